@@ -4,6 +4,7 @@
 #include "template/macro_processor.h"
 #include "template/macro_text.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace ds {
@@ -117,13 +118,22 @@ std::string RangeItems(TMacroProcessor& mp, std::string_view list) {
         mp.MacroError("%for [] - range too big");
         return {};
     }
-    std::string items(1, PackOpen);
+    // Each number is written in place: room for the longest of them and its separator each.
+    char digits[24];
+    const auto width = [&](std::int64_t v) {
+        return std::size_t(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+    };
+    const std::size_t room = std::max(width(*low), width(*high)) + 1;
+    std::string items(std::size_t(span + 1) * room + 2, '\0');
+    char* to = items.data();
+    *to++ = PackOpen;
     for (std::uint64_t k = 0; k <= span; ++k) {
         if (k > 0) {
-            items += PackSep;
+            *to++ = PackSep;
         }
-        items += std::to_string(*low + static_cast<std::int64_t>(k));
+        to = std::to_chars(to, to + room, *low + static_cast<std::int64_t>(k)).ptr;
     }
+    items.resize(std::size_t(to - items.data()));
     items += PackClose;
     return items;
 }

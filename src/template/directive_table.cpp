@@ -53,9 +53,9 @@ constexpr std::array Directives = {
     TDirective{"define_bean", Live, DirectiveDefineBean},
     TDirective{"define_prj", Live, DirectiveDefinePrj},
     TDirective{"elif", Always, DirectiveElif},
-    TDirective{"else", Always, DirectiveElse},
-    TDirective{"endfor", Always, DirectiveEndfor},
-    TDirective{"endif", Always, DirectiveEndif},
+    TDirective{"else", Always, DirectiveElse, false},
+    TDirective{"endfor", Always, DirectiveEndfor, false},
+    TDirective{"endif", Always, DirectiveEndif, false},
     TDirective{"error", Live, DirectiveError},
     // Acts on skipped lines too when followed by "!"; its handler tests that.
     TDirective{"errorBeep", Always, DirectiveErrorBeep},

@@ -26,6 +26,9 @@ struct TDirective {
     TDirectiveActs acts;
     // nullptr: the word is recognised and its line consumed without effect.
     TDirectiveHandler handler;
+    // False for a handler that ignores its line and position: the run hands it the template
+    // line as it stands instead of a copy.
+    bool readsLine = true;
 };
 
 // The entry of a directive word (compared case-sensitively), or nullptr. The statements "%+",

@@ -466,6 +466,7 @@ bool TMacroProcessor::PlanCondition(std::string_view line, std::size_t pos, TCon
     }
     plan.name = name;
     plan.reserved = IsReservedName(name);
+    plan.seen.stampName = name == "TimeStamp" || name == "BeanVersion";
     plan.nameEnd = pos;
     SkipBlanks(line, pos);
     if (name == "for_last" || name == "for_last_mod4" || name == "for_last_mod8" ||
@@ -508,8 +509,10 @@ bool TMacroProcessor::EvalPlannedCondition(std::string_view line, std::size_t po
         return false;
     }
     TLineFacts& facts = m_lineFacts[index];
+    // The run hands a line whose plan is read over as it stands: its own text needs no compare.
+    const std::string& work = m_workLines[index];
     if (!facts.known || facts.condPlan == -2 || line.size() != facts.length ||
-        line != std::string_view(m_workLines[index]).substr(0, facts.length)) {
+        (line.data() != work.data() && line != std::string_view(work).substr(0, facts.length))) {
         return false;
     }
     if (facts.condPlan == -1) {
@@ -532,9 +535,9 @@ bool TMacroProcessor::EvalPlannedCondition(std::string_view line, std::size_t po
     // No "(" follows the name: a plain one is no function call.
     std::size_t end = plan.nameEnd;
     std::string_view text;
-    if (plan.reserved
-            ? !ResolveName(plan.name, line, end, false, true, m_planScratch, text)
-            : !ResolvePlainName(plan.name, false, true, m_planScratch, text, &plan.symbol)) {
+    if (plan.reserved ? !ResolveName(plan.name, line, end, false, true, m_planScratch, text)
+                      : !HeldValue(plan.seen, false, text) &&
+                            !ResolveSeen(plan.name, plan.seen, false, true, m_planScratch, text)) {
         text = {};
     }
     value = Decide(static_cast<TCmpOp>(plan.op), Sign(text.compare(plan.literal)));

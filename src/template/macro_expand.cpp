@@ -20,6 +20,8 @@ namespace ds {
 namespace {
 
 constexpr int PercentBudget = 4096;
+// How many references back a planned line looks for one of the same name.
+constexpr std::int32_t MaxSameNameDistance = 8;
 constexpr std::size_t MaxColumnMarks = 16;
 constexpr std::size_t MaxExpandedLength = std::size_t{1} << 20;
 
@@ -83,6 +85,42 @@ void CopyPiece(char* to, const char* from, std::size_t n) noexcept {
         to[n / 2] = from[n / 2];
         to[n - 1] = from[n - 1];
     }
+}
+
+// Bit 0 when the text holds a "%", bit 1 when it holds a tab. Values are short: one word takes
+// a short one whole (two overlapping halves, or three bytes, one of them twice, for the
+// shortest), and longer ones are read a word at a time.
+unsigned PercentOrTab(std::string_view s) noexcept {
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    std::uint64_t percent = 0;
+    std::uint64_t tab = 0;
+    const auto look = [&](std::uint64_t word) {
+        percent |= BytesEqual(word, '%');
+        tab |= BytesEqual(word, '\t');
+    };
+    if (n >= 8) {
+        std::size_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            look(LoadWord(p + k));
+        }
+        if (k < n) {
+            look(LoadWord(p + n - 8));
+        }
+    } else if (n >= 4) {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        look(low | (std::uint64_t{high} << 32));
+    } else if (n > 0) {
+        // The unused bytes stay zero, which neither "%" nor a tab is.
+        const auto byte = [&](std::size_t k) {
+            return std::uint64_t{static_cast<unsigned char>(p[k])};
+        };
+        look(byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16));
+    }
+    return (percent != 0 ? 1u : 0u) | (tab != 0 ? 2u : 0u);
 }
 
 bool HasTab(std::string_view s) noexcept {
@@ -431,8 +469,18 @@ bool TMacroProcessor::PlanRefs(std::string_view line, std::int32_t& first, std::
         if (++count > PercentBudget / 4) {
             return fail();
         }
+        // A name the line used a little earlier takes the value found there.
+        std::int32_t sameAs = -1;
+        for (std::int32_t k = count - 2; k >= 0 && k >= count - 1 - MaxSameNameDistance; --k) {
+            const TMacroRef& other = m_macroRefs[std::size_t(first + k)];
+            if (other.nameLength == name.size() &&
+                line.substr(other.at + 1 + (other.quoted ? 1 : 0), other.nameLength) == name) {
+                sameAs = other.sameAs >= 0 ? other.sameAs : k;
+                break;
+            }
+        }
         m_macroRefs.push_back({std::uint32_t(at), std::uint32_t(name.size()), std::uint32_t(p),
-                               quoted, IsReservedName(name), TSymbolFound{}});
+                               quoted, IsReservedName(name), sameAs, TNameSeen{}});
         from = p;
     }
     return true;
@@ -442,11 +490,6 @@ bool TMacroProcessor::PlanRefs(std::string_view line, std::int32_t& first, std::
 // reported, when a value needs the full scan (it holds a "%") or a name is unknown. The values
 // are resolved first, each with a scratch of its own, and the line is then written in one piece
 // into a text of its exact size, which out takes over (it goes to the output as it is).
-bool TMacroProcessor::ExpandPlanned(std::string_view line, const TLineFacts& facts,
-                                    std::string& out) {
-    return ExpandPlannedRefs(line, facts.planFirst, facts.planCount, facts.planTabs, out);
-}
-
 bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t first,
                                         std::int32_t planCount, bool tabs, std::string& out) {
     const auto count = static_cast<std::size_t>(planCount);
@@ -458,24 +501,28 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
     std::size_t total = line.size();
     for (std::size_t k = 0; k < count; ++k) {
         TMacroRef& ref = refs[k];
-        const std::string_view name(line.data() + ref.at + 1 + (ref.quoted ? 1 : 0),
-                                    ref.nameLength);
         std::string_view& value = m_refValues[k];
-        std::size_t p = ref.end;
-        if (ref.reserved ? !ResolveName(name, line, p, true, false, m_refScratch[k], value)
-                         : !ResolveRef(name, ref, m_refScratch[k], value)) {
-            return false;
+        if (ref.sameAs >= 0) {
+            // Resolved and searched already: nothing runs between the two.
+            value = m_refValues[std::size_t(ref.sameAs)];
+            total += value.size();
+            total -= ref.end - ref.at;
+            continue;
         }
-        // Values are short: one pass looks for a macro and for a tab, both below the letters
-        // and digits that values are mostly made of.
-        for (const char c : value) {
-            if (static_cast<unsigned char>(c) <= '%' && (c == '%' || c == '\t')) {
-                if (c == '%') {
-                    return false;
-                }
-                tabs = true;
+        if (ref.reserved || !HeldValue(ref.seen, true, value)) {
+            const std::string_view name(line.data() + ref.at + 1 + (ref.quoted ? 1 : 0),
+                                        ref.nameLength);
+            std::size_t p = ref.end;
+            if (ref.reserved ? !ResolveName(name, line, p, true, false, m_refScratch[k], value)
+                             : !ResolveSeen(name, ref.seen, true, false, m_refScratch[k], value)) {
+                return false;
             }
         }
+        const unsigned found = PercentOrTab(value);
+        if ((found & 1) != 0) {
+            return false;
+        }
+        tabs = tabs || found != 0;
         total += value.size();
         total -= ref.end - ref.at;
     }
@@ -929,22 +976,41 @@ bool TMacroProcessor::ResolvePlainName(std::string_view name, bool listFormat, b
     return ResolveSymbol(name, listFormat, reportMissing, scratch, value, seen);
 }
 
-bool TMacroProcessor::ResolveRef(std::string_view name, TMacroRef& ref, std::string& scratch,
-                                 std::string_view& value) {
+bool TMacroProcessor::ResolveSeen(std::string_view name, TNameSeen& seen, bool listFormat,
+                                  bool reportMissing, std::string& scratch,
+                                  std::string_view& value) {
     // Loop variables and file parameters shadow symbols; while neither changed the name finds
     // the same place, whose value is read afresh.
-    if (ref.scopeEpoch != m_scopeEpoch) {
-        ref.scopeEpoch = m_scopeEpoch;
-        ref.scopedValue = m_forDepth > 0 ? LoopValue(name) : nullptr;
-        if (ref.scopedValue == nullptr) {
-            ref.scopedValue = FileParameter(name);
+    if (seen.scopeEpoch != m_scopeEpoch) {
+        seen.scopeEpoch = m_scopeEpoch;
+        seen.scopedValue = m_forDepth > 0 ? LoopValue(name) : nullptr;
+        if (seen.scopedValue == nullptr) {
+            seen.scopedValue = FileParameter(name);
         }
     }
-    if (ref.scopedValue != nullptr) {
-        value = *ref.scopedValue;
+    if (seen.scopedValue != nullptr) {
+        value = *seen.scopedValue;
         return true;
     }
-    return ResolveSymbol(name, true, false, scratch, value, &ref.symbol);
+    return ResolveSymbol(name, listFormat, reportMissing, scratch, value, &seen.symbol);
+}
+
+bool TMacroProcessor::HeldValue(const TNameSeen& seen, bool listFormat,
+                                std::string_view& value) const noexcept {
+    if (seen.scopeEpoch != m_scopeEpoch) {
+        return false;
+    }
+    if (seen.scopedValue != nullptr) {
+        value = *seen.scopedValue;
+        return true;
+    }
+    const TSymbolFound& found = seen.symbol;
+    if (found.entry == nullptr || !StillHolds(found) || (seen.stampName && m_expanding)) {
+        return false;
+    }
+    const std::string& entry = *found.entry;
+    value = std::string_view(entry.data() + found.valueAt, entry.size() - found.valueAt);
+    return !listFormat || value.empty() || value.front() != PackOpen;
 }
 
 const std::string* TMacroProcessor::LoopValue(std::string_view name) const {
@@ -986,7 +1052,12 @@ bool TMacroProcessor::ResolveSymbol(std::string_view name, bool listFormat, bool
          (name == "BeanVersion" && list == m_prgDefines && m_owner.BeanVersionEnabled()))) {
         RecordTimeStamp();
     }
-    value = list->Value(index);
+    if (seen != nullptr) {
+        const std::string& entry = *seen->entry;
+        value = std::string_view(entry.data() + seen->valueAt, entry.size() - seen->valueAt);
+    } else {
+        value = list->Value(index);
+    }
     if (listFormat && IsPackedList(value)) {
         scratch.assign(value.data(), value.size());
         scratch.front() = '[';

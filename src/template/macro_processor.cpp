@@ -235,13 +235,12 @@ TMacroProcessor::TSymbolFound TMacroProcessor::StampedFind(int index,
     found.tempStamp = m_tempSymbols.Stamp();
     found.index = index;
     found.list = list;
+    if (index >= 0 && list != nullptr) {
+        found.entry = &list->Entry(index);
+        const std::size_t equals = found.entry->find('=');
+        found.valueAt = equals == std::string::npos ? found.entry->size() : equals + 1;
+    }
     return found;
-}
-
-bool TMacroProcessor::StillHolds(const TSymbolFound& found) const noexcept {
-    return found.globalStamp == m_globalSymbols.Stamp() &&
-           found.tempStamp == m_tempSymbols.Stamp() && found.prgDefines == m_prgDefines &&
-           found.prgStamp == (m_prgDefines != nullptr ? m_prgDefines->Stamp() : 0);
 }
 
 std::pair<int, const TSymbolList*> TMacroProcessor::FindSymbol(std::string_view name) const {
@@ -518,13 +517,8 @@ void TMacroProcessor::RecordUsedFile(std::string_view name) {
 }
 
 void TMacroProcessor::AppendOutput(std::string line) {
-    if (m_output == nullptr) {
-        return;
-    }
-    m_output->push_back(std::move(line));
-    // Runs that discard their text must not grow without bound.
-    if (m_output == &m_scratchOutput && m_scratchOutput.size() > 64) {
-        m_scratchOutput.clear();
+    if (m_output != nullptr) {
+        PushOutput(std::move(line));
     }
 }
 

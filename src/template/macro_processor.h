@@ -348,12 +348,28 @@ private:
         std::uint64_t tempStamp = 0;
         int index = -1;
         const TSymbolList* list = nullptr;
+        // The entry found and where its value starts. While the stamps hold, the entry stays
+        // where it is with its name; only ReplaceValue changes it, after the "=".
+        const std::string* entry = nullptr;
+        std::size_t valueAt = 0;
     };
     [[nodiscard]] TSymbolFound StampedFind(int index, const TSymbolList* list) const;
-    [[nodiscard]] bool StillHolds(const TSymbolFound& found) const noexcept;
+    [[nodiscard]] bool StillHolds(const TSymbolFound& found) const noexcept {
+        return found.globalStamp == m_globalSymbols.Stamp() &&
+               found.tempStamp == m_tempSymbols.Stamp() && found.prgDefines == m_prgDefines &&
+               found.prgStamp == (m_prgDefines != nullptr ? m_prgDefines->Stamp() : 0);
+    }
     // FindSymbol for a name the caller remembers the answer for, found as it was last.
     [[nodiscard]] std::pair<int, const TSymbolList*> FindSymbol(std::string_view name,
                                                                 TSymbolFound& seen) const;
+    // What a planned plain name resolved to when last read: under scopeEpoch the value of a loop
+    // variable or file parameter (nullptr for a symbol), and where it was found as a symbol.
+    struct TNameSeen {
+        std::uint64_t scopeEpoch = 0; // m_scopeEpoch is never 0: a fresh record holds nothing
+        const std::string* scopedValue = nullptr;
+        TSymbolFound symbol;
+        bool stampName = false; // "TimeStamp" or "BeanVersion", whose reading may be recorded
+    };
     // A definition read once: the name, and the value text with its plain macros (planned as
     // a text line is) from refFirst in m_macroRefs.
     struct TDefinePlan {
@@ -372,7 +388,7 @@ private:
         std::int64_t forLastModulus = 0; // of a "for_last..." condition
         std::string name;
         bool reserved = false; // IsReservedName(name)
-        TSymbolFound symbol;   // where the name was last found as a symbol
+        TNameSeen seen;
         std::size_t nameEnd = 0;
         int op = 0; // the comparison (TCmpOp)
         std::string literal;
@@ -386,23 +402,26 @@ private:
         std::uint32_t end = 0;
         bool quoted = false;
         bool reserved = false; // IsReservedName: resolved by ResolveName, not ResolvePlainName
-        TSymbolFound symbol;   // where the name was last found as a symbol
-        // What the name resolved to under m_scopeEpoch: the value of a loop variable or file
-        // parameter, or nullptr for a symbol (looked up through symbol above).
-        std::uint64_t scopeEpoch = 0;
-        const std::string* scopedValue = nullptr;
+        // An earlier reference of the line to the same name (by its place among the line's
+        // references), whose value this one takes; -1 for none.
+        std::int32_t sameAs = -1;
+        TNameSeen seen;
     };
     void PlanLine(std::string_view line, TLineFacts& facts);
     bool PlanRefs(std::string_view line, std::int32_t& first, std::int32_t& count);
-    bool ExpandPlanned(std::string_view line, const TLineFacts& facts, std::string& out);
     bool ExpandPlannedRefs(std::string_view line, std::int32_t first, std::int32_t count, bool tabs,
                            std::string& out);
     bool ResolvePlainName(std::string_view name, bool listFormat, bool reportMissing,
                           std::string& scratch, std::string_view& value,
                           TSymbolFound* seen = nullptr);
-    // ResolvePlainName for a planned reference, which remembers where its name was found.
-    bool ResolveRef(std::string_view name, TMacroRef& ref, std::string& scratch,
-                    std::string_view& value);
+    // ResolvePlainName for a planned name, which remembers what it resolved to.
+    bool ResolveSeen(std::string_view name, TNameSeen& seen, bool listFormat, bool reportMissing,
+                     std::string& scratch, std::string_view& value);
+    // The value of a planned name, read straight from what it remembers while that holds: a loop
+    // variable's or file parameter's, or a symbol's that is no packed list when listFormat
+    // would rewrite one. False when it must be resolved afresh (ResolveSeen).
+    [[nodiscard]] bool HeldValue(const TNameSeen& seen, bool listFormat,
+                                 std::string_view& value) const noexcept;
     [[nodiscard]] const std::string* LoopValue(std::string_view name) const;
     [[nodiscard]] const std::string* FileParameter(std::string_view name) const;
     bool ResolveSymbol(std::string_view name, bool listFormat, bool reportMissing,
@@ -410,6 +429,14 @@ private:
     static TLineFacts LineFactsOf(std::string_view line);
     static void ParseDirective(std::string_view line, std::size_t pos, TLineFacts& facts);
     void RunDirective(std::string& line, const TLineFacts& facts);
+    // AppendOutput with an output section.
+    void PushOutput(std::string&& line) {
+        m_output->push_back(std::move(line));
+        // Runs that discard their text must not grow without bound.
+        if (m_output == &m_scratchOutput && m_scratchOutput.size() > 64) {
+            m_scratchOutput.clear();
+        }
+    }
     bool InterpretDirective(std::string& line, std::size_t pos);
     bool RunLines();
     void RecordSubroutineLine(const std::string& line, std::size_t first);

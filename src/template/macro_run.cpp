@@ -14,6 +14,7 @@
 
 #include "foundation/ascii.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace ds {
@@ -51,6 +52,26 @@ std::size_t LengthWithoutComment(std::string_view line) {
         --from;
     }
     return from == 0 ? line.size() : from;
+}
+
+// line = the first length characters of source, whose whole copy is the cheaper one.
+void CopyLine(std::string& line, const std::string& source, std::size_t length) {
+    if (length == source.size()) {
+        line = source;
+    } else {
+        line.assign(source, 0, length);
+    }
+}
+
+// to = source.substr(at, n). A loop's next value mostly fits where the last one was: it is
+// then copied over it without the general replace.
+void AssignPart(std::string& to, const std::string& source, std::size_t at, std::size_t n) {
+    if (n <= to.size() && at <= source.size() && n <= source.size() - at) {
+        to.resize(n);
+        std::memcpy(to.data(), source.data() + at, n);
+    } else {
+        to.assign(source, at, n);
+    }
 }
 
 } // namespace
@@ -281,64 +302,86 @@ bool TMacroProcessor::RunLines() {
     // a copy of its size.
     std::string line;
     while (!m_exitRequested) {
-        const auto count = static_cast<std::int32_t>(m_workLines.Size());
-        if (m_lineIndex >= count) {
+        const std::size_t count = m_workLines.Size();
+        const auto index = static_cast<std::size_t>(m_lineIndex);
+        if (m_lineIndex < 0 || index >= count) {
             // Writing the manifest constants may append lines that the run goes on with.
             if (m_runState->manifestConsts && WriteManifestConstants(*this)) {
                 continue;
             }
             break;
         }
-        const auto index = static_cast<std::size_t>(m_lineIndex);
-        if (m_lineFacts.Size() != m_workLines.Size()) {
-            m_lineFacts.Assign(std::vector<TLineFacts>(m_workLines.Size()));
+        if (m_lineFacts.Size() != count) {
+            m_lineFacts.Assign(std::vector<TLineFacts>(count));
             m_macroRefs.clear();
             m_condPlans.clear();
             m_definePlans.clear();
         }
-        if (!m_lineFacts[index].known) {
-            TLineFacts known = LineFactsOf(m_workLines[index]);
+        TLineFacts& facts = m_lineFacts[index];
+        std::string& source = m_workLines[index];
+        if (!facts.known) {
+            TLineFacts known = LineFactsOf(source);
             if (!known.directive) {
-                PlanLine(std::string_view(m_workLines[index]).substr(0, known.length), known);
+                PlanLine(std::string_view(source).substr(0, known.length), known);
             }
-            m_lineFacts[index] = known;
+            facts = known;
         }
-        // A copy: a directive may change the lines, and with them what is known of them.
-        const TLineFacts facts = m_lineFacts[index];
-        const std::string& source = m_workLines[index];
-        const bool planned = facts.planFirst >= 0 && m_recording == nullptr && IsLive() &&
-                             !m_runState->manifestConsts;
-        if (planned || (!facts.directive && m_recording == nullptr && !IsLive())) {
-            // Written from the plan when it holds, copied below otherwise; or skipped.
-        } else if (facts.length == source.size()) {
-            line = source; // the plain copy, cheaper than copying a part
-        } else {
-            line.assign(source, 0, facts.length);
-        }
+        // A directive may change the lines, and with them what is known of them: what the line
+        // needs of its facts is read first.
+        const bool live = IsLive();
         if (m_recording != nullptr) {
+            CopyLine(line, source, facts.length);
             RecordSubroutineLine(line, facts.first);
         } else if (facts.directive) {
-            RunDirective(line, facts);
-        } else if (IsLive()) {
-            // An exception leaves through EndRun, which clears the flag as well.
-            if (m_runState->manifestConsts) {
-                RewriteRegisterLine(*this, line);
+            const TDirective* d = facts.d;
+            if (d != nullptr && d->handler != nullptr &&
+                (d->acts == TDirectiveActs::Always || live)) {
+                const std::size_t argument = facts.argument;
+                // A handler that ignores its line, or a condition whose plan is read, which
+                // only reads the line it was planned from, is given the template line itself.
+                if (!d->readsLine || (facts.condPlan >= 0 && facts.length == source.size())) {
+                    d->handler(*this, source, argument);
+                } else {
+                    CopyLine(line, source, facts.length);
+                    d->handler(*this, line, argument);
+                }
             }
+        } else if (live) {
+            const std::string_view whole = std::string_view(source).substr(0, facts.length);
+            const bool planned = facts.planFirst >= 0 && !m_runState->manifestConsts;
+            if (!planned) {
+                CopyLine(line, source, facts.length);
+                if (m_runState->manifestConsts) {
+                    RewriteRegisterLine(*this, line);
+                }
+            }
+            // An exception leaves through EndRun, which clears the flag as well.
             m_expanding = true;
             // A planned line is written into a text of its own, which goes to the output.
             std::string text;
-            const bool written =
-                planned &&
-                ExpandPlanned(std::string_view(source).substr(0, facts.length), facts, text);
+            bool written = false;
+            if (planned && facts.planCount == 0 && !facts.planTabs) {
+                text = std::string(whole); // a line without macros
+                written = true;
+            } else if (planned) {
+                written = ExpandPlannedRefs(whole, facts.planFirst, facts.planCount, facts.planTabs,
+                                            text);
+            }
             if (!written) {
                 if (planned) {
-                    line.assign(source, 0, facts.length);
+                    CopyLine(line, source, facts.length);
                 }
                 ExpandMacros(line);
             }
             m_expanding = false;
             if (!m_stopped) { // a line the run stopped on is not whole
-                AppendOutput(written ? std::move(text) : line);
+                if (m_output != nullptr) {
+                    if (written) {
+                        PushOutput(std::move(text));
+                    } else {
+                        PushOutput(std::string(line));
+                    }
+                }
                 m_owner.CountGeneratedLine();
                 ++m_linesOutput;
             }
@@ -473,8 +516,8 @@ void TMacroProcessor::LoopStep() {
             done = true;
             e.loopValue.clear();
         } else {
-            e.loopValue.assign(e.loopItems, std::size_t(start),
-                               std::size_t(e.loopPosition - start));
+            AssignPart(e.loopValue, e.loopItems, std::size_t(start),
+                       std::size_t(e.loopPosition - start));
             e.loopPosition = static_cast<std::int64_t>(start) - 1;
         }
     } else {
@@ -484,7 +527,7 @@ void TMacroProcessor::LoopStep() {
             e.loopValue.clear();
         } else {
             const auto from = std::size_t(e.loopPosition);
-            e.loopValue.assign(e.loopItems, from - 1, std::size_t(end) - from);
+            AssignPart(e.loopValue, e.loopItems, from - 1, std::size_t(end) - from);
             e.loopPosition = static_cast<std::int64_t>(end) + 1;
         }
     }

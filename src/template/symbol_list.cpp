@@ -89,16 +89,28 @@ bool TSymbolList::ReplaceValue(int index, std::string_view name, std::string_vie
     }
     // The neighbours stand in order with the old entry. One that differs from it within the
     // head compares there, and so does the same with the new one; only one that starts with
-    // the same head (in any letter case) compares by what follows it.
-    const auto valueOrder = [&](int other) {
-        const std::string_view e = m_entries[std::size_t(other)];
-        return e.size() > head && CompareFolded(e.substr(0, head), entry.substr(0, head)) == 0
-                   ? CompareFolded(e.substr(head), value)
-                   : CompareFolded(e, entry);
-    };
-    if ((index > 0 && valueOrder(index - 1) >= 0) ||
-        (index + 1 < Count() && valueOrder(index + 1) <= 0)) {
-        return false;
+    // the same head (in any letter case) compares by what follows it. Which of the two a
+    // neighbour does depends on the names alone, so that an entry whose neighbours both differ
+    // within the head takes any value in place until the table changes otherwise.
+    if (index != m_freeIndex || m_freeStamp != m_stamp.value) {
+        const std::string_view entryHead = std::string_view(entry).substr(0, head);
+        bool byNames = true;
+        const auto valueOrder = [&](int other) {
+            const std::string_view e = m_entries[std::size_t(other)];
+            if (const int order = CompareFolded(e.substr(0, head), entryHead); order != 0) {
+                return order; // a shorter neighbour is a prefix of the entry
+            }
+            byNames = false;
+            return e.size() > head ? CompareFolded(e.substr(head), value) : CompareFolded(e, entry);
+        };
+        if ((index > 0 && valueOrder(index - 1) >= 0) ||
+            (index + 1 < Count() && valueOrder(index + 1) <= 0)) {
+            return false;
+        }
+        if (byNames) {
+            m_freeIndex = index;
+            m_freeStamp = m_stamp.value;
+        }
     }
     if (entry.size() - head == value.size()) {
         std::copy(value.begin(), value.end(), entry.begin() + std::ptrdiff_t(head));

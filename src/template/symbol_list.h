@@ -90,6 +90,9 @@ private:
     std::vector<std::string> m_entries;
     bool m_sorted = true;
     TStamp m_stamp;
+    // The entry that ReplaceValue found ordered by its name alone, under this stamp.
+    int m_freeIndex = -1;
+    std::uint64_t m_freeStamp = 0;
 };
 
 // "NAME=VALUE", or NAME alone for an empty value.

@@ -95,6 +95,8 @@ TEST(Conditionals, ForLoops) {
         {"range_down", "%for i fromdown [1..3]\n%i\n%endfor", "3\n2\n1\n"},
         {"range_empty", "%for i from [3..1]\n%i\n%endfor\nend", "end\n"},
         {"range_dash", "%for i from [-2-0]\n%i\n%endfor", "-2\n-1\n0\n"},
+        {"range_widths", "%for i from [-10..-9]\n%i\n%endfor\n%for i from [9..10]\n%i\n%endfor",
+         "-10\n-9\n9\n10\n"},
         {"named_list", "%for v from L\n%for_index:%v\n%endfor", "1:x\n2:y\n"},
         {"named_list_down", "%for v fromdown L\n%for_index_0:%v\n%endfor", "1:y\n0:x\n"},
         {"packed_symbol", "%for v from Packed\n%v\n%endfor", "a\nb\nc\n"},

@@ -87,6 +87,21 @@ TEST(SymbolList, ReplaceValueOnlyWhereDeleteAndAddWouldKeepThePlace) {
         EXPECT_EQ(list.ReplaceValue(row.index, name, row.value), row.done)
             << row.index << " " << row.value;
     }
+    // One entry replaced again and again is held to the same order each time, also after the
+    // table changed around it.
+    TSymbolList cased = Sorted({"a=1", "A=3", "a=7"});
+    EXPECT_TRUE(cased.ReplaceValue(1, "A", "5"));
+    EXPECT_FALSE(cased.ReplaceValue(1, "A", "9"));
+    EXPECT_TRUE(cased.ReplaceValue(1, "A", "2"));
+    EXPECT_EQ(cased.Entry(1), "A=2");
+    TSymbolList named = Sorted({"K", "Last=1", "Lz=5"});
+    EXPECT_TRUE(named.ReplaceValue(1, "Last", "99"));
+    EXPECT_TRUE(named.ReplaceValue(1, "Last", "0"));
+    EXPECT_TRUE(named.Add("LAST=5")); // a neighbour of the same name in another case
+    EXPECT_EQ(named.Entry(1), "Last=0");
+    EXPECT_FALSE(named.ReplaceValue(1, "Last", "9"));
+    EXPECT_TRUE(named.ReplaceValue(1, "Last", "4"));
+    EXPECT_EQ(named.Entry(1), "Last=4");
     // A neighbour whose name only starts like it compares by the names alone.
     TSymbolList prefixed = Sorted({"Ab0=1", "Ab=1", "Ab_c=0"});
     EXPECT_TRUE(prefixed.ReplaceValue(1, "Ab", "zzz"));

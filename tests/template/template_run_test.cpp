@@ -59,6 +59,39 @@ TEST(TemplateRun, PlannedLinesExpandAsTheFullScanDoes) {
                             "at line 8: Unknown macro: \"Missing\" (file: Test.drv)\n");
 }
 
+// A value is searched for a macro and a tab at every length and place, on the pass that finds
+// its symbol and on the next one, which reads it from where it was found; a list value is
+// written as a list on both.
+TEST(TemplateRun, PlannedValuesHoldingAMacroOrATabAtAnyPlace) {
+    TTemplateBench b;
+    std::string body;
+    std::string once;
+    for (std::size_t length = 1; length <= 17; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            const std::string tag = std::to_string(length) + "at" + std::to_string(at);
+            std::string tab(length, 'x');
+            tab[at] = '\t';
+            b.mp.DefineGlobal("T" + tag, tab);
+            body += "%T" + tag + "|\n";
+            once += std::string(at, 'x') + std::string(8 - at % 8, ' ') +
+                    std::string(length - at - 1, 'x') + "|\n";
+            if (at + 1 < length) {
+                std::string percent(length, 'x');
+                percent.replace(at, 2, "%%");
+                b.mp.DefineGlobal("P" + tag, percent);
+                body += "%P" + tag + "|\n";
+                once += std::string(at, 'x') + "%" + std::string(length - at - 2, 'x') + "|\n";
+            }
+        }
+    }
+    b.mp.DefineGlobal("L", std::string{'\x01', 'a', '\x03', 'b', '\x02'});
+    // A name used again in the line takes the value found first.
+    body += "%L|%'L'|%L\n%T2at1|%T2at1|\n";
+    once += "[a,b]|[a,b]|[a,b]\nx       |x      |\n";
+    EXPECT_EQ(b.Run("%for i from [1..2]\n" + body + "%endfor\n"), once + once);
+    EXPECT_EQ(b.Messages(), "");
+}
+
 // Conditions of the simple forms are read once per line and evaluated on every pass with the
 // values of that pass; other forms keep the full reading.
 TEST(TemplateRun, PlannedConditionsFollowTheValuesOfEachPass) {
