@@ -114,15 +114,17 @@ private:
 class TCounterSolver {
 public:
     TCounterSolver(TTimerDevice& counter, TExtended frequency, TExtended ratio)
-        : m_counter(counter), m_frequency(frequency), m_ratio(ratio), m_budget(counter),
+        : m_counter(counter), m_args{&counter, frequency, 1, 1}, m_ratio(ratio), m_budget(counter),
           m_channels(counter.SolverChannels()) {}
 
     bool Solve();
 
 private:
-    TSolverArgs ArgsAt(std::int64_t v) {
-        return {&m_counter, m_frequency, m_ratio * static_cast<TExtended>(v),
-                static_cast<TExtended>(v)};
+    // The channels' arguments at v; the caller and frequency are the same for every value.
+    const TSolverArgs& ArgsAt(std::int64_t v) {
+        m_args.Ratio = m_ratio * static_cast<TExtended>(v);
+        m_args.Prescaler = static_cast<TExtended>(v);
+        return m_args;
     }
     bool SolveAt(TCCFDevice& c, std::int64_t v) { return c.SolveCandidate(ArgsAt(v)); }
     // Compare, capture, then free-running channels; the lists do not change during a solve.
@@ -138,7 +140,7 @@ private:
     void ReplicateSharedPrescalers();
 
     TTimerDevice& m_counter;
-    TExtended m_frequency;
+    TSolverArgs m_args;
     TExtended m_ratio;
     TStepBudget m_budget;
     const TCounterChannels& m_channels;
@@ -254,7 +256,7 @@ std::optional<bool> TCounterSolver::SolveSpecial(const TCounterChannel& channel)
 
 // Every channel that takes part meets its request at v.
 bool TCounterSolver::TryValue(std::int64_t v, bool last) {
-    const TSolverArgs args = ArgsAt(v);
+    const TSolverArgs& args = ArgsAt(v);
     bool ok = true;
     for (const auto* list : {&m_channels.Compare, &m_channels.Capture, &m_channels.FreeRun}) {
         for (const TCounterChannel& c : *list) {
