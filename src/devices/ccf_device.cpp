@@ -58,33 +58,6 @@ void AppendInterruptLines(std::vector<std::string>& lines, std::string_view kind
 
 } // namespace
 
-std::optional<std::int64_t> CountMaximumOf(const TDeviceFeatureSet& features) {
-    constexpr std::array<std::pair<int, std::int64_t>, 6> maxima = {{
-        {FeatBITS8, 256},
-        {FeatBITS16, 65536},
-        {FeatWidth24, 16777216},
-        {FeatWidth32, 4294967296},
-        {FeatWidth48, 1099511627776},
-        {FeatWidth64, 9223372036854775806},
-    }};
-    for (const auto& [bit, maximum] : maxima) {
-        if (features.Contains(bit)) {
-            return maximum;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::int64_t> StageMaximumOf(const TDeviceFeatureSet& features) {
-    if (features.Contains(FeatCH8)) {
-        return 255;
-    }
-    if (features.Contains(FeatCH16)) {
-        return 65535;
-    }
-    return std::nullopt;
-}
-
 TIntervalLocation LocateInIntervalList(const std::vector<TPrescalerRange>& list,
                                        std::int64_t value) {
     if (list.empty()) {

@@ -12,9 +12,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ds {
+
+struct TSolverArgs;
 
 // The parts of a channel (bits of Parts and RequestedParts).
 inline constexpr std::uint8_t CcfCapturePart = 0x01;
@@ -23,11 +26,34 @@ inline constexpr std::uint8_t CcfFreeRunPart = 0x04;
 
 // The largest count of a channel by its width feature: "BITS8" 256, "BITS16" 65536, the 24-bit
 // bit 2^24, the 32-bit bit 2^32, the 48-bit bit 2^40, the 64-bit bit 2^63 - 2, tried in that
-// order; nullopt without a width feature.
-[[nodiscard]] std::optional<std::int64_t> CountMaximumOf(const TDeviceFeatureSet& features);
+// order; nullopt without a width feature. The solvers ask at every candidate.
+[[nodiscard]] inline std::optional<std::int64_t> CountMaximumOf(const TDeviceFeatureSet& features) {
+    constexpr std::array<std::pair<int, std::int64_t>, 6> maxima = {{
+        {FeatBITS8, 256},
+        {FeatBITS16, 65536},
+        {FeatWidth24, 16777216},
+        {FeatWidth32, 4294967296},
+        {FeatWidth48, 1099511627776},
+        {FeatWidth64, 9223372036854775806},
+    }};
+    for (const auto& [bit, maximum] : maxima) {
+        if (features.Contains(bit)) {
+            return maximum;
+        }
+    }
+    return std::nullopt;
+}
 // The largest value of one stage of a cascade: 255 for "CH8", 65535 for "CH16"; nullopt for
 // neither.
-[[nodiscard]] std::optional<std::int64_t> StageMaximumOf(const TDeviceFeatureSet& features);
+[[nodiscard]] inline std::optional<std::int64_t> StageMaximumOf(const TDeviceFeatureSet& features) {
+    if (features.Contains(FeatCH8)) {
+        return 255;
+    }
+    if (features.Contains(FeatCH16)) {
+        return 65535;
+    }
+    return std::nullopt;
+}
 
 // Where a value lies in a sorted list of intervals.
 struct TIntervalLocation {
@@ -116,6 +142,9 @@ public:
     // counters" for a fed device that is no channel.
     bool SolveTiming(TDevHierarchy* caller, TExtended frequency, TExtended ratio,
                      TExtended prescaler) override;
+    // SolveTiming with its arguments gathered: a counter trying many candidates makes them once
+    // per candidate and passes them on without copying the long doubles.
+    bool SolveCandidate(const TSolverArgs& args);
     void ResetSolver() override;
     void ClearSolution() override;
     // Appends "name=reason" lines for a channel in use whose timing is not solved.

@@ -19,6 +19,8 @@ constexpr std::int64_t MaxUnwidenedDivider = 255;
 // this mean the wanted value is out of reach.
 constexpr int MaxDividerSteps = 1024;
 constexpr TExtended CaptureTolerance = 1e9L;
+// Asked at every candidate: a constant, not a set built on the stack each time.
+constexpr TDeviceFeatureSet CounterQuery{FeatTCOUNTER};
 
 bool InRange(const TTimingRequirementPlace& place, TExtended v) {
     return place.Low <= v && v <= place.High;
@@ -76,7 +78,7 @@ private:
 
     TCCFDevice& m_c;
     TTimingRequest& m_req;
-    TSolverArgs m_args;
+    const TSolverArgs& m_args;
     std::int64_t m_minCount = 0;
     std::int64_t m_maxCount = 1;
     bool m_resolutionMode = false;
@@ -370,7 +372,7 @@ bool TChannelSolver::Solve() {
         m_c.SetSolved(true);
         return true;
     }
-    const TDevHierarchy* counter = m_c.FindFather({FeatTCOUNTER});
+    const TDevHierarchy* counter = m_c.FindFather(CounterQuery);
     if (counter == nullptr) {
         return false;
     }
@@ -449,14 +451,18 @@ bool CascadeFeaturesValid(const TDeviceFeatureSet& f) {
     return wide && !ch16Clash && CascadeStages(f) > 0;
 }
 
-bool TCCFDevice::SolveTiming(TDevHierarchy* caller, TExtended frequency, TExtended ratio,
-                             TExtended prescaler) {
+bool TCCFDevice::SolveCandidate(const TSolverArgs& args) {
     // The fed devices come from the model: links that lead back end with an error.
     std::optional<TQueryScope> scope;
     if (ClocksOthers(*this)) {
         scope.emplace(*this);
     }
-    return TChannelSolver(*this, {caller, frequency, ratio, prescaler}).Solve();
+    return TChannelSolver(*this, args).Solve();
+}
+
+bool TCCFDevice::SolveTiming(TDevHierarchy* caller, TExtended frequency, TExtended ratio,
+                             TExtended prescaler) {
+    return SolveCandidate({caller, frequency, ratio, prescaler});
 }
 
 } // namespace ds

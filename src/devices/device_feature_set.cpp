@@ -67,24 +67,6 @@ bool TDeviceFeatureSet::Empty() const noexcept {
     return std::all_of(m_bytes.begin(), m_bytes.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-bool TDeviceFeatureSet::IsSubsetOf(const TDeviceFeatureSet& other) const noexcept {
-    for (std::size_t i = 0; i < m_bytes.size(); ++i) {
-        if ((m_bytes[i] & ~other.m_bytes[i]) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool TDeviceFeatureSet::Intersects(const TDeviceFeatureSet& other) const noexcept {
-    for (std::size_t i = 0; i < m_bytes.size(); ++i) {
-        if ((m_bytes[i] & other.m_bytes[i]) != 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 TDeviceFeatureSet& TDeviceFeatureSet::operator+=(const TDeviceFeatureSet& other) noexcept {
     for (std::size_t i = 0; i < m_bytes.size(); ++i) {
         m_bytes[i] = static_cast<std::uint8_t>(m_bytes[i] | other.m_bytes[i]);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -122,9 +123,18 @@ public:
         }
     }
     [[nodiscard]] bool Empty() const noexcept;
-    // Every bit of this set is in other (this minus other is empty).
-    [[nodiscard]] bool IsSubsetOf(const TDeviceFeatureSet& other) const noexcept;
-    [[nodiscard]] bool Intersects(const TDeviceFeatureSet& other) const noexcept;
+    // Every bit of this set is in other (this minus other is empty). Every device query asks
+    // this, most often in the timing solvers' inner loops, so it works on words.
+    [[nodiscard]] bool IsSubsetOf(const TDeviceFeatureSet& other) const noexcept {
+        const TWords mine = Words();
+        const TWords theirs = other.Words();
+        return ((mine[0] & ~theirs[0]) | (mine[1] & ~theirs[1]) | (mine[2] & ~theirs[2])) == 0;
+    }
+    [[nodiscard]] bool Intersects(const TDeviceFeatureSet& other) const noexcept {
+        const TWords mine = Words();
+        const TWords theirs = other.Words();
+        return ((mine[0] & theirs[0]) | (mine[1] & theirs[1]) | (mine[2] & theirs[2])) != 0;
+    }
 
     TDeviceFeatureSet& operator+=(const TDeviceFeatureSet& other) noexcept;
     TDeviceFeatureSet& operator-=(const TDeviceFeatureSet& other) noexcept;
@@ -144,6 +154,14 @@ public:
     [[nodiscard]] const std::array<std::uint8_t, 22>& Bytes() const noexcept { return m_bytes; }
 
 private:
+    using TWords = std::array<std::uint64_t, 3>;
+    // The bytes as three words, the last one's top two bytes zero.
+    [[nodiscard]] TWords Words() const noexcept {
+        TWords words{};
+        std::memcpy(words.data(), m_bytes.data(), m_bytes.size());
+        return words;
+    }
+
     std::array<std::uint8_t, 22> m_bytes{};
 };
 

@@ -1,5 +1,8 @@
 #include "devices/timer_device.h"
 
+#include "devices/ccf_device.h"
+
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -40,16 +43,42 @@ void TTimerDevice::AddExternalClock(TExternalClockSource source) {
 void TTimerDevice::AddCaptureChannel(TDevHierarchy* channel) {
     m_captureChannels.push_back(channel);
     channel->AddFather(this);
+    UpdateSolverChannels();
 }
 
 void TTimerDevice::AddCompareChannel(TDevHierarchy* channel) {
     m_compareChannels.push_back(channel);
     channel->AddFather(this);
+    UpdateSolverChannels();
 }
 
 void TTimerDevice::AddFreeRunChannel(TDevHierarchy* channel) {
     m_freeRunChannels.push_back(channel);
     channel->AddFather(this);
+    UpdateSolverChannels();
+}
+
+void TTimerDevice::UpdateSolverChannels() {
+    const auto listed = [](const std::vector<TDevHierarchy*>& list, const TDevHierarchy* d) {
+        return std::find(list.begin(), list.end(), d) != list.end();
+    };
+    const auto kindOf = [&](const std::vector<TDevHierarchy*>& list) {
+        std::vector<TCounterChannel> channels;
+        for (TDevHierarchy* d : list) {
+            if (auto* c = dynamic_cast<TCCFDevice*>(d)) {
+                channels.push_back({c, listed(m_compareChannels, d), listed(m_captureChannels, d),
+                                    listed(m_freeRunChannels, d)});
+            }
+        }
+        return channels;
+    };
+    m_solverChannels.Compare = kindOf(m_compareChannels);
+    m_solverChannels.Capture = kindOf(m_captureChannels);
+    m_solverChannels.FreeRun = kindOf(m_freeRunChannels);
+    std::vector<TCounterChannel>& all = m_solverChannels.All;
+    all = m_solverChannels.Compare;
+    all.insert(all.end(), m_solverChannels.Capture.begin(), m_solverChannels.Capture.end());
+    all.insert(all.end(), m_solverChannels.FreeRun.begin(), m_solverChannels.FreeRun.end());
 }
 
 std::vector<TDevHierarchy*> TTimerDevice::AllChannels() const {

@@ -13,6 +13,26 @@
 
 namespace ds {
 
+class TCCFDevice;
+
+// A capture/compare channel of a counter and the kinds of channel it is listed as (a channel may
+// be listed under more than one kind).
+struct TCounterChannel {
+    TCCFDevice* Device = nullptr;
+    bool InCompare = false;
+    bool InCapture = false;
+    bool InFreeRun = false;
+};
+
+// The counter's capture/compare channels by kind, in the order of their lists, and all of them
+// (compare, capture, then free-running), as the timing solver walks them.
+struct TCounterChannels {
+    std::vector<TCounterChannel> Compare;
+    std::vector<TCounterChannel> Capture;
+    std::vector<TCounterChannel> FreeRun;
+    std::vector<TCounterChannel> All;
+};
+
 class TTimerDevice final : public TDevHierarchy {
 public:
     TTimerDevice();
@@ -40,6 +60,11 @@ public:
     }
     [[nodiscard]] const std::vector<TDevHierarchy*>& FreeRunChannels() const noexcept {
         return m_freeRunChannels;
+    }
+    // The channels above that are capture/compare channels; kept in step with the lists, so a
+    // solve does not sort them out again at each request.
+    [[nodiscard]] const TCounterChannels& SolverChannels() const noexcept {
+        return m_solverChannels;
     }
 
     [[nodiscard]] bool HasFeatures(const TDeviceFeatureSet& query) const override;
@@ -99,6 +124,7 @@ public:
 private:
     [[nodiscard]] const TDeviceRegister* SelectRegister(const TDeviceFeatureSet& query) const;
     [[nodiscard]] std::vector<TDevHierarchy*> AllChannels() const;
+    void UpdateSolverChannels();
     // A range of prescaler values as one stepped interval, from the first capture (else
     // free-running) channel that gives a set at both ends.
     [[nodiscard]] TIntervalSetPtr EvaluateRange(const TPrescalerRange& range, std::uint16_t group,
@@ -111,6 +137,7 @@ private:
     std::vector<TDevHierarchy*> m_captureChannels;
     std::vector<TDevHierarchy*> m_compareChannels;
     std::vector<TDevHierarchy*> m_freeRunChannels;
+    TCounterChannels m_solverChannels;
 };
 
 } // namespace ds

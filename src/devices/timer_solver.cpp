@@ -5,6 +5,7 @@
 #include "devices/timer_device.h"
 
 #include "devices/ccf_device.h"
+#include "devices/ccf_device_internal.h"
 #include "devices/timing_solver_internal.h"
 #include "devices/value_interval_set.h"
 
@@ -113,91 +114,85 @@ private:
 class TCounterSolver {
 public:
     TCounterSolver(TTimerDevice& counter, TExtended frequency, TExtended ratio)
-        : m_counter(counter), m_frequency(frequency), m_ratio(ratio), m_budget(counter),
-          m_compare(ChannelsOf(counter.CompareChannels())),
-          m_capture(ChannelsOf(counter.CaptureChannels())),
-          m_freeRun(ChannelsOf(counter.FreeRunChannels())), m_all(m_compare) {
-        m_all.insert(m_all.end(), m_capture.begin(), m_capture.end());
-        m_all.insert(m_all.end(), m_freeRun.begin(), m_freeRun.end());
-    }
+        : m_counter(counter), m_args{&counter, frequency, 1, 1}, m_ratio(ratio), m_budget(counter),
+          m_channels(counter.SolverChannels()) {}
 
     bool Solve();
 
 private:
-    bool SolveAt(TCCFDevice& c, std::int64_t v) {
-        return c.SolveTiming(&m_counter, m_frequency, m_ratio * static_cast<TExtended>(v),
-                             static_cast<TExtended>(v));
+    // The channels' arguments at v; the caller and frequency are the same for every value.
+    const TSolverArgs& ArgsAt(std::int64_t v) {
+        m_args.Ratio = m_ratio * static_cast<TExtended>(v);
+        m_args.Prescaler = static_cast<TExtended>(v);
+        return m_args;
     }
+    bool SolveAt(TCCFDevice& c, std::int64_t v) { return c.SolveCandidate(ArgsAt(v)); }
     // Compare, capture, then free-running channels; the lists do not change during a solve.
-    const TChannels& All() const noexcept { return m_all; }
+    const std::vector<TCounterChannel>& All() const noexcept { return m_channels.All; }
     void ResetChannels();
     void Prepare();
-    bool IsEarly(const TCCFDevice& c) const;
-    bool IsLate(const TCCFDevice& c) const;
+    static bool IsEarly(const TCounterChannel& c);
+    static bool IsLate(const TCounterChannel& c);
     bool Finish(std::int64_t v);
-    std::optional<bool> SolveSpecial(TCCFDevice& d);
+    std::optional<bool> SolveSpecial(const TCounterChannel& channel);
     bool SolveGeneral();
     bool TryValue(std::int64_t v, bool last);
     void ReplicateSharedPrescalers();
 
     TTimerDevice& m_counter;
-    TExtended m_frequency;
+    TSolverArgs m_args;
     TExtended m_ratio;
     TStepBudget m_budget;
-    TChannels m_compare;
-    TChannels m_capture;
-    TChannels m_freeRun;
-    TChannels m_all;
+    const TCounterChannels& m_channels;
     int m_periodChannels = 0;
     bool m_singleOwner = true;
 };
 
 void TCounterSolver::ResetChannels() {
-    for (TCCFDevice* c : All()) {
-        if (c->Request.SharingMode != SharingFed) {
-            c->ResetTiming();
+    for (const TCounterChannel& c : All()) {
+        if (c.Device->Request.SharingMode != SharingFed) {
+            c.Device->ResetTiming();
         }
     }
 }
 
-bool TCounterSolver::IsLate(const TCCFDevice& c) const {
-    const bool compare = std::find(m_compare.begin(), m_compare.end(), &c) != m_compare.end();
-    const bool freeRun = std::find(m_freeRun.begin(), m_freeRun.end(), &c) != m_freeRun.end();
-    return (compare && IsLateCompare(c)) || (freeRun && IsLateFreeRun(c));
+bool TCounterSolver::IsLate(const TCounterChannel& c) {
+    return (c.InCompare && IsLateCompare(*c.Device)) || (c.InFreeRun && IsLateFreeRun(*c.Device));
 }
 
-bool TCounterSolver::IsEarly(const TCCFDevice& c) const {
-    const bool capture = std::find(m_capture.begin(), m_capture.end(), &c) != m_capture.end();
-    if (capture) {
-        return (c.RequestedParts & CcfCapturePart) != 0;
+bool TCounterSolver::IsEarly(const TCounterChannel& c) {
+    if (c.InCapture) {
+        return (c.Device->RequestedParts & CcfCapturePart) != 0;
     }
     return !IsLate(c);
 }
 
 void TCounterSolver::Prepare() {
     // The copies an earlier solve left are solutions, not requirements.
-    for (TCCFDevice* c : All()) {
-        c->WithdrawSharedCopies();
+    for (const TCounterChannel& c : All()) {
+        c.Device->WithdrawSharedCopies();
     }
     ResetChannels();
-    for (TCCFDevice* c : All()) {
-        if (c->Request.SharingMode != SharingFed) {
-            c->ClearCounterPass();
+    for (const TCounterChannel& c : All()) {
+        if (c.Device->Request.SharingMode != SharingFed) {
+            c.Device->ClearCounterPass();
         }
     }
-    const auto periodic = [](const TChannels& list, std::uint8_t a, std::uint8_t b) {
-        return static_cast<int>(std::count_if(list.begin(), list.end(), [&](TCCFDevice* c) {
-            return c->Request.TimingMode == a || c->Request.TimingMode == b;
-        }));
+    const auto periodic = [](const std::vector<TCounterChannel>& list, std::uint8_t a,
+                             std::uint8_t b) {
+        return static_cast<int>(
+            std::count_if(list.begin(), list.end(), [&](const TCounterChannel& c) {
+                return c.Device->Request.TimingMode == a || c.Device->Request.TimingMode == b;
+            }));
     };
-    m_periodChannels =
-        periodic(m_compare, ModePeriod, ModeShared) + periodic(m_freeRun, ModeFreeRun, ModeShared);
+    m_periodChannels = periodic(m_channels.Compare, ModePeriod, ModeShared) +
+                       periodic(m_channels.FreeRun, ModeFreeRun, ModeShared);
     IDeviceOwner* bean = nullptr;
-    for (TCCFDevice* c : All()) {
+    for (const TCounterChannel& c : All()) {
         std::uint16_t group = 0;
         std::uint16_t index = 0;
         int pathLength = 0;
-        IDeviceOwner* found = c->FindSource(0, group, pathLength, index);
+        IDeviceOwner* found = c.Device->FindSource(0, group, pathLength, index);
         if (found == nullptr) {
             continue;
         }
@@ -216,7 +211,8 @@ bool TCounterSolver::Finish(std::int64_t v) {
 
 // The special path of a counter with one free-running channel; nullopt sends the search on to
 // the general path.
-std::optional<bool> TCounterSolver::SolveSpecial(TCCFDevice& d) {
+std::optional<bool> TCounterSolver::SolveSpecial(const TCounterChannel& channel) {
+    TCCFDevice& d = *channel.Device;
     const std::vector<TPrescalerRange>& ranges = m_counter.PrescalerRanges();
     if (!IsSkipped(d) && d.Request.UseDivider) {
         for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
@@ -241,7 +237,7 @@ std::optional<bool> TCounterSolver::SolveSpecial(TCCFDevice& d) {
         direction = 0;
         const bool solved = SolveAt(d, v);
         const bool complete = solved && d.IsTimingComplete();
-        if (!solved || (IsLate(d) && !complete && direction != 0)) {
+        if (!solved || (IsLate(channel) && !complete && direction != 0)) {
             if (direction > 0) {
                 cursor.StepUp();
             } else {
@@ -260,23 +256,24 @@ std::optional<bool> TCounterSolver::SolveSpecial(TCCFDevice& d) {
 
 // Every channel that takes part meets its request at v.
 bool TCounterSolver::TryValue(std::int64_t v, bool last) {
+    const TSolverArgs& args = ArgsAt(v);
     bool ok = true;
-    for (const TChannels* list : {&m_compare, &m_capture, &m_freeRun}) {
-        for (TCCFDevice* c : *list) {
-            if (!IsSkipped(*c) && IsEarly(*c) && !SolveAt(*c, v)) {
+    for (const auto* list : {&m_channels.Compare, &m_channels.Capture, &m_channels.FreeRun}) {
+        for (const TCounterChannel& c : *list) {
+            if (!IsSkipped(*c.Device) && IsEarly(c) && !c.Device->SolveCandidate(args)) {
                 ok = false;
             }
         }
     }
-    for (const TChannels* list : {&m_compare, &m_freeRun}) {
-        for (TCCFDevice* c : *list) {
-            if (IsSkipped(*c) || !IsLate(*c)) {
+    for (const auto* list : {&m_channels.Compare, &m_channels.FreeRun}) {
+        for (const TCounterChannel& c : *list) {
+            if (IsSkipped(*c.Device) || !IsLate(c)) {
                 continue;
             }
-            if (!SolveAt(*c, v)) {
+            if (!c.Device->SolveCandidate(args)) {
                 ok = false;
-            } else if (c->IsTimingComplete()) {
-                c->SetSolved(true);
+            } else if (c.Device->IsTimingComplete()) {
+                c.Device->SetSolved(true);
             }
         }
     }
@@ -287,7 +284,8 @@ bool TCounterSolver::TryValue(std::int64_t v, bool last) {
         }
         return false;
     }
-    for (TCCFDevice* c : All()) {
+    for (const TCounterChannel& entry : All()) {
+        TCCFDevice* c = entry.Device;
         if (IsSkipped(*c)) {
             continue;
         }
@@ -336,14 +334,15 @@ bool TCounterSolver::SolveGeneral() {
 // settled on, one requirement place per value, so every value has its counts.
 void TCounterSolver::ReplicateSharedPrescalers() {
     std::vector<std::int64_t> shared;
-    for (const TChannels* list : {&m_compare, &m_freeRun}) {
-        for (const TCCFDevice* c : *list) {
-            if (IsSkipped(*c) || !IsLate(*c)) {
+    for (const auto* list : {&m_channels.Compare, &m_channels.FreeRun}) {
+        for (const TCounterChannel& c : *list) {
+            if (IsSkipped(*c.Device) || !IsLate(c)) {
                 continue;
             }
-            for (int i = 1;
-                 i <= std::min<int>(c->Request.RequirementCount, TimingRequirementPlaces); ++i) {
-                const std::int64_t p = c->Request.At(i).Prescaler;
+            const TTimingRequest& request = c.Device->Request;
+            for (int i = 1; i <= std::min<int>(request.RequirementCount, TimingRequirementPlaces);
+                 ++i) {
+                const std::int64_t p = request.At(i).Prescaler;
                 if (shared.size() < MaxSharedPrescalers &&
                     std::find(shared.begin(), shared.end(), p) == shared.end()) {
                     shared.push_back(p);
@@ -354,9 +353,10 @@ void TCounterSolver::ReplicateSharedPrescalers() {
     if (shared.empty()) {
         return;
     }
-    for (TCCFDevice* c : All()) {
-        const bool capture = std::find(m_capture.begin(), m_capture.end(), c) != m_capture.end();
-        if (IsSkipped(*c) || IsLate(*c) || (capture && (c->RequestedParts & CcfCapturePart) == 0) ||
+    for (const TCounterChannel& entry : All()) {
+        TCCFDevice* c = entry.Device;
+        if (IsSkipped(*c) || IsLate(entry) ||
+            (entry.InCapture && (c->RequestedParts & CcfCapturePart) == 0) ||
             c->Request.RequirementCount == 0) {
             continue;
         }
@@ -375,9 +375,9 @@ void TCounterSolver::ReplicateSharedPrescalers() {
 
 bool TCounterSolver::Solve() {
     Prepare();
-    if (m_compare.empty() && m_capture.empty() && m_counter.HasFeatures({FeatSingleFreeRun}) &&
-        m_freeRun.size() == 1) {
-        if (const std::optional<bool> special = SolveSpecial(*m_freeRun.front())) {
+    if (m_channels.Compare.empty() && m_channels.Capture.empty() &&
+        m_counter.HasFeatures({FeatSingleFreeRun}) && m_channels.FreeRun.size() == 1) {
+        if (const std::optional<bool> special = SolveSpecial(m_channels.FreeRun.front())) {
             return *special;
         }
     }
@@ -489,8 +489,9 @@ TIntervalSetPtr TTimerDevice::EvaluateRange(const TPrescalerRange& range, std::u
                                 minCount, maxCount);
     };
     TIntervalSetPtr atLow;
-    for (const auto* list : {&m_captureChannels, &m_freeRunChannels}) {
-        for (TCCFDevice* c : ChannelsOf(*list)) {
+    for (const auto* list : {&m_solverChannels.Capture, &m_solverChannels.FreeRun}) {
+        for (const TCounterChannel& entry : *list) {
+            TCCFDevice* c = entry.Device;
             if (c->Request.SharingMode == SharingFed || c->Request.RequiredPrescaler >= 0) {
                 continue;
             }
@@ -516,13 +517,9 @@ std::unique_ptr<TValueIntervalSet>
 TTimerDevice::EvaluateTiming(TDevHierarchy* /*caller*/, std::uint16_t group, std::uint16_t index,
                              double frequency, TExtended ratio, std::int64_t minCount,
                              std::int64_t maxCount) {
-    const TChannels compare = ChannelsOf(m_compareChannels);
-    const TChannels capture = ChannelsOf(m_captureChannels);
-    const TChannels freeRun = ChannelsOf(m_freeRunChannels);
-    TChannels all = compare;
-    all.insert(all.end(), capture.begin(), capture.end());
-    all.insert(all.end(), freeRun.begin(), freeRun.end());
-    const bool concerned = std::any_of(all.begin(), all.end(), [&](const TCCFDevice* c) {
+    const std::vector<TCounterChannel>& all = m_solverChannels.All;
+    const bool concerned = std::any_of(all.begin(), all.end(), [&](const TCounterChannel& entry) {
+        const TCCFDevice* c = entry.Device;
         return (c->Group() == group && c->Index() == index) ||
                c->Request.SharingMode == SharingClocks ||
                c->Request.SharingMode == SharingClocksCommon;
@@ -530,10 +527,10 @@ TTimerDevice::EvaluateTiming(TDevHierarchy* /*caller*/, std::uint16_t group, std
     if (!concerned) {
         return nullptr;
     }
-    const bool plain =
-        compare.empty() && std::none_of(all.begin(), all.end(), [](const TCCFDevice* c) {
-            return c->Request.RequiredPrescaler >= 0;
-        });
+    const bool plain = m_solverChannels.Compare.empty() &&
+                       std::none_of(all.begin(), all.end(), [](const TCounterChannel& entry) {
+                           return entry.Device->Request.RequiredPrescaler >= 0;
+                       });
     TStepBudget budget(*this);
     TIntervalSetPtr result;
     for (const TPrescalerRange& range : m_prescalerRanges) {
@@ -543,7 +540,8 @@ TTimerDevice::EvaluateTiming(TDevHierarchy* /*caller*/, std::uint16_t group, std
             for (std::int64_t j = range.Low; j <= range.High; ++j) {
                 budget.Spend();
                 lastGaveSet = false;
-                for (TCCFDevice* c : all) {
+                for (const TCounterChannel& entry : all) {
+                    TCCFDevice* c = entry.Device;
                     if (!AcceptsPrescaler(*c, j)) {
                         continue;
                     }

@@ -1,7 +1,6 @@
 #include "devices/timing_solver_internal.h"
 
 #include "devices/i_device_model.h"
-#include "foundation/number_conv.h"
 #include "foundation/program_messages.h"
 
 #include <algorithm>
@@ -11,19 +10,12 @@ namespace ds {
 
 namespace {
 
-constexpr TExtended Int64Bound = 9223372036854775808.0L;
+// Up to 2^52 the step of a double is at most one half.
+constexpr TExtended DoubleHalfStepBound = 4503599627370496.0L;
 constexpr int MsgIncompatible = 13;
 constexpr int MsgImpossibleItems = 14;
 
 } // namespace
-
-std::optional<std::int64_t> NearestCount(TExtended x) {
-    const TExtended rounded = RoundHalfEven(x);
-    if (!(rounded >= -Int64Bound && rounded < Int64Bound)) {
-        return std::nullopt;
-    }
-    return static_cast<std::int64_t>(rounded);
-}
 
 std::int64_t TruncatedCount(TExtended x) noexcept {
     if (std::isnan(x)) {
@@ -35,7 +27,19 @@ std::int64_t TruncatedCount(TExtended x) noexcept {
     if (x < -Int64Bound) {
         return -CountSaturation - 1;
     }
-    return static_cast<std::int64_t>(x);
+    if (!(x > -DoubleHalfStepBound && x < DoubleHalfStepBound)) [[unlikely]] {
+        return static_cast<std::int64_t>(x);
+    }
+    // Below 2^52 a double is at most half a unit from x, so rounding x to a double moves it at
+    // most onto the next whole number away from zero; that one step is taken back.
+    std::int64_t t = static_cast<std::int64_t>(static_cast<double>(x));
+    const auto back = static_cast<TExtended>(t);
+    if (x >= 0 && back > x) {
+        --t;
+    } else if (x < 0 && back < x) {
+        ++t;
+    }
+    return t;
 }
 
 bool InAnyRange(const std::vector<TPrescalerRange>& ranges, std::int64_t v) {

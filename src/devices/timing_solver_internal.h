@@ -8,6 +8,7 @@
 #include "foundation/timing_feedback.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -41,9 +42,22 @@ inline constexpr std::uint8_t SharingFed = 12;
 inline constexpr std::uint8_t SharingClocks = 13;
 inline constexpr std::uint8_t SharingClocksCommon = 14;
 
+// 2^63, the first value past the signed 64-bit range.
+inline constexpr TExtended Int64Bound = 9223372036854775808.0L;
+
 // x rounded to the nearest integer, a half to the even neighbour; nullopt when the result is not
 // a number or lies outside the signed 64-bit range, where a conversion would be undefined.
-[[nodiscard]] std::optional<std::int64_t> NearestCount(TExtended x);
+[[nodiscard]] inline std::optional<std::int64_t> NearestCount(TExtended x) {
+    // x rounds into the range exactly from -2^63 up to below 2^63 - 1/2 (that half rounds to the
+    // even 2^63); not a number fails both tests.
+    if (!(x >= -Int64Bound && x < Int64Bound - 0.5L)) {
+        return std::nullopt;
+    }
+    // llrint rounds as RoundHalfEven does (in the current mode, half to even by default) and
+    // converts in the same step: the solvers round at every candidate, and the plain conversion
+    // of a long double switches the x87 control word twice, a pipeline stall each time.
+    return std::llrint(x);
+}
 // x truncated toward zero, saturated to the signed 64-bit range (0 for not a number).
 [[nodiscard]] std::int64_t TruncatedCount(TExtended x) noexcept;
 

@@ -45,6 +45,28 @@ TEST(TimerSolver, AscendingSearchTakesTheFirstFit) {
     EXPECT_TRUE(ch.IsSolved());
 }
 
+TEST(TimerSolver, AChannelAddedAfterASolveTakesPartInTheNext) {
+    TTimingRig rig;
+    rig.counter.AddPrescalerRange({1, 1});
+    rig.counter.AddPrescalerRange({2, 256});
+    TCCFDevice a;
+    rig.counter.AddCompareChannel(&a);
+    rig.Prepare(a, CcfComparePart, {FeatTIMER, FeatBITS8}, 1);
+    TTimingRig::Require(a, 2, {{2000, 2000, 2000}});
+    ASSERT_TRUE(rig.counter.SolveTiming(nullptr, 1e6, 1, 1));
+    EXPECT_EQ(rig.counter.ChosenPrescaler, 8);
+    // 4000 periods fit 8 bits only from prescaler 16 on.
+    TCCFDevice b;
+    rig.counter.AddCompareChannel(&b);
+    rig.Prepare(b, CcfComparePart, {FeatTIMER, FeatBITS8}, 2);
+    TTimingRig::Require(b, 2, {{4000, 4000, 4000}});
+    rig.counter.ClearSolution();
+    ASSERT_TRUE(rig.counter.SolveTiming(nullptr, 1e6, 1, 1));
+    EXPECT_EQ(rig.counter.ChosenPrescaler, 16);
+    EXPECT_EQ(a.Request.At(1).Count, 125);
+    EXPECT_EQ(b.Request.At(1).Count, 250);
+}
+
 // A counter marked for one free-running channel, with that channel.
 struct TSpecialRig {
     TTimingRig rig;
