@@ -1000,7 +1000,7 @@ void TGenerationRunner::PrepareCommit() {
         m_sts.DocDirAbs + m_sts.ProjectName + "_Comments." + Ext(m_sts, TModuleKind::TextDoc);
     if (m_comments.empty()) {
         (void)RemoveFile(ResolveStoredPath(comments));
-    } else if (!SaveStringsAsking(m_comments, comments)) {
+    } else if (!SaveStringsIfChanged(m_comments, comments)) {
         Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup,
                                  "Error during writing into file: \"" + comments + "\"");
     }

@@ -657,6 +657,22 @@ bool SaveStringsAsking(const std::vector<std::string>& lines, std::string_view f
     return SaveStringsWithRetry(lines, fileName, false, true);
 }
 
+bool FileHoldsText(std::string_view fileName, std::string_view text) {
+    try {
+        const std::string native = ResolveStoredPath(fileName);
+        // Another size answers without reading.
+        const std::optional<TFileIdentity> id = FileIdentityOf(native);
+        return id && id->size == text.size() && ReadFileBytes(native) == text;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+bool SaveStringsIfChanged(const std::vector<std::string>& lines, std::string_view fileName) {
+    const std::string text = JoinLines(lines);
+    return FileHoldsText(fileName, text) || SaveTextWithRetry(text, fileName, false, true);
+}
+
 bool CopyFileTo(std::string_view source, std::string_view target, TDurability durability) {
     try {
         const std::string from = ResolveStoredPath(source);

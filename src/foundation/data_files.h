@@ -234,6 +234,12 @@ inline void FreePackageSet() noexcept {
 // SaveStringsWithRetry with all retries and the question.
 [[nodiscard]] bool SaveStringsAsking(const std::vector<std::string>& lines,
                                      std::string_view fileName);
+// Whether the file holds exactly the text (false when it cannot be read).
+[[nodiscard]] bool FileHoldsText(std::string_view fileName, std::string_view text);
+// SaveStringsAsking, unless the file holds those bytes already: a document that a generation
+// writes again with nothing changed keeps its time, and nothing is flushed for it.
+[[nodiscard]] bool SaveStringsIfChanged(const std::vector<std::string>& lines,
+                                        std::string_view fileName);
 // Copies a file over the target, keeping its date; false on failure. An undo copy need not be
 // flushed to the disk.
 [[nodiscard]] bool CopyFileTo(std::string_view source, std::string_view target,

@@ -249,6 +249,43 @@ TEST_F(GenerationDriverTest, TheFirstRunWritesEverythingAndASecondRewritesNothin
     }
 }
 
+// With nothing changed the settings document stays as it was, and the generation information
+// with its undo copy keeps its text while its date moves to the generation, as undo compares
+// with it; a changed run writes the information whole, the last one kept as ".undo".
+TEST_F(GenerationDriverTest, AnUnchangedRunKeepsItsDocumentsAndDatesItsInformation) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string info = m_project->GenerationInfoFileName();
+    const std::string undo = info + ".undo";
+    const std::string settings = m_project->Status().DocDirAbs + "Blinky_Setings.xml";
+    const std::string text = ReadFileBytes(info);
+    ASSERT_EQ(ReadFileBytes(undo), text);
+    const std::int64_t old = 86400LL * 1000000000;
+    SetFileModTimeNs(info, old);
+    SetFileModTimeNs(undo, old / 2);
+    const TFileStamp settingsStamp = StampOf(settings);
+    const TFileStamp infoStamp = StampOf(info);
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(StampOf(settings), settingsStamp);
+    EXPECT_EQ(ReadFileBytes(info), text);
+    EXPECT_EQ(ReadFileBytes(undo), text);
+    EXPECT_EQ(FileModTimeNs(undo), old);
+    EXPECT_GT(FileModTimeNs(info).value_or(0), old);
+    EXPECT_EQ(StampOf(info).inode, infoStamp.inode);
+
+    // Either copy holding another text: the information is written whole and the last one kept.
+    for (const bool changeInfo : {true, false}) {
+        SCOPED_TRACE(changeInfo ? "information_changed" : "undo_copy_changed");
+        const std::string other = text + "; changed\n";
+        WriteFileAtomic(changeInfo ? info : undo, other);
+        const TFileStamp before = StampOf(info);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(ReadFileBytes(info), text);
+        EXPECT_EQ(ReadFileBytes(undo), changeInfo ? other : text);
+        EXPECT_NE(StampOf(info).inode, before.inode);
+    }
+}
+
 // A destination that cannot be replaced is an error of the run: the run does not count as clean
 // and records no success; the destinations written before stay whole.
 TEST_F(GenerationDriverTest, AnUnwritableDestinationFailsTheRunAndRecordsNoSuccess) {
