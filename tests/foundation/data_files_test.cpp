@@ -192,6 +192,37 @@ TEST(DataFiles, SteadyRootsAnswerFromMemoryUntilTheProgramChangesARoot) {
     EXPECT_EQ(files.FindDataRoot(rel), roots.user);
 }
 
+// In a steady scope a data file's date and content are the ones first seen, until the program
+// announces a change under a root; outside it, and with the repeat caches off, the disk answers.
+TEST(DataFiles, SteadyRootsKeepDatesAndContentUntilTheProgramChangesARoot) {
+    TRoots roots;
+    TDataFiles files = roots.Make();
+    const std::string rel = "Drivers\\Pin.drv";
+    roots.Plain(roots.install, "Drivers/Pin.drv", "x", Day(2));
+    const auto seen = [&] {
+        return std::make_pair(files.DataFileAge(rel), files.LoadDataFile(rel).value_or(TLines{}));
+    };
+    const auto first = std::make_pair(Day(2), TLines{"x"});
+    const auto second = std::make_pair(Day(4), TLines{"y"});
+    {
+        const TSteadyDataRoots steady(files);
+        EXPECT_EQ(seen(), first);
+        roots.Plain(roots.install, "Drivers/Pin.drv", "y", Day(4));
+        EXPECT_EQ(seen(), first);
+        {
+            const TRepeatCachesOff off;
+            EXPECT_EQ(seen(), second);
+        }
+        NotePathWritten(JoinPath(roots.install, "Drivers/Pin.drv"));
+        EXPECT_EQ(seen(), second);
+        roots.Plain(roots.install, "Drivers/Pin.drv", "z", Day(5));
+        InvalidatePathCache(JoinPath(roots.install, "Drivers"));
+        EXPECT_EQ(seen(), std::make_pair(Day(5), TLines{"z"}));
+    }
+    roots.Plain(roots.install, "Drivers/Pin.drv", "x", Day(2));
+    EXPECT_EQ(seen(), first);
+}
+
 TEST(DataFiles, UnreadablePlainFileIsTriedFiveTimesThenReported) {
     // A regular file that no one can read, whatever the rights of the test.
     const std::string unreadable = "/proc/self/mem";
