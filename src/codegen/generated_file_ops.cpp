@@ -7,6 +7,9 @@
 #include "template/compiler_desc.h"
 #include "template/compiler_notation.h"
 
+#include <optional>
+#include <stdexcept>
+
 namespace ds {
 
 namespace {
@@ -18,6 +21,19 @@ constexpr std::string_view NoMakefileExt = "---";
 
 bool StoredFileExists(std::string_view name) {
     return !name.empty() && FileExists(ResolveStoredPath(name));
+}
+
+bool IsCopyOf(std::string_view copy, std::string_view file) {
+    try {
+        const std::string from = ResolveStoredPath(file);
+        const std::string to = ResolveStoredPath(copy);
+        const std::optional<TFileIdentity> a = FileIdentityOf(from);
+        const std::optional<TFileIdentity> b = FileIdentityOf(to);
+        return a && b && a->size == b->size && a->modTimeNs == b->modTimeNs &&
+               ReadFileBytes(from) == ReadFileBytes(to);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
 }
 
 bool MoveIntoPlace(TKS_Sts& sts, std::string_view temp, std::string_view destination) {

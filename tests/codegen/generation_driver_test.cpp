@@ -286,6 +286,44 @@ TEST_F(GenerationDriverTest, AnUnchangedRunKeepsItsDocumentsAndDatesItsInformati
     }
 }
 
+// The undo copy of a user module the run leaves as it is stays when it is a copy of that module
+// already (same bytes, same date); a module dated anew, or a copy changed, is copied again.
+TEST_F(GenerationDriverTest, AnUndoCopyOfAnUnchangedUserModuleStays) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string events = Code("Events.c");
+    const std::string undo = events + ".undo";
+    ASSERT_TRUE(FileExists(undo));
+    // A copy made anew may take the freed inode and the same date: its status change time
+    // tells.
+    const auto changed = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat(undo.c_str(), &info), 0);
+        return std::make_pair(info.st_ctim.tv_sec, info.st_ctim.tv_nsec);
+    };
+    const TFileStamp stamp = StampOf(undo);
+    const auto before = changed();
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(StampOf(undo), stamp);
+    EXPECT_EQ(changed(), before);
+    const std::int64_t day = 86400LL * 1000000000;
+    const std::string text = ReadFileBytes(events);
+    for (const bool moduleDated : {true, false}) {
+        SCOPED_TRACE(moduleDated ? "module_dated_anew" : "copy_changed");
+        if (moduleDated) {
+            SetFileModTimeNs(events, 3 * day);
+        } else {
+            const std::optional<std::int64_t> date = FileModTimeNs(undo);
+            WriteFileAtomic(undo, std::string(text.size(), 'x'));
+            SetFileModTimeNs(undo, date.value_or(0));
+        }
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(ReadFileBytes(undo), text);
+        EXPECT_EQ(FileModTimeNs(undo), FileModTimeNs(events));
+        EXPECT_EQ(FileModTimeNs(undo), 3 * day);
+    }
+}
+
 // A destination that cannot be replaced is an error of the run: the run does not count as clean
 // and records no success; the destinations written before stay whole.
 TEST_F(GenerationDriverTest, AnUnwritableDestinationFailsTheRunAndRecordsNoSuccess) {
