@@ -4,8 +4,15 @@
 #include "foundation/ks_sts.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "platform/repeat_caches.h"
 #include "template/compiler_desc.h"
 #include "template/compiler_notation.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 
 namespace ds {
 
@@ -18,6 +25,70 @@ constexpr std::string_view NoMakefileExt = "---";
 
 bool StoredFileExists(std::string_view name) {
     return !name.empty() && FileExists(ResolveStoredPath(name));
+}
+
+namespace {
+
+// Pairs of file and copy found equal, each with the two versions compared: a generation checks
+// the same modules and undo copies every time. Any write, even in place at the same size and
+// date, moves a file's change time, and so its identity.
+class TVerifiedCopies final {
+public:
+    using TKey = std::pair<std::string, std::string>; // native file, native copy
+    using TVersions = std::pair<TFileIdentity, TFileIdentity>;
+    [[nodiscard]] bool Holds(const TKey& key, const TVersions& versions) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_pairs.find(key);
+        return it != m_pairs.end() && it->second == versions;
+    }
+    void Keep(TKey key, const TVersions& versions) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        // A bound keeps a long session from growing without end.
+        if (m_pairs.size() >= MaxPairs) {
+            m_pairs.clear();
+        }
+        m_pairs.insert_or_assign(std::move(key), versions);
+    }
+
+private:
+    static constexpr std::size_t MaxPairs = 4096;
+    std::mutex m_mutex;
+    std::map<TKey, TVersions> m_pairs;
+};
+
+TVerifiedCopies& VerifiedCopies() {
+    static TVerifiedCopies copies;
+    return copies;
+}
+
+} // namespace
+
+bool IsCopyOf(std::string_view copy, std::string_view file) {
+    try {
+        std::string from = ResolveStoredPath(file);
+        std::string to = ResolveStoredPath(copy);
+        const std::optional<TFileIdentity> a = FileIdentityOf(from);
+        const std::optional<TFileIdentity> b = FileIdentityOf(to);
+        if (!a || !b || a->size != b->size || a->modTimeNs != b->modTimeNs) {
+            return false;
+        }
+        TVerifiedCopies::TKey key{std::move(from), std::move(to)};
+        const TVerifiedCopies::TVersions versions{*a, *b};
+        const bool cached = RepeatCachesOn();
+        if (cached && VerifiedCopies().Holds(key, versions)) {
+            return true;
+        }
+        if (ReadFileBytes(key.first) != ReadFileBytes(key.second)) {
+            return false;
+        }
+        // Only versions that stayed the same while they were read are kept.
+        if (cached && FileIdentityOf(key.first) == a && FileIdentityOf(key.second) == b) {
+            VerifiedCopies().Keep(std::move(key), versions);
+        }
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
 }
 
 bool MoveIntoPlace(TKS_Sts& sts, std::string_view temp, std::string_view destination) {

@@ -17,6 +17,10 @@ inline constexpr TMessageFlags GenerationError = mfGeneration | mfError;
 // A stored name (any separators and letter case) names an existing file; false for "".
 [[nodiscard]] bool StoredFileExists(std::string_view name);
 
+// The copy holds the file's bytes and date: what copying the file (CopyFileTo) would make of
+// it. False when either is missing or cannot be read. Stored names.
+[[nodiscard]] bool IsCopyOf(std::string_view copy, std::string_view file);
+
 // Moves the file (MoveFileWithRetry, stored names) and gives the destination back its owner's
 // write permission, which a write-protected file it replaced would have kept. Returns the
 // move's result.

@@ -47,22 +47,6 @@ void CopyUndoWhenPresent(const std::string& from, const std::string& to) {
     }
 }
 
-// The ".undo" copy is the module as it lies: the same bytes and, as a copy keeps its source's
-// date, the same modification time. A generation that leaves the module as it is may then leave
-// the copy too, instead of removing and writing it again.
-[[nodiscard]] bool IsCopyOf(const std::string& copy, const std::string& module) {
-    try {
-        const std::string from = ResolveStoredPath(module);
-        const std::string to = ResolveStoredPath(copy);
-        const std::optional<TFileIdentity> a = FileIdentityOf(from);
-        const std::optional<TFileIdentity> b = FileIdentityOf(to);
-        return a && b && a->size == b->size && a->modTimeNs == b->modTimeNs &&
-               ReadFileBytes(from) == ReadFileBytes(to);
-    } catch (const std::runtime_error&) {
-        return false;
-    }
-}
-
 // The first file kind whose compiler extension is the extension; -1 for none.
 [[nodiscard]] int FileKindOf(const TKS_Sts& sts, std::string_view extension) {
     for (int kind = 0; kind < static_cast<int>(ModuleKindCount); ++kind) {

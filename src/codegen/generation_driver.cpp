@@ -472,7 +472,12 @@ void TGenerationRunner::ExpandMainTemplate() {
     param.embedCodes = &m_embedCodes;
     param.embedAllowed = true;
     param.extraFileMode = 3;
-    m_mp.ProcessDriverFile(param);
+    {
+        // The main template's includes repeat too; nothing in a template run asks the user.
+        const TSteadyDataRoots steady(DataFiles());
+        const TSteadyFolderTimes steadyFolders;
+        m_mp.ProcessDriverFile(param);
+    }
     m_mp.SetUserModulesAllowed(false);
 }
 
@@ -747,7 +752,13 @@ void TGenerationRunner::GenerateCpuModule() {
                       {std::string(CollectionSectionNames[1]), &m_collected[1]},
                       {std::string(CollectionSectionNames[2]), &m_collected[2]}};
     TWrittenFiles projectFiles;
-    cpu->generateDriver(param, m_run.PendingFiles, projectFiles, nullptr, &m_eventModules, &m_isrs);
+    {
+        // As a bean's driver: the same includes again and again, and no question to the user.
+        const TSteadyDataRoots steady(DataFiles());
+        const TSteadyFolderTimes steadyFolders;
+        cpu->generateDriver(param, m_run.PendingFiles, projectFiles, nullptr, &m_eventModules,
+                            &m_isrs);
+    }
     for (const auto& [file, kind] : projectFiles) {
         m_extraFiles.push_back({file, kind});
     }
@@ -846,7 +857,11 @@ void TGenerationRunner::GenerateEventModule(std::size_t index) {
                       {"CommentSection", &m_comments}};
     std::vector<TExtraFileEntry> extraFiles;
     param.extraFiles = &extraFiles;
-    m_mp.ProcessDriverFile(param);
+    {
+        const TSteadyDataRoots steady(DataFiles());
+        const TSteadyFolderTimes steadyFolders;
+        m_mp.ProcessDriverFile(param);
+    }
     StepProgress();
     for (int b = m_project.GetBeanCount(); b-- > 0;) {
         CollectStubs(*m_project.GetBean(b), module, generation.stubs);
@@ -1000,7 +1015,7 @@ void TGenerationRunner::PrepareCommit() {
         m_sts.DocDirAbs + m_sts.ProjectName + "_Comments." + Ext(m_sts, TModuleKind::TextDoc);
     if (m_comments.empty()) {
         (void)RemoveFile(ResolveStoredPath(comments));
-    } else if (!SaveStringsAsking(m_comments, comments)) {
+    } else if (!SaveStringsIfChanged(m_comments, comments)) {
         Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup,
                                  "Error during writing into file: \"" + comments + "\"");
     }

@@ -153,6 +153,10 @@ void RestoreGeneratedFiles(TProject& project, TUndoRun& undo) {
 
 void KeepUndoCopy(const TKS_Sts& sts, std::string_view destination, std::string_view previous) {
     const std::string undo = std::string(destination) + std::string(UndoSuffix);
+    // A copy made of the same version before is what a new copy would be.
+    if (sts.UndoCodeGeneration && IsCopyOf(undo, previous)) {
+        return;
+    }
     if (const std::string native = ResolveStoredPath(undo); RemoveFile(native)) {
         NotePathRemoved(native);
     }

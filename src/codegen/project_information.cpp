@@ -30,7 +30,7 @@ void WriteSettingsXml(TProject& project) {
         TXML_Storage storage(1);
         project.WriteSettingsDocumentation(storage);
         const std::string fileName = SettingsXmlFileName(project);
-        if (SaveStringsAsking(storage.GetLines(), fileName)) {
+        if (SaveStringsIfChanged(storage.GetLines(), fileName)) {
             project.MarkGeneratedDocumentation(fileName);
         }
     } catch (const std::exception&) {
@@ -129,7 +129,7 @@ TLines WriteProjectInformation(TProject& project) {
     }
     if (!implementation.empty()) {
         const std::string fileName = ProjectInformationFileName(project);
-        if (SaveStringsAsking(implementation, fileName)) {
+        if (SaveStringsIfChanged(implementation, fileName)) {
             project.MarkGeneratedDocumentation(fileName);
         }
     }

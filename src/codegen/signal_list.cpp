@@ -116,7 +116,7 @@ bool WriteSignalList(TProject& project, const IClock& clock) {
     const std::vector<std::string> lines = SignalListLines(
         sts.ProjectName, GetVersionText(), clock.LocalDateTime(), CollectSignalPairs(project));
     const std::string fileName = SignalListFileName(project);
-    if (!SaveStringsAsking(lines, fileName)) {
+    if (!SaveStringsIfChanged(lines, fileName)) {
         return false;
     }
     sts.GenerationInfo.SignalListFile = fileName;

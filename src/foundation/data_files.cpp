@@ -298,7 +298,42 @@ void TSteadyDataRoots::PathChanged(std::string_view nativePath) {
     if (mine) {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_answers.clear();
+        m_natives.clear();
+        m_identities.clear();
     }
+}
+
+std::string TDataFiles::NativeOf(std::string_view fullName) {
+    if (m_steady == nullptr || !RepeatCachesOn()) {
+        return ResolveStoredPath(fullName);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_steady->m_mutex);
+        if (const auto it = m_steady->m_natives.find(fullName); it != m_steady->m_natives.end()) {
+            return it->second;
+        }
+    }
+    std::string native = ResolveStoredPath(fullName);
+    const std::lock_guard<std::mutex> lock(m_steady->m_mutex);
+    m_steady->m_natives.insert_or_assign(std::string(fullName), native);
+    return native;
+}
+
+std::optional<TFileIdentity> TDataFiles::IdentityOf(const std::string& native) {
+    if (m_steady == nullptr || !RepeatCachesOn()) {
+        return FileIdentityOf(native);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_steady->m_mutex);
+        if (const auto it = m_steady->m_identities.find(native);
+            it != m_steady->m_identities.end()) {
+            return it->second;
+        }
+    }
+    const std::optional<TFileIdentity> id = FileIdentityOf(native);
+    const std::lock_guard<std::mutex> lock(m_steady->m_mutex);
+    m_steady->m_identities.insert_or_assign(native, id);
+    return id;
 }
 
 bool TDataFiles::DataFileExistsInRoots(std::string_view relative) {
@@ -311,7 +346,8 @@ bool TDataFiles::DataFileExists(std::string_view fullName) {
 
 std::int32_t TDataFiles::DataFileDate(std::string_view fullName) {
     NoteRead(fullName);
-    const std::int32_t plain = FileDateOf(ResolveStoredPath(fullName));
+    const std::optional<TFileIdentity> id = IdentityOf(NativeOf(fullName));
+    const std::int32_t plain = id ? FileDateFromModTimeNs(id->modTimeNs) : NoFileDate;
     const std::int32_t packaged = PackagedDate(fullName).value_or(NoFileDate);
     return std::max(plain, packaged);
 }
@@ -363,9 +399,9 @@ bool TDataFiles::StillTheSame(const std::vector<std::pair<std::string, TDataFile
 
 std::optional<std::string> TDataFiles::OpenDataStream(std::string_view fullName) {
     NoteRead(fullName);
-    const std::string native = ResolveStoredPath(fullName);
+    const std::string native = NativeOf(fullName);
     // One look at the file gives its date and the identity the kept copy is matched by.
-    const std::optional<TFileIdentity> id = FileIdentityOf(native);
+    const std::optional<TFileIdentity> id = IdentityOf(native);
     const std::int32_t plainDate = id ? FileDateFromModTimeNs(id->modTimeNs) : NoFileDate;
     const auto packagedDate = PackagedDate(fullName);
     // With equal dates the plain file wins: a user's edit of an unpacked copy is never hidden.
@@ -655,6 +691,22 @@ bool SaveStringsWithRetry(const std::vector<std::string>& lines, std::string_vie
 
 bool SaveStringsAsking(const std::vector<std::string>& lines, std::string_view fileName) {
     return SaveStringsWithRetry(lines, fileName, false, true);
+}
+
+bool FileHoldsText(std::string_view fileName, std::string_view text) {
+    try {
+        const std::string native = ResolveStoredPath(fileName);
+        // Another size answers without reading.
+        const std::optional<TFileIdentity> id = FileIdentityOf(native);
+        return id && id->size == text.size() && ReadFileBytes(native) == text;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+bool SaveStringsIfChanged(const std::vector<std::string>& lines, std::string_view fileName) {
+    const std::string text = JoinLines(lines);
+    return FileHoldsText(fileName, text) || SaveTextWithRetry(text, fileName, false, true);
 }
 
 bool CopyFileTo(std::string_view source, std::string_view target, TDurability durability) {

@@ -168,6 +168,10 @@ private:
     [[nodiscard]] bool ExistsUnder(std::string_view root, std::string_view relative,
                                    bool withPackages);
     [[nodiscard]] std::optional<std::int32_t> PackagedDate(std::string_view fullName);
+    // The native path of a full name and the identity of its plain file, from the steady scope's
+    // memory when one lives.
+    [[nodiscard]] std::string NativeOf(std::string_view fullName);
+    [[nodiscard]] std::optional<TFileIdentity> IdentityOf(const std::string& native);
     void ListPlain(std::string_view dir, std::string_view mask, std::uint32_t attributes,
                    bool filesOnly, std::vector<std::string>& out, std::vector<std::string>& keys);
     void ListAnyDepth(std::string_view dir, std::string_view mask, std::uint32_t attributes,
@@ -181,7 +185,8 @@ private:
 };
 
 // While it lives, TDataFiles::FindDataRoot and FindDataRootPlain answer a name asked before from
-// memory: a run that reads the same templates for every bean asks the disk once. Any change the
+// memory, and so do the native path and the identity (date, size) of a data file that is dated
+// or read: a run that reads the same templates for every bean asks the disk once. Any change the
 // program makes or announces under a root (IPathChangeWatch) forgets the answers; a scope must
 // not span waiting on the user, who might add or remove data files meanwhile. Nestable (the
 // outermost counts); off while the repeat caches are.
@@ -204,6 +209,8 @@ private:
     std::vector<std::string> m_roots; // native, resolved, without a trailing "/"
     std::mutex m_mutex;
     std::map<TKey, std::optional<std::string>> m_answers;
+    std::map<std::string, std::string, std::less<>> m_natives;                     // by full name
+    std::map<std::string, std::optional<TFileIdentity>, std::less<>> m_identities; // by native
 };
 
 // The layer of the program over the data roots (InitDataRoots) and their packages, made on first
@@ -234,6 +241,12 @@ inline void FreePackageSet() noexcept {
 // SaveStringsWithRetry with all retries and the question.
 [[nodiscard]] bool SaveStringsAsking(const std::vector<std::string>& lines,
                                      std::string_view fileName);
+// Whether the file holds exactly the text (false when it cannot be read).
+[[nodiscard]] bool FileHoldsText(std::string_view fileName, std::string_view text);
+// SaveStringsAsking, unless the file holds those bytes already: a document that a generation
+// writes again with nothing changed keeps its time, and nothing is flushed for it.
+[[nodiscard]] bool SaveStringsIfChanged(const std::vector<std::string>& lines,
+                                        std::string_view fileName);
 // Copies a file over the target, keeping its date; false on failure. An undo copy need not be
 // flushed to the disk.
 [[nodiscard]] bool CopyFileTo(std::string_view source, std::string_view target,

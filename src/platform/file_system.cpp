@@ -222,6 +222,17 @@ void SetFileModTimeNs(std::string_view path, std::int64_t ns) {
     }
 }
 
+void SetFileModTimeNow(std::string_view path) {
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = 0;
+    times[1].tv_nsec = UTIME_NOW;
+    if (::utimensat(AT_FDCWD, std::string(path).c_str(), times, 0) != 0) {
+        throw std::runtime_error(OsErrorText("Cannot set the date of file", path, errno));
+    }
+}
+
 std::optional<std::uint64_t> FileSize(std::string_view path) {
     struct stat st {};
     if (::stat(std::string(path).c_str(), &st) != 0) {

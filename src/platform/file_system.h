@@ -60,6 +60,8 @@ struct TDirEntry {
 // Modification time in nanoseconds since the Unix epoch, or nullopt when missing.
 [[nodiscard]] std::optional<std::int64_t> FileModTimeNs(std::string_view path);
 void SetFileModTimeNs(std::string_view path, std::int64_t ns);
+// Dates the file now, as writing it would; throws std::runtime_error when it cannot.
+void SetFileModTimeNow(std::string_view path);
 [[nodiscard]] std::optional<std::uint64_t> FileSize(std::string_view path);
 // What tells one version of a file from another without reading it: its device and inode (a
 // replacing write makes a new one), size and modification and change times.

@@ -142,17 +142,21 @@ bool IsSeparator(char c) {
 }
 
 // The entry of names that spells segment, exact first, else ignoring case.
+// The names are sorted by bytes: the exact one is found by halving, a large folder (the
+// temporary one) is walked only for a name it lacks in that spelling.
 const std::string* MatchSegment(const std::vector<std::string>& names, std::string_view segment) {
-    const std::string* folded = nullptr;
+    const auto at =
+        std::lower_bound(names.begin(), names.end(), segment,
+                         [](const std::string& n, std::string_view s) { return n < s; });
+    if (at != names.end() && *at == segment) {
+        return &*at;
+    }
     for (const std::string& n : names) {
-        if (n == segment) {
+        if (SameText(n, segment)) {
             return &n;
         }
-        if (folded == nullptr && SameText(n, segment)) {
-            folded = &n;
-        }
     }
-    return folded;
+    return nullptr;
 }
 
 std::string FolderKey(const std::string& path) {

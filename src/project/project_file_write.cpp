@@ -246,6 +246,25 @@ void TProject::SaveGenerationInfo(bool write) {
     WriteSection(lines, "_end_", true);
     const std::string file = GenerationInfoFileName();
     const std::string undo = file + ".undo";
+    // Unchanged since the last generation, with its undo copy holding the same text: only the
+    // dates move as the rename and the write would move them (the file's date is the time of the
+    // generation, which undo compares with), and nothing is flushed.
+    if (write) {
+        const std::string text = JoinLines(lines);
+        const std::optional<std::int64_t> previous = FileModTimeNs(file);
+        if (previous && FileHoldsText(file, text) &&
+            (m_status->UndoCodeGeneration ? FileHoldsText(undo, text) : !FileExists(undo))) {
+            try {
+                if (m_status->UndoCodeGeneration) {
+                    SetFileModTimeNs(undo, *previous);
+                }
+                SetFileModTimeNow(file);
+                return;
+            } catch (const std::runtime_error&) {
+                // Written whole below instead.
+            }
+        }
+    }
     (void)RemoveFile(undo);
     if (!write) {
         return;

@@ -1,6 +1,7 @@
 #include "codegen/generated_file_ops.h"
 
 #include "cpu/sample_cpu_fixture.h"
+#include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
 #include "platform/file_system.h"
 #include "project/bean_lists.h"
@@ -14,11 +15,38 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace ds {
 namespace {
+
+// A copy is one with the file's bytes and date; asked again, the answer follows a file or copy
+// replaced since by other bytes of the same size and date.
+TEST(GeneratedFileOps, ACopyHoldsTheBytesAndDateOfItsFileUntilEitherChanges) {
+    const test::TTestFolder folder;
+    folder.Write("Code/Cpu.c", "int a;\n");
+    const std::string file = folder.File("Code/Cpu.c");
+    const std::string copy = file + ".undo";
+    EXPECT_FALSE(IsCopyOf(copy, file));
+    ASSERT_TRUE(CopyFileTo(file, copy));
+    EXPECT_TRUE(IsCopyOf(copy, file));
+    EXPECT_TRUE(IsCopyOf(folder.Path() + "\\CODE\\cpu.c.UNDO", file));
+    for (const std::string& changed : {file, copy}) {
+        SCOPED_TRACE(changed);
+        const std::optional<std::int64_t> date = FileModTimeNs(changed);
+        ASSERT_TRUE(date);
+        WriteFileAtomic(changed, "int b;\n");
+        SetFileModTimeNs(changed, *date);
+        EXPECT_FALSE(IsCopyOf(copy, file));
+        WriteFileAtomic(changed, "int a;\n");
+        SetFileModTimeNs(changed, *date);
+        EXPECT_TRUE(IsCopyOf(copy, file));
+    }
+    SetFileModTimeNs(copy, FileModTimeNs(file).value_or(0) + 1000000000);
+    EXPECT_FALSE(IsCopyOf(copy, file));
+}
 
 TEST(GeneratedFileOps, MovesAFileOverAWriteProtectedOneAndMakesItWritable) {
     const test::TTestFolder folder;

@@ -249,6 +249,81 @@ TEST_F(GenerationDriverTest, TheFirstRunWritesEverythingAndASecondRewritesNothin
     }
 }
 
+// With nothing changed the settings document stays as it was, and the generation information
+// with its undo copy keeps its text while its date moves to the generation, as undo compares
+// with it; a changed run writes the information whole, the last one kept as ".undo".
+TEST_F(GenerationDriverTest, AnUnchangedRunKeepsItsDocumentsAndDatesItsInformation) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string info = m_project->GenerationInfoFileName();
+    const std::string undo = info + ".undo";
+    const std::string settings = m_project->Status().DocDirAbs + "Blinky_Setings.xml";
+    const std::string text = ReadFileBytes(info);
+    ASSERT_EQ(ReadFileBytes(undo), text);
+    const std::int64_t old = 86400LL * 1000000000;
+    SetFileModTimeNs(info, old);
+    SetFileModTimeNs(undo, old / 2);
+    const TFileStamp settingsStamp = StampOf(settings);
+    const TFileStamp infoStamp = StampOf(info);
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(StampOf(settings), settingsStamp);
+    EXPECT_EQ(ReadFileBytes(info), text);
+    EXPECT_EQ(ReadFileBytes(undo), text);
+    EXPECT_EQ(FileModTimeNs(undo), old);
+    EXPECT_GT(FileModTimeNs(info).value_or(0), old);
+    EXPECT_EQ(StampOf(info).inode, infoStamp.inode);
+
+    // Either copy holding another text: the information is written whole and the last one kept.
+    for (const bool changeInfo : {true, false}) {
+        SCOPED_TRACE(changeInfo ? "information_changed" : "undo_copy_changed");
+        const std::string other = text + "; changed\n";
+        WriteFileAtomic(changeInfo ? info : undo, other);
+        const TFileStamp before = StampOf(info);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(ReadFileBytes(info), text);
+        EXPECT_EQ(ReadFileBytes(undo), changeInfo ? other : text);
+        EXPECT_NE(StampOf(info).inode, before.inode);
+    }
+}
+
+// The undo copy of a user module the run leaves as it is stays when it is a copy of that module
+// already (same bytes, same date); a module dated anew, or a copy changed, is copied again.
+TEST_F(GenerationDriverTest, AnUndoCopyOfAnUnchangedUserModuleStays) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string events = Code("Events.c");
+    const std::string undo = events + ".undo";
+    ASSERT_TRUE(FileExists(undo));
+    // A copy made anew may take the freed inode and the same date: its status change time
+    // tells.
+    const auto changed = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat(undo.c_str(), &info), 0);
+        return std::make_pair(info.st_ctim.tv_sec, info.st_ctim.tv_nsec);
+    };
+    const TFileStamp stamp = StampOf(undo);
+    const auto before = changed();
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(StampOf(undo), stamp);
+    EXPECT_EQ(changed(), before);
+    const std::int64_t day = 86400LL * 1000000000;
+    const std::string text = ReadFileBytes(events);
+    for (const bool moduleDated : {true, false}) {
+        SCOPED_TRACE(moduleDated ? "module_dated_anew" : "copy_changed");
+        if (moduleDated) {
+            SetFileModTimeNs(events, 3 * day);
+        } else {
+            const std::optional<std::int64_t> date = FileModTimeNs(undo);
+            WriteFileAtomic(undo, std::string(text.size(), 'x'));
+            SetFileModTimeNs(undo, date.value_or(0));
+        }
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(ReadFileBytes(undo), text);
+        EXPECT_EQ(FileModTimeNs(undo), FileModTimeNs(events));
+        EXPECT_EQ(FileModTimeNs(undo), 3 * day);
+    }
+}
+
 // A destination that cannot be replaced is an error of the run: the run does not count as clean
 // and records no success; the destinations written before stay whole.
 TEST_F(GenerationDriverTest, AnUnwritableDestinationFailsTheRunAndRecordsNoSuccess) {

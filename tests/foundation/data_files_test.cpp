@@ -6,6 +6,7 @@
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/sectioned_text.h"
 #include "platform/file_date.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
@@ -189,6 +190,37 @@ TEST(DataFiles, SteadyRootsAnswerFromMemoryUntilTheProgramChangesARoot) {
     // Outside the scope every question goes to the disk.
     roots.Plain(roots.user, "Drivers/Pin.drv", "y", Day(3));
     EXPECT_EQ(files.FindDataRoot(rel), roots.user);
+}
+
+// In a steady scope a data file's date and content are the ones first seen, until the program
+// announces a change under a root; outside it, and with the repeat caches off, the disk answers.
+TEST(DataFiles, SteadyRootsKeepDatesAndContentUntilTheProgramChangesARoot) {
+    TRoots roots;
+    TDataFiles files = roots.Make();
+    const std::string rel = "Drivers\\Pin.drv";
+    roots.Plain(roots.install, "Drivers/Pin.drv", "x", Day(2));
+    const auto seen = [&] {
+        return std::make_pair(files.DataFileAge(rel), files.LoadDataFile(rel).value_or(TLines{}));
+    };
+    const auto first = std::make_pair(Day(2), TLines{"x"});
+    const auto second = std::make_pair(Day(4), TLines{"y"});
+    {
+        const TSteadyDataRoots steady(files);
+        EXPECT_EQ(seen(), first);
+        roots.Plain(roots.install, "Drivers/Pin.drv", "y", Day(4));
+        EXPECT_EQ(seen(), first);
+        {
+            const TRepeatCachesOff off;
+            EXPECT_EQ(seen(), second);
+        }
+        NotePathWritten(JoinPath(roots.install, "Drivers/Pin.drv"));
+        EXPECT_EQ(seen(), second);
+        roots.Plain(roots.install, "Drivers/Pin.drv", "z", Day(5));
+        InvalidatePathCache(JoinPath(roots.install, "Drivers"));
+        EXPECT_EQ(seen(), std::make_pair(Day(5), TLines{"z"}));
+    }
+    roots.Plain(roots.install, "Drivers/Pin.drv", "x", Day(2));
+    EXPECT_EQ(seen(), first);
 }
 
 TEST(DataFiles, UnreadablePlainFileIsTriedFiveTimesThenReported) {
@@ -404,6 +436,29 @@ TEST(DataFiles, SaveMakesTheFolderAndWritesLinesWhole) {
     ASSERT_TRUE(SaveStringsAsking({"c"}, dir.Path() + "\\prj\\code\\MAIN.C"));
     EXPECT_EQ(dir.Read("Prj/Code/Main.c"), "c\n");
     EXPECT_EQ(ListDirectory(dir.File("Prj/Code")).size(), 1u);
+}
+
+// A document written again with the same bytes keeps its inode and its date; other bytes, of
+// the same size or not, and a missing file are written.
+TEST(DataFiles, SaveIfChangedLeavesAFileWithTheSameBytes) {
+    test::TTestFolder dir;
+    dir.Write("doc.txt", "a\nb\n");
+    SetFileDate(dir.File("doc.txt"), Day(3));
+    const auto before = FileIdentityOf(dir.File("doc.txt"));
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(SaveStringsIfChanged({"a", "b"}, dir.Path() + "\\DOC.TXT"));
+    EXPECT_EQ(FileIdentityOf(dir.File("doc.txt")), before);
+    EXPECT_EQ(FileDateOf(dir.File("doc.txt")), Day(3));
+    for (const std::vector<std::string>& lines :
+         {std::vector<std::string>{"a", "c"}, std::vector<std::string>{"a"}}) {
+        ASSERT_TRUE(SaveStringsIfChanged(lines, dir.File("doc.txt")));
+        EXPECT_EQ(dir.Read("doc.txt"), JoinLines(lines));
+        EXPECT_NE(FileDateOf(dir.File("doc.txt")), Day(3));
+        SetFileDate(dir.File("doc.txt"), Day(3));
+    }
+    ASSERT_TRUE(SaveStringsIfChanged({"n"}, dir.File("sub/new.txt")));
+    EXPECT_EQ(dir.Read("sub/new.txt"), "n\n");
+    EXPECT_FALSE(FileHoldsText(dir.File("none.txt"), ""));
 }
 
 TEST(DataFiles, SaveAsksWhenTheFolderCannotBeMade) {
