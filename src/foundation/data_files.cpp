@@ -252,6 +252,22 @@ bool Overlap(std::string_view a, std::string_view b) {
            shorter.back() == '/';
 }
 
+// The answer the map keeps for the key, else make()'s, kept; the disk is asked outside the lock.
+template <class TMap, class TMake>
+typename TMap::mapped_type Remembered(std::mutex& mutex, TMap& map, std::string_view key,
+                                      TMake make) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (const auto it = map.find(key); it != map.end()) {
+            return it->second;
+        }
+    }
+    typename TMap::mapped_type answer = make();
+    const std::lock_guard<std::mutex> lock(mutex);
+    map.insert_or_assign(std::string(key), answer);
+    return answer;
+}
+
 } // namespace
 
 TSteadyDataRoots::TSteadyDataRoots(TDataFiles& files) : m_files(files) {
@@ -304,36 +320,19 @@ void TSteadyDataRoots::PathChanged(std::string_view nativePath) {
 }
 
 std::string TDataFiles::NativeOf(std::string_view fullName) {
+    const auto make = [&] { return ResolveStoredPath(fullName); };
     if (m_steady == nullptr || !RepeatCachesOn()) {
-        return ResolveStoredPath(fullName);
+        return make();
     }
-    {
-        const std::lock_guard<std::mutex> lock(m_steady->m_mutex);
-        if (const auto it = m_steady->m_natives.find(fullName); it != m_steady->m_natives.end()) {
-            return it->second;
-        }
-    }
-    std::string native = ResolveStoredPath(fullName);
-    const std::lock_guard<std::mutex> lock(m_steady->m_mutex);
-    m_steady->m_natives.insert_or_assign(std::string(fullName), native);
-    return native;
+    return Remembered(m_steady->m_mutex, m_steady->m_natives, fullName, make);
 }
 
 std::optional<TFileIdentity> TDataFiles::IdentityOf(const std::string& native) {
+    const auto make = [&] { return FileIdentityOf(native); };
     if (m_steady == nullptr || !RepeatCachesOn()) {
-        return FileIdentityOf(native);
+        return make();
     }
-    {
-        const std::lock_guard<std::mutex> lock(m_steady->m_mutex);
-        if (const auto it = m_steady->m_identities.find(native);
-            it != m_steady->m_identities.end()) {
-            return it->second;
-        }
-    }
-    const std::optional<TFileIdentity> id = FileIdentityOf(native);
-    const std::lock_guard<std::mutex> lock(m_steady->m_mutex);
-    m_steady->m_identities.insert_or_assign(native, id);
-    return id;
+    return Remembered(m_steady->m_mutex, m_steady->m_identities, native, make);
 }
 
 bool TDataFiles::DataFileExistsInRoots(std::string_view relative) {
