@@ -71,7 +71,7 @@ std::size_t LastPercentBefore(std::string_view s, std::size_t end) noexcept {
 
 // memcpy for the short pieces of a planned line (names, values, text between macros): copies of
 // a fixed size, which the compiler makes plain moves, cover every length up to 16 without a call.
-void CopyPiece(char* to, const char* from, std::size_t n) noexcept {
+[[gnu::always_inline]] inline void CopyPiece(char* to, const char* from, std::size_t n) noexcept {
     if (n > 16) {
         std::memcpy(to, from, n);
     } else if (n >= 8) {
@@ -90,7 +90,7 @@ void CopyPiece(char* to, const char* from, std::size_t n) noexcept {
 // Bit 0 when the text holds a "%", bit 1 when it holds a tab. Values are short: one word takes
 // a short one whole (two overlapping halves, or three bytes, one of them twice, for the
 // shortest), and longer ones are read a word at a time.
-unsigned PercentOrTab(std::string_view s) noexcept {
+[[gnu::always_inline]] inline unsigned PercentOrTab(std::string_view s) noexcept {
     const char* p = s.data();
     const std::size_t n = s.size();
     std::uint64_t percent = 0;
@@ -486,27 +486,31 @@ bool TMacroProcessor::PlanRefs(std::string_view line, std::int32_t& first, std::
     return true;
 }
 
-// The planned line expanded into out, as the full scan expands it; false, with nothing
-// reported, when a value needs the full scan (it holds a "%") or a name is unknown. The values
-// are resolved first, each with a scratch of its own, and the line is then written in one piece
-// into a text of its exact size, which out takes over (it goes to the output as it is).
-bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t first,
-                                        std::int32_t planCount, bool tabs, std::string& out) {
+// The values of a planned line's references, resolved into m_refValues as the full scan would
+// resolve them, with the expanded line's length in total and whether a value holds a tab added
+// to tabs; false, with nothing reported, when a value needs the full scan (it holds a "%") or a
+// name is unknown. Each value has a scratch of its own, so that all stay valid together.
+// Inlined into the line loop's path: a call per line costs as much as a short line's values.
+[[gnu::always_inline]] inline bool
+TMacroProcessor::ResolvePlannedRefs(std::string_view line, std::int32_t first,
+                                    std::int32_t planCount, bool& tabs, std::size_t& total) {
     const auto count = static_cast<std::size_t>(planCount);
     if (count > m_refValues.size()) {
         m_refValues.resize(count);
         m_refScratch.resize(count);
     }
     TMacroRef* refs = m_macroRefs.data() + first;
-    std::size_t total = line.size();
+    std::string_view* values = m_refValues.data();
+    std::size_t length = line.size();
+    bool anyTab = false;
     for (std::size_t k = 0; k < count; ++k) {
         TMacroRef& ref = refs[k];
-        std::string_view& value = m_refValues[k];
+        std::string_view& value = values[k];
+        length -= ref.end - ref.at;
         if (ref.sameAs >= 0) {
             // Resolved and searched already: nothing runs between the two.
-            value = m_refValues[std::size_t(ref.sameAs)];
-            total += value.size();
-            total -= ref.end - ref.at;
+            value = values[std::size_t(ref.sameAs)];
+            length += value.size();
             continue;
         }
         if (ref.reserved || !HeldValue(ref.seen, true, value)) {
@@ -522,19 +526,29 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
         if ((found & 1) != 0) {
             return false;
         }
-        tabs = tabs || found != 0;
-        total += value.size();
-        total -= ref.end - ref.at;
+        anyTab = anyTab || found != 0;
+        length += value.size();
     }
-    if (total + line.size() > MaxExpandedLength) {
+    if (length + line.size() > MaxExpandedLength) {
         return false;
     }
-    std::string text(total, '\0');
-    char* to = text.data();
+    tabs = tabs || anyTab;
+    total = length;
+    return true;
+}
+
+// The planned line with the values ResolvePlannedRefs found, written from to on: the text
+// between the references as it stands, each reference replaced by its value.
+[[gnu::always_inline]] inline void TMacroProcessor::WritePlannedLine(std::string_view line,
+                                                                     std::int32_t first,
+                                                                     std::int32_t planCount,
+                                                                     char* to) const noexcept {
+    const TMacroRef* refs = m_macroRefs.data() + first;
+    const std::string_view* values = m_refValues.data();
     std::size_t from = 0;
-    for (std::size_t k = 0; k < count; ++k) {
+    for (std::int32_t k = 0; k < planCount; ++k) {
         const TMacroRef& ref = refs[k];
-        const std::string_view value = m_refValues[k];
+        const std::string_view value = values[k];
         CopyPiece(to, line.data() + from, ref.at - from);
         to += ref.at - from;
         CopyPiece(to, value.data(), value.size());
@@ -542,11 +556,57 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
         from = ref.end;
     }
     CopyPiece(to, line.data() + from, line.size() - from);
+}
+
+// The planned line expanded into out, as the full scan expands it; false, with nothing
+// reported, when ResolvePlannedRefs finds it needs the full scan.
+bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t first,
+                                        std::int32_t planCount, bool tabs, std::string& out) {
+    std::size_t total = line.size();
+    if (planCount != 0 && !ResolvePlannedRefs(line, first, planCount, tabs, total)) {
+        return false;
+    }
+    std::string text(total, '\0');
+    WritePlannedLine(line, first, planCount, text.data());
     if (m_expandTabs && tabs) {
         std::vector<std::pair<std::size_t, int>> marks;
         ExpandTabsKeepingMarks(text, marks);
     }
     out = std::move(text);
+    return true;
+}
+
+// A planned text line of the run written straight into the output, as the general path of
+// RunLines would write it; false when it needs the full scan, with nothing written or counted.
+bool TMacroProcessor::EmitPlannedLine(std::string_view line, std::int32_t first,
+                                      std::int32_t planCount, bool tabs) {
+    std::size_t total = line.size();
+    if (planCount != 0) {
+        // An exception leaves through EndRun, which clears the flag as well.
+        m_expanding = true;
+        const bool resolved = ResolvePlannedRefs(line, first, planCount, tabs, total);
+        m_expanding = false;
+        if (!resolved) {
+            return false;
+        }
+    }
+    if (m_stopped) { // a line the run stopped on is not whole
+        return true;
+    }
+    if (m_output != nullptr) {
+        std::string& text = m_output->emplace_back(total, '\0');
+        WritePlannedLine(line, first, planCount, text.data());
+        if (m_expandTabs && tabs) {
+            std::vector<std::pair<std::size_t, int>> marks;
+            ExpandTabsKeepingMarks(text, marks);
+        }
+        // Runs that discard their text must not grow without bound.
+        if (m_output == &m_scratchOutput && m_scratchOutput.size() > 64) {
+            m_scratchOutput.clear();
+        }
+    }
+    m_owner.CountGeneratedLine();
+    ++m_linesOutput;
     return true;
 }
 

@@ -409,8 +409,13 @@ private:
     };
     void PlanLine(std::string_view line, TLineFacts& facts);
     bool PlanRefs(std::string_view line, std::int32_t& first, std::int32_t& count);
+    bool ResolvePlannedRefs(std::string_view line, std::int32_t first, std::int32_t count,
+                            bool& tabs, std::size_t& total);
+    void WritePlannedLine(std::string_view line, std::int32_t first, std::int32_t count,
+                          char* to) const noexcept;
     bool ExpandPlannedRefs(std::string_view line, std::int32_t first, std::int32_t count, bool tabs,
                            std::string& out);
+    bool EmitPlannedLine(std::string_view line, std::int32_t first, std::int32_t count, bool tabs);
     bool ResolvePlainName(std::string_view name, bool listFormat, bool reportMissing,
                           std::string& scratch, std::string_view& value,
                           TSymbolFound* seen = nullptr);

@@ -346,50 +346,34 @@ bool TMacroProcessor::RunLines() {
                     d->handler(*this, line, argument);
                 }
             }
+            // Only a directive ends a loop pass.
+            if (m_forDepth != 0 && m_forStack[std::size_t(m_forDepth - 1)].iterateNow) {
+                LoopStep();
+            }
         } else if (live) {
             const std::string_view whole = std::string_view(source).substr(0, facts.length);
-            const bool planned = facts.planFirst >= 0 && !m_runState->manifestConsts;
-            if (!planned) {
+            // A planned line goes to the output as it is written; one that needs the full scan
+            // after all is copied and scanned.
+            if (facts.planFirst < 0 || m_runState->manifestConsts ||
+                !EmitPlannedLine(whole, facts.planFirst, facts.planCount, facts.planTabs)) {
                 CopyLine(line, source, facts.length);
                 if (m_runState->manifestConsts) {
                     RewriteRegisterLine(*this, line);
                 }
-            }
-            // An exception leaves through EndRun, which clears the flag as well.
-            m_expanding = true;
-            // A planned line is written into a text of its own, which goes to the output.
-            std::string text;
-            bool written = false;
-            if (planned && facts.planCount == 0 && !facts.planTabs) {
-                text = std::string(whole); // a line without macros
-                written = true;
-            } else if (planned) {
-                written = ExpandPlannedRefs(whole, facts.planFirst, facts.planCount, facts.planTabs,
-                                            text);
-            }
-            if (!written) {
-                if (planned) {
-                    CopyLine(line, source, facts.length);
-                }
+                // An exception leaves through EndRun, which clears the flag as well.
+                m_expanding = true;
                 ExpandMacros(line);
-            }
-            m_expanding = false;
-            if (!m_stopped) { // a line the run stopped on is not whole
-                if (m_output != nullptr) {
-                    if (written) {
-                        PushOutput(std::move(text));
-                    } else {
+                m_expanding = false;
+                if (!m_stopped) { // a line the run stopped on is not whole
+                    if (m_output != nullptr) {
                         PushOutput(std::string(line));
                     }
+                    m_owner.CountGeneratedLine();
+                    ++m_linesOutput;
                 }
-                m_owner.CountGeneratedLine();
-                ++m_linesOutput;
             }
         }
-        // Both checked here first: most lines neither end a loop pass nor an included block.
-        if (m_forDepth != 0 && m_forStack[std::size_t(m_forDepth - 1)].iterateNow) {
-            LoopStep();
-        }
+        // Checked here first: most lines end no included block.
         ++m_lineIndex;
         if (m_fileInfo && m_fileInfo->parent && m_lineIndex > m_fileInfo->lastIndex) {
             PopIncludedBlocks();
