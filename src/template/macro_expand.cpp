@@ -600,10 +600,7 @@ bool TMacroProcessor::EmitPlannedLine(std::string_view line, std::int32_t first,
             std::vector<std::pair<std::size_t, int>> marks;
             ExpandTabsKeepingMarks(text, marks);
         }
-        // Runs that discard their text must not grow without bound.
-        if (m_output == &m_scratchOutput && m_scratchOutput.size() > 64) {
-            m_scratchOutput.clear();
-        }
+        TrimScratchOutput();
     }
     m_owner.CountGeneratedLine();
     ++m_linesOutput;

@@ -437,7 +437,10 @@ private:
     // AppendOutput with an output section.
     void PushOutput(std::string&& line) {
         m_output->push_back(std::move(line));
-        // Runs that discard their text must not grow without bound.
+        TrimScratchOutput();
+    }
+    // Runs that discard their text must not grow without bound.
+    void TrimScratchOutput() noexcept {
         if (m_output == &m_scratchOutput && m_scratchOutput.size() > 64) {
             m_scratchOutput.clear();
         }
