@@ -286,6 +286,9 @@ void DirectiveFor(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         e.loopList = nullptr;
     } else if (e.loopItems.size() >= 3 && IsPackedList(e.loopItems)) {
         e.loopPosition = e.descending ? static_cast<std::int64_t>(e.loopItems.size()) - 1 : 2;
+        e.flat = e.loopItems.find(PackOpen, 1) == std::string::npos;
+        e.plain = e.flat && e.loopItems.find('%') == std::string::npos &&
+                  e.loopItems.find('\t') == std::string::npos;
         return;
     }
     // No items: the body is skipped once and no iteration happens.

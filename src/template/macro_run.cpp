@@ -74,6 +74,19 @@ void AssignPart(std::string& to, const std::string& source, std::size_t at, std:
     }
 }
 
+// PackedItemEnd for a packed list that nests no other: the first code 3 or 2 from pos ends the
+// item, and the list's final code 2 ends the search.
+int FlatItemEnd(std::string_view items, std::int64_t pos) {
+    if (pos < 2 || pos > static_cast<std::int64_t>(items.size())) {
+        return PackedItemEnd(items, static_cast<int>(pos));
+    }
+    const char* p = items.data() + (pos - 1);
+    while (*p != PackSep && *p != PackClose) {
+        ++p;
+    }
+    return static_cast<int>(p - items.data()) + 1;
+}
+
 } // namespace
 
 bool TMacroProcessor::PushConditionLevel() {
@@ -295,6 +308,20 @@ TMacroProcessor::TLineFacts TMacroProcessor::LineFactsOf(std::string_view line) 
     return facts;
 }
 
+TMacroProcessor::TLineFacts* TMacroProcessor::LookUpLineFacts(std::string_view line) {
+    const auto index = static_cast<std::size_t>(m_lineIndex);
+    if (m_lineFacts.Size() != m_workLines.Size() || index >= m_lineFacts.Size()) {
+        return nullptr;
+    }
+    TLineFacts& facts = m_lineFacts[index];
+    const std::string& work = m_workLines[index];
+    if (!facts.known || line.size() != facts.length ||
+        (line.data() != work.data() && line != std::string_view(work).substr(0, facts.length))) {
+        return nullptr;
+    }
+    return &facts;
+}
+
 // The line loop; true when the user cancelled.
 bool TMacroProcessor::RunLines() {
     // One buffer for the lines not written from their plan: its capacity outlives the line, so
@@ -337,9 +364,13 @@ bool TMacroProcessor::RunLines() {
             if (d != nullptr && d->handler != nullptr &&
                 (d->acts == TDirectiveActs::Always || live)) {
                 const std::size_t argument = facts.argument;
-                // A handler that ignores its line, or a condition whose plan is read, which
-                // only reads the line it was planned from, is given the template line itself.
-                if (!d->readsLine || (facts.condPlan >= 0 && facts.length == source.size())) {
+                // A handler that ignores its line, or a condition or definition whose plan is
+                // read, is given the template line itself: the one only reads the line it was
+                // planned from, the other reads it whole before anything runs that could
+                // change the lines (its name is plain and its value is read into a copy).
+                if (!d->readsLine || ((facts.condPlan >= 0 || facts.definePlan >= 0) &&
+                                      facts.length == source.size())) {
+                    const TDirectiveFactsGuard known(*this, facts, source);
                     d->handler(*this, source, argument);
                 } else {
                     CopyLine(line, source, facts.length);
@@ -399,6 +430,20 @@ bool TMacroProcessor::RunLines() {
         }
     }
     return false;
+}
+
+// CurrentLineFacts answers for the line itself while its directive runs; anything that changes
+// the lines, and leaving the directive (by an exception as well), ends that.
+TMacroProcessor::TDirectiveFactsGuard::TDirectiveFactsGuard(TMacroProcessor& mp, TLineFacts& facts,
+                                                            const std::string& line) noexcept
+    : m_mp(mp) {
+    mp.m_directiveFacts = &facts;
+    mp.m_directiveText = line.data();
+}
+
+TMacroProcessor::TDirectiveFactsGuard::~TDirectiveFactsGuard() {
+    m_mp.m_directiveFacts = nullptr;
+    m_mp.m_directiveText = nullptr;
 }
 
 void TMacroProcessor::RecordSubroutineLine(const std::string& line, std::size_t first) {
@@ -521,7 +566,8 @@ void TMacroProcessor::LoopStep() {
             e.loopPosition = static_cast<std::int64_t>(start) - 1;
         }
     } else {
-        const int end = PackedItemEnd(e.loopItems, static_cast<int>(e.loopPosition));
+        const int end = e.flat ? FlatItemEnd(e.loopItems, e.loopPosition)
+                               : PackedItemEnd(e.loopItems, static_cast<int>(e.loopPosition));
         if (end == 0) {
             done = true;
             e.loopValue.clear();
