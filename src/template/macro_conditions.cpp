@@ -548,13 +548,6 @@ bool TMacroProcessor::PlanCondition(std::string_view line, std::size_t pos, TLin
     return true;
 }
 
-bool TMacroProcessor::EvalIfCondition(std::string& line, std::size_t pos) {
-    if (bool value = false; EvalPlannedCondition(line, pos, value)) {
-        return value;
-    }
-    return EvalConditionText(line, pos);
-}
-
 bool TMacroProcessor::EvalConditionText(std::string& line, std::size_t pos) {
     SkipBlanks(line, pos);
     if (pos < line.size() && line[pos] == '(') {

@@ -321,7 +321,10 @@ public:
     std::string EvalExpression(std::string_view line, std::size_t& pos, int level = 255,
                                bool* failed = nullptr);
     // The condition of "%if" and "%elif" from pos: true when the branch is taken.
-    bool EvalIfCondition(std::string& line, std::size_t pos);
+    bool EvalIfCondition(std::string& line, std::size_t pos) {
+        bool value = false;
+        return EvalPlannedCondition(line, pos, value) ? value : EvalConditionText(line, pos);
+    }
 
     // The inheritance or link item of the current component; reports and gives nullptr when
     // there is none (or, with requireBean, when it refers to no bean).

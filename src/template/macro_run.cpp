@@ -74,19 +74,6 @@ void AssignPart(std::string& to, const std::string& source, std::size_t at, std:
     }
 }
 
-// PackedItemEnd for a packed list that nests no other: the first code 3 or 2 from pos ends the
-// item, and the list's final code 2 ends the search.
-int FlatItemEnd(std::string_view items, std::int64_t pos) {
-    if (pos < 2 || pos > static_cast<std::int64_t>(items.size())) {
-        return PackedItemEnd(items, static_cast<int>(pos));
-    }
-    const char* p = items.data() + (pos - 1);
-    while (*p != PackSep && *p != PackClose) {
-        ++p;
-    }
-    return static_cast<int>(p - items.data()) + 1;
-}
-
 } // namespace
 
 bool TMacroProcessor::PushConditionLevel() {
@@ -536,6 +523,23 @@ void TMacroProcessor::LoopStep() {
         return;
     }
     e.iterateNow = false;
+    // Most steps walk up a list that nests none, live, past the first: the next item is the
+    // text up to the next code 3 or the final code 2, as PackedItemEnd finds it.
+    const std::int64_t at = e.loopPosition;
+    if (e.flat && !e.descending && e.loopCounter >= 0 && m_skipMask == 0 && e.loopList == nullptr &&
+        at >= 2 && at <= static_cast<std::int64_t>(e.loopItems.size())) {
+        const char* const items = e.loopItems.data();
+        const char* end = items + (at - 1);
+        while (*end != PackSep && *end != PackClose) {
+            ++end;
+        }
+        ++e.loopCounter;
+        AssignPart(e.loopValue, e.loopItems, std::size_t(at - 1),
+                   std::size_t(end - items) + 1 - std::size_t(at));
+        e.loopPosition = (end - items) + 2;
+        m_lineIndex = static_cast<std::int32_t>(e.loopStartLine);
+        return;
+    }
     const bool firstStep = e.loopCounter == -1;
     if (firstStep) {
         e.loopStartLine = m_lineIndex;
@@ -566,8 +570,7 @@ void TMacroProcessor::LoopStep() {
             e.loopPosition = static_cast<std::int64_t>(start) - 1;
         }
     } else {
-        const int end = e.flat ? FlatItemEnd(e.loopItems, e.loopPosition)
-                               : PackedItemEnd(e.loopItems, static_cast<int>(e.loopPosition));
+        const int end = PackedItemEnd(e.loopItems, static_cast<int>(e.loopPosition));
         if (end == 0) {
             done = true;
             e.loopValue.clear();
