@@ -207,6 +207,20 @@ TEST(TemplateRun, RedefinitionsInPlaceHoldOnlyWhileTheirTableAndLoopDo) {
     EXPECT_EQ(b.Messages(), "");
 }
 
+// Planned directives of an included file, whose lines the include puts among the run's own,
+// follow each pass as the template's own lines do.
+TEST(TemplateRun, PlannedDirectivesOfAnIncludeInALoop) {
+    TTemplateBench b;
+    b.owner.files["Drivers\\Inc.drv"] = {"%if %i == \"2\"", "two %i", "%elif for_last",
+                                         "last %i",         "%endif", "%define! V %i"};
+    EXPECT_EQ(b.Run("%for i from [1..4]\n"
+                    "%include Inc.drv\n"
+                    "<%V>\n"
+                    "%endfor\n"),
+              "<1>\ntwo 2\n<2>\n<3>\nlast 4\n<4>\n");
+    EXPECT_EQ(b.Messages(), "");
+}
+
 // The last pass of a loop and every m-th one ("for_last_mod4" and the like) counted from the
 // loop's first value, up or down, over a range or a list.
 TEST(TemplateRun, ForLastConditionsOfEveryModulus) {
