@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace ds {
 
@@ -119,19 +120,45 @@ std::string RangeItems(TMacroProcessor& mp, std::string_view list) {
         return {};
     }
     // Each number is written in place: room for the longest of them and its separator each.
-    char digits[24];
+    char digits[24] = {};
     const auto width = [&](std::int64_t v) {
         return std::size_t(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
     };
     const std::size_t room = std::max(width(*low), width(*high)) + 1;
-    std::string items(std::size_t(span + 1) * room + 2, '\0');
+    // Slack past the end: each number is copied as a whole word, which holds the longest.
+    constexpr std::size_t Word = sizeof digits;
+    std::string items(std::size_t(span + 1) * room + 2 + Word, '\0');
     char* to = items.data();
     *to++ = PackOpen;
-    for (std::uint64_t k = 0; k <= span; ++k) {
-        if (k > 0) {
-            *to++ = PackSep;
+    if (*low < 0) {
+        for (std::uint64_t k = 0; k <= span; ++k) {
+            if (k > 0) {
+                *to++ = PackSep;
+            }
+            to = std::to_chars(to, to + room, *low + static_cast<std::int64_t>(k)).ptr;
         }
-        to = std::to_chars(to, to + room, *low + static_cast<std::int64_t>(k)).ptr;
+    } else {
+        // The limits are read without a sign: each number is the last one counted up in its
+        // digits, which never grow past the high limit's.
+        std::size_t n = width(*low);
+        for (std::uint64_t k = 0;;) {
+            std::memcpy(to, digits, Word);
+            to += n;
+            if (++k > span) {
+                break;
+            }
+            *to++ = PackSep;
+            std::size_t d = n;
+            while (d > 0 && digits[d - 1] == '9') {
+                digits[--d] = '0';
+            }
+            if (d > 0) {
+                ++digits[d - 1];
+            } else {
+                std::memmove(digits + 1, digits, n++);
+                digits[0] = '1';
+            }
+        }
     }
     items.resize(std::size_t(to - items.data()));
     items += PackClose;
@@ -286,6 +313,9 @@ void DirectiveFor(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         e.loopList = nullptr;
     } else if (e.loopItems.size() >= 3 && IsPackedList(e.loopItems)) {
         e.loopPosition = e.descending ? static_cast<std::int64_t>(e.loopItems.size()) - 1 : 2;
+        e.flat = e.loopItems.find(PackOpen, 1) == std::string::npos;
+        e.plain = e.flat && e.loopItems.find('%') == std::string::npos &&
+                  e.loopItems.find('\t') == std::string::npos;
         return;
     }
     // No items: the body is skipped once and no iteration happens.

@@ -49,26 +49,29 @@ void DefineInto(TMacroProcessor& mp, std::string& line, std::size_t pos, const c
     const bool replace = Bang(line, pos);
     // A definition in a loop is mostly of a plain form, read once for the line.
     std::string_view name;
+    std::string_view value;
     std::string expandedName;
-    std::string value;
-    if (!mp.PlannedDefinition(line, pos, name, value)) {
+    std::string storage;
+    TSymbolPut* put = nullptr;
+    if (!mp.PlannedDefinition(line, pos, name, value, storage, put)) {
         expandedName = ExpandedToken(mp, line, pos, smDigits | smLetters | smPercent);
         if (expandedName.empty()) {
             mp.MacroError(error);
             return;
         }
         name = expandedName;
-        value = mp.ExpandRestOfLine(line, pos);
+        storage = mp.ExpandRestOfLine(line, pos);
+        value = storage;
     }
     if (target == 0) {
         if (!replace && TMacroProcessor::FindSymbolIn(name, mp.PrgDefines()) >= 0) {
             mp.MacroError("Error in symbol name, symbol " + Quoted(name) + " is already Defines");
             return;
         }
-        mp.SetSymbol(mp.TempSymbols(), name, replace, value);
+        mp.SetSymbol(mp.TempSymbols(), name, replace, value, put);
     } else if (target == 1) {
         mp.SetSymbol(IsOwnComponentRun(mp) ? mp.GlobalSymbols() : mp.TempSymbols(), name, replace,
-                     value);
+                     value, put);
     } else if (replace) {
         mp.Redefine(name, value);
     } else {
@@ -76,14 +79,25 @@ void DefineInto(TMacroProcessor& mp, std::string& line, std::size_t pos, const c
     }
 }
 
+// A loop that redefines a symbol mostly puts each new value where the last one was.
+bool RedefinedInPlace(TMacroProcessor& mp, std::string_view line, std::size_t pos,
+                      TSymbolList& list) {
+    return pos < line.size() && line[pos] == '!' && mp.RedefineInPlace(line, pos + 1, list);
+}
+
 } // namespace
 
 void DirectiveDefine(TMacroProcessor& mp, std::string& line, std::size_t pos) {
-    DefineInto(mp, line, pos, "error in %define command", 0);
+    if (!RedefinedInPlace(mp, line, pos, mp.TempSymbols())) {
+        DefineInto(mp, line, pos, "error in %define command", 0);
+    }
 }
 
 void DirectiveDefinePrj(TMacroProcessor& mp, std::string& line, std::size_t pos) {
-    DefineInto(mp, line, pos, "error in %define_prj command", 1);
+    if (!RedefinedInPlace(mp, line, pos,
+                          IsOwnComponentRun(mp) ? mp.GlobalSymbols() : mp.TempSymbols())) {
+        DefineInto(mp, line, pos, "error in %define_prj command", 1);
+    }
 }
 
 void DirectiveDefineBean(TMacroProcessor& mp, std::string& line, std::size_t pos) {

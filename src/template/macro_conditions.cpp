@@ -442,10 +442,13 @@ bool TMacroProcessor::ForLast(std::int64_t mod) const {
         return false;
     }
     const TForEntry& e = m_forStack[std::size_t(m_forDepth - 1)];
-    const bool last = e.loopList != nullptr
-                          ? e.loopCounter + 1 >= e.loopList->Count()
-                          : e.loopPosition >= static_cast<std::int64_t>(e.loopItems.size());
-    return last || (mod != 0 && e.loopCounter % mod == mod - 1);
+    // The moduli are powers of two: the low bits of a counter that is not negative are its
+    // remainder, and a negative one leaves no remainder of mod - 1.
+    if (mod != 0 && e.loopCounter >= 0 && (e.loopCounter & (mod - 1)) == mod - 1) {
+        return true;
+    }
+    return e.loopList != nullptr ? e.loopCounter + 1 >= e.loopList->Count()
+                                 : e.loopPosition >= static_cast<std::int64_t>(e.loopItems.size());
 }
 
 // Reads a condition of the two forms most loops test, "for_last..." alone and "[%]NAME op
@@ -504,27 +507,12 @@ bool TMacroProcessor::PlanCondition(std::string_view line, std::size_t pos, TCon
 // The condition of the current work line from its plan, made on its first reading; false when
 // the line (or the text given) has none.
 bool TMacroProcessor::EvalPlannedCondition(std::string_view line, std::size_t pos, bool& value) {
-    const auto index = static_cast<std::size_t>(m_lineIndex);
-    if (m_lineFacts.Size() != m_workLines.Size() || index >= m_lineFacts.Size()) {
+    TLineFacts* const facts = CurrentLineFacts(line);
+    if (facts == nullptr || facts->condPlan == -2 ||
+        (facts->condPlan == -1 && !PlanCondition(line, pos, *facts))) {
         return false;
     }
-    TLineFacts& facts = m_lineFacts[index];
-    // The run hands a line whose plan is read over as it stands: its own text needs no compare.
-    const std::string& work = m_workLines[index];
-    if (!facts.known || facts.condPlan == -2 || line.size() != facts.length ||
-        (line.data() != work.data() && line != std::string_view(work).substr(0, facts.length))) {
-        return false;
-    }
-    if (facts.condPlan == -1) {
-        TCondPlan plan;
-        if (!PlanCondition(line, pos, plan)) {
-            facts.condPlan = -2;
-            return false;
-        }
-        facts.condPlan = static_cast<std::int32_t>(m_condPlans.size());
-        m_condPlans.push_back(std::move(plan));
-    }
-    TCondPlan& plan = m_condPlans[std::size_t(facts.condPlan)];
+    TCondPlan& plan = m_condPlans[std::size_t(facts->condPlan)];
     if (plan.pos != pos) {
         return false;
     }
@@ -540,14 +528,27 @@ bool TMacroProcessor::EvalPlannedCondition(std::string_view line, std::size_t po
                             !ResolveSeen(plan.name, plan.seen, false, true, m_planScratch, text)) {
         text = {};
     }
-    value = Decide(static_cast<TCmpOp>(plan.op), Sign(text.compare(plan.literal)));
+    const auto op = static_cast<TCmpOp>(plan.op);
+    if (op == TCmpOp::Equal || op == TCmpOp::NotEqual) {
+        value = (text == std::string_view(plan.literal)) == (op == TCmpOp::Equal);
+    } else {
+        value = Decide(op, Sign(text.compare(plan.literal)));
+    }
     return true;
 }
 
-bool TMacroProcessor::EvalIfCondition(std::string& line, std::size_t pos) {
-    if (bool value = false; EvalPlannedCondition(line, pos, value)) {
-        return value;
+bool TMacroProcessor::PlanCondition(std::string_view line, std::size_t pos, TLineFacts& facts) {
+    TCondPlan plan;
+    if (!PlanCondition(line, pos, plan)) {
+        facts.condPlan = -2;
+        return false;
     }
+    facts.condPlan = static_cast<std::int32_t>(m_condPlans.size());
+    m_condPlans.push_back(std::move(plan));
+    return true;
+}
+
+bool TMacroProcessor::EvalConditionText(std::string& line, std::size_t pos) {
     SkipBlanks(line, pos);
     if (pos < line.size() && line[pos] == '(') {
         return EvalBoolExpression(line, pos, false);

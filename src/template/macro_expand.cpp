@@ -608,16 +608,13 @@ bool TMacroProcessor::EmitPlannedLine(std::string_view line, std::int32_t first,
 }
 
 bool TMacroProcessor::PlannedDefinition(std::string_view line, std::size_t pos,
-                                        std::string_view& name, std::string& value) {
-    const auto index = static_cast<std::size_t>(m_lineIndex);
-    if (m_lineFacts.Size() != m_workLines.Size() || index >= m_lineFacts.Size()) {
+                                        std::string_view& name, std::string_view& value,
+                                        std::string& storage, TSymbolPut*& put) {
+    TLineFacts* const found = CurrentLineFacts(line);
+    if (found == nullptr || found->definePlan == -2) {
         return false;
     }
-    TLineFacts& facts = m_lineFacts[index];
-    if (!facts.known || facts.definePlan == -2 || line.size() != facts.length ||
-        line != std::string_view(m_workLines[index]).substr(0, facts.length)) {
-        return false;
-    }
+    TLineFacts& facts = *found;
     if (facts.definePlan == -1) {
         // The name as ScanToken reads a token that may hold "%": a plain one ends at its first
         // other character, and expanding it changes nothing.
@@ -648,16 +645,65 @@ bool TMacroProcessor::PlannedDefinition(std::string_view line, std::size_t pos,
             return false;
         }
         plan.valueTabs = HasTab(plan.valueText);
+        plan.wholeRef = plan.refCount == 1 && m_macroRefs[std::size_t(plan.refFirst)].at == 0 &&
+                        m_macroRefs[std::size_t(plan.refFirst)].end == plan.valueText.size();
         facts.definePlan = static_cast<std::int32_t>(m_definePlans.size());
         m_definePlans.push_back(std::move(plan));
     }
-    const TDefinePlan& plan = m_definePlans[std::size_t(facts.definePlan)];
-    if (plan.pos != pos ||
-        !ExpandPlannedRefs(plan.valueText, plan.refFirst, plan.refCount, plan.valueTabs, value)) {
+    TDefinePlan& plan = m_definePlans[std::size_t(facts.definePlan)];
+    if (plan.pos != pos) {
         return false;
     }
+    if (!HeldWholeValue(plan, value)) {
+        if (!ExpandPlannedRefs(plan.valueText, plan.refFirst, plan.refCount, plan.valueTabs,
+                               storage)) {
+            return false;
+        }
+        value = storage;
+    }
     name = plan.name;
+    put = &plan.put;
     return true;
+}
+
+// A value that is one macro is its value, as ExpandPlannedRefs writes it when it holds neither
+// "%" nor tab: read where it is while what the macro resolved to holds.
+bool TMacroProcessor::HeldWholeValue(TDefinePlan& plan, std::string_view& value) const {
+    if (!plan.wholeRef) {
+        return false;
+    }
+    const TMacroRef& ref = m_macroRefs[std::size_t(plan.refFirst)];
+    if (ref.reserved || !HeldValue(ref.seen, true, value) ||
+        value.size() + plan.valueText.size() > MaxExpandedLength) {
+        return false;
+    }
+    // HeldValue held: the scope is the one the reference was resolved under. A loop variable's
+    // values are items of its list, which the loop's start found plain or not.
+    if (plan.plainLoopEpoch == m_scopeEpoch) {
+        return true;
+    }
+    if (ref.seen.scopedValue != nullptr) {
+        for (int d = m_forDepth; d >= 1; --d) {
+            const TForEntry& e = m_forStack[std::size_t(d - 1)];
+            if (&e.loopValue == ref.seen.scopedValue && e.plain) {
+                plan.plainLoopEpoch = m_scopeEpoch;
+                return true;
+            }
+        }
+    }
+    return PercentOrTab(value) == 0;
+}
+
+bool TMacroProcessor::RedefineInPlace(std::string_view line, std::size_t pos, TSymbolList& list) {
+    const TLineFacts* const facts = CurrentLineFacts(line);
+    if (facts == nullptr || facts->definePlan < 0) {
+        return false;
+    }
+    TDefinePlan& plan = m_definePlans[std::size_t(facts->definePlan)];
+    std::string_view value;
+    return plan.pos == pos && plan.put.anyValue && plan.put.list == &list &&
+           HeldWholeValue(plan, value) &&
+           list.WriteValue(plan.put.index, plan.name.size(), value, plan.put.stamp);
 }
 
 void TMacroProcessor::ExpandNumberFormat(std::string& s, std::size_t at) {

@@ -37,6 +37,7 @@ void TMacroProcessor::PushFileInfo(std::unique_ptr<TFileInfo> info) {
 }
 
 void TMacroProcessor::InsertWorkLines(std::size_t at, std::vector<std::string> lines) {
+    m_directiveFacts = nullptr; // they move
     // Facts that are out of step with the lines are all worked out again by the run anyway.
     if (m_lineFacts.Size() == m_workLines.Size()) {
         m_lineFacts.Insert(at, std::vector<TLineFacts>(lines.size()));
@@ -47,6 +48,7 @@ void TMacroProcessor::InsertWorkLines(std::size_t at, std::vector<std::string> l
 void TMacroProcessor::SetWorkLine(std::size_t index, std::string text) {
     assert(index < m_workLines.Size() && "a work line that exists");
     m_workLines[index] = std::move(text);
+    m_directiveFacts = nullptr;
     if (index < m_lineFacts.Size()) {
         m_lineFacts[index] = TLineFacts{};
     }
@@ -162,14 +164,22 @@ int TMacroProcessor::FindSameNameIgnoringCaseUncached(const TSymbolList& list,
 }
 
 void TMacroProcessor::SetSymbol(TSymbolList& list, std::string_view name, bool replace,
-                                std::string_view value) {
+                                std::string_view value, TSymbolPut* put) {
+    if (put != nullptr && replace && put->anyValue && put->list == &list &&
+        list.WriteValue(put->index, name.size(), value, put->stamp)) {
+        return;
+    }
     if (name.empty()) {
         MacroError("error in define symbol");
         return;
     }
     const int found = FindSameNameIgnoringCase(list, name);
     // A new value for the same name mostly keeps its place (a loop redefining a counter).
-    if (found >= 0 && replace && list.ReplaceValue(found, name, value)) {
+    bool anyValue = false;
+    if (found >= 0 && replace && list.ReplaceValue(found, name, value, &anyValue)) {
+        if (put != nullptr) {
+            *put = TSymbolPut{&list, list.Stamp(), found, anyValue};
+        }
         return;
     }
     std::string entry = MakeSymbolEntry(name, value);

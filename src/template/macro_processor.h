@@ -46,6 +46,8 @@ struct TForEntry {
     std::int64_t loopCounter = -1;
     bool iterateNow = false;
     bool descending = false;
+    bool flat = false;               // loopItems is a packed list that nests no other
+    bool plain = false;              // ... and holds neither "%" nor tab
     std::int64_t conditionLevel = 0; // the level the loop opened; a refused loop has no entry
 };
 
@@ -64,6 +66,16 @@ inline constexpr int MaxForDepth = 16;
 // by libraries. One level more stops the run with one message, so that no template can exhaust
 // the stack or grow its lines without end.
 inline constexpr int MaxTemplateNesting = 256;
+
+// Where SetSymbol last replaced the value of one definition line's symbol in place: while the
+// table's stamp is the same, its entry stays at index with its name and, when anyValue, takes any
+// value there (see TSymbolList::ReplaceValue).
+struct TSymbolPut {
+    const TSymbolList* list = nullptr;
+    std::uint64_t stamp = 0;
+    int index = -1;
+    bool anyValue = false;
+};
 
 class TMacroProcessor final {
 public:
@@ -112,7 +124,9 @@ public:
     void Redefine(std::string_view name, std::string_view value);
     // An empty value defines the symbol without a value. Reports "Cannot redefine symbol ..."
     // when the name exists (in any letter case) with another value or case and replace is off.
-    void SetSymbol(TSymbolList& list, std::string_view name, bool replace, std::string_view value);
+    // A caller that defines one name again and again keeps a put record for it.
+    void SetSymbol(TSymbolList& list, std::string_view name, bool replace, std::string_view value,
+                   TSymbolPut* put = nullptr);
 
     // Index of the symbol's entry, -1 when absent or the list is nil. Valued symbols are found
     // only in their exact letter case, valueless ones in any case (sorted lists).
@@ -272,9 +286,15 @@ public:
     // The name and the expanded value of a definition read from pos of the current work line,
     // as ScanToken and ExpandRestOfLine give them, when its plain form allows reading it once;
     // false, with nothing reported, otherwise. The name is a view of the plan, valid until the
-    // next line runs.
+    // next line runs; the value a view of storage or of the value's place (as ResolveName's);
+    // put the line's record for SetSymbol.
     bool PlannedDefinition(std::string_view line, std::size_t pos, std::string_view& name,
-                           std::string& value);
+                           std::string_view& value, std::string& storage, TSymbolPut*& put);
+    // The planned definition of the current line ("%define!" and the like) in one step: when
+    // its value is one macro whose value is held, and SetSymbol last put it in list in place,
+    // the value goes there again, which is all that PlannedDefinition and SetSymbol would do.
+    // False, with nothing changed, otherwise.
+    bool RedefineInPlace(std::string_view line, std::size_t pos, TSymbolList& list);
     [[nodiscard]] static bool IsSubroutineEnd(std::string_view text, std::size_t pos);
 
     // --- Expansion, functions, conditions ------------------------------------------------------
@@ -301,7 +321,10 @@ public:
     std::string EvalExpression(std::string_view line, std::size_t& pos, int level = 255,
                                bool* failed = nullptr);
     // The condition of "%if" and "%elif" from pos: true when the branch is taken.
-    bool EvalIfCondition(std::string& line, std::size_t pos);
+    bool EvalIfCondition(std::string& line, std::size_t pos) {
+        bool value = false;
+        return EvalPlannedCondition(line, pos, value) ? value : EvalConditionText(line, pos);
+    }
 
     // The inheritance or link item of the current component; reports and gives nullptr when
     // there is none (or, with requireBean, when it refers to no bean).
@@ -380,6 +403,10 @@ private:
         std::int32_t refFirst = 0;
         std::int32_t refCount = 0;
         bool valueTabs = false;
+        bool wholeRef = false; // the value is one plain macro and nothing else
+        // The scope under which that macro is the variable of a plain loop (see TForEntry).
+        std::uint64_t plainLoopEpoch = 0;
+        TSymbolPut put;
     };
     // A condition read once: "for_last..." alone, or a name compared with a quoted text.
     struct TCondPlan {
@@ -393,7 +420,22 @@ private:
         int op = 0; // the comparison (TCmpOp)
         std::string literal;
     };
+    bool HeldWholeValue(TDefinePlan& plan, std::string_view& value) const;
     bool PlanCondition(std::string_view line, std::size_t pos, TCondPlan& plan);
+    // Plans the condition of the line with these facts; false when it has no plan.
+    bool PlanCondition(std::string_view line, std::size_t pos, TLineFacts& facts);
+    // EvalIfCondition without a plan.
+    bool EvalConditionText(std::string& line, std::size_t pos);
+    // The facts of the current work line when line is its text (the line itself, or a copy of it
+    // as far as its facts' length); nullptr otherwise.
+    [[nodiscard]] TLineFacts* CurrentLineFacts(std::string_view line) {
+        if (line.data() == m_directiveText && m_directiveFacts != nullptr &&
+            line.size() == m_directiveFacts->length) {
+            return m_directiveFacts;
+        }
+        return LookUpLineFacts(line);
+    }
+    [[nodiscard]] TLineFacts* LookUpLineFacts(std::string_view line);
     bool EvalPlannedCondition(std::string_view line, std::size_t pos, bool& value);
     // One plain in-line macro of a planned line: "%Name" or "%'Name'", [at, end) in the line.
     struct TMacroRef {
@@ -500,6 +542,21 @@ private:
     std::vector<TMacroRef> m_macroRefs; // of the planned lines, dropped with m_lineFacts
     std::vector<TCondPlan> m_condPlans; // likewise
     std::vector<TDefinePlan> m_definePlans;
+    // The facts of the line whose directive runs with the line itself as its text, which
+    // CurrentLineFacts then needs not look up; nullptr between directives.
+    TLineFacts* m_directiveFacts = nullptr;
+    const char* m_directiveText = nullptr;
+    class TDirectiveFactsGuard final {
+    public:
+        TDirectiveFactsGuard(TMacroProcessor& mp, TLineFacts& facts,
+                             const std::string& line) noexcept;
+        ~TDirectiveFactsGuard();
+        TDirectiveFactsGuard(const TDirectiveFactsGuard&) = delete;
+        TDirectiveFactsGuard& operator=(const TDirectiveFactsGuard&) = delete;
+
+    private:
+        TMacroProcessor& m_mp;
+    };
     std::string m_planScratch;
     std::vector<std::string_view> m_refValues; // of the planned line being written
     std::vector<std::string> m_refScratch;

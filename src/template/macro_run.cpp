@@ -295,6 +295,20 @@ TMacroProcessor::TLineFacts TMacroProcessor::LineFactsOf(std::string_view line) 
     return facts;
 }
 
+TMacroProcessor::TLineFacts* TMacroProcessor::LookUpLineFacts(std::string_view line) {
+    const auto index = static_cast<std::size_t>(m_lineIndex);
+    if (m_lineFacts.Size() != m_workLines.Size() || index >= m_lineFacts.Size()) {
+        return nullptr;
+    }
+    TLineFacts& facts = m_lineFacts[index];
+    const std::string& work = m_workLines[index];
+    if (!facts.known || line.size() != facts.length ||
+        (line.data() != work.data() && line != std::string_view(work).substr(0, facts.length))) {
+        return nullptr;
+    }
+    return &facts;
+}
+
 // The line loop; true when the user cancelled.
 bool TMacroProcessor::RunLines() {
     // One buffer for the lines not written from their plan: its capacity outlives the line, so
@@ -337,9 +351,13 @@ bool TMacroProcessor::RunLines() {
             if (d != nullptr && d->handler != nullptr &&
                 (d->acts == TDirectiveActs::Always || live)) {
                 const std::size_t argument = facts.argument;
-                // A handler that ignores its line, or a condition whose plan is read, which
-                // only reads the line it was planned from, is given the template line itself.
-                if (!d->readsLine || (facts.condPlan >= 0 && facts.length == source.size())) {
+                // A handler that ignores its line, or a condition or definition whose plan is
+                // read, is given the template line itself: the one only reads the line it was
+                // planned from, the other reads it whole before anything runs that could
+                // change the lines (its name is plain and its value is read into a copy).
+                if (!d->readsLine || ((facts.condPlan >= 0 || facts.definePlan >= 0) &&
+                                      facts.length == source.size())) {
+                    const TDirectiveFactsGuard known(*this, facts, source);
                     d->handler(*this, source, argument);
                 } else {
                     CopyLine(line, source, facts.length);
@@ -383,6 +401,20 @@ bool TMacroProcessor::RunLines() {
         }
     }
     return false;
+}
+
+// CurrentLineFacts answers for the line itself while its directive runs; anything that changes
+// the lines, and leaving the directive (by an exception as well), ends that.
+TMacroProcessor::TDirectiveFactsGuard::TDirectiveFactsGuard(TMacroProcessor& mp, TLineFacts& facts,
+                                                            const std::string& line) noexcept
+    : m_mp(mp) {
+    mp.m_directiveFacts = &facts;
+    mp.m_directiveText = line.data();
+}
+
+TMacroProcessor::TDirectiveFactsGuard::~TDirectiveFactsGuard() {
+    m_mp.m_directiveFacts = nullptr;
+    m_mp.m_directiveText = nullptr;
 }
 
 void TMacroProcessor::RecordSubroutineLine(const std::string& line, std::size_t first) {
@@ -475,6 +507,23 @@ void TMacroProcessor::LoopStep() {
         return;
     }
     e.iterateNow = false;
+    // Most steps walk up a list that nests none, live, past the first: the next item is the
+    // text up to the next code 3 or the final code 2, as PackedItemEnd finds it.
+    const std::int64_t at = e.loopPosition;
+    if (e.flat && !e.descending && e.loopCounter >= 0 && m_skipMask == 0 && e.loopList == nullptr &&
+        at >= 2 && at <= static_cast<std::int64_t>(e.loopItems.size())) {
+        const char* const items = e.loopItems.data();
+        const char* end = items + (at - 1);
+        while (*end != PackSep && *end != PackClose) {
+            ++end;
+        }
+        ++e.loopCounter;
+        AssignPart(e.loopValue, e.loopItems, std::size_t(at - 1),
+                   std::size_t(end - items) + 1 - std::size_t(at));
+        e.loopPosition = (end - items) + 2;
+        m_lineIndex = static_cast<std::int32_t>(e.loopStartLine);
+        return;
+    }
     const bool firstStep = e.loopCounter == -1;
     if (firstStep) {
         e.loopStartLine = m_lineIndex;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace ds {
 
@@ -77,7 +78,8 @@ void TSymbolList::Delete(int index) {
     m_entries.erase(m_entries.begin() + index);
 }
 
-bool TSymbolList::ReplaceValue(int index, std::string_view name, std::string_view value) {
+bool TSymbolList::ReplaceValue(int index, std::string_view name, std::string_view value,
+                               bool* anyValue) {
     if (!m_sorted || index < 0 || index >= Count() || value.empty()) {
         return false;
     }
@@ -92,9 +94,10 @@ bool TSymbolList::ReplaceValue(int index, std::string_view name, std::string_vie
     // the same head (in any letter case) compares by what follows it. Which of the two a
     // neighbour does depends on the names alone, so that an entry whose neighbours both differ
     // within the head takes any value in place until the table changes otherwise.
-    if (index != m_freeIndex || m_freeStamp != m_stamp.value) {
+    bool byNames = index == m_freeIndex && m_freeStamp == m_stamp.value;
+    if (!byNames) {
         const std::string_view entryHead = std::string_view(entry).substr(0, head);
-        bool byNames = true;
+        byNames = true;
         const auto valueOrder = [&](int other) {
             const std::string_view e = m_entries[std::size_t(other)];
             if (const int order = CompareFolded(e.substr(0, head), entryHead); order != 0) {
@@ -112,12 +115,61 @@ bool TSymbolList::ReplaceValue(int index, std::string_view name, std::string_vie
             m_freeStamp = m_stamp.value;
         }
     }
-    if (entry.size() - head == value.size()) {
-        std::copy(value.begin(), value.end(), entry.begin() + std::ptrdiff_t(head));
+    if (anyValue != nullptr) {
+        *anyValue = byNames;
+    }
+    PutValue(entry, head, value);
+    return true;
+}
+
+bool TSymbolList::WriteValue(int index, std::size_t nameSize, std::string_view value,
+                             std::uint64_t stamp) {
+    if (stamp != m_stamp.value || value.empty() || index < 0 || index >= Count()) {
+        return false;
+    }
+    std::string& entry = m_entries[std::size_t(index)];
+    if (entry.size() <= nameSize + 1 || entry[nameSize] != '=') {
+        return false;
+    }
+    PutValue(entry, nameSize + 1, value);
+    return true;
+}
+
+void TSymbolList::PutValue(std::string& entry, std::size_t head, std::string_view value) {
+    // The value may be the entry's own (a symbol defined as itself): every copy below reads all
+    // it copies before it writes, and replace takes a source that overlaps the target.
+    const std::size_t n = value.size();
+    if (entry.size() - head == n) {
+        char* to = entry.data() + head;
+        const char* from = value.data();
+        // A loop's counter, mostly: a short value is copied in two overlapping words.
+        if (n >= 8 && n <= 16) {
+            std::uint64_t a = 0;
+            std::uint64_t b = 0;
+            std::memcpy(&a, from, 8);
+            std::memcpy(&b, from + n - 8, 8);
+            std::memcpy(to, &a, 8);
+            std::memcpy(to + n - 8, &b, 8);
+        } else if (n >= 4 && n < 8) {
+            std::uint32_t a = 0;
+            std::uint32_t b = 0;
+            std::memcpy(&a, from, 4);
+            std::memcpy(&b, from + n - 4, 4);
+            std::memcpy(to, &a, 4);
+            std::memcpy(to + n - 4, &b, 4);
+        } else if (n > 0 && n < 4) {
+            const char a = from[0];
+            const char b = from[n / 2];
+            const char c = from[n - 1];
+            to[0] = a;
+            to[n / 2] = b;
+            to[n - 1] = c;
+        } else {
+            std::memmove(to, from, n);
+        }
     } else {
         entry.replace(head, std::string::npos, value.data(), value.size());
     }
-    return true;
 }
 
 void TSymbolList::Put(int index, std::string entry) {

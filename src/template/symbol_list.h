@@ -53,8 +53,15 @@ public:
     // a sorted table, the entry at index valued and of exactly this name, a value that is not
     // empty, and the neighbours strictly before and after the new entry. True when done (the
     // stamp stays: no look-up of a name without "=" can tell the values apart); false, with
-    // nothing changed, otherwise.
-    bool ReplaceValue(int index, std::string_view name, std::string_view value);
+    // nothing changed, otherwise. With anyValue, whether both neighbours differ from the entry
+    // within its name and "=": then any value that is not empty takes its place as well, for as
+    // long as the stamp is the same (the names and places do not change meanwhile).
+    bool ReplaceValue(int index, std::string_view name, std::string_view value,
+                      bool* anyValue = nullptr);
+    // ReplaceValue for an entry it found to take any value under this stamp, with a name of
+    // nameSize bytes: true when done; false, with nothing changed, when the stamp is another, the
+    // value empty or the entry not so named. The value may be a view of the entry's own value.
+    bool WriteValue(int index, std::size_t nameSize, std::string_view value, std::uint64_t stamp);
     // Rewrites an entry in place without re-sorting; callers switch sorting off around it.
     void Put(int index, std::string entry);
     // Put on a sorted table where the new entry stands in order with its neighbours, which is
@@ -86,6 +93,8 @@ private:
         void Renew() noexcept { value = Next(); }
         static std::uint64_t Next() noexcept;
     };
+
+    static void PutValue(std::string& entry, std::size_t head, std::string_view value);
 
     std::vector<std::string> m_entries;
     bool m_sorted = true;

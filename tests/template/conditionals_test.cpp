@@ -131,8 +131,16 @@ TEST(Conditionals, ForLoops) {
 TEST(Conditionals, RangeLimits) {
     TTemplateBench b;
     b.Run("%for i from [0..16384]\n%i\n%endfor");
-    EXPECT_EQ(b.output.size(), 16385u);
-    EXPECT_EQ(b.output.back(), "16384");
+    ASSERT_EQ(b.output.size(), 16385u);
+    for (std::size_t k = 0; k < b.output.size(); ++k) {
+        ASSERT_EQ(b.output[k], std::to_string(k)); // across every carry of the digits
+    }
+    // Numbers are written as numbers; the largest ones fill their digits.
+    EXPECT_EQ(b.Run("%for i from [007..011]\n%i\n%endfor"), "7\n8\n9\n10\n11\n");
+    EXPECT_EQ(b.Run("%for i from [9223372036854775805..9223372036854775807]\n%i\n%endfor"),
+              "9223372036854775805\n9223372036854775806\n9223372036854775807\n");
+    EXPECT_EQ(b.Run("%for i from [999999999999999999..1000000000000000001]\n%i\n%endfor"),
+              "999999999999999999\n1000000000000000000\n1000000000000000001\n");
     b.Run("%for i from [0..16385]\n%i\n%endfor\nend");
     EXPECT_EQ(b.output, std::vector<std::string>{"end"});
     EXPECT_EQ(b.owner.BareTexts(), "%for [] - range too big\n");

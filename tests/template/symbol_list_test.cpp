@@ -112,6 +112,37 @@ TEST(SymbolList, ReplaceValueOnlyWhereDeleteAndAddWouldKeepThePlace) {
     EXPECT_FALSE(unsorted.ReplaceValue(0, "X", "2"));
 }
 
+// ReplaceValue tells when any value fits the entry's place (its neighbours differ from it
+// within the name); WriteValue then writes one while the stamp it was told holds, of every
+// length and also from the entry's own value, and refuses once the table changed otherwise.
+TEST(SymbolList, WriteValueOnlyUnderTheStampOfAPlaceThatTakesAnyValue) {
+    TSymbolList list = Sorted({"K", "Last=1", "Lz=5"});
+    bool anyValue = false;
+    ASSERT_TRUE(list.ReplaceValue(1, "Last", "2", &anyValue));
+    EXPECT_TRUE(anyValue);
+    const std::uint64_t stamp = list.Stamp();
+    for (const std::string value : {"3", "12", "123", "1234", "12345678", "123456789",
+                                    "1234567890123456", "12345678901234567", "x"}) {
+        EXPECT_TRUE(list.WriteValue(1, 4, value, stamp)) << value;
+        EXPECT_EQ(list.Entry(1), "Last=" + value);
+    }
+    for (const std::string same : {"ab", "abcde", "abcdefghij"}) {
+        ASSERT_TRUE(list.WriteValue(1, 4, same, stamp));
+        EXPECT_TRUE(list.WriteValue(1, 4, list.Value(1), stamp)) << same;
+        EXPECT_EQ(list.Entry(1), "Last=" + same);
+    }
+    EXPECT_FALSE(list.WriteValue(1, 4, "", stamp));  // would make a bare entry
+    EXPECT_FALSE(list.WriteValue(1, 3, "7", stamp)); // no "=" after that many
+    EXPECT_EQ(list.Stamp(), stamp);
+    ASSERT_TRUE(list.Add("Lamp=0")); // "Last" moves to 2
+    EXPECT_FALSE(list.WriteValue(1, 4, "9", stamp));
+    EXPECT_EQ(list.Entry(1), "Lamp=0");
+    // A neighbour of the same name in another case: the values decide the order.
+    TSymbolList cased = Sorted({"a=1", "A=3", "a=7"});
+    ASSERT_TRUE(cased.ReplaceValue(1, "A", "5", &anyValue));
+    EXPECT_FALSE(anyValue);
+}
+
 // Putting an entry in place leaves the table as re-sorting it after the Put would; an entry
 // that would move is refused and the table stays as it was.
 TEST(SymbolList, PutInOrderOnlyWhereTheSortWouldLeaveTheEntry) {

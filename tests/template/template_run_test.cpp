@@ -176,6 +176,83 @@ TEST(TemplateRun, PlannedLinesFindTheirSymbolsAfterEveryChange) {
     EXPECT_EQ(b.Messages(), "");
 }
 
+// A redefinition whose value is one macro puts each pass's value where the last one went; a
+// table changed meanwhile (a symbol added in front of it) or a loop over values that hold a tab
+// make it take the full way again.
+TEST(TemplateRun, RedefinitionsInPlaceHoldOnlyWhileTheirTableAndLoopDo) {
+    TTemplateBench b;
+    b.mp.DefineGlobal("Plain", std::string{'\x01', '7', '\x03', '8', '\x03', '9', '\x02'});
+    b.mp.DefineGlobal("Tabbed", std::string{'\x01', 'a', '\t', 'b', '\x03', 'c', '\t', 'd', '\x03',
+                                            'e', '\t', 'f', '\x02'});
+    EXPECT_EQ(b.Run("%for i from [1..5]\n"
+                    "%define! V %i\n"
+                    "%if %i == \"3\"\n"
+                    "%define A a\n"
+                    "%endif\n"
+                    "%V\n"
+                    "%endfor\n"
+                    "%A %V\n"
+                    "%for k from [1..2]\n"
+                    "%if %k == \"1\"\n"
+                    "%define! Src Plain\n"
+                    "%else\n"
+                    "%define! Src Tabbed\n"
+                    "%endif\n"
+                    "%for x from %Src\n"
+                    "%define! W %x\n"
+                    "<%W>\n"
+                    "%endfor\n"
+                    "%endfor\n"),
+              "1\n2\n3\n4\n5\na 5\n<7>\n<8>\n<9>\n<a       b>\n<c       d>\n<e       f>\n");
+    EXPECT_EQ(b.Messages(), "");
+}
+
+// Planned directives of an included file, whose lines the include puts among the run's own,
+// follow each pass as the template's own lines do.
+TEST(TemplateRun, PlannedDirectivesOfAnIncludeInALoop) {
+    TTemplateBench b;
+    b.owner.files["Drivers\\Inc.drv"] = {"%if %i == \"2\"", "two %i", "%elif for_last",
+                                         "last %i",         "%endif", "%define! V %i"};
+    EXPECT_EQ(b.Run("%for i from [1..4]\n"
+                    "%include Inc.drv\n"
+                    "<%V>\n"
+                    "%endfor\n"),
+              "<1>\ntwo 2\n<2>\n<3>\nlast 4\n<4>\n");
+    EXPECT_EQ(b.Messages(), "");
+}
+
+// The last pass of a loop and every m-th one ("for_last_mod4" and the like) counted from the
+// loop's first value, up or down, over a range or a list.
+TEST(TemplateRun, ForLastConditionsOfEveryModulus) {
+    TTemplateBench b;
+    b.mp.DefineGlobalList("Items", std::make_unique<TListInfo>(std::vector<std::string>{
+                                       "p", "q", "r", "s", "t", "u", "v", "w", "x"}));
+    for (const int mod : {0, 4, 8, 16}) {
+        const std::string word = mod == 0 ? "for_last" : "for_last_mod" + std::to_string(mod);
+        for (const char* from : {"from [1..19]", "fromdown [1..19]", "from Items"}) {
+            const std::string_view walk(from);
+            const bool down = walk.find("down") != std::string_view::npos;
+            const int count = walk.find("Items") != std::string_view::npos ? 9 : 19;
+            // A walk down a range counts its passes down to 0 and never tells its last one.
+            std::string expected;
+            for (int pass = 0; pass < count; ++pass) {
+                const int counter = down ? count - 1 - pass : pass;
+                const bool last =
+                    (!down && pass == count - 1) || (mod != 0 && counter % mod == mod - 1);
+                expected += last ? "L" : ".";
+            }
+            const std::string text = b.Run(std::string("%for i ") + from + "\n%if " + word +
+                                           "\nL\n%else\n.\n%endif\n%endfor\n");
+            std::string got;
+            for (const char c : text) {
+                got += c == '\n' ? "" : std::string(1, c);
+            }
+            EXPECT_EQ(got, expected) << word << " " << from;
+        }
+    }
+    EXPECT_EQ(b.Messages(), "");
+}
+
 TEST(TemplateRun, ErrorsNameLineAndFile) {
     TTemplateBench b;
     b.Run("a\nb\n%Missing\n", "Drivers\\Timer.drv");
