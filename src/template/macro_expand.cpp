@@ -513,6 +513,12 @@ TMacroProcessor::ResolvePlannedRefs(std::string_view line, std::int32_t first,
             length += value.size();
             continue;
         }
+        if (ref.seen.scopedPlain && ref.seen.scopeEpoch == m_scopeEpoch) {
+            // A value of a loop whose items hold neither "%" nor tab: nothing to look for.
+            value = *ref.seen.scopedValue;
+            length += value.size();
+            continue;
+        }
         if (ref.reserved || !HeldValue(ref.seen, true, value)) {
             const std::string_view name(line.data() + ref.at + 1 + (ref.quoted ? 1 : 0),
                                         ref.nameLength);
@@ -1086,7 +1092,9 @@ bool TMacroProcessor::ResolveSeen(std::string_view name, TNameSeen& seen, bool l
     // the same place, whose value is read afresh.
     if (seen.scopeEpoch != m_scopeEpoch) {
         seen.scopeEpoch = m_scopeEpoch;
-        seen.scopedValue = m_forDepth > 0 ? LoopValue(name) : nullptr;
+        const TForEntry* loop = m_forDepth > 0 ? LoopEntry(name) : nullptr;
+        seen.scopedValue = loop != nullptr ? &loop->loopValue : nullptr;
+        seen.scopedPlain = loop != nullptr && loop->plain;
         if (seen.scopedValue == nullptr) {
             seen.scopedValue = FileParameter(name);
         }
@@ -1117,10 +1125,15 @@ bool TMacroProcessor::HeldValue(const TNameSeen& seen, bool listFormat,
 }
 
 const std::string* TMacroProcessor::LoopValue(std::string_view name) const {
+    const TForEntry* e = LoopEntry(name);
+    return e != nullptr ? &e->loopValue : nullptr;
+}
+
+const TForEntry* TMacroProcessor::LoopEntry(std::string_view name) const {
     for (int d = m_forDepth; d >= 1; --d) {
         const TForEntry& e = m_forStack[std::size_t(d - 1)];
         if (MpSameBytes(e.loopVarName, name)) {
-            return &e.loopValue;
+            return &e;
         }
     }
     return nullptr;

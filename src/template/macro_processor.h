@@ -390,6 +390,8 @@ private:
     struct TNameSeen {
         std::uint64_t scopeEpoch = 0; // m_scopeEpoch is never 0: a fresh record holds nothing
         const std::string* scopedValue = nullptr;
+        // The value is a loop's whose items hold neither "%" nor tab (TForEntry::plain).
+        bool scopedPlain = false;
         TSymbolFound symbol;
         bool stampName = false; // "TimeStamp" or "BeanVersion", whose reading may be recorded
     };
@@ -470,6 +472,7 @@ private:
     [[nodiscard]] bool HeldValue(const TNameSeen& seen, bool listFormat,
                                  std::string_view& value) const noexcept;
     [[nodiscard]] const std::string* LoopValue(std::string_view name) const;
+    [[nodiscard]] const TForEntry* LoopEntry(std::string_view name) const;
     [[nodiscard]] const std::string* FileParameter(std::string_view name) const;
     bool ResolveSymbol(std::string_view name, bool listFormat, bool reportMissing,
                        std::string& scratch, std::string_view& value, TSymbolFound* seen);

@@ -92,6 +92,24 @@ TEST(TemplateRun, PlannedValuesHoldingAMacroOrATabAtAnyPlace) {
     EXPECT_EQ(b.Messages(), "");
 }
 
+// A loop's values go into planned lines unchecked only while its items hold neither "%" nor tab;
+// the loop that follows in the same line gets its own look.
+TEST(TemplateRun, LoopValuesHoldingAMacroOrATabInPlannedLines) {
+    TTemplateBench b;
+    b.mp.DefineGlobal("Y", "y");
+    b.mp.DefineGlobal("Items", std::string{'\x01', 'a', '\t', 'b', '\x03', '%', '%', 'Y', '\x02'});
+    EXPECT_EQ(b.Run("%for k from [1..2]\n"
+                    "%for x from [7..8]\n"
+                    "<%x>\n"
+                    "%endfor\n"
+                    "%for x from Items\n"
+                    "<%x>\n"
+                    "%endfor\n"
+                    "%endfor\n"),
+              "<7>\n<8>\n<a      b>\n<%Y>\n<7>\n<8>\n<a      b>\n<%Y>\n");
+    EXPECT_EQ(b.Messages(), "");
+}
+
 // Conditions of the simple forms are read once per line and evaluated on every pass with the
 // values of that pass; other forms keep the full reading.
 TEST(TemplateRun, PlannedConditionsFollowTheValuesOfEachPass) {
