@@ -10,6 +10,17 @@ namespace ds {
 
 namespace {
 
+// n bytes, at least one word and at most two, copied as two overlapping words; both are read
+// before either is written, so the source may overlap the target.
+template <class Word> void CopyInTwoWords(char* to, const char* from, std::size_t n) noexcept {
+    Word a{};
+    Word b{};
+    std::memcpy(&a, from, sizeof a);
+    std::memcpy(&b, from + n - sizeof b, sizeof b);
+    std::memcpy(to, &a, sizeof a);
+    std::memcpy(to + n - sizeof b, &b, sizeof b);
+}
+
 // CompareText with a shortcut for equal bytes, which most bytes of the compared names are.
 int CompareFolded(std::string_view a, std::string_view b) noexcept {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -144,19 +155,9 @@ void TSymbolList::PutValue(std::string& entry, std::size_t head, std::string_vie
         const char* from = value.data();
         // A loop's counter, mostly: a short value is copied in two overlapping words.
         if (n >= 8 && n <= 16) {
-            std::uint64_t a = 0;
-            std::uint64_t b = 0;
-            std::memcpy(&a, from, 8);
-            std::memcpy(&b, from + n - 8, 8);
-            std::memcpy(to, &a, 8);
-            std::memcpy(to + n - 8, &b, 8);
+            CopyInTwoWords<std::uint64_t>(to, from, n);
         } else if (n >= 4 && n < 8) {
-            std::uint32_t a = 0;
-            std::uint32_t b = 0;
-            std::memcpy(&a, from, 4);
-            std::memcpy(&b, from + n - 4, 4);
-            std::memcpy(to, &a, 4);
-            std::memcpy(to + n - 4, &b, 4);
+            CopyInTwoWords<std::uint32_t>(to, from, n);
         } else if (n > 0 && n < 4) {
             const char a = from[0];
             const char b = from[n / 2];
