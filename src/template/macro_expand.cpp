@@ -674,7 +674,7 @@ bool TMacroProcessor::PlannedDefinition(std::string_view line, std::size_t pos,
 
 // A value that is one macro is its value, as ExpandPlannedRefs writes it when it holds neither
 // "%" nor tab: read where it is while what the macro resolved to holds.
-bool TMacroProcessor::HeldWholeValue(TDefinePlan& plan, std::string_view& value) const {
+bool TMacroProcessor::HeldWholeValue(const TDefinePlan& plan, std::string_view& value) const {
     if (!plan.wholeRef) {
         return false;
     }
@@ -683,19 +683,10 @@ bool TMacroProcessor::HeldWholeValue(TDefinePlan& plan, std::string_view& value)
         value.size() + plan.valueText.size() > MaxExpandedLength) {
         return false;
     }
-    // HeldValue held: the scope is the one the reference was resolved under. A loop variable's
-    // values are items of its list, which the loop's start found plain or not.
-    if (plan.plainLoopEpoch == m_scopeEpoch) {
+    // HeldValue held: the scope is the one the reference was resolved under, and with it the
+    // loop whose items were found plain or not.
+    if (ref.seen.scopedPlain) {
         return true;
-    }
-    if (ref.seen.scopedValue != nullptr) {
-        for (int d = m_forDepth; d >= 1; --d) {
-            const TForEntry& e = m_forStack[std::size_t(d - 1)];
-            if (&e.loopValue == ref.seen.scopedValue && e.plain) {
-                plan.plainLoopEpoch = m_scopeEpoch;
-                return true;
-            }
-        }
     }
     return PercentOrTab(value) == 0;
 }

@@ -406,8 +406,6 @@ private:
         std::int32_t refCount = 0;
         bool valueTabs = false;
         bool wholeRef = false; // the value is one plain macro and nothing else
-        // The scope under which that macro is the variable of a plain loop (see TForEntry).
-        std::uint64_t plainLoopEpoch = 0;
         TSymbolPut put;
     };
     // A condition read once: "for_last..." alone, or a name compared with a quoted text.
@@ -422,7 +420,7 @@ private:
         int op = 0; // the comparison (TCmpOp)
         std::string literal;
     };
-    bool HeldWholeValue(TDefinePlan& plan, std::string_view& value) const;
+    bool HeldWholeValue(const TDefinePlan& plan, std::string_view& value) const;
     bool PlanCondition(std::string_view line, std::size_t pos, TCondPlan& plan);
     // Plans the condition of the line with these facts; false when it has no plan.
     bool PlanCondition(std::string_view line, std::size_t pos, TLineFacts& facts);
