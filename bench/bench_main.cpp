@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -12,19 +13,29 @@
 namespace ds::bench {
 
 namespace {
-std::size_t g_current = 0;
-std::size_t g_peak = 0;
+// Counted only while a THeapCount lives: asking malloc for each block's size costs every
+// allocation of a timed run, which a benchmark that reports no memory must not pay. A block
+// counted in and freed after the count, or the other way round, moves the figure between
+// counts, never within one: only differences within a count are read.
+bool g_counting = false;
+std::int64_t g_current = 0;
+std::int64_t g_peak = 0;
 } // namespace
 
-void ResetHeapPeak() noexcept {
+THeapCount::THeapCount() noexcept {
+    g_counting = true;
     g_peak = g_current;
 }
 
-std::size_t HeapNow() noexcept {
+THeapCount::~THeapCount() {
+    g_counting = false;
+}
+
+std::int64_t THeapCount::Now() const noexcept {
     return g_current;
 }
 
-std::size_t HeapPeak() noexcept {
+std::int64_t THeapCount::Peak() const noexcept {
     return g_peak;
 }
 
@@ -35,16 +46,20 @@ void* operator new(std::size_t size) {
     if (p == nullptr) {
         throw std::bad_alloc();
     }
-    ds::bench::g_current += malloc_usable_size(p);
-    if (ds::bench::g_current > ds::bench::g_peak) {
-        ds::bench::g_peak = ds::bench::g_current;
+    if (ds::bench::g_counting) {
+        ds::bench::g_current += static_cast<std::int64_t>(malloc_usable_size(p));
+        if (ds::bench::g_current > ds::bench::g_peak) {
+            ds::bench::g_peak = ds::bench::g_current;
+        }
     }
     return p;
 }
 
 void operator delete(void* p) noexcept {
     if (p != nullptr) {
-        ds::bench::g_current -= malloc_usable_size(p);
+        if (ds::bench::g_counting) {
+            ds::bench::g_current -= static_cast<std::int64_t>(malloc_usable_size(p));
+        }
         std::free(p);
     }
 }

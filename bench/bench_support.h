@@ -11,11 +11,17 @@
 
 namespace ds::bench {
 
-// Heap bytes the program holds now, and the most it held since the last reset (counted by the
-// benchmark program's operator new).
-void ResetHeapPeak() noexcept;
-std::size_t HeapNow() noexcept;
-std::size_t HeapPeak() noexcept;
+// The heap the program's operator new hands out while this lives: the bytes held now, and the
+// most held since it began, both from the same base.
+class THeapCount {
+public:
+    THeapCount() noexcept;
+    ~THeapCount();
+    THeapCount(const THeapCount&) = delete;
+    THeapCount& operator=(const THeapCount&) = delete;
+    [[nodiscard]] std::int64_t Now() const noexcept;
+    [[nodiscard]] std::int64_t Peak() const noexcept;
+};
 
 // DS_BENCH_QUICK shrinks every input a hundredfold, for the short runs under CTest.
 inline std::size_t Scaled(std::size_t count) {

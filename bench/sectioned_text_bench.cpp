@@ -96,8 +96,10 @@ const std::string& Input(int scale) {
     return t;
 }
 
-void ReportPeak(benchmark::State& state, std::size_t before, std::size_t textSize) {
-    state.counters["peak/text"] = double(HeapPeak() - before + textSize) / double(textSize);
+void ReportPeak(benchmark::State& state, const THeapCount& heap, std::int64_t before,
+                std::size_t textSize) {
+    state.counters["peak/text"] =
+        double(heap.Peak() - before + std::int64_t(textSize)) / double(textSize);
     state.counters["MB"] = double(textSize) / 1e6;
 }
 
@@ -107,21 +109,21 @@ void Register() {
         benchmark::RegisterBenchmark((prefix + "Project").c_str(), [=](benchmark::State& state) {
             const std::string& text = Input(scale);
             const std::size_t fields = Scaled(BaseFields) * std::size_t(scale);
-            const std::size_t before = HeapNow();
-            ResetHeapPeak();
+            const THeapCount heap;
+            const std::int64_t before = heap.Now();
             for (auto _ : state) {
                 benchmark::DoNotOptimize(ProjectRead(text, fields));
             }
-            ReportPeak(state, before, text.size());
+            ReportPeak(state, heap, before, text.size());
         })->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((prefix + "Getline").c_str(), [=](benchmark::State& state) {
             const std::string& text = Input(scale);
-            const std::size_t before = HeapNow();
-            ResetHeapPeak();
+            const THeapCount heap;
+            const std::int64_t before = heap.Now();
             for (auto _ : state) {
                 benchmark::DoNotOptimize(GetlineRead(text));
             }
-            ReportPeak(state, before, text.size());
+            ReportPeak(state, heap, before, text.size());
         })->Unit(benchmark::kMillisecond);
     }
 }
