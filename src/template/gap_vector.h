@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -19,6 +20,9 @@ namespace ds {
 template <class T> class TGapVector final {
 public:
     [[nodiscard]] std::size_t Size() const noexcept { return m_items.size() - m_gap; }
+    // Moves on whenever items are added or dropped: while it stays, every item stays where it
+    // is in memory.
+    [[nodiscard]] std::uint64_t Version() const noexcept { return m_version; }
     [[nodiscard]] T& operator[](std::size_t index) noexcept {
         assert(index < Size() && "an index inside the sequence");
         return m_items[index < m_gapStart ? index : index + m_gap];
@@ -29,11 +33,13 @@ public:
     }
 
     void Assign(std::vector<T> items) {
+        ++m_version;
         m_items = std::move(items);
         m_gapStart = 0;
         m_gap = 0;
     }
     void Clear() noexcept {
+        ++m_version;
         m_items.clear();
         m_gapStart = 0;
         m_gap = 0;
@@ -41,6 +47,7 @@ public:
     // Inserts the items before the item at (at the end when at is past it).
     void Insert(std::size_t at, std::vector<T> items) {
         at = std::min(at, Size());
+        ++m_version;
         MoveGapTo(at);
         GrowGap(items.size());
         std::move(items.begin(), items.end(), m_items.begin() + Offset(m_gapStart));
@@ -84,6 +91,7 @@ private:
     std::vector<T> m_items;     // the items, with the gap at m_gapStart
     std::size_t m_gapStart = 0; // the index of the first spare item
     std::size_t m_gap = 0;      // the number of spare items
+    std::uint64_t m_version = 0;
 };
 
 } // namespace ds

@@ -584,8 +584,10 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
 
 // A planned text line of the run written straight into the output, as the general path of
 // RunLines would write it; false when it needs the full scan, with nothing written or counted.
-bool TMacroProcessor::EmitPlannedLine(std::string_view line, std::int32_t first,
-                                      std::int32_t planCount, bool tabs) {
+bool TMacroProcessor::EmitPlannedLine(const TLineFacts& facts, std::string_view line) {
+    const std::int32_t first = facts.planFirst;
+    const std::int32_t planCount = facts.planCount;
+    bool tabs = facts.planTabs;
     std::size_t total = line.size();
     if (planCount != 0) {
         // An exception leaves through EndRun, which clears the flag as well.

@@ -457,7 +457,7 @@ private:
                           char* to) const noexcept;
     bool ExpandPlannedRefs(std::string_view line, std::int32_t first, std::int32_t count, bool tabs,
                            std::string& out);
-    bool EmitPlannedLine(std::string_view line, std::int32_t first, std::int32_t count, bool tabs);
+    bool EmitPlannedLine(const TLineFacts& facts, std::string_view line);
     bool ResolvePlainName(std::string_view name, bool listFormat, bool reportMissing,
                           std::string& scratch, std::string_view& value,
                           TSymbolFound* seen = nullptr);
@@ -490,6 +490,8 @@ private:
     }
     bool InterpretDirective(std::string& line, std::size_t pos);
     bool RunLines();
+    bool RunLoopBody(std::int32_t last, std::string& line);
+    void RunTemplateDirective(TLineFacts& facts, std::string& source, std::string& line, bool live);
     void RecordSubroutineLine(const std::string& line, std::size_t first);
     void LoopStep();
     void PopIncludedBlocks();
@@ -541,6 +543,16 @@ private:
     TGapVector<std::string> m_workLines;
     TGapVector<TLineFacts> m_lineFacts; // by index into m_workLines; empty when unknown
     std::vector<TMacroRef> m_macroRefs; // of the planned lines, dropped with m_lineFacts
+    // The lines of the loop body RunLoopBody last ran, from m_bodyFirst on, with their facts,
+    // while the versions of m_workLines and m_lineFacts are these.
+    struct TBodyLine {
+        TLineFacts* facts = nullptr;
+        std::string* source = nullptr;
+    };
+    std::vector<TBodyLine> m_bodyLines;
+    std::int32_t m_bodyFirst = -1;
+    std::uint64_t m_bodyLinesVersion = 0;
+    std::uint64_t m_bodyFactsVersion = 0;
     std::vector<TCondPlan> m_condPlans; // likewise
     std::vector<TDefinePlan> m_definePlans;
     // The facts of the line whose directive runs with the line itself as its text, which

@@ -278,6 +278,30 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
     HandleExtraFiles();
 }
 
+// The directive of a line whose facts are known, run as the line loop runs it.
+[[gnu::always_inline]] inline void TMacroProcessor::RunTemplateDirective(TLineFacts& facts,
+                                                                         std::string& source,
+                                                                         std::string& line,
+                                                                         bool live) {
+    const TDirective* d = facts.d;
+    if (d == nullptr || d->handler == nullptr || (d->acts != TDirectiveActs::Always && !live)) {
+        return;
+    }
+    const std::size_t argument = facts.argument;
+    // A handler that ignores its line, or a condition or definition whose plan is read, is
+    // given the template line itself: the one only reads the line it was planned from, the
+    // other reads it whole before anything runs that could change the lines (its name is plain
+    // and its value is read into a copy).
+    if (!d->readsLine ||
+        ((facts.condPlan >= 0 || facts.definePlan >= 0) && facts.length == source.size())) {
+        const TDirectiveFactsGuard known(*this, facts, source);
+        d->handler(*this, source, argument);
+    } else {
+        CopyLine(line, source, facts.length);
+        d->handler(*this, line, argument);
+    }
+}
+
 // The line loop; true when the user cancelled.
 TMacroProcessor::TLineFacts TMacroProcessor::LineFactsOf(std::string_view line) {
     TLineFacts facts;
@@ -316,6 +340,7 @@ bool TMacroProcessor::RunLines() {
     // a copy of its size.
     std::string line;
     while (!m_exitRequested) {
+        std::int32_t loopEnd = -1; // the line a loop went back from
         const std::size_t count = m_workLines.Size();
         const auto index = static_cast<std::size_t>(m_lineIndex);
         if (m_lineIndex < 0 || index >= count) {
@@ -347,33 +372,21 @@ bool TMacroProcessor::RunLines() {
             CopyLine(line, source, facts.length);
             RecordSubroutineLine(line, facts.first);
         } else if (facts.directive) {
-            const TDirective* d = facts.d;
-            if (d != nullptr && d->handler != nullptr &&
-                (d->acts == TDirectiveActs::Always || live)) {
-                const std::size_t argument = facts.argument;
-                // A handler that ignores its line, or a condition or definition whose plan is
-                // read, is given the template line itself: the one only reads the line it was
-                // planned from, the other reads it whole before anything runs that could
-                // change the lines (its name is plain and its value is read into a copy).
-                if (!d->readsLine || ((facts.condPlan >= 0 || facts.definePlan >= 0) &&
-                                      facts.length == source.size())) {
-                    const TDirectiveFactsGuard known(*this, facts, source);
-                    d->handler(*this, source, argument);
-                } else {
-                    CopyLine(line, source, facts.length);
-                    d->handler(*this, line, argument);
-                }
-            }
+            RunTemplateDirective(facts, source, line, live);
             // Only a directive ends a loop pass.
             if (m_forDepth != 0 && m_forStack[std::size_t(m_forDepth - 1)].iterateNow) {
+                const std::int32_t at = m_lineIndex;
                 LoopStep();
+                if (m_lineIndex < at) {
+                    loopEnd = at;
+                }
             }
         } else if (live) {
             const std::string_view whole = std::string_view(source).substr(0, facts.length);
             // A planned line goes to the output as it is written; one that needs the full scan
             // after all is copied and scanned.
             if (facts.planFirst < 0 || m_runState->manifestConsts ||
-                !EmitPlannedLine(whole, facts.planFirst, facts.planCount, facts.planTabs)) {
+                !EmitPlannedLine(facts, whole)) {
                 CopyLine(line, source, facts.length);
                 if (m_runState->manifestConsts) {
                     RewriteRegisterLine(*this, line);
@@ -395,6 +408,82 @@ bool TMacroProcessor::RunLines() {
         ++m_lineIndex;
         if (m_fileInfo && m_fileInfo->parent && m_lineIndex > m_fileInfo->lastIndex) {
             PopIncludedBlocks();
+        }
+        if (m_owner.CancelRequested()) {
+            return true;
+        }
+        // A loop went back to the start of its body: the body's lines run on without the
+        // checks that only the lines around it need.
+        if (loopEnd >= 0 && RunLoopBody(loopEnd, line)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The body of a loop that went back to its start, from the line at m_lineIndex to last (its
+// "%endfor"), run line by line as RunLines runs it; true when the user cancelled. What only a
+// directive can change (the lines and their facts, the included block, a subroutine being
+// recorded, the manifest step) is looked at after directives alone, and the lines are found
+// without looking them up. RunLines takes over, at the line the run is at, when the run leaves
+// the body, a line needs its facts worked out or the full scan, or a directive changed any of
+// those.
+bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
+    const std::int32_t first = m_lineIndex;
+    const TFileInfo* const block = m_fileInfo.get();
+    if (first < 0 || first > last || m_recording != nullptr || m_runState->manifestConsts ||
+        m_lineFacts.Size() != m_workLines.Size() ||
+        static_cast<std::size_t>(last) >= m_workLines.Size() ||
+        (block != nullptr && block->parent && last >= block->lastIndex)) {
+        return false;
+    }
+    const std::uint64_t linesVersion = m_workLines.Version();
+    const std::uint64_t factsVersion = m_lineFacts.Version();
+    const auto count = static_cast<std::size_t>(last - first) + 1;
+    if (m_bodyFirst != first || m_bodyLines.size() != count || m_bodyLinesVersion != linesVersion ||
+        m_bodyFactsVersion != factsVersion) {
+        m_bodyLines.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t index = static_cast<std::size_t>(first) + k;
+            m_bodyLines[k] = {&m_lineFacts[index], &m_workLines[index]};
+        }
+        m_bodyFirst = first;
+        m_bodyLinesVersion = linesVersion;
+        m_bodyFactsVersion = factsVersion;
+    }
+    while (!m_exitRequested) {
+        const std::int32_t index = m_lineIndex;
+        if (index < first || index > last) {
+            return false;
+        }
+        const TBodyLine& body = m_bodyLines[static_cast<std::size_t>(index - first)];
+        TLineFacts& facts = *body.facts;
+        if (!facts.known) {
+            return false;
+        }
+        const bool live = IsLive();
+        if (facts.directive) {
+            RunTemplateDirective(facts, *body.source, line, live);
+            const bool changed =
+                m_workLines.Version() != linesVersion || m_lineFacts.Version() != factsVersion ||
+                m_fileInfo.get() != block || m_recording != nullptr || m_runState->manifestConsts;
+            if (m_forDepth != 0 && m_forStack[std::size_t(m_forDepth - 1)].iterateNow) {
+                LoopStep();
+            }
+            ++m_lineIndex;
+            if (changed) {
+                if (m_fileInfo && m_fileInfo->parent && m_lineIndex > m_fileInfo->lastIndex) {
+                    PopIncludedBlocks();
+                }
+                return m_owner.CancelRequested();
+            }
+        } else {
+            if (live &&
+                (facts.planFirst < 0 ||
+                 !EmitPlannedLine(facts, std::string_view(*body.source).substr(0, facts.length)))) {
+                return false;
+            }
+            ++m_lineIndex;
         }
         if (m_owner.CancelRequested()) {
             return true;
