@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -237,6 +240,32 @@ TEST(TemplateRun, PlannedDirectivesOfAnIncludeInALoop) {
                     "%endfor\n"),
               "<1>\ntwo 2\n<2>\n<3>\nlast 4\n<4>\n");
     EXPECT_EQ(b.Messages(), "");
+}
+
+// The run looks for a cancel once after every line it runs, in a loop's body as elsewhere, and
+// stops after the line it finds one at: the output is what the lines run until then wrote.
+TEST(TemplateRun, ACancelStopsTheRunAfterTheLineItIsFoundAt) {
+    const std::string text = "%for i from [1..3]\n"
+                             "a%i\n"
+                             "%if %i == \"2\"\n"
+                             "b%i\n"
+                             "%endif\n"
+                             "%endfor\n"
+                             "c\n";
+    // What each line the run reaches writes, in the order it reaches them.
+    const std::vector<std::string> written = {"", "a1", "", "",   "", "", "a2", "", "b2",
+                                              "", "",   "a3", "", "", "", "",   "c"};
+    for (std::size_t cancelAt = 1; cancelAt <= written.size() + 1; ++cancelAt) {
+        TTemplateBench b;
+        b.owner.cancelAtCheck = static_cast<int>(cancelAt);
+        std::string expected;
+        for (std::size_t n = 0; n < std::min(cancelAt, written.size()); ++n) {
+            expected += written[n].empty() ? "" : written[n] + "\n";
+        }
+        EXPECT_EQ(b.Run(text), expected) << cancelAt;
+        EXPECT_EQ(b.owner.cancelChecks, static_cast<int>(std::min(cancelAt, written.size())))
+            << cancelAt;
+    }
 }
 
 // The last pass of a loop and every m-th one ("for_last_mod4" and the like) counted from the

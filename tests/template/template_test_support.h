@@ -37,7 +37,10 @@ public:
             onGeneratedLine();
         }
     }
-    [[nodiscard]] bool CancelRequested() const override { return cancel; }
+    [[nodiscard]] bool CancelRequested() const override {
+        ++cancelChecks;
+        return cancel || (cancelAtCheck > 0 && cancelChecks >= cancelAtCheck);
+    }
     [[nodiscard]] std::optional<std::vector<std::string>>
     LoadDataFile(std::string_view name) const override {
         const auto it = files.find(std::string(name));
@@ -100,6 +103,9 @@ public:
     // Called for every output line: lets a test act in the middle of a run.
     std::function<void()> onGeneratedLine;
     bool cancel = false;
+    // The look for a cancel that finds one (the first is 1); 0: none does.
+    int cancelAtCheck = 0;
+    mutable int cancelChecks = 0;
     bool hasCompiler = false;
     std::map<std::string, std::vector<std::string>> files;
     std::string projectDir;
