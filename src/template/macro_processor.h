@@ -458,6 +458,18 @@ private:
     bool ExpandPlannedRefs(std::string_view line, std::int32_t first, std::int32_t count, bool tabs,
                            std::string& out);
     bool EmitPlannedLine(const TLineFacts& facts, std::string_view line);
+    // A text line without macros or tabs, written as it stands as EmitPlannedLine writes it.
+    void EmitLiteralLine(std::string_view line) {
+        if (m_stopped) { // a line the run stopped on is not whole
+            return;
+        }
+        if (m_output != nullptr) {
+            m_output->emplace_back(line);
+            TrimScratchOutput();
+        }
+        m_owner.CountGeneratedLine();
+        ++m_linesOutput;
+    }
     bool ResolvePlainName(std::string_view name, bool listFormat, bool reportMissing,
                           std::string& scratch, std::string_view& value,
                           TSymbolFound* seen = nullptr);

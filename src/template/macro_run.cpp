@@ -477,12 +477,15 @@ bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
                 }
                 return m_owner.CancelRequested();
             }
-        } else {
-            if (live &&
-                (facts.planFirst < 0 ||
-                 !EmitPlannedLine(facts, std::string_view(*body.source).substr(0, facts.length)))) {
+        } else if (live) {
+            const std::string_view whole = std::string_view(*body.source).substr(0, facts.length);
+            if (facts.planCount == 0 && !facts.planTabs && facts.planFirst >= 0) {
+                EmitLiteralLine(whole);
+            } else if (facts.planFirst < 0 || !EmitPlannedLine(facts, whole)) {
                 return false;
             }
+            ++m_lineIndex;
+        } else {
             ++m_lineIndex;
         }
         if (m_owner.CancelRequested()) {

@@ -253,7 +253,7 @@ TEST(TemplateRun, ACancelStopsTheRunAfterTheLineItIsFoundAt) {
                              "%endfor\n"
                              "c\n";
     // What each line the run reaches writes, in the order it reaches them.
-    const std::vector<std::string> written = {"", "a1", "", "",   "", "", "a2", "", "b2",
+    const std::vector<std::string> written = {"", "a1", "",   "", "", "", "a2", "", "b2",
                                               "", "",   "a3", "", "", "", "",   "c"};
     for (std::size_t cancelAt = 1; cancelAt <= written.size() + 1; ++cancelAt) {
         TTemplateBench b;
