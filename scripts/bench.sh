@@ -12,10 +12,15 @@ cmake --build "$build" -j"${DS_JOBS:-4}" --target ds_bench
 "$build/bench/ds_bench" --benchmark_repetitions="${DS_BENCH_REPETITIONS:-5}" \
   --benchmark_report_aggregates_only=true --benchmark_out="$build/bench.json" \
   --benchmark_out_format=json "$@"
-# The macro group's second reference, Jinja2, when Python has it: timed in its own process.
+# The macro group's second reference, Jinja2, timed in its own process: by the first Python that
+# has it, the one on the path or the system's (where scripts/install_deps.sh puts python3-jinja2).
 extra=()
-if python3 -c 'import jinja2' 2>/dev/null; then
-  python3 "$root/bench/jinja_reference.py" "$build/jinja.json" "${DS_BENCH_REPETITIONS:-5}"
-  extra=("$build/jinja.json")
-fi
+for python in python3 /usr/bin/python3; do
+  if "$python" -c 'import jinja2' 2>/dev/null; then
+    "$python" -c 'import sys, jinja2; print(f"Jinja2 {jinja2.__version__} on Python {sys.version.split()[0]}")'
+    "$python" "$root/bench/jinja_reference.py" "$build/jinja.json" "${DS_BENCH_REPETITIONS:-5}"
+    extra=("$build/jinja.json")
+    break
+  fi
+done
 python3 "$root/bench/ratios.py" "$build/bench.json" "${extra[@]}"

@@ -20,6 +20,7 @@ packages=(
   # compare it with binutils-avr (avr-objdump, avr-addr2line, avr-nm, avr-objcopy).
   libdw-dev
   libbenchmark-dev libexpat1-dev libpugixml-dev zlib1g-dev  # benchmarks (bench/)
+  python3-jinja2                 # the macro benchmark's second reference (bench/jinja_reference.py)
   qt6-base-dev                   # the windowed program and its GUI tests (offscreen platform)
   libqscintilla2-qt6-dev         # the source editor's text control (QScintilla on Qt 6)
   # The editor's fonts: "Courier New" is shown as Liberation Mono, the rest as DejaVu, so the
