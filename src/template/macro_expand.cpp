@@ -69,24 +69,6 @@ std::size_t LastPercentBefore(std::string_view s, std::size_t end) noexcept {
     return std::string_view::npos;
 }
 
-// memcpy for the short pieces of a planned line (names, values, text between macros): copies of
-// a fixed size, which the compiler makes plain moves, cover every length up to 16 without a call.
-[[gnu::always_inline]] inline void CopyPiece(char* to, const char* from, std::size_t n) noexcept {
-    if (n > 16) {
-        std::memcpy(to, from, n);
-    } else if (n >= 8) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n > 0) {
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
-    }
-}
-
 // Bit 0 when the text holds a "%", bit 1 when it holds a tab. Values are short: one word takes
 // a short one whole (two overlapping halves, or three bytes, one of them twice, for the
 // shortest), and longer ones are read a word at a time.
@@ -555,13 +537,13 @@ TMacroProcessor::ResolvePlannedRefs(std::string_view line, std::int32_t first,
     for (std::int32_t k = 0; k < planCount; ++k) {
         const TMacroRef& ref = refs[k];
         const std::string_view value = values[k];
-        CopyPiece(to, line.data() + from, ref.at - from);
+        CopyText(to, line.data() + from, ref.at - from);
         to += ref.at - from;
-        CopyPiece(to, value.data(), value.size());
+        CopyText(to, value.data(), value.size());
         to += value.size();
         from = ref.end;
     }
-    CopyPiece(to, line.data() + from, line.size() - from);
+    CopyText(to, line.data() + from, line.size() - from);
 }
 
 // The planned line expanded into out, as the full scan expands it; false, with nothing

@@ -6,6 +6,7 @@
 #include "foundation/packed_list.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,38 @@ inline constexpr char PackSep = PackedListSeparator;
         }
     }
     return true;
+}
+
+namespace detail {
+template <class Word> void CopyInTwoWords(char* to, const char* from, std::size_t n) noexcept {
+    Word a{};
+    Word b{};
+    std::memcpy(&a, from, sizeof a);
+    std::memcpy(&b, from + n - sizeof b, sizeof b);
+    std::memcpy(to, &a, sizeof a);
+    std::memcpy(to + n - sizeof b, &b, sizeof b);
+}
+} // namespace detail
+
+// n bytes of text copied without a call when short (names, values, the text between macros):
+// two overlapping words, or three bytes for the shortest, cover every length up to 16. A short
+// source is read whole before anything is written, and a longer one is moved, so the source may
+// overlap the target (a symbol's value written over itself).
+[[gnu::always_inline]] inline void CopyText(char* to, const char* from, std::size_t n) noexcept {
+    if (n > 16) {
+        std::memmove(to, from, n);
+    } else if (n >= 8) {
+        detail::CopyInTwoWords<std::uint64_t>(to, from, n);
+    } else if (n >= 4) {
+        detail::CopyInTwoWords<std::uint32_t>(to, from, n);
+    } else if (n > 0) {
+        const char a = from[0];
+        const char b = from[n / 2];
+        const char c = from[n - 1];
+        to[0] = a;
+        to[n / 2] = b;
+        to[n - 1] = c;
+    }
 }
 
 } // namespace ds

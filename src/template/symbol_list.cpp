@@ -1,25 +1,14 @@
 #include "template/symbol_list.h"
 
 #include "foundation/ascii.h"
+#include "template/macro_text.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 namespace ds {
 
 namespace {
-
-// n bytes, at least one word and at most two, copied as two overlapping words; both are read
-// before either is written, so the source may overlap the target.
-template <class Word> void CopyInTwoWords(char* to, const char* from, std::size_t n) noexcept {
-    Word a{};
-    Word b{};
-    std::memcpy(&a, from, sizeof a);
-    std::memcpy(&b, from + n - sizeof b, sizeof b);
-    std::memcpy(to, &a, sizeof a);
-    std::memcpy(to + n - sizeof b, &b, sizeof b);
-}
 
 // CompareText with a shortcut for equal bytes, which most bytes of the compared names are.
 int CompareFolded(std::string_view a, std::string_view b) noexcept {
@@ -147,27 +136,10 @@ bool TSymbolList::WriteValue(int index, std::size_t nameSize, std::string_view v
 }
 
 void TSymbolList::PutValue(std::string& entry, std::size_t head, std::string_view value) {
-    // The value may be the entry's own (a symbol defined as itself): every copy below reads all
-    // it copies before it writes, and replace takes a source that overlaps the target.
-    const std::size_t n = value.size();
-    if (entry.size() - head == n) {
-        char* to = entry.data() + head;
-        const char* from = value.data();
-        // A loop's counter, mostly: a short value is copied in two overlapping words.
-        if (n >= 8 && n <= 16) {
-            CopyInTwoWords<std::uint64_t>(to, from, n);
-        } else if (n >= 4 && n < 8) {
-            CopyInTwoWords<std::uint32_t>(to, from, n);
-        } else if (n > 0 && n < 4) {
-            const char a = from[0];
-            const char b = from[n / 2];
-            const char c = from[n - 1];
-            to[0] = a;
-            to[n / 2] = b;
-            to[n - 1] = c;
-        } else {
-            std::memmove(to, from, n);
-        }
+    // The value may be the entry's own (a symbol defined as itself): CopyText and replace both
+    // take a source that overlaps the target.
+    if (entry.size() - head == value.size()) {
+        CopyText(entry.data() + head, value.data(), value.size());
     } else {
         entry.replace(head, std::string::npos, value.data(), value.size());
     }
