@@ -566,7 +566,18 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
 
 // A planned text line of the run written straight into the output, as the general path of
 // RunLines would write it; false when it needs the full scan, with nothing written or counted.
-bool TMacroProcessor::EmitPlannedLine(const TLineFacts& facts, std::string_view line) {
+bool TMacroProcessor::EmitPlannedLine(TLineFacts& facts, std::string_view line, bool repeated) {
+    if (repeated && facts.fold >= 0) {
+        TLineFold& fold = m_lineFolds[std::size_t(facts.fold)];
+        if (fold.usable && fold.scopeEpoch == m_scopeEpoch) {
+            if (FoldHolds(fold) && EmitFoldedLine(fold, line.size())) {
+                return true;
+            }
+            // A symbol it took changed within the scope: such a line is not folded again
+            // before the scope changes.
+            fold.usable = false;
+        }
+    }
     const std::int32_t first = facts.planFirst;
     const std::int32_t planCount = facts.planCount;
     bool tabs = facts.planTabs;
@@ -590,6 +601,110 @@ bool TMacroProcessor::EmitPlannedLine(const TLineFacts& facts, std::string_view 
             std::vector<std::pair<std::size_t, int>> marks;
             ExpandTabsKeepingMarks(text, marks);
         }
+        TrimScratchOutput();
+    }
+    m_owner.CountGeneratedLine();
+    ++m_linesOutput;
+    if (repeated &&
+        (facts.fold < 0 || m_lineFolds[std::size_t(facts.fold)].scopeEpoch != m_scopeEpoch)) {
+        FoldLine(facts, line);
+    }
+    return true;
+}
+
+// Folds the planned line just written from the values in m_refValues.
+void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
+    if (facts.fold < 0) {
+        facts.fold = static_cast<std::int32_t>(m_lineFolds.size());
+        m_lineFolds.emplace_back();
+    }
+    TLineFold& fold = m_lineFolds[std::size_t(facts.fold)];
+    fold.scopeEpoch = m_scopeEpoch;
+    fold.usable = false;
+    fold.text.clear();
+    fold.pieces.clear();
+    fold.checks.clear();
+    if (facts.planTabs) {
+        return;
+    }
+    fold.globalStamp = m_globalSymbols.Stamp();
+    fold.tempStamp = m_tempSymbols.Stamp();
+    fold.prgDefines = m_prgDefines;
+    fold.prgStamp = m_prgDefines != nullptr ? m_prgDefines->Stamp() : 0;
+    const TMacroRef* refs = m_macroRefs.data() + facts.planFirst;
+    std::size_t from = 0;
+    for (std::int32_t k = 0; k < facts.planCount; ++k) {
+        const TMacroRef& ref = refs[k];
+        const TMacroRef& source = ref.sameAs >= 0 ? refs[ref.sameAs] : ref;
+        const std::string_view value = m_refValues[std::size_t(k)];
+        fold.text.append(line.data() + from, ref.at - from);
+        from = ref.end;
+        const TNameSeen& seen = source.seen;
+        if (source.reserved || seen.scopeEpoch != m_scopeEpoch) {
+            return;
+        }
+        if (seen.scopedValue != nullptr) {
+            // A loop's value changes with every pass; a file parameter's is not folded.
+            if (!seen.scopedPlain) {
+                return;
+            }
+            fold.pieces.push_back({static_cast<std::uint32_t>(fold.text.size()), seen.scopedValue});
+            continue;
+        }
+        // The value is the symbol's own as it stands, not a rewritten list.
+        const TSymbolFound& found = seen.symbol;
+        std::string_view held;
+        if (found.list == nullptr || !HeldValue(seen, true, held) || held.data() != value.data() ||
+            held.size() != value.size() || HasTab(value)) {
+            return;
+        }
+        if (ref.sameAs < 0) {
+            fold.checks.push_back({found.list, found.index, found.list->ValueWrites(found.index)});
+        }
+        fold.text.append(value);
+    }
+    fold.text.append(line.substr(from));
+    fold.usable = true;
+}
+
+bool TMacroProcessor::FoldHolds(const TLineFold& fold) const noexcept {
+    if (fold.globalStamp != m_globalSymbols.Stamp() || fold.tempStamp != m_tempSymbols.Stamp() ||
+        fold.prgDefines != m_prgDefines ||
+        fold.prgStamp != (m_prgDefines != nullptr ? m_prgDefines->Stamp() : 0)) {
+        return false;
+    }
+    for (const TLineFold::TCheck& check : fold.checks) {
+        if (check.list->ValueWrites(check.index) != check.writes) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TMacroProcessor::EmitFoldedLine(const TLineFold& fold, std::size_t lineSize) {
+    std::size_t total = fold.text.size();
+    for (const TLineFold::TPiece& piece : fold.pieces) {
+        total += piece.value->size();
+    }
+    if (total + lineSize > MaxExpandedLength) {
+        return false;
+    }
+    if (m_stopped) { // a line the run stopped on is not whole
+        return true;
+    }
+    if (m_output != nullptr) {
+        std::string& text = m_output->emplace_back(total, '\0');
+        char* to = text.data();
+        const char* const from = fold.text.data();
+        std::size_t at = 0;
+        for (const TLineFold::TPiece& piece : fold.pieces) {
+            CopyText(to, from + at, piece.textEnd - at);
+            to += piece.textEnd - at;
+            at = piece.textEnd;
+            CopyText(to, piece.value->data(), piece.value->size());
+            to += piece.value->size();
+        }
+        CopyText(to, from + at, fold.text.size() - at);
         TrimScratchOutput();
     }
     m_owner.CountGeneratedLine();

@@ -361,6 +361,8 @@ private:
         std::int32_t condPlan = -1;
         // Likewise a definition whose name is plain: its entry in m_definePlans.
         std::int32_t definePlan = -1;
+        // A planned line of a loop body: its entry in m_lineFolds; -1 none yet.
+        std::int32_t fold = -1;
     };
     // Where FindSymbol found a name, with the tables' stamps it was found under: it holds while
     // they are the same (see TSymbolList::Stamp). No table has the stamp 0 of a fresh one.
@@ -457,7 +459,39 @@ private:
                           char* to) const noexcept;
     bool ExpandPlannedRefs(std::string_view line, std::int32_t first, std::int32_t count, bool tabs,
                            std::string& out);
-    bool EmitPlannedLine(const TLineFacts& facts, std::string_view line);
+    // With repeated (a line of a loop body, which runs again), the line is folded for the next
+    // time it runs in this scope.
+    bool EmitPlannedLine(TLineFacts& facts, std::string_view line, bool repeated);
+    // A planned line with the values of its symbols written in, which only its loop values still
+    // go into: built from the values the line was just written with, it holds while the scope,
+    // the tables' stamps and the writes to each symbol it took are the same. Lines that need
+    // more than that (a tab, a reserved name, a file parameter, a loop whose items are not
+    // plain) are not folded in this scope.
+    struct TLineFold {
+        std::uint64_t scopeEpoch = 0; // the scope it was built in; 0 none
+        bool usable = false;
+        std::uint64_t globalStamp = 0;
+        std::uint64_t tempStamp = 0;
+        const TSymbolList* prgDefines = nullptr;
+        std::uint64_t prgStamp = 0;
+        std::string text; // the line without its loop values
+        struct TPiece {
+            std::uint32_t textEnd = 0; // the text before the value ends here
+            const std::string* value = nullptr;
+        };
+        std::vector<TPiece> pieces;
+        struct TCheck {
+            const TSymbolList* list = nullptr;
+            int index = 0;
+            std::uint64_t writes = 0;
+        };
+        std::vector<TCheck> checks;
+    };
+    void FoldLine(TLineFacts& facts, std::string_view line);
+    [[nodiscard]] bool FoldHolds(const TLineFold& fold) const noexcept;
+    // The folded line written as EmitPlannedLine writes it; false, with nothing written, when it
+    // grew too long for the fold.
+    bool EmitFoldedLine(const TLineFold& fold, std::size_t lineSize);
     // A text line without macros or tabs, written as it stands as EmitPlannedLine writes it.
     void EmitLiteralLine(std::string_view line) {
         if (m_stopped) { // a line the run stopped on is not whole
@@ -555,6 +589,7 @@ private:
     TGapVector<std::string> m_workLines;
     TGapVector<TLineFacts> m_lineFacts; // by index into m_workLines; empty when unknown
     std::vector<TMacroRef> m_macroRefs; // of the planned lines, dropped with m_lineFacts
+    std::vector<TLineFold> m_lineFolds; // likewise
     // The lines of the loop body RunLoopBody last ran, from m_bodyFirst on, with their facts,
     // while the versions of m_workLines and m_lineFacts are these.
     struct TBodyLine {

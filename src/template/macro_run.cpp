@@ -353,6 +353,7 @@ bool TMacroProcessor::RunLines() {
         if (m_lineFacts.Size() != count) {
             m_lineFacts.Assign(std::vector<TLineFacts>(count));
             m_macroRefs.clear();
+            m_lineFolds.clear();
             m_condPlans.clear();
             m_definePlans.clear();
         }
@@ -386,7 +387,7 @@ bool TMacroProcessor::RunLines() {
             // A planned line goes to the output as it is written; one that needs the full scan
             // after all is copied and scanned.
             if (facts.planFirst < 0 || m_runState->manifestConsts ||
-                !EmitPlannedLine(facts, whole)) {
+                !EmitPlannedLine(facts, whole, false)) {
                 CopyLine(line, source, facts.length);
                 if (m_runState->manifestConsts) {
                     RewriteRegisterLine(*this, line);
@@ -481,7 +482,7 @@ bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
             const std::string_view whole = std::string_view(*body.source).substr(0, facts.length);
             if (facts.planCount == 0 && !facts.planTabs && facts.planFirst >= 0) {
                 EmitLiteralLine(whole);
-            } else if (facts.planFirst < 0 || !EmitPlannedLine(facts, whole)) {
+            } else if (facts.planFirst < 0 || !EmitPlannedLine(facts, whole, true)) {
                 return false;
             }
             ++m_lineIndex;

@@ -118,7 +118,7 @@ bool TSymbolList::ReplaceValue(int index, std::string_view name, std::string_vie
     if (anyValue != nullptr) {
         *anyValue = byNames;
     }
-    PutValue(entry, head, value);
+    PutValue(index, head, value);
     return true;
 }
 
@@ -131,11 +131,17 @@ bool TSymbolList::WriteValue(int index, std::size_t nameSize, std::string_view v
     if (entry.size() <= nameSize + 1 || entry[nameSize] != '=') {
         return false;
     }
-    PutValue(entry, nameSize + 1, value);
+    PutValue(index, nameSize + 1, value);
     return true;
 }
 
-void TSymbolList::PutValue(std::string& entry, std::size_t head, std::string_view value) {
+void TSymbolList::PutValue(int index, std::size_t head, std::string_view value) {
+    if (m_writesStamp != m_stamp.value) {
+        m_valueWrites.assign(m_entries.size(), 0);
+        m_writesStamp = m_stamp.value;
+    }
+    ++m_valueWrites[std::size_t(index)];
+    std::string& entry = m_entries[std::size_t(index)];
     // The value may be the entry's own (a symbol defined as itself): CopyText and replace both
     // take a source that overlaps the target.
     if (entry.size() - head == value.size()) {

@@ -62,6 +62,12 @@ public:
     // nameSize bytes: true when done; false, with nothing changed, when the stamp is another, the
     // value empty or the entry not so named. The value may be a view of the entry's own value.
     bool WriteValue(int index, std::size_t nameSize, std::string_view value, std::uint64_t stamp);
+    // How often ReplaceValue and WriteValue wrote the entry at index (valid under this stamp)
+    // since the stamp was last renewed: a value read together with its count is still the
+    // entry's while the stamp and the count are the same.
+    [[nodiscard]] std::uint64_t ValueWrites(int index) const noexcept {
+        return m_writesStamp == m_stamp.value ? m_valueWrites[std::size_t(index)] : 0;
+    }
     // Rewrites an entry in place without re-sorting; callers switch sorting off around it.
     void Put(int index, std::string entry);
     // Put on a sorted table where the new entry stands in order with its neighbours, which is
@@ -94,7 +100,7 @@ private:
         static std::uint64_t Next() noexcept;
     };
 
-    static void PutValue(std::string& entry, std::size_t head, std::string_view value);
+    void PutValue(int index, std::size_t head, std::string_view value);
 
     std::vector<std::string> m_entries;
     bool m_sorted = true;
@@ -102,6 +108,9 @@ private:
     // The entry that ReplaceValue found ordered by its name alone, under this stamp.
     int m_freeIndex = -1;
     std::uint64_t m_freeStamp = 0;
+    // ValueWrites by entry, counted under m_writesStamp (the entries are then fixed in number).
+    std::vector<std::uint64_t> m_valueWrites;
+    std::uint64_t m_writesStamp = 0;
 };
 
 // "NAME=VALUE", or NAME alone for an empty value.

@@ -228,6 +228,60 @@ TEST(TemplateRun, RedefinitionsInPlaceHoldOnlyWhileTheirTableAndLoopDo) {
     EXPECT_EQ(b.Messages(), "");
 }
 
+// From its third pass on, a loop body's planned line is written with its symbols' values as it
+// last found them, for as long as none of them changed: a value written in place (of the same
+// length as well), a symbol that comes in front of it, and a new scope with its own loop values
+// are each seen on the pass that follows.
+TEST(TemplateRun, LoopBodyLinesFollowEveryChangeOfTheirSymbols) {
+    struct TCase {
+        const char* name;
+        const char* text;
+        const char* output;
+    };
+    const TCase cases[] = {
+        {"same_length_in_place",
+         "%for i from [1..6]\n"
+         "<%A|%i|%'A'|%i>\n"
+         "%if %i == \"3\"\n"
+         "%define_prj! A z\n"
+         "%elif %i == \"5\"\n"
+         "%define_prj! A a\n"
+         "%endif\n"
+         "%endfor\n",
+         "<a|1|a|1>\n<a|2|a|2>\n<a|3|a|3>\n<z|4|z|4>\n<z|5|z|5>\n<a|6|a|6>\n"},
+        {"shadowed",
+         "%define C t\n"
+         "%for i from [1..5]\n"
+         "<%C|%i>\n"
+         "%if %i == \"3\"\n"
+         "%define_prj C g\n"
+         "%endif\n"
+         "%endfor\n",
+         "<t|1>\n<t|2>\n<t|3>\n<g|4>\n<g|5>\n"},
+        {"scopes",
+         "%for j from [1..2]\n"
+         "%for i from [1..3]\n"
+         "%define! Last %i\n"
+         "<%j.%i %B>\n"
+         "%endfor\n"
+         "%define_prj! B c%j\n"
+         "%endfor\n"
+         "%for i from [4..6]\n"
+         "<%i %B %Last>\n"
+         "%endfor\n",
+         "<1.1 b>\n<1.2 b>\n<1.3 b>\n<2.1 c1>\n<2.2 c1>\n<2.3 c1>\n"
+         "<4 c2 3>\n<5 c2 3>\n<6 c2 3>\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTemplateBench b;
+        b.mp.DefineGlobal("A", "a");
+        b.mp.DefineGlobal("B", "b");
+        EXPECT_EQ(b.Run(c.text), c.output);
+        EXPECT_EQ(b.Messages(), "");
+    }
+}
+
 // Planned directives of an included file, whose lines the include puts among the run's own,
 // follow each pass as the template's own lines do.
 TEST(TemplateRun, PlannedDirectivesOfAnIncludeInALoop) {
