@@ -567,17 +567,6 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
 // A planned text line of the run written straight into the output, as the general path of
 // RunLines would write it; false when it needs the full scan, with nothing written or counted.
 bool TMacroProcessor::EmitPlannedLine(TLineFacts& facts, std::string_view line, bool repeated) {
-    if (repeated && facts.fold >= 0) {
-        TLineFold& fold = m_lineFolds[std::size_t(facts.fold)];
-        if (fold.usable && fold.scopeEpoch == m_scopeEpoch) {
-            if (FoldHolds(fold) && EmitFoldedLine(fold, line.size())) {
-                return true;
-            }
-            // A symbol it took changed within the scope: such a line is not folded again
-            // before the scope changes.
-            fold.usable = false;
-        }
-    }
     const std::int32_t first = facts.planFirst;
     const std::int32_t planCount = facts.planCount;
     bool tabs = facts.planTabs;
@@ -631,6 +620,7 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
     fold.tempStamp = m_tempSymbols.Stamp();
     fold.prgDefines = m_prgDefines;
     fold.prgStamp = m_prgDefines != nullptr ? m_prgDefines->Stamp() : 0;
+    fold.valuesLimit = MaxExpandedLength - line.size();
     const TMacroRef* refs = m_macroRefs.data() + facts.planFirst;
     std::size_t from = 0;
     for (std::int32_t k = 0; k < facts.planCount; ++k) {
@@ -664,52 +654,8 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
         fold.text.append(value);
     }
     fold.text.append(line.substr(from));
-    fold.usable = true;
-}
-
-bool TMacroProcessor::FoldHolds(const TLineFold& fold) const noexcept {
-    if (fold.globalStamp != m_globalSymbols.Stamp() || fold.tempStamp != m_tempSymbols.Stamp() ||
-        fold.prgDefines != m_prgDefines ||
-        fold.prgStamp != (m_prgDefines != nullptr ? m_prgDefines->Stamp() : 0)) {
-        return false;
-    }
-    for (const TLineFold::TCheck& check : fold.checks) {
-        if (check.list->ValueWrites(check.index) != check.writes) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool TMacroProcessor::EmitFoldedLine(const TLineFold& fold, std::size_t lineSize) {
-    std::size_t total = fold.text.size();
-    for (const TLineFold::TPiece& piece : fold.pieces) {
-        total += piece.value->size();
-    }
-    if (total + lineSize > MaxExpandedLength) {
-        return false;
-    }
-    if (m_stopped) { // a line the run stopped on is not whole
-        return true;
-    }
-    if (m_output != nullptr) {
-        std::string& text = m_output->emplace_back(total, '\0');
-        char* to = text.data();
-        const char* const from = fold.text.data();
-        std::size_t at = 0;
-        for (const TLineFold::TPiece& piece : fold.pieces) {
-            CopyText(to, from + at, piece.textEnd - at);
-            to += piece.textEnd - at;
-            at = piece.textEnd;
-            CopyText(to, piece.value->data(), piece.value->size());
-            to += piece.value->size();
-        }
-        CopyText(to, from + at, fold.text.size() - at);
-        TrimScratchOutput();
-    }
-    m_owner.CountGeneratedLine();
-    ++m_linesOutput;
-    return true;
+    fold.usable = fold.text.size() <= fold.valuesLimit;
+    fold.valuesLimit -= fold.text.size();
 }
 
 bool TMacroProcessor::PlannedDefinition(std::string_view line, std::size_t pos,

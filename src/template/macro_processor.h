@@ -474,6 +474,8 @@ private:
         std::uint64_t tempStamp = 0;
         const TSymbolList* prgDefines = nullptr;
         std::uint64_t prgStamp = 0;
+        // The loop values take at most this much, or the line takes the full scan.
+        std::size_t valuesLimit = 0;
         std::string text; // the line without its loop values
         struct TPiece {
             std::uint32_t textEnd = 0; // the text before the value ends here
@@ -488,10 +490,9 @@ private:
         std::vector<TCheck> checks;
     };
     void FoldLine(TLineFacts& facts, std::string_view line);
-    [[nodiscard]] bool FoldHolds(const TLineFold& fold) const noexcept;
-    // The folded line written as EmitPlannedLine writes it; false, with nothing written, when it
-    // grew too long for the fold.
-    bool EmitFoldedLine(const TLineFold& fold, std::size_t lineSize);
+    // The line written from its fold as EmitPlannedLine writes it, when it has one that holds;
+    // false, with nothing written or counted, otherwise.
+    bool EmitFoldedLine(const TLineFacts& facts);
     // A text line without macros or tabs, written as it stands as EmitPlannedLine writes it.
     void EmitLiteralLine(std::string_view line) {
         if (m_stopped) { // a line the run stopped on is not whole

@@ -422,6 +422,53 @@ bool TMacroProcessor::RunLines() {
     return false;
 }
 
+[[gnu::always_inline]] inline bool TMacroProcessor::EmitFoldedLine(const TLineFacts& facts) {
+    if (facts.fold < 0) {
+        return false;
+    }
+    TLineFold& fold = m_lineFolds[std::size_t(facts.fold)];
+    if (!fold.usable || fold.scopeEpoch != m_scopeEpoch) {
+        return false;
+    }
+    bool holds = fold.globalStamp == m_globalSymbols.Stamp() &&
+                 fold.tempStamp == m_tempSymbols.Stamp() && fold.prgDefines == m_prgDefines &&
+                 fold.prgStamp == (m_prgDefines != nullptr ? m_prgDefines->Stamp() : 0);
+    for (const TLineFold::TCheck& check : fold.checks) {
+        holds = holds && check.list->ValueWrites(check.index) == check.writes;
+    }
+    std::size_t values = 0;
+    for (const TLineFold::TPiece& piece : fold.pieces) {
+        values += piece.value->size();
+    }
+    if (!holds || values > fold.valuesLimit) {
+        // A symbol it took changed within the scope: such a line is not folded again before
+        // the scope changes.
+        fold.usable = false;
+        return false;
+    }
+    if (m_stopped) { // a line the run stopped on is not whole
+        return true;
+    }
+    if (m_output != nullptr) {
+        std::string& text = m_output->emplace_back(fold.text.size() + values, '\0');
+        char* to = text.data();
+        const char* const from = fold.text.data();
+        std::size_t at = 0;
+        for (const TLineFold::TPiece& piece : fold.pieces) {
+            CopyText(to, from + at, piece.textEnd - at);
+            to += piece.textEnd - at;
+            at = piece.textEnd;
+            CopyText(to, piece.value->data(), piece.value->size());
+            to += piece.value->size();
+        }
+        CopyText(to, from + at, fold.text.size() - at);
+        TrimScratchOutput();
+    }
+    m_owner.CountGeneratedLine();
+    ++m_linesOutput;
+    return true;
+}
+
 // The body of a loop that went back to its start, from the line at m_lineIndex to last (its
 // "%endfor"), run line by line as RunLines runs it; true when the user cancelled. What only a
 // directive can change (the lines and their facts, the included block, a subroutine being
@@ -482,7 +529,8 @@ bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
             const std::string_view whole = std::string_view(*body.source).substr(0, facts.length);
             if (facts.planCount == 0 && !facts.planTabs && facts.planFirst >= 0) {
                 EmitLiteralLine(whole);
-            } else if (facts.planFirst < 0 || !EmitPlannedLine(facts, whole, true)) {
+            } else if (!EmitFoldedLine(facts) &&
+                       (facts.planFirst < 0 || !EmitPlannedLine(facts, whole, true))) {
                 return false;
             }
             ++m_lineIndex;
