@@ -516,9 +516,13 @@ bool TMacroProcessor::EvalPlannedCondition(std::string_view line, std::size_t po
     if (plan.pos != pos) {
         return false;
     }
+    value = PlannedConditionValue(plan, line);
+    return true;
+}
+
+bool TMacroProcessor::PlannedConditionValue(TCondPlan& plan, std::string_view line) {
     if (plan.forLast) {
-        value = ForLast(plan.forLastModulus);
-        return true;
+        return ForLast(plan.forLastModulus);
     }
     // No "(" follows the name: a plain one is no function call.
     std::size_t end = plan.nameEnd;
@@ -530,11 +534,9 @@ bool TMacroProcessor::EvalPlannedCondition(std::string_view line, std::size_t po
     }
     const auto op = static_cast<TCmpOp>(plan.op);
     if (op == TCmpOp::Equal || op == TCmpOp::NotEqual) {
-        value = (text == std::string_view(plan.literal)) == (op == TCmpOp::Equal);
-    } else {
-        value = Decide(op, Sign(text.compare(plan.literal)));
+        return (text == std::string_view(plan.literal)) == (op == TCmpOp::Equal);
     }
-    return true;
+    return Decide(op, Sign(text.compare(plan.literal)));
 }
 
 bool TMacroProcessor::PlanCondition(std::string_view line, std::size_t pos, TLineFacts& facts) {

@@ -738,10 +738,14 @@ bool TMacroProcessor::HeldWholeValue(const TDefinePlan& plan, std::string_view& 
 
 bool TMacroProcessor::RedefineInPlace(std::string_view line, std::size_t pos, TSymbolList& list) {
     const TLineFacts* const facts = CurrentLineFacts(line);
-    if (facts == nullptr || facts->definePlan < 0) {
+    return facts != nullptr && RedefineInPlace(*facts, pos, list);
+}
+
+bool TMacroProcessor::RedefineInPlace(const TLineFacts& facts, std::size_t pos, TSymbolList& list) {
+    if (facts.definePlan < 0) {
         return false;
     }
-    TDefinePlan& plan = m_definePlans[std::size_t(facts->definePlan)];
+    TDefinePlan& plan = m_definePlans[std::size_t(facts.definePlan)];
     std::string_view value;
     return plan.pos == pos && plan.put.anyValue && plan.put.list == &list &&
            HeldWholeValue(plan, value) &&

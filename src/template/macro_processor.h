@@ -439,6 +439,15 @@ private:
     }
     [[nodiscard]] TLineFacts* LookUpLineFacts(std::string_view line);
     bool EvalPlannedCondition(std::string_view line, std::size_t pos, bool& value);
+    // The value of a planned condition read from line.
+    bool PlannedConditionValue(TCondPlan& plan, std::string_view line);
+    // The directives a loop body runs on most passes ("%if" and "%elif" of a planned condition,
+    // "%endif", "%endfor" of a loop that goes on, "%define!" in place), run as their handlers
+    // run them but without looking up the line's plans; false, with nothing done, when the
+    // line needs its handler.
+    bool RunBodyDirective(const TLineFacts& facts, const std::string& source, bool live);
+    // RedefineInPlace for the line with these facts.
+    bool RedefineInPlace(const TLineFacts& facts, std::size_t pos, TSymbolList& list);
     // One plain in-line macro of a planned line: "%Name" or "%'Name'", [at, end) in the line.
     struct TMacroRef {
         std::uint32_t at = 0;

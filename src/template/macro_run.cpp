@@ -4,6 +4,7 @@
 #include "template/macro_processor.h"
 
 #include "template/compiler_desc.h"
+#include "template/conditionals.h"
 #include "template/directive_table.h"
 #include "template/i_template_component.h"
 #include "template/i_template_host.h"
@@ -422,6 +423,67 @@ bool TMacroProcessor::RunLines() {
     return false;
 }
 
+[[gnu::always_inline]] inline bool
+TMacroProcessor::RunBodyDirective(const TLineFacts& facts, const std::string& source, bool live) {
+    const TDirectiveHandler handler = facts.d != nullptr ? facts.d->handler : nullptr;
+    if (handler == &DirectiveEndif) {
+        if (m_conditionLevel == 0 || (m_loopMask & 1) != 0) {
+            return false; // reported by the handler
+        }
+        PopConditionLevel();
+        return true;
+    }
+    if (handler == &DirectiveEndfor) {
+        if ((m_loopMask & 1) == 0 || m_forDepth == 0) {
+            return false;
+        }
+        TForEntry& e = m_forStack[std::size_t(m_forDepth - 1)];
+        if (e.conditionLevel != m_conditionLevel ||
+            (e.loopList == nullptr && e.loopItems.empty())) {
+            return false;
+        }
+        e.iterateNow = true;
+        return true;
+    }
+    if (handler == &DirectiveDefine) {
+        const std::size_t at = facts.argument;
+        return live && at < source.size() && source[at] == '!' &&
+               RedefineInPlace(facts, at + 1, m_tempSymbols);
+    }
+    const bool ifLine = handler == &DirectiveIf;
+    if ((!ifLine && handler != &DirectiveElif) || facts.condPlan < 0 ||
+        facts.length != source.size()) {
+        return false;
+    }
+    TCondPlan& plan = m_condPlans[std::size_t(facts.condPlan)];
+    if (plan.pos != facts.argument) {
+        return false;
+    }
+    if (ifLine) {
+        if (m_conditionLevel >= MaxConditionLevel) {
+            return false;
+        }
+        PushConditionLevel();
+        m_ifMask |= 1;
+        if (m_skipMask == 0 && !PlannedConditionValue(plan, source)) {
+            m_skipMask |= 1;
+        }
+        return true;
+    }
+    if (m_conditionLevel == 0 || (m_ifMask & 1) == 0) {
+        return false;
+    }
+    if ((m_takenMask & 1) == 0) {
+        m_skipMask ^= 1;
+    }
+    if ((m_skipMask & 1) != 0) {
+        m_takenMask |= 1;
+    } else if (m_skipMask == 0 && !PlannedConditionValue(plan, source)) {
+        m_skipMask |= 1;
+    }
+    return true;
+}
+
 [[gnu::always_inline]] inline bool TMacroProcessor::EmitFoldedLine(const TLineFacts& facts) {
     if (facts.fold < 0) {
         return false;
@@ -511,10 +573,13 @@ bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
         }
         const bool live = IsLive();
         if (facts.directive) {
-            RunTemplateDirective(facts, *body.source, line, live);
-            const bool changed =
-                m_workLines.Version() != linesVersion || m_lineFacts.Version() != factsVersion ||
-                m_fileInfo.get() != block || m_recording != nullptr || m_runState->manifestConsts;
+            bool changed = false;
+            if (!RunBodyDirective(facts, *body.source, live)) {
+                RunTemplateDirective(facts, *body.source, line, live);
+                changed = m_workLines.Version() != linesVersion ||
+                          m_lineFacts.Version() != factsVersion || m_fileInfo.get() != block ||
+                          m_recording != nullptr || m_runState->manifestConsts;
+            }
             if (m_forDepth != 0 && m_forStack[std::size_t(m_forDepth - 1)].iterateNow) {
                 LoopStep();
             }

@@ -258,6 +258,15 @@ TEST(TemplateRun, LoopBodyLinesFollowEveryChangeOfTheirSymbols) {
          "%endif\n"
          "%endfor\n",
          "<t|1>\n<t|2>\n<t|3>\n<g|4>\n<g|5>\n"},
+        {"skipped_redefinition",
+         "%define V v\n"
+         "%for i from [1..5]\n"
+         "<%V>\n"
+         "%if %i != \"3\"\n"
+         "%define! V %i\n"
+         "%endif\n"
+         "%endfor\n",
+         "<v>\n<1>\n<2>\n<2>\n<4>\n"},
         {"scopes",
          "%for j from [1..2]\n"
          "%for i from [1..3]\n"
