@@ -550,6 +550,7 @@ private:
     void RunTemplateDirective(TLineFacts& facts, std::string& source, std::string& line, bool live);
     void RecordSubroutineLine(const std::string& line, std::size_t first);
     void LoopStep();
+    bool StepFlatLoop(TForEntry& e);
     void PopIncludedBlocks();
     void HandleExtraFiles();
     void EndRun() noexcept;

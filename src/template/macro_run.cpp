@@ -69,7 +69,7 @@ void CopyLine(std::string& line, const std::string& source, std::size_t length) 
 void AssignPart(std::string& to, const std::string& source, std::size_t at, std::size_t n) {
     if (n <= to.size() && at <= source.size() && n <= source.size() - at) {
         to.resize(n);
-        std::memcpy(to.data(), source.data() + at, n);
+        CopyText(to.data(), source.data() + at, n);
     } else {
         to.assign(source, at, n);
     }
@@ -423,6 +423,28 @@ bool TMacroProcessor::RunLines() {
     return false;
 }
 
+// Most steps walk up a list that nests none, live, past the first: the next item is the text up
+// to the next code 3 or the final code 2, as PackedItemEnd finds it. False, with nothing done,
+// for any other step.
+[[gnu::always_inline]] inline bool TMacroProcessor::StepFlatLoop(TForEntry& e) {
+    const std::int64_t at = e.loopPosition;
+    if (!e.flat || e.descending || e.loopCounter < 0 || m_skipMask != 0 || e.loopList != nullptr ||
+        at < 2 || at > static_cast<std::int64_t>(e.loopItems.size())) {
+        return false;
+    }
+    const char* const items = e.loopItems.data();
+    const char* end = items + (at - 1);
+    while (*end != PackSep && *end != PackClose) {
+        ++end;
+    }
+    ++e.loopCounter;
+    AssignPart(e.loopValue, e.loopItems, std::size_t(at - 1),
+               std::size_t(end - items) + 1 - std::size_t(at));
+    e.loopPosition = (end - items) + 2;
+    m_lineIndex = static_cast<std::int32_t>(e.loopStartLine);
+    return true;
+}
+
 [[gnu::always_inline]] inline bool
 TMacroProcessor::RunBodyDirective(const TLineFacts& facts, const std::string& source, bool live) {
     const TDirectiveHandler handler = facts.d != nullptr ? facts.d->handler : nullptr;
@@ -442,7 +464,8 @@ TMacroProcessor::RunBodyDirective(const TLineFacts& facts, const std::string& so
             (e.loopList == nullptr && e.loopItems.empty())) {
             return false;
         }
-        e.iterateNow = true;
+        // The step the run takes after the directive, taken here when it is the plain one.
+        e.iterateNow = !StepFlatLoop(e);
         return true;
     }
     if (handler == &DirectiveDefine) {
@@ -713,21 +736,7 @@ void TMacroProcessor::LoopStep() {
         return;
     }
     e.iterateNow = false;
-    // Most steps walk up a list that nests none, live, past the first: the next item is the
-    // text up to the next code 3 or the final code 2, as PackedItemEnd finds it.
-    const std::int64_t at = e.loopPosition;
-    if (e.flat && !e.descending && e.loopCounter >= 0 && m_skipMask == 0 && e.loopList == nullptr &&
-        at >= 2 && at <= static_cast<std::int64_t>(e.loopItems.size())) {
-        const char* const items = e.loopItems.data();
-        const char* end = items + (at - 1);
-        while (*end != PackSep && *end != PackClose) {
-            ++end;
-        }
-        ++e.loopCounter;
-        AssignPart(e.loopValue, e.loopItems, std::size_t(at - 1),
-                   std::size_t(end - items) + 1 - std::size_t(at));
-        e.loopPosition = (end - items) + 2;
-        m_lineIndex = static_cast<std::int32_t>(e.loopStartLine);
+    if (StepFlatLoop(e)) {
         return;
     }
     const bool firstStep = e.loopCounter == -1;
