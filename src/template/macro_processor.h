@@ -442,9 +442,9 @@ private:
     // The value of a planned condition read from line.
     bool PlannedConditionValue(TCondPlan& plan, std::string_view line);
     // The directives a loop body runs on most passes ("%if" and "%elif" of a planned condition,
-    // "%endif", "%endfor" of a loop that goes on, "%define!" in place), run as their handlers
-    // run them but without looking up the line's plans; false, with nothing done, when the
-    // line needs its handler.
+    // "%endif", "%endfor" of a loop that goes on with the step that follows it, "%define!" in
+    // place), run as their handlers run them but without looking up the line's plans; false,
+    // with nothing done, when the line needs its handler.
     bool RunBodyDirective(const TLineFacts& facts, const std::string& source, bool live);
     // RedefineInPlace for the line with these facts.
     bool RedefineInPlace(const TLineFacts& facts, std::size_t pos, TSymbolList& list);

@@ -464,8 +464,11 @@ TMacroProcessor::RunBodyDirective(const TLineFacts& facts, const std::string& so
             (e.loopList == nullptr && e.loopItems.empty())) {
             return false;
         }
-        // The step the run takes after the directive, taken here when it is the plain one.
-        e.iterateNow = !StepFlatLoop(e);
+        // The step the run takes after the directive.
+        if (!StepFlatLoop(e)) {
+            e.iterateNow = true;
+            LoopStep();
+        }
         return true;
     }
     if (handler == &DirectiveDefine) {
@@ -602,9 +605,9 @@ bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
                 changed = m_workLines.Version() != linesVersion ||
                           m_lineFacts.Version() != factsVersion || m_fileInfo.get() != block ||
                           m_recording != nullptr || m_runState->manifestConsts;
-            }
-            if (m_forDepth != 0 && m_forStack[std::size_t(m_forDepth - 1)].iterateNow) {
-                LoopStep();
+                if (m_forDepth != 0 && m_forStack[std::size_t(m_forDepth - 1)].iterateNow) {
+                    LoopStep();
+                }
             }
             ++m_lineIndex;
             if (changed) {
@@ -614,12 +617,14 @@ bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
                 return m_owner.CancelRequested();
             }
         } else if (live) {
-            const std::string_view whole = std::string_view(*body.source).substr(0, facts.length);
-            if (facts.planCount == 0 && !facts.planTabs && facts.planFirst >= 0) {
-                EmitLiteralLine(whole);
-            } else if (!EmitFoldedLine(facts) &&
-                       (facts.planFirst < 0 || !EmitPlannedLine(facts, whole, true))) {
-                return false;
+            // Only a planned line with references has a fold.
+            if (!EmitFoldedLine(facts)) {
+                const std::string_view whole(body.source->data(), facts.length);
+                if (facts.planCount == 0 && !facts.planTabs && facts.planFirst >= 0) {
+                    EmitLiteralLine(whole);
+                } else if (facts.planFirst < 0 || !EmitPlannedLine(facts, whole, true)) {
+                    return false;
+                }
             }
             ++m_lineIndex;
         } else {
