@@ -49,6 +49,9 @@ struct TForEntry {
     bool flat = false;               // loopItems is a packed list that nests no other
     bool plain = false;              // ... and holds neither "%" nor tab
     std::int64_t conditionLevel = 0; // the level the loop opened; a refused loop has no entry
+    // The output and its line count when the first pass started.
+    const std::vector<std::string>* output = nullptr;
+    std::int64_t linesAtStart = 0;
 };
 
 // One operand of a condition.
@@ -550,6 +553,9 @@ private:
     void RunTemplateDirective(TLineFacts& facts, std::string& source, std::string& line, bool live);
     void RecordSubroutineLine(const std::string& line, std::size_t first);
     void LoopStep();
+    // After a loop's first pass: room in the output for the passes that remain, written as the
+    // first one was.
+    void ReserveLoopOutput(const TForEntry& e);
     bool StepFlatLoop(TForEntry& e);
     void PopIncludedBlocks();
     void HandleExtraFiles();

@@ -15,6 +15,7 @@
 
 #include "foundation/ascii.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -741,12 +742,17 @@ void TMacroProcessor::LoopStep() {
         return;
     }
     e.iterateNow = false;
+    if (e.loopCounter == 0) {
+        ReserveLoopOutput(e);
+    }
     if (StepFlatLoop(e)) {
         return;
     }
     const bool firstStep = e.loopCounter == -1;
     if (firstStep) {
         e.loopStartLine = m_lineIndex;
+        e.output = m_output;
+        e.linesAtStart = m_linesOutput;
         if (e.descending) {
             e.loopCounter =
                 e.loopList != nullptr ? e.loopList->Count() : MpPackedItemCount(e.loopItems);
@@ -791,6 +797,33 @@ void TMacroProcessor::LoopStep() {
         return;
     }
     m_lineIndex = static_cast<std::int32_t>(e.loopStartLine);
+}
+
+void TMacroProcessor::ReserveLoopOutput(const TForEntry& e) {
+    // A large output grown by doubling moves every line it holds again and again.
+    constexpr std::int64_t MaxReservedLines = std::int64_t{1} << 20;
+    const std::int64_t perPass = m_linesOutput - e.linesAtStart;
+    if (m_output == nullptr || m_output == &m_scratchOutput || m_output != e.output ||
+        e.descending || m_skipMask != 0 || perPass <= 0) {
+        return;
+    }
+    std::int64_t remaining = 0;
+    if (e.loopList != nullptr) {
+        remaining = e.loopList->Count() - 1;
+    } else if (e.flat && e.loopPosition >= 1 &&
+               e.loopPosition < static_cast<std::int64_t>(e.loopItems.size())) {
+        remaining =
+            1 + std::count(e.loopItems.begin() + (e.loopPosition - 1), e.loopItems.end(), PackSep);
+    }
+    if (remaining <= 0) {
+        return;
+    }
+    // With room for the lines that follow the loop as well.
+    std::size_t needed = std::size_t(std::min(perPass * remaining, MaxReservedLines));
+    needed = m_output->size() + needed + needed / 8;
+    if (needed > m_output->capacity()) {
+        m_output->reserve(std::max(needed, 2 * m_output->capacity()));
+    }
 }
 
 void TMacroProcessor::PopIncludedBlocks() {

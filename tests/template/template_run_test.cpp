@@ -305,6 +305,22 @@ TEST(TemplateRun, PlannedDirectivesOfAnIncludeInALoop) {
     EXPECT_EQ(b.Messages(), "");
 }
 
+// After its first pass a loop makes room in the output for the passes that remain, as many as
+// the first one wrote; a first pass that writes much more than the others costs a bounded room.
+TEST(TemplateRun, ALoopMakesRoomForItsOutputWithinABound) {
+    TTemplateBench b;
+    EXPECT_EQ(b.Run("%for i from [1..3]\n%i\n%endfor\nend\n"), "1\n2\n3\nend\n");
+    b.output = {};
+    b.Run("%for j from [1..5000]\n"
+          "%if %j == \"1\"\n"
+          "%for i from [1..1000]\n<%i>\n%endfor\n"
+          "%endif\n"
+          "%endfor\n");
+    ASSERT_EQ(b.output.size(), 1000U);
+    EXPECT_LE(b.output.capacity(), std::size_t{1200000}); // not 1000 lines for each pass
+    EXPECT_EQ(b.Messages(), "");
+}
+
 // The run looks for a cancel once after every line it runs, in a loop's body as elsewhere, and
 // stops after the line it finds one at: the output is what the lines run until then wrote.
 TEST(TemplateRun, ACancelStopsTheRunAfterTheLineItIsFoundAt) {
