@@ -465,7 +465,11 @@ TMacroProcessor::RunBodyDirective(const TLineFacts& facts, const std::string& so
             (e.loopList == nullptr && e.loopItems.empty())) {
             return false;
         }
-        // The step the run takes after the directive.
+        // The step the run takes after the directive. A loop started inside a body that runs on
+        // may end its first pass here.
+        if (e.loopCounter == 0) {
+            ReserveLoopOutput(e);
+        }
         if (!StepFlatLoop(e)) {
             e.iterateNow = true;
             LoopStep();
@@ -562,9 +566,10 @@ TMacroProcessor::RunBodyDirective(const TLineFacts& facts, const std::string& so
 // "%endfor"), run line by line as RunLines runs it; true when the user cancelled. What only a
 // directive can change (the lines and their facts, the included block, a subroutine being
 // recorded, the manifest step) is looked at after directives alone, and the lines are found
-// without looking them up. RunLines takes over, at the line the run is at, when the run leaves
-// the body, a line needs its facts worked out or the full scan, or a directive changed any of
-// those.
+// without looking them up. The directives most bodies consist of run without their handlers
+// (RunBodyDirective), and planned lines are written from their folds. RunLines takes over, at
+// the line the run is at, when the run leaves the body, a line needs its facts worked out or the
+// full scan, or a directive changed any of those.
 bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
     const std::int32_t first = m_lineIndex;
     const TFileInfo* const block = m_fileInfo.get();
