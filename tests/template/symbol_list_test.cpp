@@ -143,6 +143,23 @@ TEST(SymbolList, WriteValueOnlyUnderTheStampOfAPlaceThatTakesAnyValue) {
     EXPECT_FALSE(anyValue);
 }
 
+// Writes in place keep the stamp, so each entry counts its own: a value read with its count is
+// the entry's while both hold, whatever its neighbours take meanwhile.
+TEST(SymbolList, EachEntryCountsTheWritesInPlaceUnderItsStamp) {
+    TSymbolList list = Sorted({"A=1", "B=2"});
+    EXPECT_EQ(list.ValueWrites(0), 0U);
+    bool anyValue = false;
+    ASSERT_TRUE(list.ReplaceValue(1, "B", "3", &anyValue));
+    ASSERT_TRUE(list.WriteValue(1, 1, "3", list.Stamp())); // the same value is a write as well
+    EXPECT_EQ(list.ValueWrites(0), 0U);
+    EXPECT_EQ(list.ValueWrites(1), 2U);
+    ASSERT_TRUE(list.Add("C=4"));
+    EXPECT_EQ(list.ValueWrites(1), 0U); // counted afresh under the new stamp
+    ASSERT_TRUE(list.ReplaceValue(0, "A", "5"));
+    EXPECT_EQ(list.ValueWrites(0), 1U);
+    EXPECT_EQ(list.ValueWrites(2), 0U);
+}
+
 // Putting an entry in place leaves the table as re-sorting it after the Put would; an entry
 // that would move is refused and the table stays as it was.
 TEST(SymbolList, PutInOrderOnlyWhereTheSortWouldLeaveTheEntry) {
