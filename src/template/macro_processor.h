@@ -506,7 +506,7 @@ private:
     // false, with nothing written or counted, otherwise.
     bool EmitFoldedLine(const TLineFacts& facts);
     // A text line without macros or tabs, written as it stands as EmitPlannedLine writes it.
-    void EmitLiteralLine(std::string_view line) {
+    [[gnu::always_inline]] void EmitLiteralLine(std::string_view line) {
         if (m_stopped) { // a line the run stopped on is not whole
             return;
         }
