@@ -616,10 +616,7 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
     if (facts.planTabs) {
         return;
     }
-    fold.globalStamp = m_globalSymbols.Stamp();
-    fold.tempStamp = m_tempSymbols.Stamp();
-    fold.prgDefines = m_prgDefines;
-    fold.prgStamp = m_prgDefines != nullptr ? m_prgDefines->Stamp() : 0;
+    fold.tables = StampedFind(-1, nullptr);
     fold.valuesLimit = MaxExpandedLength - line.size();
     const TMacroRef* refs = m_macroRefs.data() + facts.planFirst;
     std::size_t from = 0;

@@ -482,10 +482,7 @@ private:
     struct TLineFold {
         std::uint64_t scopeEpoch = 0; // the scope it was built in; 0 none
         bool usable = false;
-        std::uint64_t globalStamp = 0;
-        std::uint64_t tempStamp = 0;
-        const TSymbolList* prgDefines = nullptr;
-        std::uint64_t prgStamp = 0;
+        TSymbolFound tables; // the tables' stamps it was built under (no entry)
         // The loop values take at most this much, or the line takes the full scan.
         std::size_t valuesLimit = 0;
         std::string text; // the line without its loop values

@@ -523,9 +523,7 @@ TMacroProcessor::RunBodyDirective(const TLineFacts& facts, const std::string& so
     if (!fold.usable || fold.scopeEpoch != m_scopeEpoch) {
         return false;
     }
-    bool holds = fold.globalStamp == m_globalSymbols.Stamp() &&
-                 fold.tempStamp == m_tempSymbols.Stamp() && fold.prgDefines == m_prgDefines &&
-                 fold.prgStamp == (m_prgDefines != nullptr ? m_prgDefines->Stamp() : 0);
+    bool holds = StillHolds(fold.tables);
     for (const TLineFold::TCheck& check : fold.checks) {
         holds = holds && check.list->ValueWrites(check.index) == check.writes;
     }
