@@ -40,8 +40,18 @@ std::vector<std::string> Template(int iterations, int repeats) {
     };
 }
 
+// No project, as the null owner has none, but a cancel read from a flag, as a status record's
+// owner gives it: the processor alone is timed, with no call made for nothing after each line.
+class TBenchOwner final : public TNullMacroOwner {
+public:
+    [[nodiscard]] const bool* CancelFlag() const override { return &m_cancel; }
+
+private:
+    bool m_cancel = false;
+};
+
 std::vector<std::string> ProjectRun(const std::vector<std::string>& source) {
-    TNullMacroOwner owner;
+    TBenchOwner owner;
     TMacroProcessor mp(owner);
     mp.SetAllowGlobalDefines(true);
     std::vector<std::string> output;

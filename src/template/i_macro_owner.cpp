@@ -27,6 +27,9 @@ bool TNullMacroOwner::ManifestGenerationEnabled() const {
 bool TNullMacroOwner::CancelRequested() const {
     return false;
 }
+const bool* TNullMacroOwner::CancelFlag() const {
+    return nullptr;
+}
 ITemplateComponent* TNullMacroOwner::CpuComponent() const {
     return nullptr;
 }

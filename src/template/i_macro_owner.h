@@ -46,6 +46,9 @@ public:
     [[nodiscard]] virtual bool ManifestGenerationEnabled() const = 0;
     // The user cancelled generation in the Code Generation window.
     [[nodiscard]] virtual bool CancelRequested() const = 0;
+    // The flag CancelRequested answers from when it answers from nothing else: a run reads it
+    // after each line without a call. nullptr: the run asks CancelRequested each time.
+    [[nodiscard]] virtual const bool* CancelFlag() const = 0;
     // The CPU bean of the project, or nullptr.
     [[nodiscard]] virtual ITemplateComponent* CpuComponent() const = 0;
 
@@ -92,6 +95,8 @@ public:
     [[nodiscard]] bool BeanVersionEnabled() const override;
     [[nodiscard]] bool ManifestGenerationEnabled() const override;
     [[nodiscard]] bool CancelRequested() const override;
+    // nullptr: a stand-in that answers CancelRequested otherwise is asked.
+    [[nodiscard]] const bool* CancelFlag() const override;
     [[nodiscard]] ITemplateComponent* CpuComponent() const override;
     [[nodiscard]] std::optional<std::vector<std::string>>
     LoadDataFile(std::string_view name) const override;

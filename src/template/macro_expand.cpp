@@ -1143,24 +1143,6 @@ bool TMacroProcessor::ResolveSeen(std::string_view name, TNameSeen& seen, bool l
     return ResolveSymbol(name, listFormat, reportMissing, scratch, value, &seen.symbol);
 }
 
-bool TMacroProcessor::HeldValue(const TNameSeen& seen, bool listFormat,
-                                std::string_view& value) const noexcept {
-    if (seen.scopeEpoch != m_scopeEpoch) {
-        return false;
-    }
-    if (seen.scopedValue != nullptr) {
-        value = *seen.scopedValue;
-        return true;
-    }
-    const TSymbolFound& found = seen.symbol;
-    if (found.entry == nullptr || !StillHolds(found) || (seen.stampName && m_expanding)) {
-        return false;
-    }
-    const std::string& entry = *found.entry;
-    value = std::string_view(entry.data() + found.valueAt, entry.size() - found.valueAt);
-    return !listFormat || value.empty() || value.front() != PackOpen;
-}
-
 const std::string* TMacroProcessor::LoopValue(std::string_view name) const {
     const TForEntry* e = LoopEntry(name);
     return e != nullptr ? &e->loopValue : nullptr;

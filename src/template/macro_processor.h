@@ -3,6 +3,7 @@
 // the environment fill before generation, and the template run that expands a driver template
 // line by line into an output list. Every status record owns exactly one.
 
+#include "foundation/packed_list.h"
 #include "template/gap_vector.h"
 #include "template/i_macro_owner.h"
 #include "template/list_info.h"
@@ -197,7 +198,15 @@ public:
     [[nodiscard]] bool IsLive() const noexcept { return m_skipMask == 0; }
     // Opens a condition level (false and "Can't generate next conditional level" past 63).
     bool PushConditionLevel();
-    void PopConditionLevel() noexcept;
+    void PopConditionLevel() noexcept {
+        if (m_conditionLevel > 0) {
+            --m_conditionLevel;
+        }
+        m_skipMask >>= 1;
+        m_ifMask >>= 1;
+        m_takenMask >>= 1;
+        m_loopMask >>= 1;
+    }
     [[nodiscard]] std::int64_t ConditionLevel() const noexcept { return m_conditionLevel; }
     std::uint64_t& SkipMask() noexcept { return m_skipMask; }
     std::uint64_t& IfMask() noexcept { return m_ifMask; }
@@ -448,7 +457,18 @@ private:
     // "%endif", "%endfor" of a loop that goes on with the step that follows it, "%define!" in
     // place), run as their handlers run them but without looking up the line's plans; false,
     // with nothing done, when the line needs its handler.
-    bool RunBodyDirective(const TLineFacts& facts, const std::string& source, bool live);
+    // PushConditionLevel below the limit.
+    void OpenConditionLevel() noexcept {
+        ++m_conditionLevel;
+        m_skipMask <<= 1;
+        m_ifMask <<= 1;
+        m_takenMask <<= 1;
+        m_loopMask <<= 1;
+    }
+    enum class TBodyOp : std::uint8_t { Unknown, Text, Endif, Endfor, Define, If, Elif, Other };
+    [[nodiscard]] static TBodyOp BodyOpOf(const TLineFacts& facts) noexcept;
+    bool RunBodyDirective(TBodyOp op, const TLineFacts& facts, const std::string& source,
+                          bool live);
     // RedefineInPlace for the line with these facts.
     bool RedefineInPlace(const TLineFacts& facts, std::size_t pos, TSymbolList& list);
     // One plain in-line macro of a planned line: "%Name" or "%'Name'", [at, end) in the line.
@@ -502,6 +522,10 @@ private:
     // The line written from its fold as EmitPlannedLine writes it, when it has one that holds;
     // false, with nothing written or counted, otherwise.
     bool EmitFoldedLine(const TLineFacts& facts);
+    // Asked after each line of a run.
+    [[nodiscard]] bool CancelRequested() const {
+        return m_cancelFlag != nullptr ? *m_cancelFlag : m_owner.CancelRequested();
+    }
     // A text line without macros or tabs, written as it stands as EmitPlannedLine writes it.
     [[gnu::always_inline]] void EmitLiteralLine(std::string_view line) {
         if (m_stopped) { // a line the run stopped on is not whole
@@ -524,7 +548,22 @@ private:
     // variable's or file parameter's, or a symbol's that is no packed list when listFormat
     // would rewrite one. False when it must be resolved afresh (ResolveSeen).
     [[nodiscard]] bool HeldValue(const TNameSeen& seen, bool listFormat,
-                                 std::string_view& value) const noexcept;
+                                 std::string_view& value) const noexcept {
+        if (seen.scopeEpoch != m_scopeEpoch) {
+            return false;
+        }
+        if (seen.scopedValue != nullptr) {
+            value = *seen.scopedValue;
+            return true;
+        }
+        const TSymbolFound& found = seen.symbol;
+        if (found.entry == nullptr || !StillHolds(found) || (seen.stampName && m_expanding)) {
+            return false;
+        }
+        const std::string& entry = *found.entry;
+        value = std::string_view(entry.data() + found.valueAt, entry.size() - found.valueAt);
+        return !listFormat || value.empty() || value.front() != PackOpen;
+    }
     [[nodiscard]] const std::string* LoopValue(std::string_view name) const;
     [[nodiscard]] const TForEntry* LoopEntry(std::string_view name) const;
     [[nodiscard]] const std::string* FileParameter(std::string_view name) const;
@@ -609,6 +648,7 @@ private:
     struct TBodyLine {
         TLineFacts* facts = nullptr;
         std::string* source = nullptr;
+        TBodyOp op = TBodyOp::Unknown; // from the facts once they are known
     };
     std::vector<TBodyLine> m_bodyLines;
     std::int32_t m_bodyFirst = -1;
@@ -642,6 +682,7 @@ private:
     std::unique_ptr<TFileInfo> m_fileInfo;
     bool m_exitRequested = false;
     std::int32_t m_linesOutput = 0;
+    const bool* m_cancelFlag = nullptr; // the owner's CancelFlag for the run
     std::string m_methodName;
     std::array<TForEntry, MaxForDepth> m_forStack{};
     int m_forDepth = 0;

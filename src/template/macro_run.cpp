@@ -83,22 +83,8 @@ bool TMacroProcessor::PushConditionLevel() {
         MacroError("Can't generate next conditional level");
         return false;
     }
-    ++m_conditionLevel;
-    m_skipMask <<= 1;
-    m_ifMask <<= 1;
-    m_takenMask <<= 1;
-    m_loopMask <<= 1;
+    OpenConditionLevel();
     return true;
-}
-
-void TMacroProcessor::PopConditionLevel() noexcept {
-    if (m_conditionLevel > 0) {
-        --m_conditionLevel;
-    }
-    m_skipMask >>= 1;
-    m_ifMask >>= 1;
-    m_takenMask >>= 1;
-    m_loopMask >>= 1;
 }
 
 bool TMacroProcessor::EnterNesting() {
@@ -202,6 +188,7 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
         return;
     }
     m_running = true;
+    m_cancelFlag = m_owner.CancelFlag();
     // Every way out of the run, an exception included, leaves the between-runs state.
     struct TEndGuard {
         TMacroProcessor& mp;
@@ -412,7 +399,7 @@ bool TMacroProcessor::RunLines() {
         if (m_fileInfo && m_fileInfo->parent && m_lineIndex > m_fileInfo->lastIndex) {
             PopIncludedBlocks();
         }
-        if (m_owner.CancelRequested()) {
+        if (CancelRequested()) {
             return true;
         }
         // A loop went back to the start of its body: the body's lines run on without the
@@ -446,17 +433,43 @@ bool TMacroProcessor::RunLines() {
     return true;
 }
 
-[[gnu::always_inline]] inline bool
-TMacroProcessor::RunBodyDirective(const TLineFacts& facts, const std::string& source, bool live) {
+// What a body line's facts make it for RunBodyDirective; a line's directive stays what it is
+// while its facts do.
+TMacroProcessor::TBodyOp TMacroProcessor::BodyOpOf(const TLineFacts& facts) noexcept {
+    if (!facts.directive) {
+        return TBodyOp::Text;
+    }
     const TDirectiveHandler handler = facts.d != nullptr ? facts.d->handler : nullptr;
     if (handler == &DirectiveEndif) {
+        return TBodyOp::Endif;
+    }
+    if (handler == &DirectiveEndfor) {
+        return TBodyOp::Endfor;
+    }
+    if (handler == &DirectiveDefine) {
+        return TBodyOp::Define;
+    }
+    if (handler == &DirectiveIf) {
+        return TBodyOp::If;
+    }
+    if (handler == &DirectiveElif) {
+        return TBodyOp::Elif;
+    }
+    return TBodyOp::Other;
+}
+
+[[gnu::always_inline]] inline bool TMacroProcessor::RunBodyDirective(TBodyOp op,
+                                                                     const TLineFacts& facts,
+                                                                     const std::string& source,
+                                                                     bool live) {
+    switch (op) {
+    case TBodyOp::Endif:
         if (m_conditionLevel == 0 || (m_loopMask & 1) != 0) {
             return false; // reported by the handler
         }
         PopConditionLevel();
         return true;
-    }
-    if (handler == &DirectiveEndfor) {
+    case TBodyOp::Endfor: {
         if ((m_loopMask & 1) == 0 || m_forDepth == 0) {
             return false;
         }
@@ -476,14 +489,19 @@ TMacroProcessor::RunBodyDirective(const TLineFacts& facts, const std::string& so
         }
         return true;
     }
-    if (handler == &DirectiveDefine) {
+    case TBodyOp::Define: {
         const std::size_t at = facts.argument;
         return live && at < source.size() && source[at] == '!' &&
                RedefineInPlace(facts, at + 1, m_tempSymbols);
     }
-    const bool ifLine = handler == &DirectiveIf;
-    if ((!ifLine && handler != &DirectiveElif) || facts.condPlan < 0 ||
-        facts.length != source.size()) {
+    case TBodyOp::If:
+    case TBodyOp::Elif:
+        break;
+    default:
+        return false;
+    }
+    const bool ifLine = op == TBodyOp::If;
+    if (facts.condPlan < 0 || facts.length != source.size()) {
         return false;
     }
     TCondPlan& plan = m_condPlans[std::size_t(facts.condPlan)];
@@ -494,7 +512,7 @@ TMacroProcessor::RunBodyDirective(const TLineFacts& facts, const std::string& so
         if (m_conditionLevel >= MaxConditionLevel) {
             return false;
         }
-        PushConditionLevel();
+        OpenConditionLevel();
         m_ifMask |= 1;
         if (m_skipMask == 0 && !PlannedConditionValue(plan, source)) {
             m_skipMask |= 1;
@@ -596,15 +614,18 @@ bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
         if (index < first || index > last) {
             return false;
         }
-        const TBodyLine& body = m_bodyLines[static_cast<std::size_t>(index - first)];
+        TBodyLine& body = m_bodyLines[static_cast<std::size_t>(index - first)];
         TLineFacts& facts = *body.facts;
-        if (!facts.known) {
-            return false;
+        if (body.op == TBodyOp::Unknown) {
+            if (!facts.known) {
+                return false;
+            }
+            body.op = BodyOpOf(facts);
         }
         const bool live = IsLive();
-        if (facts.directive) {
+        if (body.op != TBodyOp::Text) {
             bool changed = false;
-            if (!RunBodyDirective(facts, *body.source, live)) {
+            if (!RunBodyDirective(body.op, facts, *body.source, live)) {
                 RunTemplateDirective(facts, *body.source, line, live);
                 changed = m_workLines.Version() != linesVersion ||
                           m_lineFacts.Version() != factsVersion || m_fileInfo.get() != block ||
@@ -618,7 +639,7 @@ bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
                 if (m_fileInfo && m_fileInfo->parent && m_lineIndex > m_fileInfo->lastIndex) {
                     PopIncludedBlocks();
                 }
-                return m_owner.CancelRequested();
+                return CancelRequested();
             }
         } else if (live) {
             // Only a planned line with references has a fold.
@@ -634,7 +655,7 @@ bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
         } else {
             ++m_lineIndex;
         }
-        if (m_owner.CancelRequested()) {
+        if (CancelRequested()) {
             return true;
         }
     }
@@ -940,6 +961,7 @@ void TMacroProcessor::EndRun() noexcept {
     m_expanding = false;
     m_stopped = false;
     m_running = false;
+    m_cancelFlag = nullptr;
 }
 
 void TMacroProcessor::RecordTimeStamp() {

@@ -96,6 +96,9 @@ bool TStatusMacroOwner::ManifestGenerationEnabled() const {
 bool TStatusMacroOwner::CancelRequested() const {
     return m_status.TemplateRun.CancelRequested;
 }
+const bool* TStatusMacroOwner::CancelFlag() const {
+    return &m_status.TemplateRun.CancelRequested;
+}
 
 ITemplateComponent* TStatusMacroOwner::CpuComponent() const {
     return m_status.TemplateRun.CpuComponent;

@@ -44,6 +44,7 @@ public:
     [[nodiscard]] bool BeanVersionEnabled() const override;
     [[nodiscard]] bool ManifestGenerationEnabled() const override;
     [[nodiscard]] bool CancelRequested() const override;
+    [[nodiscard]] const bool* CancelFlag() const override;
     [[nodiscard]] ITemplateComponent* CpuComponent() const override;
     [[nodiscard]] std::optional<std::vector<std::string>>
     LoadDataFile(std::string_view name) const override;

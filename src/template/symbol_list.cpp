@@ -122,33 +122,9 @@ bool TSymbolList::ReplaceValue(int index, std::string_view name, std::string_vie
     return true;
 }
 
-bool TSymbolList::WriteValue(int index, std::size_t nameSize, std::string_view value,
-                             std::uint64_t stamp) {
-    if (stamp != m_stamp.value || value.empty() || index < 0 || index >= Count()) {
-        return false;
-    }
-    std::string& entry = m_entries[std::size_t(index)];
-    if (entry.size() <= nameSize + 1 || entry[nameSize] != '=') {
-        return false;
-    }
-    PutValue(index, nameSize + 1, value);
-    return true;
-}
-
-void TSymbolList::PutValue(int index, std::size_t head, std::string_view value) {
-    if (m_writesStamp != m_stamp.value) {
-        m_valueWrites.assign(m_entries.size(), 0);
-        m_writesStamp = m_stamp.value;
-    }
-    ++m_valueWrites[std::size_t(index)];
-    std::string& entry = m_entries[std::size_t(index)];
-    // The value may be the entry's own (a symbol defined as itself): CopyText and replace both
-    // take a source that overlaps the target.
-    if (entry.size() - head == value.size()) {
-        CopyText(entry.data() + head, value.data(), value.size());
-    } else {
-        entry.replace(head, std::string::npos, value.data(), value.size());
-    }
+void TSymbolList::RestartValueWrites() {
+    m_valueWrites.assign(m_entries.size(), 0);
+    m_writesStamp = m_stamp.value;
 }
 
 void TSymbolList::Put(int index, std::string entry) {

@@ -4,6 +4,8 @@
 // what makes the bisection and prefix scan of symbol lookup work ("=" sorts before "_" and digits
 // before "=").
 
+#include "template/macro_text.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,7 +63,17 @@ public:
     // ReplaceValue for an entry it found to take any value under this stamp, with a name of
     // nameSize bytes: true when done; false, with nothing changed, when the stamp is another, the
     // value empty or the entry not so named. The value may be a view of the entry's own value.
-    bool WriteValue(int index, std::size_t nameSize, std::string_view value, std::uint64_t stamp);
+    bool WriteValue(int index, std::size_t nameSize, std::string_view value, std::uint64_t stamp) {
+        if (stamp != m_stamp.value || value.empty() || index < 0 || index >= Count()) {
+            return false;
+        }
+        const std::string& entry = m_entries[std::size_t(index)];
+        if (entry.size() <= nameSize + 1 || entry[nameSize] != '=') {
+            return false;
+        }
+        PutValue(index, nameSize + 1, value);
+        return true;
+    }
     // How often ReplaceValue and WriteValue wrote the entry at index (valid under this stamp)
     // since the stamp was last renewed: a value read together with its count is still the
     // entry's while the stamp and the count are the same.
@@ -100,7 +112,21 @@ private:
         static std::uint64_t Next() noexcept;
     };
 
-    void PutValue(int index, std::size_t head, std::string_view value);
+    void PutValue(int index, std::size_t head, std::string_view value) {
+        if (m_writesStamp != m_stamp.value) {
+            RestartValueWrites();
+        }
+        ++m_valueWrites[std::size_t(index)];
+        std::string& entry = m_entries[std::size_t(index)];
+        // The value may be the entry's own (a symbol defined as itself): CopyText and replace
+        // both take a source that overlaps the target.
+        if (entry.size() - head == value.size()) {
+            CopyText(entry.data() + head, value.data(), value.size());
+        } else {
+            entry.replace(head, std::string::npos, value.data(), value.size());
+        }
+    }
+    void RestartValueWrites();
 
     std::vector<std::string> m_entries;
     bool m_sorted = true;

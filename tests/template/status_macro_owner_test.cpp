@@ -105,6 +105,43 @@ TEST(StatusMacroOwner, TemporaryFilesGoWithTheRecord) {
     EXPECT_FALSE(FileExists(written));
 }
 
+// The record's cancel, set while a line is written (as the Code Generation window's Cancel is
+// while it shows the line count), stops the run after that line, in a loop's body as elsewhere.
+TEST(StatusMacroOwner, CancelOfTheRecordStopsTheRunAfterTheLine) {
+    class TCancelAtLine final : public IGeneratedLineSink {
+    public:
+        TCancelAtLine(TKS_Sts& sts, std::int64_t at) : m_sts(sts), m_at(at) {}
+        void SetCurrentLine(std::int64_t line) override {
+            if (line == m_at) {
+                m_sts.TemplateRun.CancelRequested = true;
+            }
+        }
+        void SetTotalLines(std::int64_t) override {}
+
+    private:
+        TKS_Sts& m_sts;
+        std::int64_t m_at;
+    };
+    const std::vector<std::string> lines = {"first", "%for i from [1..5]", "<%i>", "{", "%endfor",
+                                            "last"};
+    const std::vector<std::string> all = {"first", "<1>", "{", "<2>", "{", "<3>",
+                                          "{",     "<4>", "{", "<5>", "{", "last"};
+    for (const std::int64_t at : {1, 2, 6, 11, 12}) {
+        SCOPED_TRACE(at);
+        const auto sts = NewStatusRecord();
+        TCancelAtLine sink(*sts, at);
+        sts->MacroOwner->SetLineSink(&sink);
+        TTextLines destination;
+        TMacroProcParam param;
+        param.sourceName = "Test.drv";
+        param.sourceLines = &lines;
+        param.destination = &destination;
+        sts->MacroProcessor->ProcessDriverFile(param);
+        EXPECT_EQ(destination, TTextLines(all.begin(), all.begin() + at));
+        sts->MacroOwner->SetLineSink(nullptr);
+    }
+}
+
 // A status record whose project lies in a test folder, run through the record's own processor.
 class StatusTemplateHost : public ::testing::Test {
 protected:
