@@ -65,9 +65,26 @@ void CopyLine(std::string& line, const std::string& source, std::size_t length) 
     }
 }
 
+// The item separators of a packed list's text, counted a block at a time in byte-wide counters,
+// which the compiler turns into wide compares (a loop of ranges holds tens of kilobytes).
+std::int64_t CountSeparators(std::string_view text) {
+    std::int64_t count = 0;
+    while (!text.empty()) {
+        const std::size_t n = std::min<std::size_t>(text.size(), 255);
+        std::uint8_t block = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            block = std::uint8_t(block + (text[k] == PackSep ? 1 : 0));
+        }
+        count += block;
+        text.remove_prefix(n);
+    }
+    return count;
+}
+
 // to = source.substr(at, n). A loop's next value mostly fits where the last one was: it is
 // then copied over it without the general replace.
-void AssignPart(std::string& to, const std::string& source, std::size_t at, std::size_t n) {
+[[gnu::always_inline]] inline void AssignPart(std::string& to, const std::string& source,
+                                              std::size_t at, std::size_t n) {
     if (n <= to.size() && at <= source.size() && n <= source.size() - at) {
         to.resize(n);
         CopyText(to.data(), source.data() + at, n);
@@ -836,8 +853,8 @@ void TMacroProcessor::ReserveLoopOutput(const TForEntry& e) {
         remaining = e.loopList->Count() - 1;
     } else if (e.flat && e.loopPosition >= 1 &&
                e.loopPosition < static_cast<std::int64_t>(e.loopItems.size())) {
-        remaining =
-            1 + std::count(e.loopItems.begin() + (e.loopPosition - 1), e.loopItems.end(), PackSep);
+        remaining = 1 + CountSeparators(
+                            std::string_view(e.loopItems).substr(std::size_t(e.loopPosition - 1)));
     }
     if (remaining <= 0) {
         return;
