@@ -310,6 +310,20 @@ TEST(TemplateRun, PlannedDirectivesOfAnIncludeInALoop) {
 TEST(TemplateRun, ALoopMakesRoomForItsOutputWithinABound) {
     TTemplateBench b;
     EXPECT_EQ(b.Run("%for i from [1..3]\n%i\n%endfor\nend\n"), "1\n2\n3\nend\n");
+    // Room for all 1500 passes at once: the lines move no more after the first pass.
+    b.output = {};
+    int moves = 0;
+    const std::string* lines = nullptr;
+    b.owner.onGeneratedLine = [&] {
+        if (b.output.data() != lines) {
+            lines = b.output.data();
+            ++moves;
+        }
+    };
+    b.Run("%for i from [1..1500]\n%i\n%endfor\n");
+    b.owner.onGeneratedLine = nullptr;
+    ASSERT_EQ(b.output.size(), 1500U);
+    EXPECT_EQ(moves, 2); // the first line's room, then the loop's
     b.output = {};
     b.Run("%for j from [1..5000]\n"
           "%if %j == \"1\"\n"
