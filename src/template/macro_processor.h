@@ -453,10 +453,6 @@ private:
     bool EvalPlannedCondition(std::string_view line, std::size_t pos, bool& value);
     // The value of a planned condition read from line.
     bool PlannedConditionValue(TCondPlan& plan, std::string_view line);
-    // The directives a loop body runs on most passes ("%if" and "%elif" of a planned condition,
-    // "%endif", "%endfor" of a loop that goes on with the step that follows it, "%define!" in
-    // place), run as their handlers run them but without looking up the line's plans; false,
-    // with nothing done, when the line needs its handler.
     // PushConditionLevel below the limit.
     void OpenConditionLevel() noexcept {
         ++m_conditionLevel;
@@ -467,6 +463,10 @@ private:
     }
     enum class TBodyOp : std::uint8_t { Unknown, Text, Endif, Endfor, Define, If, Elif, Other };
     [[nodiscard]] static TBodyOp BodyOpOf(const TLineFacts& facts) noexcept;
+    // The directives a loop body runs on most passes ("%if" and "%elif" of a planned condition,
+    // "%endif", "%endfor" of a loop that goes on with the step that follows it, "%define!" in
+    // place), run as their handlers run them but without looking up the line's plans; false,
+    // with nothing done, when the line needs its handler.
     bool RunBodyDirective(TBodyOp op, const TLineFacts& facts, const std::string& source,
                           bool live);
     // RedefineInPlace for the line with these facts.

@@ -495,12 +495,9 @@ TMacroProcessor::TBodyOp TMacroProcessor::BodyOpOf(const TLineFacts& facts) noex
             (e.loopList == nullptr && e.loopItems.empty())) {
             return false;
         }
-        // The step the run takes after the directive. A loop started inside a body that runs on
-        // may end its first pass here.
-        if (e.loopCounter == 0) {
-            ReserveLoopOutput(e);
-        }
-        if (!StepFlatLoop(e)) {
+        // The step the run takes after the directive. The end of a loop's first pass (a loop
+        // started inside a body that runs on) and every step but the plain one take LoopStep.
+        if (e.loopCounter == 0 || !StepFlatLoop(e)) {
             e.iterateNow = true;
             LoopStep();
         }
