@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -155,6 +156,33 @@ void Redirect(TSpawnActions& spawn, int fd, const std::string& file, int flags) 
 
 } // namespace
 
+TRedirection OpenRedirections(const TProcessStart& start, std::string& problem) {
+    // The files must exist and be ours to write: opened here first, so that a missing file or
+    // folder is reported as the failed redirection it is, not as a failed start.
+    if (!start.inputFile.empty()) {
+        // Without waiting for a writer, should the file be a pipe.
+        const int fd = ::open(start.inputFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            problem = OsErrorText("Cannot open file", start.inputFile, errno);
+            return TRedirection::Input;
+        }
+        ::close(fd);
+    }
+    const std::pair<const std::string*, TRedirection> outputs[] = {
+        {&start.outputFile, TRedirection::Output}, {&start.errorFile, TRedirection::Error}};
+    for (const auto& [file, which] : outputs) {
+        if (!file->empty()) {
+            const int fd = ::open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                problem = OsErrorText("Cannot open file", *file, errno);
+                return which;
+            }
+            ::close(fd);
+        }
+    }
+    return TRedirection::None;
+}
+
 TChildProcess TChildProcess::Start(const TProcessStart& start) {
     ReapDetached();
     CheckArguments(start.arguments);
@@ -171,16 +199,8 @@ TChildProcess TChildProcess::Start(const TProcessStart& start) {
         env.push_back(*entry);
     }
     env.push_back(nullptr);
-    // The files must exist and be ours to write: opened here first, so that a missing folder is
-    // reported as the failed start it is.
-    for (const std::string* file : {&start.outputFile, &start.errorFile}) {
-        if (!file->empty()) {
-            const int fd = ::open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            if (fd < 0) {
-                throw std::runtime_error(OsErrorText("Cannot open file", *file, errno));
-            }
-            ::close(fd);
-        }
+    if (std::string problem; OpenRedirections(start, problem) != TRedirection::None) {
+        throw std::runtime_error(problem);
     }
     TSpawnActions spawn;
     if (!start.workDir.empty() &&

@@ -38,14 +38,22 @@ struct TProcessStart {
     std::vector<std::string> environment; // "NAME=value" entries put before the program's own
 };
 
+// Which file of a start cannot be opened as the child would open it.
+enum class TRedirection : std::uint8_t { None, Input, Output, Error };
+
+// Opens the start's files as the child will: the input file for reading (it must exist), the
+// output and error files created empty. The first that fails is answered, with the system's
+// reason naming the file in problem.
+[[nodiscard]] TRedirection OpenRedirections(const TProcessStart& start, std::string& problem);
+
 class IClock;
 
 // A child process in its own process group, so that Stop reaches the programs it started too.
 // Destroying a child that still runs stops it; Detach leaves it running and reaped later.
 class TChildProcess final {
 public:
-    // Throws std::runtime_error naming the program when it cannot be started or a redirection
-    // file cannot be opened.
+    // Throws std::runtime_error naming the program when it cannot be started, or the file when a
+    // redirection file cannot be opened (see OpenRedirections).
     [[nodiscard]] static TChildProcess Start(const TProcessStart& start);
     TChildProcess(TChildProcess&& other) noexcept;
     TChildProcess& operator=(TChildProcess&&) = delete;

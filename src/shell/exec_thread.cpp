@@ -162,6 +162,20 @@ void TExecThread::Run() {
         m_status = ToolStatusUnsupported;
         return;
     }
+    // A redirection file that cannot be opened has a status of its own.
+    switch (OpenRedirections(m_job.start, m_startError)) {
+    case TRedirection::None:
+        break;
+    case TRedirection::Input:
+        m_status = ToolStatusInputError;
+        return;
+    case TRedirection::Output:
+        m_status = ToolStatusOutputError;
+        return;
+    case TRedirection::Error:
+        m_status = ToolStatusErrorOutputError;
+        return;
+    }
     std::optional<TChildProcess> child;
     try {
         child.emplace(TChildProcess::Start(m_job.start));

@@ -25,6 +25,7 @@ namespace ds {
 inline constexpr int ToolStatusDone = 0;
 inline constexpr int ToolStatusApiError = 2;
 inline constexpr int ToolStatusStopped = 4;
+inline constexpr int ToolStatusInputError = 5;
 inline constexpr int ToolStatusOutputError = 6;
 inline constexpr int ToolStatusErrorOutputError = 7;
 inline constexpr int ToolStatusNotStarted = 8;
@@ -91,7 +92,7 @@ public:
 
     // After the end: ToolStatusDone or a failure status.
     [[nodiscard]] int Status() const noexcept { return m_status; }
-    // Why the program could not be started (ToolStatusNotStarted).
+    // Why the program could not be started (ToolStatusNotStarted) or a redirection file opened.
     [[nodiscard]] const std::string& StartError() const noexcept { return m_startError; }
     [[nodiscard]] const TSavedToolPosition& Saved() const noexcept { return m_job.saved; }
 

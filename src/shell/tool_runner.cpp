@@ -11,9 +11,14 @@
 #include "foundation/line_pattern.h"
 #include "foundation/sectioned_text.h"
 #include "platform/clock.h"
+#include "platform/file_reader.h"
 #include "platform/file_system.h"
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace ds {
 
@@ -92,6 +97,69 @@ std::string ListItem(std::string_view list, std::size_t index) {
     return std::string(list.substr(start, list.find(';', start) - start));
 }
 
+// A folder as the process macros take it: ending in exactly one separator however it was typed,
+// so that "$PRJDIR" names the folder itself and "$PRJNAM" is empty.
+std::string WithOneSeparator(std::string_view folder) {
+    if (folder.empty()) {
+        return {};
+    }
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.remove_suffix(1);
+    }
+    return folder == "/" ? std::string(folder) : std::string(folder) + "/";
+}
+
+// The interpreter a script names on its "#!" line, with the one argument the line may give,
+// followed by the script and its arguments; nothing when the file is no such script. The
+// arguments stay a list: no shell reads them.
+std::optional<std::vector<std::string>> ScriptArguments(const std::vector<std::string>& arguments,
+                                                        std::string_view workDir) {
+    const std::string& program = arguments.front();
+    if (program.find('/') == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string script = program.starts_with('/') ? program : JoinPath(workDir, program);
+    if (!FileExists(script)) {
+        return std::nullopt;
+    }
+    // The kernel reads no more of the line either.
+    constexpr std::uint64_t MaxLine = 256;
+    std::string head;
+    try {
+        head = ReadFilePrefix(script, MaxLine);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+    if (!head.starts_with("#!")) {
+        return std::nullopt;
+    }
+    std::string_view line = std::string_view(head).substr(2);
+    line = line.substr(0, line.find('\n'));
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!line.empty() && blank(line.front())) {
+        line.remove_prefix(1);
+    }
+    while (!line.empty() && blank(line.back())) {
+        line.remove_suffix(1);
+    }
+    const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
+    const std::string_view interpreter = line.substr(0, end);
+    if (!interpreter.starts_with('/')) {
+        return std::nullopt;
+    }
+    std::vector<std::string> retry{std::string(interpreter)};
+    std::string_view option = line.substr(end);
+    while (!option.empty() && blank(option.front())) {
+        option.remove_prefix(1);
+    }
+    if (!option.empty()) {
+        retry.emplace_back(option);
+    }
+    retry.push_back(script);
+    retry.insert(retry.end(), arguments.begin() + 1, arguments.end());
+    return retry;
+}
+
 std::string PartMacro(std::string_view kind, const TNameParts& parts) {
     if (kind == "DIR") {
         return parts.dir;
@@ -120,7 +188,7 @@ std::string ReplaceProcessMacros(std::string_view text, const TToolEntry& tool,
         const bool part = kind == "DIR" || kind == "NAM" || kind == "EXT" || kind == "PTH";
         std::optional<std::string> value;
         if (macro == "REDDIR") {
-            value = start.workDir.empty() ? std::string() : start.workDir + "/";
+            value = PartsOf(start.workDir).dir;
         } else if (macro == "REDINP") {
             value = start.inputFile;
         } else if (macro == "REDOUT") {
@@ -151,7 +219,6 @@ TToolRunContext ConfiguredToolContext() {
     context.tools = LoadToolDescriptions().tools;
     context.enabledToolMasks = Environment().EnabledTools;
     context.installRoot = InstallRoot();
-    context.comSpec = GetEnv("ComSpec").value_or("");
     return context;
 }
 
@@ -318,9 +385,10 @@ bool TToolRunner::RunTool(const TToolEntry& tool, std::string_view workDir, bool
         window.SetLabel(window.Label() + "\n" + tool.executable + " " + tool.parameters);
     }
     // No folder of its own: a make action's is the makefile's, any other the installation's.
-    const std::string folder = !workDir.empty()               ? std::string(workDir)
-                               : !m_state.MakefileDir.empty() ? m_state.MakefileDir
-                                                              : m_context.installRoot;
+    const std::string folder =
+        WithOneSeparator(!workDir.empty()               ? workDir
+                         : !m_state.MakefileDir.empty() ? m_state.MakefileDir
+                                                        : m_context.installRoot);
     const bool done = RunArguments(tool, arguments, folder, quiet, viaInterpreter);
     m_state.CollectToolMessages = false;
     return done;
@@ -402,8 +470,8 @@ bool TToolRunner::RunArguments(const TToolEntry& tool, const std::vector<std::st
         m_state.ToolFailed = true;
         return false;
     }
-    if (status == ToolStatusNotStarted && !ProgramExists(tool.executable)) {
-        return NotStarted(tool, workDir, quiet, viaInterpreter);
+    if (status == ToolStatusNotStarted) {
+        return NotStarted(tool, arguments, workDir, quiet, viaInterpreter);
     }
     if (status != ToolStatusDone) {
         m_report.AddGroupMessage(mfError | mfTool, group, ToolStatusText(status));
@@ -416,34 +484,24 @@ bool TToolRunner::RunArguments(const TToolEntry& tool, const std::vector<std::st
     return !m_state.ToolFailed;
 }
 
-bool TToolRunner::NotStarted(const TToolEntry& tool, std::string_view workDir, bool quiet,
-                             bool viaInterpreter) {
+bool TToolRunner::NotStarted(const TToolEntry& tool, const std::vector<std::string>& arguments,
+                             std::string_view workDir, bool quiet, bool viaInterpreter) {
+    // A script that may not be run itself is run by the interpreter its first line names. No
+    // command line is ever handed to a shell: a file name or an answer holding ";" or "$(...)"
+    // would run as a command.
+    if (viaInterpreter) {
+        if (const std::optional<std::vector<std::string>> script =
+                ScriptArguments(arguments, workDir)) {
+            return RunArguments(tool, *script, workDir, quiet, false);
+        }
+    }
     const std::string group = ToolRunGroup(tool);
-    const std::string& program = tool.executable;
     m_state.ToolFailed = true;
-    const bool bare = program.find_first_of("/\\:") == std::string::npos &&
-                      (program.find('.') == std::string::npos || program.back() == '.');
-    if (!viaInterpreter || !bare) {
-        m_report.AddGroupMessage(mfError | mfTool, group,
-                                 "Application not found: \"" + program + "\"");
-        return false;
+    std::string text = ToolStatusText(ToolStatusNotStarted);
+    if (!ProgramExists(tool.executable)) {
+        text += ": \"" + tool.executable + "\" not found";
     }
-    // The command line unchanged, to the interpreter the user configured or the shell.
-    const std::string line = program + (tool.parameters.empty() ? "" : " " + tool.parameters);
-    const std::vector<std::string> retry =
-        m_context.comSpec.empty() ? std::vector<std::string>{"/bin/sh", "-c", line}
-                                  : std::vector<std::string>{m_context.comSpec, "/C", line};
-    const bool collect = m_state.CollectToolMessages;
-    if (RunArguments(tool, retry, workDir, quiet, false)) {
-        return true;
-    }
-    m_state.CollectToolMessages = collect;
-    if (!m_stop) {
-        m_report.AddGroupMessage(mfError | mfTool, group,
-                                 "Application not found or caused previous error(s): \"" + program +
-                                     "\"");
-    }
-    m_state.ToolFailed = true;
+    m_report.AddGroupMessage(mfError | mfTool, group, text);
     return false;
 }
 
@@ -482,8 +540,7 @@ bool TToolRunner::RunMakeAction(std::string_view action, std::string_view defaul
         ++m_state.MakeActionCount;
     }
     m_state.ToolRunByMake = m_state.InternalMakeRunning;
-    // With an allow-list, only the command as allowed may run: no interpreter retry, where ";"
-    // or "$(" would run more.
+    // With an allow-list, only the command as allowed may run: not even a script's interpreter.
     const bool viaInterpreter = !m_context.enabledToolMasks || m_context.enabledToolMasks->empty();
     const bool done = RunTool(copy, folder, true, viaInterpreter);
     m_state.ToolDefaultFile.clear();

@@ -1,8 +1,7 @@
 #pragma once
 // The tool runner: runs one tool description whose macros are expanded, or one command line of
-// the internal make as a tool, as a child process by argument vector (never through a shell
-// unless the program is not found and no allow-list is set), and turns its output into Errors
-// window entries through the tool's message patterns.
+// the internal make as a tool, as a child process by argument vector (never through a shell),
+// and turns its output into Errors window entries through the tool's message patterns.
 
 #include "shell/build_commands.h"
 #include "shell/exec_thread.h"
@@ -24,13 +23,11 @@ class IErrorReport;
 struct TToolRunState;
 
 // What the runner takes from the program: the configured tools (their ExePth as written), the
-// allow-list of command masks (none: every command may run), the installation root and the
-// command interpreter of "ComSpec" (empty: "/bin/sh -c").
+// allow-list of command masks (none: every command may run) and the installation root.
 struct TToolRunContext {
     std::vector<TToolEntry> tools;
     std::optional<std::vector<std::string>> enabledToolMasks;
     std::string installRoot;
-    std::string comSpec;
 };
 
 // The configured tools, the environment configuration's allow-list and the program's roots.
@@ -58,9 +55,10 @@ public:
     TToolRunner(TToolRunContext context, IErrorReport& report, TToolRunState& state)
         : m_context(std::move(context)), m_report(report), m_state(state) {}
 
-    // Runs the tool (macros expanded) in workDir. quiet: no "Tool operation was successful";
-    // viaInterpreter: a bare program name that cannot be started is tried once more through
-    // the command interpreter. True when no error was reported.
+    // Runs the tool (macros expanded) in workDir, which the process macros take with one
+    // trailing separator. quiet: no "Tool operation was successful"; viaInterpreter: a script
+    // that cannot be started itself is run by the interpreter of its "#!" line, its arguments
+    // kept as a list. True when no error was reported.
     bool RunTool(const TToolEntry& tool, std::string_view workDir, bool quiet, bool viaInterpreter);
     // One make action: refused outside the allow-list, else run with the patterns of the first
     // tool whose program has its file name, or as a tool whose every output line is an error.
@@ -88,10 +86,10 @@ private:
     [[nodiscard]] bool ProgramExists(std::string_view program) const;
     bool RunArguments(const TToolEntry& tool, const std::vector<std::string>& arguments,
                       std::string_view workDir, bool quiet, bool viaInterpreter);
-    // The program could not be started: "Application not found: ", or the retry through the
-    // command interpreter.
-    bool NotStarted(const TToolEntry& tool, std::string_view workDir, bool quiet,
-                    bool viaInterpreter);
+    // The program could not be started: a script is run by its "#!" interpreter (when
+    // viaInterpreter), anything else is reported, naming a program that is not found.
+    bool NotStarted(const TToolEntry& tool, const std::vector<std::string>& arguments,
+                    std::string_view workDir, bool quiet, bool viaInterpreter);
 
     TToolRunContext m_context;
     IErrorReport& m_report;

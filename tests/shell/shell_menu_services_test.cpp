@@ -439,6 +439,33 @@ TEST_F(ShellMenu, AToolsFileArgumentServesOnlyTheExpansionOfItsRun) {
     EXPECT_EQ(build.ExpandToolMacros("$FILENAME"), "open.c");
 }
 
+// A Tools-menu tool whose program is missing: the editor's file name and an answer holding
+// ";", "`" or "$(" never reach a shell; the Errors window names the program.
+TEST_F(ShellMenu, AMissingToolsArgumentsNeverReachAShell) {
+    LoadSample();
+    m_folder.Write("My Test Dir/Src/a;touch X;b.c", "");
+    editor.activeFile = m_folder.File("My Test Dir/Src/a;touch X;b.c");
+    TToolEntry tool;
+    tool.name = "Lint";
+    tool.executable = "no-such-lint-of-ours";
+    tool.workDir = m_folder.File("My Test Dir/Src");
+    tool.appWai = true;
+    tool.appRed = true;
+    for (const char* parameters :
+         {"$FILENAME", "\"$(touch X2)\" `touch X3`", "$?PARAM(Flags|;touch X4)"}) {
+        SCOPED_TRACE(parameters);
+        tool.parameters = parameters;
+        EXPECT_FALSE(build.ExecuteTool(tool, ""));
+        EXPECT_EQ(ErrorLines(),
+                  (std::vector<std::string>{"+External tool: Lint [no-such-lint-of-ours]",
+                                            "  +ERROR: Error in creating process: "
+                                            "\"no-such-lint-of-ours\" not found"}));
+    }
+    for (const char* made : {"X", "X2", "X3", "X4"}) {
+        EXPECT_FALSE(FileExists(m_folder.File("My Test Dir/Src/" + std::string(made)))) << made;
+    }
+}
+
 // A Tools-menu tool without a folder of its own runs in the installation's folder, also when
 // the last generation left a folder of compiled files.
 TEST_F(ShellMenu, AToolWithoutAFolderRunsInTheInstallation) {

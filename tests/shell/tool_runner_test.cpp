@@ -229,12 +229,24 @@ TEST_F(ToolRunner, FailedRunsNameTheirStatus) {
     TToolEntry dos = Script("dos", "touch ran\n");
     dos.appTyp = 1;
     TToolEntry noFolder = Script("nofolder", "true\n");
+    // A redirection file that cannot be opened has its own status; the tool never starts.
+    TToolEntry noInput = Script("in", "touch ran\n");
+    noInput.inpPth = "missing-input.txt";
+    TToolEntry noOutput = Script("out", "touch ran\n");
+    noOutput.outPth = "No Such Dir/out.txt";
+    TToolEntry noErrorOutput = Script("err", "touch ran\n");
+    noErrorOutput.errPth = "No Such Dir/err.txt";
     const TRow rows[] = {
         {"format_error", unknownMacro,
          "External tool: fmt [/bin/sh]|Error in output format, unknown macro"},
         {"dos_program", dos,
          "External tool: dos [/bin/sh]|Application not found or autodetection or application "
          "type not supported"},
+        {"missing_input_file", noInput, "External tool: in [/bin/sh]|Error in input redirection"},
+        {"output_in_a_missing_folder", noOutput,
+         "External tool: out [/bin/sh]|Error in output redirection"},
+        {"error_output_in_a_missing_folder", noErrorOutput,
+         "External tool: err [/bin/sh]|Error in error output redirection"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -283,18 +295,31 @@ TEST_F(ToolRunner, LongCommandLinesRunWholeWithPrivateRedirectionFiles) {
 TEST_F(ToolRunner, MissingProgramsAndTheAllowList) {
     TToolRunContext context;
     TToolRunner runner(context, report, state);
-    // A bare name is tried once more through the shell, with the line unchanged.
-    EXPECT_FALSE(runner.RunMakeAction("no-such-tool-of-ours -x", "", folder.Path()));
-    ASSERT_FALSE(report.entries.empty());
-    EXPECT_EQ(report.entries.back(), "External tool: Action: no-such-tool-of-ours "
-                                     "[no-such-tool-of-ours]|Application not found or caused "
-                                     "previous error(s): \"no-such-tool-of-ours\"");
-    // A name with a folder is not found at once.
-    report.entries.clear();
-    EXPECT_FALSE(runner.RunMakeAction("/no/such/cc -c a.c", "", folder.Path()));
-    EXPECT_EQ(report.entries, std::vector<std::string>{"External tool: Action: /no/such/cc "
-                                                       "[/no/such/cc]|Application not found: "
-                                                       "\"/no/such/cc\""});
+    // A program that is not found is named; its line never reaches a shell, where ";", "`" or
+    // "$(" would run more.
+    struct TRow {
+        const char* name;
+        std::string action;
+        std::string entry;
+    };
+    const TRow rows[] = {
+        {"bare_name",
+         "no-such-tool-of-ours x;touch made `touch made2` $$(touch made3) \"$(touch made4)\"",
+         "External tool: Action: no-such-tool-of-ours [no-such-tool-of-ours]|Error in creating "
+         "process: \"no-such-tool-of-ours\" not found"},
+        {"name_with_a_folder", "/no/such/cc -c a.c;touch made",
+         "External tool: Action: /no/such/cc [/no/such/cc]|Error in creating process: "
+         "\"/no/such/cc\" not found"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        report.entries.clear();
+        EXPECT_FALSE(runner.RunMakeAction(row.action, "", folder.Path()));
+        EXPECT_EQ(report.entries, std::vector<std::string>{row.entry});
+    }
+    for (const char* made : {"made", "made2", "made3", "made4"}) {
+        EXPECT_FALSE(FileExists(folder.File(made))) << made;
+    }
 
     // With an allow-list: a refused line runs nothing; an allowed one is never retried through
     // the shell, where ";" would run more.
@@ -309,7 +334,71 @@ TEST_F(ToolRunner, MissingProgramsAndTheAllowList) {
     EXPECT_FALSE(guarded.RunMakeAction("no-such-tool-of-ours x;touch made", "", folder.Path()));
     EXPECT_FALSE(FileExists(folder.File("made")));
     EXPECT_EQ(report.entries.size(), 1U);
-    EXPECT_NE(report.entries.back().find("Application not found: "), std::string::npos);
+    EXPECT_NE(report.entries.back().find("\" not found"), std::string::npos);
+}
+
+// A script that may not be run itself runs through the interpreter of its "#!" line, with its
+// arguments as a list; without the retry, or for any other file, the start fails.
+TEST_F(ToolRunner, AScriptRunsThroughItsInterpreterWithItsArgumentsAsAList) {
+    const std::string got = folder.File("got");
+    struct TRow {
+        const char* name;
+        std::string firstLine;
+        bool viaInterpreter;
+        bool ran;
+    };
+    const TRow rows[] = {
+        {"interpreter", "#!/bin/sh", true, true},
+        {"interpreter_with_an_option", "#! /usr/bin/env sh ", true, true},
+        {"no_retry_asked", "#!/bin/sh", false, false},
+        {"relative_interpreter", "#!sh", true, false},
+        {"no_first_line", "echo plain", true, false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        RemoveFile(got);
+        // Written without any execute bit.
+        folder.Write("Work Dir/lint", row.firstLine + "\nprintf '%s|' \"$@\" > \"" + got + "\"\n");
+        TToolEntry tool;
+        tool.name = "lint";
+        tool.executable = folder.File("Work Dir/lint");
+        tool.parameters = "\"a;touch made\" $(touch made2)";
+        tool.appWai = true;
+        report.entries.clear();
+        TToolRunner runner({}, report, state);
+        EXPECT_EQ(runner.RunTool(tool, folder.File("Work Dir"), true, row.viaInterpreter), row.ran);
+        if (row.ran) {
+            EXPECT_EQ(ReadFileBytes(got), "a;touch made|$(touch|made2)|");
+        } else {
+            EXPECT_FALSE(FileExists(got));
+            EXPECT_EQ(report.entries,
+                      std::vector<std::string>{"External tool: lint [" + tool.executable +
+                                               "]|Error in creating process"});
+        }
+    }
+    EXPECT_FALSE(FileExists(folder.File("Work Dir/made")));
+    EXPECT_FALSE(FileExists(folder.File("Work Dir/made2")));
+}
+
+// The working folder's process macros give one answer however the folder was typed: it ends in
+// exactly one separator.
+TEST_F(ToolRunner, TheWorkingFolderMacrosEndInOneSeparator) {
+    folder.Write("Prj/placeholder", "");
+    const std::string got = folder.File("got");
+    TToolEntry tool = Script("parts", "printf '%s|' \"$@\" > \"" + got + "\"\n");
+    tool.parameters += " \"$PRJDIR\" \"$PRJNAM\" \"$PRJEXT\" \"$PRJPTH\" \"$REDDIR\"";
+    const std::string prj = folder.File("Prj");
+    const std::string parts = prj + "/||" + "|" + prj + "/|" + prj + "/|";
+    for (const std::string& typed : {prj, prj + "/", prj + "//"}) {
+        SCOPED_TRACE(typed);
+        TToolRunner runner({}, report, state);
+        ASSERT_TRUE(runner.RunTool(tool, typed, true, false));
+        EXPECT_EQ(ReadFileBytes(got), parts);
+    }
+    // The root keeps its one separator.
+    TToolRunner runner({}, report, state);
+    ASSERT_TRUE(runner.RunTool(tool, "//", true, false));
+    EXPECT_EQ(ReadFileBytes(got), "/|||/|/|");
 }
 
 // A tool without a folder of its own runs in the makefile's folder while a make runs, else in the
