@@ -2,6 +2,7 @@
 
 #include "foundation/message_box.h"
 #include "foundation/path_utils.h"
+#include "template/macro_processor.h"
 
 #include <array>
 #include <stdexcept>
@@ -167,11 +168,21 @@ std::string FileMacroValue(TSpecial kind, const TToolMacroValues& v) {
     return name;
 }
 
-// The module list of "$DRIVERS(", "$EVENTS(" or "$SHARED("; rest follows the "(". Ends the
-// expansion: everything after the list was expanded with the parameter.
+std::optional<std::string> Expand(std::string_view text, const TToolMacroValues& values,
+                                  IToolQuestions& questions, int depth);
+
+// The module list of "$DRIVERS(", "$EVENTS(" or "$SHARED("; rest follows the "(" and depth
+// counts the list macros around this one. Ends the expansion: everything after the list was
+// expanded with the parameter, so each list inside it nests one level deeper; the levels are
+// those of the template language, whatever the stack.
 std::optional<std::string> ModuleList(const TSpecialMacro& macro, std::string_view rest,
-                                      const TToolMacroValues& v, IToolQuestions& questions) {
-    const std::optional<std::string> expanded = ExpandToolMacros(rest, v, questions);
+                                      const TToolMacroValues& v, IToolQuestions& questions,
+                                      int depth) {
+    if (depth >= MaxTemplateNesting) {
+        throw std::runtime_error("error in $macro parametr, nesting too deep (more than " +
+                                 std::to_string(MaxTemplateNesting) + " levels)");
+    }
+    const std::optional<std::string> expanded = Expand(rest, v, questions, depth + 1);
     if (!expanded) {
         return std::nullopt;
     }
@@ -249,6 +260,13 @@ void SetToolQuestions(IToolQuestions* questions) {
 
 std::optional<std::string> ExpandToolMacros(std::string_view text, const TToolMacroValues& values,
                                             IToolQuestions& questions) {
+    return Expand(text, values, questions, 0);
+}
+
+namespace {
+
+std::optional<std::string> Expand(std::string_view text, const TToolMacroValues& values,
+                                  IToolQuestions& questions, int depth) {
     std::string out;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -276,7 +294,7 @@ std::optional<std::string> ExpandToolMacros(std::string_view text, const TToolMa
         case TSpecial::Events:
         case TSpecial::Shared: {
             std::optional<std::string> list =
-                ModuleList(*special, text.substr(at), values, questions);
+                ModuleList(*special, text.substr(at), values, questions, depth);
             if (!list) {
                 return std::nullopt;
             }
@@ -317,8 +335,6 @@ std::optional<std::string> ExpandToolMacros(std::string_view text, const TToolMa
     }
     return out;
 }
-
-namespace {
 
 // Whether a macro the predicate picks stands in the text, matched as the expansion does.
 template <typename TPathPick, typename TSpecialPick>

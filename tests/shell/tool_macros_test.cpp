@@ -129,6 +129,32 @@ TEST(ToolMacros, ListMacrosNeedATargetCpuGeneratedForIt) {
     }
 }
 
+// Each list macro expands the rest of the text inside it: a line of nested ones ends with one
+// message at a fixed depth, never with the program.
+TEST(ToolMacros, ListMacrosNestAtMost256Levels) {
+    TScriptedQuestions questions;
+    const auto repeated = [](const std::string& macro, std::size_t levels) {
+        std::string text;
+        for (std::size_t i = 0; i < levels; ++i) {
+            text += macro;
+        }
+        return text;
+    };
+    EXPECT_EQ(ExpandToolMacros(repeated("$EVENTS(", 256) + std::string(256, ')') + "end",
+                               SampleValues(), questions),
+              "end");
+    for (const std::string& text :
+         {repeated("$EVENTS(", 257) + std::string(257, ')'), repeated("$DRIVERS(", 20000)}) {
+        try {
+            (void)ExpandToolMacros(text, SampleValues(), questions);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(),
+                         "error in $macro parametr, nesting too deep (more than 256 levels)");
+        }
+    }
+}
+
 TEST(ToolMacros, TheFileMacrosTakeTheRunsFileOrTheEditors) {
     TScriptedQuestions questions;
     TToolMacroValues v = SampleValues();
