@@ -21,6 +21,10 @@ namespace ds {
 namespace {
 
 constexpr std::string_view InternalMakeGroup = "Internal make";
+// Targets made inside each other, and files included inside each other: each level is a call,
+// so deeper chains are refused before the stack is. Far beyond any real makefile or header.
+constexpr std::size_t MaxMakeDepth = 256;
+constexpr std::string_view TooDeep = "Make: too deep dependency chain";
 // What a failed action returns when the runner has reported the failure itself.
 constexpr std::string_view ActionReported = "\x01";
 
@@ -103,6 +107,8 @@ public:
         for (auto& [name, info] : m_cache) {
             info.current = false;
             info.compareOwnTime = false;
+            // A run ended by a too deep chain left its files marked.
+            info.visiting = false;
         }
     }
 
@@ -154,6 +160,9 @@ public:
                 cycle += *it + " -> ";
             }
             return name + ": circular dependency " + cycle + name;
+        }
+        if (m_path.size() >= MaxMakeDepth) {
+            throw std::runtime_error(std::string(TooDeep));
         }
         m_making[index] = true;
         m_path.push_back(name);
@@ -377,6 +386,9 @@ private:
     // cycle and counts as not newer.
     bool IsNewerWithIncludes(const std::string& file, std::int64_t targetTime, bool& cycle,
                              int depth) {
+        if (static_cast<std::size_t>(depth) >= MaxMakeDepth) {
+            throw std::runtime_error(std::string(TooDeep));
+        }
         const std::optional<std::int64_t> time = FileModTimeNs(file);
         if (!time) {
             return false;
@@ -422,7 +434,10 @@ private:
         if (m_setup.includes) {
             std::vector<std::string> lines;
             try {
-                lines = SplitLines(ReadFileBytes(file));
+                // Only a plain file is read: a device or a pipe would never end.
+                if (FileExists(file)) {
+                    lines = SplitLines(ReadFileBytes(file));
+                }
             } catch (const std::runtime_error&) {
                 lines.clear(); // an unreadable file includes nothing
             }
@@ -436,8 +451,14 @@ private:
             }
         }
         bool cycle = false;
-        for (const std::string& include : includes) {
-            newer = IsNewerWithIncludes(include, targetTime, cycle, depth + 1) || newer;
+        try {
+            for (const std::string& include : includes) {
+                newer = IsNewerWithIncludes(include, targetTime, cycle, depth + 1) || newer;
+            }
+        } catch (const std::runtime_error&) {
+            // Its includes were never recorded: the next run scans the file again.
+            m_cache.erase(file);
+            throw;
         }
         TIncludesInfo& info = m_cache[file];
         info.includes = std::move(includes);

@@ -11,7 +11,8 @@ namespace ds {
 namespace {
 
 // More lines than this, include files inserted, end the reading: includes that include each
-// other end here.
+// other end here, and so does a makefile that is itself longer (its rule chains then stay
+// within what the make walks).
 constexpr std::size_t MaxLines = 4096;
 // An environment variable's value taken for "@NAME@".
 constexpr std::size_t MaxEnvironmentValue = 512;
@@ -260,6 +261,11 @@ std::optional<std::vector<TTarget>> ParseMakefile(std::vector<std::string> lines
         return std::nullopt;
     }
     if (!JoinContinuationLines(lines, error)) {
+        return std::nullopt;
+    }
+    if (lines.size() > MaxLines) {
+        // As for an include past the limit: no reason, the first line too many is named.
+        error = {static_cast<int>(MaxLines) + 1, ""};
         return std::nullopt;
     }
     TMakefileParser parser(lines, baseDir);

@@ -250,6 +250,50 @@ TEST_F(InternalMakeRun, ReportsEachErrorOnce) {
     EXPECT_TRUE(runner.actions.empty());
 }
 
+// Targets made inside each other and headers included inside each other are walked 256 levels
+// deep at most: a deeper chain ends the make with one message, whatever the stack.
+TEST_F(InternalMakeRun, ChainsDeeperThan256LevelsEndTheMake) {
+    const auto chain = [](int rules) {
+        std::string text;
+        for (int i = 0; i < rules; ++i) {
+            const std::string name = "t" + std::to_string(i);
+            // Kept but never run: nothing is written.
+            text += name + (i + 1 < rules ? ": t" + std::to_string(i + 1) : ":") + "\n\t~x -o " +
+                    name + "\n";
+        }
+        return text;
+    };
+    const std::string tooDeep = "Internal make|" + ErrorFlags + "|Make: too deep dependency chain";
+    Write("p.mak", chain(256), 1);
+    EXPECT_TRUE(Make("p.mak"));
+    report.entries.clear();
+    Write("p.mak", chain(257), 1);
+    EXPECT_FALSE(Make("p.mak"));
+    EXPECT_EQ(report.entries, std::vector<std::string>{tooDeep});
+    EXPECT_TRUE(runner.actions.empty());
+
+    // Each header includes the next.
+    Write("p.mak", "a.o: a.c\n\tx -o a.o\n", 1);
+    Write("a.o", "", 100);
+    Write("a.c", "#include \"h0.h\"\n", 10);
+    for (int i = 0; i < 300; ++i) {
+        const std::string header = folder.File("Code Dir/h" + std::to_string(i) + ".h");
+        WriteFileAtomic(header, "#include \"h" + std::to_string(i + 1) + ".h\"\n",
+                        TDurability::Unflushed);
+        SetFileModTimeNs(header, 10 * TScriptedRunner::Second);
+    }
+    report.entries.clear();
+    EXPECT_FALSE(Make("p.mak -A+ a.o"));
+    EXPECT_EQ(report.entries, std::vector<std::string>{tooDeep});
+    // Cut short, the chain is followed again by the next run of the same project.
+    Write("h200.h", "", 10);
+    EXPECT_TRUE(Make("p.mak -A+ a.o"));
+    EXPECT_TRUE(runner.actions.empty());
+    Write("h150.h", "", 500);
+    EXPECT_TRUE(Make("p.mak -A+ a.o"));
+    EXPECT_EQ(runner.actions, std::vector<std::string>{"x -o a.o"});
+}
+
 TEST_F(InternalMakeRun, AFailedOrStoppedActionEndsTheMake) {
     Write("p.mak", "all: a b\na:\n\tbad -o a\nb:\n\tgood -o b\n", 1);
     runner.failing = {"bad -o a"};

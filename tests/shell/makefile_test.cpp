@@ -113,6 +113,32 @@ TEST(Makefile, IncludesInsertTheirLinesUnjoinedAndEndWhenTooMany) {
     EXPECT_GT(error.line, 1000);
 }
 
+// The line limit holds for the makefile's own lines too, counted after joining: a longer one
+// ends at the first line too many, without a reason, as an include past the limit does.
+TEST(Makefile, AMakefileOfMoreThan4096LinesEndsTheReading) {
+    const auto rules = [](int count) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < count; ++i) {
+            lines.push_back("t" + std::to_string(i) + ": t" + std::to_string(i + 1));
+        }
+        return lines;
+    };
+    TMakefileError error;
+    const auto parsed = ParseMakefile(rules(4096), "", error);
+    ASSERT_TRUE(parsed) << error.text;
+    EXPECT_EQ(parsed->size(), 4096U);
+    std::vector<std::string> joined = rules(4096);
+    joined.front() += "\\";
+    joined.insert(joined.begin() + 1, " t9999");
+    EXPECT_TRUE(ParseMakefile(joined, "", error));
+    for (const int count : {4097, 30000}) {
+        SCOPED_TRACE(count);
+        EXPECT_FALSE(ParseMakefile(rules(count), "", error));
+        EXPECT_EQ(error.line, 4097);
+        EXPECT_EQ(error.text, "");
+    }
+}
+
 TEST(Makefile, EnvironmentValuesInAtSigns) {
     ::setenv("DS_TEST_CC_PATH", "/opt/cc/bin/cc", 1);
     ::unsetenv("DS_TEST_UNSET");
