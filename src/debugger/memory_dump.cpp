@@ -123,13 +123,18 @@ void TDumpDesktopSection::LoadDesktop(TLinesView lines, int& cursor, bool userLa
     if (type == "num" || type == "char") {
         m_state.DataType = type == "char" ? 1 : 0;
     }
-    // A damaged count reads no more entries than the section can hold.
-    const std::int64_t count = ReadInt64Field(lines, cursor, "HistoryAddrCount", 0);
-    if (count > 0) {
-        const std::int64_t left = static_cast<std::int64_t>(lines.size()) - cursor;
+    // The writer numbers the entries without a gap: the first one missing ends the list, so a
+    // damaged count costs no more than the lines that follow it.
+    const TListCount count = ReadListCount(lines, cursor, "HistoryAddrCount");
+    if (count.count > 0) {
         std::vector<std::string> history;
-        for (std::int64_t i = 0; i < std::min(count, left); ++i) {
-            std::string entry = ReadStrField(lines, cursor, "HistoryAddr" + std::to_string(i), "");
+        for (std::int64_t i = 0; i < count.count; ++i) {
+            const std::string key = "HistoryAddr" + std::to_string(i);
+            if (int at = cursor; !FindField(lines, at, key)) {
+                ReportShortList("HistoryAddrCount", count, i);
+                break;
+            }
+            std::string entry = ReadStrField(lines, cursor, key, "");
             if (!entry.empty()) {
                 history.push_back(std::move(entry));
             }

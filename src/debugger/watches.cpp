@@ -87,29 +87,39 @@ void TWatchesDesktopSection::LoadDesktop(TLinesView lines, int& cursor, bool use
         m_deleteAll();
     }
     m_state.Watches.clear();
-    // A damaged count reads no more entries than the file has lines left.
-    const auto left = [&] { return static_cast<std::int64_t>(lines.size()) - cursor; };
-    const std::int64_t count = std::min(ReadInt64Field(lines, cursor, "WatchCount", 0), left());
-    for (std::int64_t i = 0; i < count; ++i) {
+    // The writer numbers the watches without a gap and writes each one's keys together: a list
+    // ends at the first entry missing and a watch's keys are read where they stand, so a damaged
+    // section is read in one pass however large its counts.
+    const TListCount count = ReadListCount(lines, cursor, "WatchCount");
+    for (std::int64_t i = 0; i < count.count; ++i) {
         const std::string n = std::to_string(i);
+        if (int at = cursor; !FindField(lines, at, "WatchExpression" + n)) {
+            ReportShortList("WatchCount", count, i);
+            break;
+        }
         TWatch watch;
         watch.Expression = ReadStrField(lines, cursor, "WatchExpression" + n, "");
         watch.UpdateMode =
-            NameIndex(UpdateModeNames, ReadStrField(lines, cursor, "WatchUpdateMode" + n, ""),
+            NameIndex(UpdateModeNames, ReadStrFieldIfAt(lines, cursor, "WatchUpdateMode" + n, ""),
                       WatchUpdate::None);
-        watch.BusBreak = NameIndex(BusBreakNames, ReadStrField(lines, cursor, "BusBreakOn" + n, ""),
-                                   BusBreakOn::Never);
-        watch.Hex = ReadBoolField(lines, cursor, "WatchHex" + n, false);
-        watch.MemberNames = ReadBoolField(lines, cursor, "WatchInfo" + n, false);
+        watch.BusBreak =
+            NameIndex(BusBreakNames, ReadStrFieldIfAt(lines, cursor, "BusBreakOn" + n, ""),
+                      BusBreakOn::Never);
+        watch.Hex = ReadBoolFieldIfAt(lines, cursor, "WatchHex" + n, false);
+        watch.MemberNames = ReadBoolFieldIfAt(lines, cursor, "WatchInfo" + n, false);
         if (!watch.Expression.empty()) {
             m_state.Watches.push_back(std::move(watch));
         }
     }
-    const std::int64_t historyCount =
-        std::min(ReadInt64Field(lines, cursor, "WatchHistoryCount", 0), left());
-    if (historyCount > 0) {
+    const TListCount historyCount = ReadListCount(lines, cursor, "WatchHistoryCount");
+    if (historyCount.count > 0) {
         std::vector<std::string> history;
-        for (std::int64_t i = 0; i < historyCount && history.size() < WatchHistoryLoadLimit; ++i) {
+        for (std::int64_t i = 0; i < historyCount.count && history.size() < WatchHistoryLoadLimit;
+             ++i) {
+            if (int at = cursor; !FindField(lines, at, "WHI")) {
+                ReportShortList("WatchHistoryCount", historyCount, i);
+                break;
+            }
             std::string entry = ReadStrField(lines, cursor, "WHI", "");
             if (!entry.empty() && !ContainsNoCase(history, entry)) {
                 history.push_back(std::move(entry));

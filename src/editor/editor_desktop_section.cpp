@@ -163,16 +163,22 @@ void TEditorDesktopSection::LoadDesktop(TLinesView lines, int& cursor, bool user
 }
 
 void TEditorDesktopSection::ReopenFiles(TLinesView lines, int& cursor) {
-    const std::int64_t count = ReadInt64Field(lines, cursor, "OpenFilesCount", 0);
+    // The writer numbers the files without a gap: the first one missing ends the list, so a
+    // damaged count costs no more than the lines that follow it.
+    const TListCount count = ReadListCount(lines, cursor, "OpenFilesCount");
     const std::string former = m_place.formerProjectDir ? m_place.formerProjectDir() : "";
     const std::string projectDir = m_place.projectDir ? m_place.projectDir() : "";
     const auto rebased = [&](const std::string& name) {
         return former.empty() ? name : RebasedOnProjectDir(name, former, projectDir);
     };
     std::string last;
-    for (std::int64_t i = 1; i <= count; ++i) {
-        const std::string name =
-            FullName(ReadStrField(lines, cursor, "OpenFile" + std::to_string(i), ""));
+    for (std::int64_t i = 1; i <= count.count; ++i) {
+        const std::string key = "OpenFile" + std::to_string(i);
+        if (int at = cursor; !FindField(lines, at, key)) {
+            ReportShortList("OpenFilesCount", count, i - 1);
+            break;
+        }
+        const std::string name = FullName(ReadStrField(lines, cursor, key, ""));
         if (name.empty()) {
             continue;
         }

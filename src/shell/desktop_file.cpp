@@ -13,6 +13,31 @@ namespace ds {
 
 IDesktopSection::~IDesktopSection() = default;
 
+IDesktopSection::TListCount IDesktopSection::ReadListCount(TLinesView lines, int& cursor,
+                                                           std::string_view name) {
+    TListCount count;
+    if (int at = cursor; FindField(lines, at, name)) {
+        count.line = at;
+    }
+    count.count = std::max<std::int64_t>(ReadInt64Field(lines, cursor, name, 0), 0);
+    return count;
+}
+
+void IDesktopSection::ReportShortList(std::string_view name, const TListCount& count,
+                                      std::int64_t found) const {
+    if (m_applying != nullptr) {
+        m_applying->ReportDamage(count.line, "\"" + std::string(name) + "\" is " +
+                                                 std::to_string(count.count) + ", but only " +
+                                                 std::to_string(found) + " entries follow");
+    }
+}
+
+void TDesktopFile::ReportDamage(int line, std::string_view message) const {
+    if (onDamaged) {
+        onDamaged(m_reading, line + 1, std::string(message));
+    }
+}
+
 namespace {
 
 // A desktop names each window once; more sections than this are a damaged file.
@@ -255,6 +280,12 @@ std::string TDesktopFile::Apply(TLinesView lines, const TDesktopContext& context
                     ReadOptionsSection(lines, cursor, context);
                 }
             } else if (IDesktopSection* section = Find(name)) {
+                // The section reports its damage through this desktop while it reads.
+                struct TApplying {
+                    IDesktopSection& section;
+                    ~TApplying() { section.m_applying = nullptr; }
+                } const applying{*section};
+                section->m_applying = this;
                 section->LoadDesktop(lines, cursor, userLayout);
             }
             if (onSectionRead) {
@@ -330,6 +361,11 @@ std::string TDesktopFile::Read(const std::string& file, const TDesktopContext& c
     if (!lines) {
         return "Untitled.ks";
     }
+    m_reading = file;
+    struct TReading {
+        std::string& file;
+        ~TReading() { file.clear(); }
+    } const reading{m_reading};
     return Apply(*lines, context);
 }
 

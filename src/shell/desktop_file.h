@@ -24,6 +24,8 @@ inline constexpr int DesktopFileVersion = 855;
 inline constexpr std::string_view FolderDesktopName = "CpuKelvn.dsk";
 inline constexpr std::string_view UserLayoutFile = "Config\\KS\\UserLayout.dsk";
 
+class TDesktopFile;
+
 // A window's part of the desktop file.
 class IDesktopSection {
 public:
@@ -33,6 +35,24 @@ public:
     virtual void SaveDesktop(TLines& lines, bool userLayout) const = 0;
     // Reads the fields that follow the section's header.
     virtual void LoadDesktop(TLinesView lines, int& cursor, bool userLayout) = 0;
+
+protected:
+    // The count field of a list whose entries follow it, numbered: never below 0, and the line
+    // of the field (-1 when it is absent).
+    struct TListCount {
+        std::int64_t count = 0;
+        int line = -1;
+    };
+    [[nodiscard]] static TListCount ReadListCount(TLinesView lines, int& cursor,
+                                                  std::string_view name);
+    // A list whose count named more entries than follow it was read up to its last entry: one
+    // message, through the desktop that applies the section (none when read on its own).
+    void ReportShortList(std::string_view name, const TListCount& count, std::int64_t found) const;
+
+private:
+    friend class TDesktopFile;
+    // The desktop applying this section, while it does.
+    const TDesktopFile* m_applying = nullptr;
 };
 
 // A window's section: its placement ("Status", "WindowState", "Rect"), then the window's own
@@ -131,6 +151,11 @@ public:
     std::function<void(const std::string& formerProjectDir)> onFormerProjectDir;
     // A section was read: windows may have been placed over the start panel's tip.
     std::function<void()> onSectionRead;
+    // A section read past a damaged part of the file (named, and the 1-based line) and took
+    // what it could.
+    std::function<void(const std::string& file, int line, const std::string& message)> onDamaged;
+    // Hands a section's damage on with the file being read; line is 0-based.
+    void ReportDamage(int line, std::string_view message) const;
 
     // The string list editor's size and the CPU structure window's remembered rectangle.
     std::int64_t stringListWidth = 320;
@@ -145,6 +170,8 @@ private:
     std::vector<IDesktopSection*> m_sections;
     TProgramOptions& m_options;
     std::string m_formerProjectDir;
+    // The file being read (empty for lines applied from elsewhere).
+    std::string m_reading;
 };
 
 // A file a window remembered in the desktop, found again after the project moved: a file below

@@ -11,6 +11,7 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
+#include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/path_utils.h"
@@ -108,6 +109,13 @@ TShellServices::TShellServices(TModelStartInputs inputs)
     m_desktop.onFormerProjectDir = [this](const std::string& formerProjectDir) {
         if (m_project) {
             m_project->Status().FormerProjectDir = formerProjectDir;
+        }
+    };
+    // What a damaged desktop lost is listed under the file, as a warning: the rest was read.
+    m_desktop.onDamaged = [this](const std::string& file, int line, const std::string& message) {
+        TKS_Sts* status = m_project ? &m_project->Status() : GlobalStatus();
+        if (status != nullptr) {
+            status->ErrorReport().AddFileMessage(mfWarning, file, line, message);
         }
     };
 }

@@ -2,6 +2,8 @@
 
 #include "debugger/i_debug_evaluator.h"
 #include "debugger/i_debug_run_state.h"
+#include "project/program_options.h"
+#include "shell/desktop_file.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +232,34 @@ TEST(WatchesDesktop, UnknownNamesAndDamagedCountsReadSafely) {
     EXPECT_EQ(state.Watches[0].UpdateMode, WatchUpdate::None);
     EXPECT_EQ(state.Watches[0].BusBreak, BusBreakOn::Never);
     EXPECT_EQ(state.History, (std::vector<std::string>{"a"}));
+}
+
+// A damaged section is read in one pass: each list ends at its first entry missing, with one
+// message naming its count's line, however many lines lie between.
+TEST(WatchesDesktop, ADamagedSectionIsReadInOnePassWithOneMessagePerList) {
+    TLines lines{"[Watches]", "WatchCount=40000", "WatchExpression0=a", "WatchUpdateMode0=sec"};
+    for (int i = 0; i < 40000; ++i) {
+        lines.emplace_back("junk");
+    }
+    lines.insert(lines.end(), {"WatchHistoryCount=40000", "WHI=x", "[_end_]"});
+    TWatchState state;
+    TWatchesDesktopSection section(state, {}, {}, {});
+    TProgramOptions options;
+    TDesktopFile desktop(options);
+    desktop.Register(&section);
+    std::vector<std::string> messages;
+    desktop.onDamaged = [&](const std::string&, int line, const std::string& message) {
+        messages.push_back(std::to_string(line) + " " + message);
+    };
+    (void)desktop.Apply(lines, {});
+    ASSERT_EQ(state.Watches.size(), 1U);
+    EXPECT_EQ(state.Watches[0].Expression, "a");
+    EXPECT_EQ(state.Watches[0].UpdateMode, WatchUpdate::EverySecond);
+    EXPECT_EQ(state.History, std::vector<std::string>{"x"});
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"2 \"WatchCount\" is 40000, but only 1 entries follow",
+                                        "40005 \"WatchHistoryCount\" is 40000, but only 1 "
+                                        "entries follow"}));
 }
 
 TEST_F(Watches, TheDialogEvaluatesAndModifies) {

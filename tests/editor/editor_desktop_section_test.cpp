@@ -9,6 +9,8 @@
 #include "support/test_folder.h"
 
 #include "editor/editor_disk.h"
+#include "project/program_options.h"
+#include "shell/desktop_file.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,33 @@ TEST(EditorDesktopSection, FilesInTheHomeFolderAreRelative) {
     EXPECT_EQ(back.p.FileNameOfTab(0, back.p.Tab(0).CurKind()), "/Home/Dir/Src/a.c");
     EXPECT_EQ(back.settings.FileHistory,
               (std::vector<std::string>{"/Home/Dir/Src/a.c", "/Other/b.txt"}));
+}
+
+// A damaged count is the file's word only: the files end at the first one missing, at once, and
+// the desktop names the count's line once.
+TEST(EditorDesktopSection, AHugeOpenFilesCountStopsAtTheLastFileWithOneMessage) {
+    test::TFakeEditorDisk disk;
+    disk.Put("/P/a.c", "a");
+    Editor e(disk);
+    TProgramOptions options;
+    TDesktopFile desktop(options);
+    desktop.Register(&e.section);
+    std::vector<std::string> messages;
+    desktop.onDamaged = [&](const std::string& file, int line, const std::string& message) {
+        messages.push_back(file + "(" + std::to_string(line) + ") " + message);
+    };
+    for (const char* count : {"1000000000", "9223372036854775807"}) {
+        SCOPED_TRACE(count);
+        messages.clear();
+        (void)desktop.Apply(TLines{"[Editor]", std::string("OpenFilesCount=") + count,
+                                   "OpenFile1=/P/a.c", "SelLine=1", "[_end_]"},
+                            {});
+        EXPECT_EQ(e.p.TabCount(), 1);
+        EXPECT_EQ(e.p.CurrentFileName(), "/P/a.c");
+        EXPECT_EQ(messages,
+                  std::vector<std::string>{"(2) \"OpenFilesCount\" is " + std::string(count) +
+                                           ", but only 1 entries follow"});
+    }
 }
 
 TEST(EditorDesktopSection, HintDelayLabels) {

@@ -13,12 +13,15 @@
 #include "editor/syntax_rules.h"
 #include "editor/ui/editor_options_dlg.h"
 #include "editor/ui/source_editor_window.h"
+#include "foundation/ks_sts.h"
 #include "foundation/user_colors.h"
 #include "items/i_source_editor.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
 #include "project/project_std.h"
 #include "projectui/app_panel.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
 #include "projectui/project_form.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel.h"
@@ -164,6 +167,27 @@ void AnswerFileDialog(std::function<void(QWidget&)>& onModal, const std::string&
             onModal = {};
         }
     };
+}
+
+// A desktop whose editor section names a billion open files reopens the one listed at once and
+// lists one warning under the desktop file in the Errors window.
+TEST_F(EditorProgram, ADamagedDesktopSectionIsNamedInTheErrorsWindow) {
+    setUp.folder.Write("Src/main.c", "int main;\n");
+    setUp.folder.Write("Desk/Damaged.dsk", "[Editor]\nOpenFilesCount=1000000000\nOpenFile1=" +
+                                               setUp.folder.File("Src/main.c") + "\n[_end_]\n");
+    const std::string desktop = setUp.folder.File("Desk/Damaged.dsk");
+    (void)host.Services().Desktop().Read(desktop, host.Services().DesktopContext());
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), setUp.folder.File("Src/main.c"));
+    std::vector<std::string> texts;
+    for (const auto& group : GlobalStatus()->ErrorAdapter->List().Groups()) {
+        if (group->text == desktop) {
+            for (const TErrorEntry& entry : group->entries) {
+                texts.push_back(entry.text);
+            }
+        }
+    }
+    EXPECT_EQ(texts, std::vector<std::string>{"Warning: at line 2: \"OpenFilesCount\" is "
+                                              "1000000000, but only 1 entries follow"});
 }
 
 TEST_F(EditorProgram, PanelViewsTheMakefile) {
