@@ -430,11 +430,13 @@ void TDebugEvaluator::ApplyDerefs(TResolved& r) {
             return;
         }
         bool ok = true;
-        const std::uint32_t target = ReadPointerTarget(r.Record, r.Type, r.Address, ok);
+        bool isNull = false;
+        const std::uint32_t target = ReadPointerTarget(r.Record, r.Type, r.Address, ok, &isNull);
         if (!ok) {
             r.Failed = true;
             return;
         }
+        r.ThroughNull = r.ThroughNull || isNull;
         r.Address = target;
         r.Type = r.Type->element;
         // What a pointer points at lives in memory, wherever the pointer itself was held.
@@ -556,8 +558,11 @@ bool TDebugEvaluator::WriteSymbolValue(const ksdbgSymbol& record, const ksdbgTyp
 }
 
 std::uint32_t TDebugEvaluator::ReadPointerTarget(const ksdbgSymbol& record, const ksdbgType* type,
-                                                 std::uint32_t address, bool& ok) {
+                                                 std::uint32_t address, bool& ok, bool* isNull) {
     const std::uint32_t value = ReadSymbolValue(record, type, address, ok);
+    if (isNull != nullptr) {
+        *isNull = ok && value == 0;
+    }
     if (!ok || !IsNear(type)) {
         return value;
     }
@@ -850,6 +855,10 @@ int TDebugEvaluator::WriteNewValue(TResolved& r, std::string_view text, std::uin
     if (type == nullptr) {
         return 11;
     }
+    // Data address 0 is the register file: a null pointer points at nothing to write.
+    if (r.ThroughNull) {
+        return 10;
+    }
     TLex lex;
     lex.SetText(text);
     lex.NextToken();
@@ -858,8 +867,9 @@ int TDebugEvaluator::WriteNewValue(TResolved& r, std::string_view text, std::uin
             return 12;
         }
         bool ok = true;
-        const std::uint32_t target = ReadPointerTarget(r.Record, type, r.Address, ok);
-        if (!ok) {
+        bool isNull = false;
+        const std::uint32_t target = ReadPointerTarget(r.Record, type, r.Address, ok, &isNull);
+        if (!ok || isNull) {
             return 10;
         }
         std::string bytes = lex.Token().Text;

@@ -76,6 +76,8 @@ private:
         std::string Module;
         int Code = 0;
         bool Failed = false;
+        // A dereferenced pointer held 0: nothing may be written there.
+        bool ThroughNull = false;
     };
 
     bool Resolve(std::string_view expression, TResolved& r);
@@ -91,8 +93,10 @@ private:
                                                 std::uint32_t address, bool& ok);
     [[nodiscard]] bool WriteSymbolValue(const ksdbgSymbol& record, const ksdbgType* type,
                                         std::uint32_t address, std::uint32_t value);
+    // The full address a pointer holds; isNull, when given, tells whether its value was 0.
     [[nodiscard]] std::uint32_t ReadPointerTarget(const ksdbgSymbol& record, const ksdbgType* type,
-                                                  std::uint32_t address, bool& ok);
+                                                  std::uint32_t address, bool& ok,
+                                                  bool* isNull = nullptr);
     // A basic value: a bit field's bits, widened by the basic type.
     [[nodiscard]] std::int64_t ReadBasic(const ksdbgSymbol& record, const ksdbgType* type,
                                          std::uint32_t address, bool& ok);

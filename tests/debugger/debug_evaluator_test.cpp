@@ -133,5 +133,26 @@ TEST_F(DebugEvaluator, WritesNewValues) {
     EXPECT_EQ(program.RegisterWrites, (std::vector<std::string>{"R24=7;"}));
 }
 
+// A null pointer points at no memory of the program (data address 0 is the register file):
+// nothing is written through it, and the write error says so.
+TEST_F(DebugEvaluator, NothingIsWrittenThroughANullPointer) {
+    program.Memory[0x152] = program.Memory[0x153] = 0; // q
+    program.Memory[0x164] = program.Memory[0x165] = 0; // pv
+    const std::vector<std::uint8_t> before = program.Memory;
+    const struct {
+        std::string expression;
+        std::string value;
+    } cases[] = {{"q", "\"xy\""}, {"*q", "'z'"}, {"pv->a", "5"}, {"(*pv).b", "7"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Write(c.expression, c.value), "Error in writing") << c.expression;
+    }
+    EXPECT_EQ(program.Memory, before);
+    EXPECT_EQ(Write("q", "\"\""), "Error in writing");
+    // The pointer itself is written as usual.
+    EXPECT_EQ(Write("pv", "352"), "O.K.");
+    EXPECT_EQ(Write("pv->a", "5"), "O.K.");
+    EXPECT_EQ(Show("v.a"), "5");
+}
+
 } // namespace
 } // namespace ds
