@@ -314,7 +314,7 @@ TEST_F(CpuResourcesTest, SupplyPinsGoToTheProjectsConnectionNodes) {
         EXPECT_TRUE(features.Contains(*FindFeatureKeyword(keyword[static_cast<int>(kind)]))) << pin;
     }
     project.pins.clear();
-    TUnsupportedCpu null(&env.Status(), "MC9S08XY");
+    TUnsupportedCpu null(&env.Status(), "Vostan7X");
     null.MarkSupplyPins();
     EXPECT_TRUE(project.pins.empty());
 }

@@ -295,14 +295,14 @@ TEST_F(CpuBeanTest, ASecondInitModelAfterAFailureDoesNotTryAgain) {
     EXPECT_FALSE(cpu.InitModel(reason));
     EXPECT_EQ(reason, "previous initialization attempt failed");
 
-    TUnsupportedCpu null(&env.Status(), "MC9S08XY");
+    TUnsupportedCpu null(&env.Status(), "Vostan7X");
     EXPECT_FALSE(null.InitModel(reason));
     EXPECT_EQ(reason, "previous initialization attempt failed");
 }
 
 // Every abstract operation of the null model answers neutrally.
 TEST_F(CpuBeanTest, TheNullModelAnswersNeutrally) {
-    TUnsupportedCpu cpu(&env.Status(), "MC9S08XY");
+    TUnsupportedCpu cpu(&env.Status(), "Vostan7X");
     const TDeviceFeatureSet none;
     std::vector<std::uint16_t> states{7};
     std::string text = "kept";
@@ -311,8 +311,8 @@ TEST_F(CpuBeanTest, TheNullModelAnswersNeutrally) {
     cpu.GetPinPosition(1, x, y);
     EXPECT_EQ(x, 65535);
     EXPECT_EQ(y, 65535);
-    EXPECT_EQ(cpu.GetVariantName(), "MC9S08XY");
-    EXPECT_EQ(cpu.GetTypeName(), "MC9S08XY");
+    EXPECT_EQ(cpu.GetVariantName(), "Vostan7X");
+    EXPECT_EQ(cpu.GetTypeName(), "Vostan7X");
     EXPECT_EQ(cpu.GetModelName(), "_@ Unsupported Bean @");
     EXPECT_EQ(cpu.GetDBVersion(), "0");
     EXPECT_EQ(cpu.GetPinCount(), 0);
@@ -365,7 +365,7 @@ TEST_F(CpuBeanTest, UnknownDevicesGetNeutralAnswersFromEveryModel) {
     ASSERT_NE(davez, nullptr);
     std::string reason;
     ASSERT_TRUE(davez->InitModel(reason)) << reason;
-    TUnsupportedCpu null(&env.Status(), "MC9S08XY");
+    TUnsupportedCpu null(&env.Status(), "Vostan7X");
     struct Row {
         const char* name;
         TCpu* cpu;
@@ -693,7 +693,7 @@ TEST_F(CpuBeanTest, MemoryChecksUseTheModelsMemoryMap) {
     EXPECT_EQ(item.ErrorText, "");
 
     // The base bean knows no addressing.
-    TUnsupportedCpu null(&env.Status(), "MC9S08XY");
+    TUnsupportedCpu null(&env.Status(), "Vostan7X");
     TBeanAddressItem any;
     any.Types = AddrType::Internal | AddrType::Ram;
     null.CheckMemoryItem(any);

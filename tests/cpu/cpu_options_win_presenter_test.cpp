@@ -177,8 +177,8 @@ TEST_F(CpuOptions, AFrozenProjectDisablesOkAndTextsAreKept) {
     TCpuOptionsWinPresenter presenter(std::move(choices), view);
     presenter.Load({});
     EXPECT_FALSE(view.ok);
-    EXPECT_EQ(TCpuOptionsWinPresenter::Caption("Cpu", "MC9S08"),
-              "Application options for CPU: Cpu [MC9S08]");
+    EXPECT_EQ(TCpuOptionsWinPresenter::Caption("Cpu", "Vostan7X"),
+              "Application options for CPU: Cpu [Vostan7X]");
     EXPECT_EQ(TCpuOptionsWinPresenter::NumberFormatIndex("Binary number"), 2);
     EXPECT_EQ(TCpuOptionsWinPresenter::NumberFormatIndex("binary number"), 0);
     presenter.Choose("DebuggerType", "BDM");

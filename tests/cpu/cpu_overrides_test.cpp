@@ -64,7 +64,7 @@ TEST_F(CpuOverridesTest, EnablingNeedsALoadedModel) {
     cpu->SetEnabled(true);
     EXPECT_TRUE(cpu->GetEnabled());
     // The null model of a CPU this installation lacks cannot load: the bean stays disabled.
-    TUnsupportedCpu null(&env.Status(), "MC9S08XY");
+    TUnsupportedCpu null(&env.Status(), "Vostan7X");
     null.SetEnabled(true);
     EXPECT_FALSE(null.GetEnabled());
 }

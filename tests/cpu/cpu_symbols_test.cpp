@@ -154,7 +154,7 @@ TEST_F(CpuSymbolsTest, ModelQueriesDelegateAndTheNullModelAnswersNeutrally) {
     EXPECT_EQ(cpu->GetDeviceInfoValue("UART0", "BaudDivider"), "");
     EXPECT_EQ(cpu->GetDeviceInfoIntDef("UART0", "BaudDivider", 7), 7);
 
-    TUnsupportedCpu null(&env.Status(), "MC9S08XY");
+    TUnsupportedCpu null(&env.Status(), "Vostan7X");
     EXPECT_EQ(null.GetSingleDeviceMember("PORTB", {}, {}), "");
     EXPECT_EQ(null.GetRelatedDevices("PORTB", {}, {}), std::nullopt);
     EXPECT_FALSE(null.IsNonVectorDevice("PORTB"));

@@ -116,7 +116,7 @@ TEST_F(DebuggerDescsTest, OffersTheDescriptionsFittingFamilyAndVariant) {
          "ATmega16",
          {"none", "Any target", "Twin", "Mega only", "Separated"}},
         {"family_not_listed_whatever_variant",
-         "ColdFire",
+         "Brellic",
          "ATmega8",
          {"none", "Any target", "Twin", "Separated"}},
         {"family_only", "Davez", "", {"none", "Any target", "Twin", "Separated", "Sim debugger"}},

@@ -117,7 +117,7 @@ public:
     std::vector<TBeanTemplate> moreTemplates;
     std::vector<std::string> manuals;
     std::vector<std::string> peripheralManuals;
-    std::string cpuName = "MC9S08GB60";
+    std::string cpuName = "VostanGB60";
     std::vector<TPdfPeripheral> candidates;
     std::optional<std::vector<std::string>> rge;
     std::vector<std::string> readFiles;
@@ -587,9 +587,9 @@ TEST(MainMenuPresenter, PdfSearchChoosesAManualAndItsPatterns) {
 }
 
 TEST(MainMenuPresenter, PdfDefaultPatternsByCpu) {
-    EXPECT_EQ(PdfChapterPattern(std::nullopt, "MC9S08AZ60"),
+    EXPECT_EQ(PdfChapterPattern(std::nullopt, "VostanAZ60"),
               "\\A(.{0,100})(?###)([\\w\\d\\)\\-]{0,4})$\r\\((?###)[\\d\\-]{0,2}\\)$");
-    EXPECT_EQ(PdfChapterPattern(std::vector<std::string>{"", "\r\n"}, "MC9S08GB60"),
+    EXPECT_EQ(PdfChapterPattern(std::vector<std::string>{"", "\r\n"}, "VostanGB60"),
               "\\A[\\s\\d]*section \\d+\\s*$\\s+[\\w\\s\\(/\\-]*(?###)\r"
               "[\\d]+\\.[\\d\\s\\w\\-\\(\\)]+(?###)[\\s\\)$]")
         << "an empty file counts as none";
