@@ -13,6 +13,7 @@
 #include "project/inhr_item.h"
 #include "project/program.h"
 
+#include "items/i_hw_resource_item.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/item_level.h"
@@ -299,7 +300,9 @@ bool TProject::IsSharedDeviceOf(const TComp& a, const TComp& b) const {
         const std::vector<TInspItem*> items =
             bean_detail::AllItemsOf(itemBean->PropertyList(), true);
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            if ((*it)->className() == "TCfpiItem" && (*it)->getText() == a.GetDeviceName()) {
+            // A compare channel, of whatever kind, names the device it shares.
+            if (dynamic_cast<const ICountItem*>(*it) != nullptr &&
+                (*it)->getText() == a.GetDeviceName()) {
                 return true;
             }
             const auto* inhr = dynamic_cast<const TInhrItem*>(*it);

@@ -61,15 +61,19 @@ std::string EventsBlock(std::string_view module) {
 }
 
 // A name item and a compare channel; "Delta" uses an event, "Isr" names an interrupt handler.
+// "Over" has an overflow test channel (a kind of compare channel), "Cntr" a counter instead.
 std::string OrderDescription(std::string_view type) {
     const bool isr = type == "Isr";
+    const std::string channel = type == "Over"   ? "TOverFlowTestItem"
+                                : type == "Cntr" ? "TCntrItem"
+                                                 : "TCfpiItem";
     return "[" + std::string(type) +
            "]\nDescription=Order\nVersion=01.00\n[Options]\n[Properties]\nPropertyCount=" +
            (isr ? "3" : "2") +
            "\n[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\n"
            "DefaultValue=" +
-           std::string(type) +
-           "\n[Property]\nType=TCfpiItem\nName=Channel\nSymbol=Channel\nDefaultValue=\n" +
+           std::string(type) + "\n[Property]\nType=" + channel +
+           "\nName=Channel\nSymbol=Channel\nDefaultValue=\n" +
            (isr ? "[Property]\nType=TEvntName\nName=ISR\nSymbol=Isr\nDefaultValue=Isr_Handler\n"
                   "IdentType=INTR\n"
                 : "") +
@@ -88,7 +92,7 @@ protected:
                         "[Events]\nEventCount=1\n[Event]\nType=TStrgItem\nName=Event module\n"
                         "Symbol=EventModule\nDefaultValue=CpuEvents\n[EndOfEvent]\n");
         WriteFileAtomic(JoinPath(DataFiles().UserRoot(), "CPUs/Davez/Davez.bean"), cpuText);
-        for (std::string_view type : {"Alpha", "Beta", "Gamma", "Delta", "Isr"}) {
+        for (std::string_view type : {"Alpha", "Beta", "Gamma", "Delta", "Isr", "Over", "Cntr"}) {
             const std::string folder =
                 JoinPath(DataFiles().UserRoot(), "Beans/" + std::string(type));
             MakeDirectories(folder);
@@ -182,6 +186,14 @@ TEST_F(ProjectGenOrderTest, MustFollowRows) {
     EXPECT_EQ(Order(false), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
     cpu->Model().sharedEntries = {"Alpha"};
     EXPECT_EQ(Order(false), (std::vector<std::string>{"Beta", "Alpha", "Gamma"}));
+    // A compare channel is known by its type, also in a kind of its own; another peripheral
+    // item naming the device makes no user of it.
+    TOrderBean& over = Add("Over");
+    over.Channel().setText("Alpha");
+    TOrderBean& counter = Add("Cntr");
+    counter.Channel().setText("Alpha");
+    EXPECT_TRUE(project.IsSharedDeviceOf(device, over));
+    EXPECT_FALSE(project.IsSharedDeviceOf(device, counter));
 }
 
 TEST_F(ProjectGenOrderTest, BeansWithErrorsAreLeftOutAndReported) {
