@@ -9,7 +9,6 @@
 #include "editor/editor_settings.h"
 #include "editor/editor_win_presenter.h"
 #include "editor/i_external_text_editor.h"
-#include "foundation/i_message_responder.h"
 #include "foundation/message_box.h"
 #include "foundation/sectioned_text.h"
 #include "project/program_options.h"
@@ -17,6 +16,7 @@
 
 #include "editor/fake_editor_disk.h"
 #include "editor/recording_editor_view.h"
+#include "support/scripted_responder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,20 +25,9 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-// Declines every question without keeping it.
-class TDecliningResponder final : public ds::IMessageResponder {
-public:
-    ds::TMessageAnswer Respond(const ds::TMessageRequest&) override { return {}; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ds;
-    TDecliningResponder declining;
-    const TMessageResponderScope scope(declining);
+    const test::TScriptedResponder declining(ModalNo);
     const TLineIndex lines(std::string_view(reinterpret_cast<const char*>(data), size));
 
     test::TFakeEditorDisk disk;

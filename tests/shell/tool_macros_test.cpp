@@ -1,5 +1,7 @@
 #include "shell/tool_macros.h"
 
+#include "shell/tool_macro_values.h"
+
 #include "foundation/message_box.h"
 
 #include "support/scripted_responder.h"
@@ -41,29 +43,7 @@ private:
 };
 
 TToolMacroValues SampleValues() {
-    TToolMacroValues v;
-    v.userRoot = "/home/u/.local/share/dadarev-studio/";
-    v.installRoot = "/opt/ds/data/";
-    v.projectDir = "/w/Motor/";
-    v.driversDirAbs = "/w/Motor/Code/Drv/";
-    v.eventsDirAbs = "/w/Motor/Code/";
-    v.binaryDirAbs = "/w/Motor/Code/Bin/";
-    v.codeDir = "Code\\";
-    v.driversDir = "Drv\\";
-    v.binaryDir = "";
-    v.projectName = "Motor";
-    v.genBinaryDirAbs = "/w/Motor/Code/Gen/";
-    v.genCodeDir = "Code\\";
-    v.genDriversDir = "";
-    v.genBinaryDir = "Bin\\";
-    v.makefile = "/w/Motor/Code/Motor.mak";
-    v.hasCpu = true;
-    v.generatedForCpu = true;
-    v.driverModules = {"Bit1", "AD1"};
-    v.editorFile = "/w/Motor/Code/Events.c";
-    v.comSpec = "/bin/sh";
-    v.toolDir = "/usr/bin";
-    return v;
+    return test::SampleToolMacroValues();
 }
 
 struct TMacroRow {
