@@ -336,8 +336,24 @@ void TToolRunner::HandOver(int severity, std::string_view file, std::string_view
 }
 
 bool TToolRunner::ProgramExists(std::string_view program) const {
-    return FileExists(program) ||
-           (!m_context.installRoot.empty() && FileExists(JoinPath(m_context.installRoot, program)));
+    if (FileExists(program) ||
+        (!m_context.installRoot.empty() && FileExists(JoinPath(m_context.installRoot, program)))) {
+        return true;
+    }
+    if (program.find('/') != std::string_view::npos) {
+        return false;
+    }
+    // A bare name is looked for where the start looks for it.
+    const std::string path = GetEnv("PATH").value_or("");
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t end = std::min(path.find(':', at), path.size());
+        if (end > at &&
+            FileExists(JoinPath(std::string_view(path).substr(at, end - at), program))) {
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
 }
 
 namespace {

@@ -83,6 +83,7 @@ private:
     // Hands one message over to the report; severity 1 hint .. 4 fatal error.
     void HandOver(int severity, std::string_view file, std::string_view text,
                   const TToolMessageMatch* position);
+    // As written, under the installation root, or (a bare name) in a folder of PATH.
     [[nodiscard]] bool ProgramExists(std::string_view program) const;
     bool RunArguments(const TToolEntry& tool, const std::vector<std::string>& arguments,
                       std::string_view workDir, bool quiet, bool viaInterpreter);

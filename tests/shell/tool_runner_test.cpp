@@ -257,13 +257,19 @@ TEST_F(ToolRunner, FailedRunsNameTheirStatus) {
         EXPECT_TRUE(state.ToolFailed);
     }
     EXPECT_FALSE(FileExists(folder.File("Work Dir/ran")));
-    // An existing program that cannot start in a missing folder: "Error in creating process".
+    // An existing program that cannot start in a missing folder: "Error in creating process",
+    // also when the program is found in PATH.
     report.entries.clear();
     TToolRunner runner({}, report, state);
     EXPECT_FALSE(runner.RunTool(noFolder, folder.File("No Such Dir"), false, true));
     EXPECT_EQ(report.entries, std::vector<std::string>{
                                   "External tool: nofolder [/bin/sh]|Error in creating process"});
     EXPECT_EQ(state.ToolStatus, 8);
+    report.entries.clear();
+    noFolder.executable = "sh";
+    EXPECT_FALSE(runner.RunTool(noFolder, folder.File("No Such Dir"), false, true));
+    EXPECT_EQ(report.entries,
+              std::vector<std::string>{"External tool: nofolder [sh]|Error in creating process"});
 }
 
 TEST_F(ToolRunner, AToolThatDoesNotWaitIsLeftRunning) {
