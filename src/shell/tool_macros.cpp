@@ -201,7 +201,16 @@ std::optional<std::string> ModuleList(const TSpecialMacro& macro, std::string_vi
     const std::vector<std::string>& items = macro.kind == TSpecial::Drivers  ? v.driverModules
                                             : macro.kind == TSpecial::Events ? v.eventModules
                                                                              : v.sharedModules;
+    // Each level repeats its parameter, with the lists inside it, once per module: a few
+    // levels multiply into a text no command line could take, so the length is bounded first.
+    const std::size_t length =
+        items.size() * (parameter.size() + 1) + (expanded->size() - close - 1);
+    if (length > MaxToolCommandLength) {
+        throw std::runtime_error("error in $macro parametr, command line too long (more than " +
+                                 std::to_string(MaxToolCommandLength) + " characters)");
+    }
     std::string out;
+    out.reserve(length);
     for (const std::string& item : items) {
         if (place == std::string::npos) {
             out += parameter + ";";

@@ -5,6 +5,7 @@
 
 #include "shell/build_commands.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,9 @@ public:
 // The questions registered at start-up; the null ones until then. Tests replace them.
 [[nodiscard]] IToolQuestions& ToolQuestions();
 void SetToolQuestions(IToolQuestions* questions);
+
+// The longest text a list macro may expand to; Linux takes at most 2 MiB of arguments.
+inline constexpr std::size_t MaxToolCommandLength = 256 * 1024;
 
 // The text with every macro replaced; a "$" that starts no macro stays. Throws
 // std::runtime_error with the user's text for a wrong macro or a value that is missing; nullopt

@@ -135,6 +135,28 @@ TEST(ToolMacros, ListMacrosNestAtMost256Levels) {
     }
 }
 
+// Every level repeats the lists inside it once per module: 20 levels over three drivers would
+// be 3^20 copies. The length is refused with one message before it is built.
+TEST(ToolMacros, ListMacrosThatMultiplyPastACommandLineAreRefused) {
+    TScriptedQuestions questions;
+    TToolMacroValues v = SampleValues();
+    v.driverModules = {"Cpu", "TI1", "AS1"};
+    std::string text;
+    for (int i = 0; i < 20; ++i) {
+        text += "$DRIVERS(x$.";
+    }
+    text += std::string(20, ')');
+    try {
+        (void)ExpandToolMacros(text, v, questions);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(),
+                     "error in $macro parametr, command line too long (more than 262144 "
+                     "characters)");
+    }
+    EXPECT_EQ(ExpandToolMacros("$DRIVERS(x$.)", v, questions), "xCpu;xTI1;xAS1;");
+}
+
 TEST(ToolMacros, TheFileMacrosTakeTheRunsFileOrTheEditors) {
     TScriptedQuestions questions;
     TToolMacroValues v = SampleValues();
