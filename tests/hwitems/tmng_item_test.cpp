@@ -185,6 +185,23 @@ TEST_F(TmngItemTest, LoadedFrequencyOfATimesOnlyItemBecomesItsPeriod) {
     }
 }
 
+// A stored run-time setting the item cannot keep reads as a fixed value: the period stored with
+// it stays, and the one message names the setting's line of the project file.
+TEST_F(TmngItemTest, AStoredSettingItCannotKeepKeepsThePeriod) {
+    ASSERT_NE(period, nullptr);
+    const TLines lines = {"List=Property",  "[ItemState]", "ItemSymbol=Period", "RuntimeSetting=7",
+                          "InitValue=2 ms", "Precision=5", "PrecInProc=Yes",    "LowLimit=",
+                          "HighLimit=",     "List=0",      "UnitText=ms",       "[Next]"};
+    int cursor = 0;
+    bean->PropertyList()->LoadState(lines, cursor, "Motor.ks");
+    EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FixedValue);
+    EXPECT_EQ(period->Timing().InitValue, "2 ms");
+    EXPECT_EQ(period->getText(), "2 ms");
+    EXPECT_EQ(env.Reported(), std::vector<std::string>{
+                                  "Motor.ks: ERROR: at line 4: Invalid RuntimeSetting value 7"});
+    EXPECT_EQ(lines[static_cast<std::size_t>(cursor)], "[Next]");
+}
+
 TEST_F(TmngItemTest, TheCheckNamesTheFirstMissingPart) {
     ASSERT_NE(period, nullptr);
     period->check();
