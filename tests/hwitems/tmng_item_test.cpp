@@ -11,6 +11,7 @@
 #include "hwitems/tmng_fixture.h"
 
 #include "foundation/abstract_storage.h"
+#include "items/grup_items.h"
 #include "items/insp_list.h"
 #include "items/item_class_registry.h"
 #include "template/macro_processor.h"
@@ -620,6 +621,38 @@ TEST_F(TmngItemTest, AnIntervalSolvesAndShowsItsRange) {
     period->setText("mode 1: 2 ms; RTS: list");
     ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
     EXPECT_EQ(period->Request(0).Resolution, 0);
+}
+
+// A bean that takes part in the low speed mode only: its list shows the values of that mode.
+TEST_F(TmngItemTest, AListShownInLowSpeedCountsThatModesValues) {
+    std::string description(TimedDescription);
+    ReplaceOnce(description, "[Timed]", "[Slow]");
+    ReplaceOnce(description, "PropertyCount=5\n",
+                "PropertyCount=7\n[Property]\nType=TSpeedItem\nName=High speed mode\n"
+                "Symbol=HighSpeed\nDefaultValue=No\n[Property]\nType=TSpeedItem\n"
+                "Name=Low speed mode\nSymbol=LowSpeed\nDefaultValue=Yes\n");
+    roots.WriteInstalled("Beans/Slow/Slow.bean", description);
+    catalogue.beans.insert("Slow");
+    auto* const lowSpeed = dynamic_cast<TBoolGrupItem*>(davez->FindCpuItem("LowSpeed"));
+    ASSERT_NE(lowSpeed, nullptr);
+    lowSpeed->setValue(true);
+    davez->SetSpeedClockText(TSpeedMode::Low, "Main clock frequency / 8");
+    bean->SetEnabled(false);
+    TBean* const slow = AddEnabled("Slow", "Sl");
+    ASSERT_NE(slow, nullptr);
+    Item(slow, "Channel").RequiredFeatures() = Features("TIMER");
+    Item(slow, "Channel").ForbiddenFeatures() = Features("ISPIN TCOUNTER");
+    Item(slow, "Channel").setText("TC0_OCA");
+    ASSERT_FALSE(slow->IsActiveInSpeedMode(0));
+    ASSERT_TRUE(slow->IsActiveInSpeedMode(1));
+    TTmngItem* const list = Timing(slow, "Period");
+    ASSERT_NE(list, nullptr);
+    list->SetTimingType(TTimingType::tmgCOMPACT_PERIOD);
+    list->setText("8 ms; mode 1: 16 ms; mode 2: 24 ms; RTS: list");
+    ASSERT_TRUE(project.ChooseTimingSpeedMode()) << list->errorText();
+    ASSERT_EQ(list->State(), TTmngState::Solved) << list->errorText();
+    ASSERT_EQ(list->Request(1).RequirementCount, 3);
+    EXPECT_EQ(list->errorText(), "8 ms; 3 values in list");
 }
 
 // A prescaler text that is no value fails the build of its own timing item, naming the
