@@ -14,6 +14,7 @@
 #include "items/insp_item.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "project/bean.h"
 #include "project/i_bean_project.h"
 #include "project/i_debugger.h"
 #include "project/project_std.h"
@@ -514,6 +515,7 @@ bool TProjectFileCommands::SaveAsSteps(bool copy, bool askRegenerate) {
             }
         }
         const bool wasModified = project->Modified();
+        const bool wasOutOfDate = project->GetNeedsGeneration();
         if (renamed) {
             (void)ReplaceSymbolName(&status, oldName, name);
         }
@@ -541,9 +543,17 @@ bool TProjectFileCommands::SaveAsSteps(bool copy, bool askRegenerate) {
             if (wasModified) {
                 project->SetModifiedFlag(true);
             }
+            // The copy's files left the project's own generated code as it was.
+            if (!wasOutOfDate) {
+                project->SetNeedsGeneration(false);
+            }
             return true;
         }
         View().ClearToolMessages();
+        // Settings of the CPU bean that follow the project's name and folder are checked anew.
+        if (auto* cpu = dynamic_cast<TBean*>(project->TargetCpuBean())) {
+            cpu->Check();
+        }
         if (askRegenerate && !status.Frozen && !status.GenerationInfo.LastGenProjectDir.empty() &&
             !SameText(status.GenerationInfo.LastGenProjectDir, project->GetProjectDir()) &&
             ShowMessageBox(YN_CNFRM, "It's necessary to regenerate project. Do you want to "

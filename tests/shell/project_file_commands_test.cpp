@@ -12,7 +12,10 @@
 #include "foundation/i_message_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
 #include "platform/file_system.h"
+#include "project/bean.h"
 #include "project/comp.h"
 #include "project/documentation.h"
 #include "project/i_debugger.h"
@@ -423,6 +426,43 @@ TEST_F(ProjectFileCommands, SaveAsCopyKeepsTheProjectItsNameAndItsRecoveryCopy) 
     view.runs.clear();
     EXPECT_FALSE(files().SaveProjectAs(true, false));
     EXPECT_TRUE(view.runs.empty());
+}
+
+// A copy saved elsewhere leaves the open project's code as it was: up to date stays up to date,
+// out of date stays out of date.
+TEST_F(ProjectFileCommands, SaveAsCopyKeepsTheCodeStateOfTheProject) {
+    const std::string motor = Sample("Motor");
+    ASSERT_TRUE(files().OpenProjectFile(motor));
+    for (const bool outOfDate : {false, true}) {
+        SCOPED_TRACE(outOfDate ? "out_of_date" : "up_to_date");
+        current().SetNeedsGeneration(outOfDate);
+        const std::string copy = Projects() + (outOfDate ? "Stale/Stale.ks" : "Spare/Spare.ks");
+        view.answers = {copy};
+        answers.script = {ModalNo, ModalNo, ModalNo, ModalNo};
+        EXPECT_TRUE(files().SaveProjectAs(true, false));
+        EXPECT_TRUE(FileExists(copy));
+        EXPECT_EQ(current().GetFileName(), motor);
+        EXPECT_EQ(current().GetNeedsGeneration(), outOfDate);
+    }
+}
+
+// Saved under a new name, the project's CPU bean is checked again with its change script: an
+// error a script run left on one of its items is gone (a check without the script keeps it).
+TEST_F(ProjectFileCommands, SaveAsChecksTheCpuBeanAgain) {
+    const std::string motor = Sample("Motor");
+    ASSERT_TRUE(files().OpenProjectFile(motor));
+    auto* cpu = dynamic_cast<TBean*>(current().TargetCpuBean());
+    ASSERT_NE(cpu, nullptr);
+    TInspItem* item = cpu->PropertyList()->GetItem(0);
+    ASSERT_NE(item, nullptr);
+    ASSERT_FALSE(item->hasError());
+    item->setStickyError("Left over");
+    const std::string moved = Projects() + "Moved/Moved.ks";
+    view.answers = {moved};
+    answers.script = {ModalNo, ModalNo, ModalNo, ModalNo};
+    EXPECT_TRUE(files().SaveProjectAs(false, false));
+    EXPECT_EQ(current().GetFileName(), moved);
+    EXPECT_FALSE(item->hasError()) << item->errorText();
 }
 
 TEST_F(ProjectFileCommands, AnExceptionDuringSaveAsIsShown) {
