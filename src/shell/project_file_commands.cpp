@@ -759,6 +759,8 @@ bool TProjectFileCommands::BrowseForFolder(std::string_view purpose, bool allowN
 
 void TProjectFileCommands::SaveDesktop() {
     m_services.WriteDesktop(false);
+    // The last project and the options are saved with the windows.
+    m_services.WriteEnvironmentFile();
 }
 
 void TProjectFileCommands::SaveUserLayout() {

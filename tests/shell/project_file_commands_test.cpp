@@ -465,6 +465,17 @@ TEST_F(ProjectFileCommands, SaveAsChecksTheCpuBeanAgain) {
     EXPECT_FALSE(item->hasError()) << item->errorText();
 }
 
+// "Save Desktop" records the last project with the windows.
+TEST_F(ProjectFileCommands, SaveDesktopAlsoWritesTheEnvironmentFile) {
+    const std::string motor = Sample("Motor");
+    ASSERT_TRUE(files().OpenProjectFile(motor));
+    const std::string environment = m_folder.File("Xdg/dadarev-studio/Config/KS/KS_last.ini");
+    (void)RemoveFile(environment);
+    files().SaveDesktop();
+    ASSERT_TRUE(FileExists(environment));
+    EXPECT_NE(ReadFileBytes(environment).find("Motor.ks"), std::string::npos);
+}
+
 TEST_F(ProjectFileCommands, AnExceptionDuringSaveAsIsShown) {
     view.throwOnSave = true;
     EXPECT_FALSE(files().SaveProject());
