@@ -909,7 +909,7 @@ TEST_F(ProgramWindows, BeanTableCatchesUpWithRecordedChanges) {
     ASSERT_NE(table, nullptr);
     const TLines description{"[TABLE]", "HEADER=Timers",         "COL=Name",
                              "[LINE]",  "FORBEAN=PeriodicTimer", "COL=INSTANCE.DeviceName"};
-    table->ShowTable(description, timer->GetDeviceName(), project);
+    table->ShowTable(description, timer->GetId(), project);
     ASSERT_TRUE(table->Presenter().Valid());
     project->Changed("a change");
     EXPECT_FALSE(table->Presenter().Valid());
