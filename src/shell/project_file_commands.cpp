@@ -663,12 +663,13 @@ bool TProjectFileCommands::CloseProject(bool notify) {
 // --- dialogs ----------------------------------------------------------------------------------
 
 std::string TProjectFileCommands::ExecuteOpenDialog(const TFileDialogRequest& request,
-                                                    bool multiple) {
+                                                    bool multiple, bool previewPackages) {
     const std::string key = PurposeKey(request.purpose);
     const std::string remembered = m_services.LastDirectories().Get(key);
     TFileDialogRun run;
     run.title = request.title;
     run.multiple = multiple;
+    run.previewPackages = previewPackages;
     run.mustExist = request.mustExist;
     run.filter = request.filter;
     run.defaultExtension = request.defaultExtension;
@@ -702,6 +703,20 @@ std::string TProjectFileCommands::ExecuteOpenDialog(const TFileDialogRequest& re
     m_lastDialogFile = first;
     m_services.LastDirectories().Set(key, SplitFileName(first).directory);
     return answer;
+}
+
+std::string TProjectFileCommands::ChooseUpdatePackages() {
+    TFileDialogRequest request;
+    request.purpose = "UPDPCKG@";
+    request.title = "Open Update Package";
+    request.mustExist = true;
+    request.filter = "Update package (*.KSupd)|*.KSupd|Any file (*.*)|*.*";
+    request.defaultExtension = "KSupd";
+    request.startFileName = ":";
+    if (const TProjectStd* project = Current()) {
+        request.baseDirectory = project->GetProjectDir();
+    }
+    return ExecuteOpenDialog(request, true, true);
 }
 
 std::string TProjectFileCommands::ExecuteSaveDialog(const TFileDialogRequest& request,

@@ -476,6 +476,30 @@ TEST_F(ProjectFileCommands, SaveDesktopAlsoWritesTheEnvironmentFile) {
     EXPECT_NE(ReadFileBytes(environment).find("Motor.ks"), std::string::npos);
 }
 
+// "Update From Package" starts in the project's folder until a package was chosen; then in the
+// folder of that package, under its own purpose.
+TEST_F(ProjectFileCommands, UpdatePackagesStartInTheProjectFolderUntilOneWasChosen) {
+    const std::string motor = Sample("Motor");
+    ASSERT_TRUE(files().OpenProjectFile(motor));
+    const std::string downloads = m_folder.File("Downloads") + "/";
+    view.runs.clear();
+    view.answers = {downloads + "A.KSupd\n" + downloads + "B.KSupd", ""};
+    EXPECT_EQ(files().ChooseUpdatePackages(), downloads + "A.KSupd\n" + downloads + "B.KSupd");
+    EXPECT_EQ(files().ChooseUpdatePackages(), "");
+    ASSERT_EQ(view.runs.size(), 2U);
+    TFileDialogRun expected;
+    expected.title = "Open Update Package";
+    expected.directory = current().GetProjectDir();
+    expected.filter = "Update package (*.KSupd)|*.KSupd|Any file (*.*)|*.*";
+    expected.defaultExtension = "KSupd";
+    expected.multiple = true;
+    expected.mustExist = true;
+    expected.previewPackages = true;
+    EXPECT_EQ(view.runs[0], expected);
+    EXPECT_EQ(view.runs[1].directory, downloads);
+    EXPECT_EQ(m_services.LastDirectories().Get("UPDPCKG@"), downloads);
+}
+
 TEST_F(ProjectFileCommands, AnExceptionDuringSaveAsIsShown) {
     view.throwOnSave = true;
     EXPECT_FALSE(files().SaveProject());
