@@ -21,16 +21,19 @@
 #include "items/insp_item.h"
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
+#include "items/window_names.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/configuration.h"
 #include "project/i_debugger.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
+#include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 #include "projectui/project_tree.h"
 #include "shell/ui/image_list.h"
 #include "shell/ui/ks_main_panel.h"
+#include "shell/ui/listed_widget.h"
 #include "shell/ui/program_host.h"
 
 #include "support/minimal_pdf.h"
@@ -275,6 +278,25 @@ TEST_F(ProgramWindows, BeanSettingErrorOpensTheFirstPageWithAnError) {
     QTest::mouseDClick(errors->Tree()->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(inspector->Presenter().InspectedNode(), timer);
     EXPECT_EQ(inspector->Presenter().CurrentTab(), 1) << "the methods hold the error";
+}
+
+// New errors while "FocusErrorWindowOnError" is off leave the Errors window where it is and close
+// the resource meter and the Breakpoints window, which the window list knows by their names.
+TEST_F(ProgramWindows, ErrorsWithoutFocusCloseTheMeterAndTheBreakpoints) {
+    ASSERT_NE(Errors(), nullptr);
+    QWidget meter;
+    QWidget breakpoints;
+    TListedWidgetFollower::Follow(meter, std::string(ResourceMeterWindowName));
+    TListedWidgetFollower::Follow(breakpoints, std::string(BreakpointsWindowName));
+    meter.show();
+    breakpoints.show();
+    host.Services().Options().FocusErrorWindowOnError = false;
+    GlobalStatus()->ErrorReport().AddGroupMessage(mfError, "Checked by the test", "broken");
+    GlobalStatus()->ErrorAdapter->List().RequestCountersUpdate(true);
+    QApplication::processEvents();
+    EXPECT_FALSE(meter.isVisible());
+    EXPECT_FALSE(breakpoints.isVisible());
+    host.Services().Options().FocusErrorWindowOnError = true;
 }
 
 // 4000 warnings in 50 groups, one at a time as a check reports them: each makes one row and
