@@ -44,6 +44,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -297,6 +298,42 @@ TEST_F(ProgramWindows, ErrorsWithoutFocusCloseTheMeterAndTheBreakpoints) {
     EXPECT_FALSE(meter.isVisible());
     EXPECT_FALSE(breakpoints.isVisible());
     host.Services().Options().FocusErrorWindowOnError = true;
+}
+
+// New errors bring the shown Errors window forward, but not over a modal window the user works
+// in, which keeps the focus.
+TEST_F(ProgramWindows, ErrorsWaitBehindAModalWindow) {
+    TErrorWin* errors = Errors();
+    ASSERT_NE(errors, nullptr);
+    errors->show();
+    bool& focusOnError = host.Services().Options().FocusErrorWindowOnError;
+    const bool option = focusOnError;
+    focusOnError = true;
+    const auto reportWhileActive = [](QWidget* active, const char* text) {
+        QApplication::setActiveWindow(active);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), active);
+        GlobalStatus()->ErrorReport().AddGroupMessage(mfError, "Checked by the test", text);
+        GlobalStatus()->ErrorAdapter->List().RequestCountersUpdate(true);
+        QApplication::processEvents();
+    };
+    // The set-up closes a modal window after this look at it.
+    bool seen = false;
+    onModal = [&](QWidget& modal) {
+        seen = true;
+        reportWhileActive(&modal, "while modal");
+        EXPECT_EQ(QApplication::activeWindow(), &modal);
+    };
+    {
+        QDialog modal;
+        modal.setModal(true);
+        modal.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }));
+    }
+    onModal = nullptr;
+    reportWhileActive(host.MainPanel(), "after it");
+    EXPECT_EQ(QApplication::activeWindow(), errors);
+    focusOnError = option;
 }
 
 // 4000 warnings in 50 groups, one at a time as a check reports them: each makes one row and
