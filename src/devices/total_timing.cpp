@@ -2,7 +2,7 @@
 
 #include "foundation/abstract_storage.h"
 
-#include <stdexcept>
+#include <string>
 
 namespace ds {
 
@@ -70,19 +70,27 @@ void TTotalTiming::Assign(const TTotalTiming& source) {
     List = source.List;
 }
 
-void TTotalTiming::SetRuntimeSetting(std::int64_t value) {
+std::optional<TTotalTiming::TBadSetting> TTotalTiming::SetRuntimeSetting(std::int64_t value,
+                                                                         int line) {
     if (value < FixedValue || value > FromInterval) {
-        throw std::runtime_error("Invalid RuntimeSetting value " + std::to_string(value));
+        RuntimeSetting = FixedValue;
+        return TBadSetting{"Invalid RuntimeSetting value " + std::to_string(value), line};
     }
     RuntimeSetting = static_cast<std::uint8_t>(value);
+    return std::nullopt;
 }
 
 void TTotalTiming::FinishLoading() {
     UnitType = UnitTypeOfText(UnitText, TUnitType::unitTICKS);
 }
 
-void TTotalTiming::LoadFromFields(const TLines& lines, int& cursor) {
-    SetRuntimeSetting(ReadInt64Field(lines, cursor, KeyRuntimeSetting, FixedValue));
+// The setting is kept back until every key is read: a setting that cannot be kept must not lose
+// the value, limits and list stored after it.
+std::optional<TTotalTiming::TBadSetting> TTotalTiming::LoadFromFields(const TLines& lines,
+                                                                      int& cursor) {
+    const std::int64_t setting = ReadInt64Field(lines, cursor, KeyRuntimeSetting, FixedValue);
+    // A value read leaves the cursor just past its line, whose number the cursor then is.
+    const int settingLine = cursor;
     InitValue = MicroUnitFromFileForm(ReadStrField(lines, cursor, KeyInitValue, InitValue));
     Precision = ReadStrField(lines, cursor, KeyPrecision, Precision);
     PrecInProc = ReadBoolField(lines, cursor, KeyPrecInProc, PrecInProc);
@@ -93,10 +101,13 @@ void TTotalTiming::LoadFromFields(const TLines& lines, int& cursor) {
     List = LinesFromFileForm(list);
     UnitText = MicroUnitFromFileForm(ReadStrField(lines, cursor, KeyUnitText, UnitText));
     FinishLoading();
+    return SetRuntimeSetting(setting, settingLine);
 }
 
-void TTotalTiming::LoadFromStorage(TAbstractStorage& storage) {
-    SetRuntimeSetting(storage.ReadInt64(KeyRuntimeSetting, FixedValue));
+std::optional<TTotalTiming::TBadSetting> TTotalTiming::LoadFromStorage(TAbstractStorage& storage) {
+    const std::int64_t setting = storage.ReadInt64(KeyRuntimeSetting, FixedValue);
+    // The text form stands just past the value, so its position is the value's line.
+    const int settingLine = storage.GetPosition();
     InitValue = MicroUnitFromFileForm(storage.ReadString(KeyInitValue, InitValue));
     Precision = storage.ReadString(KeyPrecision, Precision);
     PrecInProc = storage.ReadBool(KeyPrecInProc, PrecInProc);
@@ -107,6 +118,7 @@ void TTotalTiming::LoadFromStorage(TAbstractStorage& storage) {
     List = LinesFromFileForm(list);
     UnitText = MicroUnitFromFileForm(storage.ReadString(KeyUnitText, UnitText));
     FinishLoading();
+    return SetRuntimeSetting(setting, settingLine);
 }
 
 void TTotalTiming::SaveToFields(TLines& lines) const {

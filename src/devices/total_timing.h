@@ -8,6 +8,7 @@
 #include "foundation/sectioned_text.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,17 +47,24 @@ public:
     // Copies everything but UnitText and UnitType, which the target keeps.
     void Assign(const TTotalTiming& source);
 
+    // A stored setting the object could not keep: the message and the line of its key.
+    struct TBadSetting {
+        std::string message;
+        int line = 0;
+    };
+
     // Each key is searched forward from the cursor. Absent keys keep the current values, but an
-    // absent "RuntimeSetting" resets it to a fixed value. Throws
-    // "Invalid RuntimeSetting value N" for a setting other than 0, 1 or 2, which a byte could
-    // not keep or the next save would write back changed.
-    void LoadFromFields(const TLines& lines, int& cursor);
-    void LoadFromStorage(TAbstractStorage& storage);
+    // absent "RuntimeSetting" resets it to a fixed value, and so does one other than 0, 1 or 2,
+    // which a byte could not keep or the next save would write back changed. The keys after it
+    // are read all the same; the answer then says "Invalid RuntimeSetting value N" and where.
+    [[nodiscard]] std::optional<TBadSetting> LoadFromFields(const TLines& lines, int& cursor);
+    [[nodiscard]] std::optional<TBadSetting> LoadFromStorage(TAbstractStorage& storage);
     void SaveToFields(TLines& lines) const;
     void SaveToStorage(TAbstractStorage& storage) const;
 
 private:
-    void SetRuntimeSetting(std::int64_t value);
+    // Keeps a stored setting, or makes it fixed and answers why when it is out of range.
+    [[nodiscard]] std::optional<TBadSetting> SetRuntimeSetting(std::int64_t value, int line);
     void FinishLoading();
 };
 

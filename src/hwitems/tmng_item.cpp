@@ -542,22 +542,25 @@ void TTmngItem::saveItem(TLines& lines) const {
 
 void TTmngItem::loadState(const TLines& lines, int& cursor) {
     TInspItem::loadState(lines, cursor);
-    m_timing.LoadFromFields(lines, cursor);
-    NormalizeLoadedValues();
-    const std::string init = m_timing.InitValue;
-    m_timing.InitValue.clear();
-    setText(init);
-    m_state = TTmngState::Changed;
+    FinishLoadedState(m_timing.LoadFromFields(lines, cursor));
 }
 
 void TTmngItem::loadStateFromStorage(TAbstractStorage& storage) {
     TInspItem::loadStateFromStorage(storage);
-    m_timing.LoadFromStorage(storage);
+    FinishLoadedState(m_timing.LoadFromStorage(storage));
+}
+
+// A setting the timing could not keep is reported only once the requirement is whole, so the
+// value read with it is the one the project goes on with.
+void TTmngItem::FinishLoadedState(const std::optional<TTotalTiming::TBadSetting>& bad) {
     NormalizeLoadedValues();
     const std::string init = m_timing.InitValue;
     m_timing.InitValue.clear();
     setText(init);
     m_state = TTmngState::Changed;
+    if (bad && list() != nullptr) {
+        list()->ReportStateError(bad->line, bad->message);
+    }
 }
 
 void TTmngItem::saveState(TLines& lines) const {

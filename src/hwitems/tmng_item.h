@@ -240,6 +240,7 @@ private:
     void FinishEdit();
     void ApplyParts(std::string_view text);
     void NormalizeLoadedValues();
+    void FinishLoadedState(const std::optional<TTotalTiming::TBadSetting>& bad);
     [[nodiscard]] std::string RewrittenAsTime(const std::string& text) const;
     [[nodiscard]] std::string ReplaceValueIndexes(std::string_view message) const;
     [[nodiscard]] bool IsCompareValue() const;

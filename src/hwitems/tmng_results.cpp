@@ -359,6 +359,8 @@ void TTmngItem::showAdjustedTiming() {
     std::string text;
     std::array<std::string, 3> prescalers = {"-", "-", "-"};
     bool shown = false;
+    // A list counts the values of the last mode shown.
+    int lastShown = 0;
     // The range every shown mode reaches, for an interval.
     std::optional<TShownValue> lowest;
     std::optional<TShownValue> highest;
@@ -371,6 +373,7 @@ void TTmngItem::showAdjustedTiming() {
             break;
         }
         shown = true;
+        lastShown = mode;
         (void)cpu->SetSpeedMode(ToSpeedMode(mode));
         if (!text.empty()) {
             text += "; ";
@@ -405,7 +408,8 @@ void TTmngItem::showAdjustedTiming() {
                 text += "; Interval: " + FormatShown(*lowest) + " to " + FormatShown(*highest);
             }
             if (m_timing.RuntimeSetting == 2) {
-                text += "; " + std::to_string(Request(0).RequirementCount) + " values in list";
+                text +=
+                    "; " + std::to_string(Request(lastShown).RequirementCount) + " values in list";
             }
             showStatusText(text);
         } else {

@@ -6,6 +6,7 @@
 
 #include "foundation/sectioned_text.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,9 +106,9 @@ class IBeansTableWindow {
 public:
     virtual ~IBeansTableWindow();
 
-    // Shows the table of the description lines for a value of the owning bean in the project.
-    virtual void ShowTable(const TLines& description, std::string_view beanValue,
-                           TProject* project) = 0;
+    // Shows the table of the description lines for the owning bean (its node id) in the
+    // project.
+    virtual void ShowTable(const TLines& description, std::int32_t beanId, TProject* project) = 0;
     virtual void BuildTable() = 0;
     virtual void InvalidateTable() = 0;
 };
@@ -219,7 +220,7 @@ public:
 
 class TNullBeansTableWindow final : public IBeansTableWindow {
 public:
-    void ShowTable(const TLines&, std::string_view, TProject*) override {}
+    void ShowTable(const TLines&, std::int32_t, TProject*) override {}
     void BuildTable() override {}
     void InvalidateTable() override {}
 };

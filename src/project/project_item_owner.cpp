@@ -39,7 +39,7 @@ bool TProjectItemOwner::ShowBeansTable(const TLines& table, TInspItem& group) {
     if (bean == nullptr || status == nullptr || status->Project == nullptr) {
         return false;
     }
-    BeansTableWindow().ShowTable(table, bean->GetDeviceName(), status->Project);
+    BeansTableWindow().ShowTable(table, bean->GetId(), status->Project);
     return true;
 }
 

@@ -136,9 +136,9 @@ struct TColumnSpec {
 // One build of the table: reads the description and produces the rows.
 class TTableBuild {
 public:
-    TTableBuild(const TProject* project, std::string_view selfBean,
+    TTableBuild(const TProject* project, std::int32_t selfBeanId,
                 const std::function<TComp*(std::string_view)>& resourceUser)
-        : m_project(project), m_selfName(selfBean), m_resourceUser(resourceUser) {}
+        : m_project(project), m_selfId(selfBeanId), m_resourceUser(resourceUser) {}
 
     void Lines(const TLines& lines, int cursor, bool indexed, bool showIcon,
                std::vector<TTableRow>& rows);
@@ -153,7 +153,8 @@ private:
     void CheckLimit() const;
 
     const TProject* m_project;
-    std::string m_selfName;
+    // The node id, which a rename leaves as it is.
+    std::int32_t m_selfId;
     const std::function<TComp*(std::string_view)>& m_resourceUser;
     bool m_selfMissing = false;
     long long m_line = 0;
@@ -164,7 +165,7 @@ TComp* TTableBuild::FindSelf() const {
         return nullptr;
     }
     for (TComp* comp : ProjectBeans(*m_project)) {
-        if (comp->GetDeviceName() == m_selfName) {
+        if (comp->GetId() == m_selfId) {
             return comp;
         }
     }
@@ -176,7 +177,7 @@ void TTableBuild::CheckLimit() const {
         return;
     }
     const TComp* self = FindSelf();
-    const std::string type = self != nullptr ? self->GetTypeName() : m_selfName;
+    const std::string type = self != nullptr ? self->GetTypeName() : std::string();
     throw std::runtime_error("The table of beans settings of bean type \"" + type + "\" stops at " +
                              std::to_string(MaxTableLines) + " lines.");
 }
@@ -345,11 +346,11 @@ bool ReadsAsNumber(const std::string& text, TExtended& value) {
 
 TBeansTablePresenter::TBeansTablePresenter(IBeansTableView& view) : m_view(view) {}
 
-void TBeansTablePresenter::ShowTable(const TLines& description, std::string_view selfBean,
+void TBeansTablePresenter::ShowTable(const TLines& description, std::int32_t selfBeanId,
                                      TProject* project) {
     m_description = description;
     m_project = project;
-    m_selfBean = selfBean;
+    m_selfBeanId = selfBeanId;
     m_valid = false;
     m_sortColumn = 0;
     m_sortDescending = false;
@@ -411,7 +412,7 @@ void TBeansTablePresenter::Build() {
     }
     try {
         const int cursor = ReadHeader(m_description);
-        TTableBuild build(m_project, m_selfBean, lookup);
+        TTableBuild build(m_project, m_selfBeanId, lookup);
         try {
             build.Lines(m_description, cursor, m_indexed, m_showIcon, m_rows);
         } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include "foundation/rect.h"
 #include "foundation/sectioned_text.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,9 +51,9 @@ class TBeansTablePresenter final {
 public:
     explicit TBeansTablePresenter(IBeansTableView& view);
 
-    // A new description for the bean of that name in the project: sorting starts again at
-    // column 0 ascending.
-    void ShowTable(const TLines& description, std::string_view selfBean, TProject* project);
+    // A new description for the bean of that node id in the project (a rename keeps the table,
+    // a deleted bean closes it): sorting starts again at column 0 ascending.
+    void ShowTable(const TLines& description, std::int32_t selfBeanId, TProject* project);
     // Rebuilds unless the rows are still valid.
     void BuildTable();
     void InvalidateTable() { m_valid = false; }
@@ -102,7 +103,7 @@ private:
     IBeansTableView& m_view;
     TLines m_description;
     TProject* m_project = nullptr;
-    std::string m_selfBean;
+    std::int32_t m_selfBeanId = 0;
     std::function<TComp*(std::string_view)> m_resourceLookup;
     std::string m_caption = "BeansTableWnd";
     std::vector<std::string> m_captions;

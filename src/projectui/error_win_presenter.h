@@ -41,26 +41,31 @@ struct TErrorJumpDirs {
     std::string currentFolder;
 };
 
-// The windows and options around the Errors window; each option defaults to nothing, and the
-// owner's selection is the program's to answer.
+// The windows and options around the Errors window; the option defaults to focusing the window
+// and the folders to none, while the windows and states around it are the program's to answer.
 class IErrorWinSurroundings {
 public:
     virtual ~IErrorWinSurroundings();
     [[nodiscard]] virtual bool FocusErrorWindowOnError() const { return true; }
-    [[nodiscard]] virtual bool AppTerminating() const { return false; }
+    [[nodiscard]] virtual bool AppTerminating() const = 0;
     // The active window is modal or is the Errors window itself.
-    [[nodiscard]] virtual bool ActiveFormBlocksRaise() const { return false; }
-    virtual void HideResourceMeter() {}
-    virtual void CloseBreakpoints() {}
+    [[nodiscard]] virtual bool ActiveFormBlocksRaise() const = 0;
+    // New errors with the option off: the resource meter hides, the Breakpoints window closes.
+    virtual void HideResourceMeter() = 0;
+    virtual void CloseBreakpoints() = 0;
     [[nodiscard]] virtual TErrorJumpDirs JumpDirs() const { return {}; }
     // The project tree's node of the owner path: select it; show the bean in the inspector.
     virtual void SelectNode(std::string_view ownerPath) = 0;
     virtual void ShowBeanInInspector(std::string_view ownerPath) = 0;
 };
 
-// Surroundings without a project tree or an inspector: an owner is selected nowhere.
+// Surroundings without other windows: nothing blocks the window, an owner is selected nowhere.
 class TNullErrorWinSurroundings final : public IErrorWinSurroundings {
 public:
+    [[nodiscard]] bool AppTerminating() const override { return false; }
+    [[nodiscard]] bool ActiveFormBlocksRaise() const override { return false; }
+    void HideResourceMeter() override {}
+    void CloseBreakpoints() override {}
     void SelectNode(std::string_view) override {}
     void ShowBeanInInspector(std::string_view) override {}
 };

@@ -1105,7 +1105,16 @@ void TObjInspWinPresenter::Autoconnect() {
         return;
     }
     m_box.SelectItem(nullptr);
+    const auto stillInError = [bean] { return (bean->ErrorFlags() & TBeanError::ItemError) != 0; };
+    // The lists that hold errors first; then all lists, where values the user made read-only
+    // stay; then all lists with the wider choice of the items' extended option.
     (void)bean->ApplySettings(TAutoconnectArgs{});
+    if (stillInError()) {
+        (void)bean->ApplySettings(TAutoconnectArgs{.third = 1, .allLists = 1});
+    }
+    if (stillInError()) {
+        (void)bean->ApplySettings(TAutoconnectArgs{.automatic = 1, .third = 1, .allLists = 1});
+    }
     if (TProject* project = CurrentProject()) {
         project->Changed("Autoconnect bean \"" + bean->GetDeviceName() + "\" to the Target CPU");
     }

@@ -15,6 +15,20 @@ IEditCommandTarget::~IEditCommandTarget() = default;
 IMainPanelView::~IMainPanelView() = default;
 IMainPanelServices::~IMainPanelServices() = default;
 
+namespace {
+// Sets a re-entry flag for a scope; a throwing check clears it all the same.
+class TFlagScope final {
+public:
+    explicit TFlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~TFlagScope() { m_flag = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+} // namespace
+
 int FitMainWindowHeight(const std::function<int(int height)>& toolBarRows) {
     int height = MainWindowHeight;
     while (height < MainWindowMaxHeight && toolBarRows(height) == 2) {
@@ -98,7 +112,12 @@ void TMainPanelPresenter::AppActivate() {
     if (m_terminating || m_checkingFiles || !m_view.OwnWindowFocused()) {
         return;
     }
-    CheckFiles();
+    const TFlagScope checking(m_checkingFiles);
+    m_services.CheckFilesOnDisk();
+    // Generated files changed by another program while ours was in the background.
+    if (m_services.GeneratedFilesChanged()) {
+        m_services.SetCodeOutOfDate();
+    }
 }
 
 void TMainPanelPresenter::BeginBusy(std::string_view caption) {
@@ -175,20 +194,6 @@ bool TMainPanelPresenter::IdleStep(std::int64_t nowMs) {
     }
     return done;
 }
-
-namespace {
-// Sets a re-entry flag for a scope; a throwing check clears it all the same.
-class TFlagScope final {
-public:
-    explicit TFlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~TFlagScope() { m_flag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& m_flag;
-};
-} // namespace
 
 void TMainPanelPresenter::CheckFiles() {
     const TFlagScope checking(m_checkingFiles);

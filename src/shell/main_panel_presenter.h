@@ -99,6 +99,10 @@ public:
     [[nodiscard]] virtual bool HasCurrentProject() const = 0;
     virtual void ProcessPendingRequests() = 0;
     virtual void CheckFilesOnDisk() = 0;
+    // A file the current project's last generation wrote or used has another age on disk than
+    // recorded (false without a project); its code is then marked out of date.
+    [[nodiscard]] virtual bool GeneratedFilesChanged() = 0;
+    virtual void SetCodeOutOfDate() = 0;
     // The current project's undo and redo captions (empty: nothing to undo or redo) and whether
     // its generated code is frozen.
     [[nodiscard]] virtual std::string UndoCaption() const = 0;
@@ -153,6 +157,8 @@ public:
     [[nodiscard]] bool HasCurrentProject() const override { return false; }
     void ProcessPendingRequests() override {}
     void CheckFilesOnDisk() override {}
+    [[nodiscard]] bool GeneratedFilesChanged() override { return false; }
+    void SetCodeOutOfDate() override {}
     [[nodiscard]] std::string UndoCaption() const override { return {}; }
     [[nodiscard]] std::string RedoCaption() const override { return {}; }
     [[nodiscard]] bool CodeFrozen() const override { return false; }

@@ -14,6 +14,7 @@
 #include "items/insp_item.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "project/bean.h"
 #include "project/i_bean_project.h"
 #include "project/i_debugger.h"
 #include "project/project_std.h"
@@ -514,6 +515,7 @@ bool TProjectFileCommands::SaveAsSteps(bool copy, bool askRegenerate) {
             }
         }
         const bool wasModified = project->Modified();
+        const bool wasOutOfDate = project->GetNeedsGeneration();
         if (renamed) {
             (void)ReplaceSymbolName(&status, oldName, name);
         }
@@ -541,9 +543,17 @@ bool TProjectFileCommands::SaveAsSteps(bool copy, bool askRegenerate) {
             if (wasModified) {
                 project->SetModifiedFlag(true);
             }
+            // The copy's files left the project's own generated code as it was.
+            if (!wasOutOfDate) {
+                project->SetNeedsGeneration(false);
+            }
             return true;
         }
         View().ClearToolMessages();
+        // Settings of the CPU bean that follow the project's name and folder are checked anew.
+        if (auto* cpu = dynamic_cast<TBean*>(project->TargetCpuBean())) {
+            cpu->Check();
+        }
         if (askRegenerate && !status.Frozen && !status.GenerationInfo.LastGenProjectDir.empty() &&
             !SameText(status.GenerationInfo.LastGenProjectDir, project->GetProjectDir()) &&
             ShowMessageBox(YN_CNFRM, "It's necessary to regenerate project. Do you want to "
@@ -653,12 +663,13 @@ bool TProjectFileCommands::CloseProject(bool notify) {
 // --- dialogs ----------------------------------------------------------------------------------
 
 std::string TProjectFileCommands::ExecuteOpenDialog(const TFileDialogRequest& request,
-                                                    bool multiple) {
+                                                    bool multiple, bool previewPackages) {
     const std::string key = PurposeKey(request.purpose);
     const std::string remembered = m_services.LastDirectories().Get(key);
     TFileDialogRun run;
     run.title = request.title;
     run.multiple = multiple;
+    run.previewPackages = previewPackages;
     run.mustExist = request.mustExist;
     run.filter = request.filter;
     run.defaultExtension = request.defaultExtension;
@@ -692,6 +703,20 @@ std::string TProjectFileCommands::ExecuteOpenDialog(const TFileDialogRequest& re
     m_lastDialogFile = first;
     m_services.LastDirectories().Set(key, SplitFileName(first).directory);
     return answer;
+}
+
+std::string TProjectFileCommands::ChooseUpdatePackages() {
+    TFileDialogRequest request;
+    request.purpose = "UPDPCKG@";
+    request.title = "Open Update Package";
+    request.mustExist = true;
+    request.filter = "Update package (*.KSupd)|*.KSupd|Any file (*.*)|*.*";
+    request.defaultExtension = "KSupd";
+    request.startFileName = ":";
+    if (const TProjectStd* project = Current()) {
+        request.baseDirectory = project->GetProjectDir();
+    }
+    return ExecuteOpenDialog(request, true, true);
 }
 
 std::string TProjectFileCommands::ExecuteSaveDialog(const TFileDialogRequest& request,
@@ -749,6 +774,8 @@ bool TProjectFileCommands::BrowseForFolder(std::string_view purpose, bool allowN
 
 void TProjectFileCommands::SaveDesktop() {
     m_services.WriteDesktop(false);
+    // The last project and the options are saved with the windows.
+    m_services.WriteEnvironmentFile();
 }
 
 void TProjectFileCommands::SaveUserLayout() {

@@ -51,6 +51,8 @@ struct TFileDialogRun {
     bool multiple = false;
     bool mustExist = false;
     bool overwritePrompt = false;
+    // The description of a selected update package shows under the dialog.
+    bool previewPackages = false;
 
     friend bool operator==(const TFileDialogRun&, const TFileDialogRun&) = default;
 };
@@ -172,7 +174,11 @@ public:
 
     // --- dialogs ------------------------------------------------------------------------------
     [[nodiscard]] std::string ExecuteOpenDialog(const TFileDialogRequest& request,
-                                                bool multiple = false);
+                                                bool multiple = false,
+                                                bool previewPackages = false);
+    // "Update From Package": the packages chosen (one a line, empty when cancelled) in the open
+    // dialog that starts in the folder last used for them, else in the current project's.
+    [[nodiscard]] std::string ChooseUpdatePackages();
     [[nodiscard]] std::string ExecuteSaveDialog(const TFileDialogRequest& request,
                                                 bool overwritePrompt = true);
     // The folder dialog: a known purpose's folder replaces the given one; OK remembers the

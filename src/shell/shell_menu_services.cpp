@@ -26,7 +26,6 @@
 #include "platform/path_resolver.h"
 #include "project/comp.h"
 #include "project/i_debugger.h"
-#include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
 #include "project/program_options.h"
 #include "project/project_std.h"
@@ -115,9 +114,7 @@ bool TShellBuildServices::CodeOutOfDate() const {
 }
 
 void TShellBuildServices::SetCodeOutOfDate() {
-    if (TProjectStd* project = Project()) {
-        project->SetNeedsGeneration(true);
-    }
+    m_shell.SetCodeOutOfDate();
 }
 
 bool TShellBuildServices::BuildPending() const {
@@ -162,14 +159,7 @@ TBuildOptions TShellBuildServices::Options() const {
 }
 
 bool TShellBuildServices::GeneratedFilesChanged() {
-    TProjectStd* const project = m_shell.CurrentProject();
-    if (project == nullptr) {
-        return false;
-    }
-    const std::vector<std::string>& used = project->UsedSourceFiles();
-    return std::any_of(used.begin(), used.end(), [](const std::string& entry) {
-        return GenerationDriver().GeneratedFilesChanged(entry);
-    });
+    return m_shell.GeneratedFilesChanged();
 }
 
 bool TShellBuildServices::DoneDebug() {

@@ -24,6 +24,7 @@
 #include "platform/file_system.h"
 #include "platform/main_thread_calls.h"
 #include "project/i_bean_project.h"
+#include "project/i_generation_driver.h"
 #include "project/program_options.h"
 #include "project/project.h"
 #include "project/project_std.h"
@@ -32,7 +33,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace ds {
 
@@ -294,6 +297,22 @@ void TShellServices::CheckFilesOnDisk() {
     }
     // The editor's open files, changed or removed by other programs.
     SourceEditor().CheckEditorFilesOnDisk(0);
+}
+
+bool TShellServices::GeneratedFilesChanged() {
+    if (!m_project) {
+        return false;
+    }
+    const std::vector<std::string>& used = m_project->UsedSourceFiles();
+    return std::any_of(used.begin(), used.end(), [](const std::string& entry) {
+        return GenerationDriver().GeneratedFilesChanged(entry);
+    });
+}
+
+void TShellServices::SetCodeOutOfDate() {
+    if (m_project) {
+        m_project->SetNeedsGeneration(true);
+    }
 }
 
 std::string TShellServices::UndoCaption() const {

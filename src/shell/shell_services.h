@@ -110,6 +110,8 @@ public:
     [[nodiscard]] bool HasCurrentProject() const override { return m_project != nullptr; }
     void ProcessPendingRequests() override;
     void CheckFilesOnDisk() override;
+    [[nodiscard]] bool GeneratedFilesChanged() override;
+    void SetCodeOutOfDate() override;
     [[nodiscard]] std::string UndoCaption() const override;
     [[nodiscard]] std::string RedoCaption() const override;
     [[nodiscard]] bool CodeFrozen() const override;

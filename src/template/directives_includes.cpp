@@ -174,6 +174,11 @@ std::unique_ptr<TFileInfo> NewBlockRecord(TMacroProcessor& mp, std::int32_t coun
     info->firstIndex = mp.LineIndex() + 1;
     info->firstLineOffset = mp.LineIndex() + 1;
     info->lastIndex = mp.LineIndex() + count;
+    // A file included inside a subroutine reads the subroutine's indentation; a subroutine
+    // call sets its own afterwards.
+    if (const TFileInfo* parent = mp.FileInfo()) {
+        info->subroutineIndent = parent->subroutineIndent;
+    }
     return info;
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <stdexcept>
 #include <string>
 
 namespace ds {
@@ -44,7 +43,7 @@ TEST(TotalTiming, ReadsDefaultsFromAnEmptySection) {
     t.InitValue = "7 ms";
     const TLines lines = {"[Timing]", "[Next]"};
     int cursor = 1;
-    t.LoadFromFields(lines, cursor);
+    EXPECT_FALSE(t.LoadFromFields(lines, cursor));
     EXPECT_EQ(cursor, 1);
     EXPECT_EQ(t.RuntimeSetting, TTotalTiming::FixedValue);
     EXPECT_EQ(t.InitValue, "7 ms");
@@ -59,7 +58,7 @@ TEST(TotalTiming, ReadsTheFileFormIntoMemory) {
                           "Line=5 us",        "UnitText=us"};
     TTotalTiming t;
     int cursor = 0;
-    t.LoadFromFields(lines, cursor);
+    EXPECT_FALSE(t.LoadFromFields(lines, cursor));
     EXPECT_EQ(cursor, 10);
     EXPECT_EQ(t.RuntimeSetting, TTotalTiming::FromList);
     EXPECT_EQ(t.InitValue, "10 " + Us);
@@ -101,7 +100,7 @@ TEST(TotalTiming, WritesUsAndReadsItBackInBothForms) {
         SCOPED_TRACE(r == &xmlReader ? "xml" : "text");
         ASSERT_TRUE(r->FindSection("Timing"));
         TTotalTiming back;
-        back.LoadFromStorage(*r);
+        EXPECT_FALSE(back.LoadFromStorage(*r));
         EXPECT_EQ(back.RuntimeSetting, t.RuntimeSetting);
         EXPECT_EQ(back.InitValue, t.InitValue);
         EXPECT_EQ(back.LowLimit, t.LowLimit);
@@ -133,18 +132,44 @@ TEST(TotalTiming, AssignKeepsTheTargetsUnit) {
     EXPECT_EQ(target.UnitType, TUnitType::unitTIME);
 }
 
-TEST(TotalTiming, RefusesARuntimeSettingItCannotKeep) {
-    for (const char* value : {"3", "258", "-1"}) {
+// A setting a byte cannot keep reads as a fixed value, like a missing one; what follows it is
+// read all the same, and the answer names the setting's line in either form.
+TEST(TotalTiming, ASettingItCannotKeepBecomesFixedAndTheRestIsRead) {
+    for (const char* value : {"3", "7", "258", "-1"}) {
         SCOPED_TRACE(value);
-        const TLines lines = {std::string("RuntimeSetting=") + value};
+        const TLines lines = {"[Timing]",       std::string("RuntimeSetting=") + value,
+                              "InitValue=2 ms", "Precision=1",
+                              "LowLimit=1 ms",  "HighLimit=3 ms",
+                              "List=1",         "Line=4 ms",
+                              "UnitText=ms"};
+        const std::string message = std::string("Invalid RuntimeSetting value ") + value;
         TTotalTiming t;
-        int cursor = 0;
-        try {
-            t.LoadFromFields(lines, cursor);
-            ADD_FAILURE() << "no error";
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("Invalid RuntimeSetting value ") + value);
-        }
+        t.RuntimeSetting = TTotalTiming::FromList;
+        int cursor = 1;
+        const auto bad = t.LoadFromFields(lines, cursor);
+        ASSERT_TRUE(bad);
+        EXPECT_EQ(bad->message, message);
+        EXPECT_EQ(bad->line, 2);
+        EXPECT_EQ(cursor, 9);
+        EXPECT_EQ(t.RuntimeSetting, TTotalTiming::FixedValue);
+        EXPECT_EQ(t.InitValue, "2 ms");
+        EXPECT_EQ(t.Precision, "1");
+        EXPECT_EQ(t.HighLimit, "3 ms");
+        EXPECT_EQ(t.List, TLines{"4 ms"});
+        EXPECT_EQ(t.UnitType, TUnitType::unitTIME);
+
+        TStringsStorage storage(0);
+        storage.SetLines(TLines(lines));
+        ASSERT_TRUE(storage.FindSection("Timing"));
+        TTotalTiming s;
+        s.RuntimeSetting = TTotalTiming::FromList;
+        const auto stored = s.LoadFromStorage(storage);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->message, message);
+        EXPECT_EQ(stored->line, 2);
+        EXPECT_EQ(s.RuntimeSetting, TTotalTiming::FixedValue);
+        EXPECT_EQ(s.InitValue, "2 ms");
+        EXPECT_EQ(s.List, TLines{"4 ms"});
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ds::TTotalTiming timing;
     try {
         int cursor = 0;
-        timing.LoadFromFields(lines, cursor);
+        (void)timing.LoadFromFields(lines, cursor);
     } catch (const std::runtime_error&) {
         return 0; // a refused value is the expected answer to broken input
     }
@@ -36,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     timing.SaveToFields(written);
     ds::TTotalTiming again;
     int cursor = 0;
-    again.LoadFromFields(written, cursor);
+    // What was written is always kept whole.
+    if (again.LoadFromFields(written, cursor)) {
+        std::abort();
+    }
     return 0;
 }

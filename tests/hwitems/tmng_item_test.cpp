@@ -11,6 +11,7 @@
 #include "hwitems/tmng_fixture.h"
 
 #include "foundation/abstract_storage.h"
+#include "items/grup_items.h"
 #include "items/insp_list.h"
 #include "items/item_class_registry.h"
 #include "template/macro_processor.h"
@@ -183,6 +184,23 @@ TEST_F(TmngItemTest, LoadedFrequencyOfATimesOnlyItemBecomesItsPeriod) {
         EXPECT_EQ(timesOnly->Timing().InitValue, expected);
         EXPECT_EQ(timesOnly->getText(), expected);
     }
+}
+
+// A stored run-time setting the item cannot keep reads as a fixed value: the period stored with
+// it stays, and the one message names the setting's line of the project file.
+TEST_F(TmngItemTest, AStoredSettingItCannotKeepKeepsThePeriod) {
+    ASSERT_NE(period, nullptr);
+    const TLines lines = {"List=Property",  "[ItemState]", "ItemSymbol=Period", "RuntimeSetting=7",
+                          "InitValue=2 ms", "Precision=5", "PrecInProc=Yes",    "LowLimit=",
+                          "HighLimit=",     "List=0",      "UnitText=ms",       "[Next]"};
+    int cursor = 0;
+    bean->PropertyList()->LoadState(lines, cursor, "Motor.ks");
+    EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FixedValue);
+    EXPECT_EQ(period->Timing().InitValue, "2 ms");
+    EXPECT_EQ(period->getText(), "2 ms");
+    EXPECT_EQ(env.Reported(), std::vector<std::string>{
+                                  "Motor.ks: ERROR: at line 4: Invalid RuntimeSetting value 7"});
+    EXPECT_EQ(lines[static_cast<std::size_t>(cursor)], "[Next]");
 }
 
 TEST_F(TmngItemTest, TheCheckNamesTheFirstMissingPart) {
@@ -603,6 +621,38 @@ TEST_F(TmngItemTest, AnIntervalSolvesAndShowsItsRange) {
     period->setText("mode 1: 2 ms; RTS: list");
     ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
     EXPECT_EQ(period->Request(0).Resolution, 0);
+}
+
+// A bean that takes part in the low speed mode only: its list shows the values of that mode.
+TEST_F(TmngItemTest, AListShownInLowSpeedCountsThatModesValues) {
+    std::string description(TimedDescription);
+    ReplaceOnce(description, "[Timed]", "[Slow]");
+    ReplaceOnce(description, "PropertyCount=5\n",
+                "PropertyCount=7\n[Property]\nType=TSpeedItem\nName=High speed mode\n"
+                "Symbol=HighSpeed\nDefaultValue=No\n[Property]\nType=TSpeedItem\n"
+                "Name=Low speed mode\nSymbol=LowSpeed\nDefaultValue=Yes\n");
+    roots.WriteInstalled("Beans/Slow/Slow.bean", description);
+    catalogue.beans.insert("Slow");
+    auto* const lowSpeed = dynamic_cast<TBoolGrupItem*>(davez->FindCpuItem("LowSpeed"));
+    ASSERT_NE(lowSpeed, nullptr);
+    lowSpeed->setValue(true);
+    davez->SetSpeedClockText(TSpeedMode::Low, "Main clock frequency / 8");
+    bean->SetEnabled(false);
+    TBean* const slow = AddEnabled("Slow", "Sl");
+    ASSERT_NE(slow, nullptr);
+    Item(slow, "Channel").RequiredFeatures() = Features("TIMER");
+    Item(slow, "Channel").ForbiddenFeatures() = Features("ISPIN TCOUNTER");
+    Item(slow, "Channel").setText("TC0_OCA");
+    ASSERT_FALSE(slow->IsActiveInSpeedMode(0));
+    ASSERT_TRUE(slow->IsActiveInSpeedMode(1));
+    TTmngItem* const list = Timing(slow, "Period");
+    ASSERT_NE(list, nullptr);
+    list->SetTimingType(TTimingType::tmgCOMPACT_PERIOD);
+    list->setText("8 ms; mode 1: 16 ms; mode 2: 24 ms; RTS: list");
+    ASSERT_TRUE(project.ChooseTimingSpeedMode()) << list->errorText();
+    ASSERT_EQ(list->State(), TTmngState::Solved) << list->errorText();
+    ASSERT_EQ(list->Request(1).RequirementCount, 3);
+    EXPECT_EQ(list->errorText(), "8 ms; 3 values in list");
 }
 
 // A prescaler text that is no value fails the build of its own timing item, naming the

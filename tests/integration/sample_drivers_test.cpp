@@ -26,6 +26,7 @@
 #include "support/current_project.h"
 #include "support/error_entries.h"
 #include "support/line_of.h"
+#include "support/recording_responder.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -444,6 +445,77 @@ TEST_F(SampleDrivers, ASecondGenerationRewritesNoFileAndTheCachesChangeNothing) 
         ASSERT_NE(it, uncached.end()) << name;
         EXPECT_EQ(it->second.bytes, made.bytes) << name;
     }
+}
+
+// Smart generation on the sample project, with a compiler description that offers it: a line
+// the user added inside one method of PTmr1.c stays when another period changes the prescaler
+// that another method writes. The drivers' method markers place the generator's change in its
+// method, so it is merged into the user's file instead of asking what to do.
+TEST_F(SampleDrivers, SmartGenerationMergesAChangedMethodIntoTheUsersModule) {
+    const std::string compiler = Installed("Config/Compiler/AvrGcc.cmplr");
+    std::string description = ReadFileBytes(compiler);
+    const std::string off = "SupportsSmartBeanCodeGen=NO";
+    ASSERT_NE(description.find(off), std::string::npos);
+    description.replace(description.find(off), off.size(), "SupportsSmartBeanCodeGen=YES");
+    WriteFileAtomic(compiler, description);
+    m_model.reset();
+    m_model = StartModel({{m_folder.File("Install"), m_folder.File("Xdg"), m_folder.File("Home")},
+                          {},
+                          &ProgramCpuGenServices()});
+    const std::string dir = m_folder.File("Smart") + "/";
+    MakeDirectories(dir);
+    const std::string file = dir + "TimerUart.ks";
+    std::string text = ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks"));
+    const std::string dumb = "OverwriteBeanDrv=0";
+    ASSERT_NE(text.find(dumb), std::string::npos);
+    text.replace(text.find(dumb), dumb.size(), "OverwriteBeanDrv=2");
+    WriteFileAtomic(file, text);
+    test::TRecordingResponder answers;
+    std::string module;
+    const auto generate = [&](std::string_view period) {
+        TProjectStd project;
+        const TCurrentProject current(project);
+        TTemplateInfo info;
+        project.Load(file, info, 0);
+        if (!period.empty()) {
+            TComp* timer = nullptr;
+            for (int i = 0; i < project.GetBeanCount(); ++i) {
+                if (project.GetBean(i)->GetDeviceName() == "PTmr1") {
+                    timer = project.GetBean(i);
+                }
+            }
+            EXPECT_TRUE(SetItem(timer, "Period", period));
+        }
+        IGenerationDriver& driver = GenerationDriver();
+        EXPECT_TRUE(driver.prepareGeneration(project));
+        driver.generateCode(project);
+        EXPECT_FALSE(project.LastGenerationFailed());
+        EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+        module = project.Status().EventsDirAbs + "PTmr1.c";
+        (void)project.Save(false, false);
+    };
+    generate("");
+    TTextLines lines = ReadLines(module);
+    const auto disable = std::find(lines.begin(), lines.end(), "void PTmr1_Disable(void)");
+    ASSERT_NE(disable, lines.end());
+    const std::string mine = "  /* the user's own line */";
+    lines.insert(disable + 2, mine);
+    std::string edited;
+    for (const std::string& line : lines) {
+        edited += line + "\n";
+    }
+    WriteFileAtomic(module, edited);
+
+    answers.texts.clear();
+    generate("2 ms");
+    const TTextLines merged = ReadLines(module);
+    EXPECT_NE(std::find(merged.begin(), merged.end(), mine), merged.end());
+    EXPECT_NE(std::find(merged.begin(), merged.end(), "  setReg8Bits(TCCR0B, 4U << CS00);"),
+              merged.end());
+    EXPECT_EQ(answers.texts,
+              std::vector<std::string>{"Generated file was changed, the changes were automatically "
+                                       "added to the file\r" +
+                                       module});
 }
 
 // A check asked for when nothing changed since the last clean one does no work and keeps that

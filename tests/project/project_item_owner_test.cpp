@@ -38,7 +38,8 @@ TEST_F(ProjectItemOwnerTest, AnswersForTheBeanThatOwnsTheList) {
 
     test::TRecordingBeanWindows windows;
     EXPECT_TRUE(owner.ShowBeansTable({"[Table]"}, *notifier));
-    EXPECT_EQ(windows.calls, std::vector<std::string>{"ShowTable " + tally->GetDeviceName()});
+    EXPECT_EQ(windows.calls,
+              std::vector<std::string>{"ShowTable " + std::to_string(tally->GetId())});
 }
 
 TEST_F(ProjectItemOwnerTest, CreationAndLoadingComeFromTheRecord) {

@@ -18,7 +18,7 @@ TEST(ProjectWindows, NullWindowsShowNothing) {
     EXPECT_EQ(InspectorWindow().InspectedNode(), nullptr);
     TBeanTemplateRequest request;
     EXPECT_FALSE(TemplateDialog().RunBeanTemplateDialog(request));
-    BeansTableWindow().ShowTable({"Col"}, "B1", nullptr);
+    BeansTableWindow().ShowTable({"Col"}, 1, nullptr);
     BeanSelector().RebuildTree();
 }
 
@@ -29,12 +29,12 @@ TEST(ProjectWindows, RegisteredWindowsAreReachedUntilTheyGo) {
         test::TRecordingBeanWindows windows;
         windows.templateAnswer = true;
         EXPECT_EQ(ProjectTreeOf(status.get()), &tree);
-        BeansTableWindow().ShowTable({"Col"}, "B1", nullptr);
+        BeansTableWindow().ShowTable({"Col"}, 1, nullptr);
         BeanSelector().RequestRefresh();
         TBeanTemplateRequest request;
         request.description = "My timer";
         EXPECT_TRUE(TemplateDialog().RunBeanTemplateDialog(request));
-        EXPECT_EQ(windows.calls, (std::vector<std::string>{"ShowTable B1", "RequestRefresh",
+        EXPECT_EQ(windows.calls, (std::vector<std::string>{"ShowTable 1", "RequestRefresh",
                                                            "RunBeanTemplateDialog My timer"}));
         EXPECT_EQ(windows.lastTable, TLines{"Col"});
     }

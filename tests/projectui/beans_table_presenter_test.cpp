@@ -50,7 +50,9 @@ protected:
         }
         return out;
     }
-    void Show(TLines description) { table.ShowTable(description, "Lamp", &fixture.project); }
+    void Show(TLines description) {
+        table.ShowTable(description, fixture.lamp->GetId(), &fixture.project);
+    }
 
     TTreeFixture fixture;
     TRecordingTableView view;
@@ -150,6 +152,23 @@ TEST_F(BeansTable, DeletedSelfBeanClosesTheWindow) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "SelectTab &Properties"), calls.end());
     table.BuildTable();
     EXPECT_EQ(view.orders, 1);
+    (void)fixture.project.DeleteItem(fixture.lamp);
+    fixture.lamp = nullptr;
+    table.InvalidateTable();
+    table.BuildTable();
+    EXPECT_EQ(view.closes, 1);
+}
+
+// The table follows its bean by its node: a renamed bean keeps the window open under its new
+// name; only a deleted one closes it.
+TEST_F(BeansTable, RenamedSelfBeanKeepsTheWindowOpen) {
+    Show({"[TABLE]", "COL=N", "[LINE]", "FORBEAN=SELF", "COL=INSTANCE.DeviceName"});
+    ASSERT_EQ(Shown(), std::vector<std::string>{"Lamp"});
+    fixture.lamp->SetDeviceName("Beacon");
+    table.InvalidateTable();
+    table.BuildTable();
+    EXPECT_EQ(view.closes, 0);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Beacon"});
     (void)fixture.project.DeleteItem(fixture.lamp);
     fixture.lamp = nullptr;
     table.InvalidateTable();

@@ -31,9 +31,13 @@ public:
 class TRecordingSurroundings final : public IErrorWinSurroundings {
 public:
     bool focusOnError = true;
+    bool terminating = false;
+    bool blocked = false;
     TErrorJumpDirs dirs;
     std::vector<std::string> calls;
     bool FocusErrorWindowOnError() const override { return focusOnError; }
+    bool AppTerminating() const override { return terminating; }
+    bool ActiveFormBlocksRaise() const override { return blocked; }
     void HideResourceMeter() override { calls.emplace_back("hide meter"); }
     void CloseBreakpoints() override { calls.emplace_back("close breakpoints"); }
     TErrorJumpDirs JumpDirs() const override { return dirs; }

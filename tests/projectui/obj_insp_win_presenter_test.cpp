@@ -13,6 +13,7 @@
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
 #include "items/list_items.h"
+#include "items/strg_items.h"
 #include "project/bean.h"
 #include "project/cpu_items.h"
 #include "project/evnt_item.h"
@@ -636,6 +637,60 @@ TEST_F(InspectorPresenter, BeanCommandsRecordTheirUndoTexts) {
     presenter.Disconnect();
     EXPECT_EQ(UndoCaption(), "Autoconnect bean \"PTmr1\" to the Target CPU");
     project.Status().Frozen = false;
+}
+
+// An item in error until it has been asked a number of times, which records how each automatic
+// assignment asked it (the extended option, keep the user's value, all lists).
+class TStubbornItem final : public TStrgItem {
+public:
+    using TStrgItem::TStrgItem;
+    void check() override {
+        TStrgItem::check();
+        if (asked.size() < fixedAfter) {
+            setError("Not connected");
+        }
+    }
+    int autoconnect(int, int automatic, int third, int allLists) override {
+        asked.push_back(std::to_string(automatic) + std::to_string(third) +
+                        std::to_string(allLists));
+        return 3; // one pass a call
+    }
+    std::size_t fixedAfter = 0;
+    std::vector<std::string> asked;
+};
+
+// "&Autoconnect" asks the lists with errors first; while the bean still has an item error, all
+// lists keeping the user's values, then all lists once more with the extended option.
+TEST_F(InspectorPresenter, AutoconnectWidensItsPassesWhileTheBeanStaysInError) {
+    struct TRow {
+        const char* name;
+        std::size_t fixedAfter;
+        std::vector<std::string> asked;
+    };
+    const TRow rows[] = {
+        {"fixed_by_the_first_pass", 1, {"000"}},
+        {"fixed_by_all_lists", 2, {"000", "011"}},
+        {"never_fixed", 9, {"000", "011", "111"}},
+    };
+    TBean* timer = Bean("PTmr1");
+    ASSERT_NE(timer, nullptr);
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto owned = std::make_unique<TStubbornItem>(timer->PropertyList());
+        TStubbornItem* const item = owned.get();
+        item->fixedAfter = row.fixedAfter;
+        timer->PropertyList()->Add(std::move(owned));
+        timer->Check();
+        ASSERT_TRUE(item->hasError());
+        Show(timer);
+        presenter.Autoconnect();
+        EXPECT_EQ(item->asked, row.asked);
+        EXPECT_EQ(UndoCaption(), "Autoconnect bean \"PTmr1\" to the Target CPU");
+        Show(nullptr);
+        (void)timer->PropertyList()->Delete(timer->PropertyList()->IndexOf(item));
+        timer->Check();
+        NextStep();
+    }
 }
 
 // --- the "Used" page

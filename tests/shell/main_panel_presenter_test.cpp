@@ -87,6 +87,11 @@ public:
             throw std::runtime_error("Cannot read Blinky.ks");
         }
     }
+    bool GeneratedFilesChanged() override {
+        steps.push_back("generated files");
+        return generatedChanged;
+    }
+    void SetCodeOutOfDate() override { steps.push_back("code out of date"); }
     void CloseCurrentProject() override { steps.push_back("close project"); }
     bool SaveCurrentProject() override {
         steps.push_back("save project");
@@ -122,6 +127,7 @@ public:
     bool automationAllows = true;
     bool closeThrows = false;
     bool checkThrows = false;
+    bool generatedChanged = false;
     std::string undo;
     std::string redo;
     bool frozen = false;
@@ -214,7 +220,25 @@ TEST_F(MainPanelPresenter, ActivationChecksFilesOnceAtATimeAndAFailureClearsTheG
     m_presenter.AppActivate();
     m_view.active = false; // no window of ours has the focus
     m_presenter.AppActivate();
-    EXPECT_EQ(m_services.steps, (std::vector<std::string>{"file check", "file check"}));
+    EXPECT_EQ(m_services.steps,
+              (std::vector<std::string>{"file check", "file check", "generated files"}));
+}
+
+// Generated files another program changed while the program was in the background mark the
+// code out of date when it comes back; unchanged ones leave it.
+TEST_F(MainPanelPresenter, ActivationMarksTheCodeOutOfDateWhenGeneratedFilesChanged) {
+    Started();
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "unchanged");
+        m_services.steps.clear();
+        m_services.generatedChanged = changed;
+        m_presenter.AppActivate();
+        std::vector<std::string> expected = {"file check", "generated files"};
+        if (changed) {
+            expected.emplace_back("code out of date");
+        }
+        EXPECT_EQ(m_services.steps, expected);
+    }
 }
 
 TEST_F(MainPanelPresenter, TheSplashEndsAtTheFirstActivationAndItsTipAfterTheDeadline) {

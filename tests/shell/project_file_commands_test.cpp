@@ -12,7 +12,10 @@
 #include "foundation/i_message_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
 #include "platform/file_system.h"
+#include "project/bean.h"
 #include "project/comp.h"
 #include "project/documentation.h"
 #include "project/i_debugger.h"
@@ -423,6 +426,78 @@ TEST_F(ProjectFileCommands, SaveAsCopyKeepsTheProjectItsNameAndItsRecoveryCopy) 
     view.runs.clear();
     EXPECT_FALSE(files().SaveProjectAs(true, false));
     EXPECT_TRUE(view.runs.empty());
+}
+
+// A copy saved elsewhere leaves the open project's code as it was: up to date stays up to date,
+// out of date stays out of date.
+TEST_F(ProjectFileCommands, SaveAsCopyKeepsTheCodeStateOfTheProject) {
+    const std::string motor = Sample("Motor");
+    ASSERT_TRUE(files().OpenProjectFile(motor));
+    for (const bool outOfDate : {false, true}) {
+        SCOPED_TRACE(outOfDate ? "out_of_date" : "up_to_date");
+        current().SetNeedsGeneration(outOfDate);
+        const std::string copy = Projects() + (outOfDate ? "Stale/Stale.ks" : "Spare/Spare.ks");
+        view.answers = {copy};
+        answers.script = {ModalNo, ModalNo, ModalNo, ModalNo};
+        EXPECT_TRUE(files().SaveProjectAs(true, false));
+        EXPECT_TRUE(FileExists(copy));
+        EXPECT_EQ(current().GetFileName(), motor);
+        EXPECT_EQ(current().GetNeedsGeneration(), outOfDate);
+    }
+}
+
+// Saved under a new name, the project's CPU bean is checked again with its change script: an
+// error a script run left on one of its items is gone (a check without the script keeps it).
+TEST_F(ProjectFileCommands, SaveAsChecksTheCpuBeanAgain) {
+    const std::string motor = Sample("Motor");
+    ASSERT_TRUE(files().OpenProjectFile(motor));
+    auto* cpu = dynamic_cast<TBean*>(current().TargetCpuBean());
+    ASSERT_NE(cpu, nullptr);
+    TInspItem* item = cpu->PropertyList()->GetItem(0);
+    ASSERT_NE(item, nullptr);
+    ASSERT_FALSE(item->hasError());
+    item->setStickyError("Left over");
+    const std::string moved = Projects() + "Moved/Moved.ks";
+    view.answers = {moved};
+    answers.script = {ModalNo, ModalNo, ModalNo, ModalNo};
+    EXPECT_TRUE(files().SaveProjectAs(false, false));
+    EXPECT_EQ(current().GetFileName(), moved);
+    EXPECT_FALSE(item->hasError()) << item->errorText();
+}
+
+// "Save Desktop" records the last project with the windows.
+TEST_F(ProjectFileCommands, SaveDesktopAlsoWritesTheEnvironmentFile) {
+    const std::string motor = Sample("Motor");
+    ASSERT_TRUE(files().OpenProjectFile(motor));
+    const std::string environment = m_folder.File("Xdg/dadarev-studio/Config/KS/KS_last.ini");
+    (void)RemoveFile(environment);
+    files().SaveDesktop();
+    ASSERT_TRUE(FileExists(environment));
+    EXPECT_NE(ReadFileBytes(environment).find("Motor.ks"), std::string::npos);
+}
+
+// "Update From Package" starts in the project's folder until a package was chosen; then in the
+// folder of that package, under its own purpose.
+TEST_F(ProjectFileCommands, UpdatePackagesStartInTheProjectFolderUntilOneWasChosen) {
+    const std::string motor = Sample("Motor");
+    ASSERT_TRUE(files().OpenProjectFile(motor));
+    const std::string downloads = m_folder.File("Downloads") + "/";
+    view.runs.clear();
+    view.answers = {downloads + "A.KSupd\n" + downloads + "B.KSupd", ""};
+    EXPECT_EQ(files().ChooseUpdatePackages(), downloads + "A.KSupd\n" + downloads + "B.KSupd");
+    EXPECT_EQ(files().ChooseUpdatePackages(), "");
+    ASSERT_EQ(view.runs.size(), 2U);
+    TFileDialogRun expected;
+    expected.title = "Open Update Package";
+    expected.directory = current().GetProjectDir();
+    expected.filter = "Update package (*.KSupd)|*.KSupd|Any file (*.*)|*.*";
+    expected.defaultExtension = "KSupd";
+    expected.multiple = true;
+    expected.mustExist = true;
+    expected.previewPackages = true;
+    EXPECT_EQ(view.runs[0], expected);
+    EXPECT_EQ(view.runs[1].directory, downloads);
+    EXPECT_EQ(m_services.LastDirectories().Get("UPDPCKG@"), downloads);
 }
 
 TEST_F(ProjectFileCommands, AnExceptionDuringSaveAsIsShown) {

@@ -184,9 +184,9 @@ public:
     TLines lastTable;
     bool templateAnswer = false;
 
-    void ShowTable(const TLines& description, std::string_view beanValue, TProject*) override {
+    void ShowTable(const TLines& description, std::int32_t beanId, TProject*) override {
         lastTable = description;
-        calls.push_back("ShowTable " + std::string(beanValue));
+        calls.push_back("ShowTable " + std::to_string(beanId));
     }
     void BuildTable() override { calls.emplace_back("BuildTable"); }
     void InvalidateTable() override { calls.emplace_back("InvalidateTable"); }

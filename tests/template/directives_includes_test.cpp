@@ -155,6 +155,16 @@ TEST_F(Includes, KeepTheSubroutineIndentOnEveryLoopPass) {
     EXPECT_TRUE(r.owner.messages.empty());
 }
 
+// A file included by a subroutine reads the indentation of the call, as the subroutine does;
+// outside the subroutine it reads none.
+TEST_F(Includes, AnIncludeInsideASubroutineKeepsItsIndent) {
+    data.Write("Drivers/Common/Indent.inc", "[%SUBROUTINE_INDENT]");
+    const auto out = r.Run({"%SUBROUTINE S", "[%SUBROUTINE_INDENT]", "%include Common\\Indent.inc",
+                            "%SUBROUTINE_END", "%inclSUB>5 S", "%include Common\\Indent.inc"});
+    EXPECT_EQ(out, (std::vector<std::string>{"     [5]", "[5]", "[0]"}));
+    EXPECT_TRUE(r.owner.messages.empty());
+}
+
 // The lines of a subroutine called on every pass read the parameters of that pass's call, the
 // loop variable and a symbol: what a line remembers of where its names were found must not
 // outlive the call.

@@ -100,9 +100,8 @@ void TBeansTableWnd::LoadDesktop(TLinesView lines, int& cursor) {
     }
 }
 
-void TBeansTableWnd::ShowTable(const TLines& description, std::string_view beanValue,
-                               TProject* project) {
-    m_presenter.ShowTable(description, beanValue, project);
+void TBeansTableWnd::ShowTable(const TLines& description, std::int32_t beanId, TProject* project) {
+    m_presenter.ShowTable(description, beanId, project);
     if (!isVisible()) {
         const TRect& place = m_presenter.Placement();
         if (place.right > place.left) {

@@ -28,8 +28,7 @@ public:
     [[nodiscard]] QTreeWidget* List() const { return m_list; }
 
     // IBeansTableWindow
-    void ShowTable(const TLines& description, std::string_view beanValue,
-                   TProject* project) override;
+    void ShowTable(const TLines& description, std::int32_t beanId, TProject* project) override;
     void BuildTable() override;
     void InvalidateTable() override { m_presenter.InvalidateTable(); }
 

@@ -4,10 +4,13 @@
 #include "projectui/error_owner_paths.h"
 #include "projectui/project_tree.h"
 #include "shell/shell_services.h"
+#include "shell/window_list.h"
 
+#include "environment/project_options.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/ui/qt_text.h"
+#include "items/window_names.h"
 #include "project/comp.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
@@ -19,6 +22,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QSize>
 #include <QStyle>
 #include <QTimer>
@@ -73,12 +77,27 @@ QIcon GroupIcon(const QStyle& style, const TErrorGroup& group) {
     return QIcon(both);
 }
 
+// Closes the tool window listed under the name; nothing while it is not shown.
+void CloseListedWindow(std::string_view name) {
+    if (IListedWindow* window = WindowList().FindListedWindow(name)) {
+        window->Close();
+    }
+}
+
 // The program's options and windows around the Errors window; one serves the whole run.
 class TProgramErrorSurroundings final : public IErrorWinSurroundings {
 public:
     [[nodiscard]] bool FocusErrorWindowOnError() const override {
         return services == nullptr || services->Options().FocusErrorWindowOnError;
     }
+    [[nodiscard]] bool AppTerminating() const override { return IsAppTerminating(); }
+    [[nodiscard]] bool ActiveFormBlocksRaise() const override {
+        return QApplication::activeModalWidget() != nullptr ||
+               (window != nullptr && QApplication::activeWindow() == window);
+    }
+    // The windows belong to levels above this one; the window list reaches them by name.
+    void HideResourceMeter() override { CloseListedWindow(ResourceMeterWindowName); }
+    void CloseBreakpoints() override { CloseListedWindow(BreakpointsWindowName); }
     [[nodiscard]] TErrorJumpDirs JumpDirs() const override {
         TErrorJumpDirs dirs;
         const TProjectStd* project = services != nullptr ? services->CurrentProject() : nullptr;
@@ -111,6 +130,7 @@ public:
         inspector.SelectFirstErrorPage();
     }
     TShellServices* services = nullptr;
+    QPointer<QWidget> window;
 };
 
 } // namespace
@@ -313,6 +333,7 @@ std::unique_ptr<QWidget> MakeProgramErrorWindow(TShellServices& services) {
     list.SetOwnerTree(&owners);
     auto window = std::make_unique<TErrorWin>(list, around);
     TErrorWin* shown = window.get();
+    around.window = shown;
     services.onShowErrorWindow = [shown] {
         shown->show();
         shown->raise();

@@ -107,39 +107,62 @@ private:
 
 } // namespace
 
-std::string ExecutePackageDialog(QWidget* parent, const QString& title, const QString& folder,
-                                 bool multiSelection) {
-    QFileDialog dialog(parent, title, folder,
-                       QStringLiteral("Update package (*.KSupd);;Any file (*)"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(multiSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("KSupd"));
-    std::unique_ptr<THTMLHintWindow> preview;
-    QString previewed;
-    QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, [&](const QString& path) {
+namespace {
+
+// The description of the update package selected in a file dialog, in a hint window under it;
+// a child of the dialog.
+class TPackagePreview final : public QObject {
+public:
+    explicit TPackagePreview(QFileDialog& dialog) : QObject(&dialog), m_dialog(dialog) {
+        connect(&dialog, &QFileDialog::currentChanged, this, &TPackagePreview::SelectionChanged);
+    }
+
+private:
+    void SelectionChanged(const QString& path) {
         const QFileInfo info(path);
         const bool package =
             info.isFile() && !path.contains(QLatin1Char('*')) && !path.contains(QLatin1Char('?')) &&
             info.suffix().compare(QStringLiteral("KSupd"), Qt::CaseInsensitive) == 0;
         if (!package) {
-            preview.reset();
-            previewed.clear();
+            m_preview.reset();
+            m_previewed.clear();
             return;
         }
-        if (path.compare(previewed, Qt::CaseInsensitive) == 0) {
+        if (path.compare(m_previewed, Qt::CaseInsensitive) == 0) {
             return;
         }
-        preview.reset();
-        previewed = path;
+        m_preview.reset();
+        m_previewed = path;
         const std::string html = UpdatePreviewHtml(FromQString(path));
         if (html.empty()) {
             return;
         }
-        const THintMaxWidthScope scope(std::max(dialog.width(), 320));
-        preview = std::make_unique<THTMLHintWindow>(&dialog, false);
-        const QRect frame = dialog.frameGeometry();
-        preview->ActivateHint(QPoint(frame.left(), frame.bottom() + 10), html);
-    });
+        const THintMaxWidthScope scope(std::max(m_dialog.width(), 320));
+        m_preview = std::make_unique<THTMLHintWindow>(&m_dialog, false);
+        const QRect frame = m_dialog.frameGeometry();
+        m_preview->ActivateHint(QPoint(frame.left(), frame.bottom() + 10), html);
+    }
+
+    QFileDialog& m_dialog;
+    std::unique_ptr<THTMLHintWindow> m_preview;
+    QString m_previewed;
+};
+
+} // namespace
+
+void AddPackagePreview(QFileDialog& dialog) {
+    // The preview follows the selection, which only the dialog of Qt's own reports.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    new TPackagePreview(dialog);
+}
+
+std::string ExecutePackageDialog(QWidget* parent, const QString& title, const QString& folder,
+                                 bool multiSelection) {
+    QFileDialog dialog(parent, title, folder,
+                       QStringLiteral("Update package (*.KSupd);;Any file (*)"));
+    dialog.setFileMode(multiSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("KSupd"));
+    AddPackagePreview(dialog);
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }
@@ -191,8 +214,7 @@ void THelpCommands::CheckWebForUpdates() {
 }
 
 void THelpCommands::UpdateFromPackage() {
-    const std::string names =
-        ExecutePackageDialog(&m_mainPanel, QStringLiteral("Open Update Package"), QString(), true);
+    const std::string names = m_mainPanel.ChooseUpdatePackages();
     if (!names.empty()) {
         InstallUpdatePackages(names);
     }

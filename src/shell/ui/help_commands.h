@@ -15,6 +15,7 @@
 #include <memory>
 
 class QDialog;
+class QFileDialog;
 
 namespace ds {
 
@@ -25,6 +26,8 @@ class THTMLHintWindow;
 class TPDFSearchForm;
 class TStartPanel;
 
+// Shows the description of an update package selected in the dialog under it.
+void AddPackagePreview(QFileDialog& dialog);
 // The open dialog of update packages with the description preview under it; the chosen names
 // one per line, empty when cancelled.
 [[nodiscard]] std::string ExecutePackageDialog(QWidget* parent, const QString& title,

@@ -4,6 +4,7 @@
 #include "shell/help_pages.h"
 #include "shell/procent_win_presenter.h"
 #include "shell/shell_services.h"
+#include "shell/ui/help_commands.h"
 #include "shell/ui/palette_toolbar.h"
 
 #include "environment/palette_pages.h"
@@ -164,6 +165,10 @@ std::string TKS_MainPanel::ExecuteOpenDialog(const TFileDialogRequest& request) 
     return m_files != nullptr ? m_files->ExecuteOpenDialog(request) : std::string();
 }
 
+std::string TKS_MainPanel::ChooseUpdatePackages() {
+    return m_files != nullptr ? m_files->ChooseUpdatePackages() : std::string();
+}
+
 std::string TKS_MainPanel::ExecuteSaveDialog(const TFileDialogRequest& request) {
     return m_files != nullptr ? m_files->ExecuteSaveDialog(request) : std::string();
 }
@@ -205,6 +210,9 @@ std::string TKS_MainPanel::RunOpenDialog(const TFileDialogRun& run) {
     dialog.setFileMode(run.multiple    ? QFileDialog::ExistingFiles
                        : run.mustExist ? QFileDialog::ExistingFile
                                        : QFileDialog::AnyFile);
+    if (run.previewPackages) {
+        AddPackagePreview(dialog);
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }

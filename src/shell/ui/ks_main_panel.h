@@ -138,6 +138,8 @@ public:
     [[nodiscard]] TScreenRect WorkArea() const override;
     [[nodiscard]] TScreenRect MainWindowRect() const override;
     [[nodiscard]] std::string ExecuteOpenDialog(const TFileDialogRequest& request) override;
+    // "Update From Package": the packages chosen, one a line; empty when cancelled.
+    [[nodiscard]] std::string ChooseUpdatePackages();
     [[nodiscard]] std::string ExecuteSaveDialog(const TFileDialogRequest& request) override;
     [[nodiscard]] bool BrowseForFolder(std::string_view purpose, bool newFolderButton,
                                        std::string& path, std::string_view title) override;

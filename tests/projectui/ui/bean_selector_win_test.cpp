@@ -151,13 +151,13 @@ TEST_F(BeanSelectorWin, FolderMenuActionsFindTheirFolderAfterARefresh) {
 TEST(BeansTableWnd, ColumnClickedTwiceReversesAndF1AsksForItsTopic) {
     test::TRecordingShell shell;
     TBeansTableWnd win;
-    win.ShowTable({"[TABLE]", "COL=N", "[LINE]", "INDEX=0..2", "FORBEAN=x", "COL=.%INDEX"}, "B",
+    win.ShowTable({"[TABLE]", "COL=N", "[LINE]", "INDEX=0..2", "FORBEAN=x", "COL=.%INDEX"}, 1,
                   nullptr);
     ASSERT_EQ(win.List()->topLevelItemCount(), 3);
     auto first = [&] { return win.List()->topLevelItem(0)->text(0).toStdString(); };
     EXPECT_EQ(first(), "");
     win.Presenter().ShowTable(
-        {"[TABLE]", "COL=N", "[LINE]", "INDEX=0..10", "FORBEAN=SELF", "COL=%INDEX"}, "B", nullptr);
+        {"[TABLE]", "COL=N", "[LINE]", "INDEX=0..10", "FORBEAN=SELF", "COL=%INDEX"}, 1, nullptr);
     win.List()->header()->sectionClicked(0);
     EXPECT_TRUE(win.Presenter().SortDescending());
     win.List()->header()->sectionClicked(0);

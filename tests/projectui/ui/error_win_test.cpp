@@ -20,6 +20,10 @@ class TToolDirs final : public IErrorWinSurroundings {
 public:
     TErrorJumpDirs dirs;
     TErrorJumpDirs JumpDirs() const override { return dirs; }
+    bool AppTerminating() const override { return false; }
+    bool ActiveFormBlocksRaise() const override { return false; }
+    void HideResourceMeter() override {}
+    void CloseBreakpoints() override {}
     void SelectNode(std::string_view) override {}
     void ShowBeanInInspector(std::string_view) override {}
 };

@@ -21,16 +21,19 @@
 #include "items/insp_item.h"
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
+#include "items/window_names.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/configuration.h"
 #include "project/i_debugger.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
+#include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 #include "projectui/project_tree.h"
 #include "shell/ui/image_list.h"
 #include "shell/ui/ks_main_panel.h"
+#include "shell/ui/listed_widget.h"
 #include "shell/ui/program_host.h"
 
 #include "support/minimal_pdf.h"
@@ -41,6 +44,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -275,6 +279,61 @@ TEST_F(ProgramWindows, BeanSettingErrorOpensTheFirstPageWithAnError) {
     QTest::mouseDClick(errors->Tree()->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(inspector->Presenter().InspectedNode(), timer);
     EXPECT_EQ(inspector->Presenter().CurrentTab(), 1) << "the methods hold the error";
+}
+
+// New errors while "FocusErrorWindowOnError" is off leave the Errors window where it is and close
+// the resource meter and the Breakpoints window, which the window list knows by their names.
+TEST_F(ProgramWindows, ErrorsWithoutFocusCloseTheMeterAndTheBreakpoints) {
+    ASSERT_NE(Errors(), nullptr);
+    QWidget meter;
+    QWidget breakpoints;
+    TListedWidgetFollower::Follow(meter, std::string(ResourceMeterWindowName));
+    TListedWidgetFollower::Follow(breakpoints, std::string(BreakpointsWindowName));
+    meter.show();
+    breakpoints.show();
+    host.Services().Options().FocusErrorWindowOnError = false;
+    GlobalStatus()->ErrorReport().AddGroupMessage(mfError, "Checked by the test", "broken");
+    GlobalStatus()->ErrorAdapter->List().RequestCountersUpdate(true);
+    QApplication::processEvents();
+    EXPECT_FALSE(meter.isVisible());
+    EXPECT_FALSE(breakpoints.isVisible());
+    host.Services().Options().FocusErrorWindowOnError = true;
+}
+
+// New errors bring the shown Errors window forward, but not over a modal window the user works
+// in, which keeps the focus.
+TEST_F(ProgramWindows, ErrorsWaitBehindAModalWindow) {
+    TErrorWin* errors = Errors();
+    ASSERT_NE(errors, nullptr);
+    errors->show();
+    bool& focusOnError = host.Services().Options().FocusErrorWindowOnError;
+    const bool option = focusOnError;
+    focusOnError = true;
+    const auto reportWhileActive = [](QWidget* active, const char* text) {
+        QApplication::setActiveWindow(active);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), active);
+        GlobalStatus()->ErrorReport().AddGroupMessage(mfError, "Checked by the test", text);
+        GlobalStatus()->ErrorAdapter->List().RequestCountersUpdate(true);
+        QApplication::processEvents();
+    };
+    // The set-up closes a modal window after this look at it.
+    bool seen = false;
+    onModal = [&](QWidget& modal) {
+        seen = true;
+        reportWhileActive(&modal, "while modal");
+        EXPECT_EQ(QApplication::activeWindow(), &modal);
+    };
+    {
+        QDialog modal;
+        modal.setModal(true);
+        modal.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }));
+    }
+    onModal = nullptr;
+    reportWhileActive(host.MainPanel(), "after it");
+    EXPECT_EQ(QApplication::activeWindow(), errors);
+    focusOnError = option;
 }
 
 // 4000 warnings in 50 groups, one at a time as a check reports them: each makes one row and
@@ -909,7 +968,7 @@ TEST_F(ProgramWindows, BeanTableCatchesUpWithRecordedChanges) {
     ASSERT_NE(table, nullptr);
     const TLines description{"[TABLE]", "HEADER=Timers",         "COL=Name",
                              "[LINE]",  "FORBEAN=PeriodicTimer", "COL=INSTANCE.DeviceName"};
-    table->ShowTable(description, timer->GetDeviceName(), project);
+    table->ShowTable(description, timer->GetId(), project);
     ASSERT_TRUE(table->Presenter().Valid());
     project->Changed("a change");
     EXPECT_FALSE(table->Presenter().Valid());

@@ -29,6 +29,8 @@ public:
     bool HasCurrentProject() const override { return false; }
     void ProcessPendingRequests() override {}
     void CheckFilesOnDisk() override {}
+    bool GeneratedFilesChanged() override { return false; }
+    void SetCodeOutOfDate() override {}
     std::string UndoCaption() const override { return "Add bean"; }
     std::string RedoCaption() const override { return {}; }
     bool CodeFrozen() const override { return false; }

@@ -18,6 +18,7 @@
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
 #include "projectui/ui/project_panel_program.h"
+#include "shell/ui/html_hint_window.h"
 #include "shell/ui/palette_toolbar.h"
 #include "shell/ui/pdf_search_form.h"
 
@@ -30,6 +31,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -223,6 +225,39 @@ TEST_F(ProgramCommands, APackagesNewBeanJoinsThePaletteOnYes) {
         ReadFileBytes(m_setUp.folder.File("Data/dadarev-studio/Config/KS/KS.pgs")).find("GlowLamp"),
         std::string::npos)
         << "the pages are kept for the next start";
+}
+
+// "Update Dadarev Studio from Package ..." opens the main window's open dialog in the project's
+// folder, where nothing was chosen before, and a package selected in it shows its description
+// under the dialog.
+TEST_F(ProgramCommands, UpdateFromPackageStartsInTheProjectFolderWithAPreview) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    const std::string package = project->GetProjectDir() + "Lamp.KSupd";
+    {
+        TFilePak pak(m_setUp.folder.File("lamp.pak"), false);
+        pak.AddStream("Beans\\Lamp\\Lamp.txt", "lamp", Date2020);
+        const TLines description = {"[Comment]", "A lamp for the preview"};
+        pak.SaveAsUpdate(package, 0, "", &description);
+    }
+    bool seen = false;
+    answerDialog = [&](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        if (dialog == nullptr) {
+            return;
+        }
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle().toStdString(), "Open Update Package");
+        EXPECT_EQ(dialog->directory().absolutePath().toStdString() + "/", project->GetProjectDir());
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+        emit dialog->currentChanged(QString::fromStdString(package));
+        EXPECT_FALSE(dialog->findChildren<THTMLHintWindow*>().isEmpty())
+            << "the package's description shows under the dialog";
+    };
+    Action(TMenuItem::UpdateFromPackage)->trigger();
+    QApplication::processEvents();
+    answerDialog = nullptr;
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(ProgramCommands, ManualSearchReadsTheManualOfADataRootAndEnterSearches) {

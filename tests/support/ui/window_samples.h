@@ -377,7 +377,7 @@ inline std::vector<TWindowSample> WindowSamples() {
              win->Presenter().ShowTable({"[TABLE]", "HEADER=Timer channels", "COL=Channel",
                                          "COL=Bean", "COL=Mode", "INDEXED=yes", "[LINE]", "LINE=4",
                                          "FORBEAN=SELF", "COL=x"},
-                                        "TI1", nullptr);
+                                        1, nullptr);
              win->Presenter().ColumnClick(0);
              win->resize(420, 200);
              return std::unique_ptr<QWidget>(std::move(win));
