@@ -176,6 +176,36 @@ TEST_F(EditorCommandsProgram, GotoLineDeleteLineAndBookmarks) {
     EXPECT_EQ(window.Presenter().CaretLine(), 2);
 }
 
+// Enter writes the line end the file already has, and Save changes no other byte: no mixed
+// line ends in the user's sources, the final line end kept or left out as it was.
+TEST_F(EditorCommandsProgram, EnterAndSaveKeepTheFilesForm) {
+    struct TRow {
+        const char* name;
+        std::string before;
+        std::string after;
+    };
+    const std::vector<TRow> rows = {
+        {"lf", "one\ntwo\n", "one\nx\ntwo\n"},
+        {"crlf", "one\r\ntwo\r\n", "one\r\nx\r\ntwo\r\n"},
+        {"cr", "one\rtwo\r", "one\rx\rtwo\r"},
+        {"no_final_end", "one\r\ntwo", "one\r\nx\r\ntwo"},
+        {"no_line_end", "one", "one\nx"},
+        {"latin1", "caf\xe9\ntwo\xff\n", "caf\xe9\nx\ntwo\xff\n"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = std::string(row.name) + ".c";
+        TEditorWin& window = Open(file, row.before);
+        QsciScintilla* control = window.Control();
+        control->setCursorPosition(0, 0);
+        QTest::keyClick(control, Qt::Key_End);
+        QTest::keyClick(control, Qt::Key_Return);
+        QTest::keyClick(control, Qt::Key_X);
+        QTest::keyClick(control, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(setUp.folder.Read("Src/" + file), row.after);
+    }
+}
+
 // The window's keys reach its commands, not the text control's own commands of those keys.
 TEST_F(EditorCommandsProgram, KeysRunTheWindowsCommands) {
     setUp.folder.Write("Src/keys.h", "/* keys */\n");
