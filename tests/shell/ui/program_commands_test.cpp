@@ -12,6 +12,8 @@
 #include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
+#include "items/item_level.h"
+#include "items/ui/inspector_box.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/project_std.h"
@@ -185,6 +187,31 @@ TEST_F(ProgramCommands, EditUndoAndRedoTakeThePeriodBackAndReturnToTheInspector)
     timer = Bean(*host.Services().CurrentProject(), "PTmr1");
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->PropertyList()->FindBySymbol("Period")->getText(), "2 ms");
+}
+
+// The Period's "..." opens the Timing dialog; Cancel leaves the project as it was, unmodified.
+TEST_F(ProgramCommands, CancelInTheTimingDialogChangesNothing) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    project->SetModifiedFlag(false);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    const std::string before = period->getText();
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    inspector->Presenter().Inspect(timer);
+    auto* box = dynamic_cast<TInspectorBox*>(inspector->Control());
+    ASSERT_NE(box, nullptr);
+    box->Model().SelectItem(period);
+    modals.clear();
+    box->Model().DoAction(TActionCode::Button1, -1, -1);
+    QApplication::processEvents();
+    ASSERT_EQ(modals.size(), 1U);
+    EXPECT_EQ(modals.front().rfind("ds::TTimingEditorDlg", 0), 0U) << modals.front();
+    EXPECT_EQ(period->getText(), before);
+    EXPECT_FALSE(project->Modified());
 }
 
 TEST_F(ProgramCommands, YesToGenerateNowRunsTheMenusGenerateCode) {
