@@ -11,6 +11,7 @@
 #include "items/i_source_editor.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 #include "projectui/project_tree.h"
 #include "projectui/ui/error_win.h"
@@ -553,6 +554,24 @@ TEST_F(EditorTreeDropProgram, AMethodDroppedBetweenLinesTakesTheirIndentation) {
     EXPECT_TRUE(DragTo(window, *data, PointOnLine(window, 1, false, x), true, Qt::ShiftModifier));
     EXPECT_EQ(window.Control()->text().toStdString(),
               "void f(void) {\n    a();" + callText + "\n    b();\n}\n");
+}
+
+// With the option "DragNDropMethodWithParams" a method drops as its declaration, with its
+// return type and parameters, on a line of its own.
+TEST_F(EditorTreeDropProgram, TheOptionDropsTheMethodsDeclaration) {
+    TEditorWin& window = Open("declare.c", "int a;\nint b;\n");
+    struct TOptionOn {
+        TOptionOn() { ProgramOptions().DragNDropMethodWithParams = true; }
+        ~TOptionOn() { ProgramOptions().DragNDropMethodWithParams = false; }
+        TOptionOn(const TOptionOn&) = delete;
+        TOptionOn& operator=(const TOptionOn&) = delete;
+    } optionOn;
+    const std::unique_ptr<QMimeData> data = DragOf(1);
+    ASSERT_NE(data, nullptr);
+    const std::string declaration = "void PTmr1_" + Methods().front()->text + "(void)";
+    EXPECT_EQ(data->text().toStdString(), declaration);
+    EXPECT_TRUE(DragTo(window, *data, PointOnLine(window, 0, true), true));
+    EXPECT_EQ(window.Control()->text().toStdString(), "int a;\n" + declaration + ";\nint b;\n");
 }
 
 TEST_F(EditorTreeDropProgram, ReadOnlyTextsAndTwoItemsRefuseTheDrop) {
