@@ -20,6 +20,7 @@
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
 #include "projectui/ui/project_panel_program.h"
+#include "shell/i_help_commands.h"
 #include "shell/ui/palette_toolbar.h"
 #include "shell/ui/pdf_search_form.h"
 
@@ -347,12 +348,72 @@ TEST_F(ProgramCommands, TheOverviewsHelpItemsShowTheirPages) {
     ASSERT_EQ(opened.files.size(), 1U);
     EXPECT_NE(ReadFileBytes(opened.files[0]).find("PeriodicTimer"), std::string::npos);
 
-    // The window's own topic is not shipped: its absence is told.
     windowHelp->trigger();
     QApplication::processEvents();
-    ASSERT_EQ(modals.size(), 1U);
-    EXPECT_NE(modals[0].find("File not found or cannot display"), std::string::npos) << modals[0];
+    EXPECT_TRUE(modals.empty());
+    ASSERT_EQ(opened.files.size(), 2U);
+    EXPECT_NE(ReadFileBytes(opened.files[1]).find("/DOCs/BeanManager"), std::string::npos);
     overview->close();
+}
+
+// Help's first item and every topic the windows ask for open a page of the shipped help book.
+TEST_F(ProgramCommands, HelpOpensThePagesOfTheHelpBook) {
+    TOpenedFiles opened;
+    const auto lastPageShows = [&opened](const std::string& topic) {
+        QApplication::processEvents();
+        return !opened.files.empty() &&
+               ReadFileBytes(opened.files.back()).find("/DOCs/" + topic + ".html") !=
+                   std::string::npos;
+    };
+    Action(TMenuItem::HelpIndex)->trigger();
+    EXPECT_TRUE(lastPageShows("index"));
+    ASSERT_NE(OpenSample(), nullptr);
+    QAction* inspectorHelp = nullptr;
+    for (QAction* action : host.InspectorWin()->findChildren<QAction*>()) {
+        if (action->text() == QStringLiteral("Help on &Inspector")) {
+            inspectorHelp = action;
+        }
+    }
+    ASSERT_NE(inspectorHelp, nullptr);
+    inspectorHelp->trigger();
+    EXPECT_TRUE(lastPageShows("GeneralBeanInspector"));
+    for (const char* topic : {"concepts",
+                              "UserInterface",
+                              "Quickstart",
+                              "Benefits",
+                              "Tutorial",
+                              "StartPanel",
+                              "ProjectPanel",
+                              "BeanSelector",
+                              "ConfigurationProperties",
+                              "ConfigurationsEdit",
+                              "BeanInspDefaultValue",
+                              "DadarevBeans",
+                              "BeanManager",
+                              "ChooseIcon",
+                              "Tablesettings",
+                              "ErrorWindow",
+                              "TargetCPU",
+                              "CPUperipherals",
+                              "peripheralinit",
+                              "PeripheralsUsage",
+                              "ApplicationOptions",
+                              "FileEditor",
+                              "SmartBeanModules",
+                              "EnvironmentOptions",
+                              "ProjectOptions",
+                              "Breakpoints",
+                              "Watches",
+                              "CPURegisters",
+                              "Dump",
+                              "DIVT",
+                              "Browser",
+                              "HelpMenu"}) {
+        SCOPED_TRACE(topic);
+        HelpCommands().ShowHelpTopic(topic);
+        EXPECT_TRUE(lastPageShows(topic));
+    }
+    EXPECT_TRUE(modals.empty()) << modals.front();
 }
 
 TEST_F(ProgramCommands, OptionsOkWithoutAChangeLeavesTheProjectAsItWas) {
