@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the program and starts it on the user's copy of the sample project: the copy is made
-# once, into the user data root's Projects/ folder, so a run never writes into the source tree.
+# Builds the program with what it loads at run time (the debugger library of the sample's
+# simulated chip), the headless test program and the debugger library's dump tool, and starts
+# the program on the user's copy of the sample project: the copy is made once, into the user
+# data root's Projects/ folder, so a run never writes into the source tree.
 # Without a sample project in data/Projects/ the program starts with an empty project.
 # Usage: scripts/run.sh [build-folder] [program arguments...]
 set -euo pipefail
@@ -15,7 +17,9 @@ if [[ "$build" == -* || "$build" == *.ks || "$build" == *.KS || -f "$build" ]]; 
   exit 2
 fi
 [[ -f "$build/build.ninja" || -f "$build/Makefile" ]] || cmake -S "$root" -B "$build"
-cmake --build "$build" -j "$(nproc)" --target dadarev-studio
+# Make starts a debug session by itself, which needs the debugger library beside the program.
+cmake --build "$build" -j "$(nproc)" \
+  --target dadarev-studio ksdbg_simavr dadarev-studio-batch dsdbgdump
 projects="${XDG_DATA_HOME:-$HOME/.local/share}/dadarev-studio/Projects"
 sample=TimerUart
 arguments=("$@")

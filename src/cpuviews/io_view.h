@@ -11,6 +11,7 @@
 #include "cpuviews/pin.h"
 #include "cpuviews/resource_bar.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -211,6 +212,11 @@ public:
     [[nodiscard]] int FitWidth() const { return m_fitWidth; }
     [[nodiscard]] int FitHeight() const { return m_fitHeight; }
     [[nodiscard]] bool IconsFit() const { return m_iconsFit; }
+    // The last drawing wrote the name of at least one pin.
+    [[nodiscard]] bool PinNamesShown() const {
+        return std::any_of(m_pins.begin(), m_pins.end(),
+                           [](const TPin& pin) { return pin.NameShown(); });
+    }
     [[nodiscard]] TRect GetBarRect() const;
     [[nodiscard]] TCanvasPoint Center() const { return {m_cx, m_cy}; }
 

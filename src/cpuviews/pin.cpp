@@ -145,7 +145,7 @@ bool TPin::IconContains(int x, int y) const {
     return m_icon.left <= x && x <= m_icon.right && m_icon.top <= y && y <= m_icon.bottom;
 }
 
-void TPin::DrawName(ICanvas& canvas, int offX, int offY) const {
+bool TPin::DrawName(ICanvas& canvas, int offX, int offY) const {
     const int fh = canvas.FontHeight();
     const int hw = m_halfWidth;
     const int halfH = (fh + 1) / 2;
@@ -154,11 +154,11 @@ void TPin::DrawName(ICanvas& canvas, int offX, int offY) const {
     if (CirclePin && BorderY > fh + 3) {
         const int room = BorderX - 5;
         if (canvas.TextWidth("QMX") > room) {
-            return;
+            return false;
         }
         const std::string text = CutName(canvas, PinName, room);
         if (text.empty()) {
-            return;
+            return false;
         }
         TFontSpec font = canvas.Font();
         const TColor before = font.color;
@@ -167,15 +167,15 @@ void TPin::DrawName(ICanvas& canvas, int offX, int offY) const {
         canvas.TextOut(r.left + hw - canvas.TextWidth(text) / 2 + offX, r.bottom + 1 + offY, text);
         font.color = before;
         canvas.SetFont(font);
-        return;
+        return true;
     }
     const int room = (IsVertical(m_current) ? BorderY : BorderX) - hw;
     if (canvas.TextWidth("QMX") > room) {
-        return;
+        return false;
     }
     const std::string text = CutName(canvas, PinName, room);
     if (text.empty()) {
-        return;
+        return false;
     }
     const int tw = canvas.TextWidth(text);
     switch (m_current) {
@@ -192,14 +192,14 @@ void TPin::DrawName(ICanvas& canvas, int offX, int offY) const {
         canvas.TextOut(r.right + halfH + offX, r.top + co + offY, text);
         break;
     }
+    return true;
 }
 
 void TPin::Draw(ICanvas& canvas, int offX, int offY, int iconZoom, const IImageList* images,
                 bool iconsFit, bool showName) {
     canvas.SetBrush(0, false);
-    if (showName && 3 * m_halfWidth >= canvas.FontHeight()) {
-        DrawName(canvas, offX, offY);
-    }
+    m_nameShown =
+        showName && 3 * m_halfWidth >= canvas.FontHeight() && DrawName(canvas, offX, offY);
     m_icon = {0, 0, -1, -1};
     const TColor face = PinColorType == TColorType::coError       ? PinColorError
                         : PinColorType == TColorType::coHighlight ? PinColorHighlight

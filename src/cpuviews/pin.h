@@ -57,6 +57,8 @@ public:
     [[nodiscard]] TRect Body() const { return m_body; }
     [[nodiscard]] TCanvasPoint Anchor() const { return {m_px, m_py}; }
     [[nodiscard]] TRect IconRect() const { return m_icon; }
+    // The last drawing wrote the pin's name.
+    [[nodiscard]] bool NameShown() const { return m_nameShown; }
     [[nodiscard]] bool Contains(int x, int y) const;
     // False until a drawing placed an icon.
     [[nodiscard]] bool IconContains(int x, int y) const;
@@ -66,7 +68,8 @@ public:
 
 private:
     void Recalc();
-    void DrawName(ICanvas& canvas, int offX, int offY) const;
+    // False when the name did not fit.
+    bool DrawName(ICanvas& canvas, int offX, int offY) const;
     void DrawLead(ICanvas& canvas, int offX, int offY, int iconZoom, const IImageList* images,
                   bool showIcon, bool iconsFit);
     void DrawEdges(ICanvas& canvas, int offX, int offY, TColor face) const;
@@ -86,6 +89,7 @@ private:
     TRect m_body;
     int m_inset = 0;
     TRect m_icon{0, 0, -1, -1};
+    bool m_nameShown = false;
 };
 
 } // namespace ds

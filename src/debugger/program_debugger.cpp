@@ -226,6 +226,9 @@ void TProgramDebugger::ShowExecutionPoint(std::string_view module, int line, boo
     } else {
         (void)SourceEditor().OpenInEditor(module, line, true);
     }
+    if (raiseOpenViews) {
+        raiseOpenViews();
+    }
 }
 
 void TProgramDebugger::ClearExecutionMark() {

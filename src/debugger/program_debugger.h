@@ -51,6 +51,9 @@ public:
     void SetBrowseWindow(IBrowseWindow* window);
     // The CPU Registers window (nullptr: the null one); the caller keeps it.
     void SetRegistersWindow(IRegistersWindow* window);
+    // Brings the open debugger windows, without the focus, back over the editor that has just
+    // shown the execution point, so a step keeps the Watch List and the others in sight.
+    std::function<void()> raiseOpenViews;
     // The expressions of watches, Evaluate/Modify and the dump over the present run.
     [[nodiscard]] IDebugEvaluator& Evaluator() noexcept { return m_evaluator; }
 

@@ -30,6 +30,9 @@ void SaveFormPlacement(TLines& lines, const IPlacedForm* form,
     }
     WriteStrField(lines, "Status", form->Visible() ? StatusVisibleText : StatusHiddenText);
     WriteWindowStateField(lines, "WindowState", form->State());
+    if (!explicitBounds && !form->Placed()) {
+        return;
+    }
     TRect rect = form->Bounds();
     if (explicitBounds) {
         rect = *explicitBounds;

@@ -20,6 +20,9 @@ public:
     virtual void SetState(TWindowState state) = 0;
     [[nodiscard]] virtual TRect Bounds() const = 0;
     virtual void SetBounds(const TRect& bounds) = 0;
+    // The window has a place of its own (shown, or given bounds); the bounds of a window never
+    // placed are no place to remember.
+    [[nodiscard]] virtual bool Placed() const = 0;
     // The application's main window keeps its own visibility.
     [[nodiscard]] virtual bool IsMainForm() const = 0;
     [[nodiscard]] virtual bool Enabled() const = 0;
@@ -35,9 +38,9 @@ inline constexpr std::string_view StatusHiddenText = "hiden"; // spelled so in e
 void SetSkipFormPlacement(bool skip) noexcept;
 [[nodiscard]] bool SkipFormPlacement() noexcept;
 
-// Appends "Status", "WindowState" and "Rect"; for a missing form only "Status" "none". The
-// rectangle is explicitBounds when given, else normalBounds for a maximised form when given and
-// not empty, else the form's bounds.
+// Appends "Status", "WindowState" and "Rect"; for a missing form only "Status" "none", for a form
+// never placed no "Rect". The rectangle is explicitBounds when given, else normalBounds for a
+// maximised form when given and not empty, else the form's bounds.
 void SaveFormPlacement(TLines& lines, const IPlacedForm* form,
                        const std::optional<TRect>& normalBounds,
                        const std::optional<TRect>& explicitBounds);

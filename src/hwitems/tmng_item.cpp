@@ -846,6 +846,7 @@ int TTmngItem::action(IInspectorBox* box, int code, int x, int y) {
         }
         args.periphery = m_mainTiming->m_periphery;
     }
+    bool accepted = false;
     {
         struct TDialogOpen {
             bool& flag;
@@ -862,14 +863,15 @@ int TTmngItem::action(IInspectorBox* box, int code, int x, int y) {
         args.mainValues = GetMainTimingValues();
         args.mainTiming = m_mainTiming;
         args.timing = &m_timing;
-        (void)TimingEditor().ExecuteTimingEditor(args);
+        accepted = TimingEditor().ExecuteTimingEditor(args);
         TellPrescalerClockedDevice();
         // Applied as a change whatever the dialog did, so the item is checked anew.
         const std::string init = m_timing.InitValue;
         m_timing.InitValue.clear();
         setText(init);
     }
-    return 10;
+    // Cancel changed nothing the project keeps: the inspector records no change.
+    return accepted ? 10 : 8;
 }
 
 // --- errors --------------------------------------------------------------------------------------

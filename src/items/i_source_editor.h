@@ -18,6 +18,8 @@ using TListDocumentClosed = std::function<void(std::vector<std::string>& list)>;
 
 class ISourceEditor {
 public:
+    static constexpr int AfterGenerationCheck = 1;
+
     virtual ~ISourceEditor();
     // Opens the file (a name without extension: the first of the editor's file kinds that
     // exists); line -1 names no line; focus brings the window up. True when a document opened.
@@ -28,6 +30,8 @@ public:
     virtual bool OpenDocumentReadOnly(std::string_view file) = 0;
     // Saves or offers to save modified documents; 2 means the user cancelled.
     virtual int SaveModifiedEditorFiles(std::string_view purpose, bool ask) = 0;
+    // Offers to reload documents changed on disk; with mode AfterGenerationCheck, a document
+    // the user did not modify that generation rewrote reloads without a question.
     virtual void CheckEditorFilesOnDisk(int mode) = 0;
     virtual void CloseEditorWindow() = 0;
     virtual void RenameFileInEditor(std::string_view oldName, std::string_view newName) = 0;

@@ -9,6 +9,7 @@
 #include "items/i_item_owner.h"
 #include "items/insp_list.h"
 #include "items/type_spec.h"
+#include "template/compiler_desc.h"
 #include "template/macro_text.h"
 
 #include "foundation/abstract_storage.h"
@@ -497,6 +498,19 @@ std::string TMthdItem::getDeclarationText() const {
     const std::string module = bean->GetDeviceName();
     ExpandNameTemplate(text, "", module, m_userMethodName);
     return ReplaceAllText("%'ModuleName'", module, text);
+}
+
+std::string TMthdItem::getPrototype() const {
+    std::string text = getDeclarationText();
+    if (const std::size_t comment = text.find("//"); comment != std::string::npos) {
+        text.resize(comment);
+    }
+    // "%." is the template language's module separator.
+    const TKS_Sts* const sts = status();
+    const std::string separator = sts != nullptr && sts->Compiler != nullptr
+                                      ? sts->Compiler->ModuleSeparator
+                                      : std::string("_");
+    return std::string(TrimText(ReplaceAllText("%.", separator, text)));
 }
 
 std::string TMthdItem::getDeclarationHint(bool html) const {

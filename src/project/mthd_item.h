@@ -322,6 +322,11 @@ public:
     void loadDeclaration(const TLines& lines, int& cursor);
     [[nodiscard]] std::string getDeclarationText() const;
     [[nodiscard]] std::string getDeclarationHint(bool html) const;
+    // The declaration as a C prototype: the names and the target compiler's module separator
+    // put in, a trailing comment and the blanks around it dropped.
+    [[nodiscard]] std::string getPrototype() const;
+    // The declaration was read together with its ";###" comment lines.
+    [[nodiscard]] bool isDeclared() const { return m_declarationHints.has_value(); }
     // Leaves the item as it is; the description reader calls it after each declaration.
     void analyzePascalDeclaration() {}
     // Refuses a name the identifier check finds fault with (message box); else renames.

@@ -23,7 +23,9 @@
 #include "template/status_macro_owner.h"
 
 #include "foundation/ascii.h"
+#include "foundation/headless_responder.h"
 #include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -839,6 +841,11 @@ void TProject::ProcessPendingRequests() {
         m_generationRequested = false;
         if ((m_needsGeneration || m_lastGenerationFailed || m_forceGeneration) &&
             !m_status->Frozen) {
+            // A program asked for this generation, not the user at the screen: its questions
+            // are declined as in a batch run, so none waits there for an answer.
+            THeadlessResponder unattended;
+            const TMessageResponderScope questions(unattended);
+            const TFlagScope requested(m_servingRequest, true);
             StartGeneration();
         } else {
             NotifyGenerated(S_OK);

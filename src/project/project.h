@@ -332,6 +332,8 @@ public:
     // not the current one or is frozen.
     virtual THResult GenerateRequest(std::int32_t forceGen);
     [[nodiscard]] bool GenerationRequested() const { return m_generationRequested; }
+    // True while the generation an automation client asked for runs.
+    [[nodiscard]] bool ServingGenerationRequest() const { return m_servingRequest; }
     // The project's automation object; it answers E_FAIL once the project has ended.
     [[nodiscard]] std::shared_ptr<IKSProject> Automation();
     // The idle step: the deferred refreshes, checks and snapshots, then a requested generation
@@ -685,6 +687,7 @@ private:
     bool m_generating = false;
     bool m_generationRequested = false;
     bool m_forceGeneration = false;
+    bool m_servingRequest = false;
     bool m_loading = false;
     bool m_pasting = false;
     std::vector<std::unique_ptr<TChgDependency>> m_dependencies;

@@ -191,9 +191,9 @@ bool TProject::SaveProject(bool withGenerationInfo, bool recovery) {
             m_status->ErrorReport().AddGroupMessage(mfError, GetFileName(), e.what());
         }
     }
-    // Only a file that is really on disk is reported as saved: a client that trusts "saved"
-    // must not lose the user's changes.
-    if (written) {
+    // Only the project file really on disk is reported as saved: a client that trusts "saved"
+    // must not lose the user's changes, and a recovery copy leaves the project unsaved.
+    if (written && !recovery) {
         NotifySinks(&IKSProjectEvents::saved);
     }
     return written;

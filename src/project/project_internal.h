@@ -9,6 +9,19 @@
 
 namespace ds {
 
+// The value of a flag for a scope; restored also when the scope is left by an exception.
+class TFlagScope final {
+public:
+    TFlagScope(bool& flag, bool value) : m_flag(flag), m_old(flag) { m_flag = value; }
+    ~TFlagScope() { m_flag = m_old; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
 // Counts beans of a type and records the change dependencies of the running script and answers
 // the code folder; the other project operations answer as a run without a project does.
 class TProjectTemplateHost final : public ITemplateHost {

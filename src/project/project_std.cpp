@@ -55,19 +55,6 @@ TStdProjectSettings*& RegisteredSettings() {
 
 constexpr std::string_view UntitledName = "Untitled";
 
-// The value of a flag for a scope; restored also when the scope is left by an exception.
-class TFlagScope final {
-public:
-    TFlagScope(bool& flag, bool value) : m_flag(flag), m_old(flag) { m_flag = value; }
-    ~TFlagScope() { m_flag = m_old; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_old;
-};
-
 // The tree's busy flag for a scope.
 class TTreeBusy final {
 public:
@@ -761,15 +748,16 @@ bool TProjectStd::generateCode() {
     }
     if (showProgress) {
         progress.Hide();
-        if (!succeeded && !sts.TemplateRun.CancelRequested) {
-            // A failure stays on the screen until the user has seen it.
+        // A failure stays on the screen until the user has seen it; one that a program asked
+        // for is told to the program, and the Errors window keeps it for the user.
+        if (!succeeded && !sts.TemplateRun.CancelRequested && !ServingGenerationRequest()) {
             WarningBeep();
             progress.ShowFailedModal();
             sts.ErrorReport().UpdateCounters(false);
         }
     }
     sts.TemplateRun.CancelRequested = false;
-    SourceEditor().CheckEditorFilesOnDisk(0);
+    SourceEditor().CheckEditorFilesOnDisk(ISourceEditor::AfterGenerationCheck);
     return succeeded;
 }
 
@@ -797,7 +785,7 @@ void TProjectStd::StartGeneration() {
 
 void TProjectStd::undoGeneration() {
     GenerationDriver().undoGeneration(*this);
-    SourceEditor().CheckEditorFilesOnDisk(0);
+    SourceEditor().CheckEditorFilesOnDisk(ISourceEditor::AfterGenerationCheck);
 }
 
 // --- overrides that keep the windows in step ----------------------------------------------------

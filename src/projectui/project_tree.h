@@ -107,6 +107,12 @@ enum class TItemPart : std::uint8_t {
     NoItem = 8,
 };
 
+// The text a method row drops with its parameters: a declared method's whole prototype (its
+// ";###" lines read with it) without the final ";", else the call followed by the prototype's
+// parameter list, "(void)" as "()".
+[[nodiscard]] std::string MethodDropText(std::string_view prototype, bool declared,
+                                         std::string_view call);
+
 class TProjectTree final : public IProjectTree {
 public:
     // The panel's callbacks. Popup chooser: the menu kind for a node (nullptr with the no-item

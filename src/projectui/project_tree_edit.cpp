@@ -13,8 +13,10 @@
 #include "project/configuration.h"
 #include "project/documentation.h"
 #include "project/evnt_item.h"
+#include "project/mthd_item.h"
 #include "project/prj_user_folder.h"
 #include "project/program.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 #include "projectui/i_text_clipboard.h"
 #include "template/compiler_desc.h"
@@ -22,6 +24,7 @@
 #include "foundation/ascii.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -872,8 +875,36 @@ std::string TProjectTree::GetCallText(bool& asLine) const {
         asLine = true;
         return "\t" + instruction + prefix + name;
     }
-    const std::string text = prefix + name + "()";
+    std::string text = prefix + name + "()";
+    if (kind == 6 && ProgramOptions().DragNDropMethodWithParams) {
+        const auto* bean = dynamic_cast<const TBean*>(comp);
+        const auto* method = bean != nullptr
+                                 ? dynamic_cast<const TMthdItem*>(FindBeanMethod(
+                                       bean, bean->GetMethodName(item->node->DetailIndex())))
+                                 : nullptr;
+        if (method != nullptr) {
+            text = MethodDropText(method->getPrototype(), method->isDeclared(), prefix + name);
+        }
+    }
     return asLine ? text + ";" : text;
+}
+
+std::string MethodDropText(std::string_view prototype, bool declared, std::string_view call) {
+    std::string_view text = TrimText(prototype);
+    if (declared) {
+        if (text.ends_with(';')) {
+            text.remove_suffix(1);
+        }
+        return std::string(TrimText(text));
+    }
+    const std::size_t open = text.find('(');
+    const std::size_t close = text.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+        return std::string(call) + "()";
+    }
+    const std::string_view parameters = text.substr(open, close + 1 - open);
+    return std::string(call) +
+           (parameters == "(void)" ? std::string("()") : std::string(parameters));
 }
 
 bool TProjectTree::UseAssemblerStep(bool shiftHeld) const {

@@ -458,6 +458,53 @@ TArrangement ArrangeWindows(const TArrangeInput& in) {
     return out;
 }
 
+TRect FreeToolArea(const TArrangeInput& input) {
+    TArrangeInput placed = input;
+    placed.hasCpuWindow = false;
+    const TArrangement arranged = ArrangeWindows(placed);
+    TRect area;
+    area.left = arranged.panel && input.panelLeft ? arranged.panel->right : input.workArea.left;
+    area.top = std::max(arranged.mainWindow.bottom, input.mainWindow.bottom);
+    area.right = std::min(input.workArea.right, input.mainWindow.right) - input.inspectorWidth;
+    if (arranged.panel && !input.panelLeft) {
+        area.right = std::min(area.right, arranged.panel->left);
+    }
+    area.bottom = arranged.errors.top;
+    if (area.right <= area.left || area.bottom <= area.top) {
+        return input.workArea;
+    }
+    return area;
+}
+
+TRect CascadePlace(const TRect& freeArea, const TRect& workArea, int width, int height, int slot) {
+    constexpr int Step = 24;
+    width = std::min(width, workArea.right - workArea.left);
+    const int roomX = (freeArea.right - freeArea.left - width) / Step;
+    const int roomY = (freeArea.bottom - freeArea.top - height) / Step;
+    const int slots = std::max(0, std::min(roomX, roomY)) + 1;
+    const int k = std::max(0, slot) % slots;
+    TRect r{freeArea.left + k * Step, freeArea.top + k * Step, 0, 0};
+    r.right = r.left + width;
+    r.bottom = r.top + std::min(height, std::max(1, workArea.bottom - r.top));
+    return MovedIntoWorkArea(r, workArea);
+}
+
+TRect MovedIntoWorkArea(const TRect& bounds, const TRect& workArea) {
+    TRect r = bounds;
+    const auto shift = [](int& low, int& high, int areaLow, int areaHigh) {
+        const int by = high > areaHigh ? areaHigh - high : 0;
+        low += by;
+        high += by;
+        if (low < areaLow) {
+            high += areaLow - low;
+            low = areaLow;
+        }
+    };
+    shift(r.left, r.right, workArea.left, workArea.right);
+    shift(r.top, r.bottom, workArea.top, workArea.bottom);
+    return r;
+}
+
 TRect PlaceBeanSelector(int currentWidth, std::optional<int> appPanelWidth, const TRect& inspector,
                         const TRect& workArea) {
     constexpr int MinWidth = 350;

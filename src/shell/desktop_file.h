@@ -203,6 +203,23 @@ struct TArrangement {
 };
 [[nodiscard]] TArrangement ArrangeWindows(const TArrangeInput& input);
 
+// Where tool windows without remembered bounds open: the area the default arrangement leaves
+// below the main window, right of the project panel, left of the bean inspector (inspectorWidth
+// wide at the main window's right end) and above the Errors window. The work area when that is
+// empty (a main window moved away from the top).
+[[nodiscard]] TRect FreeToolArea(const TArrangeInput& input);
+
+// The first bounds of a tool window of the size in the free area, as cascade step slot from the
+// area's top left corner; the steps start over where the window would leave the area. A window
+// larger than the area starts at its top left corner, moved left to stay in the work area and cut
+// to the work area's width and to the work area below the area's top, so it never covers what
+// lies above the area.
+[[nodiscard]] TRect CascadePlace(const TRect& freeArea, const TRect& workArea, int width,
+                                 int height, int slot);
+
+// The bounds moved into the work area, the left and top edges kept on it when it is smaller.
+[[nodiscard]] TRect MovedIntoWorkArea(const TRect& bounds, const TRect& workArea);
+
 // The bean selector's bounds: at least 350 wide (the multi-project panel's width when there is
 // one, else its current width), the right edge on the bean inspector's, its top and height; never
 // past the work area's right or bottom edge, nor left of or above 0.

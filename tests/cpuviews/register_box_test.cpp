@@ -179,6 +179,7 @@ public:
     void SetState(TWindowState) override {}
     [[nodiscard]] TRect Bounds() const override { return bounds; }
     void SetBounds(const TRect& b) override { bounds = b; }
+    [[nodiscard]] bool Placed() const override { return true; }
     [[nodiscard]] bool IsMainForm() const override { return false; }
     [[nodiscard]] bool Enabled() const override { return true; }
     void Focus() override {}

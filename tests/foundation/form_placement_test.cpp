@@ -13,6 +13,7 @@ public:
     bool visible = true;
     bool mainForm = false;
     bool enabled = true;
+    bool placed = true;
     TWindowState state = TWindowState::Normal;
     TRect bounds{10, 10, 210, 110};
     std::vector<std::string> calls;
@@ -32,6 +33,7 @@ public:
         bounds = b;
         calls.push_back("bounds");
     }
+    bool Placed() const override { return placed; }
     bool IsMainForm() const override { return mainForm; }
     bool Enabled() const override { return enabled; }
     void Focus() override { calls.push_back("focus"); }
@@ -48,6 +50,11 @@ TEST(FormPlacement, SavesStatusStateAndRect) {
     SaveFormPlacement(lines, nullptr, std::nullopt, std::nullopt);
     EXPECT_EQ(lines, (TLines{"Status=hiden", "WindowState=NORMAL", "Rect=[10|10|200|100]",
                              "Status=none"}));
+    // A window never placed has no place to remember: the next start places it afresh.
+    form.placed = false;
+    lines.clear();
+    SaveFormPlacement(lines, &form, std::nullopt, std::nullopt);
+    EXPECT_EQ(lines, (TLines{"Status=hiden", "WindowState=NORMAL"}));
 }
 
 TEST(FormPlacement, MaximisedKeepsItsNormalBoundsAndRestoresThemFirst) {

@@ -533,6 +533,7 @@ public:
     void SetState(TWindowState) override {}
     TRect Bounds() const override { return bounds; }
     void SetBounds(const TRect& b) override { bounds = b; }
+    [[nodiscard]] bool Placed() const override { return true; }
     bool IsMainForm() const override { return false; }
     bool Enabled() const override { return true; }
     void Focus() override {}

@@ -269,7 +269,35 @@ TEST_F(ProjectTreeEditTest, CallTextsFollowTheCompiler) {
         EXPECT_EQ(tree.GetCallText(asLine), row.expected);
         EXPECT_EQ(asLine, row.asLineAfter);
     }
+    // With the option on a method drops as its declaration.
+    options.DragNDropMethodWithParams = true;
+    compiler.Language = "C";
+    compiler.ModuleSeparator = "_";
+    tree.SetFocusedItem(method);
+    bool asLine = true;
+    EXPECT_EQ(tree.GetCallText(asLine), "void Tally_" + method->text + "(void);");
+    options.DragNDropMethodWithParams = false;
     project.Status().Compiler = nullptr;
+}
+
+TEST(MethodDropText, TakesTheDeclarationOrItsParameters) {
+    struct TRow {
+        std::string name;
+        std::string prototype;
+        bool declared;
+        std::string expected;
+    };
+    const std::vector<TRow> rows = {
+        {"declared", " uint8_t S_Send(uint8_t c); ", true, "uint8_t S_Send(uint8_t c)"},
+        {"parameters", "uint8_t S_Send(uint8_t c);", false, "Call(uint8_t c)"},
+        {"void_parameters", "void S_Enable(void);", false, "Call()"},
+        {"nested_parentheses", "int S_Run(void (*f)(int));", false, "Call(void (*f)(int))"},
+        {"no_parentheses", "S_Value;", false, "Call()"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MethodDropText(row.prototype, row.declared, "Call"), row.expected);
+    }
 }
 
 TEST_F(ProjectTreeEditTest, DropsGoBeforeOrAfterByDirection) {

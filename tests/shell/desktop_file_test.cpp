@@ -337,6 +337,7 @@ public:
     void SetState(TWindowState) override {}
     TRect Bounds() const override { return bounds; }
     void SetBounds(const TRect& b) override { bounds = b; }
+    [[nodiscard]] bool Placed() const override { return true; }
     bool IsMainForm() const override { return false; }
     bool Enabled() const override { return true; }
     void Focus() override {}
@@ -428,6 +429,49 @@ TEST(ArrangeWindows, DefaultArrangementOn1024By768) {
     EXPECT_LT(hidden.mainWindow.left, -99);
     EXPECT_LT(hidden.mainWindow.top, -99);
     EXPECT_EQ(hidden.panel->top, -4 + 118);
+}
+
+// Tool windows without remembered bounds open right of the panel, below the main window, left
+// of the inspector and above the Errors window, cascaded; none covers the main window.
+TEST(FirstToolWindowPlaces, CascadeInTheFreeArea) {
+    TArrangeInput input;
+    input.workArea = {0, 0, 1600, 1000};
+    input.mainWindow = {0, 0, 1600, 130};
+    input.inspectorWidth = 400;
+    const TRect free = FreeToolArea(input);
+    EXPECT_EQ(free, (TRect{400, 130, 1200, 834}));
+    struct TRow {
+        const char* name;
+        int width;
+        int height;
+        int slot;
+        TRect expected;
+    };
+    const std::vector<TRow> rows = {
+        {"first", 360, 420, 0, {400, 130, 760, 550}},
+        {"third", 360, 420, 2, {448, 178, 808, 598}},
+        {"starts_over", 360, 420, 12, {400, 130, 760, 550}},
+        {"just_fits", 800, 704, 5, {400, 130, 1200, 834}},
+        {"wider_than_the_area", 1000, 300, 3, {400, 130, 1400, 430}},
+        {"wider_than_the_screen", 1700, 300, 0, {0, 130, 1600, 430}},
+        {"taller_than_below_the_main_window", 500, 900, 0, {400, 130, 900, 1000}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CascadePlace(free, input.workArea, row.width, row.height, row.slot),
+                  row.expected);
+    }
+    // A main window moved down leaves no room above the Errors window: the work area is used.
+    input.mainWindow = {0, 840, 1600, 970};
+    EXPECT_EQ(FreeToolArea(input), input.workArea);
+}
+
+TEST(MovedIntoWorkArea, KeepsTheWindowOnTheScreen) {
+    const TRect work{0, 20, 1280, 800};
+    EXPECT_EQ(MovedIntoWorkArea({1100, 700, 1400, 900}, work), (TRect{980, 600, 1280, 800}));
+    EXPECT_EQ(MovedIntoWorkArea({-50, 0, 250, 100}, work), (TRect{0, 20, 300, 120}));
+    EXPECT_EQ(MovedIntoWorkArea({100, 100, 1500, 200}, work), (TRect{0, 100, 1400, 200}));
+    EXPECT_EQ(MovedIntoWorkArea({10, 30, 20, 40}, work), (TRect{10, 30, 20, 40}));
 }
 
 } // namespace

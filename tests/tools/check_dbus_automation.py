@@ -136,6 +136,10 @@ def main():
                 return "org.dadarev.Studio.Project.generated" in log.read()
 
         wait_for(heard_generated, 120, "the generated signal")
+        # The generation writes a recovery copy of the modified project, not the project file.
+        with open(os.path.join(options.work, "signals.txt")) as log:
+            if "org.dadarev.Studio.Project.saved" in log.read():
+                raise RuntimeError("saved was heard although the project file was not written")
 
         # The generated project is modified: the close question runs inside the call, which
         # declines it; the refusal is the error reply and the program stays.

@@ -92,7 +92,9 @@ TCpuPanelWin::TCpuPanelWin(std::function<TProject*()> project, const TProgramOpt
     : QWidget(nullptr, Qt::Tool), m_project(project), m_beanImages(beanImages) {
     setObjectName(QStringLiteral("TCpuPanel"));
     setMinimumSize(300, 300);
-    resize(560, 520);
+    // The first size leaves a 32-lead package room for its pin names and resource bar, and fits
+    // the free area of the default arrangement on a 1600 by 1000 screen.
+    resize(760, 660);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

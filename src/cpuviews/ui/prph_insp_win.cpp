@@ -125,10 +125,6 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
     setMaximumWidth(MaximumWidth);
     resize(360, 420);
     m_presenter->SetMode(1);
-    // It starts at the right edge of the screen.
-    if (const QScreen* screen = this->screen()) {
-        move(screen->geometry().width() - width(), y());
-    }
     SetPrphInspWindow(this);
 }
 
@@ -475,6 +471,13 @@ void TPrphInspWin::ApplyView(TSchematicView view) {
     }
     setMaximumWidth(view == TSchematicView::Both ? QWIDGETSIZE_MAX : MaximumWidth);
     resize(std::max(MinimumWidth, frame + contribution), height());
+    // Widened by a schematic, the window stays on the screen.
+    if (isVisible()) {
+        const QRect r = frameGeometry();
+        const TRect inside = MovedIntoWorkArea(
+            {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}, WorkAreaOf(*this));
+        move(inside.left, inside.top);
+    }
     if (view == TSchematicView::Both) {
         m_splitter->setSizes({listWidth, pictureWidth});
     }

@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -521,6 +522,15 @@ struct TProgramDebuggerParts {
         debugger.SetWatchWindow(&watchWindow);
         debugger.SetBrowseWindow(&browseWindow);
         debugger.SetRegistersWindow(&registersWindow);
+        debugger.raiseOpenViews = [this] {
+            for (QWidget* view : std::initializer_list<QWidget*>{
+                     window.Window(), dumpWindow.Window(), intVectWindow.Window(),
+                     watchWindow.Window(), browseWindow.Window(), registersWindow.Window()}) {
+                if (view != nullptr && view->isVisible()) {
+                    view->raise();
+                }
+            }
+        };
         dumpWindow.onEdit = [this](const std::string& expression, bool hex) {
             watchWindow.ShowEvaluateModify(expression, hex, true);
         };
@@ -533,6 +543,7 @@ struct TProgramDebuggerParts {
         desktop.Register(&section);
     }
     ~TProgramDebuggerParts() {
+        debugger.raiseOpenViews = nullptr;
         desktop.Unregister(&section);
         desktop.Unregister(&dumpSection);
         desktop.Unregister(&intVectSection);

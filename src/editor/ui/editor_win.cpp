@@ -97,6 +97,17 @@ bool IsUtf8(const std::string& bytes) {
     return !decoder.hasError();
 }
 
+// New lines end as the file's first line does, so an edit keeps the file's form; a file
+// without a line end gets the platform's LF.
+QsciScintilla::EolMode EolModeOf(std::string_view text) {
+    const std::size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos || text[end] == '\n') {
+        return QsciScintilla::EolUnix;
+    }
+    return end + 1 < text.size() && text[end + 1] == '\n' ? QsciScintilla::EolWindows
+                                                          : QsciScintilla::EolMac;
+}
+
 // The key codes and modifier bits of the key commands, from Qt's keys.
 struct TKeyCode {
     int qtKey;
@@ -207,7 +218,7 @@ void SetUpControl(QsciScintilla& control) {
     Send(control, Sci::SCI_INDICSETSTYLE, ChangedCharIndicator, Sci::INDIC_TEXTFORE);
     control.setAutoIndent(true);
     control.setBackspaceUnindents(true);
-    control.setEolMode(QsciScintilla::EolWindows);
+    control.setEolMode(QsciScintilla::EolUnix);
     control.setEolVisibility(false);
 }
 
@@ -762,6 +773,8 @@ void TEditorWin::ShowCompanionMenu(const QPoint& at) {
 void TEditorWin::SetBytes(QsciScintilla& control, const std::string& text) {
     control.setUtf8(IsUtf8(text));
     control.SendScintilla(Sci::SCI_SETTEXT, 0UL, static_cast<const char*>(text.c_str()));
+    // The mode belongs to the document: each tab keeps its file's.
+    control.setEolMode(EolModeOf(text));
     Send(control, Sci::SCI_EMPTYUNDOBUFFER);
     Send(control, Sci::SCI_SETSAVEPOINT);
 }
@@ -2053,10 +2066,10 @@ void TEditorWin::InsertDroppedLine(std::string text, int line) {
     line = std::min(line, LineCount());
     text = WholeLineDropText(text, lines, line);
     // The new line ends as the file's lines do.
-    const std::string all = Text();
-    const std::size_t firstBreak = all.find('\n');
-    if (firstBreak != std::string::npos && (firstBreak == 0 || all[firstBreak - 1] != '\r')) {
+    if (m_edit->eolMode() == QsciScintilla::EolUnix) {
         text.erase(text.size() - 2, 1);
+    } else if (m_edit->eolMode() == QsciScintilla::EolMac) {
+        text.pop_back();
     }
     BeginEdit();
     if (line >= LineCount()) {

@@ -171,7 +171,10 @@ struct TProgramSourceEditor {
     static TEditorDesktopPlace Place(TShellServices& services, TEditorWin& window) {
         TEditorDesktopPlace place;
         place.normalRect = [&window]() -> std::optional<TRect> {
-            if (window.isMinimized() || window.isMaximized()) {
+            // A window never shown nor placed has no place to remember: the next start
+            // gives it its first place afresh.
+            if (window.isMinimized() || window.isMaximized() ||
+                (!window.isVisible() && !window.testAttribute(Qt::WA_Moved))) {
                 return std::nullopt;
             }
             const QRect r = window.geometry();

@@ -37,6 +37,11 @@ public:
     void SetBounds(const TRect& b) override {
         m_widget.setGeometry(b.left, b.top, b.right - b.left, b.bottom - b.top);
     }
+    // Qt marks a window with an explicit position; a window shown without one gets one from the
+    // program's first placement.
+    [[nodiscard]] bool Placed() const override {
+        return m_widget.testAttribute(Qt::WA_Moved) || m_widget.isVisible();
+    }
     [[nodiscard]] bool IsMainForm() const override { return m_mainForm; }
     [[nodiscard]] bool Enabled() const override { return m_widget.isEnabled(); }
     void Focus() override {

@@ -23,6 +23,7 @@
 #include "shell/ui/program_automation.h"
 #include "shell/ui/running_tool_win.h"
 #include "shell/ui/tool_questions_dlg.h"
+#include "shell/ui/tool_window_placer.h"
 #include "shell/ui/tools_setup_dlg.h"
 #include "shell/ui/wait_window.h"
 
@@ -414,6 +415,10 @@ public:
         // are off.
         InstallHtmlHintFilter();
         m_mainPanel = std::make_unique<TKS_MainPanel>(m_services);
+        m_toolWindowPlacer = std::make_unique<TToolWindowPlacer>(
+            *m_mainPanel,
+            [this] { return m_inspectorWin ? m_inspectorWin->frameGeometry().width() : 0; },
+            [this] { return m_services.Options().TileCpuPanelAndInspector; });
         SetShell(m_mainPanel.get());
         // A refused or corrected edit sounds the system beep while the window is there.
         SetWarningBeepHandler(&TKS_MainPanel::SystemBeep);
@@ -581,6 +586,7 @@ public:
         m_services.SetUpdateRunShell(nullptr);
         SetShell(nullptr);
         SetWarningBeepHandler(nullptr);
+        m_toolWindowPlacer.reset();
         m_mainPanel.reset();
         m_services.Shutdown();
         (void)SetMessageResponder(m_previousResponder);
@@ -961,6 +967,7 @@ private:
     TCheckListQuestion m_checkList{m_checkListHost};
     TExternalEditors m_externalEditors;
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
+    std::unique_ptr<TToolWindowPlacer> m_toolWindowPlacer;
     std::unique_ptr<TOptionWindows> m_optionWindows;
     // The tool Tools Setup selected last, selected first at its next opening.
     int m_toolsSetupIndex = 0;

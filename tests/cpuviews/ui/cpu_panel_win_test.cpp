@@ -148,6 +148,10 @@ TEST_F(CpuPanelProgram, MenuShowsTheTargetCpuWithTheBeansResources) {
     const int free = Button("TC2");
     ASSERT_GT(free, 0);
     EXPECT_EQ(Drawing().GetBarButtonImage(free), 0);
+    // At its first size the package shows the names of its pins and its resource bar.
+    (void)Window().DrawingWidget().Rendered();
+    EXPECT_TRUE(Drawing().PinNamesShown());
+    EXPECT_TRUE(Drawing().Bar().Visible());
     Photograph("target_cpu");
 }
 

@@ -543,12 +543,5 @@ TEST_F(PrphInspDocking, TheBeanInspectorFollowsAndIsReleasedOnClose) {
     EXPECT_EQ(Inspector().PrphButton()->text().toStdString(), "Peripheral Initialization >");
 }
 
-// A new window stands at the right edge of the screen.
-TEST(PrphInspWindow, StartsAtTheRightEdgeOfTheScreen) {
-    TPrphInspWin window([] { return nullptr; });
-    ASSERT_NE(window.screen(), nullptr);
-    EXPECT_EQ(window.x() + window.width(), window.screen()->geometry().width());
-}
-
 } // namespace
 } // namespace ds

@@ -34,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -41,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -56,6 +58,27 @@ void Shoot(QWidget& widget, const char* name) {
         (void)widget.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
     }
 }
+
+// Records the objects that receive events of one type, in order.
+class TEventRecorder final : public QObject {
+public:
+    TEventRecorder(QEvent::Type type, std::vector<QObject*>& seen) : m_type(type), m_seen(seen) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~TEventRecorder() override { QApplication::instance()->removeEventFilter(this); }
+    TEventRecorder(const TEventRecorder&) = delete;
+    TEventRecorder& operator=(const TEventRecorder&) = delete;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == m_type) {
+            m_seen.push_back(watched);
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::vector<QObject*>& m_seen;
+};
 
 TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
     const char* const file = std::getenv("DS_SAMPLE_DEBUG_PROJECT");
@@ -233,6 +256,22 @@ TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
     }
     EXPECT_EQ(flags, "ITHSVNZC");
     Shoot(*registers, "sample_cpu_registers.png");
+
+    // A step shows the new line in the editor, and the open windows come back over it: the
+    // last raise of the Watch List follows the editor's.
+    std::vector<QObject*> raised;
+    TEventRecorder recorder(QEvent::ZOrderChange, raised);
+    host.MainPanel()->Action(TMenuItem::StepOver)->trigger();
+    for (int i = 0; i < 50 && Debugger().GetDebugState() != Stopped; ++i) {
+        front.DebuggerIdle();
+    }
+    QApplication::processEvents();
+    const auto lastRaise = [&raised](QObject* window) {
+        return std::find(raised.rbegin(), raised.rend(), window) - raised.rbegin();
+    };
+    ASSERT_LT(lastRaise(editor), static_cast<std::ptrdiff_t>(raised.size()))
+        << "the step raised the editor";
+    EXPECT_LT(lastRaise(watches), lastRaise(editor)) << "the Watch List stays over the editor";
 
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
     EXPECT_EQ(Debugger().GetDebugState(), 0);

@@ -11,6 +11,7 @@
 #include "items/i_source_editor.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 #include "projectui/project_tree.h"
 #include "projectui/ui/error_win.h"
@@ -174,6 +175,36 @@ TEST_F(EditorCommandsProgram, GotoLineDeleteLineAndBookmarks) {
     QTest::keyClick(window.Control(), Qt::Key_Q, Qt::ControlModifier);
     QTest::keyClick(window.Control(), Qt::Key_2);
     EXPECT_EQ(window.Presenter().CaretLine(), 2);
+}
+
+// Enter writes the line end the file already has, and Save changes no other byte: no mixed
+// line ends in the user's sources, the final line end kept or left out as it was.
+TEST_F(EditorCommandsProgram, EnterAndSaveKeepTheFilesForm) {
+    struct TRow {
+        const char* name;
+        std::string before;
+        std::string after;
+    };
+    const std::vector<TRow> rows = {
+        {"lf", "one\ntwo\n", "one\nx\ntwo\n"},
+        {"crlf", "one\r\ntwo\r\n", "one\r\nx\r\ntwo\r\n"},
+        {"cr", "one\rtwo\r", "one\rx\rtwo\r"},
+        {"no_final_end", "one\r\ntwo", "one\r\nx\r\ntwo"},
+        {"no_line_end", "one", "one\nx"},
+        {"latin1", "caf\xe9\ntwo\xff\n", "caf\xe9\nx\ntwo\xff\n"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = std::string(row.name) + ".c";
+        TEditorWin& window = Open(file, row.before);
+        QsciScintilla* control = window.Control();
+        control->setCursorPosition(0, 0);
+        QTest::keyClick(control, Qt::Key_End);
+        QTest::keyClick(control, Qt::Key_Return);
+        QTest::keyClick(control, Qt::Key_X);
+        QTest::keyClick(control, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(setUp.folder.Read("Src/" + file), row.after);
+    }
 }
 
 // The window's keys reach its commands, not the text control's own commands of those keys.
@@ -523,6 +554,24 @@ TEST_F(EditorTreeDropProgram, AMethodDroppedBetweenLinesTakesTheirIndentation) {
     EXPECT_TRUE(DragTo(window, *data, PointOnLine(window, 1, false, x), true, Qt::ShiftModifier));
     EXPECT_EQ(window.Control()->text().toStdString(),
               "void f(void) {\n    a();" + callText + "\n    b();\n}\n");
+}
+
+// With the option "DragNDropMethodWithParams" a method drops as its declaration, with its
+// return type and parameters, on a line of its own.
+TEST_F(EditorTreeDropProgram, TheOptionDropsTheMethodsDeclaration) {
+    TEditorWin& window = Open("declare.c", "int a;\nint b;\n");
+    struct TOptionOn {
+        TOptionOn() { ProgramOptions().DragNDropMethodWithParams = true; }
+        ~TOptionOn() { ProgramOptions().DragNDropMethodWithParams = false; }
+        TOptionOn(const TOptionOn&) = delete;
+        TOptionOn& operator=(const TOptionOn&) = delete;
+    } optionOn;
+    const std::unique_ptr<QMimeData> data = DragOf(1);
+    ASSERT_NE(data, nullptr);
+    const std::string declaration = "void PTmr1_" + Methods().front()->text + "(void)";
+    EXPECT_EQ(data->text().toStdString(), declaration);
+    EXPECT_TRUE(DragTo(window, *data, PointOnLine(window, 0, true), true));
+    EXPECT_EQ(window.Control()->text().toStdString(), "int a;\n" + declaration + ";\nint b;\n");
 }
 
 TEST_F(EditorTreeDropProgram, ReadOnlyTextsAndTwoItemsRefuseTheDrop) {

@@ -16,7 +16,10 @@
 #include "foundation/ks_sts.h"
 #include "foundation/user_colors.h"
 #include "items/i_source_editor.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
 #include "platform/file_system.h"
+#include "project/bean.h"
 #include "project/comp.h"
 #include "project/project_std.h"
 #include "projectui/app_panel.h"
@@ -50,6 +53,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStringList>
@@ -65,6 +69,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -459,6 +464,68 @@ TEST_F(EditorProgram, GeneratedDocumentsReloadAfterGeneration) {
     SourceEditor().CheckEditorFilesOnDisk(1);
     // The set-up answers any question with No, which would keep the old text.
     EXPECT_EQ(window->Control()->text(), QStringLiteral("new text\n"));
+}
+
+// Generate Code rewrites a module open in the editor: without the user's changes the editor
+// shows the new text without a question, with them it asks before it drops them.
+TEST_F(EditorProgram, GenerationReloadsAnUnmodifiedModuleAndAsksAboutAModifiedOne) {
+    TProjectStd* project = test::LoadSampleCopy(host, setUp);
+    ASSERT_NE(project, nullptr);
+    std::vector<std::string> asked;
+    onModal = [&asked](QWidget& modal) {
+        std::string text;
+        for (const QLabel* label : modal.findChildren<QLabel*>()) {
+            text += label->text().toStdString();
+        }
+        asked.push_back(text);
+        if (text.find("save it before code generation") == std::string::npos) {
+            return;
+        }
+        for (QPushButton* button : modal.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("&No")) {
+                button->click();
+            }
+        }
+    };
+    const auto generate = [this] {
+        emit host.MainPanel()->Menu(TMenu::Code)->aboutToShow();
+        QAction* action = host.MainPanel()->Action(TMenuItem::GenerateCode);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        QApplication::processEvents();
+    };
+    const auto setPeriod = [project](const char* period) {
+        for (int i = 0; i < project->GetBeanCount(); ++i) {
+            if (project->GetBean(i)->GetDeviceName() == "PTmr1") {
+                auto* bean = dynamic_cast<TBean*>(project->GetBean(i));
+                ASSERT_NE(bean, nullptr);
+                bean->PropertyList()->FindBySymbol("Period")->setText(period);
+            }
+        }
+        QApplication::processEvents();
+    };
+    generate();
+    const std::string module = setUp.folder.File("Projects/TimerUart/CODE/PTmr1.c");
+    ASSERT_TRUE(SourceEditor().OpenInEditor(module, -1, true));
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    const std::string first = ReadFileBytes(module);
+
+    setPeriod("5 ms");
+    asked.clear();
+    generate();
+    EXPECT_EQ(asked, std::vector<std::string>{});
+    ASSERT_NE(ReadFileBytes(module), first);
+    EXPECT_EQ(window->Control()->text().toStdString(), ReadFileBytes(module));
+
+    window->Control()->insert(QStringLiteral("/* mine */"));
+    setPeriod("3 ms");
+    asked.clear();
+    generate();
+    ASSERT_EQ(asked.size(), 2U);
+    EXPECT_NE(asked[0].find("save it before code generation"), std::string::npos) << asked[0];
+    EXPECT_EQ(asked[1], "File was changed \"" + module + "\", reload?");
+    EXPECT_TRUE(window->Control()->text().startsWith(QStringLiteral("/* mine */")));
 }
 
 // View List Of Methods and View Signal List open the last generation's documents.

@@ -160,7 +160,7 @@ TEST_F(TimingEditorDlgOnChip, TheItemOpensTheDialogOnTheModel) {
         EXPECT_FALSE(offered.empty());
         dlg->reject();
     });
-    EXPECT_EQ(period->action(nullptr, 4, 0, 0), 10);
+    EXPECT_EQ(period->action(nullptr, 4, 0, 0), 8);
     EXPECT_TRUE(seen);
     EXPECT_EQ(period->Timing().InitValue, "1 ms");
     SetTimingEditor(nullptr);

@@ -414,22 +414,21 @@ TEST_F(ProgramWindows, SelectorKeysRunTheFocusedNodesMenuItems) {
     ASSERT_NE(selector, nullptr);
     selector->Presenter().RebuildTree();
     selector->show();
-    // The help topics need the compiled help file, which the sample data does not ship: their
-    // message tells that the topic was asked for.
     std::vector<std::string> messages;
     onModal = [&](QWidget& modal) {
         for (const QLabel* label : modal.findChildren<QLabel*>()) {
             messages.push_back(label->text().toStdString());
         }
     };
-    // F1 on a bean shows the bean's page; on a folder the selector's topic is asked for.
+    // F1 on a bean shows the bean's page; on a folder the selector's page of the help book.
     selector->activateWindow();
     QApplication::processEvents();
     struct TRow {
         const char* path;
-        const char* page; // empty: the selector's topic
+        const char* page;
     };
-    for (const TRow& row : {TRow{"Timers-PeriodicTimer", "PeriodicTimer"}, TRow{"Timers", ""}}) {
+    for (const TRow& row : {TRow{"Timers-PeriodicTimer", "PeriodicTimer"},
+                            TRow{"Timers", "/DOCs/BeanSelector.html"}}) {
         SCOPED_TRACE(row.path);
         messages.clear();
         opened.files.clear();
@@ -439,11 +438,7 @@ TEST_F(ProgramWindows, SelectorKeysRunTheFocusedNodesMenuItems) {
         ASSERT_EQ(selector->Presenter().Focused(), node);
         QTest::keyClick(selector->Tree(), Qt::Key_F1);
         QApplication::processEvents();
-        if (*row.page == 0) {
-            EXPECT_TRUE(opened.files.empty());
-            EXPECT_FALSE(messages.empty());
-            continue;
-        }
+        EXPECT_TRUE(messages.empty());
         ASSERT_EQ(opened.files.size(), 1U);
         EXPECT_NE(ReadFileBytes(opened.files.front()).find(row.page), std::string::npos);
     }

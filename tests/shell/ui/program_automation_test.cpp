@@ -6,14 +6,24 @@
 
 #include "shell/ui/ks_dbus_server.h"
 
+#include "editor/ui/editor_win.h"
+#include "editor/ui/source_editor_window.h"
+
+#include "foundation/path_utils.h"
 #include "foundation/ui/qt_text.h"
+#include "items/i_source_editor.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
 #include "platform/file_system.h"
+#include "project/bean.h"
 #include "project/i_ks_project_object.h"
 #include "project/project_std.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel_program.h"
 
 #include "support/ui/program_test_setup.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 
@@ -97,6 +107,52 @@ TEST_F(ProgramAutomation, BusCallsDeclineTheirQuestionsAndNeverDiscardWork) {
     EXPECT_FALSE(host->MainPanel()->Presenter().Terminating());
     EXPECT_TRUE(untitled->Modified());
     EXPECT_EQ(modals, 0) << "no box waits on the screen";
+    End(*host);
+}
+
+// A generation a program asks for runs at the next idle step, after its call has returned: the
+// questions it raises there are declined too, so a module the user changed stays as it is and
+// no box waits on the screen.
+TEST_F(ProgramAutomation, ARequestedGenerationLeavesNoQuestionOnTheScreen) {
+    const std::string motor = Sample("Projects", "Motor");
+    auto host = std::make_unique<TProgramHost>(std::vector<std::string>{}, m_setUp.roots,
+                                               MakeProgramErrorWindow, MakeProgramProjectPanel);
+    host->SetSourceEditorMaker(MakeProgramSourceEditor);
+    test::StartProgramWindows(*host);
+    ASSERT_TRUE(host->Services().Files().OpenProjectFile(motor));
+    TProjectStd* project = host->Services().CurrentProject();
+    ASSERT_NE(project, nullptr);
+    const auto generate = [&] {
+        ASSERT_EQ(project->Automation()->generate(1), S_OK);
+        for (int i = 0; i < 5 && !project->GenerationRequested(); ++i) {
+            QApplication::processEvents();
+        }
+        for (int i = 0; i < 50 && project->GenerationRequested(); ++i) {
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(project->GenerationRequested());
+    };
+    generate();
+    const std::string module = JoinPath(ParentDirectory(motor), "CODE/PTmr1.c");
+    ASSERT_TRUE(FileExists(module));
+    ASSERT_TRUE(SourceEditor().OpenInEditor(module, -1, true));
+    TEditorWin* window = SourceEditorWindow(host->SourceEditor());
+    ASSERT_NE(window, nullptr);
+    window->Control()->insert(QStringLiteral("/* mine */"));
+    for (int i = 0; i < project->GetBeanCount(); ++i) {
+        if (project->GetBean(i)->GetDeviceName() == "PTmr1") {
+            auto* bean = dynamic_cast<TBean*>(project->GetBean(i));
+            ASSERT_NE(bean, nullptr);
+            bean->PropertyList()->FindBySymbol("Period")->setText("5 ms");
+        }
+    }
+    const std::string before = ReadFileBytes(module);
+    modals = 0;
+    generate();
+    EXPECT_EQ(modals, 0) << "no box waits on the screen";
+    EXPECT_NE(ReadFileBytes(module), before) << "the generation ran";
+    EXPECT_TRUE(window->Control()->text().startsWith(QStringLiteral("/* mine */")));
+    window->Presenter().Save();
     End(*host);
 }
 

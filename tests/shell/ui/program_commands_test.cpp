@@ -12,12 +12,15 @@
 #include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
+#include "items/item_level.h"
+#include "items/ui/inspector_box.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/project_std.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
 #include "projectui/ui/project_panel_program.h"
+#include "shell/i_help_commands.h"
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/palette_toolbar.h"
 #include "shell/ui/pdf_search_form.h"
@@ -189,6 +192,31 @@ TEST_F(ProgramCommands, EditUndoAndRedoTakeThePeriodBackAndReturnToTheInspector)
     EXPECT_EQ(timer->PropertyList()->FindBySymbol("Period")->getText(), "2 ms");
 }
 
+// The Period's "..." opens the Timing dialog; Cancel leaves the project as it was, unmodified.
+TEST_F(ProgramCommands, CancelInTheTimingDialogChangesNothing) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    project->SetModifiedFlag(false);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    const std::string before = period->getText();
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    inspector->Presenter().Inspect(timer);
+    auto* box = dynamic_cast<TInspectorBox*>(inspector->Control());
+    ASSERT_NE(box, nullptr);
+    box->Model().SelectItem(period);
+    modals.clear();
+    box->Model().DoAction(TActionCode::Button1, -1, -1);
+    QApplication::processEvents();
+    ASSERT_EQ(modals.size(), 1U);
+    EXPECT_EQ(modals.front().rfind("ds::TTimingEditorDlg", 0), 0U) << modals.front();
+    EXPECT_EQ(period->getText(), before);
+    EXPECT_FALSE(project->Modified());
+}
+
 TEST_F(ProgramCommands, YesToGenerateNowRunsTheMenusGenerateCode) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
@@ -355,12 +383,72 @@ TEST_F(ProgramCommands, TheOverviewsHelpItemsShowTheirPages) {
     ASSERT_EQ(opened.files.size(), 1U);
     EXPECT_NE(ReadFileBytes(opened.files[0]).find("PeriodicTimer"), std::string::npos);
 
-    // The window's own topic is not shipped: its absence is told.
     windowHelp->trigger();
     QApplication::processEvents();
-    ASSERT_EQ(modals.size(), 1U);
-    EXPECT_NE(modals[0].find("File not found or cannot display"), std::string::npos) << modals[0];
+    EXPECT_TRUE(modals.empty());
+    ASSERT_EQ(opened.files.size(), 2U);
+    EXPECT_NE(ReadFileBytes(opened.files[1]).find("/DOCs/BeanManager"), std::string::npos);
     overview->close();
+}
+
+// Help's first item and every topic the windows ask for open a page of the shipped help book.
+TEST_F(ProgramCommands, HelpOpensThePagesOfTheHelpBook) {
+    TOpenedFiles opened;
+    const auto lastPageShows = [&opened](const std::string& topic) {
+        QApplication::processEvents();
+        return !opened.files.empty() &&
+               ReadFileBytes(opened.files.back()).find("/DOCs/" + topic + ".html") !=
+                   std::string::npos;
+    };
+    Action(TMenuItem::HelpIndex)->trigger();
+    EXPECT_TRUE(lastPageShows("index"));
+    ASSERT_NE(OpenSample(), nullptr);
+    QAction* inspectorHelp = nullptr;
+    for (QAction* action : host.InspectorWin()->findChildren<QAction*>()) {
+        if (action->text() == QStringLiteral("Help on &Inspector")) {
+            inspectorHelp = action;
+        }
+    }
+    ASSERT_NE(inspectorHelp, nullptr);
+    inspectorHelp->trigger();
+    EXPECT_TRUE(lastPageShows("GeneralBeanInspector"));
+    for (const char* topic : {"concepts",
+                              "UserInterface",
+                              "Quickstart",
+                              "Benefits",
+                              "Tutorial",
+                              "StartPanel",
+                              "ProjectPanel",
+                              "BeanSelector",
+                              "ConfigurationProperties",
+                              "ConfigurationsEdit",
+                              "BeanInspDefaultValue",
+                              "DadarevBeans",
+                              "BeanManager",
+                              "ChooseIcon",
+                              "Tablesettings",
+                              "ErrorWindow",
+                              "TargetCPU",
+                              "CPUperipherals",
+                              "peripheralinit",
+                              "PeripheralsUsage",
+                              "ApplicationOptions",
+                              "FileEditor",
+                              "SmartBeanModules",
+                              "EnvironmentOptions",
+                              "ProjectOptions",
+                              "Breakpoints",
+                              "Watches",
+                              "CPURegisters",
+                              "Dump",
+                              "DIVT",
+                              "Browser",
+                              "HelpMenu"}) {
+        SCOPED_TRACE(topic);
+        HelpCommands().ShowHelpTopic(topic);
+        EXPECT_TRUE(lastPageShows(topic));
+    }
+    EXPECT_TRUE(modals.empty()) << modals.front();
 }
 
 TEST_F(ProgramCommands, OptionsOkWithoutAChangeLeavesTheProjectAsItWas) {

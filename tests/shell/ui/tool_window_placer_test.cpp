@@ -1,0 +1,149 @@
+// The first place of the tool windows in the running program, offscreen, each opened from its
+// menu item without remembered bounds: inside the screen, never over the main window and, where
+// the free area of the default arrangement holds it, never over the bean inspector.
+
+#include "shell/ui/tool_window_placer.h"
+
+#include "cpuviews/ui/cpu_views_program.h"
+#include "debugger/ui/program_debugger_window.h"
+#include "editor/ui/source_editor_window.h"
+#include "foundation/ui/placed_widget.h"
+#include "projectui/ui/error_win.h"
+#include "projectui/ui/obj_insp_win.h"
+#include "projectui/ui/project_panel_program.h"
+#include "shell/desktop_file.h"
+#include "shell/main_menu_presenter.h"
+#include "shell/ui/program_automation.h"
+#include "shell/ui/program_host.h"
+
+#include "support/ui/program_test_setup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+TRect RectOf(const QRect& r) {
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+bool Overlap(const TRect& a, const TRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Inside(const TRect& r, const TRect& area) {
+    return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
+           r.bottom <= area.bottom;
+}
+
+// Under a real display (DS_SHOT_DIR set), the whole screen into a picture to look at.
+void ShootScreen(const std::string& name) {
+    const char* dir = std::getenv("DS_SHOT_DIR");
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (dir != nullptr && screen != nullptr) {
+        QApplication::processEvents();
+        (void)screen->grabWindow(0).save(QString::fromStdString(std::string(dir) + "/" + name));
+    }
+}
+
+// The visible tool windows.
+std::set<QWidget*> ShownToolWindows() {
+    std::set<QWidget*> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isVisible() && (type == Qt::Window || type == Qt::Tool)) {
+            shown.insert(widget);
+        }
+    }
+    return shown;
+}
+
+TEST(ToolWindowPlacer, EachToolWindowOpensInTheFreeArea) {
+    test::TProgramTestSetUp setUp;
+    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+    host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
+    host.SetSourceEditorMaker(MakeProgramSourceEditor);
+    host.SetDebuggerMaker(MakeProgramDebugger);
+    host.SetCpuViewsMaker(MakeProgramCpuViews);
+    test::StartProgramWindows(host);
+    ASSERT_NE(test::LoadSampleCopy(host, setUp), nullptr);
+    QApplication::processEvents();
+    QWidget* main = host.MainPanel();
+    QWidget* inspector = host.InspectorWin();
+    ASSERT_NE(inspector, nullptr);
+    inspector->show();
+    QApplication::processEvents();
+    const TRect work = WorkAreaOf(*main);
+    const TRect mainRect = RectOf(main->frameGeometry());
+    const TRect inspectorRect = RectOf(inspector->frameGeometry());
+    TArrangeInput input;
+    input.workArea = work;
+    input.mainWindow = mainRect;
+    input.inspectorWidth = inspectorRect.right - inspectorRect.left;
+    const TRect free = FreeToolArea(input);
+
+    const std::vector<std::pair<const char*, TMenuItem>> items = {
+        {"Target CPU", TMenuItem::TargetCpuPackage},
+        {"Peripheral Initialization", TMenuItem::PeripheralInit},
+        {"Resource Meter", TMenuItem::ResourceMeter},
+        {"Memory Map", TMenuItem::MemoryMap},
+        {"CPU Structure", TMenuItem::CpuStructure},
+        {"CPU Types Overview", TMenuItem::CpuTypesOverview},
+        {"CPU Parameters Overview", TMenuItem::CpuParametersOverview},
+        {"Bean Selector", TMenuItem::BeanSelector},
+        {"Editor", TMenuItem::FileEditor},
+        {"Breakpoints", TMenuItem::ViewBreakpoints},
+        {"Watch List", TMenuItem::ViewWatches},
+        {"Registers", TMenuItem::ViewRegisters},
+        {"Memory Dump", TMenuItem::ViewMemoryDump},
+        {"Interrupt Vector Table", TMenuItem::ViewIntVectors},
+        {"Browser", TMenuItem::ViewBrowser},
+    };
+    std::set<QWidget*> seen = ShownToolWindows();
+    for (const auto& [name, item] : items) {
+        SCOPED_TRACE(name);
+        QAction* action = host.MainPanel()->Action(item);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        QApplication::processEvents();
+        std::vector<QWidget*> opened;
+        for (QWidget* window : ShownToolWindows()) {
+            if (seen.insert(window).second) {
+                opened.push_back(window);
+            }
+        }
+        ASSERT_FALSE(opened.empty()) << "the menu item opened no window";
+        ShootScreen(std::string("first_place_") + std::to_string(seen.size()) + ".png");
+        for (QWidget* window : opened) {
+            SCOPED_TRACE(window->windowTitle().toStdString());
+            const TRect r = RectOf(window->frameGeometry());
+            EXPECT_TRUE(Inside(r, work));
+            if (item == TMenuItem::BeanSelector) {
+                // It has its own place, on the inspector's top with its right edge on the
+                // inspector's.
+                EXPECT_EQ(r.top, inspectorRect.top);
+                EXPECT_EQ(r.right, inspectorRect.right);
+                continue;
+            }
+            EXPECT_FALSE(Overlap(r, mainRect)) << "over the main window";
+            if (r.right - r.left <= free.right - free.left) {
+                EXPECT_FALSE(Overlap(r, inspectorRect)) << "over the bean inspector";
+            }
+        }
+    }
+    test::EndProgram(host);
+}
+
+} // namespace
+} // namespace ds
