@@ -66,6 +66,11 @@ var HELP_INDEX = [
 "words": "and are beans blocks building call code dadarev each events from help installed lists methods one peripheral project properties service set software that the with wraps your"
 },
 {
+"page": "InheritanceAndSharing.html",
+"title": "Inheritance and shared beans",
+"words": "add ancestor and another any are asks baud bean beans call can cancel channel choose click count dadarev default double driver events example existing for from has hold implements inheritance inherits inspector installed interrupt its keeps later leaves line list may methods name needs new offers one owns periodic press project properties property rate recommended serial settings several share shared shown some studio such suit template templates that the their there they through timer two type use used uses usually vector what when where with without work yet you"
+},
+{
 "page": "BeanManager.html",
 "title": "The bean manager",
 "words": "and bean beans descriptions help installed its lists manager opens own page the their versions with"

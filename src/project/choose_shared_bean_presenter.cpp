@@ -26,7 +26,8 @@ bool TChooseSharedBeanPresenter::CanClose(bool ok) const {
 }
 
 void TChooseSharedBeanPresenter::HelpClick() {
-    Shell().ShowHelpTopic(ChooseSharedBeanHelpTopic);
+    // A page of the book named with its folder: a topic would be looked for in DOCs\DOCs.
+    Shell().BuildHelpPage(ChooseSharedBeanHelpPage, "");
 }
 
 } // namespace ds

@@ -18,7 +18,7 @@ inline constexpr std::string_view ChooseSharedBeanListHint =
 inline constexpr std::string_view ChooseSharedBeanTemplateHint =
     "Hint: It's recommended to add new shared bean from templates, because templates usually "
     "contain predefined settings.";
-inline constexpr std::string_view ChooseSharedBeanHelpTopic = "DOCs\\InheritanceAndSharing";
+inline constexpr std::string_view ChooseSharedBeanHelpPage = "DOCs\\InheritanceAndSharing";
 
 class IChooseSharedBeanView {
 public:

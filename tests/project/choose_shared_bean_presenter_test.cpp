@@ -78,10 +78,10 @@ TEST_F(ChooseSharedBeanPresenterTest, CancelAndAnEmptyListAnswerNothing) {
     EXPECT_EQ(view.shownSelected, -1);
 }
 
-TEST_F(ChooseSharedBeanPresenterTest, HelpShowsItsTopic) {
+TEST_F(ChooseSharedBeanPresenterTest, HelpShowsItsPage) {
     test::TRecordingShell shell;
     presenter.HelpClick();
-    EXPECT_EQ(shell.Count("ShowHelpTopic DOCs\\InheritanceAndSharing"), 1);
+    EXPECT_EQ(shell.Count("BuildHelpPage DOCs\\InheritanceAndSharing"), 1);
 }
 
 } // namespace

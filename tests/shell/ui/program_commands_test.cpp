@@ -424,6 +424,7 @@ TEST_F(ProgramCommands, HelpOpensThePagesOfTheHelpBook) {
                               "ConfigurationsEdit",
                               "BeanInspDefaultValue",
                               "DadarevBeans",
+                              "InheritanceAndSharing",
                               "BeanManager",
                               "ChooseIcon",
                               "Tablesettings",
