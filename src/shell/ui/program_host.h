@@ -86,6 +86,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -311,6 +312,9 @@ public:
     // A run no user can watch (the offscreen platform): the message box's questions are
     // declined and written to standard error, and every other modal dialog is declined, instead
     // of waiting on a dialog nobody sees.
+    // Prints "shown" on standard output once the first activation has opened the command line's
+    // projects and the events it caused are handled: where a start ends, for timing it.
+    void ReportWhenShown() noexcept { m_reportShown = true; }
     void SetUnattended() {
         m_questions = &m_unattendedResponder;
         m_unattendedDialogs = std::make_unique<TUnattendedDialogs>();
@@ -493,7 +497,15 @@ public:
 
     void RunEventLoop() override {
         m_mainPanel->show();
-        QTimer::singleShot(0, m_mainPanel.get(), [this] { m_mainPanel->FirstActivation(); });
+        QTimer::singleShot(0, m_mainPanel.get(), [this] {
+            m_mainPanel->FirstActivation();
+            if (m_reportShown) {
+                QTimer::singleShot(0, m_mainPanel.get(), [] {
+                    std::fputs("shown\n", stdout);
+                    std::fflush(stdout);
+                });
+            }
+        });
         m_loopRunning = true;
         if (m_terminationPending) {
             QTimer::singleShot(0, m_mainPanel.get(), [this] { m_mainPanel->close(); });
@@ -956,6 +968,7 @@ private:
     // Who answers the program's questions: the dialog, or nobody in an unattended run.
     IMessageResponder* m_questions = &m_dialogResponder;
     std::unique_ptr<TUnattendedDialogs> m_unattendedDialogs;
+    bool m_reportShown = false;
     IMessageResponder* m_previousResponder = nullptr;
     TCheckListDlgHost m_checkListHost;
     TCheckListQuestion m_checkList{m_checkListHost};
