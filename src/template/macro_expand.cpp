@@ -430,6 +430,36 @@ bool IsNumberText(std::uint8_t base, std::string_view text) noexcept {
     return true;
 }
 
+// The base of a "%#" form read from p (just after "%#"), p after it. A "d" followed by a
+// letter is the base, otherwise it is the format; with macroIsNumber a macro after it counts as
+// the number it gives.
+std::uint8_t ReadNumberBase(std::string_view s, std::size_t& p, bool macroIsNumber) {
+    if (p >= s.size()) {
+        return NumberDecimal;
+    }
+    switch (s[p]) {
+    case '2':
+        ++p;
+        return NumberBinary;
+    case 'H':
+        ++p;
+        return NumberHex;
+    case 'L':
+        ++p;
+        return NumberDecimal;
+    case 'R':
+        return NumberReal; // the "R" is the format as well
+    case 'd':
+        if (p + 1 < s.size() && s[p + 1] != '-' && !MpIsDigit(s[p + 1]) &&
+            !(macroIsNumber && s[p + 1] == '%')) {
+            ++p;
+        }
+        return NumberDecimal;
+    default:
+        return NumberDecimal;
+    }
+}
+
 } // namespace
 
 // A line is planned when the full scan would do nothing but replace each "%Name" or "%'Name'"
@@ -1021,23 +1051,7 @@ bool TMacroProcessor::FormatNumber(std::uint8_t base, std::string_view format, b
 void TMacroProcessor::ExpandNumberFormat(std::string& s, std::size_t at) {
     std::size_t p = at + 2;
     const std::size_t n = s.size();
-    std::uint8_t base = NumberDecimal;
-    if (p < n) {
-        const char b = s[p];
-        if (b == '2') {
-            base = NumberBinary;
-            ++p;
-        } else if (b == 'H') {
-            base = NumberHex;
-            ++p;
-        } else if (b == 'L') {
-            ++p;
-        } else if (b == 'R') {
-            base = NumberReal; // the "R" is the format as well
-        } else if (b == 'd' && p + 1 < n && s[p + 1] != '-' && !MpIsDigit(s[p + 1])) {
-            ++p;
-        }
-    }
+    const std::uint8_t base = ReadNumberBase(s, p, false);
     std::string format;
     if (base == NumberHex) {
         if (p < n) {
@@ -1074,31 +1088,10 @@ bool TMacroProcessor::PlanNumberRef(std::string_view line, std::size_t at, TMacr
     // value that is a number of the base (which the run checks before it takes the plan).
     std::size_t p = at + 2;
     const std::size_t n = line.size();
-    std::uint8_t base = NumberDecimal;
     if (p >= n) {
         return false;
     }
-    const char b = line[p];
-    if (b == '2') {
-        base = NumberBinary;
-        ++p;
-    } else if (b == 'H') {
-        base = NumberHex;
-        ++p;
-    } else if (b == 'L') {
-        ++p;
-    } else if (b == 'R') {
-        base = NumberReal;
-    } else if (b == 'd') {
-        // "d" is the format when a number or its "-" follows (a macro's value is a number).
-        if (p + 1 >= n) {
-            return false;
-        }
-        const char next = line[p + 1];
-        if (next != '-' && next != '%' && !MpIsDigit(next)) {
-            ++p;
-        }
-    }
+    const std::uint8_t base = ReadNumberBase(line, p, true);
     std::size_t formatEnd = p;
     if (base == NumberHex) {
         formatEnd = p + 1;

@@ -109,6 +109,15 @@ protected:
         return m_folder.File("Install/" + std::string(rel));
     }
 
+    // A copy of the shipped sample project in a folder of its own; its project file.
+    [[nodiscard]] std::string SampleCopy(std::string_view folder) const {
+        const std::string dir = m_folder.File(std::string(folder)) + "/";
+        MakeDirectories(dir);
+        WriteFileAtomic(dir + "TimerUart.ks",
+                        ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks")));
+        return dir + "TimerUart.ks";
+    }
+
     // Sets an item of a bean's list by its text; false when the bean has no such item.
     static bool SetItem(TComp* comp, std::string_view symbol, std::string_view text,
                         bool event = false) {
@@ -490,10 +499,8 @@ TEST_F(SampleDrivers, ASecondGenerationLeavesOutTheBeanRunsWithTheirResults) {
         }
         return runs;
     };
+    const std::string file = SampleCopy("LeftOut");
     const std::string dir = m_folder.File("LeftOut") + "/";
-    MakeDirectories(dir);
-    const std::string file = dir + "TimerUart.ks";
-    WriteFileAtomic(file, ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks")));
     TProjectStd project;
     const TCurrentProject current(project);
     TTemplateInfo info;
@@ -557,10 +564,8 @@ TEST_F(SampleDrivers, ASecondGenerationLeavesOutTheBeanRunsWithTheirResults) {
 // one's messages, also at a generation's start; any change, or a check that found errors, makes
 // the next one work again.
 TEST_F(SampleDrivers, ACheckOfAnUnchangedProjectDoesNoWork) {
+    const std::string file = SampleCopy("Unchanged");
     const std::string dir = m_folder.File("Unchanged") + "/";
-    MakeDirectories(dir);
-    const std::string file = dir + "TimerUart.ks";
-    WriteFileAtomic(file, ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks")));
     TProjectStd project;
     const TCurrentProject current(project);
     TTemplateInfo info;
@@ -626,10 +631,7 @@ TEST_F(SampleDrivers, ACheckOfAnUnchangedProjectDoesNoWork) {
 // A driver template that a clean check read, edited on disk afterwards: the next check does its
 // work again, as does the one after the edit is taken back; the one after that is skipped.
 TEST_F(SampleDrivers, ACheckAfterADriverFileWasEditedDoesItsWork) {
-    const std::string dir = m_folder.File("Edited") + "/";
-    MakeDirectories(dir);
-    const std::string file = dir + "TimerUart.ks";
-    WriteFileAtomic(file, ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks")));
+    const std::string file = SampleCopy("Edited");
     TProjectStd project;
     const TCurrentProject current(project);
     TTemplateInfo info;
