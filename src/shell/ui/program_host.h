@@ -309,12 +309,12 @@ public:
     TProgramHost(const TProgramHost&) = delete;
     TProgramHost& operator=(const TProgramHost&) = delete;
 
-    // A run no user can watch (the offscreen platform): the message box's questions are
-    // declined and written to standard error, and every other modal dialog is declined, instead
-    // of waiting on a dialog nobody sees.
     // Prints "shown" on standard output once the first activation has opened the command line's
     // projects and the events it caused are handled: where a start ends, for timing it.
     void ReportWhenShown() noexcept { m_reportShown = true; }
+    // A run no user can watch (the offscreen platform): the message box's questions are
+    // declined and written to standard error, and every other modal dialog is declined, instead
+    // of waiting on a dialog nobody sees.
     void SetUnattended() {
         m_questions = &m_unattendedResponder;
         m_unattendedDialogs = std::make_unique<TUnattendedDialogs>();
