@@ -1493,10 +1493,15 @@ bool TMacroProcessor::ResolveSymbol(std::string_view name, bool listFormat, bool
         value = {};
         return false;
     }
-    if (m_expanding &&
-        ((name == "TimeStamp" && list == &m_globalSymbols) ||
-         (name == "BeanVersion" && list == m_prgDefines && m_owner.BeanVersionEnabled()))) {
+    const bool stamp =
+        (name == "TimeStamp" && list == &m_globalSymbols) ||
+        (name == "BeanVersion" && list == m_prgDefines && m_owner.BeanVersionEnabled());
+    if (stamp && m_expanding) {
         RecordTimeStamp();
+    } else if (stamp) {
+        // Read by a condition: the run still depends on the time, which the tables it is
+        // replayed from leave out.
+        NoteUnreplayable();
     }
     if (seen != nullptr) {
         const std::string& entry = *seen->entry;

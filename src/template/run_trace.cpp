@@ -23,14 +23,17 @@ struct TDigest {
     }
 };
 
-void AddSymbols(TDigest& digest, const TSymbolList* list) {
+// The symbols but the one named left out (none when it is empty).
+void AddSymbols(TDigest& digest, const TSymbolList* list, std::string_view leftOut = {}) {
     if (list == nullptr) {
         digest.Add("-");
         return;
     }
     digest.Add(std::to_string(list->Count()));
     for (int i = 0; i < list->Count(); ++i) {
-        digest.Add(list->Entry(i));
+        if (leftOut.empty() || list->Name(i) != leftOut) {
+            digest.Add(list->Entry(i));
+        }
     }
 }
 
@@ -174,7 +177,9 @@ std::uint64_t TMacroProcessor::TablesDigest() {
         m_prgDefines->SetSorted(true);
     }
     TDigest digest;
-    AddSymbols(digest, &m_globalSymbols);
+    // The time stamp changes with every minute; a run that reads it is never replayed, so the
+    // others need not run again for it.
+    AddSymbols(digest, &m_globalSymbols, "TimeStamp");
     AddLists(digest, &m_globalLists);
     AddSymbols(digest, m_prgDefines);
     AddLists(digest, m_prgLists);

@@ -242,6 +242,34 @@ TEST(TemplateRun, PlannedNumberFormatsWriteAsTheFullScanDoes) {
                   "at line 3: Error in %#b number, unsigned byte expected (file: Test.drv)\n");
 }
 
+// The time stamp takes no part in the tables a replayed run starts from, so a new minute does
+// not make every run again; a run that reads it, in a line or in a condition, is never replayed.
+TEST(TemplateRun, TheTimeStampLeavesTheTablesDigestAndMakesARunUnreplayable) {
+    TTemplateBench b;
+    b.mp.DefineGlobal("TimeStamp", "Tuesday, 07:59");
+    b.mp.DefineGlobal("Port", "B");
+    const std::uint64_t digest = b.mp.TablesDigest();
+    b.mp.RedefineGlobal("TimeStamp", "Tuesday, 08:00");
+    EXPECT_EQ(b.mp.TablesDigest(), digest);
+    b.mp.RedefineGlobal("Port", "C");
+    EXPECT_NE(b.mp.TablesDigest(), digest);
+    const struct {
+        const char* text;
+        bool replayable;
+    } runs[] = {
+        {"port %Port\n", true},
+        {"/* %TimeStamp */\n", false},
+        {"%if TimeStamp == \"x\"\nx\n%endif\n", false},
+    };
+    for (const auto& run : runs) {
+        TMacroProcessor::TRunTrace trace;
+        b.mp.SetRunTrace(&trace);
+        (void)b.Run(run.text);
+        b.mp.SetRunTrace(nullptr);
+        EXPECT_EQ(trace.replayable, run.replayable) << run.text;
+    }
+}
+
 // A redefinition remembers where its name was found; any other change of the table, a name
 // of another letter case among them, makes it look again.
 TEST(TemplateRun, RedefinitionsInALoopFindTheirSymbolAfterEveryChange) {
