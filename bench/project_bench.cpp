@@ -286,18 +286,26 @@ TCase MakeCase(std::string file, const std::string& dumpName) {
     }
     Compare(GenerateFresh(c), c.generated, c.file + " (first generation)");
     {
-        // The second generation, nothing changed, writes the same files.
+        // The second generation, nothing changed, writes the same files; so does a third of the
+        // same project, which leaves out the beans' driver runs and takes their results.
         TProjectStd project;
         const TCurrent current(project);
         TTemplateInfo info;
         project.Load(c.file, info, 0);
-        Generate(project);
-        project.SetModifiedFlag(false);
-        TFiles files = FilesUnder(c.dir);
-        for (const std::string& own : c.own) {
-            files.erase(own);
+        for (const char* what : {" (second generation)", " (third generation)"}) {
+            Generate(project);
+            TFiles files = FilesUnder(c.dir);
+            for (const std::string& own : c.own) {
+                files.erase(own);
+            }
+            Compare(files, c.generated, c.file + what);
         }
-        Compare(files, c.generated, c.file + " (second generation)");
+        std::uint64_t leftOut = 0;
+        for (int i = 0; i < project.GetBeanCount(); ++i) {
+            leftOut += project.GetBean(i)->DriverRunsLeftOut();
+        }
+        Expect(leftOut > 0, c.file + ": the third generation left out no driver run");
+        project.SetModifiedFlag(false);
     }
     // DS_BENCH_DUMP=FOLDER keeps the generated files (times left out) for a comparison between
     // two builds: FOLDER/PN/...

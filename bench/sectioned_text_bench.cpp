@@ -1,5 +1,7 @@
-// Sectioned text: reading a million fields through the typed readers against a plain getline +
-// find loop over the same bytes, with the peak heap each holds while reading.
+// Sectioned text: reading a million fields through the typed readers (each field by its type:
+// numbers, yes/no values, texts) against a plain getline + find loop over the same bytes that
+// only cuts the values out, with the peak heap each holds while reading. Before timing, the
+// typed values must be the loop's texts read as their types.
 
 #include "bench_support.h"
 
@@ -58,6 +60,14 @@ std::string Text(std::size_t fields) {
     return JoinLines(lines);
 }
 
+// What a reader adds to its checksum for a value of each type.
+void AddInt(TChecksum& sum, std::int64_t v) {
+    sum.Add(std::string_view(reinterpret_cast<const char*>(&v), sizeof v));
+}
+void AddBool(TChecksum& sum, bool v) {
+    sum.Add(v ? "1" : "0");
+}
+
 std::uint64_t ProjectRead(std::string_view text, std::size_t fields) {
     const TNames& n = Names();
     const TLineIndex lines(text);
@@ -66,7 +76,42 @@ std::uint64_t ProjectRead(std::string_view text, std::size_t fields) {
     for (std::size_t i = 0; i * FieldsPerSection < fields; ++i) {
         Expect(FindSection(lines, cursor, n.sections[i % 100]), "project read: section missing");
         for (std::size_t k = 0; k < FieldsPerSection; ++k) {
-            sum.Add(ReadStrField(lines, cursor, n.fields[k], "?"));
+            switch (k % 4) {
+            case 0:
+                AddInt(sum, ReadInt64Field(lines, cursor, n.fields[k], -1));
+                break;
+            case 1:
+                AddBool(sum, ReadBoolField(lines, cursor, n.fields[k], false));
+                break;
+            default:
+                sum.Add(ReadStrField(lines, cursor, n.fields[k], "?"));
+                break;
+            }
+        }
+    }
+    return sum.value;
+}
+
+// The getline loop's values read as their types, for the check alone.
+std::uint64_t GetlineTyped(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    TChecksum sum;
+    std::size_t k = 0;
+    while (std::getline(in, line)) {
+        const std::size_t eq = line.find('=');
+        if (line.starts_with('[')) {
+            k = 0;
+        } else if (eq != std::string::npos && !line.starts_with(';')) {
+            const std::string value = line.substr(eq + 1);
+            if (k % 4 == 0) {
+                AddInt(sum, std::stoll(value));
+            } else if (k % 4 == 1) {
+                AddBool(sum, value == "Yes");
+            } else {
+                sum.Add(value);
+            }
+            ++k;
         }
     }
     return sum.value;
@@ -90,8 +135,8 @@ const std::string& Input(int scale) {
     std::string& t = texts[scale == 1 ? 0 : 1];
     if (t.empty()) {
         t = Text(Scaled(BaseFields) * std::size_t(scale));
-        Expect(ProjectRead(t, Scaled(BaseFields) * std::size_t(scale)) == GetlineRead(t),
-               "sectioned text: the readers and the getline loop read different values");
+        Expect(ProjectRead(t, Scaled(BaseFields) * std::size_t(scale)) == GetlineTyped(t),
+               "sectioned text: the typed readers and the getline loop read different values");
     }
     return t;
 }

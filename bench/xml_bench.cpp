@@ -18,8 +18,8 @@ namespace {
 
 enum class TDocKind { Plain, Comments, LineLists };
 constexpr std::array<const char*, 3> KindNames{"Plain", "Comments", "LineLists"};
-// Outer sections at 1x: about 20 MB of text.
-constexpr std::size_t BaseSections = 44000;
+// Outer sections at 1x: about 2 MB of text (20 MB at 10x).
+constexpr std::size_t BaseSections = 4400;
 constexpr int PropCount = 8;
 
 // Pools the writers pick names and values from, so that building them costs neither writer.

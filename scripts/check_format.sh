@@ -17,10 +17,15 @@ if [[ $# -ge 1 ]]; then
 else
   mapfile -t files < <(git ls-files -- '*.h' '*.cpp')
 fi
-# One clang-format per file, as many at once as there are processors.
+# A clang-format start costs far more than formatting a file (it loads the whole of clang's
+# library), so each run checks a batch of files and names those that differ; as many batches
+# at once as there are processors. A run that fails (an unreadable file, a broken .clang-format)
+# names its batch's files with "failed:" in front, and they count as not formatted.
 mapfile -t unformatted < <(printf '%s\0' "${files[@]}" |
-  xargs -0 -r -n 16 -P "$(nproc)" sh -c \
-    'for f; do "$0" --dry-run -Werror "$f" >/dev/null 2>&1 || echo "$f"; done' "$format")
+  xargs -0 -r -n 100 -P "$(nproc)" sh -c \
+    'out=$("$0" --dry-run --ferror-limit=1 "$@" 2>&1) || { printf "failed: %s\n" "$@"; exit 0; }
+     printf "%s\n" "$out" | sed -n "s/^\(.*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p"' \
+    "$format" | sort -u)
 for f in "${unformatted[@]}"; do
   echo "not formatted: $f"
 done

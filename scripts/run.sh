@@ -4,6 +4,10 @@
 # the program on the user's copy of the sample project: the copy is made once, into the user
 # data root's Projects/ folder, so a run never writes into the source tree.
 # Without a sample project in data/Projects/ the program starts with an empty project.
+# A build folder made here is optimised (-O2, no debug information; DS_DEBUG_INFO=1 adds it)
+# and compiles in unity groups with precompiled headers, which halves the time to the first
+# window; a folder configured before keeps its configuration. DS_RUN_BUILD_ONLY=1 builds the
+# program and prints its path instead of starting it.
 # Usage: scripts/run.sh [build-folder] [program arguments...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,10 +20,29 @@ if [[ "$build" == -* || "$build" == *.ks || "$build" == *.KS || -f "$build" ]]; 
   echo "e.g.:  scripts/run.sh build \"$build\"" >&2
   exit 2
 fi
-[[ -f "$build/build.ninja" || -f "$build/Makefile" ]] || cmake -S "$root" -B "$build"
+if [[ ! -f "$build/build.ninja" && ! -f "$build/Makefile" ]]; then
+  flags="-O2"
+  [[ ${DS_DEBUG_INFO:-0} == 1 ]] && flags="-O2 -g"
+  options=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=$flags -DNDEBUG" -DDS_UNITY=ON
+    -DDS_PCH=ON)
+  command -v ninja >/dev/null && options+=(-G Ninja)
+  # lld links the program in a fraction of the default linker's time.
+  if command -v ld.lld >/dev/null; then
+    options+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
+  fi
+  echo "scripts/run.sh: configuring $build: optimised ($flags), unity groups, precompiled headers"
+  cmake -S "$root" -B "$build" "${options[@]}"
+else
+  type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+  echo "scripts/run.sh: $build keeps its configuration (build type \"${type:-none}\")"
+fi
 # Make starts a debug session by itself, which needs the debugger library beside the program.
 cmake --build "$build" -j "$(nproc)" \
   --target dadarev-studio ksdbg_simavr dadarev-studio-batch dsdbgdump
+if [[ ${DS_RUN_BUILD_ONLY:-0} == 1 ]]; then
+  echo "$build/src/dadarev-studio"
+  exit 0
+fi
 projects="${XDG_DATA_HOME:-$HOME/.local/share}/dadarev-studio/Projects"
 sample=TimerUart
 arguments=("$@")

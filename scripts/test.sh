@@ -41,7 +41,8 @@ phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
 # included), and the dynamic-type check is off (a third of a test file's compile time); lld
 # links the many test programs; GoogleTest's header is compiled once for all model test
 # programs and the standard headers once per library; test programs run in shards, not one
-# process per test case. The benchmarks run once each on a small input
+# process per test case. The libraries and test programs compile in unity groups (DS_UNITY; the
+# plain build is scripts/check_gcc.sh's). The benchmarks run once each on a small input
 # (their timings mean nothing here: scripts/bench.sh makes the optimised build for that).
 lld_flags=-fuse-ld=lld
 phase "clang Debug + sanitizers" build_and_test "$build" \
@@ -50,7 +51,7 @@ phase "clang Debug + sanitizers" build_and_test "$build" \
   -DCMAKE_MODULE_LINKER_FLAGS="$lld_flags" \
   -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_SANITIZE_VPTR=OFF -DDS_FUZZ=ON \
   -DDS_FUZZ_COVERAGE=OFF -DDS_FUZZ_SECONDS=3 -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON \
-  -DDS_PCH=ON
+  -DDS_PCH=ON -DDS_UNITY=ON
 echo "=== timings"
 printf '%s\n' "${timings[@]}"
 exit "$failed"

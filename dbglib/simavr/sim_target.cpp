@@ -12,7 +12,7 @@ namespace ds {
 
 namespace {
 
-constexpr std::uint32_t SregAddress = 0x5F;
+constexpr std::uint32_t TargetSregAddress = 0x5F;
 constexpr std::uint32_t SplAddress = 0x5D;
 constexpr std::uint32_t SphAddress = 0x5E;
 constexpr std::uint32_t LoadChunk = 1024;
@@ -347,7 +347,7 @@ std::string TSimTarget::RegistersText() const {
         text += "R" + std::to_string(i) + ":8=" + std::to_string(m_backend->ReadData(i)) + ";";
     }
     text += "SREG:8(I:1,T:1,H:1,S:1,V:1,N:1,Z:1,C:1)=" +
-            std::to_string(m_backend->ReadData(SregAddress)) + ";";
+            std::to_string(m_backend->ReadData(TargetSregAddress)) + ";";
     text += "SP:16=" + std::to_string(Core().sp) + ";";
     text += "PC:16=" + std::to_string(m_backend->Pc()) + ";";
     return text;
@@ -358,7 +358,7 @@ std::optional<std::uint32_t> TSimTarget::RegisterValue(std::string_view name) co
         return m_backend->ReadData(*number);
     }
     if (SameName(name, "SREG")) {
-        return m_backend->ReadData(SregAddress);
+        return m_backend->ReadData(TargetSregAddress);
     }
     if (SameName(name, "SP")) {
         return Core().sp;
@@ -386,7 +386,7 @@ void TSimTarget::WriteRegister(std::string_view name, std::uint32_t value) {
     if (const auto number = GeneralRegister(name)) {
         m_backend->WriteData(*number, static_cast<std::uint8_t>(value));
     } else if (SameName(name, "SREG")) {
-        m_backend->WriteData(SregAddress, static_cast<std::uint8_t>(value));
+        m_backend->WriteData(TargetSregAddress, static_cast<std::uint8_t>(value));
     } else if (SameName(name, "SP")) {
         m_backend->WriteData(SplAddress, static_cast<std::uint8_t>(value));
         m_backend->WriteData(SphAddress, static_cast<std::uint8_t>(value >> 8));

@@ -43,7 +43,7 @@ static constexpr std::uint8_t HexFormatIndex = 1;
 
 namespace {
 
-constexpr std::array<std::string_view, 3> SpeedModeNames = {"High", "Low", "Slow"};
+constexpr std::array<std::string_view, 3> CpuSpeedModeNames = {"High", "Low", "Slow"};
 constexpr std::string_view GeneralCpuSection = "GeneralCPU";
 
 TDeviceFeatureSet Keyword(std::string_view keyword) {
@@ -203,8 +203,8 @@ void TCpu::LookUpUnusedPinItems() {
 }
 
 void TCpu::LookUpSpeedClockItems() {
-    for (std::size_t mode = 0; mode < SpeedModeNames.size(); ++mode) {
-        const std::string symbol = std::string(SpeedModeNames[mode]) + "SpeedClock";
+    for (std::size_t mode = 0; mode < CpuSpeedModeNames.size(); ++mode) {
+        const std::string symbol = std::string(CpuSpeedModeNames[mode]) + "SpeedClock";
         auto* const item = dynamic_cast<TVrntItem*>(PropertyList()->FindItemBySymbol(symbol));
         if (item == nullptr) {
             (void)ShowMessageBox(INTERNAL_ERROR,

@@ -40,7 +40,7 @@ bool Listed(const TCpuCombo& combo) {
 }
 
 // Decimal always; hex and binary where the description's prefix is not "no".
-std::vector<std::string> Formats(const TCompilerDesc* desc, bool assembler) {
+std::vector<std::string> NumberFormatsOf(const TCompilerDesc* desc, bool assembler) {
     std::vector<std::string> out = {std::string(FormatNames[0]), std::string(FormatNames[1])};
     if (desc == nullptr) {
         return out;
@@ -156,9 +156,9 @@ void TCpuOptionsWinPresenter::CompilerChanged() {
     const std::string& name = At("CompilerType").text;
     const TCompilerDesc* desc =
         name.empty() || !m_choices.findCompiler ? nullptr : m_choices.findCompiler(name);
-    SetItems("HighNum", Formats(desc, false));
+    SetItems("HighNum", NumberFormatsOf(desc, false));
     for (const std::string_view combo : {"AsmAddr", "AsmData", "AsmBits"}) {
-        SetItems(combo, Formats(desc, true));
+        SetItems(combo, NumberFormatsOf(desc, true));
     }
     if (name.empty()) {
         m_view.ShowCompilerLabel("&Compiler is not selected:", true);

@@ -43,11 +43,11 @@ std::string_view BaseName(std::string_view name) {
 }
 
 // What an entry of the module table stands for.
-enum class TModuleKind { Device, Module, IomapModule, TimerGroup };
+enum class TPeripheralModuleKind { Device, Module, IomapModule, TimerGroup };
 
 struct TModuleEntry {
     std::string Name;
-    TModuleKind Kind = TModuleKind::Device;
+    TPeripheralModuleKind Kind = TPeripheralModuleKind::Device;
     std::vector<std::string> Modes;
 };
 
@@ -167,7 +167,7 @@ void AddTimerGroupEntries(const TCpu& cpu, std::vector<TModuleEntry>& entries) {
         for (const std::string& mode : *group.Modes) {
             std::erase_if(entries, [&](const TModuleEntry& e) { return e.Name == mode; });
         }
-        entries.push_back({group.Name, TModuleKind::TimerGroup, *group.Modes});
+        entries.push_back({group.Name, TPeripheralModuleKind::TimerGroup, *group.Modes});
     }
 }
 
@@ -231,19 +231,19 @@ void AddDeviceRegisters(const TCpu& cpu, std::string_view device, TModuleRegiste
 std::vector<std::string> ModuleDevices(const TCpu& cpu, const TModuleEntry& entry) {
     std::vector<std::string> devices;
     switch (entry.Kind) {
-    case TModuleKind::TimerGroup:
+    case TPeripheralModuleKind::TimerGroup:
         devices = entry.Modes;
         break;
-    case TModuleKind::Module:
-    case TModuleKind::IomapModule:
+    case TPeripheralModuleKind::Module:
+    case TPeripheralModuleKind::IomapModule:
         devices = ListOf(cpu.GetDeviceCooperatives(entry.Name, {}, {FeatPORT, FeatMEMCTRL}));
         break;
-    case TModuleKind::Device:
+    case TPeripheralModuleKind::Device:
         devices = ListOf(cpu.GetDeviceMembers(entry.Name, {}, nullptr, {}));
         break;
     }
     devices.push_back(entry.Name);
-    if (entry.Kind == TModuleKind::Device) {
+    if (entry.Kind == TPeripheralModuleKind::Device) {
         return devices;
     }
     const std::vector<std::string> listed = devices;
@@ -256,7 +256,7 @@ std::vector<std::string> ModuleDevices(const TCpu& cpu, const TModuleEntry& entr
 }
 
 std::string ModuleHint(const TCpu& cpu, const TModuleEntry& entry) {
-    if (entry.Kind != TModuleKind::TimerGroup) {
+    if (entry.Kind != TPeripheralModuleKind::TimerGroup) {
         return cpu.GetDeviceHint(entry.Name);
     }
     std::string modes;
@@ -268,13 +268,13 @@ std::string ModuleHint(const TCpu& cpu, const TModuleEntry& entry) {
 
 TPeripheralModule ModuleTableEntry(const TCpu& cpu, const TModuleEntry& entry,
                                    const std::vector<std::string>& iomapRegisters) {
-    TModuleRegisters registers(iomapRegisters, entry.Kind == TModuleKind::IomapModule);
+    TModuleRegisters registers(iomapRegisters, entry.Kind == TPeripheralModuleKind::IomapModule);
     const std::vector<std::string> devices = ModuleDevices(cpu, entry);
     for (auto it = devices.rbegin(); it != devices.rend(); ++it) {
         AddDeviceRegisters(cpu, *it, registers);
     }
     TPeripheralModule module{{}, registers.Info(ModuleHint(cpu, entry))};
-    const std::string dbName = entry.Kind == TModuleKind::TimerGroup
+    const std::string dbName = entry.Kind == TPeripheralModuleKind::TimerGroup
                                    ? std::string()
                                    : cpu.GetDeviceDefaultName(entry.Name);
     const std::string first =
@@ -438,9 +438,9 @@ std::vector<TPeripheralModule> TCpu::GetPeripheralModules() const {
         const bool iomap = Contains(iomapModules, name);
         const bool module = iomap || FeaturesOf(*this, name).Contains(FeatMODULE);
         entries.push_back({name,
-                           iomap    ? TModuleKind::IomapModule
-                           : module ? TModuleKind::Module
-                                    : TModuleKind::Device,
+                           iomap    ? TPeripheralModuleKind::IomapModule
+                           : module ? TPeripheralModuleKind::Module
+                                    : TPeripheralModuleKind::Device,
                            {}});
     }
     AddTimerGroupEntries(*this, entries);
@@ -448,7 +448,7 @@ std::vector<TPeripheralModule> TCpu::GetPeripheralModules() const {
     const int unit = space && !space->empty() ? space->front().AddressingUnit : 8;
     std::vector<TPeripheralModule> table;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->Kind != TModuleKind::TimerGroup && IsPortHalf(*this, it->Name, unit)) {
+        if (it->Kind != TPeripheralModuleKind::TimerGroup && IsPortHalf(*this, it->Name, unit)) {
             continue;
         }
         table.push_back(ModuleTableEntry(*this, *it, iomapRegisters));

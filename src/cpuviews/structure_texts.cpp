@@ -3,6 +3,7 @@
 #include "cpu/cpu_bean.h"
 #include "devices/device_feature_set.h"
 #include "hwitems/hw_setting_texts.h"
+#include "platform/quoted.h"
 #include "project/comp.h"
 
 #include <algorithm>
@@ -27,10 +28,6 @@ std::vector<std::string> Members(const TCpu& cpu, std::string_view name,
 std::vector<std::string> Cooperatives(const TCpu& cpu, std::string_view name,
                                       const TDeviceFeatureSet& required) {
     return ListedNames(cpu.GetDeviceCooperatives(name, required, {}));
-}
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
 }
 
 // The first width feature present, as "8-bit" and the like; empty without one.

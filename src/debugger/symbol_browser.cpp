@@ -13,7 +13,7 @@ namespace {
 
 // Chains and type nestings longer than these come only from damaged records.
 constexpr int MaxChain = 65536;
-constexpr int MaxTypeDepth = 32;
+constexpr int BrowserMaxTypeDepth = 32;
 constexpr std::uint16_t AllUnits = 65535;
 
 std::string_view BasicTypeName(std::uint16_t number) {
@@ -25,7 +25,7 @@ std::string_view BasicTypeName(std::uint16_t number) {
 }
 
 std::string Decl(std::string text, bool parenthesize, const ksdbgType* type, int depth) {
-    if (type == nullptr || depth >= MaxTypeDepth) {
+    if (type == nullptr || depth >= BrowserMaxTypeDepth) {
         return text;
     }
     switch (type->typeClass) {

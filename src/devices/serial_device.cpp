@@ -11,13 +11,13 @@ namespace ds {
 namespace {
 
 // The seven registers in record order.
-struct RegisterRow {
+struct SerialRegisterRow {
     const TDeviceRegister TSerialDevice::*reg;
     int keyBit;
     int secondKeyBit;
 };
 
-constexpr std::array<RegisterRow, 7> RegisterRows = {{
+constexpr std::array<SerialRegisterRow, 7> SerialRegisterRows = {{
     {&TSerialDevice::BufferInRegister, FeatBufferInRegister, -1},
     {&TSerialDevice::BufferOutRegister, FeatBufferOutRegister, -1},
     {&TSerialDevice::ControlRegister, FeatControlRegister, -1},
@@ -143,7 +143,7 @@ TDeviceFeatureSet TSerialDevice::GetFeaturesOf(const TDeviceFeatureSet& query) c
 }
 
 const TDeviceRegister* TSerialDevice::SelectRegister(const TDeviceFeatureSet& query) const {
-    for (const RegisterRow& row : RegisterRows) {
+    for (const SerialRegisterRow& row : SerialRegisterRows) {
         TDeviceFeatureSet key{row.keyBit};
         if (row.secondKeyBit >= 0) {
             key.Include(row.secondKeyBit);
@@ -173,7 +173,7 @@ std::string TSerialDevice::GetFeatureText(const TDeviceFeatureSet& query) const 
 
 std::optional<std::vector<std::string>> TSerialDevice::GetSettings() const {
     std::vector<std::string> lines = GetSpecialRegisterList().value_or(std::vector<std::string>());
-    for (const RegisterRow& row : RegisterRows) {
+    for (const SerialRegisterRow& row : SerialRegisterRows) {
         AppendRegisterSetting(lines, this->*row.reg);
     }
     return lines;

@@ -8,6 +8,7 @@
 #include "foundation/ascii.h"
 #include "foundation/message_box.h"
 #include "items/i_shell.h"
+#include "platform/quoted.h"
 #include "template/compiler_desc.h"
 
 #include <algorithm>
@@ -57,11 +58,7 @@ std::string ExtOf(std::string_view name) {
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
 }
 
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
+std::string JoinEditorLines(const std::vector<std::string>& lines) {
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         text += lines[i];
@@ -72,7 +69,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
+std::vector<std::string> SplitEditorLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (;;) {
@@ -390,7 +387,7 @@ int TEditorWinPresenter::OpenDisassembly(std::string_view name,
         info->ReadOnly = true;
         info->Bookmarks.fill(NoBookmarks());
         if (whole) {
-            info->Lines[0] = JoinLines(codeAreas);
+            info->Lines[0] = JoinEditorLines(codeAreas);
         }
         m_tabs.push_back(std::move(info));
         tab = TabCount() - 1;
@@ -481,7 +478,7 @@ void TEditorWinPresenter::StoreCurrentState(bool keepTextInControl) {
             m_view.SetTextModified(false);
             if (info->List != nullptr) {
                 // The owner's list takes the text at once; no question asks about it later.
-                *info->List = SplitLines(*info->Lines[k]);
+                *info->List = SplitEditorLines(*info->Lines[k]);
             }
         }
         info->Modified[k] = true;
@@ -531,7 +528,7 @@ void TEditorWinPresenter::ShowCurrentTab() {
     const int k = info->CurKind();
     const auto s = static_cast<std::size_t>(k);
     if (info->List != nullptr) {
-        info->Lines[0] = JoinLines(*info->List);
+        info->Lines[0] = JoinEditorLines(*info->List);
     } else if (!info->Lines[s] && !ReadText(*info, k)) {
         m_view.SetReadOnly(true);
     }
@@ -539,7 +536,7 @@ void TEditorWinPresenter::ShowCurrentTab() {
         const bool whole = info->Caption == "{" + std::string(WholeProgramName) + "}";
         m_view.SetReadOnly(true);
         // The view lists lines: a final line end starts no line of its own.
-        std::vector<std::string> lines = SplitLines(info->Lines[0].value_or(std::string()));
+        std::vector<std::string> lines = SplitEditorLines(info->Lines[0].value_or(std::string()));
         if (!lines.empty() && lines.back().empty()) {
             lines.pop_back();
         }
@@ -1143,7 +1140,8 @@ void TEditorWinPresenter::CompareWithLines(const std::string& otherText) {
         m_view.ShowCompare(nullptr, {});
         return;
     }
-    m_compare = std::make_unique<TFileCompare>(SplitLines(m_view.Text()), SplitLines(otherText));
+    m_compare = std::make_unique<TFileCompare>(SplitEditorLines(m_view.Text()),
+                                               SplitEditorLines(otherText));
     if (!m_compare->Succeeded()) {
         ShowMessageBox(ERROR, m_compare->Error());
     }

@@ -9,7 +9,7 @@ namespace ds {
 namespace {
 
 // Blanks and control characters around a line do not make it differ.
-std::string_view TrimBlanks(std::string_view s) {
+std::string_view TrimCompareBlanks(std::string_view s) {
     std::size_t b = 0;
     std::size_t e = s.size();
     while (b < e && static_cast<unsigned char>(s[b]) <= ' ') {
@@ -138,10 +138,10 @@ int LineDistance(std::string_view a, std::string_view b) {
 TFileCompare::TFileCompare(std::vector<std::string> left, std::vector<std::string> right)
     : m_left(std::move(left)), m_right(std::move(right)) {
     for (const std::string& line : m_left) {
-        m_leftTrim.emplace_back(TrimBlanks(line));
+        m_leftTrim.emplace_back(TrimCompareBlanks(line));
     }
     for (const std::string& line : m_right) {
-        m_rightTrim.emplace_back(TrimBlanks(line));
+        m_rightTrim.emplace_back(TrimCompareBlanks(line));
     }
     m_leftObj.assign(m_left.size(), -1);
     m_rightObj.assign(m_right.size(), -1);

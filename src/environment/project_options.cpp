@@ -9,6 +9,7 @@
 #include "foundation/strings_storage.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "platform/quoted.h"
 #include "project/program_options.h"
 #include "template/compiler_desc.h"
 
@@ -288,10 +289,6 @@ static bool CharInClass(unsigned char c, int cls) {
     default:
         return true;
     }
-}
-
-static std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
 }
 
 // The whole character at byte i when i lies in a well-formed UTF-8 sequence, else the byte

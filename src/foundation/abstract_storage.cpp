@@ -47,7 +47,7 @@ const std::string& FontPart(const std::vector<std::string>& parts, std::size_t i
     return parts[index];
 }
 
-std::string_view TrimBlanks(std::string_view s) {
+std::string_view TrimStorageBlanks(std::string_view s) {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') {
         s.remove_prefix(1);
     }
@@ -144,7 +144,7 @@ void TAbstractStorage::WriteFont(std::string_view name, const TFontDesc& font) {
     std::string value = "[";
     if (font.name.find(' ') != std::string::npos) {
         value += '"';
-        value += TrimBlanks(font.name);
+        value += TrimStorageBlanks(font.name);
         value += '"';
     } else {
         value += font.name;

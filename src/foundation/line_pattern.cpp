@@ -1,6 +1,7 @@
 #include "foundation/line_pattern.h"
 
 #include "foundation/ascii.h"
+#include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 
 #include <cstddef>
@@ -9,7 +10,7 @@ namespace ds {
 
 namespace {
 
-bool IsIdentChar(char c) {
+bool IsPatternIdentChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
@@ -32,17 +33,14 @@ bool IsNameChar(char c) {
     }
 }
 
-bool IsBlank(char c) {
+bool IsPatternBlank(char c) {
     return c == ' ' || c == '\t';
 }
-bool IsDigit(char c) {
+bool IsPatternDigit(char c) {
     return c >= '0' && c <= '9';
 }
 bool IsLowerOrUnderscore(char c) {
     return (c >= 'a' && c <= 'z') || c == '_';
-}
-bool IsPathSeparator(char c) {
-    return c == '\\' || c == '/';
 }
 
 bool IsPlaceholderAt(std::string_view text, std::size_t i) {
@@ -122,7 +120,7 @@ private:
 bool TLineMatcher::Run() {
     m_known = std::move(m_cap.first);
     m_cap.first.clear();
-    m_t = RunEnd(0, IsBlank);
+    m_t = RunEnd(0, IsPatternBlank);
     for (;;) {
         const bool patternEnded = m_p >= m_pattern.size();
         if (TextEnded() && (patternEnded || m_skipMode)) {
@@ -137,9 +135,9 @@ bool TLineMatcher::Run() {
             return true;
         }
         const char pc = m_pattern[m_p];
-        if (IsBlank(pc)) {
-            EndSkipAt(IsBlank);
-            m_t = RunEnd(m_t, IsBlank);
+        if (IsPatternBlank(pc)) {
+            EndSkipAt(IsPatternBlank);
+            m_t = RunEnd(m_t, IsPatternBlank);
             ++m_p;
             continue;
         }
@@ -169,8 +167,8 @@ bool TLineMatcher::Token(char kind) {
         EndSkipAt([](char c) { return c == '#'; });
         return !TextEnded() && m_text[m_t++] == '#';
     case 'n': {
-        EndSkipAt(IsDigit);
-        const std::size_t end = RunEnd(m_t, IsDigit);
+        EndSkipAt(IsPatternDigit);
+        const std::size_t end = RunEnd(m_t, IsPatternDigit);
         const bool any = end > m_t;
         m_t = end;
         return any;
@@ -183,7 +181,7 @@ bool TLineMatcher::Token(char kind) {
         EndSkipAt(IsNameChar);
         return Path(kind);
     default:
-        EndSkipAt(kind == 'M' || kind == 'C' ? IsIdentChar : IsNameChar);
+        EndSkipAt(kind == 'M' || kind == 'C' ? IsPatternIdentChar : IsNameChar);
         return Name(kind);
     }
 }
@@ -204,7 +202,7 @@ std::size_t TLineMatcher::CutBeforeUnderscore(std::string_view name, bool useKno
 
 bool TLineMatcher::Name(char kind) {
     const bool identifier = kind == 'M' || kind == 'C';
-    const std::size_t end = RunEnd(m_t, identifier ? IsIdentChar : IsNameChar);
+    const std::size_t end = RunEnd(m_t, identifier ? IsPatternIdentChar : IsNameChar);
     if (end == m_t) {
         return false;
     }
@@ -303,12 +301,12 @@ std::string FirstIdentifier(std::string_view text) {
             i += 3;
             continue;
         }
-        if (!IsIdentChar(text[i])) {
+        if (!IsPatternIdentChar(text[i])) {
             ++i;
             continue;
         }
         std::size_t end = i;
-        while (end < text.size() && IsIdentChar(text[end])) {
+        while (end < text.size() && IsPatternIdentChar(text[end])) {
             ++end;
         }
         return std::string(text.substr(i, end - i));
@@ -337,7 +335,7 @@ void NormalizeLinePattern(std::string& text) {
             out += ' ';
         }
         out += c;
-        const bool blankFollows = i + 1 < text.size() && IsBlank(text[i + 1]);
+        const bool blankFollows = i + 1 < text.size() && IsPatternBlank(text[i + 1]);
         if (!blankFollows) {
             out += ' ';
         }

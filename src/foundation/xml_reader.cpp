@@ -101,41 +101,6 @@ std::vector<std::string> SplitXmlLines(std::string_view text) {
 
 namespace {
 
-// Decodes "&#N;" references into value. The code must end in ";" and name an 8-bit character:
-// a longer run of digits is refused before it can overflow. Runs without a reference are
-// copied whole.
-void DecodeCharRefs(std::string_view raw, std::string& value) {
-    std::size_t amp = raw.find('&');
-    if (amp == std::string_view::npos) {
-        value.assign(raw);
-        return;
-    }
-    value.assign(raw.substr(0, amp));
-    for (std::size_t i = amp; i < raw.size(); ++i) {
-        if (raw[i] != '&' || i + 1 >= raw.size() || raw[i + 1] != '#') {
-            const std::size_t next = raw.find('&', i + 1);
-            const std::size_t end = next == std::string_view::npos ? raw.size() : next;
-            value.append(raw.substr(i, end - i));
-            i = end - 1;
-            continue;
-        }
-        std::size_t j = i + 2;
-        unsigned code = 0;
-        while (j < raw.size() && raw[j] >= '0' && raw[j] <= '9') {
-            code = code * 10 + unsigned(raw[j] - '0');
-            if (code > 255) {
-                Fail("Incorrect attribute value");
-            }
-            ++j;
-        }
-        if (j == i + 2 || j >= raw.size() || raw[j] != ';') {
-            Fail("Incorrect attribute value");
-        }
-        value += static_cast<char>(code);
-        i = j;
-    }
-}
-
 std::string_view ReadAttributeName(TXmlCursor& p) {
     const std::size_t start = p.pos;
     const char* const s =
@@ -150,27 +115,74 @@ void SkipPlainBlanks(TXmlCursor& p) {
     }
 }
 
+// The bytes at which the reading of a value stops: its closing quote, a reference or a character
+// code 0 (which ends the text).
+constexpr std::array<bool, 256> MakeValueStops(char quote) {
+    std::array<bool, 256> table{};
+    table[0] = true;
+    table[static_cast<unsigned char>('&')] = true;
+    table[static_cast<unsigned char>(quote)] = true;
+    return table;
+}
+constexpr std::array<bool, 256> DoubleQuotedStops = MakeValueStops('"');
+constexpr std::array<bool, 256> SingleQuotedStops = MakeValueStops('\'');
+
 void ReadAttributeValue(TXmlCursor& p, std::string& value) {
     const char quote = p.Peek();
     if (quote != '"' && quote != '\'') {
         Fail("Error in attribute format, missing \"");
     }
     ++p.pos;
-    const std::size_t start = p.pos;
-    // The closing quote, unless a character code 0 ends the text before it.
-    const std::size_t rest = p.text.size() - start;
-    const auto* found = static_cast<const char*>(std::memchr(p.text.data() + start, quote, rest));
-    const std::size_t length =
-        found == nullptr ? rest : static_cast<std::size_t>(found - (p.text.data() + start));
-    const auto* zero = static_cast<const char*>(std::memchr(p.text.data() + start, '\0', length));
-    p.pos = start +
-            (zero == nullptr ? length : static_cast<std::size_t>(zero - (p.text.data() + start)));
-    if (p.AtEnd()) {
-        throw std::runtime_error(std::string("Error in attribute format, missing ") + quote);
+    const std::array<bool, 256>& stops = quote == '"' ? DoubleQuotedStops : SingleQuotedStops;
+    // One pass: runs of plain bytes are copied whole, references decoded as they come. A
+    // reference that is not terminated or names no 8-bit character is refused before it can
+    // overflow; the value is only complete at its closing quote.
+    const char* const begin = p.text.data();
+    const char* const end = begin + p.text.size();
+    const char* s = begin + p.pos;
+    value.clear();
+    for (;;) {
+        const char* run = s;
+        while (s != end && !stops[static_cast<unsigned char>(*s)]) {
+            ++s;
+        }
+        value.append(run, static_cast<std::size_t>(s - run));
+        if (s == end || *s == '\0') {
+            p.pos = static_cast<std::size_t>(s - begin);
+            throw std::runtime_error(std::string("Error in attribute format, missing ") + quote);
+        }
+        if (*s == quote) {
+            p.pos = static_cast<std::size_t>(s - begin) + 1;
+            return;
+        }
+        // "&": a reference "&#N;", or a plain "&" of a value that holds no reference after it.
+        if (s + 1 == end || s[1] != '#') {
+            value += *s++;
+            continue;
+        }
+        const char* d = s + 2;
+        unsigned code = 0;
+        while (d != end && *d >= '0' && *d <= '9' && code <= 255) {
+            code = code * 10 + unsigned(*d - '0');
+            ++d;
+        }
+        if (d == s + 2 || d == end || *d != ';' || code > 255) {
+            // A value without its closing quote is refused for that first.
+            const auto* close =
+                static_cast<const char*>(std::memchr(s, quote, static_cast<std::size_t>(end - s)));
+            const auto* zero = static_cast<const char*>(std::memchr(
+                s, '\0', static_cast<std::size_t>((close != nullptr ? close : end) - s)));
+            if (close == nullptr || zero != nullptr) {
+                p.pos = static_cast<std::size_t>((zero != nullptr ? zero : end) - begin);
+                throw std::runtime_error(std::string("Error in attribute format, missing ") +
+                                         quote);
+            }
+            p.pos = static_cast<std::size_t>(close - begin) + 1;
+            Fail("Incorrect attribute value");
+        }
+        value += static_cast<char>(code);
+        s = d + 1;
     }
-    const std::string_view raw = p.text.substr(start, p.pos - start);
-    ++p.pos;
-    DecodeCharRefs(raw, value);
 }
 
 void SkipXmlElementAt(TXmlCursor& p, std::string_view name, bool skipText, int depth) {

@@ -37,12 +37,12 @@ constexpr std::array<std::string_view, 3> ModePrefixes = {"High", "Low", "Slow"}
 constexpr std::array<std::string_view, 3> ModeNames = {"high", "low", "slow"};
 constexpr std::string_view NotSet = "not set";
 
-bool IsDigit(char c) {
+bool IsPrescalerDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
 bool StartsWithDigit(std::string_view text) {
-    return !text.empty() && IsDigit(text.front());
+    return !text.empty() && IsPrescalerDigit(text.front());
 }
 
 } // namespace
@@ -196,7 +196,8 @@ bool TPrscItem::IsPrescalerSelected() const {
         return false;
     }
     const std::string text = getText();
-    if (text.empty() || (GetAutoSelect() && text == AutoSelectedText) || IsDigit(text.front())) {
+    if (text.empty() || (GetAutoSelect() && text == AutoSelectedText) ||
+        IsPrescalerDigit(text.front())) {
         return false;
     }
     const std::string value = GetValuePart();

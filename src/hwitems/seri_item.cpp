@@ -30,7 +30,7 @@ struct TRegisterSymbol {
     std::string_view Suffix;
     int Feature;
 };
-constexpr std::array<TRegisterSymbol, 7> RegisterSymbols = {{
+constexpr std::array<TRegisterSymbol, 7> SerialRegisterSymbols = {{
     {"BufferIn", FeatBufferInRegister},
     {"BufferOut", FeatBufferOutRegister},
     {"Control", FeatControlRegister},
@@ -115,7 +115,7 @@ void TSeriItem::makeDefines() {
     // Templates were written against both spellings.
     defineSymbol(s + "Chanel", name);
     defineSymbol(s + "Channel", name);
-    for (const TRegisterSymbol& each : RegisterSymbols) {
+    for (const TRegisterSymbol& each : SerialRegisterSymbols) {
         cpu->DefineDeviceFeatureSymbol(s + std::string(each.Suffix), device, each.Feature);
     }
 }

@@ -76,7 +76,7 @@ std::string_view SkipBlanks(std::string_view text) {
     return text;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
+std::string_view TrimTimingBlanks(std::string_view text) {
     text = SkipBlanks(text);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
         text.remove_suffix(1);
@@ -84,7 +84,7 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-bool IsDigit(char c) {
+bool IsTimingDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
@@ -237,12 +237,12 @@ TTmngItem::TPart TTmngItem::ParsePart(std::string_view text) {
         TPart part;
         part.selector = word.selector;
         if (word.selector == TSelector::Mode) {
-            if (!IsDigit(rest.front())) {
+            if (!IsTimingDigit(rest.front())) {
                 // A word that only starts like "mode": the rest is the init value.
                 break;
             }
             std::size_t digits = 1;
-            if (rest.size() > 1 && IsDigit(rest[1])) {
+            if (rest.size() > 1 && IsTimingDigit(rest[1])) {
                 digits = 2;
             }
             int n = 0;
@@ -327,7 +327,7 @@ void TTmngItem::ApplyParts(std::string_view text) {
 }
 
 void TTmngItem::ApplyRuntimeWord(std::string_view word) {
-    word = TrimBlanks(word);
+    word = TrimTimingBlanks(word);
     std::uint8_t setting = 0;
     bool clearList = false;
     if (SameText(word, "none")) {
@@ -490,7 +490,8 @@ void TTmngItem::loadItem(const TLines& lines, int& cursor) {
     std::size_t start = 0;
     while (start <= units.size()) {
         const std::size_t end = std::min(units.find(',', start), units.size());
-        std::string_view name = TrimBlanks(std::string_view(units).substr(start, end - start));
+        std::string_view name =
+            TrimTimingBlanks(std::string_view(units).substr(start, end - start));
         while (!name.empty() && (name.front() == '[' || name.front() == '(')) {
             name.remove_prefix(1);
         }
@@ -498,7 +499,7 @@ void TTmngItem::loadItem(const TLines& lines, int& cursor) {
             name.remove_suffix(1);
         }
         for (const TUnitType kind : AllUnitTypes) {
-            if (SameText(TrimBlanks(name), UnitTypeName(kind))) {
+            if (SameText(TrimTimingBlanks(name), UnitTypeName(kind))) {
                 bits = static_cast<std::uint8_t>(bits | (1u << static_cast<unsigned>(kind)));
             }
         }
@@ -885,7 +886,7 @@ std::string TTmngItem::ReplaceValueIndexes(std::string_view message) const {
     if (close == std::string_view::npos) {
         return std::string(message);
     }
-    if (open + 1 >= message.size() || !IsDigit(message[open + 1])) {
+    if (open + 1 >= message.size() || !IsTimingDigit(message[open + 1])) {
         return std::string(message);
     }
     const TTimingRequest& request = m_requests[static_cast<std::size_t>(CurrentMode() % 3)];
@@ -893,9 +894,9 @@ std::string TTmngItem::ReplaceValueIndexes(std::string_view message) const {
     std::string result(message.substr(0, open));
     std::size_t at = open + 1;
     bool first = true;
-    while (at < message.size() && IsDigit(message[at])) {
+    while (at < message.size() && IsTimingDigit(message[at])) {
         int index = 0;
-        while (at < message.size() && IsDigit(message[at]) && index < 100000) {
+        while (at < message.size() && IsTimingDigit(message[at]) && index < 100000) {
             index = index * 10 + (message[at] - '0');
             ++at;
         }

@@ -141,7 +141,7 @@ std::vector<int> SplitNumbers(std::string_view text, std::string_view separators
     return numbers;
 }
 
-std::string_view Trimmed(std::string_view s) {
+std::string_view TrimmedDateText(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
         s.remove_prefix(1);
     }
@@ -264,7 +264,7 @@ std::string FormatDateTime(std::string_view format, double dateTime) {
 }
 
 std::optional<double> ParseShortDate(std::string_view text) {
-    const std::vector<int> parts = SplitNumbers(Trimmed(text), "./-");
+    const std::vector<int> parts = SplitNumbers(TrimmedDateText(text), "./-");
     if (parts.size() != 3) {
         return std::nullopt;
     }
@@ -281,13 +281,13 @@ std::optional<double> ParseShortDate(std::string_view text) {
 }
 
 std::optional<double> ParseTime(std::string_view text) {
-    text = Trimmed(text);
+    text = TrimmedDateText(text);
     int offset = 0;
     bool twelveHour = false;
     if (text.size() >= 2 && (EndsText("am", text) || EndsText("pm", text))) {
         twelveHour = true;
         offset = EndsText("pm", text) ? 12 : 0;
-        text = Trimmed(text.substr(0, text.size() - 2));
+        text = TrimmedDateText(text.substr(0, text.size() - 2));
     }
     const std::vector<int> parts = SplitNumbers(text, ":.");
     if (parts.size() < 2 || parts.size() > 4) {

@@ -11,6 +11,7 @@
 #include "foundation/message_box.h"
 
 #include "platform/path_resolver.h"
+#include "platform/quoted.h"
 
 namespace ds {
 
@@ -44,10 +45,6 @@ void SetEntry(std::string_view name, std::string_view value) {
         list.Delete(at);
     }
     list.Add(std::string(name) + "=" + std::string(value));
-}
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
 }
 
 } // namespace

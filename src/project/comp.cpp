@@ -1,5 +1,6 @@
 #include "project/comp.h"
 
+#include "project/driver_run_record.h"
 #include "project/i_bean_project.h"
 #include "project/i_cpu_bean.h"
 
@@ -55,7 +56,8 @@ constexpr std::array<TCompIdInfo, CompKindCount> CompKinds = {{
 constexpr std::string_view FamilyVariantKey = "FamilyVariant";
 constexpr std::string_view EndOfFamilyVariant = "EndOfFamilyVariant";
 constexpr std::string_view FamilyVariantSettings = "FamilyVariantSettings";
-constexpr std::array<std::string_view, 3> SpeedModeNames = {"HighSpeed", "LowSpeed", "SlowSpeed"};
+constexpr std::array<std::string_view, 3> CompSpeedModeNames = {"HighSpeed", "LowSpeed",
+                                                                "SlowSpeed"};
 
 std::map<int, TCpuBeanFactory>& CpuBeanFactories() {
     static std::map<int, TCpuBeanFactory> factories;
@@ -720,7 +722,7 @@ void TComp::DefineComponentSymbols() {
         const bool on = IsActiveInSpeedMode(mode);
         active += on ? 1 : 0;
         modes.emplace_back(on ? "Yes" : "No");
-        mp.Define("run" + std::string(SpeedModeNames[static_cast<std::size_t>(mode)]),
+        mp.Define("run" + std::string(CompSpeedModeNames[static_cast<std::size_t>(mode)]),
                   on ? "yes" : "no");
         if (mode == 2) {
             mp.Define("runSleep", on ? "yes" : "no");

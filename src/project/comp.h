@@ -30,6 +30,7 @@ namespace ds {
 
 class TAbstractStorage;
 class TListTable;
+struct TDriverRunRecord;
 
 // One row of the component kind table. hasClass is false only for the unsupported-bean row.
 struct TCompIdInfo {
@@ -343,12 +344,17 @@ public:
     // A CPU bean places the lines that the beans' runs collected in param's collection sections
     // (CollectionSectionNames) in its code and assembler modules. eventModules and handlerNames
     // (either may be nullptr) are filled by beans with their event modules and interrupt
-    // handlers; a plain component adds nothing to them.
+    // handlers; a plain component adds nothing to them. A run whose settings, tables, data files
+    // and answers are those of the component's last one (with nothing it could not do again) is
+    // left out: its modules, section and event lines, method positions and temporary tables are
+    // taken from that run, and its messages and line counts reported again.
     virtual void generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
                                 TWrittenFiles& projectFiles,
                                 std::vector<TExtraFileEntry>* extraObjects,
                                 TEventModules* eventModules,
                                 std::vector<std::string>* handlerNames);
+    // How many of the component's driver runs were left out for their last run's results.
+    [[nodiscard]] std::uint64_t DriverRunsLeftOut() const noexcept { return m_driverRunsLeftOut; }
     // Opens the module of kind (the code module when asCode) of the last generation in the
     // source editor; false with an information box when it is missing, false at once when the
     // component was never generated. withInherited is for beans, which open their inherited
@@ -407,6 +413,11 @@ private:
     void RegisterExtraFiles(std::vector<TExtraFileEntry>& extraFiles, TWrittenFiles& writtenFiles,
                             TWrittenFiles& projectFiles,
                             std::vector<TExtraFileEntry>* extraObjects) const;
+    // The driver run of generateDriver into modules (header, code, assembler, Java) and the
+    // caller's collections, or its replay from the last run's record when that still holds.
+    void RunOrReplayDriver(TMacroProcParam& param, const std::array<TTextLines*, 4>& modules,
+                           const std::array<TTextLines*, 3>& collections,
+                           const std::vector<TExtraFileEntry>& extraFiles);
 
     std::uint32_t m_compNumb = 0;
     std::uint8_t m_kindIndex = 0;
@@ -429,6 +440,9 @@ private:
     std::vector<std::pair<std::string, std::size_t>> m_timeStampLines;
     std::vector<std::pair<std::string, TMethodPos>> m_methodPositions;
     std::vector<std::pair<std::string, TMethodPos>> m_genMethodPositions;
+    // The last driver run, while it may stand for the next (see generateDriver).
+    std::unique_ptr<TDriverRunRecord> m_lastDriverRun;
+    std::uint64_t m_driverRunsLeftOut = 0;
     std::string m_description;
     std::uint8_t m_errorFlags = 0;
 };

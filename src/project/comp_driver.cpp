@@ -1,13 +1,17 @@
 // The driver modules of a component and the record of its last generation.
 #include "project/comp.h"
 
+#include "project/driver_run_record.h"
+
 #include "items/i_source_editor.h"
 
 #include "template/compiler_desc.h"
+#include "template/i_template_host.h"
 #include "template/macro_processor.h"
 #include "template/method_pos.h"
 #include "template/text_lines.h"
 
+#include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/name_registry.h"
@@ -16,6 +20,7 @@
 
 #include "platform/file_date.h"
 #include "platform/file_system.h"
+#include "platform/repeat_caches.h"
 
 #include <stdexcept>
 
@@ -192,6 +197,99 @@ void Append(TTextLines& output, const TTextLines* lines) {
 
 } // namespace
 
+void TComp::RunOrReplayDriver(TMacroProcParam& param, const std::array<TTextLines*, 4>& modules,
+                              const std::array<TTextLines*, 3>& collections,
+                              const std::vector<TExtraFileEntry>& extraFiles) {
+    TMacroProcessor& mp = *Owner()->MacroProcessor;
+    // A CPU bean's run asks the CPU; the uncached run of a comparison is made whole.
+    if (IsCpuBean() || !RepeatCachesOn()) {
+        m_lastDriverRun.reset();
+        mp.ProcessDriverFile(param);
+        return;
+    }
+    std::string settings = mp.RunSettings(this) + param.sourceName + "\n" + param.groupText;
+    const std::uint64_t tables = mp.TablesDigest();
+    TDriverRunRecord* const last = m_lastDriverRun.get();
+    if (last != nullptr && last->settings == settings && last->tables == tables &&
+        DataFiles().StillTheSame(last->files) && mp.StillAnswers(last->trace, this)) {
+        for (std::size_t k = 0; k < modules.size(); ++k) {
+            *modules[k] = last->modules[k];
+        }
+        for (std::size_t k = 0; k < collections.size(); ++k) {
+            if (collections[k] == nullptr) {
+                continue;
+            }
+            for (const auto& [name, lines] : last->sections) {
+                if (name == CollectionSectionNames[k]) {
+                    collections[k]->insert(collections[k]->end(), lines.begin(), lines.end());
+                }
+            }
+        }
+        for (const auto& [event, kind, lines] : last->events) {
+            if (TTextLines* out = TemplateHost(mp.Owner()).EventOutput(this, event, kind)) {
+                out->insert(out->end(), lines.begin(), lines.end());
+            }
+        }
+        m_methodPositions = last->methodPositions;
+        mp.TempSymbols() = last->temps;
+        mp.LocalLists().Clear();
+        for (const auto& [name, list] : last->locals) {
+            mp.LocalLists().Add(name, std::make_unique<TListInfo>(list));
+        }
+        mp.ReplayRun(param, last->trace);
+        ++m_driverRunsLeftOut;
+        return;
+    }
+    m_lastDriverRun.reset();
+    auto record = std::make_unique<TDriverRunRecord>();
+    std::array<std::size_t, 3> sizes{};
+    for (std::size_t k = 0; k < collections.size(); ++k) {
+        sizes[k] = collections[k] != nullptr ? collections[k]->size() : 0;
+    }
+    {
+        const TDataFileReads reads;
+        struct TTraceScope {
+            TMacroProcessor& mp;
+            ~TTraceScope() { mp.SetRunTrace(nullptr); }
+        } scope{mp};
+        mp.SetRunTrace(&record->trace);
+        mp.ProcessDriverFile(param);
+        record->files = reads.Taken();
+    }
+    // A run that did more than its outputs show, or changed the tables later runs start from,
+    // is not taken again.
+    if (!record->trace.replayable || !extraFiles.empty() || !m_timeStampLines.empty() ||
+        mp.TablesDigest() != tables) {
+        return;
+    }
+    record->settings = std::move(settings);
+    record->tables = tables;
+    for (std::size_t k = 0; k < modules.size(); ++k) {
+        record->modules[k] = *modules[k];
+    }
+    for (std::size_t k = 0; k < collections.size(); ++k) {
+        if (collections[k] != nullptr && collections[k]->size() > sizes[k]) {
+            record->sections.emplace_back(
+                std::string(CollectionSectionNames[k]),
+                TTextLines(collections[k]->begin() + static_cast<std::ptrdiff_t>(sizes[k]),
+                           collections[k]->end()));
+        }
+    }
+    for (const TMacroProcessor::TRunTrace::TEventOutput& e : record->trace.eventOutputs) {
+        const auto from = static_cast<std::ptrdiff_t>(std::min(e.from, e.lines->size()));
+        record->events.emplace_back(e.event, e.kind,
+                                    TTextLines(e.lines->begin() + from, e.lines->end()));
+    }
+    record->trace.eventOutputs.clear(); // the lists are the component's, not the record's
+    record->methodPositions = m_methodPositions;
+    record->temps = mp.TempSymbols();
+    const TListTable& locals = mp.LocalLists();
+    for (int i = 0; i < locals.Count(); ++i) {
+        record->locals.emplace_back(locals.Name(i), *locals.List(i));
+    }
+    m_lastDriverRun = std::move(record);
+}
+
 void TComp::generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
                            TWrittenFiles& projectFiles, std::vector<TExtraFileEntry>* extraObjects,
                            TEventModules*, std::vector<std::string>*) {
@@ -248,7 +346,7 @@ void TComp::generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
     param.methodPositions = IsCpuBean() ? nullptr : &m_methodPositions;
     param.component = this;
     param.sourceName = "Drivers\\" + MakeCompIdentifier(m_typeName) + ".src";
-    mp.ProcessDriverFile(param);
+    RunOrReplayDriver(param, {&header, &code, &assembler, &java}, runCollections, extraFiles);
 
     if (IsCpuBean()) {
         Append(code, collected[0]);

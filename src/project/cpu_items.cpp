@@ -61,7 +61,7 @@ bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-bool StartsWith(std::string_view text, std::string_view head) {
+bool NameStartsWith(std::string_view text, std::string_view head) {
     return text.substr(0, head.size()) == head;
 }
 
@@ -628,7 +628,8 @@ void TCpuFreqItem::checkPll(double minimum, double warning, double maximum) {
     const std::uint8_t kept = sts != nullptr ? sts->SpeedModeIndex : NoSpeedMode;
     std::optional<std::size_t> mode;
     for (std::size_t i = 0; i < SpeedModeSymbols.size() && !mode; ++i) {
-        if (StartsWith(symbol(), SpeedModeSymbols[i]) || EndsWith(symbol(), SpeedModeSymbols[i])) {
+        if (NameStartsWith(symbol(), SpeedModeSymbols[i]) ||
+            EndsWith(symbol(), SpeedModeSymbols[i])) {
             mode = i;
         }
     }

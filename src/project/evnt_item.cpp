@@ -65,7 +65,7 @@ TEvntItem* EventOf(const TComp* bean, std::string_view symbol) {
     return dynamic_cast<TEvntItem*>(FindBeanEvent(bean, symbol));
 }
 
-bool IsIdentChar(char c) {
+bool IsEventIdentChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
@@ -94,9 +94,9 @@ std::string ReplaceIdentifier(std::string_view line, std::string_view from, std:
             ++i;
             continue;
         }
-        if (IsIdentChar(c)) {
+        if (IsEventIdentChar(c)) {
             std::size_t end = i;
-            while (end < line.size() && IsIdentChar(line[end])) {
+            while (end < line.size() && IsEventIdentChar(line[end])) {
                 ++end;
             }
             const std::string_view word = line.substr(i, end - i);

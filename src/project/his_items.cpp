@@ -44,7 +44,7 @@ bool StartsWith(std::string_view text, std::string_view head) {
     return text.substr(0, head.size()) == head;
 }
 
-bool IsIdentChar(char c) {
+bool IsHisIdentChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
@@ -315,7 +315,7 @@ private:
     // The identifier at pos; pos moves behind it.
     static std::string identifierAt(std::string_view text, std::size_t& pos) {
         const std::size_t start = pos;
-        while (pos < text.size() && IsIdentChar(text[pos])) {
+        while (pos < text.size() && IsHisIdentChar(text[pos])) {
             ++pos;
         }
         return std::string(text.substr(start, pos - start));
@@ -394,7 +394,7 @@ private:
             const std::size_t comma = names.find(',', start);
             const std::string_view name = names.substr(
                 start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-            if (name.empty() || !std::all_of(name.begin(), name.end(), IsIdentChar)) {
+            if (name.empty() || !std::all_of(name.begin(), name.end(), IsHisIdentChar)) {
                 throw std::runtime_error("Invalid syntax in GROUP content definition");
             }
             TInspItem* const item = m_list.FindBySymbol("_" + std::string(name));

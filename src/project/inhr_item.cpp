@@ -23,6 +23,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/xml_reader.h"
+#include "platform/quoted.h"
 
 #include <algorithm>
 #include <array>
@@ -32,9 +33,9 @@ namespace ds {
 
 namespace {
 
-constexpr std::int16_t InheritSign = 22; // "INSP_INHERIT"
-constexpr std::int16_t NextImage = 28;   // "INSP_NEXT"
-constexpr std::int16_t MoreImage = 1;    // "INSP_MORE"
+constexpr std::int16_t InheritSign = 22;  // "INSP_INHERIT"
+constexpr std::int16_t NextImage = 28;    // "INSP_NEXT"
+constexpr std::int16_t InhrMoreImage = 1; // "INSP_MORE"
 constexpr std::string_view InheritedBeanName = "$_Inhr";
 constexpr std::string_view BlockStart = "InheritedBeanProperties";
 constexpr std::string_view BlockEnd = "EndOfInheritedBeanProperties";
@@ -46,10 +47,6 @@ constexpr std::array<std::string_view, 3> SpeedWords = {"high", "low", "slow"};
 
 std::string SelfInheritanceMessage(std::string_view name) {
     return "Bean inherits itself (" + std::string(name) + ")";
-}
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
 }
 
 bool DataFileExists(const std::string& relative) {
@@ -867,7 +864,7 @@ std::string_view TInhrLinkItem::className() const {
 void TInhrLinkItem::init() {
     TVrntItem::init();
     setEditLine(false);
-    setImageIndex2(MoreImage);
+    setImageIndex2(InhrMoreImage);
     setStatusSign(InheritSign);
 }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/data_files.h"
 #include "foundation/sectioned_text.h"
+#include "platform/quoted.h"
 
 #include <stdexcept>
 
@@ -75,10 +76,6 @@ namespace ds {
 namespace {
 
 constexpr int MaxFileVersion = 2;
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
 
 std::string ShortInterfaceName(std::string_view name) {
     std::string_view shortName = name.substr(InterfaceFolder(name).size());

@@ -25,6 +25,7 @@
 #include "foundation/message_box.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "platform/quoted.h"
 
 #include <algorithm>
 #include <functional>
@@ -43,10 +44,6 @@ constexpr int ClassBeanTemplate = 3;
 
 // The change-script entry a new bean runs once.
 constexpr std::string_view BeanInitialization = "BeanInitialization";
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
 
 std::string LoadFailureText(std::string_view deviceName) {
     return "Error during loading bean " + Quoted(deviceName) + " from project file";

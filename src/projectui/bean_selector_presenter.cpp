@@ -60,7 +60,7 @@ void SortTree(TSelectorNode& node) {
     }
 }
 
-const TCatalogueList& ListOrEmpty(const std::optional<TCatalogueList>& list) {
+const TCatalogueList& CatalogueOrEmpty(const std::optional<TCatalogueList>& list) {
     static const TCatalogueList empty;
     return list ? *list : empty;
 }
@@ -70,13 +70,13 @@ const TCatalogueList& ListOrEmpty(const std::optional<TCatalogueList>& list) {
 void AddShownLists(const TCatalogue& catalogue, bool preferTemplates,
                    const std::function<void(const TCatalogueList&, bool isCpu)>& addList) {
     if (!preferTemplates) {
-        addList(ListOrEmpty(catalogue.InstalledCpus), true);
+        addList(CatalogueOrEmpty(catalogue.InstalledCpus), true);
     }
-    addList(ListOrEmpty(catalogue.CpuTemplates), true);
+    addList(CatalogueOrEmpty(catalogue.CpuTemplates), true);
     if (!preferTemplates) {
-        addList(ListOrEmpty(catalogue.InstalledBeans), false);
+        addList(CatalogueOrEmpty(catalogue.InstalledBeans), false);
     }
-    addList(ListOrEmpty(catalogue.BeanTemplates), false);
+    addList(CatalogueOrEmpty(catalogue.BeanTemplates), false);
 }
 
 // A "NAME=VALUE" entry of the categories or keywords list, by name (letter case ignored).
@@ -542,10 +542,10 @@ void TBeanSelectorPresenter::BuildCategories() {
     const auto allowed = AllowedList();
     std::vector<std::string> cpuCopy;
     std::vector<std::string> beanCopy;
-    for (const auto& e : ListOrEmpty(catalogue.InstalledCpus)) {
+    for (const auto& e : CatalogueOrEmpty(catalogue.InstalledCpus)) {
         cpuCopy.push_back(e.Name);
     }
-    for (const auto& e : ListOrEmpty(catalogue.InstalledBeans)) {
+    for (const auto& e : CatalogueOrEmpty(catalogue.InstalledBeans)) {
         beanCopy.push_back(e.Name);
     }
     auto addList = [&](const TCatalogueList& list, bool isCpu) {
@@ -589,8 +589,8 @@ void TBeanSelectorPresenter::BuildCategories() {
         }
         return kept;
     };
-    addList(subset(ListOrEmpty(catalogue.InstalledCpus), cpuCopy), true);
-    addList(subset(ListOrEmpty(catalogue.InstalledBeans), beanCopy), false);
+    addList(subset(CatalogueOrEmpty(catalogue.InstalledCpus), cpuCopy), true);
+    addList(subset(CatalogueOrEmpty(catalogue.InstalledBeans), beanCopy), false);
 }
 
 void TBeanSelectorPresenter::BuildFlat(TSelectorNode* keywordParent) {
@@ -666,9 +666,9 @@ void TBeanSelectorPresenter::BuildOnChip() {
         }
     };
     if (!m_host.PreferTemplatesToBeans()) {
-        addList(ListOrEmpty(catalogue.InstalledCpus));
+        addList(CatalogueOrEmpty(catalogue.InstalledCpus));
     }
-    addList(ListOrEmpty(catalogue.CpuTemplates));
+    addList(CatalogueOrEmpty(catalogue.CpuTemplates));
 }
 
 TSelectorNode* TBeanSelectorPresenter::AddCpuNode(TSelectorNode* parent, std::string_view name,
@@ -891,7 +891,7 @@ void TBeanSelectorPresenter::AddDevice(
                 (available ? somePossible : someBlocked) = true;
             }
             std::vector<std::pair<std::string, const TSavedTemplDescr*>> templates;
-            for (const auto& e : ListOrEmpty(Catalogue().BeanTemplates)) {
+            for (const auto& e : CatalogueOrEmpty(Catalogue().BeanTemplates)) {
                 const auto* t = dynamic_cast<const TSavedTemplDescr*>(e.Descr.get());
                 if (t != nullptr && SameText(t->BaseDevice, bean) &&
                     (t->PrphSettingsForCpu.empty() || t->PrphSettingsForCpu == cpu)) {
@@ -1211,7 +1211,7 @@ void TBeanSelectorPresenter::ShowSupportedCpus() {
         } else {
             candidates.push_back(node->text);
         }
-        const auto& cpus = ListOrEmpty(Catalogue().InstalledCpus);
+        const auto& cpus = CatalogueOrEmpty(Catalogue().InstalledCpus);
         for (auto cpu = cpus.rbegin(); cpu != cpus.rend(); ++cpu) {
             const auto devices = m_host.DeviceTable(cpu->Name);
             if (!devices || !cpu->Descr) {

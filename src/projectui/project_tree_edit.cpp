@@ -25,6 +25,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/text_utils.h"
+#include "platform/quoted.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,7 +36,7 @@ namespace ds {
 
 namespace {
 
-int KindOf(const TPrjNode& node) {
+int EditedKindOf(const TPrjNode& node) {
     return TreeNodeKind(node);
 }
 
@@ -49,12 +50,12 @@ bool IsInherited(const TPrjNode& node) {
 }
 
 bool IsUserFolder(const TPrjNode& node) {
-    return KindOf(node) == 0 && node.KindFlag();
+    return EditedKindOf(node) == 0 && node.KindFlag();
 }
 
 // A user module the user may rename, delete or switch: not the main or an event module.
 bool IsPlainUserModule(const TPrjNode& node) {
-    return KindOf(node) == 11 && dynamic_cast<const TMainEventProgram*>(&node) == nullptr;
+    return EditedKindOf(node) == 11 && dynamic_cast<const TMainEventProgram*>(&node) == nullptr;
 }
 
 // "User Folder 0" becomes "User Folder 1"; a name without a number gets " 0".
@@ -99,7 +100,7 @@ bool TProjectTree::CanEdit(const TTreeItem* item) const {
         return false;
     }
     const TPrjNode& node = *item->node;
-    switch (KindOf(node)) {
+    switch (EditedKindOf(node)) {
     case 0:
         return IsUserFolder(node);
     case 1:
@@ -148,7 +149,7 @@ bool TProjectTree::ValidateEdit(std::string_view text) {
         ItemBeep(StatusRecord());
         return false;
     }
-    const bool folder = KindOf(node) == 0;
+    const bool folder = EditedKindOf(node) == 0;
     if (folder) {
         for (const auto& other : m_project->NodeList(0)) {
             if (other.get() != &node && other->GetName() == text) {
@@ -206,7 +207,7 @@ void TProjectTree::DeleteFocusedNode() {
     if (node == nullptr || m_project == nullptr) {
         return;
     }
-    const int kind = KindOf(*node);
+    const int kind = EditedKindOf(*node);
     if (kind < 0 || kind >= NodeListCount) {
         throw std::runtime_error("Is not in project");
     }
@@ -243,7 +244,7 @@ bool TProjectTree::ItemRemovable(const TTreeItem& item) const {
         return false;
     }
     const TPrjNode& node = *item.node;
-    switch (KindOf(node)) {
+    switch (EditedKindOf(node)) {
     case 1:
     case 15:
         return true;
@@ -270,8 +271,8 @@ void TProjectTree::DeleteSelection(bool confirm) {
             }
             // Only Yes deletes: Escape or the close button must keep the node.
             if (ShowMessageBox(YN_CNFRM, "Do you really want to remove selected " +
-                                             std::string(NodeKindName(KindOf(*node))) + "?") !=
-                ModalYes) {
+                                             std::string(NodeKindName(EditedKindOf(*node))) +
+                                             "?") != ModalYes) {
                 return;
             }
         }
@@ -315,7 +316,7 @@ void TProjectTree::DeleteSelection(bool confirm) {
 void TProjectTree::AddSubfolder() {
     TTreeItem* const parent = m_focused;
     if (m_project == nullptr || parent == nullptr || parent->node == nullptr ||
-        KindOf(*parent->node) != 0) {
+        EditedKindOf(*parent->node) != 0) {
         return;
     }
     std::string name = "User Folder";
@@ -392,7 +393,7 @@ void TProjectTree::DeleteFolder(TTreeItem& item) {
 }
 
 void TProjectTree::DeleteFolderContents(TTreeItem& item, bool confirm, bool wholeSubtree) {
-    if (m_project == nullptr || item.node == nullptr || KindOf(*item.node) != 0 ||
+    if (m_project == nullptr || item.node == nullptr || EditedKindOf(*item.node) != 0 ||
         item.children.empty()) {
         return;
     }
@@ -428,7 +429,7 @@ void TProjectTree::DeleteFolderContents(TTreeItem& item, bool confirm, bool whol
         subfolderRule("Do you want to remove all beans recursivly from all sub-folder(s)?");
         std::vector<TPrjNode*> aside;
         for (const auto& child : item.children) {
-            if (child->node != nullptr && KindOf(*child->node) == 2) {
+            if (child->node != nullptr && EditedKindOf(*child->node) == 2) {
                 aside.push_back(child->node);
             }
         }
@@ -476,14 +477,14 @@ bool TProjectTree::CanCopy(bool forCopy) const {
                            [&](const TTreeItem* item) { return item->node == node; });
     };
     for (const TTreeItem* item : m_selection) {
-        if (item->node == nullptr || KindOf(*item->node) == 0) {
+        if (item->node == nullptr || EditedKindOf(*item->node) == 0) {
             return false;
         }
         const TPrjNode& node = *item->node;
         if (IsInherited(node) && !selected(TBean::GetItemBean(node.InheritItem()))) {
             return false;
         }
-        const int kind = KindOf(node);
+        const int kind = EditedKindOf(node);
         if ((kind == 5 || kind == 6 || kind == 7) && !selected(node.DetailBean())) {
             return false;
         }
@@ -511,7 +512,7 @@ void TProjectTree::WriteSelection(TLines& lines) {
     lines.push_back(FragmentHeader());
     for (const TTreeItem* item : m_selection) {
         const TPrjNode& node = *item->node;
-        switch (KindOf(node)) {
+        switch (EditedKindOf(node)) {
         case 1:
             WriteSection(lines, "Configuration", true);
             (void)node.SaveToText(lines);
@@ -526,7 +527,7 @@ void TProjectTree::WriteSelection(TLines& lines) {
             const std::size_t first = lines.size();
             (void)comp.WriteStateText(lines);
             // A pasted CPU bean comes in disabled, so it cannot take over as the target CPU.
-            if (KindOf(node) == 2) {
+            if (EditedKindOf(node) == 2) {
                 for (std::size_t i = first; i < lines.size(); ++i) {
                     if (lines[i].starts_with("CompEnabled=")) {
                         lines[i] = "CompEnabled=No";
@@ -662,7 +663,7 @@ namespace {
 
 TSelection DetailState(const TComp& comp, const TPrjNode& row) {
     const int index = row.DetailIndex();
-    switch (KindOf(row)) {
+    switch (EditedKindOf(row)) {
     case 5: {
         const auto* bean = dynamic_cast<const TBean*>(&comp);
         if (bean == nullptr || index < 0 ||
@@ -713,7 +714,7 @@ bool Switchable(TSelection state) {
 
 void TProjectTree::ToggleItemSelection(bool allSelected) {
     TPrjNode* const row = FocusedNode();
-    const int kind = row != nullptr ? KindOf(*row) : -1;
+    const int kind = row != nullptr ? EditedKindOf(*row) : -1;
     auto* comp = row != nullptr ? dynamic_cast<TComp*>(row->DetailBean()) : nullptr;
     if (m_project == nullptr || comp == nullptr || (kind != 5 && kind != 6 && kind != 7)) {
         return;
@@ -738,7 +739,7 @@ void TProjectTree::ToggleItemSelection(bool allSelected) {
         if (other == nullptr || other == row || other->DetailBean() != comp) {
             continue;
         }
-        const int otherKind = KindOf(*other);
+        const int otherKind = EditedKindOf(*other);
         if ((otherKind == 5 || otherKind == 6 || otherKind == 7) &&
             Switchable(DetailState(*comp, *other))) {
             rows.push_back({otherKind, other->DetailIndex()});
@@ -786,7 +787,7 @@ void TProjectTree::ToggleStateOf(TTreeItem& item) {
         SetFocusedItem(&item);
     }
     TPrjNode& node = *item.node;
-    switch (KindOf(node)) {
+    switch (EditedKindOf(node)) {
     case 0:
         if (node.FolderType() == 11) {
             ToggleKsslSupport();
@@ -829,7 +830,7 @@ std::string TProjectTree::GetCallText(bool& asLine) const {
     const TCompilerDesc* compiler = sts != nullptr ? sts->Compiler : nullptr;
     const bool assembler = compiler != nullptr && compiler->Language == "ASM";
     const std::string separator = compiler != nullptr ? compiler->ModuleSeparator : std::string();
-    const int kind = KindOf(*item->node);
+    const int kind = EditedKindOf(*item->node);
     const auto* comp = dynamic_cast<const TComp*>(item->node->DetailBean());
     std::string prefix;
     std::string name;
@@ -929,7 +930,7 @@ bool TProjectTree::PrepareDrag() {
             m_dragKind = BadDrag;
             break;
         }
-        const int kind = KindOf(*item->node);
+        const int kind = EditedKindOf(*item->node);
         if (m_dragKind != NoDrag && m_dragKind != kind) {
             m_dragKind = BadDrag;
             break;
@@ -952,7 +953,7 @@ bool TProjectTree::CanDropOn(const TTreeItem& item) const {
     if (item.node == nullptr || m_dragKind == NoDrag || m_dragKind == BadDrag) {
         return false;
     }
-    const int kind = KindOf(*item.node);
+    const int kind = EditedKindOf(*item.node);
     if (kind != 0) {
         return kind == m_dragKind && kind != 8 && kind != 5 && kind != 6 && kind != 7;
     }
@@ -974,7 +975,7 @@ bool TProjectTree::Drop(TTreeItem& target) {
     std::size_t insertAt = 0;
     int listPos = 0;
     int listKind = m_dragKind;
-    if (KindOf(*target.node) == 0) {
+    if (EditedKindOf(*target.node) == 0) {
         parent = &target;
         while (insertAt < target.children.size() && target.children[insertAt]->node != nullptr &&
                IsUserFolder(*target.children[insertAt]->node)) {
@@ -983,8 +984,8 @@ bool TProjectTree::Drop(TTreeItem& target) {
         listKind = KindOfGroup(target.node->FolderType());
     } else {
         parent = target.parent;
-        if (parent == nullptr || parent->node == nullptr || KindOf(*parent->node) == 2 ||
-            KindOf(*parent->node) == 4) {
+        if (parent == nullptr || parent->node == nullptr || EditedKindOf(*parent->node) == 2 ||
+            EditedKindOf(*parent->node) == 4) {
             WarningBeep();
             return false;
         }
@@ -1091,10 +1092,6 @@ constexpr std::array<std::string_view, 4> ModuleStateSentences = {
     "The bean is enabled and the bean module is always generated.\rBean: ",
 };
 
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
 std::string ComponentHint(const TComp& comp) {
     std::string hint;
     const auto* cpu = dynamic_cast<const TCpu*>(&comp);
@@ -1135,7 +1132,7 @@ std::string TProjectTree::HintFor(const TTreeItem* item, TItemPart part) const {
         return {};
     }
     const TPrjNode& node = *item->node;
-    const int kind = KindOf(node);
+    const int kind = EditedKindOf(node);
     if (kind == 8 || (kind == 0 && node.FolderType() == 12)) {
         return item->tag >= 0 && item->tag < static_cast<int>(m_ksslHints.size())
                    ? m_ksslHints[static_cast<std::size_t>(item->tag)]

@@ -4,6 +4,7 @@
 #include "foundation/data_roots.h"
 #include "foundation/path_utils.h"
 #include "platform/file_system.h"
+#include "platform/quoted.h"
 
 namespace ds {
 
@@ -13,10 +14,6 @@ constexpr std::string_view UnknownParameterText = "Unknown command-line paramete
 constexpr std::string_view UnknownArgumentText = "Unknown argument: ";
 constexpr std::string_view TestAllSwitch = "TestAll=";
 constexpr std::string_view StopOnErrorsSwitch = "StopOnErrors";
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
 
 bool IsSwitch(std::string_view parameter) {
     return parameter.front() == '-' || parameter.front() == '/';

@@ -21,12 +21,12 @@ constexpr std::size_t MaxEnvironmentValue = 512;
 constexpr int MaxReplacements = 2000;
 constexpr std::size_t MaxExpandedLength = 1 << 20;
 
-bool IsBlank(char c) {
+bool IsMakeBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
 bool OnlyBlanks(std::string_view line) {
-    return std::all_of(line.begin(), line.end(), IsBlank);
+    return std::all_of(line.begin(), line.end(), IsMakeBlank);
 }
 
 bool IsComment(std::string_view line) {
@@ -43,10 +43,10 @@ std::string ActionText(std::string_view line) {
 }
 
 std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
+    while (!text.empty() && IsMakeBlank(text.front())) {
         text.remove_prefix(1);
     }
-    while (!text.empty() && IsBlank(text.back())) {
+    while (!text.empty() && IsMakeBlank(text.back())) {
         text.remove_suffix(1);
     }
     return text;
@@ -194,7 +194,7 @@ private:
     }
 
     static std::string MacroValue(std::string_view rest) {
-        while (!rest.empty() && IsBlank(rest.front())) {
+        while (!rest.empty() && IsMakeBlank(rest.front())) {
             rest.remove_prefix(1);
         }
         if (rest.size() > 2 && rest.front() == '@' && rest.back() == '@') {

@@ -14,6 +14,7 @@
 #include "items/insp_item.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "platform/quoted.h"
 #include "project/bean.h"
 #include "project/i_bean_project.h"
 #include "project/i_debugger.h"
@@ -44,10 +45,6 @@ constexpr std::string_view UntitledName = "Untitled";
 // Floppy drives are never recorded in the history.
 [[nodiscard]] bool OnFloppy(std::string_view directory) {
     return StartsText("A:", directory) || StartsText("B:", directory);
-}
-
-[[nodiscard]] std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
 }
 
 [[nodiscard]] std::string ProjectFileOf(const TProjectStd& project) {

@@ -546,7 +546,7 @@ TCompilerDescriptions::GetCompilersForTarget(std::string_view language,
     return result;
 }
 
-static bool IsIdentChar(char c) {
+static bool IsCompilerIdentChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
@@ -570,9 +570,9 @@ std::string ReplaceIdentifierInLine(std::string_view line, std::string_view oldI
         if (s.compare(i, oldId.size(), oldId) != 0) {
             continue;
         }
-        const bool startOk = i == 0 || !IsIdentChar(s[i - 1]);
+        const bool startOk = i == 0 || !IsCompilerIdentChar(s[i - 1]);
         const std::size_t after = i + oldId.size();
-        const bool endOk = after >= s.size() || !IsIdentChar(s[after]) ||
+        const bool endOk = after >= s.size() || !IsCompilerIdentChar(s[after]) ||
                            (allowedNext != 0 && s[after] == allowedNext);
         if (startOk && endOk) {
             s.replace(i, oldId.size(), newId);

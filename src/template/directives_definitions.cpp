@@ -142,6 +142,7 @@ void DirectiveSet(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         mp.MacroError("Error in %set command, second parameter not found");
         return;
     }
+    mp.NoteUnreplayable();
     TemplateHost(mp.Owner()).SetItemAttribute(mp, item, attribute, mp.ExpandRestOfLine(line, pos));
 }
 
@@ -388,43 +389,54 @@ bool OnlyCommentFollows(std::string_view line, std::size_t pos) {
 } // namespace
 
 void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
-    std::string name = TMacroProcessor::ScanToken(line, pos, smDigits | smLetters | smPercent);
-    if (!name.empty() && name.back() == '%' && pos < line.size() && line[pos] == '=') {
-        name.pop_back();
-        --pos;
-    }
-    mp.ExpandMacros(name);
-    if (name.empty()) {
-        mp.MacroError("Incorrect expression variable");
-        return;
-    }
-    TMacroProcessor::SkipBlanks(line, pos);
-    if (pos >= line.size() || MpIsLetter(line[pos]) || MpIsDigit(line[pos])) {
-        mp.MacroError("Incorrect or missing operator");
-        return;
-    }
-    char op = '=';
-    if (line[pos] != '=') {
-        if (pos + 1 >= line.size() || line[pos + 1] != '=') {
-            mp.MacroError("Incorrect Operator");
+    // A statement in a loop is mostly of a plain form, read once for the line.
+    TMacroProcessor::TPlannedAssignment a;
+    std::string storage;
+    std::string name;
+    if (mp.PlannedAssignment(line, pos, a, storage)) {
+        pos = a.after;
+    } else {
+        name = TMacroProcessor::ScanToken(line, pos, smDigits | smLetters | smPercent);
+        if (!name.empty() && name.back() == '%' && pos < line.size() && line[pos] == '=') {
+            name.pop_back();
+            --pos;
+        }
+        mp.ExpandMacros(name);
+        if (name.empty()) {
+            mp.MacroError("Incorrect expression variable");
             return;
         }
-        op = line[pos++];
+        TMacroProcessor::SkipBlanks(line, pos);
+        if (pos >= line.size() || MpIsLetter(line[pos]) || MpIsDigit(line[pos])) {
+            mp.MacroError("Incorrect or missing operator");
+            return;
+        }
+        if (line[pos] != '=') {
+            if (pos + 1 >= line.size() || line[pos + 1] != '=') {
+                mp.MacroError("Incorrect Operator");
+                return;
+            }
+            a.op = line[pos++];
+        }
+        ++pos;
+        std::optional<std::string> read = AssignmentValue(mp, line, pos);
+        if (!read) {
+            mp.MacroError("Incorrect expression parameter");
+            return;
+        }
+        storage = std::move(*read);
+        a.name = name;
+        a.value = storage;
+        a.onlyComment = OnlyCommentFollows(line, pos);
     }
-    ++pos;
-    const std::optional<std::string> read = AssignmentValue(mp, line, pos);
-    if (!read) {
-        mp.MacroError("Incorrect expression parameter");
-        return;
-    }
-    const std::string& value = *read;
-    if (op != '?' && !OnlyCommentFollows(line, pos)) {
+    const std::string_view value = a.value;
+    if (a.op != '?' && !a.onlyComment) {
         mp.MacroError("Incorrect expression parameter format");
         return;
     }
     TSymbolList& temp = mp.TempSymbols();
-    if (op == '=') {
-        mp.SetSymbol(temp, name, true, value);
+    if (a.op == '=') {
+        mp.SetSymbol(temp, a.name, true, value, a.put);
         return;
     }
     const auto right = MpParseReal(value);
@@ -433,7 +445,7 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         return;
     }
     double result = 0;
-    if (op == '?') {
+    if (a.op == '?') {
         const auto found = LookUpTable(mp, line, pos, *right);
         if (!found) {
             return;
@@ -441,8 +453,13 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         result = *found;
     } else {
         double left = 0;
-        if (op != '$' && op != '.') {
-            const int i = TMacroProcessor::FindSymbolIn(name, &temp);
+        if (a.op != '$' && a.op != '.') {
+            // The line's last write put the name where it still is while the table's stamp
+            // is the same.
+            const TSymbolPut* put = a.put;
+            const int i = put != nullptr && put->list == &temp && put->stamp == temp.Stamp()
+                              ? put->index
+                              : TMacroProcessor::FindSymbolIn(a.name, &temp);
             if (i < 0) {
                 mp.MacroError("Expression variable (left-side) not found");
                 return;
@@ -456,7 +473,7 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
             left = *current;
         }
         try {
-            result = Apply(op, left, *right);
+            result = Apply(a.op, left, *right);
             if (!std::isfinite(result)) {
                 throw std::runtime_error("Floating point overflow");
             }
@@ -471,7 +488,7 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
             return;
         }
     }
-    mp.SetSymbol(temp, name, true, RealToMacroText(result));
+    mp.SetSymbol(temp, a.name, true, RealToMacroText(result), a.put);
 }
 
 namespace {
@@ -572,6 +589,7 @@ void DirectiveAutoCreateManifestConsts(TMacroProcessor& mp, std::string&, std::s
     if (state.manifestConsts || !mp.ManifestAllowed()) {
         return;
     }
+    mp.NoteUnreplayable(); // the generation's manifest constants
     state.manifestConsts = std::make_unique<TManifestConstList>();
     mp.SetSymbol(mp.TempSymbols(), "AUTO_CREATED_MANIFEST_CONSTS", true, "");
 }

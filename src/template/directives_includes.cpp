@@ -122,8 +122,8 @@ void InsertAfterCurrent(TMacroProcessor& mp, const std::vector<std::string>& lin
 
 // An include "Drivers\Common\" + bean type + method + ".inc" writes that method's code.
 void TrackComponentMethod(TMacroProcessor& mp, const std::string& name) {
-    const ITemplateHost& host = TemplateHost(mp.Owner());
-    const std::string prefix = "Drivers\\Common\\" + host.ComponentTypeName(mp.Component());
+    const std::string prefix =
+        "Drivers\\Common\\" + mp.Ask("type", mp.Component()).value_or(std::string());
     const std::string ext = ExtensionOf(name);
     if (!StartsText(prefix, name) || !SameText(ext, "inc") || name.size() <= prefix.size() + 4) {
         return;
@@ -132,7 +132,13 @@ void TrackComponentMethod(TMacroProcessor& mp, const std::string& name) {
     if (SameText(method, mp.MethodName())) {
         return;
     }
-    const std::vector<std::string> methods = host.ComponentMethodNames(mp.Component());
+    std::vector<std::string> methods;
+    const std::string names = mp.Ask("methods", mp.Component()).value_or(std::string());
+    for (std::size_t from = 0; from < names.size();) {
+        const std::size_t end = std::min(names.find('\n', from), names.size());
+        methods.push_back(names.substr(from, end - from));
+        from = end + 1;
+    }
     const auto it = std::find(methods.rbegin(), methods.rend(), method);
     if (it != methods.rend()) {
         mp.SetMethodName(*it);
@@ -265,6 +271,7 @@ void DirectiveInclude(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         return;
     }
     if (ext0 == "rgi") {
+        mp.NoteUnreplayable();
         if (const auto reg = MatchRegisterInclude(line)) {
             if (mp.Output() == nullptr) {
                 return;

@@ -71,6 +71,7 @@ void DirectiveHint(TMacroProcessor& mp, std::string& line, std::size_t pos) {
 void DirectiveErrorBeep(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     const bool bang = Follows(line, pos, '!');
     if (mp.IsLive() || bang) {
+        mp.NoteUnreplayable();
         TemplateHost(mp.Owner()).Beep();
     }
 }
@@ -92,7 +93,7 @@ std::size_t LastBreak(std::string_view text, std::size_t from, std::string_view 
 
 void AddLine(TMacroProcessor& mp, std::string line) {
     mp.Output()->push_back(std::move(line));
-    mp.Owner().CountGeneratedLine();
+    mp.CountGeneratedLine();
 }
 
 void AppendWrapped(TMacroProcessor& mp, std::string text, const std::string& prefix,
@@ -154,6 +155,7 @@ void DirectiveAppendText(TMacroProcessor& mp, std::string& line, std::size_t pos
         return;
     }
     TTextLines& out = *mp.Output();
+    mp.NoteUnreplayable(); // it may change a line written before the run
     const int maxLen = TemplateHost(mp.Owner()).MaxOutputLineLen();
     if (!out.empty() &&
         out.back().size() + separator.size() + text.size() <= static_cast<std::size_t>(maxLen)) {
@@ -184,6 +186,7 @@ void SkipComma(std::string_view line, std::size_t& pos) {
 } // namespace
 
 void DirectiveReplaceGenLineEnd(TMacroProcessor& mp, std::string& line, std::size_t pos) {
+    mp.NoteUnreplayable();
     TTextLines* out = mp.Output();
     if (out == nullptr || out->empty()) {
         mp.MacroError("No lines generated");
@@ -232,6 +235,7 @@ void DirectiveReplaceGenLineEnd(TMacroProcessor& mp, std::string& line, std::siz
 }
 
 void DirectiveLaunchDll(TMacroProcessor& mp, std::string& line, std::size_t pos) {
+    mp.NoteUnreplayable();
     TMacroProcessor::SkipBlanks(line, pos);
     std::string first;
     if (pos < line.size() && line[pos] == '"') {

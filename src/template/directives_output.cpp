@@ -38,9 +38,10 @@ TTextLines* Destination(TMacroProcessor& mp) {
 
 std::string ModuleFile(TMacroProcessor& mp, int kind) {
     ITemplateHost& host = TemplateHost(mp.Owner());
-    const std::string file = mp.Component() != nullptr
-                                 ? host.ModuleFileName(mp.Component(), kind)
-                                 : mp.Title() + "." + host.CompilerFileExt(kind);
+    const std::string file =
+        mp.Component() != nullptr
+            ? mp.Ask("module:" + std::to_string(kind), mp.Component()).value_or(std::string())
+            : mp.Title() + "." + host.CompilerFileExt(kind);
     const std::string dir = host.DriversDir();
     return dir.empty() ? file : JoinPath(dir, file);
 }
@@ -70,6 +71,14 @@ void SelectEvent(TMacroProcessor& mp, const std::string& event, int kind) {
     EndMethod(mp, event);
     if (mp.Component() != nullptr) {
         if (TTextLines* out = TemplateHost(mp.Owner()).EventOutput(mp.Component(), event, kind)) {
+            if (TMacroProcessor::TRunTrace* trace = mp.RunTrace()) {
+                const bool noted =
+                    std::any_of(trace->eventOutputs.begin(), trace->eventOutputs.end(),
+                                [&](const auto& e) { return e.event == event && e.kind == kind; });
+                if (!noted) {
+                    trace->eventOutputs.push_back({event, kind, out, out->size()});
+                }
+            }
             mp.SetOutput(out);
         } else if (!mp.IsLive()) {
             mp.SetOutput(&mp.ScratchOutput());
@@ -199,6 +208,7 @@ void DirectiveDiscard(TMacroProcessor& mp, std::string&, std::size_t) {
 }
 
 void DirectiveTextHelpFile(TMacroProcessor& mp, std::string& line, std::size_t pos) {
+    mp.NoteUnreplayable();
     const std::string event = EventWord(line, pos);
     EndMethod(mp, event);
     if (!event.empty() && mp.Component() == nullptr && !(mp.Title() == "Event" && event == "end")) {
@@ -293,6 +303,7 @@ void CopyIntoProject(TMacroProcessor& mp, const std::string& name, const std::st
 } // namespace
 
 void DirectiveFile(TMacroProcessor& mp, std::string& line, std::size_t pos) {
+    mp.NoteUnreplayable();
     EndMethod(mp, "");
     int kind = 4;
     if (pos < line.size() && line[pos] == '!') {
@@ -352,6 +363,7 @@ bool InsideFolder(std::string_view path, std::string_view folder) {
 } // namespace
 
 void DirectiveUserModule(TMacroProcessor& mp, std::string& line, std::size_t pos) {
+    mp.NoteUnreplayable();
     if (mp.Param() == nullptr || mp.Param()->extraFiles == nullptr || !mp.UserModulesAllowed()) {
         return;
     }
@@ -423,6 +435,7 @@ std::string TemporaryEmbedId(const TEmbedList& list) {
 } // namespace
 
 void DirectiveEmbedCode(TMacroProcessor& mp, std::string& line, std::size_t pos) {
+    mp.NoteUnreplayable();
     const bool flag = pos < line.size() && line[pos] == '!';
     pos += flag ? 1 : 0;
     const bool plus = pos < line.size() && line[pos] == '+';

@@ -422,6 +422,7 @@ TCondOperand TMacroProcessor::ChangedOperand(std::string& line, std::size_t& pos
     if (m_changedItemName.empty() || m_component == nullptr) {
         return BoolOperand(false);
     }
+    NoteUnreplayable();
     const ITemplateItem* group = m_component->FindItemBySymbol(name);
     return BoolOperand(group != nullptr && group->IsValuelessGroupHolding(m_changedItemName));
 }
@@ -451,9 +452,11 @@ bool TMacroProcessor::ForLast(std::int64_t mod) const {
                                  : e.loopPosition >= static_cast<std::int64_t>(e.loopItems.size());
 }
 
-// Reads a condition of the two forms most loops test, "for_last..." alone and "[%]NAME op
-// "text"", as the full reading would; false for any other form.
-bool TMacroProcessor::PlanCondition(std::string_view line, std::size_t pos, TCondPlan& plan) {
+// Reads a condition of the forms most loops test, "for_last..." and "[%]NAME op "text"" with an
+// optional modifier, alone or chained with "&" and "|", as the full reading would; false for any
+// other form.
+bool TMacroProcessor::PlanClause(std::string_view line, std::size_t pos, TCondPlan& plan,
+                                 std::size_t& end) {
     plan.pos = pos;
     SkipBlanks(line, pos);
     if (pos < line.size() && line[pos] == '%') {
@@ -476,7 +479,8 @@ bool TMacroProcessor::PlanCondition(std::string_view line, std::size_t pos, TCon
         name == "for_last_mod16") {
         plan.forLast = true;
         plan.forLastModulus = ForLastModulus(name);
-        return pos == line.size();
+        end = pos;
+        return true;
     }
     if (pos >= line.size()) {
         return false;
@@ -484,6 +488,13 @@ bool TMacroProcessor::PlanCondition(std::string_view line, std::size_t pos, TCon
     TCmpOp op = TCmpOp::Equal;
     if (!ReadComparisonOperator(line, pos, op)) {
         return false;
+    }
+    if (pos < line.size()) {
+        const char m = line[pos];
+        if (m == '.' || MpIsDigit(m) || (m == '^' && op == TCmpOp::Equal)) {
+            plan.modifier = m;
+            ++pos;
+        }
     }
     if (pos < line.size() &&
         (line[pos] == '.' || line[pos] == '^' || MpIsDigit(line[pos]) || MpIsLetter(line[pos]))) {
@@ -501,7 +512,8 @@ bool TMacroProcessor::PlanCondition(std::string_view line, std::size_t pos, TCon
     pos = close + 1;
     SkipBlanks(line, pos);
     plan.op = static_cast<int>(op);
-    return pos == line.size();
+    end = pos;
+    return true;
 }
 
 // The condition of the current work line from its plan, made on its first reading; false when
@@ -520,7 +532,7 @@ bool TMacroProcessor::EvalPlannedCondition(std::string_view line, std::size_t po
     return true;
 }
 
-bool TMacroProcessor::PlannedConditionValue(TCondPlan& plan, std::string_view line) {
+bool TMacroProcessor::ClauseValue(TCondPlan& plan, std::string_view line) {
     if (plan.forLast) {
         return ForLast(plan.forLastModulus);
     }
@@ -533,20 +545,78 @@ bool TMacroProcessor::PlannedConditionValue(TCondPlan& plan, std::string_view li
         text = {};
     }
     const auto op = static_cast<TCmpOp>(plan.op);
-    if (op == TCmpOp::Equal || op == TCmpOp::NotEqual) {
-        return (text == std::string_view(plan.literal)) == (op == TCmpOp::Equal);
+    const std::string_view literal = plan.literal;
+    int cmp = 0;
+    switch (plan.modifier) {
+    case 0:
+        if (op == TCmpOp::Equal || op == TCmpOp::NotEqual) {
+            return (text == literal) == (op == TCmpOp::Equal);
+        }
+        cmp = Sign(text.compare(literal));
+        break;
+    case '.': {
+        const auto a = MpParseReal(text);
+        const auto b = MpParseReal(literal);
+        if (!a || !b) {
+            return false;
+        }
+        cmp = *a < *b ? -1 : (*a > *b ? 1 : 0);
+        break;
     }
-    return Decide(op, Sign(text.compare(plan.literal)));
+    case '^':
+        cmp = CompareText(text, literal);
+        break;
+    default:
+        cmp = CompareWidth(std::string(text), std::string(literal), plan.modifier - '0');
+        break;
+    }
+    return Decide(op, cmp);
+}
+
+bool TMacroProcessor::PlannedConditionValue(TCondPlan& plan, std::string_view line) {
+    bool value = ClauseValue(plan, line);
+    for (const TCondPlan* at = &plan;
+         at->next >= 0 && ((value && at->join == '&') || (!value && at->join == '|'));) {
+        TCondPlan& next = m_condPlans[std::size_t(at->next)];
+        value = ClauseValue(next, line);
+        at = &next;
+    }
+    return value;
 }
 
 bool TMacroProcessor::PlanCondition(std::string_view line, std::size_t pos, TLineFacts& facts) {
-    TCondPlan plan;
-    if (!PlanCondition(line, pos, plan)) {
+    std::vector<TCondPlan> chain(1);
+    std::size_t end = 0;
+    if (!PlanClause(line, pos, chain[0], end)) {
         facts.condPlan = -2;
         return false;
     }
-    facts.condPlan = static_cast<std::int32_t>(m_condPlans.size());
-    m_condPlans.push_back(std::move(plan));
+    // A chain joins its comparisons with runs of "&" and "|"; the first character of a run
+    // decides, as the full reading decides at it.
+    while (end < line.size()) {
+        const char join = line[end];
+        if (join != '&' && join != '|') {
+            facts.condPlan = -2;
+            return false;
+        }
+        while (end < line.size() && (line[end] == '&' || line[end] == '|')) {
+            ++end;
+        }
+        chain.back().join = join;
+        chain.emplace_back();
+        if (!PlanClause(line, end, chain.back(), end)) {
+            facts.condPlan = -2;
+            return false;
+        }
+    }
+    const auto first = static_cast<std::int32_t>(m_condPlans.size());
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+        if (k + 1 < chain.size()) {
+            chain[k].next = first + static_cast<std::int32_t>(k) + 1;
+        }
+        m_condPlans.push_back(std::move(chain[k]));
+    }
+    facts.condPlan = first;
     return true;
 }
 

@@ -397,6 +397,71 @@ void TMacroProcessor::ExpandMacros(std::string& s) {
     ApplyColumnMarks(s, marks);
 }
 
+namespace {
+
+constexpr std::uint8_t NumberDecimal = 1;
+constexpr std::uint8_t NumberBinary = 2;
+constexpr std::uint8_t NumberHex = 3;
+constexpr std::uint8_t NumberReal = 4;
+
+unsigned NumberMode(std::uint8_t base) noexcept {
+    return base == NumberBinary ? smBinary
+           : base == NumberHex  ? smHex
+           : base == NumberReal ? smReal
+                                : smDigits;
+}
+
+// Whether the number token of a base is made of exactly these characters, all of which it
+// takes (a binary number's closing "b" is left out).
+bool IsNumberText(std::uint8_t base, std::string_view text) noexcept {
+    if (text.empty()) {
+        return false;
+    }
+    for (const char c : text) {
+        const bool ok = base == NumberBinary ? (c == '0' || c == '1')
+                        : base == NumberHex
+                            ? (MpIsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))
+                        : base == NumberReal ? (MpIsDigit(c) || c == '.')
+                                             : MpIsDigit(c);
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The base of a "%#" form read from p (just after "%#"), p after it. A "d" followed by a
+// letter is the base, otherwise it is the format; with macroIsNumber a macro after it counts as
+// the number it gives.
+std::uint8_t ReadNumberBase(std::string_view s, std::size_t& p, bool macroIsNumber) {
+    if (p >= s.size()) {
+        return NumberDecimal;
+    }
+    switch (s[p]) {
+    case '2':
+        ++p;
+        return NumberBinary;
+    case 'H':
+        ++p;
+        return NumberHex;
+    case 'L':
+        ++p;
+        return NumberDecimal;
+    case 'R':
+        return NumberReal; // the "R" is the format as well
+    case 'd':
+        if (p + 1 < s.size() && s[p + 1] != '-' && !MpIsDigit(s[p + 1]) &&
+            !(macroIsNumber && s[p + 1] == '%')) {
+            ++p;
+        }
+        return NumberDecimal;
+    default:
+        return NumberDecimal;
+    }
+}
+
+} // namespace
+
 // A line is planned when the full scan would do nothing but replace each "%Name" or "%'Name'"
 // by its value: no other "%" form, no name that runs into the next macro (whose value would
 // lengthen it), no built-in function call, no name whose expansion records a time stamp, and
@@ -427,6 +492,15 @@ bool TMacroProcessor::PlanRefs(std::string_view line, std::int32_t& first, std::
         if (at == std::string_view::npos) {
             break;
         }
+        if (at + 1 < line.size() && line[at + 1] == '#') {
+            TMacroRef ref;
+            if (!PlanNumberRef(line, at, ref) || ++count > PercentBudget / 4) {
+                return fail();
+            }
+            m_macroRefs.push_back(ref);
+            from = ref.end;
+            continue;
+        }
         std::size_t p = at + 1;
         const bool quoted = p < line.size() && MpIsQuote(line[p]);
         p += quoted ? 1 : 0;
@@ -455,14 +529,20 @@ bool TMacroProcessor::PlanRefs(std::string_view line, std::int32_t& first, std::
         std::int32_t sameAs = -1;
         for (std::int32_t k = count - 2; k >= 0 && k >= count - 1 - MaxSameNameDistance; --k) {
             const TMacroRef& other = m_macroRefs[std::size_t(first + k)];
-            if (other.nameLength == name.size() &&
-                line.substr(other.at + 1 + (other.quoted ? 1 : 0), other.nameLength) == name) {
+            if (other.numberBase == 0 && other.nameLength == name.size() &&
+                line.substr(other.nameAt, other.nameLength) == name) {
                 sameAs = other.sameAs >= 0 ? other.sameAs : k;
                 break;
             }
         }
-        m_macroRefs.push_back({std::uint32_t(at), std::uint32_t(name.size()), std::uint32_t(p),
-                               quoted, IsReservedName(name), sameAs, TNameSeen{}});
+        TMacroRef& ref = m_macroRefs.emplace_back();
+        ref.at = std::uint32_t(at);
+        ref.nameLength = std::uint32_t(name.size());
+        ref.end = std::uint32_t(p);
+        ref.quoted = quoted;
+        ref.reserved = IsReservedName(name);
+        ref.sameAs = sameAs;
+        ref.nameAt = std::uint32_t(nameStart);
         from = p;
     }
     return true;
@@ -495,6 +575,38 @@ TMacroProcessor::ResolvePlannedRefs(std::string_view line, std::int32_t first,
             length += value.size();
             continue;
         }
+        if (ref.numberBase != 0) {
+            // The number the form reads is the value, which then stands formatted in its place;
+            // any other value takes the full scan.
+            if (ref.numberLiteral) {
+                value = line.substr(ref.nameAt, ref.nameLength);
+            } else if (ref.seen.scopedPlain && ref.seen.scopeEpoch == m_scopeEpoch) {
+                value = *ref.seen.scopedValue;
+            } else if (ref.reserved || !HeldValue(ref.seen, true, value)) {
+                const std::string_view name(line.data() + ref.nameAt, ref.nameLength);
+                std::size_t p = ref.end;
+                if (ref.reserved
+                        ? !ResolveName(name, line, p, true, false, m_refScratch[k], value)
+                        : !ResolveSeen(name, ref.seen, true, false, m_refScratch[k], value)) {
+                    return false;
+                }
+            }
+            if (!IsNumberText(ref.numberBase, value)) {
+                return false;
+            }
+            const std::string_view format(ref.numberFormat.data(),
+                                          ref.numberFormat[1] != '\0' ? 2 : 1);
+            std::string formatted;
+            std::string_view error;
+            if (!FormatNumber(ref.numberBase, format, ref.numberNegative, value, formatted,
+                              error)) {
+                return false;
+            }
+            m_refScratch[k] = std::move(formatted);
+            value = m_refScratch[k];
+            length += value.size();
+            continue;
+        }
         if (ref.seen.scopedPlain && ref.seen.scopeEpoch == m_scopeEpoch) {
             // A value of a loop whose items hold neither "%" nor tab: nothing to look for.
             value = *ref.seen.scopedValue;
@@ -502,8 +614,7 @@ TMacroProcessor::ResolvePlannedRefs(std::string_view line, std::int32_t first,
             continue;
         }
         if (ref.reserved || !HeldValue(ref.seen, true, value)) {
-            const std::string_view name(line.data() + ref.at + 1 + (ref.quoted ? 1 : 0),
-                                        ref.nameLength);
+            const std::string_view name(line.data() + ref.nameAt, ref.nameLength);
             std::size_t p = ref.end;
             if (ref.reserved ? !ResolveName(name, line, p, true, false, m_refScratch[k], value)
                              : !ResolveSeen(name, ref.seen, true, false, m_refScratch[k], value)) {
@@ -592,7 +703,7 @@ bool TMacroProcessor::EmitPlannedLine(TLineFacts& facts, std::string_view line, 
         }
         TrimScratchOutput();
     }
-    m_owner.CountGeneratedLine();
+    CountGeneratedLine();
     ++m_linesOutput;
     if (repeated &&
         (facts.fold < 0 || m_lineFolds[std::size_t(facts.fold)].scopeEpoch != m_scopeEpoch)) {
@@ -624,6 +735,9 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
         const TMacroRef& ref = refs[k];
         const TMacroRef& source = ref.sameAs >= 0 ? refs[ref.sameAs] : ref;
         const std::string_view value = m_refValues[std::size_t(k)];
+        if (ref.numberBase != 0) {
+            return; // formatted anew on each pass
+        }
         fold.text.append(line.data() + from, ref.at - from);
         from = ref.end;
         const TNameSeen& seen = source.seen;
@@ -714,6 +828,114 @@ bool TMacroProcessor::PlannedDefinition(std::string_view line, std::size_t pos,
     return true;
 }
 
+bool TMacroProcessor::PlanAssignment(std::string_view line, std::size_t pos, TDefinePlan& plan) {
+    // Read as the statement reads it, so that the plan is what that reading gives: the name, the
+    // operator and the value's token, which must be a number or one plain macro.
+    plan.pos = pos;
+    std::size_t p = pos;
+    std::string name = ScanToken(line, p, smDigits | smLetters | smPercent);
+    if (!name.empty() && name.back() == '%' && p < line.size() && line[p] == '=') {
+        name.pop_back();
+        --p;
+    }
+    if (name.empty() || name.find_first_of("%\t") != std::string::npos) {
+        return false;
+    }
+    SkipBlanks(line, p);
+    if (p >= line.size() || MpIsLetter(line[p]) || MpIsDigit(line[p])) {
+        return false;
+    }
+    char op = '=';
+    if (line[p] != '=') {
+        if (p + 1 >= line.size() || line[p + 1] != '=') {
+            return false;
+        }
+        op = line[p++];
+    }
+    ++p;
+    SkipBlanks(line, p);
+    if (p < line.size() && line[p] == '(') {
+        return false; // an expression
+    }
+    std::string token = ScanToken(line, p, smLetters | smPercent | smReal | smAtPart);
+    if (token.empty() && p < line.size() && line[p] == '-') {
+        ++p;
+        token = "-" + ScanToken(line, p, smLetters | smPercent | smReal | smAtPart);
+        if (token == "-") {
+            token.clear();
+        }
+    }
+    if (token.empty()) {
+        return false;
+    }
+    if (token.front() == '%') {
+        if (p < line.size() && line[p] == '(') {
+            return false; // a function call
+        }
+        std::int32_t first = 0;
+        std::int32_t count = 0;
+        if (!PlanRefs(token, first, count)) {
+            return false;
+        }
+        const TMacroRef& ref = m_macroRefs[std::size_t(first)];
+        if (count != 1 || ref.at != 0 || ref.end != token.size()) {
+            m_macroRefs.resize(std::size_t(first));
+            return false;
+        }
+        plan.refFirst = first;
+        plan.refCount = 1;
+        plan.wholeRef = true;
+        plan.valueTabs = false;
+    } else {
+        plan.literal = true;
+    }
+    plan.name = std::move(name);
+    plan.valueText = std::move(token);
+    plan.op = op;
+    plan.after = p;
+    std::size_t rest = p;
+    SkipBlanks(line, rest);
+    plan.onlyComment = rest >= line.size() || line[rest] == ';' || line.substr(rest, 2) == "%-";
+    return true;
+}
+
+bool TMacroProcessor::PlannedAssignment(std::string_view line, std::size_t pos,
+                                        TPlannedAssignment& planned, std::string& storage) {
+    TLineFacts* const found = CurrentLineFacts(line);
+    if (found == nullptr || found->definePlan == -2) {
+        return false;
+    }
+    TLineFacts& facts = *found;
+    if (facts.definePlan == -1) {
+        TDefinePlan plan;
+        if (!PlanAssignment(line, pos, plan)) {
+            facts.definePlan = -2;
+            return false;
+        }
+        facts.definePlan = static_cast<std::int32_t>(m_definePlans.size());
+        m_definePlans.push_back(std::move(plan));
+    }
+    TDefinePlan& plan = m_definePlans[std::size_t(facts.definePlan)];
+    if (plan.pos != pos || plan.op == 0) {
+        return false;
+    }
+    std::string_view value;
+    if (plan.literal) {
+        value = plan.valueText;
+    } else if (!HeldWholeValue(plan, value)) {
+        if (!ExpandPlannedRefs(plan.valueText, plan.refFirst, plan.refCount, plan.valueTabs,
+                               storage)) {
+            return false;
+        }
+        value = storage;
+    }
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
+        value.remove_suffix(1);
+    }
+    planned = {plan.name, plan.op, value, plan.after, plan.onlyComment, &plan.put};
+    return true;
+}
+
 // A value that is one macro is its value, as ExpandPlannedRefs writes it when it holds neither
 // "%" nor tab: read where it is while what the macro resolved to holds.
 bool TMacroProcessor::HeldWholeValue(const TDefinePlan& plan, std::string_view& value) const {
@@ -721,7 +943,7 @@ bool TMacroProcessor::HeldWholeValue(const TDefinePlan& plan, std::string_view& 
         return false;
     }
     const TMacroRef& ref = m_macroRefs[std::size_t(plan.refFirst)];
-    if (ref.reserved || !HeldValue(ref.seen, true, value) ||
+    if (ref.reserved || ref.numberBase != 0 || !HeldValue(ref.seen, true, value) ||
         value.size() + plan.valueText.size() > MaxExpandedLength) {
         return false;
     }
@@ -749,29 +971,89 @@ bool TMacroProcessor::RedefineInPlace(const TLineFacts& facts, std::size_t pos, 
            list.WriteValue(plan.put.index, plan.name.size(), value, plan.put.stamp);
 }
 
+bool TMacroProcessor::FormatNumber(std::uint8_t base, std::string_view format, bool negative,
+                                   std::string_view number, std::string& result,
+                                   std::string_view& error) {
+    std::optional<std::uint64_t> value;
+    std::optional<double> real;
+    if (format == "R" || base == NumberReal) {
+        real = MpParseReal(number);
+        if (real && std::abs(*real) < 18446744073709551615.0) {
+            value = static_cast<std::uint64_t>(std::abs(*real));
+        }
+        if (!real) {
+            value.reset();
+        }
+    } else if (base == NumberBinary) {
+        if (!number.empty() && (number.back() == 'b' || number.back() == 'B')) {
+            number.remove_suffix(1);
+        }
+        value = ParseUnsigned(number, 2);
+    } else {
+        value = ParseUnsigned(number, base == NumberHex ? 16 : 10);
+    }
+    if (!value && !real) {
+        error = "error in %# number";
+        return false;
+    }
+    const std::uint64_t v = value.value_or(0);
+    if (format == "R") {
+        result = SciText(negative ? -*real : *real);
+    } else if (!value) {
+        error = "error in %# number";
+        return false;
+    } else if (format == "d") {
+        char buf[24];
+        char* to = buf;
+        if (negative) {
+            *to++ = '-';
+        }
+        to = std::to_chars(to, buf + sizeof buf, v).ptr;
+        result.assign(buf, to);
+    } else if (format == "b") {
+        if (negative || v > 0xFF) {
+            error = "Error in %#b number, unsigned byte expected";
+            return false;
+        }
+        result = Hex(v, 2);
+    } else if (format == "w") {
+        if (negative || v > 0xFFFF) {
+            error = "Error in %#w number, unsigned word expected";
+            return false;
+        }
+        result = Hex(v, 4);
+    } else if (format == "l") {
+        if (negative) {
+            error = "Error in %#l number, unsigned long expected";
+            return false;
+        }
+        if (v > 0xFFFFFFFFu) {
+            error = "Error in %#l number, too big";
+            return false;
+        }
+        result = Hex(v, 8);
+    } else if (format == "B") {
+        result = BinText(negative ? ~v : v);
+    } else if (format == "h" || format == "a" || format == "aa" || format == "ab") {
+        // The notations of the compiler description, asked through the run's questions.
+        const int option = format == "h" ? 4 : format == "a" ? 2 : format == "aa" ? 1 : 3;
+        result = *Ask("number:" + std::string(format == "h" ? "h" : "a") + ":" +
+                          std::to_string(m_owner.NumberFormatOption(option)) + ":" +
+                          (negative ? "1" : "0") + ":" + std::to_string(v),
+                      m_component);
+    } else {
+        error = "unknown formating character for %#";
+        return false;
+    }
+    return true;
+}
+
 void TMacroProcessor::ExpandNumberFormat(std::string& s, std::size_t at) {
-    enum class TBase { Dec, Bin, Hex, Real };
     std::size_t p = at + 2;
     const std::size_t n = s.size();
-    TBase base = TBase::Dec;
-    if (p < n) {
-        const char b = s[p];
-        if (b == '2') {
-            base = TBase::Bin;
-            ++p;
-        } else if (b == 'H') {
-            base = TBase::Hex;
-            ++p;
-        } else if (b == 'L') {
-            ++p;
-        } else if (b == 'R') {
-            base = TBase::Real; // the "R" is the format as well
-        } else if (b == 'd' && p + 1 < n && s[p + 1] != '-' && !MpIsDigit(s[p + 1])) {
-            ++p;
-        }
-    }
+    const std::uint8_t base = ReadNumberBase(s, p, false);
     std::string format;
-    if (base == TBase::Hex) {
+    if (base == NumberHex) {
         if (p < n) {
             format = s.substr(p++, 1);
         }
@@ -787,80 +1069,101 @@ void TMacroProcessor::ExpandNumberFormat(std::string& s, std::size_t at) {
         negative = true;
         ++p;
     }
-    const unsigned mode = base == TBase::Bin    ? smBinary
-                          : base == TBase::Hex  ? smHex
-                          : base == TBase::Real ? smReal
-                                                : smDigits;
-    std::string number = ScanToken(s, p, mode);
+    const std::string number = ScanToken(s, p, NumberMode(base));
     if (number.empty()) {
         MacroError("missing %# macro parametr - number");
         return;
     }
-    std::optional<std::uint64_t> value;
-    std::optional<double> real;
-    if (format == "R" || base == TBase::Real) {
-        real = MpParseReal(number);
-        if (real && std::abs(*real) < 18446744073709551615.0) {
-            value = static_cast<std::uint64_t>(std::abs(*real));
-        }
-        if (!real) {
-            value.reset();
-        }
-    } else if (base == TBase::Bin) {
-        if (!number.empty() && (number.back() == 'b' || number.back() == 'B')) {
-            number.pop_back();
-        }
-        value = ParseUnsigned(number, 2);
-    } else {
-        value = ParseUnsigned(number, base == TBase::Hex ? 16 : 10);
-    }
-    if (!value && !real) {
-        MacroError("error in %# number");
-        return;
-    }
-    const std::uint64_t v = value.value_or(0);
     std::string result;
-    if (format == "R") {
-        result = SciText(negative ? -*real : *real);
-    } else if (!value) {
-        MacroError("error in %# number");
-        return;
-    } else if (format == "d") {
-        result = (negative ? "-" : "") + std::to_string(v);
-    } else if (format == "b") {
-        if (negative || v > 0xFF) {
-            MacroError("Error in %#b number, unsigned byte expected");
-            return;
-        }
-        result = Hex(v, 2);
-    } else if (format == "w") {
-        if (negative || v > 0xFFFF) {
-            MacroError("Error in %#w number, unsigned word expected");
-            return;
-        }
-        result = Hex(v, 4);
-    } else if (format == "l") {
-        if (negative) {
-            MacroError("Error in %#l number, unsigned long expected");
-            return;
-        }
-        if (v > 0xFFFFFFFFu) {
-            MacroError("Error in %#l number, too big");
-            return;
-        }
-        result = Hex(v, 8);
-    } else if (format == "B") {
-        result = BinText(negative ? ~v : v);
-    } else if (format == "h") {
-        result = m_owner.FormatHighLevelNumber(m_owner.NumberFormatOption(4), negative, v);
-    } else if (format == "a" || format == "aa" || format == "ab") {
-        const int option = format == "a" ? 2 : format == "aa" ? 1 : 3;
-        result = m_owner.FormatAsmNumber(m_owner.NumberFormatOption(option), negative, v);
-    } else {
-        MacroError("unknown formating character for %#");
+    std::string_view error;
+    if (!FormatNumber(base, format, negative, number, result, error)) {
+        MacroError(error);
         return;
     }
     s.replace(at, p - at, result);
+}
+
+bool TMacroProcessor::PlanNumberRef(std::string_view line, std::size_t at, TMacroRef& ref) {
+    // Read as ExpandNumberFormat reads the form once the macro's value stands in it, for a
+    // value that is a number of the base (which the run checks before it takes the plan).
+    std::size_t p = at + 2;
+    const std::size_t n = line.size();
+    if (p >= n) {
+        return false;
+    }
+    const std::uint8_t base = ReadNumberBase(line, p, true);
+    std::size_t formatEnd = p;
+    if (base == NumberHex) {
+        formatEnd = p + 1;
+    } else {
+        while (formatEnd < n && MpIsLetter(line[formatEnd])) {
+            ++formatEnd;
+        }
+    }
+    if (formatEnd > n) {
+        return false;
+    }
+    const std::string_view format = line.substr(p, formatEnd - p);
+    static constexpr std::string_view Known[] = {"d", "b", "w", "l", "B", "h", "a", "aa", "ab"};
+    const bool known = std::find(std::begin(Known), std::end(Known), format) != std::end(Known) ||
+                       (format == "R" && base == NumberReal);
+    if (!known || (base == NumberReal && format != "R")) {
+        return false;
+    }
+    p = formatEnd;
+    ref.numberNegative = p < n && line[p] == '-';
+    p += ref.numberNegative ? 1 : 0;
+    if (p >= n) {
+        return false;
+    }
+    if (line[p] == '%') {
+        std::size_t q = p + 1;
+        const bool quoted = q < n && MpIsQuote(line[q]);
+        q += quoted ? 1 : 0;
+        const std::size_t nameStart = q;
+        while (q < n && (MpIsLetter(line[q]) || MpIsDigit(line[q]))) {
+            ++q;
+        }
+        const std::string_view name = line.substr(nameStart, q - nameStart);
+        if (name.empty() || name == "TimeStamp" || name == "BeanVersion") {
+            return false;
+        }
+        if (quoted) {
+            if (q >= n || line[q] != line[p + 1]) {
+                return false;
+            }
+            ++q;
+        }
+        ref.quoted = quoted;
+        ref.reserved = IsReservedName(name);
+        ref.nameAt = static_cast<std::uint32_t>(nameStart);
+        ref.nameLength = static_cast<std::uint32_t>(name.size());
+        p = q;
+    } else {
+        std::size_t q = p;
+        while (q < n && IsNumberText(base, line.substr(q, 1))) {
+            ++q;
+        }
+        if (q == p) {
+            return false;
+        }
+        ref.numberLiteral = true;
+        ref.nameAt = static_cast<std::uint32_t>(p);
+        ref.nameLength = static_cast<std::uint32_t>(q - p);
+        p = q;
+    }
+    // Nothing after it may lengthen the number (or the name, or call it).
+    if (p < n) {
+        const char c = line[p];
+        if (MpIsLetter(c) || MpIsDigit(c) || c == '.' || c == '%' || c == '(') {
+            return false;
+        }
+    }
+    ref.at = static_cast<std::uint32_t>(at);
+    ref.end = static_cast<std::uint32_t>(p);
+    ref.numberBase = base;
+    ref.numberFormat = {format[0], format.size() > 1 ? format[1] : '\0'};
+    return true;
 }
 
 bool TMacroProcessor::ExpandListItem(std::string& s, std::size_t at, std::size_t& scan) {
@@ -1067,6 +1370,14 @@ bool TMacroProcessor::ResolveName(std::string_view name, std::string_view line, 
     }
     if (pos + 1 < line.size() && line[pos] == '(') {
         if (const TFunctionHandler f = FindTemplateFunction(name)) {
+            // Functions of the texts and numbers they are given; the others ask the project,
+            // the CPU or the user.
+            static constexpr std::string_view Pure[] = {"EXPR",       "get_index",  "get_index0",
+                                                        "get_index1", "list_size",  "lowercase",
+                                                        "sinus",      "str_length", "uppercase"};
+            if (std::find(std::begin(Pure), std::end(Pure), name) == std::end(Pure)) {
+                NoteUnreplayable();
+            }
             scratch.assign(name.data(), name.size());
             const bool done = f(*this, scratch, line, pos, reportMissing);
             value = scratch;
@@ -1182,10 +1493,15 @@ bool TMacroProcessor::ResolveSymbol(std::string_view name, bool listFormat, bool
         value = {};
         return false;
     }
-    if (m_expanding &&
-        ((name == "TimeStamp" && list == &m_globalSymbols) ||
-         (name == "BeanVersion" && list == m_prgDefines && m_owner.BeanVersionEnabled()))) {
+    const bool stamp =
+        (name == "TimeStamp" && list == &m_globalSymbols) ||
+        (name == "BeanVersion" && list == m_prgDefines && m_owner.BeanVersionEnabled());
+    if (stamp && m_expanding) {
         RecordTimeStamp();
+    } else if (stamp) {
+        // Read by a condition: the run still depends on the time, which the tables it is
+        // replayed from leave out.
+        NoteUnreplayable();
     }
     if (seen != nullptr) {
         const std::string& entry = *seen->entry;

@@ -514,6 +514,9 @@ void TMacroProcessor::AppendToListSymbol(std::string_view name, std::string_view
 }
 
 void TMacroProcessor::RecordUsedFile(std::string_view name) {
+    if (m_trace != nullptr) {
+        m_trace->usedFiles.emplace_back(name);
+    }
     if (!m_usedFiles) {
         return;
     }
@@ -533,6 +536,7 @@ void TMacroProcessor::AppendOutput(std::string line) {
 }
 
 ITemplateItem* TMacroProcessor::FindInheritedItem(std::string_view itemName, bool requireBean) {
+    NoteUnreplayable(); // another bean's tables
     if (m_component == nullptr) {
         MacroError("inherited item not found, no source bean");
         return nullptr;

@@ -178,6 +178,59 @@ public:
     // Runs one directive line ("%" and the directive) in place of the current line, as library
     // calls hand them back; false when the line is no directive.
     bool RunDirectiveLine(std::string line);
+
+    // --- Run traces ----------------------------------------------------------------------------
+    // What a run did besides writing its outputs, noted while the processor has the trace, so
+    // that a later run of the same template on the same tables, data files and answers can be
+    // left out and only this be done again (ReplayRun): the messages it reported, the lines it
+    // counted, the files it recorded as used, where it began writing to its component's event
+    // outputs, and the owner's and host's answers it depended on. A run that did anything else
+    // (asked the CPU or an item, called a library, wrote a time stamp, an extra file or a
+    // manifest constant, changed a line it had written) is marked not replayable.
+    struct TRunTrace {
+        bool replayable = true;
+        std::int64_t generatedLines = 0;
+        std::vector<std::pair<int, std::string>> messages; // kind, text with its position
+        std::vector<std::string> usedFiles;
+        struct TEventOutput {
+            std::string event;
+            int kind = 0;
+            const TTextLines* lines = nullptr;
+            std::size_t from = 0; // the list's size when the run first wrote to it
+        };
+        std::vector<TEventOutput> eventOutputs;
+        std::vector<std::pair<std::string, std::string>> answers; // question, answer
+    };
+    void SetRunTrace(TRunTrace* trace) noexcept { m_trace = trace; }
+    [[nodiscard]] TRunTrace* RunTrace() const noexcept { return m_trace; }
+    void NoteUnreplayable() noexcept {
+        if (m_trace != nullptr) {
+            m_trace->replayable = false;
+        }
+    }
+    // The answer to a question ("module:K", "type", "methods", "ext:K", "number:F:S:N:V") asked
+    // of the owner or host about the component, noted when tracing; nullopt for a question
+    // not of these.
+    std::optional<std::string> Ask(std::string_view question, const ITemplateComponent* component);
+    // Whether every question of the trace has the answer it had.
+    [[nodiscard]] bool StillAnswers(const TRunTrace& trace, const ITemplateComponent* component);
+    // The settings of the owner and the processor that a run of the component reads besides its
+    // tables and questions: equal texts, equal settings.
+    [[nodiscard]] std::string RunSettings(const ITemplateComponent* component);
+    // A digest of the global symbols and lists and of the attached symbols and lists, the
+    // attached symbols sorted first as a run sorts them: the tables a run starts from besides
+    // its temporary ones, and those it may leave changed for later runs.
+    [[nodiscard]] std::uint64_t TablesDigest();
+    // What a traced run of the param's component reported, counted and recorded, done again
+    // in the order it was done, for a run that is left out.
+    void ReplayRun(const TMacroProcParam& param, const TRunTrace& trace);
+    // One more generated line of the run.
+    void CountGeneratedLine() {
+        m_owner.CountGeneratedLine();
+        if (m_trace != nullptr) {
+            ++m_trace->generatedLines;
+        }
+    }
     // Kind 5 with position: every directive and in-line error.
     void MacroError(std::string_view message) { ReportError(5, true, message); }
 
@@ -307,6 +360,22 @@ public:
     // the value goes there again, which is all that PlannedDefinition and SetSymbol would do.
     // False, with nothing changed, otherwise.
     bool RedefineInPlace(std::string_view line, std::size_t pos, TSymbolList& list);
+    // An assignment statement ("%:NAME op VALUE") read once for its line, as the statement reads
+    // it: the plain name, the operator ('=' or the character before it), the value (a number,
+    // or one plain macro expanded as the statement expands it, blanks cut at its end) and where
+    // the reading stopped. The name is a view of the plan, the value one of the plan, of
+    // storage or of the value's place; put the line's record for SetSymbol. False, with nothing
+    // reported, when the statement takes the full reading.
+    struct TPlannedAssignment {
+        std::string_view name;
+        char op = '=';
+        std::string_view value;
+        std::size_t after = 0;
+        bool onlyComment = false; // nothing but a comment follows the value
+        TSymbolPut* put = nullptr;
+    };
+    bool PlannedAssignment(std::string_view line, std::size_t pos, TPlannedAssignment& planned,
+                           std::string& storage);
     [[nodiscard]] static bool IsSubroutineEnd(std::string_view text, std::size_t pos);
 
     // --- Expansion, functions, conditions ------------------------------------------------------
@@ -421,7 +490,14 @@ private:
         bool valueTabs = false;
         bool wholeRef = false; // the value is one plain macro and nothing else
         TSymbolPut put;
+        // An assignment statement's: its operator, where its value's reading ends, whether only
+        // a comment follows, and whether the value is a number that needs no expansion.
+        char op = 0;
+        std::size_t after = 0;
+        bool onlyComment = false;
+        bool literal = false;
     };
+    bool PlanAssignment(std::string_view line, std::size_t pos, TDefinePlan& plan);
     // A condition read once: "for_last..." alone, or a name compared with a quoted text.
     struct TCondPlan {
         std::size_t pos = 0; // where the condition starts in its line
@@ -431,11 +507,19 @@ private:
         bool reserved = false; // IsReservedName(name)
         TNameSeen seen;
         std::size_t nameEnd = 0;
-        int op = 0; // the comparison (TCmpOp)
+        int op = 0;        // the comparison (TCmpOp)
+        char modifier = 0; // "." real numbers, "^" any letter case, a digit right-aligned width
         std::string literal;
+        // A chain of comparisons: the next one and the character that joins it ("&" or "|");
+        // it is evaluated as the full reading does, only when this one's value lets it count.
+        char join = 0;
+        std::int32_t next = -1; // its entry in m_condPlans
     };
+    // One comparison of a planned condition from pos; end is where the text after it (blanks
+    // passed) goes on.
+    bool PlanClause(std::string_view line, std::size_t pos, TCondPlan& plan, std::size_t& end);
+    bool ClauseValue(TCondPlan& plan, std::string_view line);
     bool HeldWholeValue(const TDefinePlan& plan, std::string_view& value) const;
-    bool PlanCondition(std::string_view line, std::size_t pos, TCondPlan& plan);
     // Plans the condition of the line with these facts; false when it has no plan.
     bool PlanCondition(std::string_view line, std::size_t pos, TLineFacts& facts);
     // EvalIfCondition without a plan.
@@ -461,7 +545,17 @@ private:
         m_takenMask <<= 1;
         m_loopMask <<= 1;
     }
-    enum class TBodyOp : std::uint8_t { Unknown, Text, Endif, Endfor, Define, If, Elif, Other };
+    enum class TBodyOp : std::uint8_t {
+        Unknown,
+        Text,
+        Endif,
+        Endfor,
+        Define,
+        If,
+        Elif,
+        Else,
+        Other
+    };
     [[nodiscard]] static TBodyOp BodyOpOf(const TLineFacts& facts) noexcept;
     // The directives a loop body runs on most passes ("%if" and "%elif" of a planned condition,
     // "%endif", "%endfor" of a loop that goes on with the step that follows it, "%define!" in
@@ -482,7 +576,18 @@ private:
         // references), whose value this one takes; -1 for none.
         std::int32_t sameAs = -1;
         TNameSeen seen;
+        // A number format ("%#" with its base and format, as TNumberFormat reads them) of the
+        // plain macro or of the digits that follow: the reference runs from its "%#" to the end
+        // of either; 0 for a plain macro.
+        std::uint8_t numberBase = 0;
+        std::array<char, 2> numberFormat{};
+        bool numberNegative = false;
+        bool numberLiteral = false; // digits of the line, no macro
+        std::uint32_t nameAt = 0;   // where the name (or the digits) starts
     };
+    // Plans the "%#" form at at of a planned line into ref: true when it formats a plain macro
+    // or digits of the line that end where no further character could lengthen the number.
+    bool PlanNumberRef(std::string_view line, std::size_t at, TMacroRef& ref);
     void PlanLine(std::string_view line, TLineFacts& facts);
     bool PlanRefs(std::string_view line, std::int32_t& first, std::int32_t& count);
     bool ResolvePlannedRefs(std::string_view line, std::int32_t first, std::int32_t count,
@@ -535,7 +640,7 @@ private:
             m_output->emplace_back(line);
             TrimScratchOutput();
         }
-        m_owner.CountGeneratedLine();
+        CountGeneratedLine();
         ++m_linesOutput;
     }
     bool ResolvePlainName(std::string_view name, bool listFormat, bool reportMissing,
@@ -600,6 +705,10 @@ private:
 
     // In-line macro forms; each returns false when the expansion of the text must end.
     void ExpandNumberFormat(std::string& s, std::size_t at);
+    // The number of a "%#" form written in its format (base 1 decimal, 2 binary, 3 hexadecimal,
+    // 4 real); false, with the message the form reports, when the number or format is refused.
+    bool FormatNumber(std::uint8_t base, std::string_view format, bool negative,
+                      std::string_view number, std::string& result, std::string_view& error);
     bool ExpandListItem(std::string& s, std::size_t at, std::size_t& scan);
     bool ExpandInherited(std::string& s, std::size_t at, std::size_t& scan);
     void ExpandColumnMark(std::string& s, std::size_t at,
@@ -702,6 +811,9 @@ private:
     std::unique_ptr<TListTable> m_savedGlobalLists;
     std::string m_driverExtension;
     std::unique_ptr<TTemplateRunState> m_runState;
+    TRunTrace* m_trace = nullptr;
+    // ReportError's delivery of a message with its position.
+    void DeliverMessage(int kind, const std::string& text);
 
     // Recent symbol look-ups, each with the tables' stamps it was made under; loop bodies look
     // the same names up on every pass.

@@ -24,7 +24,7 @@ namespace ds {
 namespace {
 
 // The file name without folder and extension ("Drivers\Timer.drv" gives "Timer").
-std::string FileNameNoExt(std::string_view path) {
+std::string RunTitleOf(std::string_view path) {
     const auto slash = path.find_last_of("\\/:");
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const auto dot = name.rfind('.');
@@ -151,6 +151,13 @@ void TMacroProcessor::ReportError(int kind, bool withPosition, std::string_view 
             text += " (file: " + m_fileInfo->name + ")";
         }
     }
+    if (m_trace != nullptr) {
+        m_trace->messages.emplace_back(kind, text);
+    }
+    DeliverMessage(kind, text);
+}
+
+void TMacroProcessor::DeliverMessage(int kind, const std::string& text) {
     const std::uint32_t flag = std::uint32_t{1} << kind;
     const std::string& ext = m_driverExtension;
     if (ext == "never@:rmbr_all" || ext == "never@:rmbr_ena") {
@@ -217,7 +224,7 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
     m_param = &param;
     m_component = param.component;
     if (m_component == nullptr) {
-        m_title = FileNameNoExt(param.sourceName);
+        m_title = RunTitleOf(param.sourceName);
     }
     m_groupText = param.groupText;
     if (m_prgDefines != nullptr) {
@@ -250,11 +257,12 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
     m_recording = nullptr;
     // A compiler description allows manifest constants by naming the extension of their
     // module; without a description it names none.
-    m_manifestAllowed = m_component != nullptr && m_owner.BeanMessageClass() == 0 &&
-                        !m_driverExtension.empty() && m_owner.ManifestGenerationEnabled() &&
-                        !TemplateHost(m_owner)
-                             .CompilerFileExt(static_cast<int>(TModuleKind::ManifestConsts))
-                             .empty();
+    m_manifestAllowed =
+        m_component != nullptr && m_owner.BeanMessageClass() == 0 && !m_driverExtension.empty() &&
+        m_owner.ManifestGenerationEnabled() &&
+        !Ask("ext:" + std::to_string(static_cast<int>(TModuleKind::ManifestConsts)), m_component)
+             .value_or(std::string())
+             .empty();
     if (param.extraFiles != nullptr) {
         param.extraFiles->clear();
     }
@@ -406,7 +414,7 @@ bool TMacroProcessor::RunLines() {
                     if (m_output != nullptr) {
                         PushOutput(std::string(line));
                     }
-                    m_owner.CountGeneratedLine();
+                    CountGeneratedLine();
                     ++m_linesOutput;
                 }
             }
@@ -472,6 +480,9 @@ TMacroProcessor::TBodyOp TMacroProcessor::BodyOpOf(const TLineFacts& facts) noex
     if (handler == &DirectiveElif) {
         return TBodyOp::Elif;
     }
+    if (handler == &DirectiveElse) {
+        return TBodyOp::Else;
+    }
     return TBodyOp::Other;
 }
 
@@ -508,6 +519,15 @@ TMacroProcessor::TBodyOp TMacroProcessor::BodyOpOf(const TLineFacts& facts) noex
         return live && at < source.size() && source[at] == '!' &&
                RedefineInPlace(facts, at + 1, m_tempSymbols);
     }
+    case TBodyOp::Else:
+        if (m_conditionLevel == 0 || (m_ifMask & 1) == 0) {
+            return false; // reported by the handler
+        }
+        if ((m_takenMask & 1) == 0) {
+            m_skipMask ^= 1;
+        }
+        m_ifMask &= ~std::uint64_t{1};
+        return true;
     case TBodyOp::If:
     case TBodyOp::Elif:
         break;
@@ -587,7 +607,7 @@ TMacroProcessor::TBodyOp TMacroProcessor::BodyOpOf(const TLineFacts& facts) noex
         CopyText(to, from + at, fold.text.size() - at);
         TrimScratchOutput();
     }
-    m_owner.CountGeneratedLine();
+    CountGeneratedLine();
     ++m_linesOutput;
     return true;
 }
@@ -979,6 +999,7 @@ void TMacroProcessor::EndRun() noexcept {
 }
 
 void TMacroProcessor::RecordTimeStamp() {
+    NoteUnreplayable();
     if (m_param == nullptr || m_param->timeStampLines == nullptr || m_outputFileName.empty() ||
         m_output == nullptr) {
         return;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace ds {
 
@@ -126,6 +127,12 @@ std::string RealToMacroText(double x) {
         return "INF";
     }
     char buf[512];
+    // Whole numbers below 2^53 are exact in both forms: written as integers, without the
+    // floating-point conversion (arithmetic statements mostly count and address).
+    if (x < 9007199254740992.0 && x == static_cast<double>(static_cast<std::int64_t>(x))) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(x));
+        return std::string(buf, r.ptr);
+    }
     if (x == std::trunc(x)) {
         const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 0);
         return std::string(buf, r.ptr);
@@ -219,6 +226,24 @@ std::optional<double> MpParseReal(std::string_view text) noexcept {
         const char c = text[k];
         if (!(MpIsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')) {
             return std::nullopt;
+        }
+    }
+    // A plain decimal integer of up to 15 digits, as most values are, is exact as a double.
+    {
+        std::size_t k = i;
+        const bool negative = text[k] == '-';
+        k += negative ? 1 : 0;
+        if (k < text.size() && text.size() - k <= 15) {
+            std::int64_t n = 0;
+            std::size_t d = k;
+            while (d < text.size() && MpIsDigit(text[d])) {
+                n = n * 10 + (text[d] - '0');
+                ++d;
+            }
+            if (d == text.size()) {
+                const double v = static_cast<double>(n);
+                return negative ? -v : v;
+            }
         }
     }
     double v = 0;

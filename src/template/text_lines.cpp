@@ -25,19 +25,19 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
     return lines;
 }
 
-static bool IsBlank(char c) noexcept {
+static bool IsTextBlank(char c) noexcept {
     return c == ' ' || c == '\t';
 }
 
 std::string_view TrimLeftBlanks(std::string_view s) noexcept {
-    while (!s.empty() && IsBlank(s.front())) {
+    while (!s.empty() && IsTextBlank(s.front())) {
         s.remove_prefix(1);
     }
     return s;
 }
 
 std::string_view TrimRightBlanks(std::string_view s) noexcept {
-    while (!s.empty() && IsBlank(s.back())) {
+    while (!s.empty() && IsTextBlank(s.back())) {
         s.remove_suffix(1);
     }
     return s;

@@ -12,7 +12,7 @@
 namespace ds {
 namespace {
 
-TCompilerDesc CCompiler() {
+TCompilerDesc MethodCCompiler() {
     TCompilerDesc desc;
     desc.InterfaceModuleBegin = "#ifndef __#M#_H";
     desc.InterfaceModuleBegin2 = "#if !defined(__#M#_H)";
@@ -46,14 +46,14 @@ const TLines Tail{"/*", "** END", "*/", "/* END Cpu */", "", "/* end of file */"
 constexpr int TailEndLine = 3;
 
 // A generated code module with the method positions its templates recorded.
-struct TGeneration {
+struct TMethodGeneration {
     TLines text;
     TMethodPositions positions;
 };
 
-TGeneration Generate(const std::vector<TMethodSpec>& methods, const TLines& head = Head,
-                     bool blankAfter = true) {
-    TGeneration gen;
+TMethodGeneration Generate(const std::vector<TMethodSpec>& methods, const TLines& head = Head,
+                           bool blankAfter = true) {
+    TMethodGeneration gen;
     gen.text = head;
     for (const TMethodSpec& spec : methods) {
         const TLines lines = MethodLines(spec, blankAfter);
@@ -78,8 +78,8 @@ struct TMerge {
 
 // The review of one bean module: what changed between the generations, placed in methods and
 // applied to the user's text.
-TMerge Merge(TGeneration oldGen, TGeneration newGen, TLines& user) {
-    const TCompilerDesc compiler = CCompiler();
+TMerge Merge(TMethodGeneration oldGen, TMethodGeneration newGen, TLines& user) {
+    const TCompilerDesc compiler = MethodCCompiler();
     TApproveCmpTxtFilesChangesEx_StampLinesRec record;
     InitStampLines(record, nullptr, "Cpu.c");
     record.Compiler = &compiler;
@@ -110,7 +110,7 @@ const TMethodSpec MethodA{"Cpu_A", 0, {"  a = 1;"}};
 const TMethodSpec MethodB{"Cpu_B", 0, {"  b = 1;", "  b = 2;", "  b = 3;"}};
 
 // The user's module: the last generated text with the user's own line in Cpu_A.
-TLines UserText(const TGeneration& gen) {
+TLines UserText(const TMethodGeneration& gen) {
     TLines user = gen.text;
     InsertAt(user, 9, {"  a += mine;"});
     return user;
@@ -123,10 +123,10 @@ TEST(MethodChanges, AddsANewMethodWholeBeforeTheModuleEnd) {
     };
     for (const TRow row : {TRow{"method", 0}, TRow{"internal_method", 1}}) {
         SCOPED_TRACE(row.name);
-        const TGeneration oldGen = Generate({MethodA});
+        const TMethodGeneration oldGen = Generate({MethodA});
         TMethodSpec b = MethodB;
         b.methodType = row.methodType;
-        const TGeneration newGen = Generate({MethodA, b});
+        const TMethodGeneration newGen = Generate({MethodA, b});
         TLines user = UserText(oldGen);
         const TLines before = user;
 
@@ -157,8 +157,8 @@ TEST(MethodChanges, AddsANewMethodWholeBeforeTheModuleEnd) {
 TEST(MethodChanges, RemovesAMethodFromItsFirstLineThroughItsLast) {
     for (const bool endsOnBrace : {false, true}) {
         SCOPED_TRACE(endsOnBrace ? "ends_on_brace" : "ends_blank");
-        const TGeneration oldGen = Generate({MethodA, MethodB}, Head, !endsOnBrace);
-        const TGeneration newGen = Generate({MethodA}, Head, !endsOnBrace);
+        const TMethodGeneration oldGen = Generate({MethodA, MethodB}, Head, !endsOnBrace);
+        const TMethodGeneration newGen = Generate({MethodA}, Head, !endsOnBrace);
         TLines user = UserText(oldGen);
         const TLines before = user;
 
@@ -187,10 +187,10 @@ TEST(MethodChanges, RemovesAMethodFromItsFirstLineThroughItsLast) {
 }
 
 TEST(MethodChanges, ReplacesAChangedMethodBodyUnlessTheUserChangedIt) {
-    const TGeneration oldGen = Generate({MethodA, MethodB});
+    const TMethodGeneration oldGen = Generate({MethodA, MethodB});
     TMethodSpec longer = MethodA;
     longer.body.push_back("  a = 2;");
-    const TGeneration newGen = Generate({longer, MethodB});
+    const TMethodGeneration newGen = Generate({longer, MethodB});
 
     // The user's own line outside the method stays.
     TLines user = oldGen.text;
@@ -223,8 +223,8 @@ TEST(MethodChanges, ReplacesAMethodOnceForSeveralModifiedLines) {
     TMethodSpec changed = three;
     changed.body[0] = "  a = 100;";
     changed.body[19] = "  a = 119;";
-    const TGeneration oldGen = Generate({three, MethodB});
-    const TGeneration newGen = Generate({changed, MethodB});
+    const TMethodGeneration oldGen = Generate({three, MethodB});
+    const TMethodGeneration newGen = Generate({changed, MethodB});
     TLines user = oldGen.text;
 
     const TMerge m = Merge(oldGen, newGen, user);
@@ -261,8 +261,8 @@ TEST(MethodChanges, InsertsAtTheModuleEndWhereItHasMovedTo) {
     // An internal method is inserted above the module first; the method added before Cpu_A
     // must still land right above the end line.
     const TMethodSpec internal{"Cpu_C", 1, {"  c = 1;", "  c = 2;", "  c = 3;"}};
-    const TGeneration oldGen = Generate({MethodA});
-    const TGeneration newGen = Generate({MethodB, MethodA, internal});
+    const TMethodGeneration oldGen = Generate({MethodA});
+    const TMethodGeneration newGen = Generate({MethodB, MethodA, internal});
     TLines user = oldGen.text;
 
     const TMerge m = Merge(oldGen, newGen, user);
@@ -278,7 +278,7 @@ TEST(MethodChanges, InsertsAtTheModuleEndWhereItHasMovedTo) {
 }
 
 TEST(MethodChanges, RaisesForAnUnknownKindOrState) {
-    const TGeneration gen = Generate({MethodA});
+    const TMethodGeneration gen = Generate({MethodA});
     TMethodPositions current = gen.positions;
     TMethodPositions previous = gen.positions;
     std::vector<TFileChange> changes{TFileChange(3, 5, 1)};
@@ -300,7 +300,7 @@ TEST(MethodChanges, RaisesForAnUnknownKindOrState) {
 }
 
 TEST(MethodChanges, AppliesNothingWithoutAPlaceOrWithAStateZero) {
-    const TGeneration gen = Generate({MethodA});
+    const TMethodGeneration gen = Generate({MethodA});
     TFileChange add(1, 3, 2);
     add.State = 1;
     TLines empty;
@@ -339,7 +339,7 @@ TEST(MethodChanges, FindsTheModuleBounds) {
         {"other_kind", 2, code, 0, 5},
         {"empty_text", 1, {}, 0, -1},
     };
-    const TCompilerDesc compiler = CCompiler();
+    const TCompilerDesc compiler = MethodCCompiler();
     for (const TBoundsRow& row : rows) {
         SCOPED_TRACE(row.name);
         int first = -7;

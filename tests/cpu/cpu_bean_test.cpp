@@ -37,7 +37,7 @@
 namespace ds {
 namespace {
 
-const int DavezRow = FindCpuModelIndex("Davez");
+const int BeanDavezRow = FindCpuModelIndex("Davez");
 
 class CpuBeanTest : public ::testing::Test {
 protected:
@@ -47,7 +47,7 @@ protected:
     }
 
     [[nodiscard]] std::unique_ptr<tCPUUniversal_GDN> MakeDavez() {
-        return TCPUUniversal::Create<tCPUUniversal_GDN>(DavezRow, &env.Status());
+        return TCPUUniversal::Create<tCPUUniversal_GDN>(BeanDavezRow, &env.Status());
     }
 
     test::TItemsEnv env;
@@ -235,7 +235,7 @@ TEST_F(CpuBeanTest, TheCatalogueListsTheSampleChip) {
     ResetCatalogue();
     ResetEnvironment();
     RegisterCpuBeanClasses();
-    Environment().CpuModelStates[static_cast<std::size_t>(DavezRow)] = CpuModelInstalled;
+    Environment().CpuModelStates[static_cast<std::size_t>(BeanDavezRow)] = CpuModelInstalled;
     ScanInstalledCpus(&env.Status());
     const TCatalogue& catalogue = Catalogue();
     ASSERT_TRUE(catalogue.InstalledCpus.has_value());
@@ -283,7 +283,7 @@ TEST_F(CpuBeanTest, TheModelStateRoundTripsThroughTheBean) {
 // A model without devices: its load fails for want of the global priority device.
 class TEmptyModel final : public TCpuModel {
 public:
-    explicit TEmptyModel(TKS_Sts* owner) : TCpuModel(DavezRow, owner) {}
+    explicit TEmptyModel(TKS_Sts* owner) : TCpuModel(BeanDavezRow, owner) {}
 };
 
 TEST_F(CpuBeanTest, ASecondInitModelAfterAFailureDoesNotTryAgain) {
@@ -477,7 +477,7 @@ TEST_F(CpuBeanTest, AllocationsGoThroughTheBeansOwners) {
 // A model that answers only what LoadModel and the memory checks ask.
 class TScriptedModel final : public TCpuModel {
 public:
-    explicit TScriptedModel(TKS_Sts* owner) : TCpuModel(DavezRow, owner) {}
+    explicit TScriptedModel(TKS_Sts* owner) : TCpuModel(BeanDavezRow, owner) {}
 
     [[nodiscard]] TNewList FindDevices(const TDeviceFeatureSet& required, const TDeviceFeatureSet&,
                                        std::vector<std::uint16_t>*) const override {

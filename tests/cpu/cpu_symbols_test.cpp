@@ -31,7 +31,7 @@ std::vector<std::string> ListOrEmptyOf(TNewList list) {
     return list.value_or(std::vector<std::string>());
 }
 
-constexpr std::string_view UserBean =
+constexpr std::string_view SymbolsUserBean =
     "[USR]\nDescription=A user bean\n[Options]\n[Properties]\nPropertyCount=2\n"
     "[Property]\nType=TCompNameItem\nName=Bean Name\nSymbol=DeviceName\nDefaultValue=Usr\n"
     "[Property]\nType=TPortItem\nName=Pin\nSymbol=Pin\n"
@@ -56,7 +56,7 @@ protected:
         RegisterCpuItemClasses();
         catalogue.beans = {"Usr"};
         test::InstallSampleCpu(roots);
-        roots.WriteInstalled("Beans/Usr/Usr.bean", UserBean);
+        roots.WriteInstalled("Beans/Usr/Usr.bean", SymbolsUserBean);
         cpu = test::MakeSampleCpu(env.Status());
         Mp().SetPrgDefines(&symbols);
     }

@@ -29,7 +29,7 @@ public:
 };
 
 // Pins, three control registers and two serial channels, the second one hidden.
-const std::vector<std::string> NameLines = {
+const std::vector<std::string> RegisterNameLines = {
     "3", "1", "P1", "", "3", "RA", "", "RB", "", "RC", "", "2", "SCI0", "", "SCI1", "",
 };
 
@@ -59,7 +59,7 @@ class RegisterListsTest : public ::testing::Test {
 protected:
     RegisterListsTest() {
         int cursor = 0;
-        EXPECT_TRUE(cpu.Core().LoadNameTables(NameLines, cursor));
+        EXPECT_TRUE(cpu.Core().LoadNameTables(RegisterNameLines, cursor));
         TCpuModelData& data = cpu.Data();
         data.PlaceDevice(2, 1, Register("RA", -1, 2), false);
         auto rb = Register("RB", 0, 0);

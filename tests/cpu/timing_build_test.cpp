@@ -34,7 +34,7 @@ namespace {
 
 const int DavezRow = FindCpuModelIndex("Davez");
 
-constexpr std::string_view UserBean =
+constexpr std::string_view TimingUserBean =
     "[USR]\nDescription=A user bean\n[Options]\n[Properties]\nPropertyCount=2\n"
     "[Property]\nType=TCompNameItem\nName=Bean Name\nSymbol=DeviceName\nDefaultValue=Usr\n"
     "[Property]\nType=TCntrItem\nName=Counter\nSymbol=Counter\n"
@@ -75,7 +75,7 @@ protected:
         RegisterCpuItemClasses();
         catalogue.beans = {"Usr"};
         test::InstallSampleCpu(roots);
-        roots.WriteInstalled("Beans/Usr/Usr.bean", UserBean);
+        roots.WriteInstalled("Beans/Usr/Usr.bean", TimingUserBean);
         cpu = TCPUUniversal::Create<tCPUUniversal_GDN>(DavezRow, &env.Status());
         std::string reason;
         if (cpu == nullptr || !cpu->InitModel(reason)) {
@@ -315,7 +315,7 @@ TEST_F(TimingBuildTest, AForeignClockTakesUsersThatAgree) {
 namespace ds {
 namespace {
 
-constexpr int FeatSYSPRESC = 73;
+constexpr int SysprescFeature = 73;
 constexpr int FeatPWMSHRD = 85;
 
 // Group 1 a pin, group 2 the system prescaler, group 3 a counter whose PWM channels (group 4)
@@ -365,7 +365,7 @@ struct TPwmModel {
         int cursor = 0;
         EXPECT_TRUE(core.LoadNameTables(PwmNames, cursor));
         auto sys = std::make_unique<TPrescalerDevice>();
-        sys->Features = {FeatPRESC, FeatSYSPRESC};
+        sys->Features = {FeatPRESC, SysprescFeature};
         sys->Values = {{1, 1}};
         sys->Fixed = true;
         sys->Divider = 1;

@@ -30,7 +30,8 @@ public:
     std::vector<std::string> messages;
 };
 
-const TMemMapFont Font{[](std::string_view text) { return static_cast<int>(text.size()) * 7; }, 13};
+const TMemMapFont MapFont{[](std::string_view text) { return static_cast<int>(text.size()) * 7; },
+                          13};
 
 std::vector<std::int64_t> Starts(const TMemMapLayout& layout) {
     std::vector<std::int64_t> starts;
@@ -73,8 +74,8 @@ protected:
     }
     // Lays both bars out as the window would.
     void Paint() {
-        (void)presenter.First().Paint(300, 600, Font, colors);
-        (void)presenter.Second().Paint(300, 600, Font, colors);
+        (void)presenter.First().Paint(300, 600, MapFont, colors);
+        (void)presenter.Second().Paint(300, 600, MapFont, colors);
     }
 
     test::TItemsEnv env;

@@ -15,7 +15,7 @@ namespace ds {
 namespace {
 
 // Target memory whose byte at A is A's low byte; it records every read as "address+count".
-class TRecordingTarget final : public ITargetMemory {
+class TCacheRecordingTarget final : public ITargetMemory {
 public:
     bool ReadTargetMemory(std::uint32_t address, std::uint8_t* destination,
                           std::uint32_t count) override {
@@ -41,7 +41,7 @@ public:
 
 class TargetMemoryCacheTest : public ::testing::Test {
 protected:
-    TRecordingTarget target;
+    TCacheRecordingTarget target;
     test::TFakeClock clock;
     TTargetMemoryCache cache{target, clock};
     std::array<std::uint8_t, 256> buffer{};

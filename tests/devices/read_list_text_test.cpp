@@ -12,11 +12,11 @@
 namespace ds {
 namespace {
 
-TReadListText Reader(std::vector<std::string> lines) {
+TReadListText ListReader(std::vector<std::string> lines) {
     return TReadListText("CPUs\\Test.dat", std::move(lines));
 }
 
-std::string ErrorOf(const std::function<void()>& action) {
+std::string ListTextErrorOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::runtime_error& e) {
@@ -26,7 +26,7 @@ std::string ErrorOf(const std::function<void()>& action) {
 }
 
 TEST(ReadListText, ReadsWordsPastCommentLines) {
-    TReadListText r = Reader({"-- a", "--", "12", "-", "70000", "$10"});
+    TReadListText r = ListReader({"-- a", "--", "12", "-", "70000", "$10"});
     EXPECT_EQ(r.ReadWord(), 12);
     EXPECT_EQ(r.LineIndex(), 3);
     EXPECT_EQ(r.ReadLine(), "-");  // a lone "-" is data
@@ -35,7 +35,7 @@ TEST(ReadListText, ReadsWordsPastCommentLines) {
 }
 
 TEST(ReadListText, CommentsOffMakesCommentLinesData) {
-    TReadListText r = Reader({"-- x", "5"});
+    TReadListText r = ListReader({"-- x", "5"});
     r.CommentsOff();
     EXPECT_EQ(r.ReadLine(), "-- x");
     r.CommentsOn();
@@ -57,8 +57,8 @@ TEST(ReadListText, ErrorsNameTheLine) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TReadListText r = Reader(row.lines);
-        EXPECT_EQ(ErrorOf([&] {
+        TReadListText r = ListReader(row.lines);
+        EXPECT_EQ(ListTextErrorOf([&] {
                       for (;;) {
                           (void)r.ReadWord();
                       }
@@ -68,15 +68,17 @@ TEST(ReadListText, ErrorsNameTheLine) {
 }
 
 TEST(ReadListText, ErrorAppendsTheMessage) {
-    TReadListText r = Reader({"a", "b"});
+    TReadListText r = ListReader({"a", "b"});
     r.Skip();
-    EXPECT_EQ(ErrorOf([&] { r.Error(" - PWM over"); }), "Cannot load CPU model (1) - PWM over");
+    EXPECT_EQ(ListTextErrorOf([&] { r.Error(" - PWM over"); }),
+              "Cannot load CPU model (1) - PWM over");
 }
 
 TEST(ReadListText, MissingFileLeavesReaderClosed) {
     const TReadListText r("CPUs\\NoSuchModel.dat");
     EXPECT_FALSE(r.IsOpen());
-    EXPECT_EQ(ErrorOf([&] { r.CheckNotEof(); }), "Cannot load CPU model (0)EOF not expected");
+    EXPECT_EQ(ListTextErrorOf([&] { r.CheckNotEof(); }),
+              "Cannot load CPU model (0)EOF not expected");
 }
 
 TEST(ReadListText, ParseCardinalText) {

@@ -12,7 +12,7 @@ namespace ds {
 
 namespace {
 
-const std::string Us(MicroSeconds);
+const std::string TotalUs(MicroSeconds);
 
 TEST(TotalTiming, ConvertsOnlyTheFirstMicrosecondUnit) {
     struct Row {
@@ -21,12 +21,12 @@ TEST(TotalTiming, ConvertsOnlyTheFirstMicrosecondUnit) {
         std::string memory;
     };
     const Row rows[] = {
-        {"after_blank", "10 us", "10 " + Us},
-        {"after_digit", "2us", "2" + Us},
-        {"after_tab", "5\tus", "5\t" + Us},
-        {"at_start", "us", Us},
+        {"after_blank", "10 us", "10 " + TotalUs},
+        {"after_digit", "2us", "2" + TotalUs},
+        {"after_tab", "5\tus", "5\t" + TotalUs},
+        {"at_start", "us", TotalUs},
         {"inside_word", "bus", "bus"},
-        {"only_first", "10us 20us", "10" + Us + " 20us"},
+        {"only_first", "10us 20us", "10" + TotalUs + " 20us"},
         {"first_not_convertible", "bus 20 us", "bus 20 us"},
         {"no_unit", "10 ms", "10 ms"},
     };
@@ -61,23 +61,23 @@ TEST(TotalTiming, ReadsTheFileFormIntoMemory) {
     EXPECT_FALSE(t.LoadFromFields(lines, cursor));
     EXPECT_EQ(cursor, 10);
     EXPECT_EQ(t.RuntimeSetting, TTotalTiming::FromList);
-    EXPECT_EQ(t.InitValue, "10 " + Us);
+    EXPECT_EQ(t.InitValue, "10 " + TotalUs);
     EXPECT_EQ(t.Precision, "0.5");
     EXPECT_FALSE(t.PrecInProc);
     EXPECT_EQ(t.LowLimit, "bus");
-    EXPECT_EQ(t.List, (TLines{"2" + Us, "5 " + Us}));
-    EXPECT_EQ(t.UnitText, Us);
+    EXPECT_EQ(t.List, (TLines{"2" + TotalUs, "5 " + TotalUs}));
+    EXPECT_EQ(t.UnitText, TotalUs);
     EXPECT_EQ(t.UnitType, TUnitType::unitTIME);
 }
 
 TEST(TotalTiming, WritesUsAndReadsItBackInBothForms) {
     TTotalTiming t;
     t.RuntimeSetting = TTotalTiming::FromInterval;
-    t.InitValue = "100 " + Us;
-    t.LowLimit = "50 " + Us;
+    t.InitValue = "100 " + TotalUs;
+    t.LowLimit = "50 " + TotalUs;
     t.HighLimit = "2 ms";
-    t.List = {"1" + Us, "3 ms"};
-    t.UnitText = Us;
+    t.List = {"1" + TotalUs, "3 ms"};
+    t.UnitText = TotalUs;
     TLines lines;
     t.SaveToFields(lines);
     EXPECT_EQ(lines, (TLines{"RuntimeSetting=2", "InitValue=100 us", "Precision=5",
@@ -106,7 +106,7 @@ TEST(TotalTiming, WritesUsAndReadsItBackInBothForms) {
         EXPECT_EQ(back.LowLimit, t.LowLimit);
         EXPECT_EQ(back.HighLimit, t.HighLimit);
         EXPECT_EQ(back.List, t.List);
-        EXPECT_EQ(back.UnitText, Us);
+        EXPECT_EQ(back.UnitText, TotalUs);
         EXPECT_EQ(back.UnitType, TUnitType::unitTIME);
     }
 }

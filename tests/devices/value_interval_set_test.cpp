@@ -9,7 +9,7 @@
 namespace ds {
 namespace {
 
-TIntervalSetPtr SetOf(const std::vector<TInterval>& intervals) {
+TIntervalSetPtr IntervalSetOf(const std::vector<TInterval>& intervals) {
     TIntervalSetPtr set = NewIntervalSet(0);
     for (const TInterval& r : intervals) {
         set->Append(r);
@@ -17,7 +17,7 @@ TIntervalSetPtr SetOf(const std::vector<TInterval>& intervals) {
     return set;
 }
 
-std::vector<TInterval> RecordsOf(const TValueIntervalSet* set) {
+std::vector<TInterval> SetRecordsOf(const TValueIntervalSet* set) {
     std::vector<TInterval> out;
     for (std::uint32_t i = 0; set != nullptr && i < set->Count(); ++i) {
         out.push_back((*set)[i]);
@@ -25,8 +25,8 @@ std::vector<TInterval> RecordsOf(const TValueIntervalSet* set) {
     return out;
 }
 
-void ExpectRecords(const TValueIntervalSet* set, const std::vector<TInterval>& expected) {
-    const std::vector<TInterval> got = RecordsOf(set);
+void ExpectSetRecords(const TValueIntervalSet* set, const std::vector<TInterval>& expected) {
+    const std::vector<TInterval> got = SetRecordsOf(set);
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(i);
@@ -158,20 +158,27 @@ TEST(ValueIntervalSet, RelationTellsWhichIntervalHoldsTheOther) {
 }
 
 TEST(ValueIntervalSet, SortsAndMarksSorted) {
-    TIntervalSetPtr set = SetOf({{5, 6, 1}, {1, 9, 1}, {3, 3, 0}, {1, 2, 1}});
+    TIntervalSetPtr set = IntervalSetOf({{5, 6, 1}, {1, 9, 1}, {3, 3, 0}, {1, 2, 1}});
     SortIntervalSet(set.get());
     EXPECT_TRUE(set->Sorted());
-    ExpectRecords(set.get(), {{1, 2, 1}, {1, 9, 1}, {3, 3, 0}, {5, 6, 1}});
+    ExpectSetRecords(set.get(), {{1, 2, 1}, {1, 9, 1}, {3, 3, 0}, {5, 6, 1}});
     SortIntervalSet(nullptr);
 }
 
 TEST(ValueIntervalSet, UnionDropsContainedAndEqualIntervals) {
-    ExpectRecords(UnionIntervalSets(SetOf({{1, 10, 1}}), SetOf({{2, 5, 1}})).get(), {{1, 10, 1}});
-    ExpectRecords(UnionIntervalSets(SetOf({{2, 5, 1}}), SetOf({{1, 10, 1}})).get(), {{1, 10, 1}});
-    ExpectRecords(UnionIntervalSets(SetOf({{1, 10, 1}}), SetOf({{1, 10, 1}})).get(), {{1, 10, 1}});
-    ExpectRecords(UnionIntervalSets(SetOf({{1, 10, 1}}), SetOf({{5, 15, 1}})).get(),
-                  {{1, 10, 1}, {5, 15, 1}});
-    ExpectRecords(UnionIntervalSets(nullptr, SetOf({{3, 3, 0}})).get(), {{3, 3, 0}});
+    ExpectSetRecords(
+        UnionIntervalSets(IntervalSetOf({{1, 10, 1}}), IntervalSetOf({{2, 5, 1}})).get(),
+        {{1, 10, 1}});
+    ExpectSetRecords(
+        UnionIntervalSets(IntervalSetOf({{2, 5, 1}}), IntervalSetOf({{1, 10, 1}})).get(),
+        {{1, 10, 1}});
+    ExpectSetRecords(
+        UnionIntervalSets(IntervalSetOf({{1, 10, 1}}), IntervalSetOf({{1, 10, 1}})).get(),
+        {{1, 10, 1}});
+    ExpectSetRecords(
+        UnionIntervalSets(IntervalSetOf({{1, 10, 1}}), IntervalSetOf({{5, 15, 1}})).get(),
+        {{1, 10, 1}, {5, 15, 1}});
+    ExpectSetRecords(UnionIntervalSets(nullptr, IntervalSetOf({{3, 3, 0}})).get(), {{3, 3, 0}});
     EXPECT_EQ(UnionIntervalSets(nullptr, nullptr), nullptr);
 }
 
@@ -246,8 +253,8 @@ TEST(ValueIntervalSet, RandomUnionsStaySortedAndKeepEveryValue) {
         SCOPED_TRACE(round);
         TIntervalSetPtr a = randomSet();
         TIntervalSetPtr b = randomSet();
-        std::vector<TInterval> inputs = RecordsOf(a.get());
-        for (const TInterval& r : RecordsOf(b.get())) {
+        std::vector<TInterval> inputs = SetRecordsOf(a.get());
+        for (const TInterval& r : SetRecordsOf(b.get())) {
             inputs.push_back(r);
         }
         const TIntervalSetPtr u = UnionIntervalSets(std::move(a), std::move(b));

@@ -25,7 +25,7 @@ std::string At(std::string_view name) {
     return "/Prj Dir/Code/" + std::string(name);
 }
 
-struct Editor {
+struct DiskEditor {
     TRecordingEditorView view;
     TEditorSettings settings;
     test::TEditorTestContext context;
@@ -75,7 +75,7 @@ TEST(EditorFilesOnDisk, ChangedFiles) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Editor e;
+        DiskEditor e;
         e.disk.Put(At("main.c"), "old", 1000);
         e.p.OpenFile(At("main.c"), row.readOnly, false, true);
         if (row.modified) {
@@ -94,7 +94,7 @@ TEST(EditorFilesOnDisk, ChangedFiles) {
 }
 
 TEST(EditorFilesOnDisk, RemovedCompanions) {
-    Editor e;
+    DiskEditor e;
     e.disk.Put(At("main.c"), "c", 1000);
     e.disk.Put(At("main.h"), "h", 1000);
     e.p.OpenFile(At("main.h"), false, false, true);
@@ -114,7 +114,7 @@ TEST(EditorFilesOnDisk, RemovedCompanions) {
 }
 
 TEST(EditorFilesOnDisk, KeptRemovedFileIsSavedAgainAndNotReported) {
-    Editor e;
+    DiskEditor e;
     e.disk.Put(At("notes.txt"), "n", 1000);
     e.p.OpenFile(At("notes.txt"), false, false, true);
     e.disk.Remove(At("notes.txt"));
@@ -147,7 +147,7 @@ private:
 };
 
 TEST(EditorFilesOnDisk, NoCheckWithinACheck) {
-    Editor e;
+    DiskEditor e;
     e.disk.Put(At("a.txt"), "a", 1000);
     e.p.OpenFile(At("a.txt"), false, false, true);
     e.disk.Put(At("a.txt"), "b");
@@ -157,7 +157,7 @@ TEST(EditorFilesOnDisk, NoCheckWithinACheck) {
 }
 
 TEST(EditorFilesOnDisk, RenamesFollowTheFiles) {
-    Editor e;
+    DiskEditor e;
     e.disk.Put(At("a.txt"), "a");
     e.disk.Put(At("main.c"), "c");
     e.disk.Put("/Other/b.txt", "b");
@@ -177,7 +177,7 @@ TEST(EditorFilesOnDisk, RenamesFollowTheFiles) {
 }
 
 TEST(EditorFilesOnDisk, ResortAfterTheCodeExtensionChanged) {
-    Editor e;
+    DiskEditor e;
     e.disk.Put(At("main.c"), "c");
     e.disk.Put(At("main.h"), "h");
     e.disk.Put(At("main.cpp"), "cpp");

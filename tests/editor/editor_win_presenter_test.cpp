@@ -24,11 +24,11 @@ using test::TScriptedResponder;
 
 constexpr std::string_view Dir = "/Prj Dir/Code/";
 
-std::string At(std::string_view name) {
+std::string EditorAt(std::string_view name) {
     return std::string(Dir) + std::string(name);
 }
 
-struct Editor {
+struct PresenterEditor {
     TRecordingEditorView view;
     TEditorSettings settings;
     test::TEditorTestContext context;
@@ -41,18 +41,18 @@ struct Editor {
 TEST(EditorWinPresenter, HeaderThenCodeShareATabOnlyWithModulesInOneWindow) {
     for (const bool oneWindow : {true, false}) {
         SCOPED_TRACE(oneWindow);
-        Editor e;
+        PresenterEditor e;
         e.settings.ModulesInOneWindow = oneWindow;
-        e.disk.Put(At("main.h"), "int f(void);\n");
-        EXPECT_EQ(e.p.OpenFile(At("main"), false, false, true), 0);
+        e.disk.Put(EditorAt("main.h"), "int f(void);\n");
+        EXPECT_EQ(e.p.OpenFile(EditorAt("main"), false, false, true), 0);
         EXPECT_EQ(e.p.Tab(0).Kind, 1);
         EXPECT_EQ(e.view.tabs, (std::vector<std::string>{"main.h"}));
         EXPECT_EQ(e.view.caption, "Editor - /Prj Dir/Code/main.h");
         EXPECT_EQ(e.view.status[1], " Saved");
         EXPECT_EQ(e.view.status[2], "Syntax highlighting for: Test C");
 
-        e.disk.Put(At("main.c"), "int f(void) { return 1; }\n");
-        const int tab = e.p.OpenFile(At("main.c"), false, false, true);
+        e.disk.Put(EditorAt("main.c"), "int f(void) { return 1; }\n");
+        const int tab = e.p.OpenFile(EditorAt("main.c"), false, false, true);
         if (oneWindow) {
             EXPECT_EQ(tab, 0);
             EXPECT_EQ(e.view.tabs, (std::vector<std::string>{"main.c"}));
@@ -71,14 +71,14 @@ TEST(EditorWinPresenter, HeaderThenCodeShareATabOnlyWithModulesInOneWindow) {
 // opened. Its button acts on a module tab with two companions or more shown in one tab; Save
 // not on a string list; Close on any tab.
 TEST(EditorWinPresenter, SwitchModuleExtensionAndTheToolButtons) {
-    Editor e;
-    e.disk.Put(At("main.c"), "c");
-    e.disk.Put(At("main.h"), "h");
-    ASSERT_EQ(e.p.OpenFile(At("main.c"), false, false, true), 0);
+    PresenterEditor e;
+    e.disk.Put(EditorAt("main.c"), "c");
+    e.disk.Put(EditorAt("main.h"), "h");
+    ASSERT_EQ(e.p.OpenFile(EditorAt("main.c"), false, false, true), 0);
     e.p.SwitchToNextCompanion();
     EXPECT_EQ(e.p.Tab(0).Kind, 1);
     EXPECT_EQ(e.view.Text(), "h");
-    e.disk.Put(At("main.lst"), "l");
+    e.disk.Put(EditorAt("main.lst"), "l");
     e.p.SwitchToNextCompanion();
     EXPECT_EQ(e.p.Tab(0).Kind, 4);
     EXPECT_EQ(e.view.companions, (std::vector<std::string>{"main.c", "main.h", "*main.lst"}));
@@ -86,9 +86,9 @@ TEST(EditorWinPresenter, SwitchModuleExtensionAndTheToolButtons) {
     EXPECT_EQ(e.p.Tab(0).Kind, 0);
     EXPECT_EQ(e.view.Text(), "c");
 
-    e.disk.Put(At("only.h"), "h");
-    e.disk.Put(At("notes.txt"), "n");
-    ASSERT_EQ(e.p.OpenFile(At("only.h"), false, false, true), 1);
+    e.disk.Put(EditorAt("only.h"), "h");
+    e.disk.Put(EditorAt("notes.txt"), "n");
+    ASSERT_EQ(e.p.OpenFile(EditorAt("only.h"), false, false, true), 1);
     std::vector<std::string> list{"x"};
     const int listTab = e.p.ShowStringList("Init code", "", false, false, nullptr, list);
     struct TRow {
@@ -120,13 +120,13 @@ TEST(EditorWinPresenter, SwitchModuleExtensionAndTheToolButtons) {
 }
 
 TEST(EditorWinPresenter, OpenFileAndFindTab) {
-    Editor e;
-    e.disk.Put(At("main.c"), "c");
-    e.disk.Put(At("main.h"), "h");
-    e.disk.Put(At("notes.txt"), "n");
-    e.disk.Put(At("only.h"), "h");
-    ASSERT_EQ(e.p.OpenFile(At("main.c"), false, false, true), 0);
-    ASSERT_EQ(e.p.OpenFile(At("notes.txt"), false, false, true), 1);
+    PresenterEditor e;
+    e.disk.Put(EditorAt("main.c"), "c");
+    e.disk.Put(EditorAt("main.h"), "h");
+    e.disk.Put(EditorAt("notes.txt"), "n");
+    e.disk.Put(EditorAt("only.h"), "h");
+    ASSERT_EQ(e.p.OpenFile(EditorAt("main.c"), false, false, true), 0);
+    ASSERT_EQ(e.p.OpenFile(EditorAt("notes.txt"), false, false, true), 1);
     std::vector<std::string> list{"x"};
     e.p.ShowStringList("Init code", "", false, false, nullptr, list);
     struct FindRow {
@@ -135,10 +135,13 @@ TEST(EditorWinPresenter, OpenFileAndFindTab) {
         int tab;
     };
     const FindRow finds[] = {
-        {"companion_other_case", At("MAIN.H"), 0},    {"shown_companion", At("main.c"), 0},
-        {"other_file_ext_case", At("notes.TXT"), 1},  {"other_file_other_ext", At("notes.doc"), -1},
-        {"other_folder", "/Elsewhere/main.c", -1},    {"untitled", At(""), -1},
-        {"string_list_caption", At("Init code"), -1},
+        {"companion_other_case", EditorAt("MAIN.H"), 0},
+        {"shown_companion", EditorAt("main.c"), 0},
+        {"other_file_ext_case", EditorAt("notes.TXT"), 1},
+        {"other_file_other_ext", EditorAt("notes.doc"), -1},
+        {"other_folder", "/Elsewhere/main.c", -1},
+        {"untitled", EditorAt(""), -1},
+        {"string_list_caption", EditorAt("Init code"), -1},
     };
     for (const FindRow& row : finds) {
         SCOPED_TRACE(row.name);
@@ -151,11 +154,11 @@ TEST(EditorWinPresenter, OpenFileAndFindTab) {
         int kind;
     };
     const OpenRow opens[] = {
-        {"missing_other_file", At("missing.txt"), -1, -1},
-        {"module_without_companions", At("none.c"), -1, -1},
-        {"missing_companion_shows_one_that_exists", At("only.c"), 3, 1},
-        {"no_extension_first_kind_present", At("only"), 3, 1},
-        {"existing_tab_switches_companion", At("main.h"), 0, 1},
+        {"missing_other_file", EditorAt("missing.txt"), -1, -1},
+        {"module_without_companions", EditorAt("none.c"), -1, -1},
+        {"missing_companion_shows_one_that_exists", EditorAt("only.c"), 3, 1},
+        {"no_extension_first_kind_present", EditorAt("only"), 3, 1},
+        {"existing_tab_switches_companion", EditorAt("main.h"), 0, 1},
     };
     for (const OpenRow& row : opens) {
         SCOPED_TRACE(row.name);
@@ -168,7 +171,7 @@ TEST(EditorWinPresenter, OpenFileAndFindTab) {
 }
 
 TEST(EditorWinPresenter, UntitledFile) {
-    Editor e;
+    PresenterEditor e;
     e.p.NewFile();
     EXPECT_EQ(e.view.tabs, (std::vector<std::string>{""}));
     EXPECT_EQ(e.p.CurrentFileName(), "");
@@ -214,15 +217,15 @@ TEST(EditorWinPresenter, SavesWithBackupsAndKeepsBytes) {
 }
 
 TEST(EditorWinPresenter, FailedWriteLeavesTheFileAndItsBackups) {
-    Editor e;
-    e.disk.Put(At("a.c"), "old");
-    e.disk.Put(At("a.~c0"), "older");
-    e.p.OpenFile(At("a.c"), false, false, true);
+    PresenterEditor e;
+    e.disk.Put(EditorAt("a.c"), "old");
+    e.disk.Put(EditorAt("a.~c0"), "older");
+    e.p.OpenFile(EditorAt("a.c"), false, false, true);
     e.view.Type("new");
     e.disk.failWrites = true;
     e.p.Save();
-    EXPECT_EQ(e.disk.files.at(At("a.c")).bytes, "old");
-    EXPECT_EQ(e.disk.files.at(At("a.~c0")).bytes, "older");
+    EXPECT_EQ(e.disk.files.at(EditorAt("a.c")).bytes, "old");
+    EXPECT_EQ(e.disk.files.at(EditorAt("a.~c0")).bytes, "older");
     EXPECT_TRUE(e.disk.log.empty());
     EXPECT_TRUE(e.p.Tab(0).Modified[0]);
     ASSERT_EQ(e.responder.texts.size(), 1U);
@@ -230,20 +233,20 @@ TEST(EditorWinPresenter, FailedWriteLeavesTheFileAndItsBackups) {
 }
 
 TEST(EditorWinPresenter, SaveAsOntoAnOpenFileIsAbandoned) {
-    Editor e;
-    e.disk.Put(At("a.txt"), "a");
-    e.disk.Put(At("b.txt"), "b");
-    e.p.OpenFile(At("b.txt"), false, false, true);
-    e.p.OpenFile(At("a.txt"), false, false, true);
+    PresenterEditor e;
+    e.disk.Put(EditorAt("a.txt"), "a");
+    e.disk.Put(EditorAt("b.txt"), "b");
+    e.p.OpenFile(EditorAt("b.txt"), false, false, true);
+    e.p.OpenFile(EditorAt("a.txt"), false, false, true);
     e.view.Type("changed a");
-    EXPECT_FALSE(e.p.SaveAs(At("B.TXT")));
+    EXPECT_FALSE(e.p.SaveAs(EditorAt("B.TXT")));
     EXPECT_EQ(e.responder.texts,
               (std::vector<std::string>{"File is already opened.\r/Prj Dir/Code/B.TXT"}));
-    EXPECT_EQ(e.disk.files.at(At("b.txt")).bytes, "b");
+    EXPECT_EQ(e.disk.files.at(EditorAt("b.txt")).bytes, "b");
     EXPECT_EQ(e.view.tabs, (std::vector<std::string>{"b.txt", "a.txt"}));
 
-    EXPECT_TRUE(e.p.SaveAs(At("c.txt")));
-    EXPECT_EQ(e.disk.files.at(At("c.txt")).bytes, "changed a");
+    EXPECT_TRUE(e.p.SaveAs(EditorAt("c.txt")));
+    EXPECT_EQ(e.disk.files.at(EditorAt("c.txt")).bytes, "changed a");
     EXPECT_EQ(e.view.tabs, (std::vector<std::string>{"b.txt", "c.txt"}));
 }
 
@@ -264,22 +267,22 @@ TEST(EditorWinPresenter, SaveModifiedAnswers) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Editor e;
-        e.disk.Put(At("a.txt"), "a");
-        e.disk.Put(At("b.txt"), "b");
-        e.p.OpenFile(At("a.txt"), false, false, true);
+        PresenterEditor e;
+        e.disk.Put(EditorAt("a.txt"), "a");
+        e.disk.Put(EditorAt("b.txt"), "b");
+        e.p.OpenFile(EditorAt("a.txt"), false, false, true);
         if (row.modify) {
             e.view.Type("A2");
         }
-        e.p.OpenFile(At("b.txt"), false, false, true);
+        e.p.OpenFile(EditorAt("b.txt"), false, false, true);
         if (row.modify) {
             e.view.Type("B2");
         }
         e.responder.answers.assign(row.answers.begin(), row.answers.end());
         EXPECT_EQ(e.p.SaveModified("code generation", row.withoutAsking, true), row.result);
         EXPECT_EQ(e.responder.texts.size(), row.questions);
-        EXPECT_EQ(e.disk.files.at(At("a.txt")).bytes, row.aText);
-        EXPECT_EQ(e.disk.files.at(At("b.txt")).bytes, row.bText);
+        EXPECT_EQ(e.disk.files.at(EditorAt("a.txt")).bytes, row.aText);
+        EXPECT_EQ(e.disk.files.at(EditorAt("b.txt")).bytes, row.bText);
         if (!e.responder.texts.empty()) {
             EXPECT_EQ(e.responder.texts[0], "File was changed (/Prj Dir/Code/b.txt).\r\nDo you "
                                             "want to save it before code generation?");
@@ -300,7 +303,7 @@ TEST(EditorWinPresenter, HistoryKeepsEightNewestLast) {
 }
 
 TEST(EditorWinPresenter, StringListTabs) {
-    Editor e;
+    PresenterEditor e;
     std::vector<std::string> list{"a", "b"};
     int closed = 0;
     const int tab = e.p.ShowStringList(
@@ -344,12 +347,12 @@ TEST(EditorWinPresenter, ExternalEditorAnswersWithItsRun) {
     TFakeEditorDisk disk;
     TRecordingExternalEditor external;
     TEditorWinPresenter p(view, settings, context, disk, external);
-    disk.Put(At("main.c"), "c");
-    disk.Put(At("boot.asm"), "a");
+    disk.Put(EditorAt("main.c"), "c");
+    disk.Put(EditorAt("boot.asm"), "a");
     p.SetDefaultDirectory(Dir);
     EXPECT_FALSE(p.OpenInEditor("main", 12, false, true, false));
     external.result = true;
-    EXPECT_TRUE(p.OpenInEditor(At("x.txt"), -1, false, true, false));
+    EXPECT_TRUE(p.OpenInEditor(EditorAt("x.txt"), -1, false, true, false));
     // A module of assembler only: its file, found among the compiler's kinds.
     EXPECT_TRUE(p.OpenInEditor("boot", 3, false, true, false));
     EXPECT_EQ(external.runs,
@@ -359,9 +362,9 @@ TEST(EditorWinPresenter, ExternalEditorAnswersWithItsRun) {
 }
 
 TEST(EditorWinPresenter, CompareWithLinesAndStepThroughDifferences) {
-    Editor e;
-    e.disk.Put(At("a.c"), "one\ntwo\nthree\nfour\nfive\nsix\n");
-    e.p.OpenFile(At("a.c"), false, false, true);
+    PresenterEditor e;
+    e.disk.Put(EditorAt("a.c"), "one\ntwo\nthree\nfour\nfive\nsix\n");
+    e.p.OpenFile(EditorAt("a.c"), false, false, true);
     e.p.CompareWithLines("one\ntwo\n3\nfour\nfive\nsix\n");
     ASSERT_NE(e.view.compare, nullptr);
     EXPECT_TRUE(e.p.NextDifference(false));

@@ -12,9 +12,9 @@
 namespace ds {
 namespace {
 
-constexpr std::int64_t Sec = 1000000000;
-const std::int32_t Older = FileDateFromModTimeNs(1600000000 * Sec);
-const std::int32_t Newer = FileDateFromModTimeNs(1700000000 * Sec);
+constexpr std::int64_t PakSec = 1000000000;
+const std::int32_t Older = FileDateFromModTimeNs(1600000000 * PakSec);
+const std::int32_t Newer = FileDateFromModTimeNs(1700000000 * PakSec);
 
 struct TEntry {
     const char* name;

@@ -30,7 +30,7 @@ std::string Expand(std::string_view buffer, bool& crcOk) {
     return lzh.Output();
 }
 
-void ExpectThrowsText(const std::function<void()>& f, std::string_view text) {
+void LzhExpectThrowsText(const std::function<void()>& f, std::string_view text) {
     try {
         f();
         ADD_FAILURE() << "no exception, expected " << text;
@@ -83,7 +83,7 @@ TEST(MyLZH, CrcMatchesTheBitwiseDefinitionAtEveryLengthAndSplit) {
     }
 }
 
-struct RoundTripRow {
+struct LzhRoundTripRow {
     const char* name;
     std::string payload;
 };
@@ -93,7 +93,7 @@ TEST(MyLZH, RoundTripsWithCrcTrailer) {
     for (std::uint32_t i = 0; i < 400000; ++i) {
         large.push_back(static_cast<char>((i * 7919u) % 251u ^ (i / 1000u)));
     }
-    const RoundTripRow rows[] = {
+    const LzhRoundTripRow rows[] = {
         {"empty", ""},
         {"short", "abc"},
         {"text", "FileName=Drivers\\Timer.drv\r\nFileName=Drivers\\Timer.drv\r\n"},
@@ -141,11 +141,11 @@ TEST(MyLZH, DamagedBuffersFailCleanly) {
     lastByte.back() = static_cast<char>(lastByte.back() ^ 0xff);
     EXPECT_FALSE((Expand(lastByte, crcOk), crcOk));
 
-    ExpectThrowsText([&] { Expand("KSLZ" + good.substr(4), crcOk); }, "bad identification");
-    ExpectThrowsText([&] { Expand("KSl", crcOk); }, "bad identification");
+    LzhExpectThrowsText([&] { Expand("KSLZ" + good.substr(4), crcOk); }, "bad identification");
+    LzhExpectThrowsText([&] { Expand("KSl", crcOk); }, "bad identification");
     // A header that states 4 GB for a few stream bytes is refused before allocating.
-    ExpectThrowsText([&] { Expand(std::string("KSlz\xff\xff\xff\xff\x12\x34", 10), crcOk); },
-                     "Compressed data are corrupted, bad size");
+    LzhExpectThrowsText([&] { Expand(std::string("KSlz\xff\xff\xff\xff\x12\x34", 10), crcOk); },
+                        "Compressed data are corrupted, bad size");
 }
 
 TEST(MyLZH, DecompressLimitYieldsOnlyThePrefix) {
@@ -166,10 +166,11 @@ TEST(MyLZH, OutputRangesAreChecked) {
     ASSERT_EQ(lzh.Output().size(), 12u);
     EXPECT_EQ(lzh.ReadOutput(7, 5), "bytes");
     EXPECT_EQ(lzh.ReadOutput(12, 0), "");
-    ExpectThrowsText([&] { (void)lzh.ReadOutput(10, 5); }, "too long");
+    LzhExpectThrowsText([&] { (void)lzh.ReadOutput(10, 5); }, "too long");
 
     const test::TTestFolder dir;
-    ExpectThrowsText([&] { lzh.SaveRangeToFile(dir.File("x.bin"), 10, 5); }, "size out of length");
+    LzhExpectThrowsText([&] { lzh.SaveRangeToFile(dir.File("x.bin"), 10, 5); },
+                        "size out of length");
     lzh.SaveRangeToFile(dir.File("none.bin"), 3, 0);
     EXPECT_FALSE(FileExists(dir.File("none.bin")));
     lzh.SaveRangeToFile(dir.File("part.bin"), 0, 6);
@@ -197,8 +198,8 @@ TEST(MyLZH, AppendStreamTakesTheRestFromItsPosition) {
         TMyLZH lzh;
         std::size_t position = row.position;
         if (row.input == nullptr) {
-            ExpectThrowsText([&] { lzh.AppendStream("header+body", position, row.limit); },
-                             "error during read");
+            LzhExpectThrowsText([&] { lzh.AppendStream("header+body", position, row.limit); },
+                                "error during read");
         } else {
             lzh.AppendStream("header+body", position, row.limit);
             EXPECT_EQ(lzh.Input(), row.input);

@@ -12,7 +12,7 @@ namespace {
 
 using TStrings = std::vector<std::string>;
 
-std::string ErrorOf(const auto& call) {
+std::string TextUtilsErrorOf(const auto& call) {
     try {
         call();
     } catch (const std::runtime_error& e) {
@@ -63,8 +63,8 @@ TEST(TextUtils, ParsesHex) {
     EXPECT_EQ(HexToInt(""), 0);
     EXPECT_EQ(HexToInt("7FFFFFFF"), 2147483647);
     EXPECT_EQ(HexToInt("ff"), 255);
-    EXPECT_EQ(ErrorOf([] { (void)HexToInt("80000000"); }), "Integer overflow");
-    EXPECT_EQ(ErrorOf([] { (void)HexToInt("1G"); }), "Unknown hex character");
+    EXPECT_EQ(TextUtilsErrorOf([] { (void)HexToInt("80000000"); }), "Integer overflow");
+    EXPECT_EQ(TextUtilsErrorOf([] { (void)HexToInt("1G"); }), "Unknown hex character");
     EXPECT_EQ(HexToWord("12345"), 0x2345);
 }
 

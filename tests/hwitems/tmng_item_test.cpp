@@ -803,7 +803,7 @@ TEST_F(TmngItemTest, PendingTextsAndMutuallyBlockedDevices) {
     EXPECT_FALSE(period->hasError());
 }
 
-TIntervalSetPtr SetOf(const std::vector<TInterval>& intervals) {
+TIntervalSetPtr IntervalSetPtrOf(const std::vector<TInterval>& intervals) {
     auto set = std::make_unique<TValueIntervalSet>();
     for (const TInterval& interval : intervals) {
         set->Append(interval);
@@ -821,19 +821,19 @@ void ExpectInterval(const TInterval& interval, double low, double high, double s
 // wider intervals give 24 multiplied copies beside themselves.
 TEST(TmngItemOverclocking, ReachableValuesByTheWidthOfTheIntervals) {
     EXPECT_EQ(TTmngItem::ExpandOverclocked(nullptr), nullptr);
-    const TIntervalSetPtr single = TTmngItem::ExpandOverclocked(SetOf({{100, 100, 0}}));
+    const TIntervalSetPtr single = TTmngItem::ExpandOverclocked(IntervalSetPtrOf({{100, 100, 0}}));
     ASSERT_NE(single, nullptr);
     ASSERT_EQ(single->Count(), 1U);
     ExpectInterval((*single)[0], 100, 25500, 100);
     const TIntervalSetPtr step =
-        TTmngItem::ExpandOverclocked(SetOf({{200, 300, 100}, {50, 50, 0}}));
+        TTmngItem::ExpandOverclocked(IntervalSetPtrOf({{200, 300, 100}, {50, 50, 0}}));
     ASSERT_NE(step, nullptr);
     ASSERT_EQ(step->Count(), 3U);
     EXPECT_TRUE(step->Sorted());
     ExpectInterval((*step)[0], 50, 12750, 50);
     ExpectInterval((*step)[1], 200, 51000, 200);
     ExpectInterval((*step)[2], 300, 76500, 300);
-    const TIntervalSetPtr wide = TTmngItem::ExpandOverclocked(SetOf({{100, 1000, 10}}));
+    const TIntervalSetPtr wide = TTmngItem::ExpandOverclocked(IntervalSetPtrOf({{100, 1000, 10}}));
     ASSERT_NE(wide, nullptr);
     ASSERT_EQ(wide->Count(), 25U);
     ExpectInterval((*wide)[0], 100, 1000, 10);
@@ -846,7 +846,7 @@ TEST(TmngItemOverclocking, ReachableValuesByTheWidthOfTheIntervals) {
     for (int i = 0; i < 50; ++i) {
         many.emplace_back(1000 * (i + 1), 1000 * (i + 1) + 900, 10);
     }
-    const TIntervalSetPtr capped = TTmngItem::ExpandOverclocked(SetOf(many));
+    const TIntervalSetPtr capped = TTmngItem::ExpandOverclocked(IntervalSetPtrOf(many));
     ASSERT_NE(capped, nullptr);
     EXPECT_LE(capped->Count(), 1024U + 50U);
     EXPECT_GE(capped->Count(), 1024U);
@@ -1166,7 +1166,7 @@ TEST_F(TmngStateTest, TheConvertersPrescalerTakesItsValuesFromTheConversionTime)
     EXPECT_TRUE(davez->owners.empty());
 }
 
-constexpr std::string_view SharingDescription =
+constexpr std::string_view TimingSharingDescription =
     "[Sharing]\nDescription=Sharing\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
     "[Properties]\nPropertyCount=3\n"
     "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Rti\n"
@@ -1179,7 +1179,7 @@ constexpr std::string_view SharingDescription =
 // devices.
 TEST_F(TmngStateTest, DestroyedBeansWithdrawTheirTimingExceptOnASharedDevice) {
     ASSERT_NE(period, nullptr);
-    roots.WriteInstalled("Beans/Sharing/Sharing.bean", SharingDescription);
+    roots.WriteInstalled("Beans/Sharing/Sharing.bean", TimingSharingDescription);
     catalogue.beans.insert("Sharing");
     TBean* const sharing = AddEnabled("Sharing", "Rti");
     ASSERT_NE(sharing, nullptr);

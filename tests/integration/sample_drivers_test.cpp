@@ -110,6 +110,15 @@ protected:
         return m_folder.File("Install/" + std::string(rel));
     }
 
+    // A copy of the shipped sample project in a folder of its own; its project file.
+    [[nodiscard]] std::string SampleCopy(std::string_view folder) const {
+        const std::string dir = m_folder.File(std::string(folder)) + "/";
+        MakeDirectories(dir);
+        WriteFileAtomic(dir + "TimerUart.ks",
+                        ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks")));
+        return dir + "TimerUart.ks";
+    }
+
     // Sets an item of a bean's list by its text; false when the bean has no such item.
     static bool SetItem(TComp* comp, std::string_view symbol, std::string_view text,
                         bool event = false) {
@@ -447,6 +456,111 @@ TEST_F(SampleDrivers, ASecondGenerationRewritesNoFileAndTheCachesChangeNothing) 
     }
 }
 
+// Every entry of the Errors window, with its group.
+std::vector<std::string> ErrorEntries(const TKS_Sts& sts) {
+    std::vector<std::string> found;
+    for (const auto& group : sts.ErrorAdapter->List().Groups()) {
+        for (const auto& entry : group->entries) {
+            found.push_back(group->text + ": " + entry.text);
+        }
+    }
+    return found;
+}
+
+// A second generation with nothing changed leaves out the beans' driver runs and takes their
+// results from the first: the same files, Errors window entries and generated-line count as
+// generations that run every template. A driver edited on disk runs again.
+TEST_F(SampleDrivers, ASecondGenerationLeavesOutTheBeanRunsWithTheirResults) {
+    const std::string timerDriver = Installed("Drivers/AVR/PeriodicTimer.drv");
+    const std::string kept = ReadFileBytes(timerDriver);
+    // A message of the driver's own, which a run left out reports all the same.
+    WriteFileAtomic(timerDriver, kept + "%warning The timer's driver speaks\n");
+    struct TResult {
+        std::vector<std::string> entries;
+        std::int64_t lines = 0;
+        std::map<std::string, std::string> files;
+    };
+    const auto generate = [](TProjectStd& project, const std::string& dir) {
+        IGenerationDriver& driver = GenerationDriver();
+        EXPECT_TRUE(driver.prepareGeneration(project));
+        driver.generateCode(project);
+        EXPECT_FALSE(project.LastGenerationFailed());
+        TResult result{
+            ErrorEntries(project.Status()), project.Status().TemplateRun.TotalGeneratedLines, {}};
+        for (const auto& [name, file] : GeneratedFiles(dir)) {
+            result.files[name] = file.bytes;
+        }
+        return result;
+    };
+    const auto leftOut = [](TProjectStd& project) {
+        std::map<std::string, std::uint64_t> runs;
+        for (int i = 0; i < project.GetBeanCount(); ++i) {
+            TComp* const comp = project.GetBean(i);
+            runs[comp->GetName()] = comp->DriverRunsLeftOut();
+        }
+        return runs;
+    };
+    const std::string file = SampleCopy("LeftOut");
+    const std::string dir = m_folder.File("LeftOut") + "/";
+    TProjectStd project;
+    const TCurrentProject current(project);
+    TTemplateInfo info;
+    project.Load(file, info, 0);
+    const TResult first = generate(project, dir);
+    ASSERT_GE(first.files.size(), 10U);
+    ASSERT_GT(first.lines, 0);
+    EXPECT_EQ(std::count_if(first.entries.begin(), first.entries.end(),
+                            [](const std::string& e) {
+                                return e.find("The timer's driver speaks") != std::string::npos;
+                            }),
+              1);
+    const auto before = leftOut(project);
+    const TResult second = generate(project, dir);
+    const auto after = leftOut(project);
+    int beans = 0;
+    for (const auto& [name, runs] : after) {
+        EXPECT_EQ(runs, before.at(name) + (name == "Cpu" ? 0 : 1)) << name;
+        beans += name == "Cpu" ? 0 : 1;
+    }
+    EXPECT_GE(beans, 2);
+    EXPECT_EQ(second.entries, first.entries);
+    EXPECT_EQ(second.lines, first.lines);
+    EXPECT_EQ(second.files, first.files);
+
+    // Every template run, without the repeat caches, for a project in a folder of its own:
+    // the same results.
+    {
+        const std::string whole = m_folder.File("RunWhole") + "/";
+        MakeDirectories(whole);
+        WriteFileAtomic(whole + "TimerUart.ks", ReadFileBytes(file));
+        TProjectStd other;
+        const TCurrentProject otherCurrent(other);
+        TTemplateInfo otherInfo;
+        other.Load(whole + "TimerUart.ks", otherInfo, 0);
+        const TRepeatCachesOff off;
+        const TResult uncached = generate(other, whole);
+        EXPECT_EQ(uncached.entries, first.entries);
+        EXPECT_EQ(uncached.lines, first.lines);
+        EXPECT_EQ(uncached.files, first.files);
+        other.SetModifiedFlag(false);
+    }
+
+    // The timer's driver edited on disk: its bean runs again, the others do not.
+    (void)generate(project, dir);
+    WriteFileAtomic(timerDriver, kept + "%warning The timer's driver speaks again\n");
+    const auto beforeEdit = leftOut(project);
+    const TResult edited = generate(project, dir);
+    for (const auto& [name, runs] : leftOut(project)) {
+        EXPECT_EQ(runs, beforeEdit.at(name) + (name == "Cpu" || name == "PTmr1" ? 0 : 1)) << name;
+    }
+    EXPECT_NE(std::find_if(
+                  edited.entries.begin(), edited.entries.end(),
+                  [](const std::string& e) { return e.find("speaks again") != std::string::npos; }),
+              edited.entries.end());
+    WriteFileAtomic(timerDriver, kept);
+    project.SetModifiedFlag(false);
+}
+
 // Smart generation on the sample project, with a compiler description that offers it: a line
 // the user added inside one method of PTmr1.c stays when another period changes the prescaler
 // that another method writes. The drivers' method markers place the generator's change in its
@@ -522,10 +636,8 @@ TEST_F(SampleDrivers, SmartGenerationMergesAChangedMethodIntoTheUsersModule) {
 // one's messages, also at a generation's start; any change, or a check that found errors, makes
 // the next one work again.
 TEST_F(SampleDrivers, ACheckOfAnUnchangedProjectDoesNoWork) {
+    const std::string file = SampleCopy("Unchanged");
     const std::string dir = m_folder.File("Unchanged") + "/";
-    MakeDirectories(dir);
-    const std::string file = dir + "TimerUart.ks";
-    WriteFileAtomic(file, ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks")));
     TProjectStd project;
     const TCurrentProject current(project);
     TTemplateInfo info;
@@ -591,10 +703,7 @@ TEST_F(SampleDrivers, ACheckOfAnUnchangedProjectDoesNoWork) {
 // A driver template that a clean check read, edited on disk afterwards: the next check does its
 // work again, as does the one after the edit is taken back; the one after that is skipped.
 TEST_F(SampleDrivers, ACheckAfterADriverFileWasEditedDoesItsWork) {
-    const std::string dir = m_folder.File("Edited") + "/";
-    MakeDirectories(dir);
-    const std::string file = dir + "TimerUart.ks";
-    WriteFileAtomic(file, ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks")));
+    const std::string file = SampleCopy("Edited");
     TProjectStd project;
     const TCurrentProject current(project);
     TTemplateInfo info;

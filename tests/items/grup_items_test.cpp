@@ -22,7 +22,7 @@ using test::Joined;
 using test::Lines;
 using test::TItemsEnv;
 
-template <class T> T* AddItem(TInspList& list, std::string_view symbol = {}) {
+template <class T> T* AddGroupTestItem(TInspList& list, std::string_view symbol = {}) {
     auto item = std::make_unique<T>(&list);
     item->setSymbol(symbol);
     T* const raw = item.get();
@@ -51,9 +51,9 @@ TEST(GrupItem, GroupSignFollowsDisplayableChildrenAndExpansion) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TInspList list(&env.Status());
-        TGrupItem* const group = AddItem<TGrupItem>(list, "G");
+        TGrupItem* const group = AddGroupTestItem<TGrupItem>(list, "G");
         if (row.child) {
-            AddItem<TIntgItem>(group->children(), "C")->setItemLevel(row.childLevel);
+            AddGroupTestItem<TIntgItem>(group->children(), "C")->setItemLevel(row.childLevel);
         }
         group->setExpanded(row.expanded);
         EXPECT_EQ(group->groupSign(), row.sign);
@@ -64,11 +64,11 @@ TEST(GrupItem, GroupSignFollowsDisplayableChildrenAndExpansion) {
 TEST(GrupItem, OnlyAGroupWithoutValueHoldsItsChildrenForTemplates) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TGrupItem* const group = AddItem<TGrupItem>(list, "G");
-    TGrupItem* const inner = AddItem<TGrupItem>(group->children(), "Inner");
-    AddItem<TIntgItem>(inner->children(), "Deep");
-    TBoolGrupItem* const switched = AddItem<TBoolGrupItem>(list, "B");
-    AddItem<TIntgItem>(switched->children(), "C");
+    TGrupItem* const group = AddGroupTestItem<TGrupItem>(list, "G");
+    TGrupItem* const inner = AddGroupTestItem<TGrupItem>(group->children(), "Inner");
+    AddGroupTestItem<TIntgItem>(inner->children(), "Deep");
+    TBoolGrupItem* const switched = AddGroupTestItem<TBoolGrupItem>(list, "B");
+    AddGroupTestItem<TIntgItem>(switched->children(), "C");
     EXPECT_TRUE(group->IsValuelessGroupHolding("Deep"));
     EXPECT_FALSE(group->IsValuelessGroupHolding("deep"));
     EXPECT_FALSE(group->IsValuelessGroupHolding("G"));
@@ -80,8 +80,9 @@ TEST(GrupItem, OnlyAGroupWithoutValueHoldsItsChildrenForTemplates) {
 TEST(GrupItem, ErroneousChildTurnsGroupRedAndExpandsIt) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TGrupItem* const group = AddItem<TGrupItem>(list, "G");
-    auto* const child = AddItem<TEnumItem>(group->children(), "C"); // no type: "No type specified"
+    TGrupItem* const group = AddGroupTestItem<TGrupItem>(list, "G");
+    auto* const child =
+        AddGroupTestItem<TEnumItem>(group->children(), "C"); // no type: "No type specified"
     group->setExpanded(TExpanded::expNO);
     group->check();
     EXPECT_TRUE(child->hasError());
@@ -97,8 +98,8 @@ TEST(GrupItem, NoExpansionForErrorsWhileTheProjectLoads) {
     test::TRecordingItemOwner owner;
     owner.projectLoading = true;
     TInspList list(&env.Status());
-    TGrupItem* const group = AddItem<TGrupItem>(list, "G");
-    AddItem<TEnumItem>(group->children(), "C");
+    TGrupItem* const group = AddGroupTestItem<TGrupItem>(list, "G");
+    AddGroupTestItem<TEnumItem>(group->children(), "C");
     group->setExpanded(TExpanded::expNO);
     group->check();
     EXPECT_EQ(group->statusSign(), TStatusSign::Error);
@@ -109,7 +110,7 @@ TEST(GrupItem, SecondButtonOpensTheBeansTable) {
     TItemsEnv env;
     test::TRecordingItemOwner owner;
     TInspList list(&env.Status());
-    TGrupItem* const group = AddItem<TGrupItem>(list, "G");
+    TGrupItem* const group = AddGroupTestItem<TGrupItem>(list, "G");
     EXPECT_EQ(group->action(nullptr, TActionCode::Button2, 0, 0), 0);
     group->setBeansTable({"Col=Name"});
     EXPECT_EQ(group->action(nullptr, TActionCode::Button2, 0, 0), TActionResult::OtherWindow);
@@ -120,8 +121,8 @@ TEST(GrupItem, SecondButtonOpensTheBeansTable) {
 TEST(GrupItem, ExpansionActionsLeaveAlwaysAndNeverAlone) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TGrupItem* const group = AddItem<TGrupItem>(list, "G");
-    AddItem<TIntgItem>(group->children(), "C");
+    TGrupItem* const group = AddGroupTestItem<TGrupItem>(list, "G");
+    AddGroupTestItem<TIntgItem>(group->children(), "C");
     group->setExpanded(TExpanded::expNO);
     EXPECT_EQ(group->action(nullptr, TActionCode::ValueDoubleClick, 0, 0), 5);
     EXPECT_EQ(group->expanded(), TExpanded::expYES);
@@ -159,11 +160,11 @@ TEST(GrupItem, ExpandedInTheDefinitionIsMatchedExactly) {
 TEST(GrupItem, DefinitionAndStateRoundTrip) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TGrupItem* const group = AddItem<TGrupItem>(list, "G");
+    TGrupItem* const group = AddGroupTestItem<TGrupItem>(list, "G");
     group->setItemName("Settings");
     group->setText("Some settings");
     group->setBeansTable({"col1", "col2"});
-    AddItem<TIntgItem>(group->children(), "N")->setText("5");
+    AddGroupTestItem<TIntgItem>(group->children(), "N")->setText("5");
     TLines definition;
     list.SaveItems(definition);
     const auto copy = test::LoadList(env.Status(), Joined(definition));
@@ -186,10 +187,10 @@ TEST(GrupItem, DefinitionAndStateRoundTrip) {
 TEST(GrupItem, ChildStateReachesAChildThatMovedToAnotherGroup) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TGrupItem* const first = AddItem<TGrupItem>(list, "G1");
-    TGrupItem* const second = AddItem<TGrupItem>(list, "G2");
-    AddItem<TIntgItem>(first->children(), "Keep");
-    TIntgItem* const moved = AddItem<TIntgItem>(second->children(), "Moved");
+    TGrupItem* const first = AddGroupTestItem<TGrupItem>(list, "G1");
+    TGrupItem* const second = AddGroupTestItem<TGrupItem>(list, "G2");
+    AddGroupTestItem<TIntgItem>(first->children(), "Keep");
+    TIntgItem* const moved = AddGroupTestItem<TIntgItem>(second->children(), "Moved");
     // The stored state still holds "Moved" inside the first group and an unknown symbol.
     const TLines state = Lines("List=Property\n[ItemState]\nItemSymbol=G1\nExpanded=Yes\n\n"
                                "[Childs]\nList=GrupItem\n[ItemState]\nItemSymbol=Keep\nValue=1\n"
@@ -208,10 +209,10 @@ TEST(GrupItem, ChildStateReachesAChildThatMovedToAnotherGroup) {
 TEST(GrupItem, StorageFormReachesMovedChildrenToo) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TGrupItem* const first = AddItem<TGrupItem>(list, "G1");
-    TBoolGrupItem* const second = AddItem<TBoolGrupItem>(list, "G2");
-    TIntgItem* const stays = AddItem<TIntgItem>(first->children(), "Stays");
-    TIntgItem* const moves = AddItem<TIntgItem>(first->children(), "Moves");
+    TGrupItem* const first = AddGroupTestItem<TGrupItem>(list, "G1");
+    TBoolGrupItem* const second = AddGroupTestItem<TBoolGrupItem>(list, "G2");
+    TIntgItem* const stays = AddGroupTestItem<TIntgItem>(first->children(), "Stays");
+    TIntgItem* const moves = AddGroupTestItem<TIntgItem>(first->children(), "Moves");
     stays->setText("4");
     moves->setText("5");
     second->setValue(false);
@@ -221,10 +222,10 @@ TEST(GrupItem, StorageFormReachesMovedChildrenToo) {
 
     // The same items, but "Moves" now lives in the boolean group.
     TInspList other(&env.Status());
-    TGrupItem* const otherFirst = AddItem<TGrupItem>(other, "G1");
-    TBoolGrupItem* const otherSecond = AddItem<TBoolGrupItem>(other, "G2");
-    TIntgItem* const otherStays = AddItem<TIntgItem>(otherFirst->children(), "Stays");
-    TIntgItem* const otherMoves = AddItem<TIntgItem>(otherSecond->children(), "Moves");
+    TGrupItem* const otherFirst = AddGroupTestItem<TGrupItem>(other, "G1");
+    TBoolGrupItem* const otherSecond = AddGroupTestItem<TBoolGrupItem>(other, "G2");
+    TIntgItem* const otherStays = AddGroupTestItem<TIntgItem>(otherFirst->children(), "Stays");
+    TIntgItem* const otherMoves = AddGroupTestItem<TIntgItem>(otherSecond->children(), "Moves");
     TXML_Storage reader(0);
     reader.SetText(text);
     other.LoadStateFromStorage(reader);
@@ -236,9 +237,9 @@ TEST(GrupItem, StorageFormReachesMovedChildrenToo) {
 TEST(GrupItem, SimpleStateNamesGroupsAndValues) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TGrupItem* const group = AddItem<TGrupItem>(list, "G");
+    TGrupItem* const group = AddGroupTestItem<TGrupItem>(list, "G");
     group->setItemName("A \"quoted\" group");
-    TBoolGrupItem* const off = AddItem<TBoolGrupItem>(group->children(), "B");
+    TBoolGrupItem* const off = AddGroupTestItem<TBoolGrupItem>(group->children(), "B");
     off->setItemName("Off");
     off->setValue(false);
     TXML_Storage writer(1);
@@ -250,9 +251,9 @@ TEST(GrupItem, SimpleStateNamesGroupsAndValues) {
 
 // --- boolean groups --------------------------------------------------------------------------
 
-class TSymbolsEnv {
+class TGroupSymbolsEnv {
 public:
-    TSymbolsEnv() { m_env.Status().MacroProcessor->SetPrgDefines(&m_symbols); }
+    TGroupSymbolsEnv() { m_env.Status().MacroProcessor->SetPrgDefines(&m_symbols); }
     [[nodiscard]] TKS_Sts& Status() const { return m_env.Status(); }
     [[nodiscard]] std::map<std::string, std::string> Symbols() const {
         std::map<std::string, std::string> out;
@@ -270,7 +271,7 @@ private:
 TEST(BoolGrupItem, DefaultsTextAndExpansionFollowTheValue) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TBoolGrupItem* const group = AddItem<TBoolGrupItem>(list, "B");
+    TBoolGrupItem* const group = AddGroupTestItem<TBoolGrupItem>(list, "B");
     EXPECT_TRUE(group->value());
     EXPECT_EQ(group->getText(), "TRUE");
     EXPECT_TRUE(group->defineYesNo());
@@ -293,7 +294,7 @@ TEST(BoolGrupItem, TwoItemTypeMapsTextsToTheValue) {
     TItemsEnv env;
     test::AddEnumSpec("AB", {"A", "B"});
     TInspList list(&env.Status());
-    TBoolGrupItem* const group = AddItem<TBoolGrupItem>(list, "B");
+    TBoolGrupItem* const group = AddGroupTestItem<TBoolGrupItem>(list, "B");
     group->setTypeSpecName("AB");
     group->setText("B");
     EXPECT_FALSE(group->value());
@@ -337,10 +338,10 @@ TEST(BoolGrupItem, SymbolsByDefineYesNoAndValue) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TSymbolsEnv env;
+        TGroupSymbolsEnv env;
         TInspList list(&env.Status());
-        TBoolGrupItem* const group = AddItem<TBoolGrupItem>(list, "B");
-        AddItem<TIntgItem>(group->children(), "N")->setText("3");
+        TBoolGrupItem* const group = AddGroupTestItem<TBoolGrupItem>(list, "B");
+        AddGroupTestItem<TIntgItem>(group->children(), "N")->setText("3");
         group->setDefineYesNo(row.defineYesNo);
         group->setValue(row.value);
         list.MakeDefines();
@@ -351,8 +352,8 @@ TEST(BoolGrupItem, SymbolsByDefineYesNoAndValue) {
 TEST(BoolGrupItem, InactiveChildrenNoLongerTurnTheGroupRed) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TBoolGrupItem* const group = AddItem<TBoolGrupItem>(list, "B");
-    AddItem<TEnumItem>(group->children(), "E");
+    TBoolGrupItem* const group = AddGroupTestItem<TBoolGrupItem>(list, "B");
+    AddGroupTestItem<TEnumItem>(group->children(), "E");
     group->check();
     EXPECT_EQ(group->statusSign(), TStatusSign::Error);
     group->setValue(false);
@@ -364,8 +365,8 @@ TEST(BoolGrupItem, InactiveChildrenNoLongerTurnTheGroupRed) {
 TEST(BoolGrupItem, IfDisabledAppliesWhenItsEnablerSwitchesOff) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TBoolGrupItem* const enabler = AddItem<TBoolGrupItem>(list, "E");
-    TBoolGrupItem* const follower = AddItem<TBoolGrupItem>(list, "F");
+    TBoolGrupItem* const enabler = AddGroupTestItem<TBoolGrupItem>(list, "E");
+    TBoolGrupItem* const follower = AddGroupTestItem<TBoolGrupItem>(list, "F");
     follower->setEnableItem(enabler);
     follower->setIfDisabled(TIfDisabled::setFALSE);
     enabler->setValue(false);
@@ -378,7 +379,7 @@ TEST(BoolGrupItem, IfDisabledAppliesWhenItsEnablerSwitchesOff) {
 TEST(BoolGrupItem, ActionsSetTheValue) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TBoolGrupItem* const group = AddItem<TBoolGrupItem>(list, "B");
+    TBoolGrupItem* const group = AddGroupTestItem<TBoolGrupItem>(list, "B");
     EXPECT_EQ(group->action(nullptr, TActionCode::Button1, 0, 0), 6);
     EXPECT_FALSE(group->value());
     EXPECT_EQ(group->action(nullptr, TActionCode::AltUp, 0, 0), 0);
@@ -408,10 +409,10 @@ TEST(DebugBoolGrupItem, DropsItsChildrenAndWritesNothing) {
 TEST(GrupItem, CountDescendantsSkipsCollapsedGroupsWhenAsked) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TGrupItem* const outer = AddItem<TGrupItem>(list, "O");
-    TGrupItem* const inner = AddItem<TGrupItem>(outer->children(), "I");
-    AddItem<TIntgItem>(inner->children(), "A");
-    AddItem<TIntgItem>(inner->children(), "B");
+    TGrupItem* const outer = AddGroupTestItem<TGrupItem>(list, "O");
+    TGrupItem* const inner = AddGroupTestItem<TGrupItem>(outer->children(), "I");
+    AddGroupTestItem<TIntgItem>(inner->children(), "A");
+    AddGroupTestItem<TIntgItem>(inner->children(), "B");
     inner->setExpanded(TExpanded::expNO);
     EXPECT_EQ(CountDescendants(*outer, false), 3);
     EXPECT_EQ(CountDescendants(*outer, true), 1);

@@ -23,14 +23,14 @@ using test::Joined;
 using test::Lines;
 using test::TItemsEnv;
 
-double FixedNow() {
+double ListFixedNow() {
     return 45000.25;
 }
 
 class InspListTest : public ::testing::Test {
 protected:
     InspListTest() : m_responder([](std::string_view) {}), m_scope(m_responder) {
-        SetItemDateTimeSource(&FixedNow);
+        SetItemDateTimeSource(&ListFixedNow);
         test::AddEnumSpec("Modes", {"fast", "slow", "off"});
         test::AddEnumSpec("YesNo", {"yes", "no"});
     }

@@ -92,7 +92,7 @@ public:
     std::string value = "old";
 };
 
-template <class T> T* AddItem(TInspList& list, std::string_view symbol = {}) {
+template <class T> T* AddBoxTestItem(TInspList& list, std::string_view symbol = {}) {
     auto item = std::make_unique<T>(&list);
     item->setSymbol(symbol);
     item->setItemName(symbol);
@@ -116,10 +116,10 @@ protected:
 };
 
 TEST_F(InspectorBoxModel, ErroneousHiddenItemShowsAtExpertOnlyWithoutOrdinaryErrors) {
-    auto* hidden = AddItem<TIntgItem>(list, "H");
+    auto* hidden = AddBoxTestItem<TIntgItem>(list, "H");
     hidden->setItemLevel(TItemLevel::itlHIDDEN);
     hidden->setErrorFlag(true);
-    auto* plain = AddItem<TIntgItem>(list, "P");
+    auto* plain = AddBoxTestItem<TIntgItem>(list, "P");
     SetInspectorDisplayLevel(2);
     box.SetList(&list);
     EXPECT_EQ(box.DisplayFlags(), 3U);
@@ -157,13 +157,13 @@ TEST_F(InspectorBoxModel, ColumnsKeepTheirMinimumWidths) {
 }
 
 TEST_F(InspectorBoxModel, StatusColumnSigns) {
-    auto* plain = AddItem<TIntgItem>(list, "P");
-    auto* wrong = AddItem<TIntgItem>(list, "E");
+    auto* plain = AddBoxTestItem<TIntgItem>(list, "P");
+    auto* wrong = AddBoxTestItem<TIntgItem>(list, "E");
     wrong->setErrorFlag(true);
-    auto* locked = AddItem<TIntgItem>(list, "R");
+    auto* locked = AddBoxTestItem<TIntgItem>(list, "R");
     locked->setReadOnly(true);
-    auto* group = AddItem<TGrupItem>(list, "G");
-    AddItem<TIntgItem>(group->children(), "C");
+    auto* group = AddBoxTestItem<TGrupItem>(list, "G");
+    AddBoxTestItem<TIntgItem>(group->children(), "C");
     group->setExpanded(TExpanded::expNO);
     box.SetList(&list);
     box.SetStateButton(true);
@@ -207,7 +207,7 @@ TEST_F(InspectorBoxModel, ButtonBitsDecideWhatShows) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TInspList rowList(&env.Status());
-        auto* item = AddItem<TProbeItem>(rowList, "I");
+        auto* item = AddBoxTestItem<TProbeItem>(rowList, "I");
         item->setImageIndex(row.image1);
         item->setImageIndex2(row.image2);
         SetInspectorDisplayLevel(row.level);
@@ -256,10 +256,10 @@ TEST_F(InspectorBoxModel, KeysGiveActionCodes) {
 }
 
 TEST_F(InspectorBoxModel, ClicksGiveActionCodes) {
-    auto* top = AddItem<TProbeItem>(list, "T");
-    auto* group = AddItem<TGrupItem>(list, "G");
+    auto* top = AddBoxTestItem<TProbeItem>(list, "T");
+    auto* group = AddBoxTestItem<TGrupItem>(list, "G");
     group->setExpanded(TExpanded::expYES);
-    auto* child = AddItem<TProbeItem>(group->children(), "C");
+    auto* child = AddBoxTestItem<TProbeItem>(group->children(), "C");
     top->setImageIndex(0);
     top->setImageIndex2(7);
     box.SetList(&list);
@@ -286,7 +286,7 @@ TEST_F(InspectorBoxModel, ClicksGiveActionCodes) {
 }
 
 TEST_F(InspectorBoxModel, ResultBitsRepaintNotifyAndRebuild) {
-    auto* item = AddItem<TProbeItem>(list, "I");
+    auto* item = AddBoxTestItem<TProbeItem>(list, "I");
     std::vector<std::string> events;
     box.SetEvents({[&](TInspItem&) { events.emplace_back("change"); },
                    [&](TInspItem&) { events.emplace_back("value"); },
@@ -326,8 +326,8 @@ TEST_F(InspectorBoxModel, ResultBitsRepaintNotifyAndRebuild) {
 }
 
 TEST_F(InspectorBoxModel, ReadOnlyRowsAnsweringFirstGetTheGestureNotTheEditedItem) {
-    auto* edited = AddItem<TProbeItem>(list, "E");
-    auto* method = AddItem<TProbeItem>(list, "M");
+    auto* edited = AddBoxTestItem<TProbeItem>(list, "E");
+    auto* method = AddBoxTestItem<TProbeItem>(list, "M");
     method->setReadOnly(true);
     method->roFirst = true;
     box.SetList(&list);
@@ -345,7 +345,7 @@ TEST_F(InspectorBoxModel, ReadOnlyRowsAnsweringFirstGetTheGestureNotTheEditedIte
 
 TEST_F(InspectorBoxModel, RefusedActionAndRefusedEditSayWhy) {
     test::TRecordingResponder responder;
-    auto* item = AddItem<TProbeItem>(list, "I");
+    auto* item = AddBoxTestItem<TProbeItem>(list, "I");
     std::vector<std::string> events;
     box.SetEvents({[&](TInspItem&) { events.emplace_back("change"); }, nullptr, nullptr, nullptr});
     box.SetList(&list);
@@ -373,7 +373,7 @@ TEST_F(InspectorBoxModel, RefusedActionAndRefusedEditSayWhy) {
 }
 
 TEST_F(InspectorBoxModel, EditorRefusesKeysAndEscRestores) {
-    auto* number = AddItem<TIntgItem>(list, "N");
+    auto* number = AddBoxTestItem<TIntgItem>(list, "N");
     number->setText("12");
     box.SetList(&list);
     box.SelectRow(0);
@@ -392,7 +392,7 @@ TEST_F(InspectorBoxModel, EditorRefusesKeysAndEscRestores) {
 
 TEST_F(InspectorBoxModel, TypingScrollsACutOffEditorIntoView) {
     for (const char* symbol : {"A", "B", "C"}) {
-        AddItem<TProbeItem>(list, symbol);
+        AddBoxTestItem<TProbeItem>(list, symbol);
     }
     box.Resize(300, 40); // two and a half rows
     box.SetList(&list);
@@ -406,10 +406,10 @@ TEST_F(InspectorBoxModel, TypingScrollsACutOffEditorIntoView) {
 
 TEST_F(InspectorBoxModel, AltDownExpandsAddsAndOpensThePopup) {
     test::AddEnumSpec("Three", {"a", "b", "c"});
-    auto* group = AddItem<TGrupItem>(list, "G");
-    AddItem<TIntgItem>(group->children(), "C");
+    auto* group = AddBoxTestItem<TGrupItem>(list, "G");
+    AddBoxTestItem<TIntgItem>(group->children(), "C");
     group->setExpanded(TExpanded::expNO);
-    auto* choice = AddItem<TEnumItem>(list, "E");
+    auto* choice = AddBoxTestItem<TEnumItem>(list, "E");
     choice->setTypeSpecName("Three");
     const auto loaded = test::LoadList(
         env.Status(), "PropertyCount=1\n[Property]\nType=TListItem\nSymbol=L\nName=L\n"
@@ -444,7 +444,7 @@ TEST_F(InspectorBoxModel, AltDownExpandsAddsAndOpensThePopup) {
 }
 
 TEST_F(InspectorBoxModel, ButtonHintsGoInFrontOfTheFullHint) {
-    auto* item = AddItem<TProbeItem>(list, "I");
+    auto* item = AddBoxTestItem<TProbeItem>(list, "I");
     item->setHint("Full");
     item->setPlainHint(false);
     item->setImageIndex(0);
@@ -469,7 +469,7 @@ TEST_F(InspectorBoxModel, ButtonHintsGoInFrontOfTheFullHint) {
 }
 
 TEST_F(InspectorBoxModel, RenameCommitsTheNameOnlyWhenEdited) {
-    auto* item = AddItem<TProbeItem>(list, "I");
+    auto* item = AddBoxTestItem<TProbeItem>(list, "I");
     box.SetList(&list);
     std::vector<std::string> names;
     box.EditItemName(*item, [&](std::string_view name) { names.emplace_back(name); });
@@ -487,7 +487,7 @@ TEST_F(InspectorBoxModel, RenameCommitsTheNameOnlyWhenEdited) {
 }
 
 TEST_F(InspectorBoxModel, DraggingAColumnKeepsFiftyPixels) {
-    AddItem<TProbeItem>(list, "I");
+    AddBoxTestItem<TProbeItem>(list, "I");
     box.SetList(&list);
     box.SetColumn1End(100);
     box.SetColumn2End(200);
@@ -512,11 +512,11 @@ TEST_F(InspectorBoxModel, DraggingAColumnKeepsFiftyPixels) {
 }
 
 TEST_F(InspectorBoxModel, TreeLinesAndTextColours) {
-    auto* group = AddItem<TGrupItem>(list, "G");
+    auto* group = AddBoxTestItem<TGrupItem>(list, "G");
     group->setExpanded(TExpanded::expYES);
-    auto* first = AddItem<TProbeItem>(group->children(), "A");
-    auto* last = AddItem<TProbeItem>(group->children(), "B");
-    auto* after = AddItem<TIntgItem>(list, "N");
+    auto* first = AddBoxTestItem<TProbeItem>(group->children(), "A");
+    auto* last = AddBoxTestItem<TProbeItem>(group->children(), "B");
+    auto* after = AddBoxTestItem<TIntgItem>(list, "N");
     box.SetList(&list);
     const int a = box.RowIndexOf(*first);
     const int b = box.RowIndexOf(*last);

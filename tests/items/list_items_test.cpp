@@ -33,7 +33,7 @@ public:
     int count = 0;
 };
 
-template <class T> T* AddItem(TInspList& list, std::string_view symbol = {}) {
+template <class T> T* AddListTestItem(TInspList& list, std::string_view symbol = {}) {
     auto item = std::make_unique<T>(&list);
     item->setSymbol(symbol);
     T* const raw = item.get();
@@ -71,7 +71,7 @@ TEST(ListItem, LimitsGiveHintLinesAndButtons) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TInspList list(&env.Status());
-        TListItem* const items = AddItem<TListItem>(list, "L");
+        TListItem* const items = AddListTestItem<TListItem>(list, "L");
         items->setMaxItems(row.max);
         items->setMinItems(row.min);
         items->setText(std::to_string(row.count));
@@ -86,7 +86,7 @@ TEST(ListItem, LimitsGiveHintLinesAndButtons) {
 TEST(ListItem, HintLineFollowsTheItemHint) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TListItem* const items = AddItem<TListItem>(list, "L");
+    TListItem* const items = AddListTestItem<TListItem>(list, "L");
     items->setHint("Channels");
     items->setMaxItems(3);
     bool html = true;
@@ -101,7 +101,7 @@ TEST(ListItem, DeletingAnElementRenumbersTheRest) {
     TItemsEnv env;
     test::TRecordingItemOwner owner;
     TInspList list(&env.Status());
-    TListItem* const items = AddItem<TListItem>(list, "L");
+    TListItem* const items = AddListTestItem<TListItem>(list, "L");
     items->setItemsName("P");
     items->setItemsSymb("S");
     items->setItemsNameFirstIndex(1);
@@ -128,7 +128,7 @@ TEST(ListItem, CountTextsAreClippedOrRefused) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TInspList list(&env.Status());
-        TListItem* const items = AddItem<TListItem>(list, "L");
+        TListItem* const items = AddListTestItem<TListItem>(list, "L");
         items->setMaxItems(3);
         items->setText("1");
         test::BeepCount() = 0;
@@ -141,7 +141,7 @@ TEST(ListItem, CountTextsAreClippedOrRefused) {
 TEST(ListItem, ActionsAddAndDeleteWithinTheLimits) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TListItem* const items = AddItem<TListItem>(list, "L");
+    TListItem* const items = AddListTestItem<TListItem>(list, "L");
     items->setMaxItems(1);
     EXPECT_EQ(items->action(nullptr, TActionCode::Button1, 0, 0), 7);
     EXPECT_EQ(items->expanded(), TExpanded::expYES);
@@ -159,7 +159,7 @@ TEST(ListItem, ActionsAddAndDeleteWithinTheLimits) {
 TEST(ListItem, CheckKeepsAnExactCount) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TListItem* const items = AddItem<TListItem>(list, "L");
+    TListItem* const items = AddListTestItem<TListItem>(list, "L");
     items->setMaxItems(2);
     items->setMinItems(2);
     EXPECT_EQ(items->count(), 2);
@@ -185,7 +185,7 @@ TEST(ListItem, ElementsMadeByTheLimitsShowTheGroupSign) {
 TEST(ListItem, StateKeepsTheMinimumAndRoundTrips) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TListItem* const items = AddItem<TListItem>(list, "L");
+    TListItem* const items = AddListTestItem<TListItem>(list, "L");
     items->setItemsSymb("E");
     items->setMinItems(1);
     int cursor = 0;
@@ -198,7 +198,7 @@ TEST(ListItem, StateKeepsTheMinimumAndRoundTrips) {
     list.SaveState(state);
     EXPECT_EQ(Joined(state).find("[Childs]"), std::string::npos);
     TInspList other(&env.Status());
-    TListItem* const copy = AddItem<TListItem>(other, "L");
+    TListItem* const copy = AddListTestItem<TListItem>(other, "L");
     copy->setItemsSymb("E");
     cursor = 0;
     other.LoadState(state, cursor);
@@ -210,7 +210,7 @@ TEST(ListItem, StateKeepsTheMinimumAndRoundTrips) {
 TEST(ListItem, StorageFormRoundTrips) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TListItem* const items = AddItem<TListItem>(list, "L");
+    TListItem* const items = AddListTestItem<TListItem>(list, "L");
     items->setItemsSymb("E");
     items->setText("4");
     items->children().GetItem(3)->setText("12");
@@ -218,7 +218,7 @@ TEST(ListItem, StorageFormRoundTrips) {
     list.SaveStateToStorage(writer);
     const std::string text = writer.Output();
     TInspList other(&env.Status());
-    TListItem* const copy = AddItem<TListItem>(other, "L");
+    TListItem* const copy = AddListTestItem<TListItem>(other, "L");
     copy->setItemsSymb("E");
     copy->setText("6");
     TXML_Storage reader(0);
@@ -234,7 +234,7 @@ TEST(ListItem, StorageFormRoundTrips) {
 TEST(ListItem, AbsurdStoredCountIsClippedAndReported) {
     TItemsEnv env;
     TInspList list(&env.Status());
-    TListItem* const items = AddItem<TListItem>(list, "L");
+    TListItem* const items = AddListTestItem<TListItem>(list, "L");
     int cursor = 0;
     list.LoadState(Lines("List=Property\n[ItemState]\nItemSymbol=L\nListItemCount=99999999999\n"),
                    cursor);
@@ -248,7 +248,7 @@ TEST(ListItem, DefinesCountSymbols) {
     TItemsEnv env;
     env.Status().MacroProcessor->SetPrgDefines(&symbols);
     TInspList list(&env.Status());
-    TListItem* const items = AddItem<TListItem>(list, "L");
+    TListItem* const items = AddListTestItem<TListItem>(list, "L");
     items->setItemsSymb("E");
     items->setText("2");
     list.MakeDefines();
@@ -271,7 +271,7 @@ TEST(ListItemFromFile, FindsItsFileBelowTheCompilerFolder) {
     roots.WriteInstalled("Config/Compiler/Chan.lst", ElementFile);
     TItemsEnv env;
     TInspList list(&env.Status());
-    auto* const items = AddItem<TListItemFromFile>(list, "L");
+    auto* const items = AddListTestItem<TListItemFromFile>(list, "L");
     items->setItemsName("Ch");
     items->setItemsFile("Chan.lst");
     items->setText("2");
@@ -288,8 +288,8 @@ TEST(ListItemFromFile, BulkCreationNotifiesOnce) {
     TItemsEnv env;
     test::TRecordingShell shell;
     TInspList list(&env.Status());
-    auto* const watcher = AddItem<TWatcher>(list, "W");
-    auto* const items = AddItem<TListItemFromFile>(list, "L");
+    auto* const watcher = AddListTestItem<TWatcher>(list, "W");
+    auto* const items = AddListTestItem<TListItemFromFile>(list, "L");
     items->setItemsFile("Chan.lst");
     watcher->watched = items;
     items->setText("3");
@@ -309,7 +309,7 @@ TEST(ListItemFromFile, FileWhoseElementIsAListOfItselfIsRefusedBelowItself) {
                                      "Symbol=In\nItemsType=Self.lst\nMinItems=1\n");
     TItemsEnv env;
     TInspList list(&env.Status());
-    auto* const items = AddItem<TListItemFromFile>(list, "L");
+    auto* const items = AddListTestItem<TListItemFromFile>(list, "L");
     items->setItemsFile("Self.lst");
     items->setMinItems(1);
     ASSERT_EQ(items->count(), 1);
@@ -330,7 +330,7 @@ TEST(ListItemFromFile, MissingOrBrokenFilesMakeNoElement) {
     roots.WriteInstalled("Broken.lst", "[Other]\nType=TIntgItem\n");
     TItemsEnv env;
     TInspList list(&env.Status());
-    auto* const items = AddItem<TListItemFromFile>(list, "L");
+    auto* const items = AddListTestItem<TListItemFromFile>(list, "L");
     items->setItemsFile("Missing.lst");
     EXPECT_EQ(items->newItem(), nullptr);
     items->setItemsFile("Broken.lst");

@@ -88,13 +88,14 @@ private:
 };
 
 // An inherited bean with one peripheral item, reached through the interface "Lit".
-constexpr const char* LampBean = "[Lamp]\n[Properties]\nPropertyCount=2\n"
-                                 "[Property]\nType=TCompNameItem\nName=N\nSymbol=DeviceName\n"
-                                 "DefaultValue=Lamp\n"
-                                 "[Property]\nType=TRecordingPrphItem\nName=Pin\nSymbol=LPin\n"
-                                 "[EndOfProperty]\n[_end_]\n";
-constexpr const char* LitInterface = "[Lit]\nDescription=Shows a state\n[Registration]\n"
-                                     "TemplateCount=1\nTemplate=Lamp\n[_end_]\n";
+constexpr const char* ResourceLampBean =
+    "[Lamp]\n[Properties]\nPropertyCount=2\n"
+    "[Property]\nType=TCompNameItem\nName=N\nSymbol=DeviceName\n"
+    "DefaultValue=Lamp\n"
+    "[Property]\nType=TRecordingPrphItem\nName=Pin\nSymbol=LPin\n"
+    "[EndOfProperty]\n[_end_]\n";
+constexpr const char* ResourceLitInterface = "[Lit]\nDescription=Shows a state\n[Registration]\n"
+                                             "TemplateCount=1\nTemplate=Lamp\n[_end_]\n";
 
 // The bean under test: two peripheral items among its properties, one in a group, the lamp, a
 // group showing the CPU's crystal, and a peripheral item in each of the method and event lists.
@@ -128,8 +129,8 @@ protected:
         project.beanFactory = [this](const std::string& type) -> std::unique_ptr<TComp> {
             return TBean::Create(type, &env.Status());
         };
-        roots.WriteInstalled("Beans/Lamp/Lamp.bean", LampBean);
-        roots.WriteInstalled("Beans/Lit.int", LitInterface);
+        roots.WriteInstalled("Beans/Lamp/Lamp.bean", ResourceLampBean);
+        roots.WriteInstalled("Beans/Lit.int", ResourceLitInterface);
         roots.WriteInstalled("Beans/TimerInt/TimerInt.bean", TimerBean);
         bean = TBean::Create("TimerInt", &env.Status());
         if (bean != nullptr && !bean->InheritedBeans().empty()) {

@@ -344,12 +344,12 @@ private:
     std::string m_name;
 };
 
-class TRecordingResponder final : public IMessageResponder {
+class TCompRecordingResponder final : public IMessageResponder {
 public:
-    TRecordingResponder() : m_previous(SetMessageResponder(this)) {}
-    ~TRecordingResponder() override { SetMessageResponder(m_previous); }
-    TRecordingResponder(const TRecordingResponder&) = delete;
-    TRecordingResponder& operator=(const TRecordingResponder&) = delete;
+    TCompRecordingResponder() : m_previous(SetMessageResponder(this)) {}
+    ~TCompRecordingResponder() override { SetMessageResponder(m_previous); }
+    TCompRecordingResponder(const TCompRecordingResponder&) = delete;
+    TCompRecordingResponder& operator=(const TCompRecordingResponder&) = delete;
     TMessageAnswer Respond(const TMessageRequest& request) override {
         texts.push_back(request.text);
         return {ModalOk, false};
@@ -361,7 +361,7 @@ private:
 };
 
 TEST_F(CompTest, CpuBeanWithItsModel) {
-    TRecordingResponder responder;
+    TCompRecordingResponder responder;
     test::TRecordingBeanProject project;
     RegisterCpuBeanFactory(2, [](int row, bool bare, TKS_Sts* owner) -> std::unique_ptr<TComp> {
         return std::make_unique<TTestCpuComp>(row, bare, owner);

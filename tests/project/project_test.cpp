@@ -172,7 +172,7 @@ TEST_F(ProjectTest, UndoAndRedoThroughChanged) {
 }
 
 // Answers each selection of generated files with its own list.
-class TListingDriver final : public TRecordingGenerationDriver {
+class TProjectListingDriver final : public TRecordingGenerationDriver {
 public:
     std::vector<std::string> getGeneratedFiles(const TProject&, unsigned flags) override {
         return lists[flags];
@@ -236,7 +236,7 @@ protected:
 
     test::TProjectEnv env;
     TCompilerDesc compiler;
-    TListingDriver driver;
+    TProjectListingDriver driver;
 };
 
 TEST_F(ProjectUndoTest, UndoAndRedoKeepEveryNode) {

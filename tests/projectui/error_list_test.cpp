@@ -16,9 +16,9 @@
 namespace ds {
 namespace {
 
-class TFakeOwner final : public IErrorOwner {
+class TFakeErrorOwner final : public IErrorOwner {
 public:
-    TFakeOwner(std::string name, bool component = true)
+    TFakeErrorOwner(std::string name, bool component = true)
         : m_name(std::move(name)), m_component(component) {}
     std::string ErrorOwnerName() const override { return m_name; }
     bool ErrorOwnerIsComponent() const override { return m_component; }
@@ -189,7 +189,7 @@ TEST(ErrorList, TheCodeGenerationWindowCountsTheRunsMessages) {
 TEST(ErrorList, WarningGroupBecomesErrorGroupAndMovesForward) {
     TErrorList list;
     TFakeTree tree;
-    TFakeOwner first("First"), bean("Bean");
+    TFakeErrorOwner first("First"), bean("Bean");
     tree.paths[&first] = "P/First";
     tree.paths[&bean] = "P/Bean";
     list.SetOwnerTree(&tree);
@@ -223,7 +223,7 @@ TEST(ErrorList, AppendGroupFlagKeepsPlaces) {
 TEST(ErrorList, GroupsDifferByKeyAndOwnerPath) {
     TErrorList list;
     TFakeTree tree;
-    TFakeOwner a("X"), b("X");
+    TFakeErrorOwner a("X"), b("X");
     tree.paths[&a] = "P1/X";
     tree.paths[&b] = "P2/X";
     list.SetOwnerTree(&tree);
@@ -332,7 +332,7 @@ TEST(ErrorList, DeleteByScriptClassWritesWorstStatus) {
 
 TEST(ErrorList, DeleteOwnerMessages) {
     TFakeTree tree;
-    TFakeOwner bean("Bean"), other("Bean");
+    TFakeErrorOwner bean("Bean"), other("Bean");
     tree.paths[&bean] = "P/Bean";
     tree.paths[&other] = "Q/Bean";
     const auto fill = [&](TErrorList& list) {
@@ -402,7 +402,7 @@ TEST(ErrorList, NoRaiseAndQuietShowing) {
 TEST(ErrorList, DisabledOwnerKeepsItsStatus) {
     TErrorList list;
     TFakeTree tree;
-    TFakeOwner bean("Bean");
+    TFakeErrorOwner bean("Bean");
     bean.enabled = false;
     tree.paths[&bean] = "P/Bean";
     list.SetOwnerTree(&tree);

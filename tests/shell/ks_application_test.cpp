@@ -28,7 +28,7 @@ public:
     }
 };
 
-class TScriptedHost final : public IKSApplicationHost {
+class TApplicationScriptedHost final : public IKSApplicationHost {
 public:
     void PostClose() override { ++closes; }
     bool OpenProjectFile(const std::string& file) override { return file == "exists.ks"; }
@@ -67,7 +67,7 @@ private:
 
 struct TAppFixture {
     TQueuedMainThreadCalls calls;
-    TScriptedHost host;
+    TApplicationScriptedHost host;
     TKSApplication application{host, calls};
 };
 

@@ -22,7 +22,7 @@
 namespace ds {
 namespace {
 
-class TRecordingReport final : public IPluginReport {
+class TPluginRecordingReport final : public IPluginReport {
 public:
     bool AddWarning(std::string_view text) override {
         if (errorWindow) {
@@ -92,7 +92,7 @@ struct TPluginFixture {
     TQueuedMainThreadCalls calls;
     TFakeHost host;
     TKSApplication application{host, calls};
-    TRecordingReport report;
+    TPluginRecordingReport report;
     test::TFakeClock clock;
     std::unique_ptr<TPluginHost> pluginHost =
         std::make_unique<TPluginHost>(application, report, clock, plugins);

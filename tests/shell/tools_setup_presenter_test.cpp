@@ -37,7 +37,7 @@ public:
     bool up = false, down = false, remove = false;
 };
 
-TToolEntry Tool(const std::string& name, const std::string& program, bool visible = true) {
+TToolEntry SetupTool(const std::string& name, const std::string& program, bool visible = true) {
     TToolEntry tool;
     tool.name = name;
     tool.executable = program;
@@ -55,7 +55,8 @@ protected:
 };
 
 TEST_F(ToolsSetupPresenter, ListCommandsKeepTheEditsOfTheShownTool) {
-    TToolsSetupPresenter presenter = Make({Tool("A", "/bin/true"), Tool("B", "/bin/true")});
+    TToolsSetupPresenter presenter =
+        Make({SetupTool("A", "/bin/true"), SetupTool("B", "/bin/true")});
     presenter.Open(7);
     EXPECT_EQ(view.selected, 0);
     EXPECT_FALSE(view.up);
@@ -92,19 +93,19 @@ TEST_F(ToolsSetupPresenter, ChecksNamesThenProgramsInListOrder) {
     };
     const std::vector<TRow> rows = {
         {"empty_name",
-         {Tool("A", "/bin/true"), Tool("", "/bin/true")},
+         {SetupTool("A", "/bin/true"), SetupTool("", "/bin/true")},
          1,
          "Selected tool has no name"},
         {"bad_character",
-         {Tool("a:b", "/bin/true")},
+         {SetupTool("a:b", "/bin/true")},
          0,
          "Error in tool name \"a:b\", character \":\" cannot be used in tool name"},
         {"duplicate",
-         {Tool("Make", "#MAKE#"), Tool("make", "/bin/true")},
+         {SetupTool("Make", "#MAKE#"), SetupTool("make", "/bin/true")},
          0,
          "Tool name \"make\" is duplicated"},
         {"missing_program",
-         {Tool("Gone", "/no/such/program")},
+         {SetupTool("Gone", "/no/such/program")},
          0,
          "Application \"/no/such/program\" not found (tool \"Gone\"), do you want to change it "
          "now?"},
@@ -126,8 +127,8 @@ TEST_F(ToolsSetupPresenter, ChecksNamesThenProgramsInListOrder) {
     responder.texts.clear();
     responder.answers = {ModalNo, ModalNoToAll};
     TToolsSetupPresenter presenter =
-        Make({Tool("Make", "#make#"), Tool("Hidden", "/no/a", false), Tool("One", "/no/b"),
-              Tool("Two", "/no/c"), Tool("Three", "/no/d")});
+        Make({SetupTool("Make", "#make#"), SetupTool("Hidden", "/no/a", false),
+              SetupTool("One", "/no/b"), SetupTool("Two", "/no/c"), SetupTool("Three", "/no/d")});
     presenter.Open(0);
     EXPECT_TRUE(presenter.Check());
     EXPECT_EQ(responder.texts.size(), 2U);

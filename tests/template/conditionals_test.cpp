@@ -18,7 +18,7 @@ struct Row {
     std::string messages = {};
 };
 
-void Prepare(TTemplateBench& b) {
+void PrepareConditionals(TTemplateBench& b) {
     b.mp.DefineGlobal("T", "1");
     b.mp.DefineGlobal("Packed", "\x01"
                                 "a\x03"
@@ -39,7 +39,7 @@ void RunRows(const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TTemplateBench b;
-        Prepare(b);
+        PrepareConditionals(b);
         EXPECT_EQ(b.Run(row.text), row.output);
         EXPECT_EQ(b.owner.BareTexts(), row.messages);
         EXPECT_EQ(b.mp.ConditionLevel(), 0);

@@ -9,14 +9,14 @@ namespace {
 
 using test::TTemplateBench;
 
-struct Row {
+struct ConditionRow {
     std::string name;
     std::string condition;
     std::string result; // "yes", "no"
     std::string messages = {};
 };
 
-void Prepare(TTemplateBench& b) {
+void PrepareConditions(TTemplateBench& b) {
     b.mp.DefineGlobal("X", "10.0");
     b.mp.DefineGlobal("N", "234");
     b.mp.DefineGlobal("S", "abc");
@@ -28,11 +28,11 @@ void Prepare(TTemplateBench& b) {
     b.mp.AddToGlobalList("ListOnly", "x");
 }
 
-void RunConditions(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
+void RunConditions(const std::vector<ConditionRow>& rows) {
+    for (const ConditionRow& row : rows) {
         SCOPED_TRACE(row.name);
         TTemplateBench b;
-        Prepare(b);
+        PrepareConditions(b);
         const std::string out = b.Run("%if " + row.condition + "\nyes\n%else\nno\n%endif");
         EXPECT_EQ(out, row.result + "\n");
         EXPECT_EQ(b.owner.BareTexts(), row.messages);
@@ -103,7 +103,7 @@ TEST(Conditions, BooleanOperandsAndChains) {
 
 TEST(Conditions, ContinuationLines) {
     TTemplateBench b;
-    Prepare(b);
+    PrepareConditions(b);
     EXPECT_EQ(b.Run("%if (defined(S) &&\n defined(N))\nyes\n%endif"), "yes\n");
     EXPECT_EQ(b.Messages(), "");
     b.Run("%if (defined(S) &&");

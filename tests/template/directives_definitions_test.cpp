@@ -5,7 +5,7 @@
 namespace ds {
 namespace {
 
-struct Row {
+struct DefinitionRow {
     const char* name;
     std::vector<std::string> lines;
     std::vector<std::string> output;
@@ -16,8 +16,8 @@ std::string At(int line, const std::string& message) {
     return "5:at line " + std::to_string(line) + ": " + message + " (file: Test.drv)";
 }
 
-void RunRows(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
+void RunDefinitionRows(const std::vector<DefinitionRow>& rows) {
+    for (const DefinitionRow& row : rows) {
         SCOPED_TRACE(row.name);
         test::TTemplateRunner r;
         EXPECT_EQ(r.Run(row.lines), row.output);
@@ -26,7 +26,7 @@ void RunRows(const std::vector<Row>& rows) {
 }
 
 TEST(AssignmentStatements, ApplyEveryOperator) {
-    RunRows({
+    RunDefinitionRows({
         {"text", {"%:X=abc", "%X"}, {"abc"}, {}},
         {"text_then_add",
          {"%:X=abc", "%:X+=1", "%X"},
@@ -96,7 +96,7 @@ TEST(AssignmentStatements, ApplyEveryOperator) {
 }
 
 TEST(Definitions, WriteTheirTables) {
-    RunRows({
+    RunDefinitionRows({
         {"define_and_undef",
          {"%define X 1", "%X", "%undef X", "%ifdef X", "yes", "%endif"},
          {"1"},

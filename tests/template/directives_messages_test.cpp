@@ -7,7 +7,7 @@
 namespace ds {
 namespace {
 
-std::string At(int line, const std::string& message, const std::string& file = "Test.drv") {
+std::string MessageAt(int line, const std::string& message, const std::string& file = "Test.drv") {
     return "5:at line " + std::to_string(line) + ": " + message + " (file: " + file + ")";
 }
 
@@ -24,26 +24,26 @@ TEST(Messages, ReportAndStop) {
         {"error_bang",
          {"%error! Stop", "after"},
          {},
-         {At(1, "Unexpected status, please contact our support department!")}},
+         {MessageAt(1, "Unexpected status, please contact our support department!")}},
         {"warning_and_hint", {"%warning W", "%hint H"}, {}, {"2:W", "3:H"}},
         {"replace_end", {"a, b,", "%replaceGenLineEnd \",\", \"\""}, {"a, b"}, {}},
         {"replace_exact_line",
          {",", "%replaceGenLineEnd \",\", ''"},
          {","},
-         {At(2, "End line does not match")}},
+         {MessageAt(2, "End line does not match")}},
         {"replace_else_add", {"x", "  %replaceGenLineEnd ',', '', `;`"}, {"x", "  ;"}, {}},
         {"replace_empty_q1",
          {"a,", "%replaceGenLineEnd \"\", \"x\""},
          {"a,"},
-         {At(2, "replaceGenLineEnd - cannot replace empty string, string1 empty")}},
+         {MessageAt(2, "replaceGenLineEnd - cannot replace empty string, string1 empty")}},
         {"replace_nothing_generated",
          {"%replaceGenLineEnd \",\", \"\""},
          {},
-         {At(1, "No lines generated")}},
+         {MessageAt(1, "No lines generated")}},
         {"replace_missing_q2",
          {"a", "%replaceGenLineEnd \",\""},
          {"a"},
-         {At(2, "replaceGenLineEnd - string2 not found")}},
+         {MessageAt(2, "replaceGenLineEnd - string2 not found")}},
         {"join", {"int a", "%+ = 1;"}, {"int a= 1;"}, {}},
         {"join_with_separator", {"a", "%+\"  \"\", \"b"}, {"a, b"}, {}},
         {"comment", {"%- nothing", "x"}, {"x"}, {}},
@@ -128,8 +128,9 @@ TEST(Messages, CallALibraryAndRunItsDirectives) {
     EXPECT_EQ(
         r.owner.messages,
         (std::vector<std::string>{
-            "3:done", At(3, "Function not found: \"Nope\" in DLL \"Libs\\tpl_calls.dll\""),
-            At(4, "DLL not found: \"/usr/lib/x.so\""), At(5, "Error in DLL or function Name")}));
+            "3:done", MessageAt(3, "Function not found: \"Nope\" in DLL \"Libs\\tpl_calls.dll\""),
+            MessageAt(4, "DLL not found: \"/usr/lib/x.so\""),
+            MessageAt(5, "Error in DLL or function Name")}));
 
     // A component's held-back item list may redraw while the library runs.
     r.owner.cpu = std::make_unique<test::TStandInCpu>();

@@ -8,7 +8,7 @@
 namespace ds {
 namespace {
 
-std::string At(int line, const std::string& message) {
+std::string OutputAt(int line, const std::string& message) {
     return "5:at line " + std::to_string(line) + ": " + message + " (file: Test.drv)";
 }
 
@@ -59,8 +59,8 @@ TEST_F(OutputSections, WriteExtraFilesAndRefuseOtherKinds) {
     EXPECT_EQ(out, std::vector<std::string>{});
     // The run hands the files over at its end; they are recorded under their names.
     EXPECT_EQ(r.owner.messages,
-              (std::vector<std::string>{At(5, "Extra file type mismatch"),
-                                        At(7, "Invalid file name: \"..\\..\\evil.txt\"")}));
+              (std::vector<std::string>{OutputAt(5, "Extra file type mismatch"),
+                                        OutputAt(7, "Invalid file name: \"..\\..\\evil.txt\"")}));
     EXPECT_EQ(project.Read("Out/a.txt"), "one\ntwo\nthree\nfour\n");
     EXPECT_EQ(project.Read("Out/b.txt"), "five\n");
 }
@@ -74,10 +74,10 @@ TEST_F(OutputSections, CopyFilesOnlyFromTheDataRootsAndNeverOverwrite) {
          "%FILE! \"..\\Templates\\Lib\" Code\\other.c", "%FILE! \"Templates\\Lib\" Code\\none.c"});
     EXPECT_EQ(project.Read("Code/util.c"), "util");
     EXPECT_EQ(project.Read("Code/keep.c"), "mine");
-    EXPECT_EQ(r.owner.messages,
-              (std::vector<std::string>{
-                  "3:File Code\\util.c copied to the project from Templates\\Lib",
-                  At(3, "File not found: Code\\other.c"), At(4, "File not found: Code\\none.c")}));
+    EXPECT_EQ(r.owner.messages, (std::vector<std::string>{
+                                    "3:File Code\\util.c copied to the project from Templates\\Lib",
+                                    OutputAt(3, "File not found: Code\\other.c"),
+                                    OutputAt(4, "File not found: Code\\none.c")}));
 }
 
 TEST_F(OutputSections, KeepUserModulesInTheirFolders) {
@@ -93,7 +93,7 @@ TEST_F(OutputSections, KeepUserModulesInTheirFolders) {
     r.mp.SetUserModulesAllowed(true);
     (void)r.Run({"%USER_MODULE ..\\..\\User.c"});
     EXPECT_EQ(r.owner.messages.back(),
-              At(1, "Invalid file name: \"" + project.File("Code") + "/..\\..\\User.c\""));
+              OutputAt(1, "Invalid file name: \"" + project.File("Code") + "/..\\..\\User.c\""));
 }
 
 TEST_F(OutputSections, RecordEmbeddedBlocks) {
@@ -108,10 +108,11 @@ TEST_F(OutputSections, RecordEmbeddedBlocks) {
     EXPECT_EQ(
         r.owner.messages,
         (std::vector<std::string>{
-            At(7, "Invalid %EMBED_CODE identification"),
-            At(8, "Duplicated %EMBED_CODE identification"),
-            At(11, "%EMBED identification: \"Other\" was not found in the generated embed code"),
-            At(12, "%EMBED_END without %EMBED_CODE")}));
+            OutputAt(7, "Invalid %EMBED_CODE identification"),
+            OutputAt(8, "Duplicated %EMBED_CODE identification"),
+            OutputAt(11,
+                     "%EMBED identification: \"Other\" was not found in the generated embed code"),
+            OutputAt(12, "%EMBED_END without %EMBED_CODE")}));
 }
 
 TEST_F(OutputSections, RecordMethodPositions) {
@@ -183,7 +184,7 @@ TEST_F(OutputSections, CopyFilesFromTheRootWithoutASourceFolder) {
     EXPECT_EQ(project.Read("Code/util.c"), "util");
     EXPECT_EQ(r.owner.messages, (std::vector<std::string>{
                                     "3:File Code\\util.c copied to the project from " + data.Path(),
-                                    At(2, "File not found: Code\\none.c")}));
+                                    OutputAt(2, "File not found: Code\\none.c")}));
 }
 
 TEST_F(OutputSections, SelectEventOutputs) {
@@ -193,7 +194,7 @@ TEST_F(OutputSections, SelectEventOutputs) {
     EXPECT_EQ(r.owner.eventImplementation, std::vector<std::string>{"tick"});
     EXPECT_EQ(out, std::vector<std::string>{"lost"});
     EXPECT_EQ(r.owner.cpu->messages,
-              std::vector<std::string>{At(3, "Unknown event: \"OnNothing\"").substr(0)});
+              std::vector<std::string>{OutputAt(3, "Unknown event: \"OnNothing\"").substr(0)});
 }
 
 } // namespace

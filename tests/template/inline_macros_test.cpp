@@ -10,14 +10,14 @@ namespace {
 
 using test::TTemplateBench;
 
-struct Row {
+struct InlineRow {
     std::string name;
     std::string line;
     std::string output;
     std::string messages; // texts without the position, one per line
 };
 
-void Prepare(TTemplateBench& b) {
+void PrepareInline(TTemplateBench& b) {
     b.mp.DefineGlobal("Sym", "value");
     b.mp.DefineGlobal("Nested", "<%Sym>");
     b.mp.DefineGlobal("Self", "%Self");
@@ -29,19 +29,19 @@ void Prepare(TTemplateBench& b) {
     b.mp.AddToGlobalList("L", "second");
 }
 
-void RunRows(const std::vector<Row>& rows, bool withCompiler = false) {
-    for (const Row& row : rows) {
+void RunInlineRows(const std::vector<InlineRow>& rows, bool withCompiler = false) {
+    for (const InlineRow& row : rows) {
         SCOPED_TRACE(row.name);
         TTemplateBench b;
         b.owner.hasCompiler = withCompiler;
-        Prepare(b);
+        PrepareInline(b);
         EXPECT_EQ(b.Run(row.line), row.output + "\n");
         EXPECT_EQ(b.owner.BareTexts(), row.messages);
     }
 }
 
 TEST(InlineMacros, NamesPercentRunsAndQuotes) {
-    RunRows({
+    RunInlineRows({
         {"symbol", "a %Sym b", "a value b", ""},
         {"nested_value_expanded", "%Nested", "<value>", ""},
         {"double_percent", "100%%", "100%", ""},
@@ -67,7 +67,7 @@ TEST(InlineMacros, NamesPercentRunsAndQuotes) {
 // Long lines are searched for "%" several bytes at a time, and a value without "%" is passed
 // over without reading it back: neither may miss a macro or find one that is not there.
 TEST(InlineMacros, LongLinesAndValuesScannedAgain) {
-    RunRows({
+    RunInlineRows({
         {"dollar_after_percent", "cost 100$ %Sym$ and %%$ then 12345678 $%Sym",
          "cost 100$ value$ and %$ then 12345678 $value", ""},
         {"dollars_around_percent_runs", "$$$$$$$$%%$$$$$$$$%%%Sym$$$$$$$$",
@@ -82,7 +82,7 @@ TEST(InlineMacros, LongLinesAndValuesScannedAgain) {
 }
 
 TEST(InlineMacros, NumberFormats) {
-    RunRows({
+    RunInlineRows({
         {"byte", "%#b255", "FF", ""},
         {"byte_too_big", "%#b256", "%#b256", "Error in %#b number, unsigned byte expected\n"},
         {"hex_word", "%#Hw1f", "001F", ""},
@@ -108,7 +108,7 @@ TEST(InlineMacros, NumberFormats) {
 }
 
 TEST(InlineMacros, ListItemsAndCompilerTexts) {
-    RunRows({
+    RunInlineRows({
         {"named_list", "%[L,2]", "second", ""},
         {"index_first", "%[2,L]", "second", ""},
         {"packed_symbol", "%[Packed,1]", "a", ""},
@@ -124,11 +124,11 @@ TEST(InlineMacros, ListItemsAndCompilerTexts) {
          "in list index %[,]\n"},
         {"separator_default", "a%.b%;c%{d%}", "a_bcd", ""},
     });
-    RunRows({{"compiler_texts", "a%.b%;c%{d%}", "a__b//c/*d*/", ""}}, true);
+    RunInlineRows({{"compiler_texts", "a%.b%;c%{d%}", "a__b//c/*d*/", ""}}, true);
 }
 
 TEST(InlineMacros, ColumnMarksAndTabs) {
-    RunRows({
+    RunInlineRows({
         {"pad_to_column", "x = 1;%>11/* c */", "x = 1;    /* c */", ""},
         {"column_40", "x;%>>y", "x;" + std::string(37, ' ') + "y", ""},
         {"quoted_column", "x%>'5'y", "x   y", ""},

@@ -139,6 +139,28 @@ TEST(TemplateRun, PlannedConditionsFollowTheValuesOfEachPass) {
                             "at line 7: Unknown macro: \"Missing\" (file: Test.drv)\n");
 }
 
+// Chains of comparisons with modifiers are planned too; a comparison after the one that decides
+// the chain is not read, so a missing name there is not reported.
+TEST(TemplateRun, PlannedConditionChainsDecideAsTheFullReadingDoes) {
+    TTemplateBench b;
+    EXPECT_EQ(b.Run("%for i from [1..6]\n"
+                    "%:M=%i\n"
+                    "%:M%=3\n"
+                    "%if i <. \"3\" | M == \"1\"\n"
+                    "a%i\n"
+                    "%elif M ==^ \"0\" & Missing == \"x\"\n"
+                    "b%i\n"
+                    "%elif M =1 \"12\"\n"
+                    "c%i\n"
+                    "%else\n"
+                    "d%i\n"
+                    "%endif\n"
+                    "%endfor\n"),
+              "a1\na2\nd3\na4\nc5\nd6\n");
+    EXPECT_EQ(b.Messages(), "at line 6: Unknown macro: \"Missing\" (file: Test.drv)\n"
+                            "at line 6: Unknown macro: \"Missing\" (file: Test.drv)\n");
+}
+
 // Definitions of a plain form are read once per line; each pass expands the value afresh, and
 // every other form keeps the full reading.
 TEST(TemplateRun, PlannedDefinitionsTakeTheValuesOfEachPass) {
@@ -156,6 +178,96 @@ TEST(TemplateRun, PlannedDefinitionsTakeTheValuesOfEachPass) {
               "Tm_1(x)|Tm-1|1 |1|\nTm_2(x)|Tm-2|2 |1|\n");
     EXPECT_EQ(b.Messages(), "at line 6: Unknown macro: \"Missing\" (file: Test.drv)\n"
                             "at line 6: Unknown macro: \"Missing\" (file: Test.drv)\n");
+}
+
+// Assignment statements of a plain form are read once per line; each pass takes the value
+// afresh, and every other form and every value the plan cannot take keep the full reading.
+TEST(TemplateRun, PlannedAssignmentsTakeTheValuesOfEachPass) {
+    TTemplateBench b;
+    b.mp.DefineGlobal("Step", "4");
+    b.mp.DefineGlobal("Padded", "7 \t");
+    b.mp.DefineGlobal("Macro", "%Step");
+    b.mp.DefineGlobal("Word", "x");
+    EXPECT_EQ(b.Run("%:Sum=0\n"
+                    "%for i from [1..3]\n"
+                    "%:Sum+=%i\n"
+                    "%:N=%i\n"
+                    "%:N*=%Step ; a comment\n"
+                    "%:N-=-1\n"
+                    "%:M=%i\n"
+                    "%:M%=2\n"
+                    "%:P=%Padded\n" // blanks after the value are cut
+                    "%:P+=%Macro\n" // a value holding a macro is expanded again
+                    "%:Q=%i\n"
+                    "%:Q?=%M,0:10,1:11;\n"
+                    "%:R=(%i*2)\n" // an expression
+                    "%:W=%Word\n"
+                    "%:W+=1\n"       // not a number
+                    "%:Z+=%Word x\n" // more than a comment after the value
+                    "%Sum %N %M %P %Q %R %W\n"
+                    "%endfor\n"),
+              "1 5 1 11 11 2 x\n3 9 0 11 10 4 x\n6 13 1 11 11 6 x\n");
+    const std::string pass =
+        "at line 15: Incorrect value of expression result (left-side) variable, not a number "
+        "(file: Test.drv)\n"
+        "at line 16: Incorrect expression parameter format (file: Test.drv)\n";
+    EXPECT_EQ(b.Messages(), pass + pass + pass);
+}
+
+// Number formats of a plain macro or of digits are written from the line's plan; a value that
+// is no number of the form's base, and a number the format refuses, take the full scan with
+// its messages.
+TEST(TemplateRun, PlannedNumberFormatsWriteAsTheFullScanDoes) {
+    TTemplateBench b;
+    b.mp.DefineGlobal("Big", "70000");
+    b.mp.DefineGlobal("Neg", "-5");
+    b.mp.DefineGlobal("Hx", "1f");
+    b.mp.DefineGlobal("Bits", "101");
+    b.mp.DefineGlobal("Text", "abc");
+    EXPECT_EQ(
+        b.Run("%for i from [254..256]\n"
+              "%#l%i %#w%i %#d%i %#B%i %#dd%i %#Hw%Hx %#2d%Bits %#d-%i %#l65536\n"
+              "%#b%i|%#w%Big|%#d%Neg|%#l%Text|%#l%'i'0\n" // the digit after lengthens it
+              "%endfor\n"),
+        "000000FE 00FE 254 11111110 254 001F 5 -254 00010000\nFE|%#w70000|-5|%#labc|000009EC\n"
+        "000000FF 00FF 255 11111111 255 001F 5 -255 00010000\nFF|%#w70000|-5|%#labc|000009F6\n"
+        "00000100 0100 256 100000000 256 001F 5 -256 00010000\n%#b256|%#w70000|-5|%#labc|"
+        "00000A00\n");
+    // The full scan goes from the right: per pass the text's error, then the word's.
+    const std::string textAndWord =
+        "at line 3: error in %# formating parameter (or bad number format) (file: Test.drv)\n"
+        "at line 3: Error in %#w number, unsigned word expected (file: Test.drv)\n";
+    EXPECT_EQ(b.Messages(),
+              textAndWord + textAndWord + textAndWord +
+                  "at line 3: Error in %#b number, unsigned byte expected (file: Test.drv)\n");
+}
+
+// The time stamp takes no part in the tables a replayed run starts from, so a new minute does
+// not make every run again; a run that reads it, in a line or in a condition, is never replayed.
+TEST(TemplateRun, TheTimeStampLeavesTheTablesDigestAndMakesARunUnreplayable) {
+    TTemplateBench b;
+    b.mp.DefineGlobal("TimeStamp", "Tuesday, 07:59");
+    b.mp.DefineGlobal("Port", "B");
+    const std::uint64_t digest = b.mp.TablesDigest();
+    b.mp.RedefineGlobal("TimeStamp", "Tuesday, 08:00");
+    EXPECT_EQ(b.mp.TablesDigest(), digest);
+    b.mp.RedefineGlobal("Port", "C");
+    EXPECT_NE(b.mp.TablesDigest(), digest);
+    const struct {
+        const char* text;
+        bool replayable;
+    } runs[] = {
+        {"port %Port\n", true},
+        {"/* %TimeStamp */\n", false},
+        {"%if TimeStamp == \"x\"\nx\n%endif\n", false},
+    };
+    for (const auto& run : runs) {
+        TMacroProcessor::TRunTrace trace;
+        b.mp.SetRunTrace(&trace);
+        (void)b.Run(run.text);
+        b.mp.SetRunTrace(nullptr);
+        EXPECT_EQ(trace.replayable, run.replayable) << run.text;
+    }
 }
 
 // A redefinition remembers where its name was found; any other change of the table, a name

@@ -15,7 +15,7 @@ namespace ds {
 namespace {
 // Clicks get through this often during a run, so Cancel answers at once.
 constexpr qint64 EventsIntervalMs = 30;
-constexpr int DesignWidth = 360;
+constexpr int GenerationWinDesignWidth = 360;
 } // namespace
 
 TGenerationWin::TGenerationWin(QWidget* parent)
@@ -24,7 +24,7 @@ TGenerationWin::TGenerationWin(QWidget* parent)
       m_cancel(new QPushButton(QStringLiteral("&Cancel"), this)), m_presenter(*this) {
     setObjectName(QStringLiteral("TGenerationWin"));
     setWindowTitle(QStringLiteral("Code Generation"));
-    setMinimumWidth(DesignWidth);
+    setMinimumWidth(GenerationWinDesignWidth);
     m_progress->setObjectName(QStringLiteral("Progress"));
     m_progress->setTextVisible(false);
     m_project->setObjectName(QStringLiteral("ProjectInfo"));

@@ -49,7 +49,7 @@ struct TCommandLook {
 };
 
 // The tool bar's buttons with their images' names and hints.
-constexpr TCommandLook Looks[] = {
+constexpr TCommandLook CommandLooks[] = {
     {TCpuCommand::Rotate, "ROTACE", "Rotate CPU", false},
     {TCpuCommand::UserNames, "USERNAMES", "Show user names on CPU package", true},
     {TCpuCommand::Print, "PRINT", "Print CPU on printer", false},
@@ -154,7 +154,7 @@ TCpuPanelWin::~TCpuPanelWin() {
 void TCpuPanelWin::BuildToolBar(QWidget& bar) {
     auto* views = new QActionGroup(this);
     m_toolImages = LoadCpuToolImages();
-    for (const TCommandLook& look : Looks) {
+    for (const TCommandLook& look : CommandLooks) {
         const auto index = static_cast<std::size_t>(look.command);
         auto* action = new QAction(index < m_toolImages.size() ? m_toolImages[index] : QIcon(),
                                    QString::fromUtf8(look.hint), this);

@@ -10,7 +10,7 @@ namespace ds {
 
 namespace {
 
-QColor ToQColor(TColorValue value) {
+QColor MapQColor(TColorValue value) {
     const auto bgr = static_cast<std::uint32_t>(value);
     return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                   static_cast<int>((bgr >> 16) & 0xFF));
@@ -44,7 +44,7 @@ void TMemMapView::paintEvent(QPaintEvent*) {
     const TMemMapPicture picture = m_layout.Paint(width(), height(), font, MemoryMapColors());
     for (const TMemMapBox& box : picture.boxes) {
         const QRect rect = ToQRect(box.rect);
-        const QColor color = ToQColor(box.color);
+        const QColor color = MapQColor(box.color);
         if (box.hatched) {
             painter.fillRect(rect, Qt::white);
             painter.fillRect(rect, QBrush(color, Qt::DiagCrossPattern));
@@ -52,13 +52,13 @@ void TMemMapView::paintEvent(QPaintEvent*) {
             painter.fillRect(rect, color);
         }
         if (box.outline) {
-            painter.setPen(ToQColor(*box.outline));
+            painter.setPen(MapQColor(*box.outline));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(rect.adjusted(0, 0, -1, -1));
         }
     }
     for (const TMemMapText& text : picture.texts) {
-        painter.setPen(ToQColor(text.color));
+        painter.setPen(MapQColor(text.color));
         painter.drawText(text.x, text.y + metrics.ascent(), ToQString(text.text));
     }
 }

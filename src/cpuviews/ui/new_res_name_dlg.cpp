@@ -13,8 +13,8 @@
 namespace ds {
 
 namespace {
-constexpr int ModalOk = 1;
-constexpr int ModalCancel = 2;
+constexpr int DialogOk = 1;
+constexpr int DialogCancel = 2;
 } // namespace
 
 TNewResNameDlg::TNewResNameDlg(QWidget* parent, std::string_view newName,
@@ -60,12 +60,12 @@ int ExecuteNewResNameDlg(QWidget* parent, std::string& newName, std::string_view
                          std::string& hint, bool& renameInBeans) {
     TNewResNameDlg dialog(parent, newName, defaultName, hint);
     if (dialog.exec() != QDialog::Accepted) {
-        return ModalCancel;
+        return DialogCancel;
     }
     newName = FromQString(dialog.NewName().text());
     hint = FromQString(dialog.NewHint().text());
     renameInBeans = dialog.RenameInBeans().isChecked();
-    return ModalOk;
+    return DialogOk;
 }
 
 } // namespace ds

@@ -18,7 +18,7 @@ struct TMeterLook {
 };
 
 // Rows 1 and 2 span the window; rows 3 and 4 hold two meters each, the second from the middle.
-constexpr std::array<TMeterLook, MeterCount> Looks = {{
+constexpr std::array<TMeterLook, MeterCount> MeterLooks = {{
     {"Pins usage:", "Pins usage", 0, 0},
     {"Port usage:", "I/O ports usage", 1, 0},
     {"Compare/reload:", "Compare and reload registers usage", 2, 0},
@@ -34,8 +34,8 @@ TResMeterWin::TResMeterWin(std::function<TCpu*()> cpu) : QWidget(nullptr, Qt::To
     setWindowTitle(QStringLiteral("Resource Meter"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 6, 15, 6);
-    for (std::size_t i = 0; i < Looks.size(); ++i) {
-        const TMeterLook& look = Looks[i];
+    for (std::size_t i = 0; i < MeterLooks.size(); ++i) {
+        const TMeterLook& look = MeterLooks[i];
         m_labels[i] = new QLabel(QString::fromUtf8(look.caption), this);
         m_labels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_labels[i]->setToolTip(QString::fromUtf8(look.hint));

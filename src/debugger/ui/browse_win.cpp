@@ -23,13 +23,13 @@ namespace ds {
 
 namespace {
 
-constexpr int IconSize = 11;
+constexpr int BrowseIconSize = 11;
 constexpr int LineHeight = 17;
 constexpr int NodeRole = Qt::UserRole + 1;
 
 // The five pictures of the tree: module, "Global Symbols", function, variable, parameter.
 QIcon BrowserIcon(int image) {
-    QPixmap pixmap(IconSize, IconSize);
+    QPixmap pixmap(BrowseIconSize, BrowseIconSize);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -92,7 +92,7 @@ TBrowseWin::TBrowseWin(ISymbolSource& symbols, IDebugRunState& run, QWidget* par
     m_tree->setColumnCount(1);
     m_tree->setRootIsDecorated(true);
     m_tree->setUniformRowHeights(true);
-    m_tree->setIconSize(QSize(IconSize, IconSize));
+    m_tree->setIconSize(QSize(BrowseIconSize, BrowseIconSize));
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setDragEnabled(false);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);

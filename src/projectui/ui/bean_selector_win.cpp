@@ -37,10 +37,10 @@ namespace ds {
 
 namespace {
 
-constexpr int DesignWidth = 350;
-constexpr int DesignHeight = 508;
+constexpr int SelectorDesignWidth = 350;
+constexpr int SelectorDesignHeight = 508;
 constexpr int MinWidth = 350;
-constexpr int MinHeight = 100;
+constexpr int SelectorMinHeight = 100;
 constexpr int MaxWidth = 1600;
 constexpr int MaxHeight = 3072;
 constexpr int MinPaneWidth = 128;
@@ -208,11 +208,11 @@ TBeanSelectorWin::~TBeanSelectorWin() {
 }
 
 void TBeanSelectorWin::BuildLayout(bool modal) {
-    setMinimumSize(MinWidth, MinHeight);
+    setMinimumSize(MinWidth, SelectorMinHeight);
     const QScreen* screen = QApplication::primaryScreen();
     const int screenHeight = screen != nullptr ? screen->size().height() : MaxHeight;
     setMaximumSize(MaxWidth, std::min(screenHeight, MaxHeight));
-    resize(DesignWidth, DesignHeight);
+    resize(SelectorDesignWidth, SelectorDesignHeight);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);

@@ -33,10 +33,10 @@ namespace ds {
 
 namespace {
 
-constexpr int DesignWidth = 619;
-constexpr int DesignHeight = 129;
+constexpr int ErrorWinDesignWidth = 619;
+constexpr int ErrorWinDesignHeight = 129;
 constexpr int MinWidth = 300;
-constexpr int MinHeight = 64;
+constexpr int ErrorWinMinHeight = 64;
 constexpr int MaxHeight = 400;
 
 // The picture of a status or kind icon index of the bean image list.
@@ -149,8 +149,8 @@ TErrorWin::TErrorWin(TErrorList& list, IErrorWinSurroundings& around, QWidget* p
     m_tree->setIconSize(QSize(34, 16));
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    resize(DesignWidth, DesignHeight);
-    setMinimumSize(MinWidth, MinHeight);
+    resize(ErrorWinDesignWidth, ErrorWinDesignHeight);
+    setMinimumSize(MinWidth, ErrorWinMinHeight);
     setMaximumHeight(MaxHeight);
     BuildMenu();
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {

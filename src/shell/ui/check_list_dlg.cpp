@@ -14,9 +14,9 @@
 namespace ds {
 
 namespace {
-constexpr int DesignWidth = 313;
-constexpr int DesignHeight = 300;
-constexpr int MinHeight = 240;
+constexpr int CheckListDesignWidth = 313;
+constexpr int CheckListDesignHeight = 300;
+constexpr int CheckListMinHeight = 240;
 constexpr int HeaderHeight = 57;
 constexpr int ButtonPanelHeight = 43;
 } // namespace
@@ -86,11 +86,11 @@ TCheckListDlg::TCheckListDlg(TCheckListPresenter& presenter, QWidget* parent)
         widths.push_back(m_list->fontMetrics().horizontalAdvance(m_list->item(i)->text()));
     }
     const int itemHeight = m_list->fontMetrics().height();
-    const int wider = TCheckListPresenter::WidthIncrease(widths, itemHeight,
-                                                         DesignWidth - 2 * layout->spacing() - 24);
+    const int wider = TCheckListPresenter::WidthIncrease(
+        widths, itemHeight, CheckListDesignWidth - 2 * layout->spacing() - 24);
     // Never narrower than the button row needs, whatever the font.
-    resize(std::max(DesignWidth + wider, sizeHint().width()), DesignHeight);
-    setMinimumSize(DesignWidth, MinHeight);
+    resize(std::max(CheckListDesignWidth + wider, sizeHint().width()), CheckListDesignHeight);
+    setMinimumSize(CheckListDesignWidth, CheckListMinHeight);
 }
 
 TCheckListDlg::~TCheckListDlg() = default;

@@ -33,7 +33,7 @@ QFont ToQFont(const THintFont& font) {
     return qfont;
 }
 
-QColor ToQColor(THintColor color) {
+QColor HintQColor(THintColor color) {
     return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                   static_cast<int>((color >> 16) & 0xFF));
 }
@@ -86,7 +86,7 @@ THintColor THTMLHint::Color() const {
 
 void THTMLHint::SetColor(THintColor color) {
     QPalette palette = QToolTip::palette();
-    palette.setColor(QPalette::ToolTipBase, ToQColor(color));
+    palette.setColor(QPalette::ToolTipBase, HintQColor(color));
     QToolTip::setPalette(palette);
 }
 
@@ -201,7 +201,7 @@ void THTMLHintWindow::paintEvent(QPaintEvent*) {
     for (const THintPiece& piece : m_layout.pieces) {
         const QFont font = ToQFont(piece.font);
         painter.setFont(font);
-        painter.setPen(ToQColor(piece.font.color));
+        painter.setPen(HintQColor(piece.font.color));
         painter.drawText(QPoint(piece.x, piece.y + QFontMetrics(font).ascent()),
                          ToQString(piece.text));
     }

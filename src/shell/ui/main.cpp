@@ -12,6 +12,7 @@
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "items/inspector_colors.h"
+#include "platform/file_system.h"
 #include "projectui/bean_selector_presenter.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
     // Nobody sees an offscreen program's questions: it must never wait on one.
     if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
         host.SetUnattended();
+    }
+    // scripts/start_time.sh times the start up to the shown project.
+    if (ds::GetEnv("DS_REPORT_SHOWN")) {
+        host.ReportWhenShown();
     }
     host.SetSourceEditorMaker(ds::MakeProgramSourceEditor);
     host.SetDebuggerMaker(ds::MakeProgramDebugger);

@@ -18,7 +18,7 @@ constexpr int ButtonHeight = 40;
 constexpr int ScrollButtonWidth = 12;
 constexpr int SeparatorWidth = 6;
 constexpr int ToolbarHeight = 44;
-constexpr int IconSize = 20;
+constexpr int PaletteIconSize = 20;
 } // namespace
 
 TPaletteToolbar::TPaletteToolbar(const TPaletteTab& tab, const TImageList& images,
@@ -58,7 +58,7 @@ TPaletteToolbar::TPaletteToolbar(const TPaletteTab& tab, const TImageList& image
         button->setAutoRaise(true);
         button->setEnabled(b.enabled);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIconSize(QSize(IconSize, IconSize));
+        button->setIconSize(QSize(PaletteIconSize, PaletteIconSize));
         const int width =
             PaletteButtonWidth(button->fontMetrics().horizontalAdvance(button->text()));
         button->setFixedSize(width, ButtonHeight);

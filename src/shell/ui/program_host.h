@@ -87,6 +87,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -309,6 +310,9 @@ public:
     TProgramHost(const TProgramHost&) = delete;
     TProgramHost& operator=(const TProgramHost&) = delete;
 
+    // Prints "shown" on standard output once the first activation has opened the command line's
+    // projects and the events it caused are handled: where a start ends, for timing it.
+    void ReportWhenShown() noexcept { m_reportShown = true; }
     // A run no user can watch (the offscreen platform): the message box's questions are
     // declined and written to standard error, and every other modal dialog is declined, instead
     // of waiting on a dialog nobody sees.
@@ -498,7 +502,15 @@ public:
 
     void RunEventLoop() override {
         m_mainPanel->show();
-        QTimer::singleShot(0, m_mainPanel.get(), [this] { m_mainPanel->FirstActivation(); });
+        QTimer::singleShot(0, m_mainPanel.get(), [this] {
+            m_mainPanel->FirstActivation();
+            if (m_reportShown) {
+                QTimer::singleShot(0, m_mainPanel.get(), [] {
+                    std::fputs("shown\n", stdout);
+                    std::fflush(stdout);
+                });
+            }
+        });
         m_loopRunning = true;
         if (m_terminationPending) {
             QTimer::singleShot(0, m_mainPanel.get(), [this] { m_mainPanel->close(); });
@@ -962,6 +974,7 @@ private:
     // Who answers the program's questions: the dialog, or nobody in an unattended run.
     IMessageResponder* m_questions = &m_dialogResponder;
     std::unique_ptr<TUnattendedDialogs> m_unattendedDialogs;
+    bool m_reportShown = false;
     IMessageResponder* m_previousResponder = nullptr;
     TCheckListDlgHost m_checkListHost;
     TCheckListQuestion m_checkList{m_checkListHost};

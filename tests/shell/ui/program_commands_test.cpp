@@ -57,7 +57,7 @@
 namespace ds {
 namespace {
 
-constexpr std::int32_t Date2020 = (40 << 25) | (1 << 21) | (1 << 16);
+constexpr std::int32_t CommandsDate2020 = (40 << 25) | (1 << 21) | (1 << 16);
 
 // The files the desktop is asked to open.
 class TOpenedFiles final : public QObject {
@@ -235,7 +235,7 @@ TEST_F(ProgramCommands, APackagesNewBeanJoinsThePaletteOnYes) {
     const std::string package = m_setUp.folder.File("GlowLamp.KSupd");
     {
         TFilePak pak(m_setUp.folder.File("glow.pak"), false);
-        pak.AddStream("Beans\\GlowLamp\\GlowLamp.bean", bean, Date2020);
+        pak.AddStream("Beans\\GlowLamp\\GlowLamp.bean", bean, CommandsDate2020);
         const TLines description = {"[Comment]", "The glowing lamp", "[AutoInstallToPalette]",
                                     "PageName=Lamps", "BeanName=GlowLamp"};
         pak.SaveAsUpdate(package, 0, "", &description);

@@ -209,13 +209,13 @@ TEST_F(ProgramProcess, ASecondStartWithoutAFileIsDeclinedUnattendedAndEnds) {
 }
 
 TEST_F(ProgramProcess, APackageOfTheCommandLineIsOfferedAndDeclinedUnattended) {
-    constexpr std::int32_t Date2020 = (40 << 25) | (1 << 21) | (1 << 16);
+    constexpr std::int32_t ProcessDate2020 = (40 << 25) | (1 << 21) | (1 << 16);
     std::string bean = ReadFileBytes(std::string(DS_FIXTURES_DIR) +
                                      "/../../data/Beans/NoticeLamp/NoticeLamp.bean");
     bean.replace(0, bean.find(']') + 1, "[CmdLamp]");
     {
         TFilePak pak(m_folder.File("CmdLamp.pak"), false);
-        pak.AddStream("Beans\\CmdLamp\\CmdLamp.bean", bean, Date2020);
+        pak.AddStream("Beans\\CmdLamp\\CmdLamp.bean", bean, ProcessDate2020);
         const TLines description = {"[Comment]", "A lamp"};
         pak.SaveAsUpdate(m_folder.File("Work/CmdLamp.KSupd"), 0, "", &description);
     }

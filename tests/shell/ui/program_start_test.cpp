@@ -40,7 +40,7 @@
 namespace ds {
 namespace {
 
-constexpr std::int32_t Date2020 = (40 << 25) | (1 << 21) | (1 << 16);
+constexpr std::int32_t StartDate2020 = (40 << 25) | (1 << 21) | (1 << 16);
 
 class ProgramStart : public ::testing::Test {
 protected:
@@ -61,7 +61,7 @@ protected:
         const std::string package = m_setUp.folder.File(rel);
         MakeDirectories(package.substr(0, package.rfind('/')));
         TFilePak pak(m_setUp.folder.File(name + ".pak"), false);
-        pak.AddStream("Beans\\" + name + "\\" + name + ".bean", bean, Date2020);
+        pak.AddStream("Beans\\" + name + "\\" + name + ".bean", bean, StartDate2020);
         const TLines description = {"[Comment]", "A lamp"};
         pak.SaveAsUpdate(package, 0, "", &description);
         return package;
