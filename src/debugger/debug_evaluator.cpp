@@ -570,8 +570,15 @@ std::int64_t TDebugEvaluator::ReadBasic(const ksdbgSymbol& record, const ksdbgTy
                                         std::uint32_t address, bool& ok) {
     std::uint32_t raw = ReadSymbolValue(record, type, address, ok);
     if (record.bitField == KSDBG_BIT_FIELD) {
-        raw >>= (record.bitOffset & 31);
-        raw &= static_cast<std::uint32_t>(LowBitsMask(static_cast<int>(record.bitWidth)));
+        const auto mask =
+            static_cast<std::uint32_t>(LowBitsMask(static_cast<int>(record.bitWidth)));
+        raw = (raw >> (record.bitOffset & 31)) & mask;
+        // A signed field's top bit is its sign: -3 in four bits is 1101b, not 13.
+        const bool isSigned = type->basicType == 1 || type->basicType == 3 ||
+                              type->basicType == 5 || type->basicType == 7;
+        if (isSigned && record.bitWidth > 0 && (raw & ~(mask >> 1)) != 0) {
+            raw |= ~mask;
+        }
     }
     return Widen(raw, type->basicType);
 }
