@@ -185,6 +185,7 @@ TEvalResult TDebugEvaluator::EvaluateExpression(std::string_view expression, std
     result.Ok = true;
     result.Text = std::move(text);
     result.Address = r.Address;
+    result.OwnAddress = r.OwnAddress;
     return result;
 }
 
@@ -332,6 +333,8 @@ void TDebugEvaluator::ResolveIdentifier(TResolved& r) {
     r.Record = info;
     r.Type = info.type;
     r.HaveSymbol = true;
+    r.OwnAddress =
+        info.storageClass > KSDBG_CLASS_REGISTER && info.storageClass < KSDBG_CLASS_STACK;
     const std::optional<std::uint32_t> address = GetSymbolAddress(r.Record);
     if (!address) {
         Fail(r, 8);
@@ -398,6 +401,7 @@ void TDebugEvaluator::ParseMemoryAccess(TResolved& r) {
     r.Record.storageClass = 4;
     r.Address = address;
     r.HaveSymbol = true;
+    r.OwnAddress = true;
     const std::uint16_t basic = letter == 'C' ? 1 : letter == 'L' ? 8 : letter == 'W' ? 6 : 2;
     if (const ksdbgType* type = m_symbols.SearchUserTypeNo(basic)) {
         r.MemoryType = *type;
@@ -436,6 +440,7 @@ void TDebugEvaluator::ApplyDerefs(TResolved& r) {
             return;
         }
         r.Address = target;
+        r.OwnAddress = false;
         r.Type = r.Type->element;
         // What a pointer points at lives in memory, wherever the pointer itself was held.
         if (r.Record.storageClass == KSDBG_CLASS_REGISTER) {
