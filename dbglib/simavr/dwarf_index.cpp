@@ -890,8 +890,10 @@ int TDwarfIndex::ScopeAt(std::uint32_t address) const {
         if (!Holds(scope.ranges, address)) {
             continue;
         }
+        // A block is read after the scope that holds it: of two with the same code (optimised
+        // code gives a block all of its function's) the inner one wins.
         const std::uint32_t span = Span(scope.ranges);
-        if (best < 0 || span < bestSpan) {
+        if (best < 0 || span <= bestSpan) {
             best = static_cast<int>(i);
             bestSpan = span;
         }

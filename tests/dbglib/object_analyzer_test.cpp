@@ -354,6 +354,9 @@ TEST(ObjectAnalyzer, OptimisedLocationsFollowTheProgramCounter) {
     }
     EXPECT_GT(places.size(), 1u) << testing::PrintToString(places);
     EXPECT_GT(unreadable, 0);
+    // A block with all of its function's code is the scope there, not the function.
+    ASSERT_EQ(setActualAddr(Symbol("Tick", 1)->address), 0);
+    EXPECT_EQ(getSymbolInfo("ticks", &info, ""), 0u);
 }
 
 TEST(ObjectAnalyzer, MapsLinesAndAddressesBothWays) {
