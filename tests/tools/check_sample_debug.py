@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Debugs the sample project on the simulated chip, end to end.
 
-Copies data/Projects/TimerUart into WORK, sets its optimisation to -O0, lets the batch program
-generate and build it, adds the user code of sample_project_steps.py's usercode step to
-PTmr1_OnInterrupt and builds again; then runs the integration test SampleDebug on the copy and,
-given the GUI test program, SampleDebugWindows offscreen (DS_SHOT_DIR keeps its pictures).
+Copies data/Projects/TimerUart into WORK twice, one copy at -O0 (locals in a frame) and one at
+the shipped -Os (locals in registers); for each lets the batch program generate and build it,
+adds the user code of sample_project_steps.py's usercode step to PTmr1_OnInterrupt and builds
+again; then runs the integration test SampleDebug on the copy and, given the GUI test program,
+SampleDebugWindows offscreen (DS_SHOT_DIR keeps its pictures).
 
 Usage: check_sample_debug.py --batch PROGRAM --tests DS_INTEGRATION_TESTS --source-data DATA
                              --work WORK [--gui-tests DS_GUI_TESTS]
@@ -37,22 +38,26 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--gui-tests")
     args = parser.parse_args()
-    steps.step_copy(args)
-    ks = os.path.join(steps.project_copy(args.work), steps.PROJECT + ".ks")
-    set_optimisation(ks, 3)  # -O0: every line keeps its code
-    steps.run_batch(args, 1)
-    steps.step_usercode(args)
-    done = subprocess.run([args.tests, "--gtest_filter=SampleDebug.*"],
-                          env=dict(os.environ, DS_SAMPLE_DEBUG_PROJECT=ks))
-    if done.returncode != 0:
-        steps.fail(f"SampleDebug ended with {done.returncode}")
-    if args.gui_tests:
-        done = subprocess.run([args.gui_tests, "--gtest_filter=SampleDebugWindows.*"],
-                              env=dict(os.environ, DS_SAMPLE_DEBUG_PROJECT=ks,
-                                       QT_QPA_PLATFORM="offscreen"))
+    top = args.work
+    # The optimisation item's index: 3 is -O0 (every line keeps its code), 0 the shipped -Os.
+    for level, index in (("O0", 3), ("Os", 0)):
+        args.work = os.path.join(top, level)
+        steps.step_copy(args)
+        ks = os.path.join(steps.project_copy(args.work), steps.PROJECT + ".ks")
+        set_optimisation(ks, index)
+        steps.run_batch(args, 1)
+        steps.step_usercode(args)
+        done = subprocess.run([args.tests, "--gtest_filter=SampleDebug.*"],
+                              env=dict(os.environ, DS_SAMPLE_DEBUG_PROJECT=ks))
         if done.returncode != 0:
-            steps.fail(f"SampleDebugWindows ended with {done.returncode}")
-    shutil.rmtree(args.work)
+            steps.fail(f"SampleDebug at -{level} ended with {done.returncode}")
+        if args.gui_tests:
+            done = subprocess.run([args.gui_tests, "--gtest_filter=SampleDebugWindows.*"],
+                                  env=dict(os.environ, DS_SAMPLE_DEBUG_PROJECT=ks,
+                                           QT_QPA_PLATFORM="offscreen"))
+            if done.returncode != 0:
+                steps.fail(f"SampleDebugWindows at -{level} ended with {done.returncode}")
+    shutil.rmtree(top)
 
 
 if __name__ == "__main__":
