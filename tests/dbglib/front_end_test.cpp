@@ -9,8 +9,8 @@
 #include "debugger/i_debug_session_host.h"
 #include "debugger/target_memory_cache.h"
 
-#include "support/fake_clock.h"
 #include "support/line_of.h"
+#include "support/ticking_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +25,11 @@ namespace {
 constexpr int Stopped = 4;
 constexpr int Tracing = 6;
 
-// A clock that moves 40 ms at each reading, so a step's slice ends after a few library calls
-// whatever the machine's speed.
-class TTickingClock final : public IClock {
-public:
-    [[nodiscard]] std::int64_t NowMs() const override { return m_now += 40; }
-    void SleepMs(std::int64_t ms) override { m_now += ms; }
-
-private:
-    mutable std::int64_t m_now = 0;
-};
-
 // The program around a run: a generated and compiled project whose program is one of the test
 // programs; it records where the execution point is shown and every message.
-class TProgramHost final : public IDebugSessionHost {
+class TRunHost final : public IDebugSessionHost {
 public:
-    explicit TProgramHost(std::string program) : m_program(std::move(program)) {}
+    explicit TRunHost(std::string program) : m_program(std::move(program)) {}
     std::optional<TDebugTarget> CurrentTarget() override {
         return TDebugTarget{"simavr", "ksdbg_simavr",     "ATmega328P", true,
                             true,     DS_DBGLIB_PROGRAMS, m_program};
@@ -135,8 +124,8 @@ protected:
             EvalErrorText(evaluator.ModifyExpression(expression, value, EvalFlags::Decimal).Code));
     }
 
-    TProgramHost host{GetParam()};
-    TTickingClock clock;
+    TRunHost host{GetParam()};
+    test::TTickingClock clock;
     TDebugSession session{host, clock};
     TLibrarySymbols symbols{[this] { return session.Library(); }};
     TTargetMemoryCache cache{session, clock};

@@ -4,7 +4,7 @@
 #include "project/i_debugger.h"
 
 #include "debugger/fake_debugger_library.h"
-#include "support/fake_clock.h"
+#include "support/ticking_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +17,6 @@
 
 namespace ds {
 namespace {
-
-// A clock that moves 40 ms whenever it is read, as a busy target would take time.
-class TTickingClock final : public IClock {
-public:
-    [[nodiscard]] std::int64_t NowMs() const override { return m_now += 40; }
-    void SleepMs(std::int64_t ms) override { m_now += ms; }
-
-private:
-    mutable std::int64_t m_now = 0;
-};
 
 class TRecordingHost final : public IDebugSessionHost {
 public:
@@ -94,7 +84,7 @@ protected:
 
     test::TFakeDebuggerScript script;
     TRecordingHost host;
-    TTickingClock clock;
+    test::TTickingClock clock;
     TDebugSession session{host, clock};
 };
 
