@@ -1,11 +1,11 @@
 // The sample project debugged end to end on the simulated chip: tests/tools/check_sample_debug.py
-// builds copies at -O0 and at -Os (user code counting in PTmr1_OnInterrupt) with the batch
-// program and names one in DS_SAMPLE_DEBUG_PROJECT; without it the test is skipped. The
-// program's debugger, with its windows null, starts the run, shows the start-up code as code
-// without lines, stops at a breakpoint in the interrupt's event, watches and changes the counter,
-// reads and changes a parameter and a local of the serial driver, steps over its first line,
-// steps into and over every line of the event and the driver, reads the USART's registers and
-// the vector table, and ends the run.
+// builds copies at -O0 and at -Os (user code counting in PTmr1_OnInterrupt, a long wait called in
+// main's loop) with the batch program and names one in DS_SAMPLE_DEBUG_PROJECT; without it the
+// test is skipped. The program's debugger, with its windows null, starts the run, shows the
+// start-up code as code without lines, stops at a breakpoint in the interrupt's event, watches
+// and changes the counter, reads and changes a parameter and a local of the serial driver, steps
+// over its first line, steps into and over every line of the event and the driver, stops a step
+// over the long wait, reads the USART's registers and the vector table, and ends the run.
 
 #include "codegen/model_services.h"
 
@@ -19,9 +19,9 @@
 #include "shell/tool_gen_services.h"
 
 #include "support/current_project.h"
-#include "support/fake_clock.h"
 #include "support/line_of.h"
 #include "support/test_folder.h"
+#include "support/ticking_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,7 @@ namespace ds {
 namespace {
 
 constexpr int Stopped = 4;
+constexpr int Tracing = 6;
 
 TEST(SampleDebug, TheSampleStopsInItsEventAndIsWatchedSteppedAndEnded) {
     const char* const file = std::getenv("DS_SAMPLE_DEBUG_PROJECT");
@@ -56,7 +57,7 @@ TEST(SampleDebug, TheSampleStopsInItsEventAndIsWatchedSteppedAndEnded) {
     ASSERT_FALSE(project.LastGenerationFailed());
     project.SetBuildState(true);
 
-    test::TFakeClock clock;
+    test::TTickingClock clock;
     TProgramDebugger debugger(
         clock, [&] { return &project; }, [] { return TDebugOptions{}; });
     TDebugSession& session = debugger.Session();
@@ -184,6 +185,28 @@ TEST(SampleDebug, TheSampleStopsInItsEventAndIsWatchedSteppedAndEnded) {
         }
         EXPECT_LT(steps, 80);
     }
+
+    // A Step Over of the long wait in main's loop goes on in slices; Stop ends it at once in
+    // the wait, and the target runs no further.
+    const std::string program = module("TimerUart.c");
+    ASSERT_FALSE(program.empty());
+    const int waitLine = test::LineOf(program, "Wait();");
+    ASSERT_GT(waitLine, 0);
+    ASSERT_EQ(session.DebugRunToLine(program, static_cast<std::uint32_t>(waitLine), 0), 0);
+    const TPlace wait = settle(200);
+    ASSERT_EQ(wait.line, waitLine);
+    debugger.DebugStepOver(true);
+    debugger.DebuggerIdle();
+    ASSERT_EQ(debugger.GetDebugState(), Tracing) << "the wait runs over the step's slices";
+    debugger.DebugStop();
+    EXPECT_EQ(debugger.GetDebugState(), Stopped);
+    const TPlace stopped = place();
+    EXPECT_NE(stopped.pc, wait.pc);
+    for (int i = 0; i < 5; ++i) {
+        debugger.DebuggerIdle();
+    }
+    EXPECT_EQ(debugger.GetDebugState(), Stopped);
+    EXPECT_EQ(place().pc, stopped.pc) << "the target does not run on";
 
     // The USART runs at 9600 baud from 16 MHz: UBRR0L holds 103.
     std::uint8_t ubrr = 0;

@@ -3,9 +3,10 @@
 
 Copies data/Projects/TimerUart into WORK twice, one copy at -O0 (locals in a frame) and one at
 the shipped -Os (locals in registers); for each lets the batch program generate and build it,
-adds the user code of sample_project_steps.py's usercode step to PTmr1_OnInterrupt and builds
-again; then runs the integration test SampleDebug on the copy and, given the GUI test program,
-SampleDebugWindows offscreen (DS_SHOT_DIR keeps its pictures).
+adds the user code of sample_project_steps.py's usercode step to PTmr1_OnInterrupt and a call
+of a long wait to main's loop, and builds again; then runs the integration test SampleDebug on
+the copy and, given the GUI test program, SampleDebugWindows offscreen (DS_SHOT_DIR keeps its
+pictures).
 
 Usage: check_sample_debug.py --batch PROGRAM --tests DS_INTEGRATION_TESTS --source-data DATA
                              --work WORK [--gui-tests DS_GUI_TESTS]
@@ -30,6 +31,30 @@ def set_optimisation(ks, index):
         f.write("\n".join(lines))
 
 
+# A call in main's loop that runs for about a simulated second: a step over it is a long step.
+MAIN_WAIT = """
+static void __attribute__((noinline)) Wait(void)
+{
+  for (volatile unsigned long i = 0UL; i < 200000UL; ++i) {
+  }
+}
+
+int main(void)"""
+
+
+def add_wait(work):
+    main = os.path.join(steps.code_folder(work), steps.PROJECT + ".c")
+    with open(main, encoding="latin-1") as f:
+        text = f.read()
+    mark = "/* Write your code here */"
+    if "int main(void)" not in text or mark not in text:
+        steps.fail("no main loop in " + main)
+    text = text.replace("int main(void)", MAIN_WAIT.lstrip("\n"), 1)
+    text = text.replace(mark, mark + "\n    Wait();", 1)
+    with open(main, "w", encoding="latin-1") as f:
+        f.write(text)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--batch", required=True)
@@ -47,6 +72,12 @@ def main():
         set_optimisation(ks, index)
         steps.run_batch(args, 1)
         steps.step_usercode(args)
+        add_wait(args.work)
+        steps.run_batch(args, 4)
+        with open(os.path.join(steps.code_folder(args.work), steps.PROJECT + ".c"),
+                  encoding="latin-1") as f:
+            if "Wait();" not in f.read():
+                steps.fail("the fourth run lost the call of Wait in main")
         done = subprocess.run([args.tests, "--gtest_filter=SampleDebug.*"],
                               env=dict(os.environ, DS_SAMPLE_DEBUG_PROJECT=ks))
         if done.returncode != 0:
