@@ -7,6 +7,7 @@
 #include "debugger/debug_evaluator.h"
 #include "debugger/debug_session.h"
 #include "debugger/i_debug_session_host.h"
+#include "debugger/symbol_browser.h"
 #include "debugger/target_memory_cache.h"
 
 #include "support/line_of.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -176,6 +178,17 @@ TEST_P(FrontEnd, ArraysOfEveryLengthAndSignedBitFieldsPrintAsTheyAre) {
     EXPECT_EQ(Show("gFlags.c"), "300");
     EXPECT_EQ(Change("gBig", "\"nineteen characters\""), "O.K.");
     EXPECT_EQ(Show("gBig"), "\"nineteen characters\"");
+
+    // The symbol browser declares the arrays with their high bounds.
+    TLibrarySymbolSource source{[this] { return session.Library(); }};
+    std::vector<std::string> declared;
+    for (const ksdbgSymbol* symbol : GetGlobalVariables(source)) {
+        declared.push_back(DeclText(symbol->name, false, symbol->type));
+    }
+    for (const char* declaration : {"char gBig[199]", "int gMany[299]"}) {
+        EXPECT_NE(std::find(declared.begin(), declared.end(), declaration), declared.end())
+            << declaration << " in " << testing::PrintToString(declared);
+    }
 }
 
 TEST_P(FrontEnd, AStepOverAFunctionsFirstLineReachesItsNextLine) {
