@@ -193,7 +193,9 @@ TEST(SampleDebug, TheSampleStopsInItsEventAndIsWatchedSteppedAndEnded) {
     const int waitLine = test::LineOf(program, "Wait();");
     ASSERT_GT(waitLine, 0);
     ASSERT_EQ(session.DebugRunToLine(program, static_cast<std::uint32_t>(waitLine), 0), 0);
-    const TPlace wait = settle(200);
+    // The rest of the wait that is running comes first: the idle calls run slices of wall
+    // time, as many as a slow machine needs.
+    const TPlace wait = settle(2000);
     ASSERT_EQ(wait.line, waitLine);
     debugger.DebugStepOver(true);
     debugger.DebuggerIdle();

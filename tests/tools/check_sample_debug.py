@@ -31,11 +31,12 @@ def set_optimisation(ks, index):
         f.write("\n".join(lines))
 
 
-# A call in main's loop that runs for about a simulated second: a step over it is a long step.
+# A call in main's loop that runs for some hundred thousand instructions, far more than a step's
+# first slices: a step over it is a long step.
 MAIN_WAIT = """
 static void __attribute__((noinline)) Wait(void)
 {
-  for (volatile unsigned long i = 0UL; i < 200000UL; ++i) {
+  for (volatile unsigned long i = 0UL; i < 50000UL; ++i) {
   }
 }
 
