@@ -233,7 +233,7 @@ TEST_P(FrontEnd, CodeWithoutLinesShowsTheWholeMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, FrontEnd, ::testing::Values("dbg_o0", "dbg_os"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& program) { return std::string(program.param); });
 
 } // namespace
 } // namespace ds
