@@ -21,6 +21,7 @@ constexpr int MaxDepth = 200;
 constexpr int MaxTypeSteps = 64;
 constexpr std::size_t MaxDimensions = 16;
 constexpr std::uint8_t FrameRegisterY = 28;
+constexpr std::size_t MaxPlaces = 4096;
 
 void CopyName(char* target, std::size_t capacity, std::string_view name) {
     const std::size_t n = std::min(name.size(), capacity - 1);
@@ -46,13 +47,22 @@ std::optional<Dwarf_Word> AttrUnsigned(Dwarf_Die* die, unsigned name) {
     return value;
 }
 
-std::optional<Dwarf_Sword> AttrSigned(Dwarf_Die* die, unsigned name) {
+// An integer that may be negative: GCC writes negative values as sdata and others in the
+// smallest data form, which holds them unsigned (an upper bound of 200 is the byte 0xC8).
+std::optional<std::int64_t> AttrInteger(Dwarf_Die* die, unsigned name) {
     Dwarf_Attribute attr;
-    Dwarf_Sword value = 0;
-    if (dwarf_attr_integrate(die, name, &attr) == nullptr || dwarf_formsdata(&attr, &value) != 0) {
+    if (dwarf_attr_integrate(die, name, &attr) == nullptr) {
         return std::nullopt;
     }
-    return value;
+    if (dwarf_whatform(&attr) == DW_FORM_sdata || dwarf_whatform(&attr) == DW_FORM_implicit_const) {
+        Dwarf_Sword value = 0;
+        return dwarf_formsdata(&attr, &value) == 0 ? std::optional<std::int64_t>(value)
+                                                   : std::nullopt;
+    }
+    Dwarf_Word value = 0;
+    return dwarf_formudata(&attr, &value) == 0
+               ? std::optional<std::int64_t>(static_cast<std::int64_t>(value))
+               : std::nullopt;
 }
 
 bool AttrFlag(Dwarf_Die* die, unsigned name) {
@@ -114,6 +124,58 @@ TRanges DieRanges(Dwarf_Die* die) {
 bool Holds(const TRanges& ranges, std::uint32_t address) {
     return std::any_of(ranges.begin(), ranges.end(),
                        [&](const auto& r) { return address >= r.first && address < r.second; });
+}
+
+// The place one location expression names: a frame offset from Y, or one register or a run of
+// consecutive registers holding the value lowest byte first (DW_OP_piece by piece, or one
+// register for a value of size bytes, which avr-gcc keeps in the registers above it). False for
+// anything else: computed values, registers out of order, places in memory.
+bool ExpressionPlace(const Dwarf_Op* ops, std::size_t count, std::uint32_t size, TPlace& place) {
+    const auto registerOf = [](const Dwarf_Op& op) -> std::optional<std::uint32_t> {
+        if (op.atom >= DW_OP_reg0 && op.atom <= DW_OP_reg31) {
+            return static_cast<std::uint32_t>(op.atom - DW_OP_reg0);
+        }
+        if (op.atom == DW_OP_regx && op.number < 32) {
+            return static_cast<std::uint32_t>(op.number);
+        }
+        return std::nullopt;
+    };
+    if (count == 1 && ops[0].atom == DW_OP_breg0 + FrameRegisterY) {
+        place.storageClass = KSDBG_CLASS_STACK;
+        place.address = static_cast<std::uint32_t>(static_cast<std::int32_t>(ops[0].number));
+        return true;
+    }
+    std::uint32_t first = 0;
+    std::uint32_t bytes = 0;
+    if (count == 1) {
+        const auto number = registerOf(ops[0]);
+        if (!number) {
+            return false;
+        }
+        first = *number;
+        bytes = std::clamp<std::uint32_t>(size, 1, 4);
+    } else {
+        if (count % 2 != 0) {
+            return false;
+        }
+        for (std::size_t i = 0; i < count; i += 2) {
+            const auto number = registerOf(ops[i]);
+            if (!number || ops[i + 1].atom != DW_OP_piece || ops[i + 1].number == 0 ||
+                (i > 0 && *number != first + bytes)) {
+                return false;
+            }
+            first = i == 0 ? *number : first;
+            bytes += static_cast<std::uint32_t>(std::min<Dwarf_Word>(ops[i + 1].number, 4));
+        }
+    }
+    if (bytes > 4 || first + bytes > 32) {
+        return false;
+    }
+    const std::string name =
+        "R" + std::to_string(first) + (bytes > 1 ? ":R" + std::to_string(first + bytes - 1) : "");
+    place.storageClass = KSDBG_CLASS_REGISTER;
+    CopyName(place.registerName.data(), place.registerName.size(), name);
+    return true;
 }
 
 std::uint32_t Span(const TRanges& ranges) {
@@ -319,10 +381,15 @@ private:
         if (AttrFlag(die, DW_AT_declaration) && !HasLocation(die)) {
             return;
         }
+        // A module-level variable without a place is a declaration of one defined elsewhere.
+        if (scope < 0 && !HasLocation(die)) {
+            return;
+        }
+        const ksdbgType* const type = TypeOf(die, 0);
         ksdbgSymbol candidate{};
         bool readable = true;
-        // A module-level variable without a place is a declaration of one defined elsewhere.
-        if ((scope < 0 && !HasLocation(die)) || !Locate(die, candidate, readable)) {
+        std::vector<TPlace> places;
+        if (!Locate(die, type != nullptr ? type->size : 1, candidate, readable, places)) {
             return;
         }
         ksdbgSymbol& symbol = NewSymbol(die, kind);
@@ -335,9 +402,12 @@ private:
                 symbol.storageClass = KSDBG_CLASS_STATIC;
             }
         }
-        symbol.type = TypeOf(die, 0);
+        symbol.type = type;
         if (!readable) {
             m_index.m_unreadable.push_back(&symbol);
+        }
+        if (!places.empty()) {
+            m_index.m_places.emplace(&symbol, std::move(places));
         }
         if (scope < 0) {
             m_unit->symbols.push_back(&symbol);
@@ -361,51 +431,78 @@ private:
         return dwarf_attr_integrate(die, DW_AT_location, &attr) != nullptr;
     }
 
-    // Fills address, storage class and register of the symbol. False for a variable the
-    // linker dropped (address 0) or a declaration without place; readable false for a value
-    // the target cannot be read for in one piece (location lists, pieces, computed values).
-    static bool Locate(Dwarf_Die* die, ksdbgSymbol& symbol, bool& readable) {
+    // Fills address, storage class and register of the symbol (size bytes). False for a
+    // variable the linker dropped (address 0). Readable false for a value the target cannot be
+    // read for (optimised away, computed). A place that moves with the program counter (a
+    // location list, as optimised code has) goes to places, one per range that names one; the
+    // symbol then takes the first of them.
+    static bool Locate(Dwarf_Die* die, std::uint32_t size, ksdbgSymbol& symbol, bool& readable,
+                       std::vector<TPlace>& places) {
         Dwarf_Attribute attr;
+        symbol.storageClass = KSDBG_CLASS_NO_VALUE;
         if (dwarf_attr_integrate(die, DW_AT_location, &attr) == nullptr) {
             // Optimised away: the name stays known, its value does not.
             readable = false;
-            symbol.storageClass = KSDBG_CLASS_NO_VALUE;
             return true;
         }
         const unsigned form = dwarf_whatform(&attr);
-        Dwarf_Op* ops = nullptr;
-        std::size_t count = 0;
         const bool expression = form == DW_FORM_exprloc || form == DW_FORM_block ||
                                 form == DW_FORM_block1 || form == DW_FORM_block2 ||
                                 form == DW_FORM_block4;
-        if (!expression || dwarf_getlocation(&attr, &ops, &count) != 0 || count != 1) {
-            readable = false;
-            symbol.storageClass = KSDBG_CLASS_NO_VALUE;
+        if (!expression) {
+            ReadPlaces(&attr, size, places);
+            readable = !places.empty();
+            if (readable) {
+                Take(places.front(), symbol);
+            }
             return true;
         }
-        const Dwarf_Op& op = ops[0];
-        if (op.atom == DW_OP_addr) {
-            if (op.number == 0) {
+        Dwarf_Op* ops = nullptr;
+        std::size_t count = 0;
+        if (dwarf_getlocation(&attr, &ops, &count) != 0 || count == 0) {
+            readable = false;
+            return true;
+        }
+        if (count == 1 && ops[0].atom == DW_OP_addr) {
+            if (ops[0].number == 0) {
                 return false;
             }
-            symbol.address = static_cast<std::uint32_t>(op.number);
+            symbol.address = static_cast<std::uint32_t>(ops[0].number);
             symbol.storageClass = KSDBG_CLASS_GLOBAL;
             return true;
         }
-        if (op.atom == DW_OP_breg0 + FrameRegisterY) {
-            symbol.address = static_cast<std::uint32_t>(static_cast<std::int32_t>(op.number));
-            symbol.storageClass = KSDBG_CLASS_STACK;
-            return true;
+        TPlace place;
+        readable = ExpressionPlace(ops, count, size, place);
+        if (readable) {
+            Take(place, symbol);
         }
-        if (op.atom >= DW_OP_reg0 && op.atom <= DW_OP_reg31) {
-            symbol.storageClass = KSDBG_CLASS_REGISTER;
-            const std::string name = "R" + std::to_string(op.atom - DW_OP_reg0);
-            CopyName(symbol.registerName, sizeof symbol.registerName, name);
-            return true;
-        }
-        readable = false;
-        symbol.storageClass = KSDBG_CLASS_NO_VALUE;
         return true;
+    }
+
+    // The ranges of a location list with the place each names; at most MaxPlaces, so a damaged
+    // list cannot run on.
+    static void ReadPlaces(Dwarf_Attribute* attr, std::uint32_t size, std::vector<TPlace>& places) {
+        Dwarf_Addr base = 0;
+        Dwarf_Addr start = 0;
+        Dwarf_Addr end = 0;
+        Dwarf_Op* ops = nullptr;
+        std::size_t count = 0;
+        ptrdiff_t offset = 0;
+        while (places.size() < MaxPlaces &&
+               (offset = dwarf_getlocations(attr, offset, &base, &start, &end, &ops, &count)) > 0) {
+            TPlace place;
+            if (end > start && ExpressionPlace(ops, count, size, place)) {
+                place.low = static_cast<std::uint32_t>(start);
+                place.high = static_cast<std::uint32_t>(end);
+                places.push_back(place);
+            }
+        }
+    }
+
+    static void Take(const TPlace& place, ksdbgSymbol& symbol) {
+        symbol.storageClass = place.storageClass;
+        symbol.address = place.address;
+        std::memcpy(symbol.registerName, place.registerName.data(), sizeof symbol.registerName);
     }
 
     const ksdbgType* ResultType(Dwarf_Die* die) {
@@ -588,7 +685,7 @@ private:
         ksdbgSymbol* last = nullptr;
         ForEachChild(die, DW_TAG_enumerator, [&](Dwarf_Die* item) {
             ksdbgSymbol& symbol = NewSymbol(item, KSDBG_SYM_ENUMERATOR);
-            const auto value = AttrSigned(item, DW_AT_const_value);
+            const auto value = AttrInteger(item, DW_AT_const_value);
             symbol.address = static_cast<std::uint32_t>(value.value_or(0));
             (last != nullptr ? last->next : first) = &symbol;
             last = &symbol;
@@ -608,9 +705,9 @@ private:
             if (bounds.size() / 2 >= MaxDimensions) {
                 ThrowAnalyzerError(CorruptedSymbols, "too many array dimensions");
             }
-            const std::int64_t low = AttrSigned(range, DW_AT_lower_bound).value_or(0);
+            const std::int64_t low = AttrInteger(range, DW_AT_lower_bound).value_or(0);
             std::int64_t high = low - 1;
-            if (const auto upper = AttrSigned(range, DW_AT_upper_bound)) {
+            if (const auto upper = AttrInteger(range, DW_AT_upper_bound)) {
                 high = *upper;
             } else if (const auto n = AttrUnsigned(range, DW_AT_count)) {
                 high = low + static_cast<std::int64_t>(*n) - 1;
@@ -793,8 +890,10 @@ int TDwarfIndex::ScopeAt(std::uint32_t address) const {
         if (!Holds(scope.ranges, address)) {
             continue;
         }
+        // A block is read after the scope that holds it: of two with the same code (optimised
+        // code gives a block all of its function's) the inner one wins.
         const std::uint32_t span = Span(scope.ranges);
-        if (best < 0 || span < bestSpan) {
+        if (best < 0 || span <= bestSpan) {
             best = static_cast<int>(i);
             bestSpan = span;
         }
@@ -823,6 +922,28 @@ std::vector<const ksdbgSymbol*> TDwarfIndex::AllNamed(std::string_view name) con
 
 bool TDwarfIndex::Unreadable(const ksdbgSymbol* symbol) const {
     return std::binary_search(m_unreadable.begin(), m_unreadable.end(), symbol);
+}
+
+bool TDwarfIndex::PlaceAt(const ksdbgSymbol* symbol, std::uint32_t address,
+                          ksdbgSymbol& info) const {
+    if (Unreadable(symbol)) {
+        return false;
+    }
+    const auto moving = m_places.find(symbol);
+    if (moving == m_places.end()) {
+        return true;
+    }
+    const auto& places = moving->second;
+    const auto place = std::find_if(places.begin(), places.end(), [&](const TPlace& p) {
+        return address >= p.low && address < p.high;
+    });
+    if (place == places.end()) {
+        return false;
+    }
+    info.storageClass = place->storageClass;
+    info.address = place->address;
+    std::memcpy(info.registerName, place->registerName.data(), sizeof info.registerName);
+    return true;
 }
 
 const ksdbgType* TDwarfIndex::BasicType(std::uint16_t number) const {

@@ -7,6 +7,7 @@
 
 #include "debugger/ksdbg_abi.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -34,6 +35,16 @@ struct TDwarfUnit {
     std::map<std::uint16_t, std::uint32_t> lineStarts;           // line with code -> lowest address
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges; // code of the unit
     std::vector<ksdbgSymbol*> symbols; // globals, statics and functions of the unit
+};
+
+// Where a variable lives while the program counter lies in [low, high): a register or a run of
+// them (storage class 0), or a frame offset (5).
+struct TPlace {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::uint8_t storageClass = KSDBG_CLASS_NO_VALUE;
+    std::uint32_t address = 0;
+    std::array<char, KSDBG_REGISTER_NAME_CAPACITY> registerName{};
 };
 
 // A function or a block inside one: where it is visible and what it declares.
@@ -79,6 +90,10 @@ public:
     // Every symbol record with the name, module-level ones first.
     [[nodiscard]] std::vector<const ksdbgSymbol*> AllNamed(std::string_view name) const;
     [[nodiscard]] bool Unreadable(const ksdbgSymbol* symbol) const;
+    // Whether the symbol's value can be read with the program counter at the address; a
+    // variable whose place moves with it gets its place there in info.
+    [[nodiscard]] bool PlaceAt(const ksdbgSymbol* symbol, std::uint32_t address,
+                               ksdbgSymbol& info) const;
     // The library's own record of a basic type number; null for an unknown number.
     [[nodiscard]] const ksdbgType* BasicType(std::uint16_t number) const;
 
@@ -90,7 +105,8 @@ private:
     std::deque<ksdbgType> m_types;
     std::deque<std::vector<std::int32_t>> m_bounds;
     std::vector<const ksdbgSymbol*> m_unreadable; // sorted
-    std::vector<ksdbgSymbol*> m_allSymbols;       // module-level first, then locals
+    std::map<const ksdbgSymbol*, std::vector<TPlace>> m_places;
+    std::vector<ksdbgSymbol*> m_allSymbols; // module-level first, then locals
     std::map<std::uint16_t, ksdbgType> m_basicTypes;
 };
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -144,6 +145,13 @@ std::string Text(const char* text) {
     return text != nullptr ? std::string(text) : std::string();
 }
 
+// The idle call's time slice is measured in wall time: the chip keeps pace with the real one.
+std::int64_t SteadyMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 } // namespace ds
@@ -209,8 +217,10 @@ KSDBG_EXPORT uint32_t getAddrFromLine(uint16_t module, uint16_t line, int32_t ex
 }
 
 KSDBG_EXPORT uint16_t getLineFromAddr(uint32_t address, uint16_t* module, int32_t* lineFound) {
+    // An address without a line of its own is in no module: the front end then shows the
+    // whole memory's disassembly.
     if (module != nullptr) {
-        *module = 0;
+        *module = KSDBG_NO_MODULE;
     }
     if (lineFound != nullptr) {
         *lineFound = 0;
@@ -460,12 +470,14 @@ KSDBG_EXPORT int32_t initDebug(const char* /*installRoot*/, const char* cpuVaria
             }
         }
         auto backend = std::make_unique<ds::TSimavrBackend>(mcu, frequency);
-        State().target =
-            std::make_unique<ds::TSimTarget>(std::move(backend), [](std::uint16_t code) {
+        State().target = std::make_unique<ds::TSimTarget>(
+            std::move(backend),
+            [](std::uint16_t code) {
                 if (State().status != nullptr) {
                     State().status(code);
                 }
-            });
+            },
+            ds::SteadyMicroseconds);
         State().identification =
             "simavr AVR simulator (" + mcu + ", " + std::to_string(frequency) + " Hz)";
         return 0;

@@ -250,7 +250,7 @@ std::uint32_t TObjectAnalyzer::SymbolInfo(std::string_view name, ksdbgSymbol& in
     }
     if (found != nullptr) {
         info = *found;
-        return m_index->Unreadable(found) ? 1u << NotVisible : 0u;
+        return m_index->PlaceAt(found, m_actual, info) ? 0u : 1u << NotVisible;
     }
     const std::vector<const ksdbgSymbol*> elsewhere = m_index->AllNamed(name);
     if (!module.empty() || elsewhere.empty()) {

@@ -43,6 +43,37 @@ std::optional<std::uint32_t> GeneralRegister(std::string_view name) {
     return number;
 }
 
+// Consecutive general registers that hold one value, lowest byte first.
+struct TRegisterRun {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
+// A general register, a pointer pair (X R26:R27, Y R28:R29, Z R30:R31) or a run "Rn:Rm" of two
+// to four registers; else none.
+std::optional<TRegisterRun> RegisterRun(std::string_view name) {
+    if (const auto number = GeneralRegister(name)) {
+        return TRegisterRun{*number, 1};
+    }
+    if (name.size() == 1) {
+        const char letter = name[0] >= 'a' ? static_cast<char>(name[0] - 32) : name[0];
+        if (letter >= 'X' && letter <= 'Z') {
+            return TRegisterRun{26u + 2u * static_cast<std::uint32_t>(letter - 'X'), 2};
+        }
+        return std::nullopt;
+    }
+    const std::size_t colon = name.find(':');
+    if (colon == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto low = GeneralRegister(name.substr(0, colon));
+    const auto high = GeneralRegister(name.substr(colon + 1));
+    if (!low || !high || *high <= *low || *high - *low > 3) {
+        return std::nullopt;
+    }
+    return TRegisterRun{*low, *high - *low + 1};
+}
+
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
@@ -55,8 +86,9 @@ std::string_view Trim(std::string_view text) {
 
 } // namespace
 
-TSimTarget::TSimTarget(std::unique_ptr<ITargetBackend> backend, TStatusSink sink)
-    : m_backend(std::move(backend)), m_sink(std::move(sink)) {}
+TSimTarget::TSimTarget(std::unique_ptr<ITargetBackend> backend, TStatusSink sink, TClock clock)
+    : m_backend(std::move(backend)), m_sink(std::move(sink)), m_clock(std::move(clock)),
+      m_breakWords(m_backend->FlashSize() / 2, false) {}
 
 std::uint32_t TSimTarget::Pc() const {
     return m_backend->Pc();
@@ -149,47 +181,16 @@ void TSimTarget::Idle() {
     if (m_status != 4) {
         return;
     }
-    switch (Execute(IdleCalls)) {
-    case TSliceEnd::Budget:
-        return;
-    case TSliceEnd::Break:
-    case TSliceEnd::Finished:
-        Stopped(5);
-        return;
-    case TSliceEnd::BusBreak:
-        Stopped(6);
-        return;
-    case TSliceEnd::Ended:
-        Stopped(7);
-        return;
-    }
-}
-
-void TSimTarget::Stop() {
-    if (m_status == 4) {
-        Stopped(5);
-    }
-}
-
-bool TSimTarget::Step(bool into) {
-    if (!(m_status == 4 && m_returnPoint)) {
-        std::array<std::uint8_t, 4> code{};
-        const std::uint32_t pc = m_backend->Pc();
-        const std::uint32_t n = std::min<std::uint32_t>(
-            4, m_backend->FlashSize() - std::min(pc, m_backend->FlashSize()));
-        Read(pc, code.data(), n);
-        const TAvrInstruction instruction = TAvrDecoder::Decode(code.data(), n, pc);
-        m_until.reset();
-        m_skipBreak = true;
-        if (into || instruction.kind != TInstructionKind::Call || instruction.length == 0) {
-            const TSliceEnd end = Execute(1);
-            Stopped(end == TSliceEnd::Ended ? 7 : end == TSliceEnd::BusBreak ? 6 : 5);
-            return true;
+    const std::int64_t deadline = m_clock() + IdleSliceUs;
+    do {
+        if (Ended(Execute(ClockCalls))) {
+            return;
         }
-        m_returnPoint = TReturnPoint{pc + instruction.length, Core().sp};
-        m_status = 4;
-    }
-    switch (Execute(StepOverCalls)) {
+    } while (m_clock() < deadline);
+}
+
+bool TSimTarget::Ended(TSliceEnd end) {
+    switch (end) {
     case TSliceEnd::Budget:
         return false;
     case TSliceEnd::Break:
@@ -206,13 +207,70 @@ bool TSimTarget::Step(bool into) {
     return true;
 }
 
+void TSimTarget::Stop() {
+    if (m_status == 4) {
+        Stopped(5);
+    }
+}
+
+namespace {
+
+// The code address a CALL or RCALL jumps to; none for other instructions (ICALL's depends on Z).
+std::optional<std::uint32_t> CallTarget(const std::array<std::uint8_t, 4>& code, std::uint32_t pc) {
+    const auto word = static_cast<std::uint16_t>(code[0] | (code[1] << 8));
+    if ((word & 0xF000) == 0xD000) { // RCALL: a signed word offset from the next word
+        const int offset = (word & 0x0800) != 0 ? static_cast<int>(word & 0x0FFF) - 0x1000
+                                                : static_cast<int>(word & 0x0FFF);
+        return static_cast<std::uint32_t>(static_cast<std::int64_t>(pc) + 2 + 2 * offset);
+    }
+    if ((word & 0xFE0E) == 0x940E) { // CALL: a word address in 22 bits
+        const std::uint32_t high = ((word >> 3) & 0x3E) | (word & 1);
+        return ((high << 16) | code[2] | (code[3] << 8)) * 2;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool TSimTarget::Step(bool into) {
+    if (!(m_status == 4 && m_returnPoint)) {
+        std::array<std::uint8_t, 4> code{};
+        const std::uint32_t pc = m_backend->Pc();
+        const std::uint32_t n = std::min<std::uint32_t>(
+            4, m_backend->FlashSize() - std::min(pc, m_backend->FlashSize()));
+        Read(pc, code.data(), n);
+        const TAvrInstruction instruction = TAvrDecoder::Decode(code.data(), n, pc);
+        m_until.reset();
+        m_skipBreak = true;
+        // A call to its own return address only pushes that address: the code after it runs
+        // with the stack two bytes lower and never returns to that level.
+        const bool ownReturn = CallTarget(code, pc) == pc + instruction.length;
+        if (into || instruction.kind != TInstructionKind::Call || instruction.length == 0 ||
+            ownReturn) {
+            const TSliceEnd end = Execute(1);
+            Stopped(end == TSliceEnd::Ended ? 7 : end == TSliceEnd::BusBreak ? 6 : 5);
+            return true;
+        }
+        m_returnPoint = TReturnPoint{pc + instruction.length, Core().sp};
+        m_status = 4;
+    }
+    return Ended(Execute(StepOverCalls));
+}
+
+bool TSimTarget::StopsAt(std::uint32_t pc) const {
+    return (m_until && pc == *m_until) ||
+           (pc / 2 < m_breakWords.size() && pc % 2 == 0 && m_breakWords[pc / 2]);
+}
+
 TSimTarget::TSliceEnd TSimTarget::Execute(std::uint32_t calls) {
     for (std::uint32_t i = 0; i < calls; ++i) {
         const std::uint32_t pc = m_backend->Pc();
-        if (m_returnPoint && pc == m_returnPoint->pc && Core().sp == m_returnPoint->sp) {
+        // The call returned when its return address comes with the stack at its level or
+        // above (a routine that dropped its frame by other means counts as returned too).
+        if (m_returnPoint && pc == m_returnPoint->pc && Core().sp >= m_returnPoint->sp) {
             return TSliceEnd::Finished;
         }
-        if (!m_skipBreak && (m_breaks.count(pc) != 0 || (m_until && pc == *m_until))) {
+        if (!m_skipBreak && StopsAt(pc)) {
             return TSliceEnd::Break;
         }
         m_skipBreak = false;
@@ -249,10 +307,20 @@ void TSimTarget::SetBreak(std::uint32_t address) {
         throw std::runtime_error("No instruction can start at " + Hex(address));
     }
     m_breaks.insert(address);
+    m_breakWords[address / 2] = true;
 }
 
 void TSimTarget::ClearBreak(std::uint32_t address) {
-    m_breaks.erase(address);
+    if (m_breaks.erase(address) != 0) {
+        m_breakWords[address / 2] = false;
+    }
+}
+
+void TSimTarget::ClearAllBreaks() {
+    for (const std::uint32_t address : m_breaks) {
+        m_breakWords[address / 2] = false;
+    }
+    m_breaks.clear();
 }
 
 void TSimTarget::SetBusBreak(std::uint32_t address, bool onRead, bool onWrite) {
@@ -354,8 +422,12 @@ std::string TSimTarget::RegistersText() const {
 }
 
 std::optional<std::uint32_t> TSimTarget::RegisterValue(std::string_view name) const {
-    if (const auto number = GeneralRegister(name)) {
-        return m_backend->ReadData(*number);
+    if (const auto run = RegisterRun(name)) {
+        std::uint32_t value = 0;
+        for (std::uint32_t i = run->count; i > 0; --i) {
+            value = (value << 8) | m_backend->ReadData(run->first + i - 1);
+        }
+        return value;
     }
     if (SameName(name, "SREG")) {
         return m_backend->ReadData(TargetSregAddress);
@@ -370,7 +442,10 @@ std::optional<std::uint32_t> TSimTarget::RegisterValue(std::string_view name) co
 }
 
 std::uint32_t TSimTarget::RegisterLimit(std::string_view name) const {
-    if (GeneralRegister(name) || SameName(name, "SREG")) {
+    if (const auto run = RegisterRun(name)) {
+        return static_cast<std::uint32_t>((std::uint64_t{1} << (8 * run->count)) - 1);
+    }
+    if (SameName(name, "SREG")) {
         return 0xFF;
     }
     if (SameName(name, "SP")) {
@@ -383,8 +458,10 @@ std::uint32_t TSimTarget::RegisterLimit(std::string_view name) const {
 }
 
 void TSimTarget::WriteRegister(std::string_view name, std::uint32_t value) {
-    if (const auto number = GeneralRegister(name)) {
-        m_backend->WriteData(*number, static_cast<std::uint8_t>(value));
+    if (const auto run = RegisterRun(name)) {
+        for (std::uint32_t i = 0; i < run->count; ++i) {
+            m_backend->WriteData(run->first + i, static_cast<std::uint8_t>(value >> (8 * i)));
+        }
     } else if (SameName(name, "SREG")) {
         m_backend->WriteData(TargetSregAddress, static_cast<std::uint8_t>(value));
     } else if (SameName(name, "SP")) {

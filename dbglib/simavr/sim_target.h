@@ -1,9 +1,9 @@
 #pragma once
 // The debugged chip behind the debugger interface: run control (run, run to an address, idle
-// slices, stop, step into and over), code and bus breakpoints, the status codes and callbacks of
-// the interface, registers as register text, memory of the three spaces and interrupt vectors.
-// It drives an ITargetBackend one instruction at a time on the caller's thread and knows nothing
-// of the simulator behind it.
+// time slices, stop, step into and over), code and bus breakpoints, the status codes and
+// callbacks of the interface, registers as register text and by name, memory of the three spaces
+// and interrupt vectors. It drives an ITargetBackend one instruction at a time on the caller's
+// thread and knows nothing of the simulator behind it.
 
 #include "avr_decoder.h"
 #include "i_target_backend.h"
@@ -32,12 +32,17 @@ public:
     using TStatusSink = std::function<void(std::uint16_t)>;
     // Answers false when the user cancelled.
     using TProgress = std::function<bool(int)>;
+    // A monotonic clock in microseconds.
+    using TClock = std::function<std::int64_t()>;
 
-    // Backend calls one idle makes at most, and one slice of a step over a call.
-    static constexpr std::uint32_t IdleCalls = 100000;
+    // The wall time one idle call runs the chip: long enough that the chip keeps pace with the
+    // real one between the front end's idle steps, short enough that the windows stay lively.
+    static constexpr std::int64_t IdleSliceUs = 12000;
+    // Backend calls between two readings of the clock, and in one slice of a step over a call.
+    static constexpr std::uint32_t ClockCalls = 4096;
     static constexpr std::uint32_t StepOverCalls = 20000;
 
-    TSimTarget(std::unique_ptr<ITargetBackend> backend, TStatusSink sink);
+    TSimTarget(std::unique_ptr<ITargetBackend> backend, TStatusSink sink, TClock clock);
 
     [[nodiscard]] std::uint16_t Status() const noexcept { return m_status; }
     [[nodiscard]] std::uint32_t Pc() const;
@@ -53,14 +58,16 @@ public:
 
     // Starts a run (until the address, when not 0); the run goes on in Idle.
     void Run(std::uint32_t untilAddress);
+    // While running: runs the chip for one time slice, or until it stops.
     void Idle();
     void Stop();
-    // One step; true when it finished, false when a step over a call goes on.
+    // One step; true when it finished, false when a step over a call goes on. A call to its
+    // own return address (the "rcall .+0" that reserves a frame) is one instruction.
     bool Step(bool into);
 
     void SetBreak(std::uint32_t address);
     void ClearBreak(std::uint32_t address);
-    void ClearAllBreaks() noexcept { m_breaks.clear(); }
+    void ClearAllBreaks();
     void SetBusBreak(std::uint32_t address, bool onRead, bool onWrite);
     void ClearAllBusBreaks() noexcept { m_busBreaks.clear(); }
 
@@ -73,6 +80,9 @@ public:
     [[nodiscard]] std::string RegistersText() const;
     // "NAME=value;" pairs, all written or none; throws naming a wrong name or value.
     void SetRegisters(std::string_view text);
+    // Besides the names of the register text: the pointer pairs X, Y and Z, and a run of general
+    // registers "Rn:Rm" (n below m, at most four) read lowest first, as the analyzer names the
+    // places of wider values.
     [[nodiscard]] std::optional<std::uint32_t> RegisterValue(std::string_view name) const;
 
     // The service routine of vector index (RESET is 0): the JMP or RJMP at 4 × index.
@@ -84,6 +94,9 @@ private:
     [[nodiscard]] TCoreRegisters Core() const;
     [[nodiscard]] bool BusBreakAt(std::uint32_t pc) const;
     TSliceEnd Execute(std::uint32_t calls);
+    [[nodiscard]] bool StopsAt(std::uint32_t pc) const;
+    // Ends the run or step by the slice's end; false when it goes on.
+    bool Ended(TSliceEnd end);
     void Stopped(std::uint16_t status);
     void Notify(std::uint16_t code) const;
     void WriteRegister(std::string_view name, std::uint32_t value);
@@ -91,9 +104,12 @@ private:
 
     std::unique_ptr<ITargetBackend> m_backend;
     TStatusSink m_sink;
+    TClock m_clock;
     std::uint16_t m_status = 1;
     std::string m_stopReason;
     std::set<std::uint32_t> m_breaks;
+    // One mark per flash word that holds a breakpoint: the run asks it at every instruction.
+    std::vector<bool> m_breakWords;
     std::map<std::uint16_t, std::pair<bool, bool>> m_busBreaks; // read, write
     std::optional<std::uint32_t> m_until;
     // A step over a call ends at the return address with the stack pointer back at its level.

@@ -185,6 +185,7 @@ TEvalResult TDebugEvaluator::EvaluateExpression(std::string_view expression, std
     result.Ok = true;
     result.Text = std::move(text);
     result.Address = r.Address;
+    result.OwnAddress = r.OwnAddress;
     return result;
 }
 
@@ -332,6 +333,8 @@ void TDebugEvaluator::ResolveIdentifier(TResolved& r) {
     r.Record = info;
     r.Type = info.type;
     r.HaveSymbol = true;
+    r.OwnAddress =
+        info.storageClass > KSDBG_CLASS_REGISTER && info.storageClass < KSDBG_CLASS_STACK;
     const std::optional<std::uint32_t> address = GetSymbolAddress(r.Record);
     if (!address) {
         Fail(r, 8);
@@ -398,6 +401,7 @@ void TDebugEvaluator::ParseMemoryAccess(TResolved& r) {
     r.Record.storageClass = 4;
     r.Address = address;
     r.HaveSymbol = true;
+    r.OwnAddress = true;
     const std::uint16_t basic = letter == 'C' ? 1 : letter == 'L' ? 8 : letter == 'W' ? 6 : 2;
     if (const ksdbgType* type = m_symbols.SearchUserTypeNo(basic)) {
         r.MemoryType = *type;
@@ -438,6 +442,7 @@ void TDebugEvaluator::ApplyDerefs(TResolved& r) {
         }
         r.ThroughNull = r.ThroughNull || isNull;
         r.Address = target;
+        r.OwnAddress = false;
         r.Type = r.Type->element;
         // What a pointer points at lives in memory, wherever the pointer itself was held.
         if (r.Record.storageClass == KSDBG_CLASS_REGISTER) {
@@ -575,8 +580,15 @@ std::int64_t TDebugEvaluator::ReadBasic(const ksdbgSymbol& record, const ksdbgTy
                                         std::uint32_t address, bool& ok) {
     std::uint32_t raw = ReadSymbolValue(record, type, address, ok);
     if (record.bitField == KSDBG_BIT_FIELD) {
-        raw >>= (record.bitOffset & 31);
-        raw &= static_cast<std::uint32_t>(LowBitsMask(static_cast<int>(record.bitWidth)));
+        const auto mask =
+            static_cast<std::uint32_t>(LowBitsMask(static_cast<int>(record.bitWidth)));
+        raw = (raw >> (record.bitOffset & 31)) & mask;
+        // A signed field's top bit is its sign: -3 in four bits is 1101b, not 13.
+        const bool isSigned = type->basicType == 1 || type->basicType == 3 ||
+                              type->basicType == 5 || type->basicType == 7;
+        if (isSigned && record.bitWidth > 0 && (raw & ~(mask >> 1)) != 0) {
+            raw |= ~mask;
+        }
     }
     return Widen(raw, type->basicType);
 }

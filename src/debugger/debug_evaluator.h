@@ -72,6 +72,7 @@ private:
         const ksdbgType* Type = nullptr;
         std::uint32_t Address = 0;
         bool HaveSymbol = false;
+        bool OwnAddress = false;
         std::string Pending;
         std::string Module;
         int Code = 0;

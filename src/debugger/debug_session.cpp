@@ -18,7 +18,7 @@ namespace ds {
 
 namespace {
 
-constexpr std::uint16_t NoModule = 0xFFFF;
+constexpr std::uint16_t NoModule = KSDBG_NO_MODULE;
 constexpr std::uint32_t AnalyzerCancelled = 1U << 21;
 
 // Used-memory kinds to the use bits of a memory area; 0 for the kinds without one.
@@ -165,10 +165,13 @@ int TDebugSession::StartSteps(const TDebugTarget& target) {
             return loaded;
         }
     } else if (!m_host.ShowStartStep("Step2: Updating debug information")) {
-        return DebugResult::Failed;
+        return CancelStart();
     }
     const int init = InitDebugger(target);
     const bool allResolved = m_breakpoints.ApplyAllBreakpoints(init == DebugResult::Done);
+    if (init == DebugResult::Failed) {
+        return CancelStart();
+    }
     if (init != DebugResult::Done) {
         return init;
     }
@@ -260,6 +263,14 @@ int TDebugSession::LoadObjectInfo(const TDebugTarget& target) {
     (void)e.initDisass();
     m_state = StateObjectInfo;
     return DebugResult::Done;
+}
+
+int TDebugSession::CancelStart() {
+    const TDebuggerEntryPoints& e = m_library->Entry();
+    (void)e.clearObjectInfo();
+    (void)e.doneDisass();
+    m_state = StateNone;
+    return DebugResult::Failed;
 }
 
 int TDebugSession::InitDebugger(const TDebugTarget& target) {
@@ -392,7 +403,8 @@ int TDebugSession::DownloadAndVerify() {
 }
 
 int TDebugSession::PrepareRun() {
-    if (m_state < 2 || m_state == 5) {
+    // A step in progress is ended by Stop or Reset; no other command starts in its slices.
+    if (m_state < 2 || m_state == 5 || m_stepping) {
         return DebugResult::NotNow;
     }
     if (m_state == 2) {
@@ -507,6 +519,13 @@ void TDebugSession::StopTracing() {
 int TDebugSession::DebugStop() {
     if (m_stepping) {
         StopTracing();
+        // A step over a long call runs in the target between the slices: the step ends there
+        // too, or the target would run on after the user saw the stop.
+        if (m_state == 5 || LibraryRunning()) {
+            return StopTarget();
+        }
+        // Stopped between two instructions: the execution point is where the step got to.
+        UpdateDebugStatus();
         return DebugResult::Done;
     }
     if (m_state < 4) {
@@ -515,6 +534,16 @@ int TDebugSession::DebugStop() {
     if (m_state == 4) {
         return DebugResult::Done;
     }
+    return StopTarget();
+}
+
+bool TDebugSession::LibraryRunning() const {
+    std::uint16_t code = 0;
+    std::uint32_t pc = 0;
+    return m_library->Entry().getDebugStatus(&code, &pc) == 0 && code == KSDBG_STATUS_RUNNING;
+}
+
+int TDebugSession::StopTarget() {
     if (m_library->Entry().stop() != 0) {
         Error("Error during stop.");
         return DebugResult::Failed;
@@ -543,7 +572,9 @@ int TDebugSession::DebugReset() {
 }
 
 void TDebugSession::DebuggerIdle() {
-    if (!IsDebuggerInitialized()) {
+    // A message shown from within a step's slice lets the idle step in; the slice goes on
+    // when the message is gone.
+    if (!IsDebuggerInitialized() || m_stepLoopActive) {
         return;
     }
     if (m_sliceExpired) {

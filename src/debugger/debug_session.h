@@ -130,7 +130,11 @@ public:
 private:
     int StartSteps(const TDebugTarget& target);
     int LoadObjectInfo(const TDebugTarget& target);
+    // Failed when the user cancelled, DebuggerFailed when the library refused.
     int InitDebugger(const TDebugTarget& target);
+    // A start cancelled once the object information was loaded leaves nothing of the run
+    // behind: the library's object information and disassembler are released, state 0.
+    int CancelStart();
     void SetDebugState(int state);
     void SetExecutionAddress(std::uint32_t pc);
     // In RESET the code is downloaded and verified first; Done when the target is then halted.
@@ -140,6 +144,10 @@ private:
     void ShowExecutionPoint();
     int SingleStepLoop(bool into, bool sourceLevel);
     void StopTracing();
+    // The library reports the target running (a step over a call between its slices).
+    [[nodiscard]] bool LibraryRunning() const;
+    // Stops the running target: state STOPPED, or the error "Error during stop.".
+    int StopTarget();
     void Error(std::string_view message);
     void Refresh();
 

@@ -25,6 +25,9 @@ struct TEvalResult {
     std::uint32_t Address = 0;
     // An index of EvalErrorText; 0 on success.
     int Code = 0;
+    // The value is a variable's own, at an address it keeps for the whole run: not held in a
+    // register or a stack frame, not reached through a pointer.
+    bool OwnAddress = false;
 };
 
 // The text of a result code; "Error in evaluating" for a code outside the table.
@@ -50,6 +53,8 @@ public:
     virtual void SetSymbolScope(std::uint32_t address) = 0;
     // False when the library refused it (it shows its own error).
     virtual bool SetBusBreak(std::uint32_t address, bool onRead, bool onWrite) = 0;
+    // A watch's bus breakpoint that cannot be set: the user learns why.
+    virtual void ShowBusBreakError(std::string_view text) = 0;
 };
 
 } // namespace ds

@@ -36,6 +36,8 @@ enum {
 #define KSDBG_INIT_OLD_KERNEL (-35)
 #define KSDBG_STEP_FINISHED (-2)
 #define KSDBG_VECTOR_NOT_SUPPORTED (-4)
+/* The module number getLineFromAddr gives an address without a line of its own. */
+#define KSDBG_NO_MODULE 0xFFFFu
 
 /* Used-memory block kinds. */
 enum {

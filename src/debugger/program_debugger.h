@@ -64,6 +64,9 @@ public:
     bool SetBusBreak(std::uint32_t address, bool onRead, bool onWrite) override {
         return m_session.SetBusBreak(address, onRead, onWrite);
     }
+    void ShowBusBreakError(std::string_view text) override {
+        ShowDebugMessage(TDebugMessageKind::Error, text);
+    }
 
     // IDebugger
     [[nodiscard]] int GetDebugState() const override { return m_session.GetDebugState(); }

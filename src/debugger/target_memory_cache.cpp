@@ -43,11 +43,17 @@ bool TTargetMemoryCache::ReadTargetMemoryCached(std::uint32_t address, std::uint
         return true;
     }
     m_valid = false;
-    if (!m_memory.ReadTargetMemory(address, m_buffer.data(), m_size)) {
-        return false;
+    // A fill that would run past the end of the memory is cut, halving down to the request: a
+    // value in the memory's last bytes is printed, not refused for its neighbours' sake.
+    std::uint32_t fill = m_size;
+    while (!m_memory.ReadTargetMemory(address, m_buffer.data(), fill)) {
+        if (fill == count) {
+            return false;
+        }
+        fill = std::max(count, fill / 2);
     }
     m_first = address;
-    m_last = std::uint64_t{address} + m_size - 1;
+    m_last = std::uint64_t{address} + fill - 1;
     m_fillTime = now;
     m_valid = true;
     std::memcpy(destination, m_buffer.data(), count);

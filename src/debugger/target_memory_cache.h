@@ -29,7 +29,8 @@ public:
     [[nodiscard]] std::uint32_t Size() const noexcept { return m_size; }
 
     // Served from the buffer when it is fresh and holds the range; refilled from the address
-    // when the request fits the size; else read directly, refused from 65,536 bytes on.
+    // when the request fits the size (a fill the memory refuses is cut down to the request, so
+    // the last bytes of a memory are read); else read directly, refused from 65,536 bytes on.
     [[nodiscard]] bool ReadTargetMemoryCached(std::uint32_t address, std::uint8_t* destination,
                                               std::uint32_t count);
     // Writes leave the cache alone; a count of 0 succeeds at once.

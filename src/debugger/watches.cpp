@@ -169,7 +169,7 @@ void TWatchPresenter::AddWatch(TWatch watch) {
     m_lines.push_back(m_state.Watches.back().Expression);
     m_selection = static_cast<int>(m_lines.size()) - 1;
     UpdateWatchLine(m_selection, runtime);
-    ApplyBusBreaks();
+    ApplyBusBreaks(m_selection);
 }
 
 void TWatchPresenter::ReplaceWatch(int index, TWatch watch) {
@@ -181,7 +181,7 @@ void TWatchPresenter::ReplaceWatch(int index, TWatch watch) {
     m_lines[static_cast<std::size_t>(index)] =
         m_state.Watches[static_cast<std::size_t>(index)].Expression;
     UpdateWatchLine(index, runtime);
-    ApplyBusBreaks();
+    ApplyBusBreaks(index);
 }
 
 void TWatchPresenter::DeleteSelected() {
@@ -254,32 +254,69 @@ void TWatchPresenter::UpdateTimers() {
     ApplyBusBreaks();
 }
 
-void TWatchPresenter::ApplyBusBreaks() {
-    if (!m_run.IsDebuggerInitialized() || !m_run.IsTargetHalted()) {
+void TWatchPresenter::ApplyBusBreaks(int told) {
+    if (!m_run.IsDebuggerInitialized()) {
+        m_armed.clear();
+        return;
+    }
+    if (!m_run.IsTargetHalted()) {
         return;
     }
     m_busBreaks.ClearAllBusBreaks();
-    // Only globals can be watched on the bus: the expressions resolve in the global scope.
     const std::uint32_t scope = m_busBreaks.GetSymbolScope();
-    m_busBreaks.SetSymbolScope(0);
-    for (const TWatch& watch : m_state.Watches) {
+    for (std::size_t i = 0; i < m_state.Watches.size(); ++i) {
+        const TWatch& watch = m_state.Watches[i];
         if (watch.BusBreak == BusBreakOn::Never) {
             continue;
         }
-        const TEvalResult result =
-            m_evaluator.EvaluateExpression(watch.Expression, EvalFlags::Decimal);
-        if (!result.Ok) {
+        const std::optional<std::uint32_t> address =
+            BusAddress(watch.Expression, scope, static_cast<int>(i) == told);
+        if (!address) {
             continue;
         }
         const bool onRead =
             watch.BusBreak == BusBreakOn::Read || watch.BusBreak == BusBreakOn::Access;
         const bool onWrite =
             watch.BusBreak == BusBreakOn::Write || watch.BusBreak == BusBreakOn::Access;
-        if (!m_busBreaks.SetBusBreak(result.Address, onRead, onWrite)) {
+        if (!m_busBreaks.SetBusBreak(*address, onRead, onWrite)) {
             break;
         }
     }
     m_busBreaks.SetSymbolScope(scope);
+}
+
+std::optional<std::uint32_t> TWatchPresenter::BusAddress(const std::string& expression,
+                                                         std::uint32_t scope, bool tell) {
+    // A global resolves in the global scope. A static of a module is seen only in its module:
+    // in the present scope it is taken when it has an address of its own, so a local (in a
+    // register or a frame that goes with its call) never gets a breakpoint that would later
+    // watch another call's data.
+    m_busBreaks.SetSymbolScope(0);
+    TEvalResult found = m_evaluator.EvaluateExpression(expression, EvalFlags::Decimal);
+    bool local = false;
+    if (!found.Ok && scope != 0) {
+        m_busBreaks.SetSymbolScope(scope);
+        const TEvalResult own = m_evaluator.EvaluateExpression(expression, EvalFlags::Decimal);
+        local = own.Ok && !own.OwnAddress;
+        if (own.OwnAddress) {
+            found = own;
+        }
+    }
+    if (found.Ok) {
+        m_armed[expression] = found.Address;
+        return found.Address;
+    }
+    // Armed once in this run, a static keeps its address when the program is stopped in
+    // another module.
+    if (const auto armed = m_armed.find(expression); armed != m_armed.end()) {
+        return armed->second;
+    }
+    if (tell) {
+        m_busBreaks.ShowBusBreakError("Bus breakpoint not set on \"" + expression + "\": " +
+                                      (local ? std::string("it has no fixed address.")
+                                             : std::string(EvalErrorText(found.Code))));
+    }
+    return std::nullopt;
 }
 
 void TWatchPresenter::Closing() {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -115,7 +116,9 @@ public:
     void UpdateAllWatches(bool full, TWatchTick tick);
     // The timers follow the run, then every line and the bus breakpoints.
     void UpdateTimers();
-    void ApplyBusBreaks();
+    // Arms the bus breakpoint of each watch that asks for one. The watch numbered told (the one
+    // just set; -1 for none) says why when it cannot have one (a local, a name of nothing).
+    void ApplyBusBreaks(int told = -1);
     // Before the window goes: a halted target keeps no bus breakpoint of the watches.
     void Closing();
 
@@ -129,9 +132,15 @@ private:
     IDebugRunState& m_run;
     IDebugEvaluator& m_evaluator;
     IBusBreaks& m_busBreaks;
+    // The address of a watch's bus breakpoint; none (told when asked) for a watch without one.
+    std::optional<std::uint32_t> BusAddress(const std::string& expression, std::uint32_t scope,
+                                            bool tell);
+
     IWatchView& m_view;
     std::vector<std::string> m_lines;
     int m_selection = -1;
+    // The addresses of the bus breakpoints armed in this run, by expression.
+    std::map<std::string, std::uint32_t> m_armed;
 };
 
 // The Watch Properties dialog in its edit form, or as Evaluate/Modify.

@@ -31,11 +31,20 @@ bool TQueuedMainThreadCalls::Run(const std::function<void()>& work) {
         return false;
     }
     m_queue.push_back(&call);
+    if (m_wake) {
+        m_wake();
+    }
     m_done.wait(lock, [&] { return call.finished; });
     if (call.error) {
         std::rethrow_exception(call.error);
     }
     return !call.refused;
+}
+
+void TQueuedMainThreadCalls::SetWake(std::function<void()> wake) {
+    // Under the lock, so that the wake being replaced is never running on another thread.
+    std::lock_guard lock(m_mutex);
+    m_wake = std::move(wake);
 }
 
 std::size_t TQueuedMainThreadCalls::RunPending() {

@@ -32,6 +32,9 @@ public:
     TQueuedMainThreadCalls& operator=(const TQueuedMainThreadCalls&) = delete;
 
     bool Run(const std::function<void()>& work) override;
+    // Called on the caller's thread each time a call is queued, so that the main thread wakes
+    // to take it (its idle step does not run while nothing happens); nullptr for none.
+    void SetWake(std::function<void()> wake);
     // On the main thread: runs the calls waiting now (not those they queue) and answers how many.
     std::size_t RunPending();
     // Refuses the waiting calls and every later call from another thread.
@@ -45,6 +48,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_done;
     std::deque<TCall*> m_queue;
+    std::function<void()> m_wake;
     bool m_shutdown = false;
 };
 

@@ -149,6 +149,7 @@ void TMainPanelPresenter::EndBusy(bool all) {
 
 bool TMainPanelPresenter::IdleStep(std::int64_t nowMs) {
     bool done = true;
+    m_targetMoves = false;
     if (m_view.GenerationWindowVisible()) {
         return done;
     }
@@ -167,12 +168,13 @@ bool TMainPanelPresenter::IdleStep(std::int64_t nowMs) {
     if (m_busyLevel > 0) {
         return done;
     }
-    // The debugger polls the target; a step goes on in its next slice from here, also while
-    // the application is inactive.
+    // The debugger polls the target; a run or a step goes on in its next slice from here, also
+    // while the application is inactive. A stopped target asks for nothing.
     IDebugger& debugger = Debugger();
     if (debugger.IsDebuggerInitialized() && !m_view.ModalWindowActive()) {
         debugger.DebuggerIdle();
-        done = done && !debugger.IsTracing();
+        m_targetMoves = debugger.IsTracing() || debugger.IsTargetRunning();
+        done = done && !m_targetMoves;
     }
     if (m_view.ApplicationActive() && m_view.OwnWindowFocused()) {
         if (m_lastFileCheck && nowMs - *m_lastFileCheck <= FileCheckIntervalMs) {

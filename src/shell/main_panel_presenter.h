@@ -230,8 +230,14 @@ public:
     [[nodiscard]] bool RefusesRequests() const { return m_busyLevel > 0 || m_terminating; }
 
     // --- idle step and commands -----------------------------------------------------------------
-    // One idle step at time nowMs; false asks to be called again at once.
+    // One idle step at time nowMs; false asks to be called again soon. True means that only
+    // an event (or the time NextDueMs gives) brings work for the next one.
     [[nodiscard]] bool IdleStep(std::int64_t nowMs);
+    // The last idle step moved the debugged target on (it runs or a step goes on): the next
+    // comes at once, for the target runs in time slices of its own.
+    [[nodiscard]] bool TargetMoves() const noexcept { return m_targetMoves; }
+    // When an idle step is due without any event (the start panel's end), none when never.
+    [[nodiscard]] std::optional<std::int64_t> NextDueMs() const { return m_splashDeadline; }
     // A posted command; ignored while busy or ending. SaveProject answers whether it saved.
     bool RunCommand(TShellCommand command, std::int64_t nowMs);
 
@@ -267,6 +273,7 @@ private:
     bool m_terminating = false;
     bool m_starting = false;
     std::optional<std::int64_t> m_splashDeadline;
+    bool m_targetMoves = false;
     std::vector<std::string> m_startProjects;
     std::vector<std::string> m_startUpdatePackages;
     std::optional<std::int64_t> m_lastFileCheck;

@@ -122,6 +122,15 @@ TPluginHost::~TPluginHost() {
 void TPluginHost::Report(std::string text, bool boxWithoutErrorWindow) {
     const std::lock_guard lock(m_reportMutex);
     m_reports.emplace_back(std::move(text), boxWithoutErrorWindow);
+    if (m_reportWake) {
+        m_reportWake();
+    }
+}
+
+void TPluginHost::SetReportWake(std::function<void()> wake) {
+    // Under the lock: the wake being replaced never runs on another thread afterwards.
+    const std::lock_guard lock(m_reportMutex);
+    m_reportWake = std::move(wake);
 }
 
 void TPluginHost::DeliverReports() {

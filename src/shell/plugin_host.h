@@ -71,6 +71,9 @@ public:
     void Start(std::string_view announcement, std::string_view name);
     // On the main thread: hands the messages of the plug-in threads on.
     void DeliverReports();
+    // Called on the reporting thread each time a message is queued, so the main thread hands it
+    // on without polling for it; nullptr for none.
+    void SetReportWake(std::function<void()> wake);
     // Asks each plug-in until it agrees (every PluginUnloadPollMs, letting events through) and
     // unloads it; one that does not agree within PluginUnloadLimitMs stays loaded and is
     // reported. refuseWaitingCalls runs first: a plug-in waiting for the main thread must not
@@ -100,6 +103,7 @@ private:
     std::vector<std::shared_ptr<TPlugin>> m_plugins;
     std::mutex m_reportMutex;
     std::vector<std::pair<std::string, bool>> m_reports;
+    std::function<void()> m_reportWake;
 };
 
 } // namespace ds

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +146,8 @@ TEST(ObjectAnalyzer, GivesSymbolsWithTheirTypes) {
         {"gColour", 0, 1, 1, KSDBG_TYPE_ENUM, 0, 2},
         {"gMatrix", 0, 1, 1, KSDBG_TYPE_ARRAY, 0, 12},
         {"gText", 0, 1, 1, KSDBG_TYPE_ARRAY, 0, 8},
+        {"gBig", 0, 1, 1, KSDBG_TYPE_ARRAY, 0, 200},
+        {"gMany", 0, 1, 1, KSDBG_TYPE_ARRAY, 0, 600},
         {"gIntPtr", 0, 1, 1, KSDBG_TYPE_POINTER, 0, 2},
         {"counter", 0, 1, 3, KSDBG_TYPE_BASIC, 5, 2},
         {"counter", 1, 1, 3, KSDBG_TYPE_BASIC, 5, 2},
@@ -191,9 +194,21 @@ void CheckCompositeTypes() {
               (std::vector<std::int32_t>{0, 1, 0, 2}));
     EXPECT_EQ(matrix->elementSize, 2);
     EXPECT_EQ(matrix->element->basicType, 5);
-    const ksdbgType* const text = Symbol("gText", 0)->type;
-    EXPECT_EQ(text->bounds[1], 7);
-    EXPECT_EQ(text->element->basicType, 1);
+    // Bounds are written in the smallest data form that holds them, unsigned: 199 is one byte.
+    struct TArray {
+        const char* name;
+        std::int32_t high;
+        std::uint16_t element;
+    };
+    for (const TArray& a :
+         {TArray{"gText", 7, 1}, TArray{"gBig", 199, 1}, TArray{"gMany", 299, 5}}) {
+        SCOPED_TRACE(a.name);
+        const ksdbgType* const type = Symbol(a.name, 0)->type;
+        ASSERT_EQ(type->dimensions, 1);
+        EXPECT_EQ(type->bounds[0], 0);
+        EXPECT_EQ(type->bounds[1], a.high);
+        EXPECT_EQ(type->element->basicType, a.element);
+    }
 
     const ksdbgType* const pointer = Symbol("gFlagsPtr", 0)->type;
     EXPECT_EQ(pointer->pointerKind, KSDBG_NEAR_POINTER);
@@ -231,7 +246,11 @@ void CheckCompositeTypes() {
         enumerators.emplace_back(e->name, e->address);
     }
     EXPECT_EQ(enumerators, (std::vector<std::pair<std::string, std::uint32_t>>{
-                               {"Red", 0}, {"Green", 5}, {"Blue", 6}}));
+                               {"Red", 0},
+                               {"Green", 5},
+                               {"Blue", 6},
+                               {"Infrared", 200},
+                               {"Below", static_cast<std::uint32_t>(-3)}}));
 }
 
 TEST(ObjectAnalyzer, ChainsParametersAndLocalsOfAFunction) {
@@ -268,9 +287,9 @@ TEST(ObjectAnalyzer, ChainsParametersAndLocalsOfAFunction) {
 TEST(ObjectAnalyzer, LooksSymbolsUpInTheScopeOfTheActualAddress) {
     const TProgram program("dbg_o0");
     ASSERT_EQ(program.Word(), 0u) << getLastError();
-    // Line 56 lies in the innermost block of Factorial, line 50 outside it.
-    const std::uint32_t inBlock = getAddrFromLine(0, 56, 1);
-    const std::uint32_t inFunction = getAddrFromLine(0, 50, 1);
+    // Line 59 lies in the innermost block of Factorial, line 53 outside it.
+    const std::uint32_t inBlock = getAddrFromLine(0, 59, 1);
+    const std::uint32_t inFunction = getAddrFromLine(0, 53, 1);
     const std::uint32_t inMain = Symbol("main", 0)->address;
     const std::uint32_t inOther = Symbol("OtherCount", 1)->address;
     ASSERT_NE(inBlock, 0u);
@@ -309,15 +328,35 @@ TEST(ObjectAnalyzer, LooksSymbolsUpInTheScopeOfTheActualAddress) {
     }
 }
 
-TEST(ObjectAnalyzer, OptimisedLocationsAreNotVisible) {
+TEST(ObjectAnalyzer, OptimisedLocationsFollowTheProgramCounter) {
     const TProgram program("dbg_os");
     ASSERT_EQ(program.Word(), 0u) << getLastError();
     const ksdbgSymbol* const factorial = Symbol("Factorial", 0);
     ASSERT_NE(factorial, nullptr);
+    // At its entry the parameter n comes in R24:R25, as avr-gcc passes an int.
     ASSERT_EQ(setActualAddr(factorial->address), 0);
     ksdbgSymbol info{};
-    EXPECT_EQ(getSymbolInfo("n", &info, ""), Bit(19));
+    ASSERT_EQ(getSymbolInfo("n", &info, ""), 0u);
+    EXPECT_EQ(info.storageClass, KSDBG_CLASS_REGISTER);
+    EXPECT_STREQ(info.registerName, "R24:R25");
     EXPECT_EQ(getSymbolInfo("gInt", &info, ""), 0u);
+    // Further on it moves to other registers, and where only a computed value is known (its
+    // value at the entry) it cannot be read.
+    std::vector<std::string> places;
+    int unreadable = 0;
+    for (std::uint32_t at = factorial->address; at < factorial->address + 0x40; at += 2) {
+        ASSERT_EQ(setActualAddr(at), 0);
+        if (getSymbolInfo("n", &info, "") != 0) {
+            ++unreadable;
+        } else if (std::find(places.begin(), places.end(), info.registerName) == places.end()) {
+            places.emplace_back(info.registerName);
+        }
+    }
+    EXPECT_GT(places.size(), 1u) << testing::PrintToString(places);
+    EXPECT_GT(unreadable, 0);
+    // A block with all of its function's code is the scope there, not the function.
+    ASSERT_EQ(setActualAddr(Symbol("Tick", 1)->address), 0);
+    EXPECT_EQ(getSymbolInfo("ticks", &info, ""), 0u);
 }
 
 TEST(ObjectAnalyzer, MapsLinesAndAddressesBothWays) {
@@ -350,16 +389,32 @@ TEST(ObjectAnalyzer, MapsLinesAndAddressesBothWays) {
         EXPECT_EQ(next, end);
         EXPECT_EQ(getNextLine(last, module), 0);
     }
-    // Line 48 (blank) has no code: exact gives none, otherwise the next line's.
-    EXPECT_EQ(getAddrFromLine(0, 48, 1), 0u);
-    EXPECT_EQ(getAddrFromLine(0, 48, 0), getAddrFromLine(0, 49, 1));
+    // Line 51 (blank) has no code: exact gives none, otherwise the next line's.
+    EXPECT_EQ(getAddrFromLine(0, 51, 1), 0u);
+    EXPECT_EQ(getAddrFromLine(0, 51, 0), getAddrFromLine(0, 52, 1));
     EXPECT_EQ(getAddrFromLine(0, 9999, 0), 0u);
-    EXPECT_EQ(getAddrFromLine(7, 49, 1), 0u);
-    // Start-up code has no lines; its area ends with the code section.
+    EXPECT_EQ(getAddrFromLine(7, 52, 1), 0u);
+    // The vectors, the start-up code and avr-libc's routines have no lines: they are in no
+    // module, so the front end shows them in the whole memory's disassembly.
     std::uint16_t module = 0;
     std::int32_t lineFound = 1;
-    EXPECT_EQ(getLineFromAddr(0x68, &module, &lineFound), 0);
-    EXPECT_EQ(lineFound, 0);
+    std::vector<std::string> labels;
+    const std::uint32_t firstLine = Symbol("__vector_16", 0)->address;
+    for (std::uint32_t address = 0; address < firstLine; address += 2) {
+        SCOPED_TRACE(address);
+        module = 0;
+        lineFound = 1;
+        EXPECT_EQ(getLineFromAddr(address, &module, &lineFound), 0);
+        EXPECT_EQ(module, KSDBG_NO_MODULE);
+        EXPECT_EQ(lineFound, 0);
+        std::array<char, KSDBG_NAME_CAPACITY> name{};
+        if (findSymbolAdvanced(address, 5, name.data(), name.size()) == 0) {
+            labels.emplace_back(name.data());
+        }
+    }
+    for (const char* label : {"__ctors_end", "__do_copy_data", "__bad_interrupt"}) {
+        EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+    }
     std::uint32_t end = 0;
     ASSERT_EQ(getLastAddr(0x68, &end), 0);
     const ksdbgUsedMemory* first = nullptr;
@@ -407,8 +462,8 @@ TEST(ObjectAnalyzer, ReportsUsedAndInitialisedMemory) {
     EXPECT_EQ(std::memcmp(bytes, copy, 4), 0);
     // Nothing is read outside the file's sections, not even partly.
     EXPECT_NE(getInitMemory(0x7FF0, bytes, 4), 0);
-    std::vector<std::uint8_t> large(0x200, 0xA5);
-    EXPECT_NE(getInitMemory(first->size - 2, large.data(), 0x200), 0);
+    std::vector<std::uint8_t> large(0x1000, 0xA5);
+    EXPECT_NE(getInitMemory(first->size - 2, large.data(), 0x1000), 0);
     EXPECT_EQ(large[0], 0xA5);
     EXPECT_NE(getInitMemory(0xFFFFFFFEu, bytes, 4), 0);
 

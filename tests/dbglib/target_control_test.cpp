@@ -1,6 +1,6 @@
 // The target's run control on a chip of the test's own that only counts its steps: a program
-// that runs away never holds a call beyond one slice, and a program larger than the flash is
-// refused at the download, naming its size.
+// that runs away never holds a call beyond one slice (an idle call's is measured on a clock of the
+// test's own), and a program larger than the flash is refused at the download, naming its size.
 
 #include "i_target_backend.h"
 #include "sim_target.h"
@@ -51,11 +51,20 @@ private:
     std::vector<std::uint8_t> m_data = std::vector<std::uint8_t>(0x100, 0);
 };
 
+// Every reading moves the clock on by a millisecond.
+ds::TSimTarget::TClock MillisecondClock() {
+    return [now = std::int64_t{0}]() mutable { return now += 1000; };
+}
+
 TEST(TargetControl, ARunawayProgramHoldsEachCallForOneSliceAtMost) {
     std::uint32_t steps = 0;
     std::vector<std::uint16_t> codes;
-    ds::TSimTarget target(std::make_unique<TCountingChip>(&steps),
-                          [&](std::uint16_t code) { codes.push_back(code); });
+    ds::TSimTarget target(
+        std::make_unique<TCountingChip>(&steps), [&](std::uint16_t code) { codes.push_back(code); },
+        MillisecondClock());
+    // The clock is read once before the slice and once after each part of it.
+    const std::uint32_t idleSteps =
+        ds::TSimTarget::ClockCalls * (ds::TSimTarget::IdleSliceUs / 1000);
     // A step over the call that never returns goes on slice by slice, running meanwhile.
     EXPECT_FALSE(target.Step(false));
     EXPECT_EQ(steps, ds::TSimTarget::StepOverCalls);
@@ -64,7 +73,7 @@ TEST(TargetControl, ARunawayProgramHoldsEachCallForOneSliceAtMost) {
     EXPECT_EQ(steps, 2 * ds::TSimTarget::StepOverCalls);
     // Idle goes on with it; a stop ends it.
     target.Idle();
-    EXPECT_EQ(steps, 2 * ds::TSimTarget::StepOverCalls + ds::TSimTarget::IdleCalls);
+    EXPECT_EQ(steps, 2 * ds::TSimTarget::StepOverCalls + idleSteps);
     target.Stop();
     EXPECT_EQ(target.Status(), 5);
     EXPECT_EQ(codes, std::vector<std::uint16_t>{5});
@@ -73,12 +82,12 @@ TEST(TargetControl, ARunawayProgramHoldsEachCallForOneSliceAtMost) {
     target.Run(0);
     EXPECT_EQ(steps, 0u);
     target.Idle();
-    EXPECT_EQ(steps, ds::TSimTarget::IdleCalls);
+    EXPECT_EQ(steps, idleSteps);
 }
 
 TEST(TargetControl, AProgramLargerThanTheFlashIsRefusedNamingItsSize) {
     std::uint32_t steps = 0;
-    ds::TSimTarget target(std::make_unique<TCountingChip>(&steps), nullptr);
+    ds::TSimTarget target(std::make_unique<TCountingChip>(&steps), nullptr, MillisecondClock());
     ds::TTargetImage image;
     image.flash.assign(600, 0x11);
     try {

@@ -185,6 +185,26 @@ TEST_F(TSimulated, StepsGoIntoAndOverCallsAndAStepOverEndsInItsOwnFrame) {
     EXPECT_EQ(Register("SP"), level);
 }
 
+TEST_F(TSimulated, AStepOverACallToItsOwnReturnAddressIsOneInstruction) {
+    // At -O0 OtherCount reserves its four bytes of locals with two "rcall .+0".
+    const std::uint32_t other = Address("OtherCount");
+    ASSERT_EQ(RunToStop(other), KSDBG_STATUS_STOPPED);
+    for (int i = 0; i < 8 && std::string(InstructionAt(Pc()).text) != "rcall\t.+0"; ++i) {
+        ASSERT_EQ(singleStep(1, 0), 0);
+    }
+    ASSERT_EQ(std::string(InstructionAt(Pc()).text), "rcall\t.+0");
+    for (int reservation = 0; reservation < 2; ++reservation) {
+        const std::uint32_t pc = Pc();
+        const std::uint32_t sp = Register("SP");
+        Codes().clear();
+        ASSERT_EQ(singleStep(0, 0), 0);
+        EXPECT_EQ(Status(), KSDBG_STATUS_STOPPED);
+        EXPECT_EQ(Codes(), std::vector<std::uint16_t>{KSDBG_STATUS_STOPPED});
+        EXPECT_EQ(Pc(), pc + 2);
+        EXPECT_EQ(Register("SP"), sp - 2);
+    }
+}
+
 TEST_F(TSimulated, ABreakpointInsideASteppedOverCallWins) {
     ASSERT_EQ(setBreak(Address("main")), 0);
     ASSERT_EQ(RunToStop(), KSDBG_STATUS_STOPPED);
@@ -274,8 +294,32 @@ TEST_F(TSimulated, RegistersReadAndWriteAsRegisterText) {
         EXPECT_NE(std::string(getLastError()), "");
         EXPECT_EQ(Register("R24"), 171u);
     }
-    std::uint32_t value = 0;
-    EXPECT_NE(getRegisterValue("X", &value), 0);
+
+    // The pointer pairs and the runs of registers the analyzer names hold wider values, lowest
+    // byte first; a pair is written whole.
+    ASSERT_EQ(setRegisters("R26=1;R27=2;R28=3;R29=4;R30=5;R31=6;R22=7;R23=8;R25=9;"), 0);
+    struct TName {
+        const char* name;
+        std::uint32_t value;
+    };
+    const TName names[] = {{"X", 0x0201},       {"y", 0x0403},         {"Z", 0x0605},
+                           {"R22:R23", 0x0807}, {"R22:R24", 0xAB0807}, {"R22:R25", 0x09AB0807},
+                           {"r30:r31", 0x0605}};
+    for (const TName& n : names) {
+        SCOPED_TRACE(n.name);
+        EXPECT_EQ(Register(n.name), n.value);
+    }
+    ASSERT_EQ(setRegisters("Y=2302;R22:R23=65535;"), 0) << getLastError();
+    EXPECT_EQ(Register("R28"), 2302u % 256);
+    EXPECT_EQ(Register("R29"), 2302u / 256);
+    EXPECT_EQ(Register("R23"), 255u);
+    for (const char* wrong : {"W", "R23:R22", "R20:R24", "R24:", "R24:R32", "XY"}) {
+        SCOPED_TRACE(wrong);
+        std::uint32_t value = 0;
+        EXPECT_NE(getRegisterValue(wrong, &value), 0);
+        EXPECT_NE(setRegisters((std::string(wrong) + "=1;").c_str()), 0);
+    }
+    EXPECT_NE(setRegisters("Y=65536;"), 0);
 }
 
 TEST_F(TSimulated, MemoryOfTheThreeSpacesAndVerifyNamingAChangedByte) {

@@ -80,6 +80,10 @@ TEST_F(DebugEvaluator, ResolvesAndPrintsByType) {
         {"a", 1, "(0,1,2,3,4,5,6,7,8,9)"},
         {"e", 1, "green"},
         {"f", 1, "(10,5)"},
+        {"sf", 1, "(-7,-3)"},
+        {"sf.s", 1, "-3"},
+        {"sf.t", hex, "0xFFFFFFF9"},
+        {"top", 1, "\"hi\""},
         {"un", hex, "(0x1234,0x34)"},
         {"r", 1, "300"},
         {"loc", 1, "99"},
@@ -112,6 +116,9 @@ TEST_F(DebugEvaluator, WritesNewValues) {
         {"cm.u", "5000", "Bad new value", "0"},
         {"f.c", "300", "O.K.", "12"},
         {"f.d", "", "Bad new value", "10"},
+        {"sf.s", "-2", "O.K.", "-2"},
+        {"sf.t", "15", "O.K.", "15"},
+        {"sf", "1", "Must be single type", "(15,-2)"},
         {"c", "'Z'", "O.K.", "'Z'"},
         {"c", "5 6", "Bad new value", "'Z'"},
         {"g", "-7", "O.K.", "-7"},
@@ -130,7 +137,7 @@ TEST_F(DebugEvaluator, WritesNewValues) {
     }
     EXPECT_EQ(program.Memory[0x147], 0) << "n characters into 0..n keep their terminating zero";
     EXPECT_EQ(Write("r", "7"), "O.K.");
-    EXPECT_EQ(program.RegisterWrites, (std::vector<std::string>{"R24=7;"}));
+    EXPECT_EQ(program.RegisterWrites, (std::vector<std::string>{"R24:R25=7;"}));
 }
 
 // A null pointer points at no memory of the program (data address 0 is the register file):

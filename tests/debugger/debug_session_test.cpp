@@ -4,7 +4,7 @@
 #include "project/i_debugger.h"
 
 #include "debugger/fake_debugger_library.h"
-#include "support/fake_clock.h"
+#include "support/ticking_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +17,6 @@
 
 namespace ds {
 namespace {
-
-// A clock that moves 40 ms whenever it is read, as a busy target would take time.
-class TTickingClock final : public IClock {
-public:
-    [[nodiscard]] std::int64_t NowMs() const override { return m_now += 40; }
-    void SleepMs(std::int64_t ms) override { m_now += ms; }
-
-private:
-    mutable std::int64_t m_now = 0;
-};
 
 class TRecordingHost final : public IDebugSessionHost {
 public:
@@ -94,7 +84,7 @@ protected:
 
     test::TFakeDebuggerScript script;
     TRecordingHost host;
-    TTickingClock clock;
+    test::TTickingClock clock;
     TDebugSession session{host, clock};
 };
 
@@ -244,14 +234,57 @@ TEST_F(DebugSessionTest, ASourceStepRunsInSlicesFromTheIdleStep) {
     EXPECT_EQ(script.Calls().back(), "idle");
 }
 
-TEST_F(DebugSessionTest, StopEndsAStepAtOnce) {
-    script.Write("status=2\n");
-    ASSERT_EQ(session.StartDebug(), 0);
-    script.Write("status=5\n");
-    EXPECT_EQ(session.DebugStep(true, true), 0);
-    EXPECT_EQ(session.GetDebugState(), DebugStateTracing);
-    EXPECT_EQ(session.DebugStop(), 0);
-    EXPECT_NE(session.GetDebugState(), DebugStateTracing);
+TEST_F(DebugSessionTest, StopEndsAStepAtOnceAndStopsTheTargetItRuns) {
+    struct Row {
+        const char* name;
+        int libraryStatus; // while the step goes on
+        bool stopCalled;
+    };
+    // Between the slices of a step over a long call the library reports the target running.
+    const Row rows[] = {{"between_instructions", 5, false}, {"in_a_stepped_over_call", 4, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        script.Write("status=2\n");
+        ASSERT_EQ(session.StartDebug(), 0);
+        script.Write("status=" + std::to_string(row.libraryStatus) + "\n");
+        EXPECT_EQ(session.DebugStep(false, true), 0);
+        EXPECT_EQ(session.GetDebugState(), DebugStateTracing);
+        // No other command starts in between the slices.
+        EXPECT_EQ(session.DebugRun(), 2);
+        EXPECT_EQ(session.DebugRunToLine("", 0, 0x100), 2);
+        EXPECT_EQ(session.DebugStep(true, true), 2);
+        EXPECT_EQ(session.DebugStop(), 0);
+        EXPECT_EQ(session.GetDebugState(), DebugStateStopped);
+        const std::vector<std::string> calls = script.Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "stop"), row.stopCalled ? 1 : 0)
+            << testing::PrintToString(calls);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "run"), 0);
+        (void)session.DoneDebug();
+    }
+}
+
+TEST_F(DebugSessionTest, ACancelledStartLeavesNoHalfStartedRun) {
+    for (const char* step : {"Step3", "Step2: Updating"}) {
+        SCOPED_TRACE(step);
+        // A failed initialization keeps the object information, so the next start updates it.
+        script.Write("initDebug=-9\n");
+        (void)session.StartDebug();
+        ASSERT_EQ(session.GetDebugState(), 1);
+        script.Write("status=2\n");
+        host.CancelAt = step;
+        EXPECT_EQ(session.StartDebug(), 3);
+        EXPECT_EQ(session.GetDebugState(), 0);
+        EXPECT_EQ(session.Library(), nullptr);
+        const std::vector<std::string> calls = script.Calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+                  (std::vector<std::string>{"clearObjectInfo", "doneDisass"}));
+        host.CancelAt.clear();
+        host.Shown.clear();
+        EXPECT_EQ(session.StartDebug(), 0);
+        EXPECT_EQ(host.Shown.front(), "Step1: Loading code and debug information from disk");
+        (void)session.DoneDebug();
+    }
 }
 
 TEST_F(DebugSessionTest, StatusCodesDriveTheState) {

@@ -5,6 +5,8 @@
 #include "debugger/debug_evaluator.h"
 #include "debugger/i_target_memory.h"
 
+#include <array>
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -34,6 +36,13 @@ public:
         c.bitWidth = d.bitWidth = 4;
         d.bitOffset = 4;
         const ksdbgType& flags = Struct(KSDBG_TYPE_STRUCT, 1, {&c, &d});
+        ksdbgSymbol& s4 = Member("s", tInt, 0);
+        ksdbgSymbol& t5 = Member("t", tInt, 0);
+        s4.bitField = t5.bitField = KSDBG_BIT_FIELD;
+        s4.bitWidth = 4;
+        t5.bitWidth = 5;
+        t5.bitOffset = 4;
+        const ksdbgType& signedFlags = Struct(KSDBG_TYPE_STRUCT, 2, {&s4, &t5});
         const ksdbgType& chars =
             Struct(KSDBG_TYPE_STRUCT, 2, {&Member("ch", tChar, 0), &Member("u", tUChar, 1)});
         const ksdbgType& either =
@@ -54,6 +63,8 @@ public:
         Variable("v", pair, 0x160);
         Variable("pv", Pointer(pair), 0x164);
         Variable("f", flags, 0x170);
+        Variable("sf", signedFlags, 0x172);
+        Variable("top", Pointer(*tChar), 0xFFFE);
         Variable("cm", chars, 0x178);
         Variable("e", color, 0x17A);
         Variable("un", either, 0x17C);
@@ -65,7 +76,7 @@ public:
         Variable("loop", loop, 0x190);
         ksdbgSymbol& r = Variable("r", *tInt, 0);
         r.storageClass = KSDBG_CLASS_REGISTER;
-        std::strcpy(r.registerName, "R24");
+        std::strcpy(r.registerName, "R24:R25");
         ksdbgSymbol& function = m_symbolStore.emplace_back();
         std::strcpy(function.name, "work");
         std::strcpy(function.frameRegister, "Y");
@@ -92,14 +103,19 @@ public:
         Word(0x162, 2);
         Word(0x164, 0x160);
         Memory[0x170] = 0xA5;
+        Word(0x172, 13 | (25 << 4)); // s -3 in four bits, t -7 in five
+        Word(0xFFFE, 0x2E0);
         Memory[0x178] = 0xFF;
         Memory[0x17A] = 1;
         Word(0x17C, 0x1234);
         const float value = 1.5F;
         std::memcpy(&Memory[0x180], &value, 4);
         Word(0x8EE, 99);
-        Registers["R24"] = 300;
-        Registers["Y"] = 0x8F0;
+        // An int in R24:R25, and the frame pointer Y (R28:R29).
+        Registers[24] = 300 & 0xFF;
+        Registers[25] = 300 >> 8;
+        Registers[28] = 0xF0;
+        Registers[29] = 0x08;
     }
 
     std::uint32_t GetSymbolInfo(std::string_view name, ksdbgSymbol& info,
@@ -121,9 +137,38 @@ public:
         }
         return nullptr;
     }
+    // The names the simulator's library answers for values: "Rn", a run "Rn:Rm" and the pairs X,
+    // Y and Z, lowest byte first; no other.
     std::optional<std::uint32_t> RegisterValue(std::string_view name) override {
-        const auto found = Registers.find(std::string(name));
-        return found == Registers.end() ? std::nullopt : std::optional(found->second);
+        const auto number = [](std::string_view text) -> std::optional<std::uint32_t> {
+            std::uint32_t n = 0;
+            if (text.size() < 2 || text[0] != 'R' ||
+                std::from_chars(text.data() + 1, text.data() + text.size(), n).ptr !=
+                    text.data() + text.size() ||
+                n > 31) {
+                return std::nullopt;
+            }
+            return n;
+        };
+        std::optional<std::uint32_t> low;
+        std::optional<std::uint32_t> high;
+        if (name == "X" || name == "Y" || name == "Z") {
+            low = 26u + 2u * static_cast<std::uint32_t>(name[0] - 'X');
+            high = *low + 1;
+        } else if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) {
+            low = number(name.substr(0, colon));
+            high = number(name.substr(colon + 1));
+        } else {
+            low = high = number(name);
+        }
+        if (!low || !high || *high < *low || *high - *low > 3) {
+            return std::nullopt;
+        }
+        std::uint32_t value = 0;
+        for (std::uint32_t i = *high + 1; i > *low; --i) {
+            value = (value << 8) | Registers[i - 1];
+        }
+        return value;
     }
     bool SetRegisters(std::string_view text) override {
         RegisterWrites.emplace_back(text);
@@ -148,7 +193,7 @@ public:
     }
 
     std::vector<std::uint8_t> Memory = std::vector<std::uint8_t>(0x10000);
-    std::map<std::string, std::uint32_t> Registers;
+    std::array<std::uint8_t, 32> Registers{};
     std::vector<std::string> RegisterWrites;
     int Reads = 0;
     const ksdbgType* tChar = nullptr;

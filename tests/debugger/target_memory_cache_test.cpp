@@ -14,13 +14,14 @@
 namespace ds {
 namespace {
 
-// Target memory whose byte at A is A's low byte; it records every read as "address+count".
+// Target memory whose byte at A is A's low byte, refusing reads that pass its end; it records
+// every read as "address+count".
 class TCacheRecordingTarget final : public ITargetMemory {
 public:
     bool ReadTargetMemory(std::uint32_t address, std::uint8_t* destination,
                           std::uint32_t count) override {
         Reads.push_back(std::to_string(address) + "+" + std::to_string(count));
-        if (Fail) {
+        if (Fail || std::uint64_t{address} + count > End) {
             return false;
         }
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -37,6 +38,7 @@ public:
     std::vector<std::string> Reads;
     std::vector<std::string> Written;
     bool Fail = false;
+    std::uint64_t End = 0x100000000;
 };
 
 class TargetMemoryCacheTest : public ::testing::Test {
@@ -100,10 +102,28 @@ TEST_F(TargetMemoryCacheTest, AFailedFillLeavesTheCacheStale) {
     ASSERT_TRUE(cache.EnableMemoryCache(8));
     target.Fail = true;
     EXPECT_FALSE(cache.ReadTargetMemoryCached(0x10, buffer.data(), 4));
+    EXPECT_EQ(target.Reads, (std::vector<std::string>{"16+8", "16+4"}));
     target.Fail = false;
     EXPECT_TRUE(cache.ReadTargetMemoryCached(0x10, buffer.data(), 4));
-    EXPECT_EQ(target.Reads.size(), 2U);
+    EXPECT_EQ(target.Reads.size(), 3U);
     EXPECT_EQ(buffer[3], 0x13);
+}
+
+TEST_F(TargetMemoryCacheTest, AFillIsCutAtTheEndOfTheMemory) {
+    // A char pointer in the last bytes of the RAM, as -O0 keeps its locals there.
+    target.End = 0x900;
+    ASSERT_TRUE(cache.EnableMemoryCache(100));
+    bool ok = true;
+    EXPECT_EQ(cache.ReadTargetWord(0x8F0, ok), 0xF1F0U);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(target.Reads,
+              (std::vector<std::string>{"2288+100", "2288+50", "2288+25", "2288+12"}));
+    // The cut fill serves what it holds; beyond it the next fill is cut again.
+    EXPECT_EQ(cache.ReadTargetWord(0x8FA, ok), 0xFBFAU);
+    EXPECT_EQ(target.Reads.size(), 4U);
+    EXPECT_EQ(cache.ReadTargetWord(0x8FE, ok), 0xFFFEU);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(cache.ReadTargetMemoryCached(0x8FF, buffer.data(), 2));
 }
 
 TEST_F(TargetMemoryCacheTest, TypedAccessIsLittleEndian) {

@@ -33,6 +33,8 @@ public:
                       0};
         } else if (expression == "l" && Scope != 0) {
             result = {true, "7", 0x8F0, 0};
+        } else if (expression == "st" && Scope == ModuleScope) {
+            result = {true, "3", 0x300, 0, true};
         } else {
             result.Code = 1;
         }
@@ -53,12 +55,16 @@ public:
         BusBreaks.push_back(std::to_string(address) + (onRead ? " r" : "") + (onWrite ? " w" : ""));
         return address != RefusedAddress;
     }
+    void ShowBusBreakError(std::string_view text) override { Errors.emplace_back(text); }
 
     TRun Run = TRun::None;
-    std::uint32_t Scope = 0x1234;
+    // The static st is seen only in its module, where the scope lies at first.
+    static constexpr std::uint32_t ModuleScope = 0x1234;
+    std::uint32_t Scope = ModuleScope;
     std::uint32_t RefusedAddress = 0;
     std::vector<std::string> Evaluations;
     std::vector<std::string> BusBreaks;
+    std::vector<std::string> Errors;
 };
 
 class TRecordingWatchView final : public IWatchView {
@@ -129,16 +135,29 @@ TEST_F(Watches, WhileRunningOnlyTheirTickUpdatesThem) {
     EXPECT_EQ(list.Lines().at(0), "g: 42");
 }
 
-TEST_F(Watches, BusBreaksArmOnlyGlobalsInTheGlobalScope) {
+TEST_F(Watches, BusBreaksArmGlobalsAndStaticsOnTheirOwnAddressOnly) {
     debugger.Run = TRun::Halted;
     TWatchPresenter list = Open();
     list.AddWatch(Watch("g", WatchUpdate::None, BusBreakOn::Write));
     list.AddWatch(Watch("l", WatchUpdate::None, BusBreakOn::Access));
     list.AddWatch(Watch("s", WatchUpdate::None, BusBreakOn::Access));
+    list.AddWatch(Watch("st", WatchUpdate::None, BusBreakOn::Read));
+    list.AddWatch(Watch("nothere", WatchUpdate::None, BusBreakOn::Read));
+    // Setting a watch that cannot have one says why; a local gets none.
+    EXPECT_EQ(debugger.Errors, (std::vector<std::string>{
+                                   "Bus breakpoint not set on \"l\": it has no fixed address.",
+                                   "Bus breakpoint not set on \"nothere\": Symbol not found"}));
     debugger.BusBreaks.clear();
     list.ApplyBusBreaks();
-    EXPECT_EQ(debugger.BusBreaks, (std::vector<std::string>{"clear", "256 w", "512 r w"}));
+    EXPECT_EQ(debugger.BusBreaks, (std::vector<std::string>{"clear", "256 w", "512 r w", "768 r"}));
     EXPECT_EQ(debugger.Scope, 0x1234U) << "the scope comes back";
+    EXPECT_EQ(debugger.Errors.size(), 2U) << "a refresh tells nothing again";
+
+    // Stopped in another module, the static keeps the address it was armed on in this run.
+    debugger.Scope = 0x5678;
+    debugger.BusBreaks.clear();
+    list.ApplyBusBreaks();
+    EXPECT_EQ(debugger.BusBreaks, (std::vector<std::string>{"clear", "256 w", "512 r w", "768 r"}));
 
     debugger.RefusedAddress = 256;
     debugger.BusBreaks.clear();
@@ -154,6 +173,14 @@ TEST_F(Watches, BusBreaksArmOnlyGlobalsInTheGlobalScope) {
     debugger.Run = TRun::Halted;
     list.Closing();
     EXPECT_EQ(debugger.BusBreaks, (std::vector<std::string>{"clear"}));
+    // A new run resolves the static again.
+    debugger.Run = TRun::None;
+    list.ApplyBusBreaks();
+    debugger.Run = TRun::Halted;
+    debugger.RefusedAddress = 0;
+    debugger.BusBreaks.clear();
+    list.ApplyBusBreaks();
+    EXPECT_EQ(debugger.BusBreaks, (std::vector<std::string>{"clear", "256 w", "512 r w"}));
 }
 
 TEST_F(Watches, DeletingKeepsTheSelectionInTheList) {

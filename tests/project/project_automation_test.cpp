@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace ds {
@@ -333,6 +335,32 @@ TEST(MainThreadCalls, RefusedCallsAndErrorsReachTheCaller) {
         std::this_thread::yield();
     }
     thrower.join();
+}
+
+TEST(MainThreadCalls, AQueuedCallWakesTheMainThread) {
+    // The main thread sleeps until something wakes it; the wake is its only sign of the call.
+    TQueuedMainThreadCalls calls;
+    std::mutex mutex;
+    std::condition_variable woken;
+    int wakes = 0;
+    calls.SetWake([&] {
+        const std::lock_guard lock(mutex);
+        ++wakes;
+        woken.notify_all();
+    });
+    int ran = 0;
+    std::thread caller([&] { EXPECT_TRUE(calls.Run([&] { ++ran; })); });
+    {
+        std::unique_lock lock(mutex);
+        woken.wait(lock, [&] { return wakes > 0; });
+    }
+    EXPECT_EQ(calls.RunPending(), 1U);
+    caller.join();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(wakes, 1);
+    calls.SetWake(nullptr);
+    EXPECT_TRUE(calls.Run([&] { ++ran; })) << "on the main thread a call runs at once";
+    EXPECT_EQ(wakes, 1);
 }
 
 } // namespace

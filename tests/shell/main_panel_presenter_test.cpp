@@ -2,6 +2,8 @@
 
 #include "shell/program_entry.h"
 
+#include "project/i_debugger.h"
+
 #include "support/recording_responder.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +209,42 @@ TEST_F(MainPanelPresenter, FilesAreCheckedAtMostEvery500Ms) {
     EXPECT_TRUE(m_presenter.IdleStep(9000));
     EXPECT_EQ(m_services.steps, (std::vector<std::string>{"pending calls", "project step"}))
         << "inactive: no file check, but the project step";
+}
+
+TEST_F(MainPanelPresenter, OnlyAMovingTargetOrADueTimeBringsTheNextIdleStep) {
+    TRecordingDebugger debugger;
+    SetDebugger(&debugger);
+    m_presenter.Create(0, {});
+    EXPECT_EQ(m_presenter.NextDueMs(), std::optional<std::int64_t>(SplashTimeMs));
+    m_presenter.FirstActivation(SplashTimeMs + 1);
+    (void)m_presenter.IdleStep(SplashTimeMs + 2);
+    EXPECT_EQ(m_presenter.NextDueMs(), std::nullopt) << "the start panel has gone";
+    struct Row {
+        const char* name;
+        int state;
+        bool moves;
+    };
+    const Row rows[] = {{"no_run", 0, false},
+                        {"loaded", DebugStateLoaded, false},
+                        {"stopped", DebugStateStopped, false},
+                        {"running", DebugStateRunning, true},
+                        {"tracing", DebugStateTracing, true}};
+    // Each step comes after the files' check is due again.
+    std::int64_t now = SplashTimeMs;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        debugger.state = row.state;
+        debugger.calls.clear();
+        EXPECT_EQ(m_presenter.IdleStep(now += 1000), !row.moves);
+        EXPECT_EQ(m_presenter.TargetMoves(), row.moves);
+        EXPECT_EQ(debugger.calls.size(), row.state >= DebugStateReset ? 1U : 0U);
+    }
+    // Under a modal window the target does not move: nothing to come back for.
+    debugger.state = DebugStateRunning;
+    m_view.modal = true;
+    EXPECT_TRUE(m_presenter.IdleStep(now += 1000));
+    EXPECT_FALSE(m_presenter.TargetMoves());
+    SetDebugger(nullptr);
 }
 
 TEST_F(MainPanelPresenter, ActivationChecksFilesOnceAtATimeAndAFailureClearsTheGuard) {

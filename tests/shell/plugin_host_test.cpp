@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -244,6 +245,19 @@ TEST(PluginHost, CouldNotLoadIsABoxWithoutErrorWindow) {
     f.pluginHost->DeliverReports();
     EXPECT_EQ(f.report.boxes,
               std::vector<std::string>{"Could not load " + f.plugins + "missing.so"});
+    f.Stop();
+}
+
+TEST(PluginHost, AReportWakesTheMainThreadFromThePluginsThread) {
+    TPluginFixture f;
+    std::atomic<int> wakes = 0;
+    f.pluginHost->SetReportWake([&] { ++wakes; });
+    f.pluginHost->Start(TPluginFixture::Announcement("missing.so", "M"), "m.xml");
+    f.pluginHost->WaitUntilSettled();
+    EXPECT_EQ(wakes, 1);
+    f.pluginHost->DeliverReports();
+    EXPECT_EQ(f.report.warnings.size(), 1U);
+    f.pluginHost->SetReportWake(nullptr);
     f.Stop();
 }
 

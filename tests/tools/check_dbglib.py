@@ -154,8 +154,9 @@ def compare_lines(elf, sections, ours):
             if (module, line) != (modules[path], int(number)):
                 fail(f"{elf}: at {address:x} avr-addr2line gives {answer}, the library "
                      f"module {module} line {line}")
-        elif line != 0:
-            fail(f"{elf}: at {address:x} the library gives line {line}, avr-addr2line {answer}")
+        elif (module, line) != (65535, 0):
+            fail(f"{elf}: at {address:x} the library gives module {module} line {line}, "
+                 f"avr-addr2line {answer}")
     if checked == 0:
         fail(f"{elf}: no address of a unit's own lines")
 

@@ -1,6 +1,7 @@
 #include "debugger/ui/editor_disasm_view.h"
 
 #include <QImage>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -11,7 +12,6 @@ namespace ds {
 namespace {
 
 constexpr int IdleBusyMs = 10;
-constexpr int IdleRestMs = 300;
 
 QPixmap GutterPixmap(const char* name) {
     return QPixmap(QStringLiteral(":/gutter/") + QString::fromLatin1(name) +
@@ -39,18 +39,22 @@ TEditorDisasmView::TEditorDisasmView(IDisasmCode& code, QWidget* parent)
             m_gutterClick(relRow);
         }
     };
-    m_idle->setInterval(IdleRestMs);
+    // Counting runs while lines remain uncounted and the view is seen; a module or a run that
+    // brings new lines starts it again, so a counted view wakes nothing.
+    m_idle->setSingleShot(true);
     connect(m_idle, &QTimer::timeout, this, [this] {
-        const bool more = isVisible() && Idle();
-        m_idle->setInterval(more ? IdleBusyMs : IdleRestMs);
+        if (isVisible() && Idle()) {
+            m_idle->start(IdleBusyMs);
+        }
     });
-    m_idle->start();
+    m_idle->start(IdleBusyMs);
 }
 
 void TEditorDisasmView::SetModule(std::string_view module, const std::vector<std::string>& lines,
                                   bool listing) {
     m_show.SetModule(module, &lines, listing);
     m_view->Sync();
+    m_idle->start(IdleBusyMs);
 }
 
 void TEditorDisasmView::DebugStatusChanged() {
@@ -58,6 +62,12 @@ void TEditorDisasmView::DebugStatusChanged() {
     if (!m_code.IsStepping()) {
         m_view->Sync();
     }
+    m_idle->start(IdleBusyMs);
+}
+
+void TEditorDisasmView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_idle->start(IdleBusyMs);
 }
 
 // The gutter and the editor's commands ask during paints and key presses: a row whose code

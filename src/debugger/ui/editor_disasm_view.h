@@ -1,7 +1,7 @@
 #pragma once
 // The disassembly view as the source editor hosts it in a disassembly tab: the view's widget
 // with a gutter strip of breakpoint and code images, over its own TDisasmShow, counting the
-// rows of its lines in the background (every 10 ms while lines remain, else every 300 ms).
+// rows of its lines in the background (every 10 ms while lines remain and it is seen).
 
 #include "debugger/disasm_show.h"
 #include "debugger/ui/disasm_view.h"
@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QShowEvent;
 class QTimer;
 
 namespace ds {
@@ -42,6 +43,9 @@ public:
     void SetGutterClick(std::function<void(int relRow)> click) override {
         m_gutterClick = std::move(click);
     }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     IDisasmCode& m_code;

@@ -17,6 +17,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "platform/clock.h"
+#include "platform/main_thread_calls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,18 +38,20 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QToolBar>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace ds {
 
 IWaitWindow::~IWaitWindow() = default;
 
-// The idle step's pace: often while the program is in use, seldom while another program is.
+// The idle step's pace after an event and while it asks to come again. While nothing happens
+// it does not come at all.
 static constexpr int IdleActiveMs = 20;
-static constexpr int IdleInactiveMs = 250;
 
 // Runs a step that the event loop started; Qt lets no exception through its loop, so a failure
 // is shown here, the edge of the command.
@@ -80,7 +83,13 @@ TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
                     MainWindowHeight);
     }
     m_images.LoadBuiltIns();
+    m_idleTimer->setSingleShot(true);
     connect(m_idleTimer, &QTimer::timeout, this, &TKS_MainPanel::RunIdleStep);
+    // A call of another thread waits for the main thread's idle step: it wakes the program.
+    DefaultMainThreadCalls().SetWake([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { ArmIdleStep(); }, Qt::QueuedConnection);
+    });
     m_presenter.RefreshEditCommands();
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -92,6 +101,7 @@ TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
 }
 
 TKS_MainPanel::~TKS_MainPanel() {
+    DefaultMainThreadCalls().SetWake(nullptr);
     SetProjectFiles(nullptr);
 }
 
@@ -784,13 +794,35 @@ int TKS_MainPanel::PaletteFitHeight() {
 void TKS_MainPanel::RunIdleStep() {
     bool done = true;
     AtEdge([&] { done = m_presenter.IdleStep(CurrentClock().NowMs()); });
-    // A step that asks to come again soon comes at the active pace, never at once: an interval
-    // of 0 would keep a core busy while the program waits for the user.
-    m_idleTimer->setInterval(!done || ApplicationActive() ? IdleActiveMs : IdleInactiveMs);
+    if (!done) {
+        // A step that asks to come again comes at the active pace: an interval of 0 would keep
+        // a core busy while the program waits for the user. A running target is the exception:
+        // each idle call runs it for a time slice of its own, and it keeps pace with the real
+        // chip only when the calls follow each other.
+        m_idleTimer->start(m_presenter.TargetMoves() ? 0 : IdleActiveMs);
+        return;
+    }
+    if (const std::optional<std::int64_t> due = m_presenter.NextDueMs()) {
+        const std::int64_t wait = *due - CurrentClock().NowMs() + 1;
+        m_idleTimer->start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, 60000)));
+        return;
+    }
+    // Nothing to do until an event brings something (ArmIdleStep).
+    m_idleTimer->stop();
+}
+
+void TKS_MainPanel::ArmIdleStep() {
+    if (!m_idleTimer->isActive() && !m_presenter.Terminating()) {
+        m_idleTimer->start(IdleActiveMs);
+    }
 }
 
 int TKS_MainPanel::IdleIntervalMs() const {
     return m_idleTimer->interval();
+}
+
+bool TKS_MainPanel::IdleStepPending() const {
+    return m_idleTimer->isActive();
 }
 
 void TKS_MainPanel::changeEvent(QEvent* event) {
@@ -936,6 +968,23 @@ void TKS_MainPanel::SetHintsEnabled(bool on) {
 bool TKS_MainPanel::eventFilter(QObject* watched, QEvent* event) {
     if (m_hintsOff && event->type() == QEvent::ToolTip) {
         return true;
+    }
+    // Any event may bring the idle step work (input, a posted command, a window's timer), except
+    // the idle timer's own and the repaints and layouts that follow what the step did.
+    switch (event->type()) {
+    case QEvent::Timer:
+        if (static_cast<QTimerEvent*>(event)->timerId() != m_idleTimer->timerId()) {
+            ArmIdleStep();
+        }
+        break;
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::LayoutRequest:
+        break;
+    default:
+        ArmIdleStep();
+        break;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -199,6 +199,10 @@ public:
     // One idle step, as the idle timer runs it, and the timer's interval after it.
     void RunIdleStep();
     [[nodiscard]] int IdleIntervalMs() const;
+    // Whether an idle step is to come; none while nothing happens.
+    [[nodiscard]] bool IdleStepPending() const;
+    // An event came: an idle step follows at the active pace, unless one is pending.
+    void ArmIdleStep();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -207,6 +207,12 @@ public:
     void StartPlugins() {
         const std::string folder = JoinPath(InstallRoot(), "Config/KS/plugins") + "/";
         m_plugins = std::make_unique<TPluginHost>(m_application, *this, CurrentClock(), folder);
+        // A plug-in's message wakes the main thread to hand it on; nothing polls for them.
+        m_reportContext = std::make_unique<QObject>();
+        m_plugins->SetReportWake([this, context = m_reportContext.get()] {
+            QMetaObject::invokeMethod(
+                context, [this] { m_plugins->DeliverReports(); }, Qt::QueuedConnection);
+        });
         // The announcement may come from the user's data root; the library it names is only
         // ever loaded from the installation's folder.
         m_plugins->Discover([](const std::string& name) -> std::optional<std::string> {
@@ -218,10 +224,6 @@ public:
             return DataFiles().OpenDataFile(*root + relative);
         });
         QCoreApplication::processEvents();
-        m_reportTimer = std::make_unique<QTimer>();
-        QObject::connect(m_reportTimer.get(), &QTimer::timeout, m_reportTimer.get(),
-                         [this] { m_plugins->DeliverReports(); });
-        m_reportTimer->start(100);
     }
 
     // The main window closes: the clients hear it, then the plug-ins are asked and unloaded.
@@ -230,7 +232,10 @@ public:
             return;
         }
         m_released = true;
-        m_reportTimer.reset();
+        if (m_plugins) {
+            m_plugins->SetReportWake(nullptr);
+        }
+        m_reportContext.reset();
         if (m_dbus) {
             Q_EMIT m_dbus->closing();
         }
@@ -331,7 +336,8 @@ private:
     TKSApplication m_application;
     std::unique_ptr<TKSDBusServer> m_dbus;
     std::unique_ptr<TPluginHost> m_plugins;
-    std::unique_ptr<QTimer> m_reportTimer;
+    // The receiver of the calls that hand the plug-ins' messages on; gone with them.
+    std::unique_ptr<QObject> m_reportContext;
     TWaitWindowTestAdapter m_testWait;
     TAutoTestWindowRun m_testRun;
     // Made on first use and kept, with the options it showed, until the program ends.

@@ -930,18 +930,31 @@ private:
         if (!socket) {
             return;
         }
+        // The expiry check runs only while a hand-over is open: a waiting program wakes for
+        // nothing.
+        m_expiry = std::make_unique<QTimer>();
+        m_expiry->setInterval(HandOverTimeoutMs / 5);
+        QObject::connect(m_expiry.get(), &QTimer::timeout, m_expiry.get(), [this] {
+            for (const int id : m_receiver.Expire(CurrentClock().NowMs())) {
+                if (m_server) {
+                    m_server->Drop(id);
+                }
+            }
+            if (m_receiver.OpenConnections() == 0 || !m_server) {
+                m_expiry->stop();
+            }
+        });
         m_server = std::make_unique<THandOverServer>(
-            [this](int id) { return m_receiver.Connect(id, CurrentClock().NowMs()); },
+            [this](int id) {
+                const bool accepted = m_receiver.Connect(id, CurrentClock().NowMs());
+                if (accepted && !m_expiry->isActive()) {
+                    m_expiry->start();
+                }
+                return accepted;
+            },
             [this](int id, std::string_view bytes) { return m_receiver.Receive(id, bytes); },
             [this](int id) { m_receiver.Disconnect(id); });
         (void)m_server->Listen(*socket);
-        m_expiry = std::make_unique<QTimer>();
-        QObject::connect(m_expiry.get(), &QTimer::timeout, m_expiry.get(), [this] {
-            for (const int id : m_receiver.Expire(CurrentClock().NowMs())) {
-                m_server->Drop(id);
-            }
-        });
-        m_expiry->start(HandOverTimeoutMs / 5);
     }
 
     // An accepted hand-over: runs after the sender had its answer.

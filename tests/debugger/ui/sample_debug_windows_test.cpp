@@ -1,9 +1,11 @@
 // The debugger windows on the sample project debugged on the simulated chip, offscreen through
-// the program: tests/tools/check_sample_debug.py builds a copy at -O0 with its user code and
-// names it in DS_SAMPLE_DEBUG_PROJECT (skipped without). The run stops at the counter line of
-// PTmr1_OnInterrupt; the editor shows the execution line there and a disassembly tab of Events.c,
-// the Browser the run's symbols, the Watch List the counter, the Memory Dump the USART's
-// registers and the Interrupt Vector Table the timer's routine. DS_SHOT_DIR keeps their pictures.
+// the program: tests/tools/check_sample_debug.py builds copies at -O0 and at -Os with its user
+// code and names one in DS_SAMPLE_DEBUG_PROJECT (skipped without). The run stops at the counter
+// line of PTmr1_OnInterrupt; the editor shows the start-up code in the whole memory's disassembly,
+// the execution line and a disassembly tab of Events.c, the Browser the run's symbols, the Watch
+// List the counter, the Memory Dump the USART's registers and the Interrupt Vector Table the
+// timer's routine. Stopped, nothing wakes the program; running, its idle steps follow each other at
+// once. DS_SHOT_DIR keeps their pictures.
 
 #include "shell/ui/program_host.h"
 
@@ -30,6 +32,7 @@
 
 #include "support/line_of.h"
 #include "support/ui/program_test_setup.h"
+#include "support/ui/timer_event_count.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,6 +105,16 @@ TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
 
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
     ASSERT_EQ(Debugger().GetDebugState(), 3);
+    // The first instruction jumps to the start-up code, which has no line: the editor shows the
+    // whole memory's disassembly.
+    host.MainPanel()->Action(TMenuItem::StepIntoAsm)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(Debugger().GetDebugState(), Stopped);
+    TEditorWin* const editor = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->Presenter().CurrentIsDisassembly());
+    EXPECT_NE(editor->windowTitle().toStdString().find(" MCU "), std::string::npos)
+        << editor->windowTitle().toStdString();
     const auto& modules = front.Session().Modules();
     const auto events = std::find_if(modules.begin(), modules.end(), [](const std::string& m) {
         return m.size() >= 8 && SameText(m.substr(m.size() - 8), "Events.c");
@@ -124,8 +137,6 @@ TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
 
     // The editor shows Events.c with the execution line on the breakpoint's line, the code
     // marks beside the lines that have code.
-    TEditorWin* const editor = SourceEditorWindow(host.SourceEditor());
-    ASSERT_NE(editor, nullptr);
     editor->resize(900, 560);
     QApplication::processEvents();
     EXPECT_TRUE(SameText(editor->Presenter().CurrentFileName(), *events))
@@ -171,9 +182,10 @@ TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
     QAction* const disassembler = editor->FindAction(QStringLiteral("&Disassembler"));
     ASSERT_NE(disassembler, nullptr);
     ASSERT_TRUE(disassembler->isEnabled());
+    const int tabs = editor->Presenter().TabCount();
     disassembler->trigger();
     ASSERT_TRUE(editor->Presenter().CurrentIsDisassembly());
-    EXPECT_EQ(editor->Presenter().TabCount(), 2);
+    EXPECT_EQ(editor->Presenter().TabCount(), tabs + 1);
     EXPECT_EQ(editor->windowTitle().toStdString(),
               "Editor/Disassembler - " + *events + " - opcodes from: COMPILED BINARY file");
     auto* const view = dynamic_cast<TEditorDisasmView*>(editor->DisasmWidget());
@@ -272,6 +284,23 @@ TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
     ASSERT_LT(lastRaise(editor), static_cast<std::ptrdiff_t>(raised.size()))
         << "the step raised the editor";
     EXPECT_LT(lastRaise(watches), lastRaise(editor)) << "the Watch List stays over the editor";
+
+    // Stopped, with every window open, nothing wakes the program; the modal windows' watch of
+    // the test sleeps meanwhile. Running, each idle step follows the last at once: the target
+    // runs in time slices of its own and keeps pace with the real chip.
+    setUp.HoldModalWatch(true);
+    test::TTimerEventCount timers;
+    (void)timers.During(800); // the idle steps that wait for the files' next check
+    EXPECT_EQ(timers.During(500), std::vector<std::string>{});
+    setUp.HoldModalWatch(false);
+    front.Session().Breakpoints().ClearAllBreakpoints();
+    host.MainPanel()->Action(TMenuItem::Run)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), 5);
+    host.MainPanel()->RunIdleStep();
+    EXPECT_TRUE(host.MainPanel()->IdleStepPending());
+    EXPECT_EQ(host.MainPanel()->IdleIntervalMs(), 0);
+    host.MainPanel()->Action(TMenuItem::Stop)->trigger();
+    EXPECT_EQ(Debugger().GetDebugState(), Stopped);
 
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
     EXPECT_EQ(Debugger().GetDebugState(), 0);

@@ -1,7 +1,7 @@
 // The program's start, idle time and busy state, offscreen on the shipped data with the user's
 // folders in a test folder: update packages of the command line and of "UPDATE\", the question
-// of a second start, the idle step's pace, the inspector while busy, the palette's height and
-// the remembered values of global items.
+// of a second start, the idle step's pace (and no wake-up while nothing happens), the inspector
+// while busy, the palette's height and the remembered values of global items.
 
 #include "shell/ui/program_host.h"
 
@@ -17,6 +17,7 @@
 
 #include "support/fake_clock.h"
 #include "support/ui/program_test_setup.h"
+#include "support/ui/timer_event_count.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -189,6 +190,30 @@ TEST_F(ProgramStart, TheIdleStepNeverRunsAtOnce) {
         main.RunIdleStep(); // between two checks: soon again, but not at once
         EXPECT_GT(main.IdleIntervalMs(), 0);
     }
+    // With the files checked and nothing else to do, no idle step comes until an event.
+    clock.Clock().Advance(501);
+    main.RunIdleStep();
+    EXPECT_FALSE(main.IdleStepPending());
+    QApplication::postEvent(&main, new QEvent(QEvent::User));
+    QApplication::processEvents();
+    EXPECT_TRUE(main.IdleStepPending());
+    End(*host);
+}
+
+TEST_F(ProgramStart, WhileNothingHappensNothingWakesTheProgram) {
+    std::unique_ptr<TProgramHost> host = Start();
+    TKS_MainPanel& main = *host->MainPanel();
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QApplication::processEvents();
+    m_setUp.HoldModalWatch(true);
+    test::TTimerEventCount timers;
+    // The idle steps after the start, and those that wait for the files' next check.
+    (void)timers.During(800);
+    EXPECT_EQ(timers.During(500), std::vector<std::string>{});
+    EXPECT_FALSE(main.IdleStepPending() && main.IdleIntervalMs() < 1000)
+        << "at most the start panel's end is due";
+    m_setUp.HoldModalWatch(false);
     End(*host);
 }
 

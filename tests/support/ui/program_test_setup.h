@@ -97,6 +97,16 @@ public:
     TProgramTestSetUp(const TProgramTestSetUp&) = delete;
     TProgramTestSetUp& operator=(const TProgramTestSetUp&) = delete;
 
+    // The watch of modal windows is a timer of the test's own: held while a test counts what
+    // wakes the program.
+    void HoldModalWatch(bool held) {
+        if (held) {
+            m_modalWatch.stop();
+        } else {
+            m_modalWatch.start();
+        }
+    }
+
     // The user's settings file with the start panel on or off, naming the last project (a full
     // file name) when one is given.
     void SetStartPanel(bool show, const std::string& lastProject = {}) const {
