@@ -17,6 +17,11 @@ if [[ $# -ge 1 ]]; then
 else
   mapfile -t files < <(git ls-files -- '*.h' '*.cpp')
 fi
+# printf with no file would still hand xargs one empty name.
+if ((${#files[@]} == 0)); then
+  echo "format: 0 file(s) checked, 0 not formatted"
+  exit 0
+fi
 # A clang-format start costs far more than formatting a file (it loads the whole of clang's
 # library), so each run checks a batch of files and names those that differ; as many batches
 # at once as there are processors. A run that fails (an unreadable file, a broken .clang-format)
