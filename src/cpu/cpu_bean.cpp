@@ -795,9 +795,17 @@ void TCpu::AddExternalMemoryBlocks(std::vector<TMemoryDef>& map) {
     }
 }
 
+bool TCpu::HoldsCompilerItem(const TInspItem& item) const {
+    return m_compilerProperties != nullptr && item.getRootList() == m_compilerProperties.get();
+}
+
 void TCpu::ShowMemoryUser(std::int64_t address, std::uint16_t kind) {
     auto* const item = dynamic_cast<TInspItem*>(m_addressChecks.FindMemoryUser(address, kind));
-    TBean* const bean = item != nullptr ? TBean::GetItemBean(item) : nullptr;
+    if (item == nullptr) {
+        return;
+    }
+    const bool buildOption = HoldsCompilerItem(*item);
+    TBean* const bean = buildOption ? this : TBean::GetItemBean(item);
     if (bean == nullptr) {
         return;
     }
@@ -809,9 +817,7 @@ void TCpu::ShowMemoryUser(std::int64_t address, std::uint16_t kind) {
             group->setExpanded(TExpanded::expYES);
         }
     }
-    // TODO: the "&Build options" tab for the items of the compiler's property list comes with
-    // the compiler choice; until then every item is on the properties tab.
-    inspector.SelectTab("&Properties");
+    inspector.SelectTab(buildOption ? "&Build options" : "&Properties");
     inspector.SelectItem(*item);
 }
 
