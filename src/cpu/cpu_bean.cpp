@@ -22,6 +22,7 @@
 #include "project/cpu_items.h"
 #include "project/i_bean_project.h"
 #include "project/i_project_windows.h"
+#include "project/project.h"
 
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
@@ -119,8 +120,13 @@ public:
             }
         }
     }
-    // TODO: the project's deferred refresh comes with the standard project.
-    void RequestDeferredRefresh() override {}
+    // The project catches up at its next pending step, once, whatever changed meanwhile; a
+    // project being read asks too, and is served once it has been read.
+    void RequestDeferredRefresh() override {
+        if (TKS_Sts* const sts = m_cpu.Owner(); sts != nullptr && sts->Project != nullptr) {
+            sts->Project->RequestCpuRefresh();
+        }
+    }
     void ClearSymbolsDefined() override { m_cpu.InvalidateSymbols(); }
     void RecheckBean(IDeviceOwner& bean, IPriorityUserItem*) override {
         if (auto* const itemBean = dynamic_cast<TBean*>(m_cpu.BeanOf(&bean))) {

@@ -802,7 +802,7 @@ public:
     void UpdateToolProperties() override {}
     [[nodiscard]] std::string GetHisPlatform() const override { return {}; }
     void CollectOtherConnections() override { MarkSupplyPins(); }
-    void RefreshWatchedItems() override {}
+    void RecheckPriorityUsers() override { m_priorityUsers.RecheckPriorityUsers(); }
     void RecalcResources() override {}
     void BindToStatus(bool bound) override;
     // The CPU has one timing configuration, index 0; -1 deselects it and always succeeds.
