@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace ds {
@@ -750,6 +751,7 @@ TEST_F(ProjectStdTest, NewBeansAreShownAndANewCpuWithoutCompilerGetsItsOptions) 
     ASSERT_NE(tally, nullptr);
     EXPECT_EQ(inspector.mode, TInspectMode::Bean);
     EXPECT_EQ(inspector.node, tally);
+    EXPECT_EQ(std::count(inspector.calls.begin(), inspector.calls.end(), "ShowWhenHidden"), 1);
     EXPECT_EQ(shell.Count("ShowCpuOptions"), 0); // not a CPU bean
 
     // The CPU has no compiler (none is known for it): the options come when asked for.
