@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -110,8 +111,9 @@ void TAddressChecks::RecheckAddressItems() {
                     m_items[k - 1]->CheckIt();
                 }
             }
-        } catch (const std::runtime_error&) {
-            // A failing check ends the pass; the item shows its own state when it is checked next.
+        } catch (const std::exception&) {
+            // Whatever a check raises ends the pass without a report (a range error of a size
+            // as much as a refused value); the item shows its own state when it is checked next.
             return;
         }
         if (m_items.size() == count) {

@@ -22,6 +22,7 @@
 #include "project/cpu_items.h"
 #include "project/i_bean_project.h"
 #include "project/i_project_windows.h"
+#include "project/project.h"
 
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
@@ -119,8 +120,13 @@ public:
             }
         }
     }
-    // TODO: the project's deferred refresh comes with the standard project.
-    void RequestDeferredRefresh() override {}
+    // The project catches up at its next pending step, once, whatever changed meanwhile; a
+    // project being read asks too, and is served once it has been read.
+    void RequestDeferredRefresh() override {
+        if (TKS_Sts* const sts = m_cpu.Owner(); sts != nullptr && sts->Project != nullptr) {
+            sts->Project->RequestCpuRefresh();
+        }
+    }
     void ClearSymbolsDefined() override { m_cpu.InvalidateSymbols(); }
     void RecheckBean(IDeviceOwner& bean, IPriorityUserItem*) override {
         if (auto* const itemBean = dynamic_cast<TBean*>(m_cpu.BeanOf(&bean))) {
@@ -795,9 +801,17 @@ void TCpu::AddExternalMemoryBlocks(std::vector<TMemoryDef>& map) {
     }
 }
 
+bool TCpu::HoldsCompilerItem(const TInspItem& item) const {
+    return m_compilerProperties != nullptr && item.getRootList() == m_compilerProperties.get();
+}
+
 void TCpu::ShowMemoryUser(std::int64_t address, std::uint16_t kind) {
     auto* const item = dynamic_cast<TInspItem*>(m_addressChecks.FindMemoryUser(address, kind));
-    TBean* const bean = item != nullptr ? TBean::GetItemBean(item) : nullptr;
+    if (item == nullptr) {
+        return;
+    }
+    const bool buildOption = HoldsCompilerItem(*item);
+    TBean* const bean = buildOption ? this : TBean::GetItemBean(item);
     if (bean == nullptr) {
         return;
     }
@@ -809,9 +823,7 @@ void TCpu::ShowMemoryUser(std::int64_t address, std::uint16_t kind) {
             group->setExpanded(TExpanded::expYES);
         }
     }
-    // TODO: the "&Build options" tab for the items of the compiler's property list comes with
-    // the compiler choice; until then every item is on the properties tab.
-    inspector.SelectTab("&Properties");
+    inspector.SelectTab(buildOption ? "&Build options" : "&Properties");
     inspector.SelectItem(*item);
 }
 

@@ -191,6 +191,9 @@ public:
     [[nodiscard]] const std::string& CompilerName() const { return m_compilerName; }
     [[nodiscard]] const std::string& DebuggerName() const { return m_debuggerName; }
     [[nodiscard]] TInspList* CompilerProperties() const { return m_compilerProperties.get(); }
+    // Whether the item lies in the compiler's property list of this bean: that list does not
+    // name the bean as its owner, so its items find their bean through here.
+    [[nodiscard]] bool HoldsCompilerItem(const TInspItem& item) const;
     [[nodiscard]] TInspList* DebuggerProperties() const { return m_debuggerProperties.get(); }
     [[nodiscard]] std::uint16_t RegBase() const { return m_regBase; }
     virtual void SetRegBase(std::uint16_t base) { m_regBase = base; }
@@ -799,7 +802,7 @@ public:
     void UpdateToolProperties() override {}
     [[nodiscard]] std::string GetHisPlatform() const override { return {}; }
     void CollectOtherConnections() override { MarkSupplyPins(); }
-    void RefreshWatchedItems() override {}
+    void RecheckPriorityUsers() override { m_priorityUsers.RecheckPriorityUsers(); }
     void RecalcResources() override {}
     void BindToStatus(bool bound) override;
     // The CPU has one timing configuration, index 0; -1 deselects it and always succeeds.

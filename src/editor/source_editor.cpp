@@ -65,6 +65,10 @@ void TSourceEditor::SetDefaultDirectory(std::string_view directory) {
     m_presenter.SetDefaultDirectory(directory);
 }
 
+std::string TSourceEditor::GetDefaultDirectory() const {
+    return m_presenter.DefaultDirectory();
+}
+
 void TSourceEditor::ShowFileModal(std::string_view file, std::string_view compareWith) {
     std::string other;
     try {

@@ -26,6 +26,7 @@ public:
     void UpdateEditorFileKinds() override;
     [[nodiscard]] std::string GetActiveEditorFile() const override;
     void SetDefaultDirectory(std::string_view directory) override;
+    [[nodiscard]] std::string GetDefaultDirectory() const override;
     void ShowFileModal(std::string_view file, std::string_view compareWith) override;
     void ShowTextModal(std::string_view file, const std::vector<std::string>& lines) override;
     [[nodiscard]] bool HasEditorWindow() const override;

@@ -326,16 +326,17 @@ std::string TAddrItem::MemoryUserName() const {
 
 std::string TAddrItem::MemoryUserOrigin() const {
     const TBean* const bean = TBean::GetItemBean(this);
+    // An item of the compiler's property list has no owner bean of its own: the list is the CPU
+    // bean's.
+    const TCpu* const cpu = bean != nullptr ? dynamic_cast<const TCpu*>(bean) : GetItemCpu(*this);
+    if (cpu != nullptr && cpu->HoldsCompilerItem(*this)) {
+        return " from Build Options of the Cpu bean " + cpu->GetDeviceName() + ":" +
+               cpu->GetBaseTypeName() + ".";
+    }
     if (bean == nullptr) {
         return ".";
     }
-    const std::string who = bean->GetDeviceName() + ":" + bean->GetBaseTypeName() + ".";
-    const auto* const cpu = dynamic_cast<const TCpu*>(bean);
-    if (cpu != nullptr && cpu->CompilerProperties() != nullptr &&
-        getRootList() == cpu->CompilerProperties()) {
-        return " from Build Options of the Cpu bean " + who;
-    }
-    return " from bean " + who;
+    return " from bean " + bean->GetDeviceName() + ":" + bean->GetBaseTypeName() + ".";
 }
 
 } // namespace ds

@@ -39,6 +39,7 @@ public:
     [[nodiscard]] virtual std::string GetActiveEditorFile() const = 0;
     // The folder the editor's file dialogs start in.
     virtual void SetDefaultDirectory(std::string_view directory) = 0;
+    [[nodiscard]] virtual std::string GetDefaultDirectory() const = 0;
     // Shows file beside compareWith in a modal window for comparison (nothing headless).
     virtual void ShowFileModal(std::string_view file, std::string_view compareWith) = 0;
     // Shows file beside the given lines in a modal window for comparison (nothing headless).
@@ -80,6 +81,7 @@ public:
     void ShowTextModal(std::string_view, const std::vector<std::string>&) override {}
     [[nodiscard]] std::string GetActiveEditorFile() const override { return {}; }
     void SetDefaultDirectory(std::string_view) override {}
+    [[nodiscard]] std::string GetDefaultDirectory() const override { return {}; }
     void ShowFileModal(std::string_view, std::string_view) override {}
     [[nodiscard]] bool HasEditorWindow() const override { return false; }
     void PlaceEditorWindow(int, int, int, int) override {}

@@ -844,8 +844,8 @@ void TInspectorBoxModel::EditorTextEdited(std::string_view text) {
     m_editorModified = true;
 }
 
-bool TInspectorBoxModel::EditorChar(char key, int selStart, int selLength) {
-    if (!m_editorVisible) {
+bool TInspectorBoxModel::EditorChar(std::string_view typed, int selStart, int selLength) {
+    if (!m_editorVisible || typed.empty()) {
         return false;
     }
     // Typing into an editor cut off at the bottom first brings its row fully into view.
@@ -864,14 +864,20 @@ bool TInspectorBoxModel::EditorChar(char key, int selStart, int selLength) {
         static_cast<std::size_t>(std::clamp(selStart, 0, static_cast<int>(m_editorText.size())));
     const auto length =
         std::min(static_cast<std::size_t>(std::max(selLength, 0)), m_editorText.size() - start);
+    std::string inserted(typed);
     if (!RenameMode() && m_editedItem != nullptr) {
+        char key = typed.front();
         m_editedItem->editKeyPressed(m_editorText, selLength, key);
         if (key == 0) {
             ItemBeep(m_editedItem->status());
             return false;
         }
+        // Changing one byte of a longer character would break it: that goes in as typed.
+        if (typed.size() == 1) {
+            inserted.assign(1, key);
+        }
     }
-    m_editorText.replace(start, length, 1, key);
+    m_editorText.replace(start, length, inserted);
     m_editorModified = true;
     return true;
 }

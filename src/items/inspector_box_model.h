@@ -252,8 +252,10 @@ public:
     [[nodiscard]] bool RenameMode() const { return static_cast<bool>(m_renameCommit); }
     // The widget's editor text changed by the user.
     void EditorTextEdited(std::string_view text);
-    // A typed character (32..126) at the selection; false when refused (the box beeped).
-    bool EditorChar(char key, int selStart, int selLength);
+    // A typed character (its UTF-8 bytes) at the selection, offered to the edited item's key
+    // filter by its first byte; false when refused (the box beeped). A single byte goes in as
+    // the item leaves it (it may change its case); a longer character goes in whole.
+    bool EditorChar(std::string_view typed, int selStart, int selLength);
     // Keys while the editor has the focus; true when handled here.
     bool EditorKeyDown(TBoxKey key, TKeyMods mods);
 

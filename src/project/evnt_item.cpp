@@ -1089,6 +1089,10 @@ void TInitCodeItem::saveLinks(TLines& lines) const {
     writeLink(lines, "UserModule", m_userModule);
 }
 
+std::string TInitCodeItem::codeModule() const {
+    return m_userModule != nullptr ? m_userModule->getText() : std::string();
+}
+
 void TInitCodeItem::changed() {
     TBoolItem::changed();
     setStatusSign(SelectionSign(isTrue(), hasFlag(TItemFlag::ReadOnly)));

@@ -193,6 +193,9 @@ public:
     void applySelection(TSelection selection);
     [[nodiscard]] std::string getExpandedCodeId() const;
     [[nodiscard]] const std::string& codeId() const { return m_codeId; }
+    // The module that holds the code: the text of the linked "UserModule" item; empty when the
+    // item names none (the code is in the bean's own module).
+    [[nodiscard]] std::string codeModule() const;
     // The code id recorded by the last generation (kept in the generation information); the
     // definition's id until one is recorded. Kept apart from the definition's id so an id
     // made of symbols still follows the bean after a project is loaded.

@@ -94,7 +94,9 @@ public:
     [[nodiscard]] virtual std::string GetHisPlatform() const = 0;
     // Adds the power, ground, not-connected and other-signal pins to the other connections.
     virtual void CollectOtherConnections() = 0;
-    virtual void RefreshWatchedItems() = 0;
+    // Re-checks the interrupt items that share vectors, then their beans, after the priority
+    // users changed (the project's pending step asks for it).
+    virtual void RecheckPriorityUsers() = 0;
     // Recalculates the resource use once after a bean was destroyed.
     virtual void RecalcResources() = 0;
     // The CPU becomes (bound) or stops being (not bound) its status record's CPU.
@@ -256,7 +258,7 @@ public:
     void DefineCpuSymbols() override {}
     [[nodiscard]] std::string GetHisPlatform() const override { return {}; }
     void CollectOtherConnections() override {}
-    void RefreshWatchedItems() override {}
+    void RecheckPriorityUsers() override {}
     void RecalcResources() override {}
     void BindToStatus(bool) override {}
 

@@ -89,6 +89,9 @@ public:
     // Switches to the first tab whose page holds an error, leaving the current tab first.
     virtual void SelectFirstErrorPage() = 0;
     [[nodiscard]] virtual bool TemplateEditorMode() const = 0;
+    // Shows the window and brings it to the front when it is hidden; a shown window stays as
+    // it is.
+    virtual void ShowWhenHidden() = 0;
     // Selects the item's row in the inspector box (its groups are expanded already). Windows
     // without an inspector box ignore it.
     virtual void SelectItem(TInspItem& item) { (void)item; }
@@ -216,6 +219,7 @@ public:
     void LeaveTab() override {}
     void SelectFirstErrorPage() override {}
     [[nodiscard]] bool TemplateEditorMode() const override { return false; }
+    void ShowWhenHidden() override {}
 };
 
 class TNullBeansTableWindow final : public IBeansTableWindow {

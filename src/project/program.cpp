@@ -6,6 +6,7 @@
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
 #include "items/insp_item.h"
+#include "items/type_spec.h"
 
 #include "template/compiler_notation.h"
 
@@ -29,6 +30,7 @@ namespace {
 constexpr std::string_view ProgramsDir = "Config\\KS\\Programs\\";
 constexpr std::string_view NameSymbol = "ProgName";
 constexpr std::string_view DirSymbol = "ProgDir";
+constexpr std::string_view ProgramTypesPrefix = "#Prg";
 constexpr int CodeKind = 1;
 
 // A separator at the end of a folder name, so that file names can follow it.
@@ -111,6 +113,11 @@ bool TProgram::LoadDescription() {
         if (const int index = Shell().GetBeanImageIndex(ProgramsDir, icon); index >= 0) {
             m_iconIndex = index;
         }
+    }
+    // The module's items name their value types under "#Prg@", so they come before the items.
+    const std::string typesFiles = ReadStrField(*lines, cursor, "TypesFiles", "");
+    if (!typesFiles.empty() && Owner() != nullptr) {
+        LoadTypeFiles(typesFiles, "", ProgramTypesPrefix, *Owner());
     }
     if (FindSectionUntil(*lines, cursor, "Properties", 128, EndSectionName)) {
         m_items->LoadItems(*lines, cursor, file);

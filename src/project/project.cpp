@@ -827,12 +827,7 @@ std::shared_ptr<IKSProject> TProject::Automation() {
 }
 
 void TProject::ProcessPendingRequests() {
-    if (m_cpuRefreshRequested) {
-        if (ICpuBean* cpu = TargetCpu()) {
-            cpu->RefreshWatchedItems();
-        }
-        m_cpuRefreshRequested = false;
-    }
+    RefreshCpuIfRequested();
     CheckIfRequested();
     if (m_snapshotRequested) {
         TakeUndoSnapshot();
@@ -853,6 +848,22 @@ void TProject::ProcessPendingRequests() {
     }
     // The bean settings table, when shown, catches up with the changes recorded since.
     BeansTableWindow().BuildTable();
+}
+
+void TProject::RefreshCpuIfRequested() {
+    const TKS_Sts& sts = *m_status;
+    // While the project or a bean is read or a change script runs, the users are still being
+    // entered: the request waits for a later step and then runs once for all of them.
+    if (!m_cpuRefreshRequested || m_loading || sts.LoadingBeans || sts.Rebuilding ||
+        sts.RunningChangeScript != 0) {
+        return;
+    }
+    m_cpuRefreshRequested = false;
+    if (ICpuBean* const cpu = TargetCpu()) {
+        cpu->RecheckPriorityUsers();
+        RecheckMarkedBeans(false);
+    }
+    RefreshAfterChange(false);
 }
 
 void TProject::StartGeneration() {

@@ -314,7 +314,10 @@ public:
     void NotifyGenerated(THResult success);
 
     // --- idle step and deferred work ------------------------------------------------------------
+    // The CPU bean's priority users changed: the next pending step re-checks them and their
+    // beans and refreshes the windows.
     void RequestCpuRefresh() { m_cpuRefreshRequested = true; }
+    [[nodiscard]] bool CpuRefreshRequested() const { return m_cpuRefreshRequested; }
     void RequestUndoSnapshot() { m_snapshotRequested = true; }
     void requestCheck() override { m_recheckRequested = true; }
     [[nodiscard]] bool CheckRequested() const { return m_recheckRequested; }
@@ -565,6 +568,8 @@ private:
     struct TLoadFrame;
 
     void InitProject();
+    // The pending step's part for the CPU bean's request (RequestCpuRefresh).
+    void RefreshCpuIfRequested();
     [[nodiscard]] bool EvaluateSpeedModes();
     void ReportClockFailure();
     [[nodiscard]] bool RunRecheckPasses(TComp& comp);

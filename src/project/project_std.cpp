@@ -907,6 +907,7 @@ TComp* TProjectStd::AddBean(std::string_view typeName, std::string_view argument
         IInspectorWindow& inspector = InspectorWindow();
         inspector.SetInspectMode(TInspectMode::Bean);
         inspector.InspectComponent(*added);
+        inspector.ShowWhenHidden();
     }
     BeanPasted(*added, ask);
     if (showCpuOptions && added->IsCpuBean()) {

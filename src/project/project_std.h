@@ -16,8 +16,10 @@
 namespace ds {
 
 class IProjectTree;
+class TBean;
 struct TCompilerDesc;
 class TDocumentation;
+class TInitCodeItem;
 class TMainProgram;
 class TPrjNode;
 class TProgram;
@@ -208,7 +210,8 @@ public:
                                                                std::string_view typeName,
                                                                bool cpuTemplates,
                                                                bool withLocalTemplates) const;
-    // Opens the generated code of the bean's method or event with the symbol in the editor.
+    // Opens the generated code of the bean's method, event or init code with the symbol in the
+    // editor.
     void ShowItemCode(TComp& bean, std::string_view symbol) override;
     // Adds the program's bitmap resource to the shell's named image list; false when that fails.
     static bool AddBitmapResource(std::string_view imageList, std::string_view resourceName);
@@ -228,6 +231,9 @@ private:
     void RestrictToActiveConfiguration(const TComp& bean);
     [[nodiscard]] bool TempDirClashes() const;
     [[nodiscard]] std::vector<std::string> CollectEventModuleNames() const;
+    // Opens the init code's module at the line that names its code id: the module the item
+    // names (its header as the alternative), else the bean's own module.
+    void ShowInitCode(TBean& bean, const TInitCodeItem& code, const TCompilerDesc& compiler);
     // The lines of a new user module from the compiler's module description of the extension
     // (or the default one), after the main module's symbols were made; header gets the header's
     // lines when withHeader and the compiler has a header extension. Empty without a description.

@@ -1,10 +1,12 @@
-// The standard project shows the generated code of a bean's method or event in the editor: it
-// finds the file of the last generation and the line that declares the method or handler.
+// The standard project shows the generated code of a bean's method, event or init code in the
+// editor: it finds the file of the last generation and the line that declares the method or
+// handler, or that names the init code.
 
 #include "project/project_std.h"
 
 #include "project/bean.h"
 #include "project/comp.h"
+#include "project/evnt_item.h"
 
 #include "items/i_source_editor.h"
 #include "items/insp_item.h"
@@ -67,6 +69,29 @@ bool OpenAtCode(const std::string& file, const TCodeSearch& search) {
 
 [[nodiscard]] bool IsSelected(TSelection selection) {
     return selection > TSelection::No;
+}
+
+// Opens the bean's generated code module and answers its file; empty, after a beep, when a
+// failed generation left no module to show.
+std::string OpenBeanModule(TBean& bean, bool lastGenerationFailed, TKS_Sts& sts) {
+    std::string file = bean.GetModuleFileName(ModuleKindCode, false, false);
+    if (lastGenerationFailed && !FileExists(file)) {
+        ItemBeep(&sts);
+        return {};
+    }
+    (void)bean.OpenGeneratedModule(false, true, ModuleKindCode, false, false);
+    return file;
+}
+
+[[nodiscard]] TInitCodeItem* FindInitCode(const TBean& bean, std::string_view symbol) {
+    const std::vector<TInspItem*>& items = bean.InitCodeItems();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        auto* const code = dynamic_cast<TInitCodeItem*>(*it);
+        if (code != nullptr && SameText(code->symbol(), symbol)) {
+            return code;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -135,12 +160,10 @@ void TProjectStd::ShowItemCode(TComp& comp, std::string_view symbol) {
                                        "necessary to enable it and regenerate code first.");
             return;
         }
-        const std::string file = bean->GetModuleFileName(ModuleKindCode, false, false);
-        if (LastGenerationFailed() && !FileExists(file)) {
-            ItemBeep(&sts);
+        const std::string file = OpenBeanModule(*bean, LastGenerationFailed(), sts);
+        if (file.empty()) {
             return;
         }
-        (void)bean->OpenGeneratedModule(false, true, ModuleKindCode, false, false);
         (void)OpenAtCode(file, MethodCodeSearch(*compiler, ProgramOptions().ShowMethodCode,
                                                 bean->GetDeviceName(), bean->GetUserMethodName(i),
                                                 bean->GetMethodDeclaration(i)));
@@ -178,6 +201,35 @@ void TProjectStd::ShowItemCode(TComp& comp, std::string_view symbol) {
         (void)bean->OpenEventModule();
         (void)OpenAtCode(file, search);
         return;
+    }
+    if (const TInitCodeItem* const code = FindInitCode(*bean, symbol)) {
+        ShowInitCode(*bean, *code, *compiler);
+    }
+}
+
+void TProjectStd::ShowInitCode(TBean& bean, const TInitCodeItem& code,
+                               const TCompilerDesc& compiler) {
+    TKS_Sts& sts = Status();
+    TCodeSearch search;
+    search.text = code.getExpandedCodeId();
+    const std::string module = code.codeModule();
+    if (module.empty()) {
+        const std::string file = OpenBeanModule(bean, LastGenerationFailed(), sts);
+        if (!file.empty()) {
+            (void)OpenAtCode(file, search);
+        }
+        return;
+    }
+    // The code named in a module of its own: the module's code file, else its header.
+    const std::string base = sts.GenerationInfo.LastGenEventsDir + module + ".";
+    const std::string file = base + compiler.Ext(TModuleKind::Code);
+    const std::string header = base + compiler.Ext(TModuleKind::Header);
+    if (!FileExists(file) && !FileExists(header)) {
+        ItemBeep(&sts);
+        return;
+    }
+    if (!OpenAtCode(file, search) && header != file) {
+        (void)OpenAtCode(header, search);
     }
 }
 

@@ -505,6 +505,10 @@ void TProjectStd::CopyToDirectory(std::string_view newFileName) {
         return;
     }
     (void)LoadGenerationInfo();
+    // The editor's file dialogs follow the project into its new folder.
+    const std::string editorDir = SourceEditor().GetDefaultDirectory();
+    SourceEditor().SetDefaultDirectory(
+        editorDir.empty() ? newDir : MovedPath(editorDir, GetProjectDir(), newDir));
     CopyUserModules(newDir);
     CopyDocumentation(newDir);
     if (CopyGeneratedModules(newDir, FileNameNoExt(SplitFileName(newFileName).name))) {

@@ -365,6 +365,14 @@ void TObjInspWinPresenter::SelectItem(TInspItem& item) {
     m_box.SelectItem(&item);
 }
 
+void TObjInspWinPresenter::ShowWhenHidden() {
+    if (m_view.IsShown()) {
+        return;
+    }
+    m_view.SetShown(true);
+    m_view.BringToFront();
+}
+
 std::string TObjInspWinPresenter::WindowName() const {
     return std::string(InspectorWindowName);
 }

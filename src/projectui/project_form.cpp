@@ -55,6 +55,23 @@ std::string CompilerExt(const TKS_Sts& sts, TModuleKind kind) {
     return sts.Compiler != nullptr ? sts.Compiler->Ext(kind) : std::string();
 }
 
+// The symbol of the method, event or init-code item a detail node of the bean shows.
+std::string DetailSymbol(const TBean& bean, const TPrjNode& node) {
+    const int index = node.DetailIndex();
+    switch (KindOf(node)) {
+    case 7:
+        return bean.GetEventName(index);
+    case 5: {
+        const std::vector<TInspItem*>& codes = bean.InitCodeItems();
+        return index >= 0 && index < static_cast<int>(codes.size())
+                   ? codes[static_cast<std::size_t>(index)]->symbol()
+                   : std::string();
+    }
+    default:
+        return bean.GetMethodName(index);
+    }
+}
+
 } // namespace
 
 // --- files of the last generation ------------------------------------------------------------
@@ -735,9 +752,7 @@ void TProjectForm::RunCommand(TPanelCommand command, int tag) {
             if (full == nullptr) {
                 return;
             }
-            const int index = node->DetailIndex();
-            project->ShowItemCode(*full, KindOf(*node) == 7 ? full->GetEventName(index)
-                                                            : full->GetMethodName(index));
+            project->ShowItemCode(*full, DetailSymbol(*full, *node));
         }
         return;
     case TPanelCommand::AddUserModule:

@@ -13,7 +13,10 @@
 
 #include "cpu/cpu_bean.h"
 #include "environment/generation_info.h"
+#include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
 #include "platform/file_date.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
@@ -24,11 +27,14 @@
 #include "project/project_std.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
+#include "projectui/project_form.h"
+#include "projectui/project_tree.h"
 
 #include "project/program_options.h"
 #include "support/current_project.h"
 #include "support/recording_responder.h"
 #include "support/recording_shell.h"
+#include "support/recording_source_editor.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -129,16 +135,25 @@ class GenerationDriverTest : public ::testing::Test {
 protected:
     // smartCompiler: the compiler lets smart generation preserve user changes in bean modules.
     // compilerKeys: further option lines of the compiler description.
-    // tallyProperty: a further property definition of the sample tally bean.
+    // tallyProperties: further property definitions of the sample tally bean; tallyLinks: its
+    // "Links" block.
     explicit GenerationDriverTest(bool smartCompiler = false, std::string_view compilerKeys = {},
-                                  std::string_view tallyProperty = {}) {
+                                  std::string_view tallyProperties = {},
+                                  std::string_view tallyLinks = {}) {
         test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Install"));
-        if (!tallyProperty.empty()) {
+        if (!tallyProperties.empty()) {
             const std::string file = "Install/Beans/PulseTally/PulseTally.bean";
             std::string bean = m_folder.Read(file);
             const std::string count = "PropertyCount=8";
-            bean.replace(bean.find(count), count.size(), "PropertyCount=9");
-            bean.insert(bean.find("[EndOfProperty]"), tallyProperty);
+            int added = 0;
+            for (std::size_t at = tallyProperties.find("[Property]"); at != std::string_view::npos;
+                 at = tallyProperties.find("[Property]", at + 1)) {
+                ++added;
+            }
+            bean.replace(bean.find(count), count.size(),
+                         "PropertyCount=" + std::to_string(8 + added));
+            bean.insert(bean.find("[EndOfProperty]"), tallyProperties);
+            bean.insert(bean.rfind("[_end_]"), tallyLinks);
             m_folder.Write(file, bean);
         }
         test::CopyTree(test::FixturePath("codegen/generation/Drivers"),
@@ -1184,6 +1199,100 @@ TEST_F(InitCodeRenameTest, SmartUpdateFollowsARenamedInitCodeId) {
     EXPECT_EQ(now.find("@MT})]"), std::string::npos) << now;
     EXPECT_EQ(ReadFileBytes(main + ".undo"), edited);
     EXPECT_EQ(init->generatedCodeId(), "Counter_Init");
+}
+
+// A tally whose initialization code is named after the bean and may go into a module the user
+// names; its driver writes the code into the bean's module.
+class InitCodeSourceTest : public GenerationDriverTest {
+protected:
+    InitCodeSourceTest()
+        : GenerationDriverTest(false, {},
+                               "[Property]\nType=TStrgItem\nName=Init module\nSymbol=InitModule\n"
+                               "[Property]\nType=TInitCodeItem\nName=Initialization\nSymbol=Init\n"
+                               "TypeSpec=typeYesNo\nDefaultValue=yes\nCodeId=%'DeviceName'_Init\n",
+                               "[Links]\n[Link]\nItem=Init\nUserModule=InitModule\n[EndOfLink]\n") {
+        const std::string driver = "Install/Drivers/PulseTally.src";
+        m_folder.Write(driver, m_folder.Read(driver) + "void %'ModuleName'_Init(void)\n{\n}\n");
+        m_form.SetProject(m_project.get());
+    }
+    ~InitCodeSourceTest() override { m_form.SetProject(nullptr); }
+
+    // "View Source" (F3) on the init code's node of the tally in the project panel.
+    void ViewSource() {
+        TProjectTree& tree = m_form.Tree();
+        TTreeItem* const bean = tree.FindNodeItem(m_tally);
+        ASSERT_NE(bean, nullptr);
+        tree.SetItemExpanded(*bean, true);
+        TTreeItem* node = nullptr;
+        for (TTreeItem* item : tree.AllItems()) {
+            node = item->parent == bean && item->text == "Initialization" ? item : node;
+        }
+        ASSERT_NE(node, nullptr);
+        tree.SetFocusedItem(node);
+        ASSERT_TRUE(m_form.RunShortcut("F3"));
+    }
+    // The line (1-based) of the file that holds text; 0 when none does.
+    [[nodiscard]] static int LineOf(const std::string& file, std::string_view text) {
+        const std::vector<std::string> lines = LoadStringsFromFile(file);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].find(text) != std::string::npos) {
+                return static_cast<int>(i) + 1;
+            }
+        }
+        return 0;
+    }
+
+    TProjectForm m_form;
+};
+
+int& SourceBeeps() {
+    static int beeps = 0;
+    return beeps;
+}
+
+// "View Source" on an init code's node opens, at the line that names its code id, the module
+// the item names (its code file, else its header), or the bean's own module when it names none;
+// a named module that is not there beeps.
+TEST_F(InitCodeSourceTest, ViewSourceOpensTheModuleThatHoldsTheCode) {
+    auto* tally = dynamic_cast<TBean*>(m_tally);
+    ASSERT_NE(tally, nullptr);
+    ASSERT_EQ(tally->InitCodeItems().size(), 1U);
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string id = m_tally->GetDeviceName() + "_Init";
+    // The user calls the init code from the main module; a header of its own declares it.
+    WriteFileAtomic(Code("Blinky.c"), ReadFileBytes(Code("Blinky.c")) + "/* " + id + "(); */\n");
+    WriteFileAtomic(Code("Setup.h"), "#pragma once\nvoid " + id + "(void);\n");
+    struct TRow {
+        std::string name;
+        std::string module;
+        std::string file; // empty: nothing opens, the box beeps
+    };
+    const std::vector<TRow> rows = {
+        {"bean_module", "", Code(m_tally->GetDeviceName() + ".c")},
+        {"named_module", "Blinky", Code("Blinky.c")},
+        {"header_of_the_named_module", "Setup", Code("Setup.h")},
+        {"missing_module", "Nowhere", ""},
+    };
+    const TWarningBeepHandler previous = CurrentWarningBeepHandler();
+    SetWarningBeepHandler([] { ++SourceBeeps(); });
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        tally->PropertyList()->FindItemBySymbol("InitModule")->setText(row.module);
+        test::TRecordingSourceEditor editor;
+        SourceBeeps() = 0;
+        ViewSource();
+        if (row.file.empty()) {
+            EXPECT_TRUE(editor.calls.empty()) << ::testing::PrintToString(editor.calls);
+            EXPECT_EQ(SourceBeeps(), 1);
+            continue;
+        }
+        ASSERT_FALSE(editor.calls.empty());
+        EXPECT_EQ(editor.calls.back(),
+                  "Open " + row.file + " " + std::to_string(LineOf(row.file, id)) + " focus");
+        EXPECT_GT(LineOf(row.file, id), 0);
+        EXPECT_EQ(SourceBeeps(), 0);
+    }
+    SetWarningBeepHandler(previous);
 }
 
 // "Modified Files": a file the user unchecks, or every file after Cancel, keeps its old text; the

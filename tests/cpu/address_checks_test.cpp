@@ -245,6 +245,26 @@ TEST(AddressChecks, StopsRecheckingItemsThatKeepRegisteringItems) {
     EXPECT_TRUE(quiet.InternalErrors.empty());
 }
 
+// Any exception of a check ends the pass quietly, and the next change checks again.
+TEST(AddressChecks, ACheckThatRaisesEndsThePassQuietly) {
+    TFakeLayout layout = SampleLayout();
+    TAddressChecks checks(layout);
+    TFakeItem calm;
+    TFakeItem failing;
+    int calmChecks = 0;
+    calm.Check = [&] { ++calmChecks; };
+    failing.Check = [] { throw std::out_of_range("size out of range"); };
+    checks.RegisterAddressItem(&calm, false, true);
+    ASSERT_EQ(calmChecks, 1);
+    // The last registered is checked first: its failure leaves the other unchecked.
+    EXPECT_NO_THROW(checks.RegisterAddressItem(&failing, false, true));
+    EXPECT_EQ(calmChecks, 1);
+    EXPECT_TRUE(layout.InternalErrors.empty());
+    failing.Check = {};
+    checks.RegisterAddressItem(&failing, true, true);
+    EXPECT_EQ(calmChecks, 2) << "the guard was released";
+}
+
 TEST(AddressChecks, PlacesTranslatedExternalBlocksAndReportsEach) {
     TFakeLayout layout;
     TAddressChecks checks(layout);

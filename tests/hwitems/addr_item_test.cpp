@@ -10,6 +10,8 @@
 #include "items/item_class_registry.h"
 #include "template/macro_processor.h"
 
+#include "support/recording_project_windows.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -195,6 +197,58 @@ TEST_F(AddrItemTest, RegistersWhileItsBeanIsEnabledAndReportsOverlaps) {
     EXPECT_FALSE(other.IsRegistered());
     (void)two->PropertyList()->Delete(two->PropertyList()->IndexOf(&other));
     EXPECT_EQ(MemoryUsers(), 0U);
+}
+
+// The memory map's jump to a user: a bean's item is shown on the bean's properties, an item of
+// the CPU bean's compiler properties (a list that names no owner bean) on its build options.
+TEST_F(AddrItemTest, AMemoryUserIsShownOnItsOwnTab) {
+    TBean* const mem = AddEnabled("Mem", "Mem");
+    TAddrItem& buffer = Buffer(mem);
+    buffer.setValue(0x100);
+    buffer.recheck();
+    auto options = std::make_unique<TInspList>(&env.Status());
+    int cursor = 0;
+    options->LoadItems(Lines("PropertyCount=1\n[Property]\nType=TAddrItem\nName=Stack\n"
+                             "Symbol=Stack\nSize=16\nAddrType=internal,RAM,allocate,\n"
+                             "[EndOfProperty]\n"),
+                       cursor);
+    auto* const stack = dynamic_cast<TAddrItem*>(options->GetItem(0));
+    ASSERT_NE(stack, nullptr);
+    davez->SetToolPropertyLists(std::move(options), nullptr);
+    stack->setValue(0x400);
+    stack->recheck();
+    ASSERT_FALSE(stack->hasError()) << stack->errorText();
+    const auto users = davez->GetMemoryUsers(false);
+    ASSERT_TRUE(users.has_value());
+    ASSERT_EQ(users->size(), 2U);
+    EXPECT_EQ(users->front().Description, "\rUsed by item \"Stack\" from Build Options of the Cpu "
+                                          "bean " +
+                                              davez->GetDeviceName() + ":" +
+                                              davez->GetBaseTypeName() + ".");
+    struct TRow {
+        std::string name;
+        std::int64_t address;
+        TComp* owner;
+        std::string tab;
+        std::string item;
+    };
+    const std::vector<TRow> rows = {
+        {"bean_property", 0x100, mem, "SelectTab &Properties", "SelectItem Buf"},
+        {"build_option", 0x40F, davez, "SelectTab &Build options", "SelectItem Stack"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TRecordingInspectorWindow inspector;
+        davez->ShowMemoryUser(row.address, MemoryKind::Ram);
+        EXPECT_EQ(inspector.node, row.owner);
+        EXPECT_EQ(inspector.calls, (std::vector<std::string>{row.tab, row.item}));
+    }
+    // An address nobody uses shows nothing.
+    TRecordingInspectorWindow inspector;
+    davez->ShowMemoryUser(0x600, MemoryKind::Ram);
+    EXPECT_EQ(inspector.node, nullptr);
+    EXPECT_TRUE(inspector.calls.empty());
+    davez->SetToolPropertyLists(nullptr, nullptr);
 }
 
 TEST_F(AddrItemTest, ReplacesTheStandInByName) {

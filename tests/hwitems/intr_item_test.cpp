@@ -392,6 +392,41 @@ TEST_F(IntrItemTest, ThePriorityLevelIsRegisteredWithTheVector) {
     EXPECT_FALSE(davez->PriorityUsers().HasPriorityUsers("TIMER0_OVF_vect"));
 }
 
+// Two beans on one vector: a priority changed in one shows as a conflict on the other at the
+// project's next pending step, without any edit of that other bean; a step while a change
+// script runs leaves the request for a later step.
+TEST_F(IntrItemTest, APriorityChangeReachesTheOtherUserAtThePendingStep) {
+    ASSERT_NE(bean, nullptr);
+    TBean* const other = AddIntr();
+    ASSERT_NE(other, nullptr);
+    for (TBean* const each : {bean, other}) {
+        Source(each).setText("TC0");
+        Int(each).itemChanged(&Source(each));
+        Priority(each).setText("3");
+    }
+    project.ProcessPendingRequests();
+    ASSERT_FALSE(Int(bean).hasError()) << Int(bean).errorText();
+
+    Priority(other).setText("2");
+    EXPECT_TRUE(project.CpuRefreshRequested());
+    EXPECT_FALSE(Int(bean).hasError()) << "nothing is re-checked before the pending step";
+    project.ProcessPendingRequests();
+    EXPECT_EQ(Int(bean).errorText(),
+              "Interrupt priority sharing error (with bean: \"" + other->GetDeviceName() + "\")");
+    // The re-check itself asks for no further step.
+    EXPECT_FALSE(project.CpuRefreshRequested());
+
+    env.Status().RunningChangeScript = 1;
+    Priority(other).setText("3");
+    project.ProcessPendingRequests();
+    EXPECT_TRUE(Int(bean).hasError());
+    EXPECT_TRUE(project.CpuRefreshRequested());
+    env.Status().RunningChangeScript = 0;
+    project.ProcessPendingRequests();
+    EXPECT_FALSE(Int(bean).hasError()) << Int(bean).errorText();
+    EXPECT_FALSE(project.CpuRefreshRequested());
+}
+
 TEST_F(IntrItemTest, ASourceOnAReloadingCountersChannelHoldsTheCounter) {
     ASSERT_NE(bean, nullptr);
     TIntrSrcPrphItem& served = Served(bean);

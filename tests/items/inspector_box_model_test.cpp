@@ -379,10 +379,10 @@ TEST_F(InspectorBoxModel, EditorRefusesKeysAndEscRestores) {
     box.SelectRow(0);
     ASSERT_TRUE(box.OpenEditor(true));
     EXPECT_EQ(box.EditorText(), "12");
-    EXPECT_FALSE(box.EditorChar('z', 2, 0));
+    EXPECT_FALSE(box.EditorChar("z", 2, 0));
     EXPECT_EQ(test::BeepCount(), 1);
     EXPECT_EQ(box.EditorText(), "12");
-    EXPECT_TRUE(box.EditorChar('3', 2, 0));
+    EXPECT_TRUE(box.EditorChar("3", 2, 0));
     EXPECT_EQ(box.EditorText(), "123");
     EXPECT_TRUE(box.EditorKeyDown(TBoxKey::Escape, {}));
     EXPECT_EQ(box.EditorText(), "12");
@@ -398,7 +398,7 @@ TEST_F(InspectorBoxModel, TypingScrollsACutOffEditorIntoView) {
     box.SetList(&list);
     box.SelectRow(2);
     ASSERT_TRUE(box.OpenEditor(true));
-    EXPECT_TRUE(box.EditorChar('x', 0, 3));
+    EXPECT_TRUE(box.EditorChar("x", 0, 3));
     EXPECT_EQ(box.TopRow(), 1);
     EXPECT_EQ(view.editorRect.top, box.ItemHeight() + 1);
     EXPECT_EQ(box.EditorText(), "x");
@@ -475,7 +475,7 @@ TEST_F(InspectorBoxModel, RenameCommitsTheNameOnlyWhenEdited) {
     box.EditItemName(*item, [&](std::string_view name) { names.emplace_back(name); });
     EXPECT_TRUE(box.RenameMode());
     EXPECT_EQ(box.EditorText(), "I");
-    EXPECT_TRUE(box.EditorChar('z', 1, 0)) << "rename mode does not ask the item";
+    EXPECT_TRUE(box.EditorChar("z", 1, 0)) << "rename mode does not ask the item";
     EXPECT_TRUE(box.EditorKeyDown(TBoxKey::Escape, {}));
     EXPECT_EQ(box.EditorText(), "I");
     box.EditorTextEdited("Renamed");

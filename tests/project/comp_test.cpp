@@ -334,7 +334,7 @@ public:
     void DefineCpuSymbols() override {}
     std::string GetHisPlatform() const override { return {}; }
     void CollectOtherConnections() override {}
-    void RefreshWatchedItems() override {}
+    void RecheckPriorityUsers() override {}
     void RecalcResources() override {}
     void BindToStatus(bool) override {}
     static inline bool failModel = false;

@@ -70,6 +70,42 @@ TEST_F(ProgramTest, TypeNamesOfTheFactory) {
     }
 }
 
+// A module type description names its type files: one of its own, whose types its items name
+// under "#Prg@", and a plain one from "Beans\" shared by everyone.
+TEST(ProgramTypes, TheTypeDescriptionLoadsItsTypeFiles) {
+    RegisterItemClasses();
+    RegisterBeanItemClasses();
+    const test::TTestDataRoots roots;
+    roots.WriteInstalled("Config/KS/Programs/user.prog",
+                         "[user]\nDescription=User module\nAuthor=\nVersion=\nIcon=\n"
+                         "TypesFiles=Config\\KS\\Programs\\ModuleKinds,SharedKinds\n"
+                         "[Properties]\nPropertyCount=3\n"
+                         "[Property]\nType=TCompNameItem\nName=Module name\nSymbol=ProgName\n"
+                         "[Property]\nType=TEnumItem\nName=Kind\nSymbol=Kind\n"
+                         "TypeSpec=#Prg@typeModuleKind\nDefaultIndex=1\n"
+                         "[Property]\nType=TEnumItem\nName=Shared\nSymbol=Shared\n"
+                         "TypeSpec=typeSharedModuleKind\nDefaultIndex=1\n"
+                         "[EndOfProperty]\n[_end_]\n");
+    roots.WriteInstalled("Config/KS/Programs/ModuleKinds.tps",
+                         "[Types]\nTypeSpecCount=1\n[Type]\nType=TEnumSpec\n"
+                         "Name=typeModuleKind\nItems=2\nLine=driver\nLine=library\n[_end_]\n");
+    roots.WriteInstalled("Beans/SharedKinds.tps",
+                         "[Types]\nTypeSpecCount=1\n[Type]\nType=TEnumSpec\n"
+                         "Name=typeSharedModuleKind\nItems=2\nLine=common\nLine=private\n"
+                         "[_end_]\n");
+    const auto sts = NewStatusRecord();
+    const auto module = CreateProgramOfType("user", sts.get());
+    ASSERT_NE(module, nullptr);
+    const TInspItem* const kind = module->Items().FindItemBySymbol("Kind");
+    const TInspItem* const shared = module->Items().FindItemBySymbol("Shared");
+    ASSERT_NE(kind, nullptr);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_NE(kind->typeSpec(), nullptr);
+    EXPECT_NE(shared->typeSpec(), nullptr);
+    EXPECT_EQ(kind->getText(), "library");
+    EXPECT_EQ(shared->getText(), "private");
+}
+
 TEST_F(ProgramTest, NewUserModulesTakeTheFirstFreeNumber) {
     const auto first = CreateProgramOfType("user", sts.get());
     ASSERT_NE(first, nullptr);

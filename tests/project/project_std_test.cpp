@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace ds {
@@ -77,6 +78,7 @@ public:
     void CloseListInEditor(std::vector<std::string>&) override {}
 
     void SetDefaultDirectory(std::string_view directory) override { defaultDirectory = directory; }
+    [[nodiscard]] std::string GetDefaultDirectory() const override { return defaultDirectory; }
     void ShowFileModal(std::string_view, std::string_view) override {}
     [[nodiscard]] bool HasEditorWindow() const override { return false; }
     void PlaceEditorWindow(int, int, int, int) override {}
@@ -750,6 +752,7 @@ TEST_F(ProjectStdTest, NewBeansAreShownAndANewCpuWithoutCompilerGetsItsOptions) 
     ASSERT_NE(tally, nullptr);
     EXPECT_EQ(inspector.mode, TInspectMode::Bean);
     EXPECT_EQ(inspector.node, tally);
+    EXPECT_EQ(std::count(inspector.calls.begin(), inspector.calls.end(), "ShowWhenHidden"), 1);
     EXPECT_EQ(shell.Count("ShowCpuOptions"), 0); // not a CPU bean
 
     // The CPU has no compiler (none is known for it): the options come when asked for.
@@ -1258,6 +1261,36 @@ TEST_F(ProjectStdFilesTest, SaveAsCarriesTheGeneratedModulesUnderTheNewName) {
     EXPECT_EQ(info.LastGenEventsDir, target.Path() + "/CODE/");
     EXPECT_TRUE(project.GetNeedsGeneration());
     project.Status().Compiler = nullptr;
+}
+
+// The folder the editor's dialogs start in moves with the project: out of the old project
+// folder into the new one, or to the new folder when the project was never generated.
+TEST_F(ProjectStdFilesTest, SaveAsTakesTheEditorsFolderAlong) {
+    const test::TTestFolder elsewhere;
+    struct TRow {
+        std::string name;
+        std::string driversDir;
+        std::string expected; // below the new folder, or absolute
+    };
+    const std::vector<TRow> rows = {
+        {"never_generated", "", ""},
+        {"generated_in_the_project", env.folder.Path() + "/CODE/", "CODE/"},
+        {"generated_elsewhere", elsewhere.Path() + "/", elsewhere.Path() + "/"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const test::TTestFolder target;
+        TTestProjectStd project;
+        MakeProject(project);
+        project.Status().GenerationInfo.LastGenDriversDir = row.driversDir;
+        responder.Script(ModalNo); // the module stays where it is
+        responder.Script(ModalNo); // the document too
+        ASSERT_TRUE(project.SaveAs(target.File("Copy.ks")));
+        const std::string expected =
+            row.expected.starts_with('/') ? row.expected : target.Path() + "/" + row.expected;
+        EXPECT_EQ(editor.defaultDirectory, expected);
+        project.Status().Compiler = nullptr;
+    }
 }
 
 TEST_F(ProjectStdFilesTest, MainAndEventModulesOpenOrTheFirstGenerationIsOffered) {

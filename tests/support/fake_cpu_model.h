@@ -58,7 +58,7 @@ public:
     void DefineCpuSymbols() override;
     [[nodiscard]] std::string GetHisPlatform() const override { return hisPlatform; }
     void CollectOtherConnections() override {}
-    void RefreshWatchedItems() override {}
+    void RecheckPriorityUsers() override {}
     void RecalcResources() override { ++recalculations; }
     void BindToStatus(bool bound) override { boundToStatus = bound; }
     void SetDestLanguage(std::string_view language) override { destLanguage = language; }

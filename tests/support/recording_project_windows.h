@@ -121,6 +121,7 @@ public:
     void LeaveTab() override { calls.emplace_back("LeaveTab"); }
     void SelectFirstErrorPage() override { calls.emplace_back("SelectFirstErrorPage"); }
     [[nodiscard]] bool TemplateEditorMode() const override { return templateEditorMode; }
+    void ShowWhenHidden() override { calls.emplace_back("ShowWhenHidden"); }
     void SelectItem(TInspItem& item) override;
     [[nodiscard]] std::string WindowName() const override { return windowName; }
     [[nodiscard]] std::string TabCaption() const override { return tabCaption; }

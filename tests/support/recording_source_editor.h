@@ -50,7 +50,10 @@ public:
     }
     void SetDefaultDirectory(std::string_view directory) override {
         calls.push_back("DefaultDirectory " + std::string(directory));
+        defaultDirectory = directory;
     }
+    [[nodiscard]] std::string GetDefaultDirectory() const override { return defaultDirectory; }
+    std::string defaultDirectory;
     void ShowFileModal(std::string_view file, std::string_view compareWith) override {
         calls.push_back("FileModal " + std::string(file) + " " + std::string(compareWith));
     }

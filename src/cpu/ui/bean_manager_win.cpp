@@ -4,7 +4,9 @@
 #include "environment/catalogue.h"
 #include "environment/predefined_symbols.h"
 #include "environment/templates.h"
+#include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
+#include "platform/file_system.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,7 +20,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QToolBar>
@@ -228,19 +229,17 @@ void TBeanManagerWin::ShowGrid(const TBeanGrid& grid) {
 }
 
 void TBeanManagerWin::ExportHtml() {
-    if (!QDir().mkpath(m_htmlFolder)) {
-        return;
-    }
     const QString file = QDir(m_htmlFolder).filePath(QStringLiteral("BeansOverViewTable.html"));
     const std::string html = m_presenter->Html(
         GetVersionText(),
         FromQString(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)));
-    // The page is replaced only by a whole new copy.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(html.data(), static_cast<qint64>(html.size())) !=
-            static_cast<qint64>(html.size()) ||
-        !out.commit()) {
+    try {
+        MakeDirectories(FromQString(m_htmlFolder));
+        // The page is replaced only by a whole new copy.
+        WriteFileAtomic(FromQString(file), html);
+    } catch (const std::exception& e) {
+        // The platform's text names the folder or file and the system's reason.
+        (void)ShowMessageBox(ERROR, e.what());
         return;
     }
     if (openPage) {

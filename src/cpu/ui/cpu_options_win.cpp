@@ -2,9 +2,11 @@
 
 #include "cpu/cpu_bean.h"
 #include "foundation/ks_sts.h"
+#include "foundation/ui/color_dlg.h"
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
 #include "items/insp_item.h"
+#include "items/inspector_colors.h"
 #include "project/project.h"
 
 #include <QButtonGroup>
@@ -114,8 +116,10 @@ void TCpuOptionsWin::ShowCombo(std::string_view name, const TCpuCombo& combo) {
 void TCpuOptionsWin::ShowCompilerLabel(std::string_view text, bool error) {
     m_compilerLabel->setText(ToQString(text));
     QPalette colours = m_compilerLabel->palette();
+    // The error shows in the colour the user chose for errors in the inspector.
     colours.setColor(QPalette::WindowText,
-                     error ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+                     error ? ColorOfValue(InspectorColors().errorText, palette())
+                           : palette().color(QPalette::WindowText));
     m_compilerLabel->setPalette(colours);
 }
 

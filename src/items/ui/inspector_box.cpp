@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -76,6 +77,14 @@ int ByteOffset(const QString& text, int position) {
     return static_cast<int>(text.left(position).toUtf8().size());
 }
 
+// Text the user typed, as opposed to the control characters of Backspace, Tab, Enter, Escape
+// and Delete, which keep the line's own handling.
+bool IsTypedText(const QString& text) {
+    return !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 32 || c.unicode() == 127 || c.category() == QChar::Other_Control;
+    });
+}
+
 } // namespace
 
 // --- editor ----------------------------------------------------------------------------------
@@ -95,23 +104,49 @@ void TInspectorEdit::keyPressEvent(QKeyEvent* event) {
     if (key != TBoxKey::Other && model.EditorKeyDown(key, MapMods(event->modifiers()))) {
         return;
     }
-    const QString typed = event->text();
+    // Shortcuts (Ctrl, Alt) keep the line's own handling: paste takes its own path.
     const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
-    if (plain && typed.size() == 1 && typed.at(0).unicode() >= 32 && typed.at(0).unicode() <= 126) {
-        const QString before = text();
-        const int start = hasSelectedText() ? selectionStart() : cursorPosition();
-        const int length = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;
-        const int byteStart = ByteOffset(before, start);
-        const int byteLength = ByteOffset(before, start + length) - byteStart;
-        if (model.EditorChar(static_cast<char>(typed.at(0).unicode()), byteStart, byteLength)) {
-            setText(ToQString(model.EditorText()));
-            setCursorPosition(start + 1);
-        } else {
-            QApplication::beep();
-        }
+    if (plain && IsTypedText(event->text())) {
+        OfferTyped(event->text());
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void TInspectorEdit::inputMethodEvent(QInputMethodEvent* event) {
+    // A character composed by the input method (a dead key, a compose sequence) is typed as
+    // well: the item's filter decides on it like on any other.
+    const QString committed = event->commitString();
+    if (event->replacementLength() != 0 || !IsTypedText(committed)) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&composing);
+    OfferTyped(committed);
+}
+
+void TInspectorEdit::OfferTyped(const QString& typed) {
+    for (qsizetype at = 0; at < typed.size();) {
+        const qsizetype length = typed.at(at).isHighSurrogate() && at + 1 < typed.size() ? 2 : 1;
+        OfferCharacter(typed.mid(at, length));
+        at += length;
+    }
+}
+
+void TInspectorEdit::OfferCharacter(const QString& character) {
+    TInspectorBoxModel& model = m_box.Model();
+    const QString before = text();
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    const int length = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;
+    const int byteStart = ByteOffset(before, start);
+    const int byteLength = ByteOffset(before, start + length) - byteStart;
+    if (!model.EditorChar(FromQString(character), byteStart, byteLength)) {
+        QApplication::beep();
+        return;
+    }
+    setText(ToQString(model.EditorText()));
+    setCursorPosition(start + static_cast<int>(character.size()));
 }
 
 void TInspectorEdit::focusOutEvent(QFocusEvent* event) {

@@ -31,9 +31,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Offers typed text to the edited item one character at a time.
+    void OfferTyped(const QString& typed);
+    void OfferCharacter(const QString& character);
+
     TInspectorBox& m_box;
 };
 

@@ -1,15 +1,24 @@
 #include "cpu/ui/bean_manager_win.h"
 
+#include "foundation/message_box.h"
+#include "foundation/ui/message_dlg.h"
 #include "shell/main_panel_presenter.h"
 #include "shell/ui/ks_main_panel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace ds {
 namespace {
@@ -25,6 +34,14 @@ TBeanListing Listing() {
     listing.beanCount = 1;
     listing.dirs = {"Beans\\", "Other\\"};
     return listing;
+}
+
+void TriggerAsHtml(const TBeanManagerWin& win) {
+    for (QAction* action : win.ViewMenu()->actions()) {
+        if (action->text() == "As HTML") {
+            action->trigger();
+        }
+    }
 }
 
 QAction* Item(QMenu* menu, const QString& submenu, const QString& caption) {
@@ -69,11 +86,7 @@ TEST(BeanManagerWin, ViewMenuRefillsTheTable) {
     QString opened;
     win->openPage = [&opened](const QString& file) { opened = file; };
     Item(win->ViewMenu(), "&Drivers", "&all")->trigger();
-    for (QAction* action : win->ViewMenu()->actions()) {
-        if (action->text() == "As HTML") {
-            action->trigger();
-        }
-    }
+    TriggerAsHtml(*win);
     EXPECT_EQ(opened, folder.filePath("Cache Dir/BeansOverViewTable.html"));
     QFile page(opened);
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
@@ -86,6 +99,58 @@ TEST(BeanManagerWin, ViewMenuRefillsTheTable) {
     EXPECT_EQ(helped, "TimerInt");
     delete win;
     EXPECT_FALSE(updateShell.OverviewOpen());
+}
+
+// "As HTML" that cannot make its folder or write its page tells the user which and why, in the
+// program's message box, and opens nothing.
+TEST(BeanManagerWin, AFailedExportNamesTheFileAndTheReason) {
+    const QTemporaryDir folder;
+    struct TRow {
+        std::string name;
+        QString blocker; // made a folder where the page goes, else a file where its folder goes
+        bool asFolder;
+        std::string message;
+    };
+    const QString docs = folder.filePath("DOCs");
+    const QString page = folder.filePath("Pages/BeansOverViewTable.html");
+    const std::vector<TRow> rows = {
+        {"folder_not_made", docs, false,
+         "Cannot create directory \"" + docs.toStdString() + "\": Not a directory"},
+        {"page_not_written", page, true,
+         "Cannot write file \"" + page.toStdString() + "\": Is a directory"},
+    };
+    TDialogResponder dialogs;
+    const TMessageResponderScope scope(dialogs);
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.asFolder) {
+            ASSERT_TRUE(QDir().mkpath(row.blocker));
+        } else {
+            QFile blocker(row.blocker);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        auto* win = new TBeanManagerWin(Listing());
+        win->SetHtmlFolder(row.asFolder ? folder.filePath("Pages") : docs);
+        QString opened;
+        win->openPage = [&opened](const QString& file) { opened = file; };
+        QString shown;
+        QTimer::singleShot(0, [&shown, &row] {
+            auto* box = qobject_cast<TMessageDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (const QLabel* label : box->findChildren<QLabel*>()) {
+                shown += label->text();
+            }
+            if (const char* dir = std::getenv("DS_SCREENSHOT_DIR")) {
+                (void)box->grab().save(QString::fromUtf8(dir) + "/beans_overview_" +
+                                       QString::fromStdString(row.name) + ".png");
+            }
+            box->Button(ModalOk)->click();
+        });
+        TriggerAsHtml(*win);
+        EXPECT_TRUE(shown.contains(QString::fromStdString(row.message))) << shown.toStdString();
+        EXPECT_TRUE(opened.isEmpty());
+        delete win;
+    }
 }
 
 // The View choices and the place of the last opening come back with the next one.

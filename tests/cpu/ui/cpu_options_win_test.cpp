@@ -1,5 +1,7 @@
 #include "cpu/ui/cpu_options_win.h"
 
+#include "foundation/ui/color_dlg.h"
+#include "items/inspector_colors.h"
 #include "template/compiler_desc.h"
 
 #include "support/recording_responder.h"
@@ -27,9 +29,15 @@ TEST(CpuOptionsWinWidget, CombosReachThePresenter) {
         return name == full.Name ? &full : nullptr;
     };
     choices.debuggers = {"none", "BDM"};
+    const TColorValue userError = InspectorColors().errorText;
+    InspectorColors().errorText = 0x00A0B0;
     TCpuOptionsWin win(std::move(choices), {});
+    InspectorColors().errorText = userError;
     EXPECT_EQ(win.Combo("LangChoose")->currentIndex(), -1);
     EXPECT_EQ(win.CompilerLabel()->text(), "&Compiler is not selected:");
+    // The missing compiler shows in the user's error colour, not in a fixed red.
+    EXPECT_EQ(win.CompilerLabel()->palette().color(QPalette::WindowText),
+              ColorOfValue(0x00A0B0, win.palette()));
     test::TRecordingResponder responder;
     win.OkButton()->click();
     ASSERT_EQ(responder.texts.size(), 1U);
@@ -38,6 +46,8 @@ TEST(CpuOptionsWinWidget, CombosReachThePresenter) {
     emit win.Combo("LangChoose")->textActivated(QStringLiteral("ANSIC"));
     EXPECT_EQ(win.Combo("CompilerType")->currentText(), "CC Full");
     EXPECT_EQ(win.CompilerLabel()->text(), "&Compiler:");
+    EXPECT_EQ(win.CompilerLabel()->palette().color(QPalette::WindowText),
+              win.palette().color(QPalette::WindowText));
     EXPECT_EQ(win.Combo("HighNum")->count(), 3);
     for (const char* name : {"HighNum", "AsmAddr", "AsmData", "AsmBits"}) {
         emit win.Combo(name)->textActivated(QStringLiteral("Hex number"));

@@ -15,6 +15,8 @@
 #include "platform/file_system.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
@@ -215,6 +217,62 @@ TEST_F(InspectorBoxWidget, TypingInPlaceRefusesKeysRestoresOnEscAndCommitsOnEnte
     QTest::keyClick(box.Editor(), Qt::Key_Return);
     EXPECT_EQ(number->getText(), "34");
     EXPECT_TRUE(box.Editor()->isVisible()) << "Enter commits and opens the editor again";
+}
+
+// Every typed character, foreign ones too, goes to the item's key filter by its first byte: a
+// refused one beeps and leaves the text as it was, a kept one goes in whole. A character the
+// input method composes is typed as well; keys with Ctrl keep the line's own handling.
+TEST_F(InspectorBoxWidget, TypedCharactersPassTheItemsKeyFilter) {
+    auto* text = AddItem<TStrgItem>(list, "Text");
+    text->setHasValue(true);
+    text->setEditLine(true);
+    auto* real = AddItem<TRealItem>(list, "Real");
+    box.Model().RebuildRows();
+    struct TRow {
+        std::string name;
+        TInspItem* item;
+        QString typed;
+        bool composed; // through the input method
+        QString expected;
+    };
+    const std::vector<TRow> rows = {
+        {"foreign_into_integer", number, QStringLiteral("\u00B5"), false, QStringLiteral("1")},
+        {"digit_into_integer", number, QStringLiteral("7"), false, QStringLiteral("17")},
+        {"hex_letter_made_upper_case", number, QStringLiteral("a"), false, QStringLiteral("1A")},
+        {"foreign_into_real", real, QStringLiteral("\u00E9"), false, QStringLiteral("1")},
+        {"foreign_into_text", text, QStringLiteral("\u00B5"), false, QStringLiteral("1\u00B5")},
+        {"surrogate_pair_into_text", text, QStringLiteral("\U0001F600"), false,
+         QStringLiteral("1\U0001F600")},
+        {"composed_into_integer", number, QStringLiteral("\u00E9"), true, QStringLiteral("1")},
+        {"composed_into_text", text, QStringLiteral("\u00E9"), true, QStringLiteral("1\u00E9")},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Select(row.item);
+        ASSERT_TRUE(box.Editor()->isVisible());
+        QTest::keyClicks(box.Editor(), "1");
+        const int beeps = test::BeepCount();
+        if (row.composed) {
+            QInputMethodEvent composed;
+            composed.setCommitString(row.typed);
+            QApplication::sendEvent(box.Editor(), &composed);
+        } else {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, row.typed);
+            QApplication::sendEvent(box.Editor(), &press);
+        }
+        EXPECT_EQ(box.Editor()->text(), row.expected);
+        EXPECT_EQ(test::BeepCount(), beeps + (row.expected == QStringLiteral("1") ? 1 : 0));
+        EXPECT_EQ(box.Editor()->cursorPosition(), row.expected.size());
+        QTest::keyClick(box.Editor(), Qt::Key_Escape);
+    }
+    // A shortcut is not typed text: Ctrl+A selects all instead of going to the filter.
+    Select(number);
+    const int beeps = test::BeepCount();
+    QTest::keyClick(box.Editor(), Qt::Key_End);
+    QTest::keyClick(box.Editor(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(test::BeepCount(), beeps);
+    EXPECT_EQ(box.Editor()->selectedText(), box.Editor()->text());
+    QTest::keyClick(box.Editor(), Qt::Key_Escape);
 }
 
 TEST_F(InspectorBoxWidget, RefusedValueIsExplainedAndTheOldValueStays) {

@@ -27,6 +27,7 @@
 #include "project/configuration.h"
 #include "project/i_debugger.h"
 #include "project/i_project_windows.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
@@ -950,6 +951,37 @@ TEST_F(ProgramWindows, InspectorSavesTheBeanAsTemplateThroughTheProjectTree) {
     ASSERT_NE(save, nullptr);
     save->trigger();
     EXPECT_EQ(dialog, "ds::TNewDevDlg");
+}
+
+// With "Auto open Bean Inspector", a bean added from the selector while the inspector is hidden
+// brings the inspector back, showing the new bean.
+TEST_F(ProgramWindows, ABeanAddedWhileTheInspectorIsHiddenBringsItBack) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TObjInspWin* window = Inspector();
+    ASSERT_NE(window, nullptr);
+    const bool autoOpen = ProgramOptions().AutoOpenPropEdit;
+    ProgramOptions().AutoOpenPropEdit = true;
+    window->hide();
+    ASSERT_FALSE(window->isVisible());
+    const int beans = project->GetBeanCount();
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->ShowWindow();
+    QApplication::processEvents();
+    selector->Presenter().SetMode(TSelectorMode::Alphabet);
+    QApplication::processEvents();
+    TSelectorNode* lamp = selector->Presenter().FindByPath("NoticeLamp");
+    ASSERT_NE(lamp, nullptr);
+    selector->Presenter().Focus(lamp);
+    selector->Presenter().AddFocused();
+    QApplication::processEvents();
+    ProgramOptions().AutoOpenPropEdit = autoOpen;
+    ASSERT_EQ(project->GetBeanCount(), beans + 1);
+    EXPECT_TRUE(window->isVisible());
+    const TComp* const shown = window->Presenter().InspectedBean();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetTypeName(), "NoticeLamp");
 }
 
 // A change recorded while the table is shown: the idle step builds it again, and a double click
