@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,9 @@ public:
         return users;
     }
     [[nodiscard]] std::int32_t SecondSpaceStart() const override { return secondStart; }
+    // The spaces' names of a CPU bean that does not name them.
+    [[nodiscard]] std::string FirstSpaceName() const override { return "DATA"; }
+    [[nodiscard]] std::string SecondSpaceName() const override { return "CODE"; }
     using tCPUUniversal_GDN::FindDevices;
     [[nodiscard]] TNewList FindDevices(const TDeviceFeatureSet& required,
                                        const TDeviceFeatureSet& forbidden,
