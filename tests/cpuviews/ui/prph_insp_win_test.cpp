@@ -186,7 +186,7 @@ TEST_F(PrphInspProgram, BothViewShowsTheSchematicAndItsBoxesOpenControlRegisters
     // The splitter cannot squeeze the list over its columns.
     EXPECT_GT(Window().Box().minimumWidth(), Window().Box().Model().Column2End());
     const auto& boxes = scheme.Boxes();
-    ASSERT_EQ(boxes.size(), 5U);
+    ASSERT_EQ(boxes.size(), 6U);
     const auto box = [&](const char* caption) -> TRegisterBox* {
         const auto found = std::find_if(boxes.begin(), boxes.end(), [&](TRegisterBox* b) {
             return b->Model().Caption() == caption;
@@ -197,8 +197,10 @@ TEST_F(PrphInspProgram, BothViewShowsTheSchematicAndItsBoxesOpenControlRegisters
     TRegisterBox* counter = box("Counter");
     ASSERT_NE(compare, nullptr);
     ASSERT_NE(counter, nullptr);
-    // The timer's driver writes OCR0A (249) but not TCNT0.
+    // The timer's driver writes OCR0A (249) and its interrupt mask and flag, but not TCNT0.
     EXPECT_EQ(compare->Model().Background(0xFFFFFF), ChangedValueBackground());
+    ASSERT_NE(box("Interrupt"), nullptr);
+    EXPECT_EQ(box("Interrupt")->Model().Background(0xFFFFFF), ChangedValueBackground());
     EXPECT_EQ(counter->Model().Background(0xFFFFFF), 0xFFFFFFU);
     EXPECT_NE(compare->toolTip().toStdString().find("register \"OCR0A\""), std::string::npos);
     Window().resize(Window().width(), 360);
