@@ -112,6 +112,9 @@ public:
             dat.push_back(std::to_string(s.DatCount >= 0 ? s.DatCount : int(s.Names.size())));
             dat.insert(dat.end(), s.Body.begin(), s.Body.end());
         }
+        if (editDat) {
+            editDat(dat);
+        }
         return dat;
     }
 
@@ -130,6 +133,8 @@ public:
     TLineList header;
     // An optional memory map block after each variant's package.
     TLineList memoryMap;
+    // Changes NAME.dat's lines last, when given.
+    std::function<void(TLineList&)> editDat;
     TLineList iniTail = {"[ALIASES]", "PTA=PORTA", "", "P1=PIN1"};
 
 private:
@@ -770,31 +775,21 @@ TEST(UniversalModel, PackageSizesBeyondAnyPackageAreRefused) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TLoaded t;
         TDatabase db;
-        db.Write(t.roots);
-        TLineList dat = db.DatLines();
-        // A, the record that is read, is the second: its package ends before the last "pkType".
-        const auto type = std::find(dat.rbegin(), dat.rend(), "..@pkType");
-        ASSERT_NE(type, dat.rend());
-        const auto first = static_cast<std::size_t>(dat.rend() - type) - 1 - 19;
-        const std::size_t line = first + static_cast<std::size_t>(row.offset);
-        dat[line] = row.value;
-        std::string text;
-        for (const std::string& l : dat) {
-            text += l + "\n";
-        }
-        t.roots.WriteInstalled("CPUs/test.DAT", text);
-        try {
-            t.model.LoadFullModel("Test");
-            ADD_FAILURE() << "loaded";
-        } catch (const std::runtime_error& e) {
-            const std::string error = e.what();
-            EXPECT_NE(error.find("(" + std::to_string(line + 1) + "): Cannot load CPU model - " +
-                                 row.message),
-                      std::string::npos)
-                << error;
-        }
+        std::size_t line = 0;
+        db.editDat = [&row, &line](TLineList& dat) {
+            // A, the record that is read, is the second: its package ends before the last
+            // "pkType".
+            const auto type = std::find(dat.rbegin(), dat.rend(), "..@pkType");
+            const auto first = static_cast<std::size_t>(dat.rend() - type) - 1 - 19;
+            line = first + static_cast<std::size_t>(row.offset);
+            dat[line] = row.value;
+        };
+        const std::string error = LoadError(db);
+        EXPECT_NE(error.find("(" + std::to_string(line + 1) + "): Cannot load CPU model - " +
+                             row.message),
+                  std::string::npos)
+            << error;
     }
 }
 

@@ -187,12 +187,18 @@ TEST_F(CpuPanelProgram, AClickSelectsTheOwningBean) {
     // A double click shows the structure of the peripheral.
     QStringList lines;
     QString caption;
+    QString ownerHint;
+    QString lineHint;
     onModal = [&](QWidget& modal) {
         if (auto* structure = qobject_cast<TPrphStructureWin*>(&modal)) {
             caption = structure->windowTitle();
             for (int i = 0; i < structure->List().count(); ++i) {
                 lines << structure->List().item(i)->text();
             }
+            // Over a line's icon its owner, over its text its description.
+            const QRect first = structure->List().visualItemRect(structure->List().item(0));
+            ownerHint = structure->HintAt(QPoint(first.left() + 5, first.center().y()));
+            lineHint = structure->HintAt(QPoint(first.left() + 60, first.center().y()));
             if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
                 structure->grab().save(QString::fromUtf8(folder) + "/structure_of.png");
             }
@@ -201,6 +207,9 @@ TEST_F(CpuPanelProgram, AClickSelectsTheOwningBean) {
     QTest::mouseDClick(&Window().DrawingWidget(), Qt::LeftButton, {}, at);
     EXPECT_EQ(caption, QStringLiteral("Structure of USART0"));
     EXPECT_EQ(lines, (QStringList{QStringLiteral("input PD0"), QStringLiteral("output PD1")}));
+    EXPECT_TRUE(ownerHint.contains(QStringLiteral("Ser1"))) << ownerHint.toStdString();
+    EXPECT_FALSE(lineHint.isEmpty());
+    EXPECT_NE(ownerHint, lineHint);
     onModal = {};
     // The hint and the status line name the resource and its user.
     bool changed = false;

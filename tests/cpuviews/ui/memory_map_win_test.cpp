@@ -629,5 +629,27 @@ TEST_F(CpuBrowserWindows, BrowsersShowProgressTakeTheirPlacesAndLeaveTheProjectA
     EXPECT_FALSE(project->Modified());
 }
 
+// What choosing the browsing beans' variants reports does not show in the Errors window: its
+// display is suspended while the parameters list is built.
+TEST_F(CpuBrowserWindows, TheErrorsWindowKeepsStillWhileTheParametersListIsBuilt) {
+    TProjectStd* project = OpenSample(true);
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::CpuParametersOverview, false);
+    QApplication::processEvents();
+    TCpuParamsWin* params = CpuBrowsersProgram(host.CpuViews())->ParamsWindow();
+    ASSERT_NE(params, nullptr);
+    params->RebuildList(params->QueryDialog().Query());
+    ASSERT_FALSE(params->Presenter().Rows().empty());
+    auto* browsed = dynamic_cast<test::TTwoSpaceCpu*>(params->Presenter().Rows().front().cpu);
+    ASSERT_NE(browsed, nullptr);
+    ASSERT_FALSE(browsed->errorsShownWhileSelecting.empty());
+    for (const bool shown : browsed->errorsShownWhileSelecting) {
+        EXPECT_FALSE(shown);
+    }
+    EXPECT_TRUE(project->Status().ErrorReport().DisplayEnabled());
+    CpuViews().CloseCpuBrowsers();
+    QApplication::processEvents();
+}
+
 } // namespace
 } // namespace ds
