@@ -119,10 +119,10 @@ TEST_F(CpuFamiliesTest, EachRowMakesItsClassWithItsModelName) {
     constexpr std::int64_t Mb16 = 0x1000000;
     constexpr std::int64_t Gb4 = 0x100000000;
     const Row rows[] = {
-        {"MPC555", "_MPC555", Mb16}, {"MPC561", "_MPC561", Mb16},     {"MPC562", "_MPC562", Mb16},
-        {"MPC563", "_MPC563", Mb16}, {"MPC564", "_MPC564", Mb16},     {"MPC565", "_MPC565", Mb16},
-        {"MPC566", "_MPC566", Mb16}, {"MPC823e", "_MPC823e", 0},      {"MPC860", "_MPC860", 0},
-        {"MPC8260", "_MPC8260", 0},  {"MPC5554", "_MPC5554", Gb4},    {"Davez", "_Davez", 0},
+        {"MPC555", "_MPC555", Mb16}, {"MPC561", "_MPC561", Mb16},  {"MPC562", "_MPC562", Mb16},
+        {"MPC563", "_MPC563", Mb16}, {"MPC564", "_MPC564", Mb16},  {"MPC565", "_MPC565", Mb16},
+        {"MPC566", "_MPC566", Mb16}, {"MPC823e", "_MPC823e", 0},   {"MPC860", "_MPC860", 0},
+        {"MPC8260", "_MPC8260", 0},  {"MPC5554", "_MPC5554", Gb4}, {"Davez", "_Davez", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
