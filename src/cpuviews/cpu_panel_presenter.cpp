@@ -467,7 +467,10 @@ void TCpuPanelPresenter::Rotate() {
     m_drawing.SetViewOrientation(turned);
     TCpu* cpu = Cpu();
     if (cpu != nullptr && !Project()->IsCpuPreview()) {
+        // The turn is saved with the CPU bean in the project file: a turn alone must offer the
+        // save too.
         cpu->SetOrientation(OrientationIndex(turned));
+        Project()->SetModifiedFlag(true);
     }
     ComputeZoomLevels();
     m_drawing.SetUnlocked(true);

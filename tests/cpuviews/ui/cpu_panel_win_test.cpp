@@ -330,8 +330,11 @@ TEST_F(CpuPanelProgram, RotationIsStoredInTheCpuBean) {
     host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
     QApplication::processEvents();
     const int before = Cpu(*project).Orientation();
+    ASSERT_FALSE(project->Modified());
     Window().Command(TCpuCommand::Rotate)->trigger();
     EXPECT_EQ(Cpu(*project).Orientation(), (before + 1) % 4);
+    // The turn is saved with the project, so a turn alone offers the save.
+    EXPECT_TRUE(project->Modified());
     EXPECT_EQ(OrientationIndex(Drawing().ViewOrientation()), (before + 1) % 4);
     // The next refresh keeps the turn.
     project->RefreshAfterChange(false);
@@ -342,9 +345,11 @@ TEST_F(CpuPanelProgram, RotationIsStoredInTheCpuBean) {
     project->PreviewCpu(project->TargetCpuBean());
     EXPECT_EQ(Window().windowTitle().toStdString(),
               "CPU preview [" + project->TargetCpuBean()->GetTypeName() + "]");
+    project->SetModifiedFlag(false);
     Window().Command(TCpuCommand::Rotate)->trigger();
     EXPECT_EQ(Cpu(*project).Orientation(), (before + 1) % 4);
     EXPECT_EQ(OrientationIndex(Drawing().ViewOrientation()), (before + 2) % 4);
+    EXPECT_FALSE(project->Modified());
     project->EndCpuPreview();
 }
 
