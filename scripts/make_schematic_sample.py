@@ -97,9 +97,10 @@ AREAS = [
     ("OCR0A", "Compare A", (160, 110, 260, 150)),
     ("OCR0B", "Compare B", (160, 190, 260, 230)),
     ("TCCR0A", "Waveform", (300, 110, 400, 230)),
+    ("TIMSK0,TIFR0", "Interrupt", (20, 110, 120, 230)),
 ]
-# Blocks without an area: the interrupt logic's registers belong to the interrupt vectors.
-PLAIN = [(20, 110, 120, 230)]
+# Blocks without an area.
+PLAIN = []
 
 
 def draw():

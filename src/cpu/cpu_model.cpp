@@ -522,10 +522,52 @@ void TCpuModel::FindDeviceByDefaultName(std::string_view name, std::uint16_t& gr
     index = place.has_value() ? place->Index : 0;
 }
 
-// The popup state of a device is the image its owner shows (its state in the project tree).
+std::optional<std::vector<TMemoryDef>> TCpuModel::GetAddressSpace() const {
+    const std::optional<TMemoryLayoutValues>& layout = Data().Values.Memory;
+    if (!layout) {
+        return TCpu::GetAddressSpace();
+    }
+    return std::vector<TMemoryDef>{TMemoryDef(0, layout->SpaceSize, layout->AddressUnit, 0, "")};
+}
+
+std::optional<std::vector<TMemoryDef>> TCpuModel::GetMemoryMap() const {
+    const std::optional<TMemoryLayoutValues>& layout = Data().Values.Memory;
+    if (!layout) {
+        return TCpu::GetMemoryMap();
+    }
+    std::vector<TMemoryDef> map;
+    for (const TMemoryAreaValues& area : layout->Areas) {
+        // Hints append an area's text verbatim: it begins on a line of its own.
+        map.emplace_back(area.Start, area.Size, std::uint8_t{8}, area.Kind,
+                         area.Description.empty() ? std::string() : "\r\n" + area.Description);
+    }
+    // External memory blocks of the CPU bean take their place in the stated map too.
+    const_cast<TCpuModel*>(this)->AddExternalMemoryBlocks(map);
+    return map;
+}
+
+std::int32_t TCpuModel::SecondSpaceStart() const {
+    const std::optional<TMemoryLayoutValues>& layout = Data().Values.Memory;
+    return layout ? static_cast<std::int32_t>(layout->SecondSpaceStart) : TCpu::SecondSpaceStart();
+}
+
+std::string TCpuModel::FirstSpaceName() const {
+    const std::optional<TMemoryLayoutValues>& layout = Data().Values.Memory;
+    return layout && !layout->FirstSpaceName.empty() ? layout->FirstSpaceName
+                                                     : TCpu::FirstSpaceName();
+}
+
+std::string TCpuModel::SecondSpaceName() const {
+    const std::optional<TMemoryLayoutValues>& layout = Data().Values.Memory;
+    return layout && !layout->SecondSpaceName.empty() ? layout->SecondSpaceName
+                                                      : TCpu::SecondSpaceName();
+}
+
+// The usage state of a device is its owner's icon in the main window's bean image list (not the
+// owner's status image in the project tree).
 std::uint16_t TCpuModel::OwnerState(IDeviceOwner& owner) const {
     const TComp* const bean = BeanOf(&owner);
-    return bean != nullptr ? bean->GetImageIndex() : 0;
+    return bean != nullptr ? static_cast<std::uint16_t>(bean->GetIconIndex()) : 0;
 }
 
 std::vector<IDeviceOwner*> TCpuModel::FindResourceUsers(std::string_view name) const {

@@ -140,6 +140,13 @@ public:
     [[nodiscard]] std::string GetVariantName() const override;
     void GetCpuParams(TPackageParams& params) const override { params = Data().Values.Package; }
     [[nodiscard]] std::vector<std::string> GetVariantList() const override;
+    // The address space, the memory map and the two spaces as the variant's database record
+    // states them; none (and the base's names) without its "memoryMap" block.
+    [[nodiscard]] std::optional<std::vector<TMemoryDef>> GetAddressSpace() const override;
+    [[nodiscard]] std::optional<std::vector<TMemoryDef>> GetMemoryMap() const override;
+    [[nodiscard]] std::int32_t SecondSpaceStart() const override;
+    [[nodiscard]] std::string FirstSpaceName() const override;
+    [[nodiscard]] std::string SecondSpaceName() const override;
     // Timing requests, their common solution and the foreign clocks: see TTimingBuild.
     bool TimingAdvancedSet(std::string_view name, TInspItem* item,
                            TTimingRequest& request) override {

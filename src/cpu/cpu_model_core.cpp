@@ -213,15 +213,53 @@ std::uint16_t TCpuModelCore::FullState(const TDevHierarchy& device, std::string_
     if (device.IsFree()) {
         return 0;
     }
+    IDeviceOwner* source = SourceOf(const_cast<TDevHierarchy&>(device));
     if (device.GetUsageCount() == 1) {
-        IDeviceOwner* source = SourceOf(const_cast<TDevHierarchy&>(device));
         return source != nullptr ? m_host.OwnerState(*source) : 0;
     }
+    return SharedDeviceState(device, name, source);
+}
+
+std::uint16_t TCpuModelCore::SharedDeviceState(const TDevHierarchy& device, std::string_view name,
+                                               IDeviceOwner* source) const {
     const std::vector<IDeviceOwner*> users = m_host.FindResourceUsers(name);
-    if (users.size() == 1 && users.front() != nullptr) {
-        return m_host.OwnerState(*users.front());
+    if (users.size() == 1) {
+        IDeviceOwner* user = users.front() != nullptr ? users.front() : source;
+        return user != nullptr ? m_host.OwnerState(*user) : SharedState;
     }
-    return SharedState;
+    if (!users.empty()) {
+        return SharedState;
+    }
+    // One level of members only: a member used more than once counts by its own users.
+    IDeviceOwner* single = nullptr;
+    std::uint16_t state = SharedState;
+    const TDeviceLines pairs = device.GetMembers({});
+    for (std::size_t k = 0; k + 1 < pairs.size(); k += 2) {
+        const auto group = static_cast<std::uint16_t>(TryStrToInt64(pairs[k]).value_or(0));
+        const auto index = static_cast<std::uint16_t>(TryStrToInt64(pairs[k + 1]).value_or(0));
+        TDevHierarchy* member = m_data->Device(group, index);
+        if (member == nullptr || member->IsFree()) {
+            continue;
+        }
+        IDeviceOwner* owner = SourceOf(*member);
+        if (member->GetUsageCount() != 1) {
+            const std::vector<IDeviceOwner*> memberUsers =
+                m_host.FindResourceUsers(CurrentName({group, index}));
+            owner = memberUsers.size() == 1 ? memberUsers.front() : nullptr;
+            if (owner == nullptr) {
+                return SharedState;
+            }
+        }
+        if (owner == nullptr) {
+            continue;
+        }
+        if (single != nullptr && owner != single) {
+            return SharedState;
+        }
+        single = owner;
+        state = m_host.OwnerState(*owner);
+    }
+    return state;
 }
 
 std::uint16_t TCpuModelCore::MemberState(const TDevHierarchy& device) const {
@@ -339,8 +377,7 @@ IDeviceOwner* TCpuModelCore::GetDeviceOwner(std::string_view name, std::uint16_t
     }
     IDeviceOwner* owner = SourceOf(*device);
     if (device->GetUsageCount() != 1) {
-        const bool single = m_host.FindResourceUsers(name).size() == 1;
-        state = single && owner != nullptr ? m_host.OwnerState(*owner) : SharedState;
+        state = SharedDeviceState(*device, name, owner);
         return owner;
     }
     state = owner != nullptr ? m_host.OwnerState(*owner) : 0;

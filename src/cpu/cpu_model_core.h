@@ -281,6 +281,11 @@ public:
 
 private:
     [[nodiscard]] std::uint16_t FullState(const TDevHierarchy& device, std::string_view name) const;
+    // The state of a device used more than once: its one user's, or, when nobody claims it by
+    // name (a port), that of the one owner of all its used members; 6 when several share it.
+    [[nodiscard]] std::uint16_t SharedDeviceState(const TDevHierarchy& device,
+                                                  std::string_view name,
+                                                  IDeviceOwner* source) const;
     [[nodiscard]] std::uint16_t MemberState(const TDevHierarchy& device) const;
     [[nodiscard]] std::string& NameAt(TDevicePlace place);
     [[nodiscard]] const std::string& NameAt(TDevicePlace place) const;

@@ -55,7 +55,14 @@ TBlockDiagramPresenter::TBlockDiagramPresenter() : m_view(&m_nullView) {
     findDataFiles = [](const std::string& pattern) {
         return DataFiles().FindDataFiles(pattern, 0, true);
     };
+    dataFileExists = [](const std::string& name) {
+        return DataFiles().DataFileExistsInRoots(name);
+    };
     installRoot = InstallRoot();
+}
+
+bool TBlockDiagramPresenter::Exists(std::string_view cpuName) const {
+    return !cpuName.empty() && dataFileExists(BlockDiagramFileName(cpuName, ""));
 }
 
 TBlockDiagElement& TBlockDiagramPresenter::At(int index) {

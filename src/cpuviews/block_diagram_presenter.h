@@ -74,7 +74,11 @@ public:
     // (nullopt when missing) and the relative names matching a pattern in both roots.
     std::function<std::optional<std::string>(const std::string&)> readDataFile;
     std::function<std::vector<std::string>(const std::string&)> findDataFiles;
+    std::function<bool(const std::string&)> dataFileExists;
     std::string installRoot;
+
+    // True when the CPU (its database name) has a default diagram file in either data root.
+    [[nodiscard]] bool Exists(std::string_view cpuName) const;
 
     // Builds the diagram of the CPU (its database name); returns the error, empty on success.
     std::string Load(std::string_view cpuName, const IBlockDiagramCpu& cpu);

@@ -116,8 +116,15 @@ void TCpuPanelPresenter::Refresh() {
 
 // --- the project's refresh -------------------------------------------------------------------
 
+// The package is set up from the CPU bean before the refresh marks its pins: the marks of pins
+// beyond the drawing's former pin count would otherwise be lost.
 void TCpuPanelPresenter::BeginUpdate() {
     m_drawing.SetUnlocked(false);
+    TCpu* cpu = Cpu();
+    if (auto* model = dynamic_cast<TCpuModel*>(cpu)) {
+        SetupPackageView(model->Core(), cpu->Orientation(), cpu->CpuName(), ShowsDefaultNames(),
+                         this);
+    }
 }
 
 void TCpuPanelPresenter::EndUpdate() {
@@ -267,9 +274,9 @@ void TCpuPanelPresenter::MarkResource(std::string_view name, int state, int kind
                 drawing.SetPinColorType(pin, TColorType::coHighlight);
                 break;
             }
-            // A pin that more than one enabled bean holds is shared: its wire shows red.
+            // A pin that an enabled bean holds in shared mode is shared: its wire shows red.
             const bool shared =
-                cpu.GetResourceUserBeans(device, static_cast<const TInspItem*>(nullptr)).size() > 1;
+                !cpu.GetResourceUserBeans(device, static_cast<const TInspItem*>(nullptr)).empty();
             drawing.SetPinWireColor(pin, shared ? Red : drawing.WireColor());
         }
     } marker{*this, *cpu, kind};
@@ -320,6 +327,7 @@ void TCpuPanelPresenter::ClearStatusBar() {
 
 void TCpuPanelPresenter::ClearView(std::string_view caption) {
     m_diagram.Clear();
+    UpdateBlockDiagramCommand();
     if (m_view.DrawingShown()) {
         m_view.ShowDrawing(false);
     }
@@ -329,11 +337,6 @@ void TCpuPanelPresenter::ClearView(std::string_view caption) {
 }
 
 void TCpuPanelPresenter::ShowPackage(std::string_view caption) {
-    TCpu* cpu = Cpu();
-    if (auto* model = dynamic_cast<TCpuModel*>(cpu)) {
-        SetupPackageView(model->Core(), cpu->Orientation(), cpu->CpuName(), ShowsDefaultNames(),
-                         this);
-    }
     Resize();
     m_view.SetCaption(caption);
 }
@@ -464,7 +467,10 @@ void TCpuPanelPresenter::Rotate() {
     m_drawing.SetViewOrientation(turned);
     TCpu* cpu = Cpu();
     if (cpu != nullptr && !Project()->IsCpuPreview()) {
+        // The turn is saved with the CPU bean in the project file: a turn alone must offer the
+        // save too.
         cpu->SetOrientation(OrientationIndex(turned));
+        Project()->SetModifiedFlag(true);
     }
     ComputeZoomLevels();
     m_drawing.SetUnlocked(true);
@@ -538,6 +544,13 @@ void TCpuPanelPresenter::ComputeZoomLevels() {
     m_levels[1] = bar;
     m_levels[2] = icons;
     Resize();
+    UpdateBlockDiagramCommand();
+}
+
+void TCpuPanelPresenter::UpdateBlockDiagramCommand() {
+    const TCpu* cpu = Cpu();
+    m_view.SetCommandEnabled(TCpuCommand::ShowBlockDiagram,
+                             cpu != nullptr && m_diagram.Exists(cpu->CpuName()));
 }
 
 void TCpuPanelPresenter::Resize() {

@@ -175,6 +175,8 @@ private:
     [[nodiscard]] bool PackageShown() const { return m_mode != TCpuViewMode::BlockDiagram; }
     [[nodiscard]] float FitSize();
     void UpdateZoomButtons();
+    // "Show CPU block diagram" is offered only for a CPU with a diagram file.
+    void UpdateBlockDiagramCommand();
     void SelectOwnerOf(int pin, std::string_view resource);
     // A click on a pin's icon (pinNo >= 1) or a used resource's icon.
     void IconClick(TMouseButton button, TMouseShift shift, int pinNo, const std::string& resource);

@@ -2,7 +2,9 @@
 
 #include "cpuviews/cpu_panel_presenter.h"
 #include "devices/device_feature_set.h"
+#include "environment/project_options.h"
 #include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
 
 #include <bitset>
 
@@ -178,11 +180,36 @@ bool TCpuViews::CanRenamePeripheral(std::string_view features, const TKS_Sts& st
     return CanRenamePeripheralFeatures(features, status.Frozen);
 }
 
+// A new name must be a peripheral name, as the names editor asks: an empty one would leave the
+// device reachable by no name. The dialog opens again with what was typed until it is one or
+// the user cancels.
 int TCpuViews::ExecuteNewResNameDlg(std::string& newName, std::string_view defaultName,
                                     std::string& hint, bool& renameInBeans) {
     constexpr int Cancelled = 2;
-    return newResNameDialog ? newResNameDialog(newName, defaultName, hint, renameInBeans)
-                            : Cancelled;
+    constexpr int Accepted = 1;
+    constexpr int MaxAttempts = 100;
+    if (!newResNameDialog) {
+        return Cancelled;
+    }
+    std::string name = newName;
+    std::string text = hint;
+    bool inBeans = renameInBeans;
+    for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
+        const int result = newResNameDialog(name, defaultName, text, inBeans);
+        if (result != Accepted) {
+            return result;
+        }
+        std::string message;
+        const TKS_Sts* sts = CurrentStatus();
+        if (sts == nullptr || CheckIdentifier(IdentAnyFirstChar, name, message, *sts) != 2) {
+            newName = name;
+            hint = text;
+            renameInBeans = inBeans;
+            return result;
+        }
+        (void)ShowMessageBox(ERROR, "Error in new peripheral name, " + message);
+    }
+    return Cancelled;
 }
 
 void TCpuViews::RefreshCpuPanel() {

@@ -35,6 +35,7 @@ public:
     std::function<int(std::string&, std::string_view, std::string&, bool&)> newResNameDialog;
     // The peripheral inspector follows the project.
     std::function<void()> refreshPrphInspector;
+    std::function<void()> refreshPrphInspectorAfterCheck;
     std::function<void(bool)> lockPrphInspectorUpdate;
     // Whether it shows registers (shown, in its initialization mode).
     std::function<bool()> prphInspectorRegisterMode;
@@ -78,6 +79,11 @@ public:
     void RefreshPrphInspector() override {
         if (refreshPrphInspector) {
             refreshPrphInspector();
+        }
+    }
+    void RefreshPrphInspectorAfterCheck() override {
+        if (refreshPrphInspectorAfterCheck) {
+            refreshPrphInspectorAfterCheck();
         }
     }
     void LockPrphInspectorUpdate(bool on) override {

@@ -132,12 +132,17 @@ TBGACoord BGABallToPoint(std::string_view name) {
     const std::string_view number = name.substr(digits);
     long long value = 0;
     bool valid = !number.empty();
+    // A valid number is a 32-bit integer; a longer one counts as not valid.
     for (const char c : number) {
-        if (c < '0' || c > '9' || value > 0xFFFFFFF) {
+        if (c < '0' || c > '9') {
             valid = false;
             break;
         }
         value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<std::int32_t>::max()) {
+            valid = false;
+            break;
+        }
     }
     point.y = valid ? static_cast<int>(value) - 1 : 65534;
     return point;

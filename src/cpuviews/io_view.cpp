@@ -439,6 +439,10 @@ void TIOView::UpdateViewGeometry(bool noBitmap) {
     m_cy = m_viewHeight / 2;
     if (!noBitmap) {
         m_screen.ResizeBitmap(m_viewWidth, m_viewHeight);
+        // A resized bitmap may be a blank one: the next paint draws the whole view.
+        if (m_redrawState < 2) {
+            m_redrawState = 2;
+        }
     }
 }
 

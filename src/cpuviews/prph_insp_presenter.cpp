@@ -3,6 +3,7 @@
 #include "cpu/cpu_bean.h"
 #include "cpuviews/regs_grup_bits_item.h"
 #include "foundation/ascii.h"
+#include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/number_conv.h"
 #include "items/insp_item.h"
@@ -23,6 +24,9 @@ namespace ds {
 IPrphInspView::~IPrphInspView() = default;
 
 namespace {
+
+// The Errors window's group of the registers the initialization writes without a description.
+constexpr std::string_view UndescribedRegisterGroup = "Peripheral Initialization";
 
 constexpr std::string_view HeaderHint =
     "- First column displays name of the control/status/data register or name of its bit or "
@@ -296,6 +300,10 @@ void TPrphInspPresenter::ShowBeanPeripherals(const TBean* bean, int follow) {
     if (bean == nullptr) {
         return;
     }
+    // A bean is shown in the initialization mode, even when none of its peripherals is offered.
+    if (Mode() != 2) {
+        ShowPeripheralInit("", 3);
+    }
     std::vector<std::string> names = bean->GetUsedPeripherals();
     if (const auto* cpu = dynamic_cast<const TCpu*>(bean);
         cpu != nullptr && cpu->IsDevice("Core")) {
@@ -562,6 +570,11 @@ void TPrphInspPresenter::CollectInitValues() {
                                                               static_cast<std::uint64_t>(*ones)));
         }
     }
+    std::vector<std::string> written;
+    for (const auto& entry : writes) {
+        written.push_back(entry.first);
+    }
+    ReportUndescribed(written);
     std::vector<TRegisterInit> inits;
     for (const TAddressedRow& entry : m_byAddress) {
         TRegisterInit init = InitOf(*entry.row);
@@ -588,6 +601,24 @@ void TPrphInspPresenter::CollectInitValues() {
         m_byAddress[i].row->setValue(inits[i].ones, inits[i].zeros);
     }
     UpdateGroupColours();
+}
+
+void TPrphInspPresenter::ReportUndescribed(const std::vector<std::string>& written) {
+    if (m_undescribedCpu != m_cpu) {
+        m_undescribedCpu = m_cpu;
+        m_undescribedReported.clear();
+    }
+    const TEnglishStringList& registers = m_cpu->GetSortedResourceList();
+    for (const std::string& name : written) {
+        if (!TRegisterRowBuilder::DescriptionOf(registers, name).empty() ||
+            !m_undescribedReported.insert(name).second) {
+            continue;
+        }
+        m_cpu->Owner()->ErrorReport().AddGroupMessage(
+            mfWarning, UndescribedRegisterGroup,
+            "The initialization writes the register \"" + name +
+                "\", which the CPU database does not describe");
+    }
 }
 
 void TPrphInspPresenter::AcceptValuesAsPrevious() {
@@ -645,6 +676,20 @@ void TPrphInspPresenter::Refresh() {
         }
     }
     ShowPeripheralInit(name, 3);
+}
+
+void TPrphInspPresenter::ForgetChangedCpu() {
+    if (CurrentCpu() != m_cpu) {
+        m_cpu = nullptr;
+    }
+}
+
+void TPrphInspPresenter::ShownAgain() {
+    ResetAllRegisters();
+    UpdateGroupColours();
+    if (TProject* const project = m_project ? m_project() : nullptr) {
+        project->requestCheck();
+    }
 }
 
 void TPrphInspPresenter::ShowAgain() {

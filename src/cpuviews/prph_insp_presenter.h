@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -102,6 +103,12 @@ public:
     // The group rows coloured when a member changed.
     void UpdateGroupColours();
     void Refresh();
+    // While the window is hidden: a CPU that is no longer the current project's is forgotten,
+    // so the next show builds everything again.
+    void ForgetChangedCpu();
+    // The window was shown in the initialization mode: every register row returns to its value
+    // after reset and the project is asked for a re-check, which computes the values.
+    void ShownAgain();
     // Builds the shown peripheral's rows again (their colours changed).
     void ShowAgain();
     // Held while projects are switched: no values are computed until the last hold ends; then a
@@ -134,6 +141,8 @@ private:
     [[nodiscard]] std::vector<std::string> CollectLines();
     // Shows the first name the selector offers (itself or through its group); false for none.
     bool ShowFirstOffered(const std::vector<std::string>& names, int follow);
+    // A write to a register without a description shows on no row: the Errors window names it.
+    void ReportUndescribed(const std::vector<std::string>& written);
 
     IPrphInspView& m_view;
     std::function<TProject*()> m_project;
@@ -150,6 +159,10 @@ private:
     std::vector<std::pair<std::string, std::vector<std::string>>> m_groups;
     std::unique_ptr<TInspList> m_list;
     std::vector<TAddressedRow> m_byAddress;
+    // The registers the initialization writes that the CPU database does not describe, each
+    // named once in the Errors window (for the CPU they were found for).
+    std::set<std::string> m_undescribedReported;
+    const TCpu* m_undescribedCpu = nullptr;
     std::string m_groupPrefix;
 };
 

@@ -232,9 +232,17 @@ std::unique_ptr<TRegisterInfo> ControlRegisterInfo(const TRegsGrupBitsItem& row,
     const std::uint32_t changed = ChangedValueBackground();
     int start = bitNumbersInversed ? width - 1 : 0;
     int used = 0;
-    if (!bitNumbersInversed) {
-        std::reverse(fields.begin(), fields.end()); // the lowest field first
-    }
+    // The walk places each field after the one before it: the fields go in the order of their
+    // lowest bits, the lowest first (the highest first with inverted numbering), whatever the
+    // order the bit descriptions list them in.
+    const auto lowestBit = [](const TIntgEnumItem* field) {
+        const std::string_view digits = BitDigitsOf(field->symbol());
+        return digits.empty() ? -1 : BitOfDigit(digits.front());
+    };
+    std::stable_sort(
+        fields.begin(), fields.end(), [&](const TIntgEnumItem* a, const TIntgEnumItem* b) {
+            return bitNumbersInversed ? lowestBit(a) > lowestBit(b) : lowestBit(a) < lowestBit(b);
+        });
     const auto front = [&](std::unique_ptr<TRegisterInfo> cell) {
         info->SubRegisters.insert(info->SubRegisters.begin(), std::move(cell));
     };

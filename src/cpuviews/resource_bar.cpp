@@ -53,7 +53,16 @@ TResourceBar::TFitted TResourceBar::FitName(const ICanvas& canvas, const std::st
     TFitted result;
     std::string kept = text;
     std::string shown = text;
-    while (canvas.TextWidth(shown) > room && kept.size() >= 5) {
+    // Whole characters go: a name in UTF-8 is never cut inside one.
+    const auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    const auto characters = [&continuation](const std::string& s) {
+        return static_cast<std::size_t>(
+            std::count_if(s.begin(), s.end(), [&](char c) { return !continuation(c); }));
+    };
+    while (canvas.TextWidth(shown) > room && characters(kept) >= 5) {
+        while (!kept.empty() && continuation(kept.back())) {
+            kept.pop_back();
+        }
         kept.pop_back();
         shown = kept + "...";
         result.shortened = true;
@@ -74,7 +83,7 @@ TResourceBar::TTrial TResourceBar::Trial(ICanvas& canvas, const TRect& rect, int
     int height = 0;
     CalcButtonSize(canvas.TextWidth("WgjI"), trial.textHeight, trial.iconW, trial.iconH, width,
                    height);
-    if (height == 0 || m_count == 0) {
+    if (height == 0) {
         return trial;
     }
     const int rows = RectHeight(rect) / height;
@@ -108,7 +117,8 @@ void TResourceBar::Draw(ICanvas& canvas, const TRect& rect, bool print, int icon
     canvas.SetBrush(0, false);
     const TTrial trial = Trial(canvas, rect, iconZoom);
     m_visible = false;
-    if (!trial.ok || !trial.allFit) {
+    // A bar without buttons fits any area and draws nothing.
+    if (!trial.ok || !trial.allFit || m_count == 0) {
         return;
     }
     int width = 0;

@@ -48,6 +48,27 @@ struct TPackageParams {
 
 // The basic characteristics of the selected variant; a failed variant change restores them
 // whole.
+// One memory area of a variant's memory map as the database states it.
+struct TMemoryAreaValues {
+    std::int64_t Start = 0;
+    std::int64_t Size = 0;
+    // The memory kind bits of the area (RAM 0x1, FLASH 0x8, EEPROM 0x10, I/O 0x20 and so on).
+    std::uint16_t Kind = 0;
+    std::string Description;
+};
+
+// A variant's address space and memory map (the optional "memoryMap" block): the space from 0
+// to SpaceSize in units of AddressUnit bits, split at SecondSpaceStart (0: one space) into two
+// named spaces, and the memory areas in ascending address order.
+struct TMemoryLayoutValues {
+    std::int64_t SpaceSize = 0;
+    std::uint8_t AddressUnit = 8;
+    std::int64_t SecondSpaceStart = 0;
+    std::string FirstSpaceName;
+    std::string SecondSpaceName;
+    std::vector<TMemoryAreaValues> Areas;
+};
+
 struct TVariantValues {
     std::string Family;
     std::string SubFamily;
@@ -78,6 +99,8 @@ struct TVariantValues {
     // Lines "name=value" (the name without a leading "KS_SPEC_", the value in decimal);
     // nullopt when the variant has none.
     std::optional<std::vector<std::string>> CpuSpecials;
+    // nullopt when the variant's record has no memory map.
+    std::optional<TMemoryLayoutValues> Memory;
 };
 
 // One device group: NAME.ini's names and hints, NAME.dat's section and device objects.

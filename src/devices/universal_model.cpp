@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -53,17 +54,38 @@ bool ReadFirstHeader(TReadList& reader) {
     return header == "CPU";
 }
 
+// The package drawing's sizes are in package units (millimetres in the data); a size beyond any
+// package would overflow the drawing's pixel arithmetic, so it fails the load at its line.
+constexpr float MaxPackageSize = 1000.0F;
+constexpr std::int32_t MaxPinsPerSide = 512;
+
+float ReadPackageSize(TReadList& reader) {
+    const float size = reader.ReadSingle();
+    if (!(size >= 0.0F && size <= MaxPackageSize)) {
+        reader.SizeErrorAt(reader.LineIndex() - 1, "the package size is outside 0 to 1000");
+    }
+    return size;
+}
+
+std::int32_t ReadPinCount(TReadList& reader) {
+    const std::int32_t count = reader.ReadInt32();
+    if (count < 0 || count > MaxPinsPerSide) {
+        reader.SizeErrorAt(reader.LineIndex() - 1, "the pin count is outside 0 to 512");
+    }
+    return count;
+}
+
 TPackageParams ReadPackage(TReadList& reader, std::uint8_t packageType) {
     TPackageParams p;
     for (float* size : {&p.PackageWidth, &p.PackageHeight, &p.PackageLeftTop, &p.PackageLeftBottom,
                         &p.PackageRightTop, &p.PackageRightBottom}) {
-        *size = reader.ReadSingle();
+        *size = ReadPackageSize(reader);
     }
-    p.NumOfPinsHoriz = reader.ReadInt32();
-    p.NumOfPinsVert = reader.ReadInt32();
+    p.NumOfPinsHoriz = ReadPinCount(reader);
+    p.NumOfPinsVert = ReadPinCount(reader);
     for (float* size : {&p.PinLength, &p.PinWidth, &p.PinToPinHoriz, &p.PinToPinVert,
                         &p.PinToEdgeHoriz, &p.PinToEdgeVert}) {
-        *size = reader.ReadSingle();
+        *size = ReadPackageSize(reader);
     }
     p.ClockwiseNumbering = reader.ReadWord() != 0;
     const std::uint16_t side = reader.ReadWord();
@@ -81,12 +103,66 @@ TPackageParams ReadPackage(TReadList& reader, std::uint8_t packageType) {
     p.Pin1Side = static_cast<std::uint8_t>(side);
     p.Pin1Position = static_cast<std::uint8_t>(position);
     p.SignSide = static_cast<std::uint8_t>(signSide);
-    p.SignSize = reader.ReadSingle();
+    p.SignSize = ReadPackageSize(reader);
     p.PackageType = packageType;
     if (reader.IsOptionalBlock("pkType")) {
         p.PackageType = static_cast<std::uint8_t>(reader.ReadInt32() & 0xFF);
     }
     return p;
+}
+
+constexpr std::size_t MaxMemoryAreas = 256;
+constexpr std::uint16_t KnownMemoryKinds = 0x1FFF;
+
+// The optional "memoryMap" block after the package: the address space's size and unit, the
+// start of the second space (0: one space) and the two spaces' names, then the memory areas
+// (start, size, kind word, description), ascending and inside the space. A value outside these
+// rules fails the load naming its line.
+std::optional<TMemoryLayoutValues> ReadMemoryLayout(TReadList& reader) {
+    if (!reader.IsOptionalBlock("memoryMap")) {
+        return std::nullopt;
+    }
+    TMemoryLayoutValues layout;
+    layout.SpaceSize = reader.ReadHex64();
+    if (layout.SpaceSize <= 0) {
+        reader.SizeErrorAt(reader.LineIndex() - 1, "the address space has no size");
+    }
+    const std::uint16_t unit = reader.ReadWord();
+    if (unit != 8 && unit != 16 && unit != 32 && unit != 64) {
+        reader.SizeErrorAt(reader.LineIndex() - 1,
+                           "the address unit is not 8, 16, 32 or 64 bits wide");
+    }
+    layout.AddressUnit = static_cast<std::uint8_t>(unit);
+    layout.SecondSpaceStart = reader.ReadHex64();
+    if (layout.SecondSpaceStart < 0 || layout.SecondSpaceStart >= layout.SpaceSize ||
+        layout.SecondSpaceStart > std::numeric_limits<std::int32_t>::max()) {
+        reader.SizeErrorAt(reader.LineIndex() - 1,
+                           "the second address space starts outside the address space");
+    }
+    layout.FirstSpaceName = reader.ReadText();
+    layout.SecondSpaceName = reader.ReadText();
+    const std::uint16_t count = reader.ReadCount(MaxMemoryAreas);
+    std::int64_t end = 0;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        TMemoryAreaValues area;
+        area.Start = reader.ReadHex64();
+        const std::int32_t startLine = reader.LineIndex() - 1;
+        area.Size = reader.ReadHex64();
+        if (area.Start < end || area.Size <= 0 || area.Size > layout.SpaceSize ||
+            area.Start > layout.SpaceSize - area.Size) {
+            reader.SizeErrorAt(startLine, "the memory area overlaps the one before it or lies "
+                                          "outside the address space");
+        }
+        end = area.Start + area.Size;
+        const std::int64_t kind = reader.ReadHex64();
+        if (kind <= 0 || (kind & ~std::int64_t{KnownMemoryKinds}) != 0) {
+            reader.SizeErrorAt(reader.LineIndex() - 1, "the memory kind is not known");
+        }
+        area.Kind = static_cast<std::uint16_t>(kind);
+        area.Description = reader.ReadText();
+        layout.Areas.push_back(std::move(area));
+    }
+    return layout;
 }
 
 void SkipLines(TReadList& reader, int count) {
@@ -110,6 +186,7 @@ void SkipVariantRecord(TReadList& reader) {
     if (reader.IsOptionalBlock("pkType")) {
         reader.Skip();
     }
+    (void)ReadMemoryLayout(reader);
 }
 
 std::optional<std::vector<std::string>> SpecialsList(const std::vector<TSpecialRegister>& regs) {
@@ -285,6 +362,7 @@ bool TUniversalModel::ReadVariantRecords(TReadList& reader, std::uint16_t count,
         v.DatabaseVersion = reader.ReadText();
         v.CpuSpecials = SpecialsList(reader.ReadSpecialRegisters());
         v.Package = ReadPackage(reader, values.Package.PackageType);
+        v.Memory = ReadMemoryLayout(reader);
         values = std::move(v);
         if (hooks.After) {
             hooks.After();

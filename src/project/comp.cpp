@@ -12,12 +12,15 @@
 
 #include "foundation/abstract_storage.h"
 #include "foundation/ascii.h"
+#include "foundation/error_display_suspension.h"
 #include "foundation/ks_sts.h"
 #include "foundation/line_pattern.h"
 #include "foundation/message_box.h"
 #include "foundation/strings_storage.h"
 #include "foundation/text_utils.h"
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace ds {
@@ -801,25 +804,28 @@ std::unique_ptr<TComp> CreateUnsupportedCpuBean(std::string_view cpu, TKS_Sts* o
 
 namespace {
 
-// Messages of a CPU bean being made are of no use to the user; the Errors window keeps still.
-class TErrorDisplaySuspension {
+// A browsing bean never joins a project (the CPU browsers' beans, the catalogue's): while it is
+// made it draws its node numbers from the browsing beans' own counter, so the project's counter
+// (saved as "ProjectCompNumb") stays as the project's nodes left it.
+class TBrowsingNodeIds final {
 public:
-    explicit TErrorDisplaySuspension(TKS_Sts* owner)
-        : m_report(owner != nullptr ? &owner->ErrorReport() : nullptr) {
-        if (m_report != nullptr) {
-            m_report->EnableDisplay(false);
-        }
+    explicit TBrowsingNodeIds(TKS_Sts& owner) : m_owner(owner), m_project(owner.NodeIdCounter) {
+        m_owner.NodeIdCounter = Browsing();
     }
-    ~TErrorDisplaySuspension() {
-        if (m_report != nullptr) {
-            m_report->EnableDisplay(true);
-        }
+    ~TBrowsingNodeIds() {
+        Browsing() = m_owner.NodeIdCounter;
+        m_owner.NodeIdCounter = m_project;
     }
-    TErrorDisplaySuspension(const TErrorDisplaySuspension&) = delete;
-    TErrorDisplaySuspension& operator=(const TErrorDisplaySuspension&) = delete;
+    TBrowsingNodeIds(const TBrowsingNodeIds&) = delete;
+    TBrowsingNodeIds& operator=(const TBrowsingNodeIds&) = delete;
 
 private:
-    IErrorReport* m_report;
+    static std::int32_t& Browsing() {
+        static std::int32_t counter = 1;
+        return counter;
+    }
+    TKS_Sts& m_owner;
+    std::int32_t m_project;
 };
 
 // Initialises the bean's CPU model at once; false (with the message shown) when it cannot.
@@ -843,7 +849,13 @@ std::unique_ptr<TComp> CreateCpuBean(int row, bool noEvaluation, int initMode, T
     if (row < 0 || row >= CompKindFirstBean) {
         return nullptr;
     }
+    // Messages of a CPU bean being made are of no use to the user; the Errors window keeps
+    // still.
     const TErrorDisplaySuspension suspension(owner);
+    std::optional<TBrowsingNodeIds> browsing;
+    if (noEvaluation && owner != nullptr) {
+        browsing.emplace(*owner);
+    }
     try {
         std::unique_ptr<TComp> bean;
         if (const auto found = CpuBeanFactories().find(row); found != CpuBeanFactories().end()) {

@@ -59,6 +59,9 @@ public:
     virtual void RefreshStructure() = 0;
     virtual void UpdateMemoryMap() = 0;
     virtual void RefreshPrphInspector() = 0;
+    // After the project's beans were checked: the peripheral inspector computes the values the
+    // checked beans write (in its initialization mode) or refreshes its usage.
+    virtual void RefreshPrphInspectorAfterCheck() = 0;
     // Held while the project panel switches projects: the peripheral inspector computes no
     // values until the last hold ends, which asks the project for one re-check.
     virtual void LockPrphInspectorUpdate(bool on) = 0;
@@ -102,6 +105,7 @@ public:
     void RefreshStructure() override {}
     void UpdateMemoryMap() override {}
     void RefreshPrphInspector() override {}
+    void RefreshPrphInspectorAfterCheck() override {}
     void LockPrphInspectorUpdate(bool) override {}
     [[nodiscard]] bool CanRenamePeripheral(std::string_view, const TKS_Sts&) const override {
         return false;

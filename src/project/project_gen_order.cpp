@@ -595,7 +595,7 @@ void TProject::RecheckBeans() {
     m_recheckRequested = false;
     m_recheckDone = true;
     if (!sts.TemplateRun.PendingGeneration) {
-        CpuViews().RefreshPrphInspector();
+        CpuViews().RefreshPrphInspectorAfterCheck();
     }
 }
 

@@ -100,6 +100,17 @@ void SetProgressLabel(std::string_view text);
 [[nodiscard]] bool StepProgressLED();
 void CloseProgressWindow();
 
+// The progress window shown for a scope (without LED bar or Cancel), closed however it ends.
+class TProgressWindowShown final {
+public:
+    TProgressWindowShown(std::string_view caption, std::string_view text, int maximum) {
+        ShowProgressWindow(caption, text, 0, maximum, 0, false);
+    }
+    ~TProgressWindowShown() { CloseProgressWindow(); }
+    TProgressWindowShown(const TProgressWindowShown&) = delete;
+    TProgressWindowShown& operator=(const TProgressWindowShown&) = delete;
+};
+
 // How the window's view is made on first use; the GUI installs a maker of its widget, which the
 // procedures then own. Without one the window works without a view. waitWindow, when given, is
 // repainted with the window. Resets the window made so far.

@@ -310,8 +310,9 @@ TEST(AllocListWriter, RefusesACpuNameThatLeavesTheUserRoot) {
     EXPECT_THROW((void)t.writer.WriteAllocDatabase("stamp"), std::runtime_error);
 }
 
-// The sample chip's CPU bean: an invisible compare channel is recorded with the "`" prefix after
-// its visible counter; an interrupt vector without feed sources is no peripheral of its own.
+// The sample chip's CPU bean: an invisible part (the A/D converter's mode block) is recorded with
+// the "`" prefix after its visible converter; an interrupt vector without feed sources is no
+// peripheral of its own.
 TEST(AllocListWriter, RecordsTheSampleChipsDevicesByVisibility) {
     RegisterBeanItemClasses();
     RegisterCpuItemClasses();
@@ -329,14 +330,14 @@ TEST(AllocListWriter, RecordsTheSampleChipsDevicesByVisibility) {
     writer.AddCpu("Davez", &cpu);
     writer.BeginBean("Lamp");
     writer.Reset("Davez\\Lamp.drv");
-    for (const char* device : {"TC0_OCA", "INT0_vect"}) {
+    for (const char* device : {"ADC_MODE", "INT0_vect"}) {
         (void)writer.Directive(TReadyKind::Cpu, "Davez");
         (void)writer.Directive(TReadyKind::Device, device);
     }
     writer.CloseBlock();
-    EXPECT_EQ(writer.Entries("Davez", "TC0_OCA"), nullptr);
-    ASSERT_NE(writer.Entries("Davez", "TC0"), nullptr);
-    ASSERT_NE(writer.Entries("Davez", "`TC0_OCA"), nullptr);
+    EXPECT_EQ(writer.Entries("Davez", "ADC_MODE"), nullptr);
+    ASSERT_NE(writer.Entries("Davez", "ADC"), nullptr);
+    ASSERT_NE(writer.Entries("Davez", "`ADC_MODE"), nullptr);
     EXPECT_EQ(writer.Entries("Davez", "INT0_vect"), nullptr);
     ASSERT_NE(writer.Entries("Davez", "#~none~#"), nullptr);
     const TAllocEntry& none = writer.Entries("Davez", "#~none~#")->front();

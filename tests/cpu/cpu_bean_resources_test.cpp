@@ -91,7 +91,8 @@ TEST_F(CpuResourcesTest, ASecondBeanSharesTheDeviceAndAReleaseHandsItBack) {
     cpu->ResourceUse(pin, first.get());
     std::uint16_t state = 0;
     EXPECT_EQ(cpu->GetDeviceOwner(pin, state), first.get());
-    EXPECT_EQ(state, first->GetImageIndex());
+    // The state is the owner's icon, not its status sign in the project tree.
+    EXPECT_EQ(state, static_cast<std::uint16_t>(first->GetIconIndex()));
     first->SetNeedsCheck(false);
     project.calls.clear();
     tree.calls.clear();
@@ -111,7 +112,7 @@ TEST_F(CpuResourcesTest, ASecondBeanSharesTheDeviceAndAReleaseHandsItBack) {
     cpu->ResourceRelease(pin);
     EXPECT_EQ(Device(pin).GetUsageCount(), 1);
     EXPECT_EQ(cpu->GetDeviceOwner(pin, state), second.get());
-    EXPECT_EQ(state, second->GetImageIndex());
+    EXPECT_EQ(state, static_cast<std::uint16_t>(second->GetIconIndex()));
     EXPECT_FALSE(cpu->IsDeviceShared(pin));
 }
 

@@ -1,6 +1,7 @@
 // The built-in CPU families: their registration, model names, supply pins, address spaces, the
 // MPC5554's PLL and memory map, and the sample CPU whose model is loaded when it is made.
 #include "cpu/cpu_families.h"
+#include "cpu/cpu_model.h"
 #include "cpu/sample_cpu_fixture.h"
 
 #include "cpu/i_cpu_project.h"
@@ -109,28 +110,35 @@ protected:
 };
 
 TEST_F(CpuFamiliesTest, EachRowMakesItsClassWithItsModelName) {
+    // The address space a class gives itself; 0 for the classes that keep their database's.
     struct Row {
         const char* name;
         const char* model;
-        bool sixteenMegabytes;
+        std::int64_t ownSpace;
     };
+    constexpr std::int64_t Mb16 = 0x1000000;
+    constexpr std::int64_t Gb4 = 0x100000000;
     const Row rows[] = {
-        {"MPC555", "_MPC555", true},    {"MPC561", "_MPC561", true},
-        {"MPC562", "_MPC562", true},    {"MPC563", "_MPC563", true},
-        {"MPC564", "_MPC564", true},    {"MPC565", "_MPC565", true},
-        {"MPC566", "_MPC566", true},    {"MPC823e", "_MPC823e", false},
-        {"MPC860", "_MPC860", false},   {"MPC8260", "_MPC8260", false},
-        {"MPC5554", "_MPC5554", false}, {"Davez", "_Davez", false},
+        {"MPC555", "_MPC555", Mb16}, {"MPC561", "_MPC561", Mb16},  {"MPC562", "_MPC562", Mb16},
+        {"MPC563", "_MPC563", Mb16}, {"MPC564", "_MPC564", Mb16},  {"MPC565", "_MPC565", Mb16},
+        {"MPC566", "_MPC566", Mb16}, {"MPC823e", "_MPC823e", 0},   {"MPC860", "_MPC860", 0},
+        {"MPC8260", "_MPC8260", 0},  {"MPC5554", "_MPC5554", Gb4}, {"Davez", "_Davez", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto cpu = Make(row.name);
+        const auto cpu = Make<TCpuModel>(row.name);
         ASSERT_NE(cpu, nullptr);
         EXPECT_EQ(cpu->GetModelName(), row.model);
         const auto space = cpu->GetAddressSpace();
-        EXPECT_EQ(space.has_value() && space->size() == 1 && space->front().Start == 0 &&
-                      space->front().Size == 0x1000000 && space->front().Kind == 0,
-                  row.sixteenMegabytes);
+        const auto& stated = cpu->Data().Values.Memory;
+        const std::int64_t expected = row.ownSpace != 0 ? row.ownSpace
+                                      : stated          ? stated->SpaceSize
+                                                        : -1;
+        EXPECT_EQ(space && space->size() == 1 ? space->front().Size : -1, expected);
+        if (space && !space->empty()) {
+            EXPECT_EQ(space->front().Start, 0);
+            EXPECT_EQ(space->front().Kind, 0);
+        }
     }
     EXPECT_NE(dynamic_cast<tMPC555*>(Make("MPC555").get()), nullptr);
     EXPECT_NE(dynamic_cast<TMPC5554*>(Make("MPC5554").get()), nullptr);

@@ -36,8 +36,17 @@ TEST(PdfPeripherals, OffersTheVisibleModulesAndPortsWithTheirManuals) {
         bool group;
         std::string manual;
     };
-    // Every one gathers several members: the timers their channels, the ports their pins.
+    // The timers' channels come first, each one device; the timers gather their channels and
+    // the ports their pins.
+    const std::string chip = "CPUs\\Davez\\Davez.pdf";
     const std::vector<TExpected> expected = {
+        {"TC0_OCA", false, chip},
+        {"TC0_OCB", false, chip},
+        {"TC2_OCA", false, chip},
+        {"TC2_OCB", false, chip},
+        {"TC1_OCA", false, chip},
+        {"TC1_OCB", false, chip},
+        {"TC1_IC", false, chip},
         {"TC0", true, "CPUs\\Davez\\Davez.pdf"},  // no line of its own: the CPU's manual
         {"TC2", true, "CPUs\\Davez\\Timer2.pdf"}, // its own manual
         {"TC1", true, "CPUs\\Davez\\Davez.pdf"},

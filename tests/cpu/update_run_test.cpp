@@ -163,8 +163,9 @@ TEST_F(UpdateRunTest, AFailureIsShownOnceAndEverythingIsRestored) {
 }
 
 // The sample chip through the run's own catalogue look-ups, CPU beans and trial beans: a bean
-// ready for a compare channel is listed under its counter and, invisible, under the channel.
-TEST(UpdateRun, ListsABeanReadyForTheSampleChipsCompareChannel) {
+// ready for an invisible part (the A/D converter's mode block) is listed under its visible
+// converter and, invisible, under the part.
+TEST(UpdateRun, ListsABeanReadyForAnInvisiblePartOfTheSampleChip) {
     RegisterBeanItemClasses();
     RegisterCpuBeanClasses();
     test::TItemsEnv env;
@@ -183,7 +184,7 @@ TEST(UpdateRun, ListsABeanReadyForTheSampleChipsCompareChannel) {
                          "[Property]\nType=TCompNameItem\nName=Bean Name\nSymbol=DeviceName\n"
                          "DefaultValue=Lamp\n[EndOfProperty]\n[_end_]\n");
     roots.WriteInstalled("Drivers/Lamp.src", "%include Davez\\Lamp.drv\n");
-    roots.WriteInstalled("Drivers/Davez/Lamp.drv", "%- readyCPU Davez\n%- readyDEVICE TC0_OCA\n");
+    roots.WriteInstalled("Drivers/Davez/Lamp.drv", "%- readyCPU Davez\n%- readyDEVICE ADC_MODE\n");
     const int row = FindCpuModelIndex("Davez");
     ResetCatalogue();
     ResetEnvironment();
@@ -199,8 +200,8 @@ TEST(UpdateRun, ListsABeanReadyForTheSampleChipsCompareChannel) {
     EXPECT_EQ(run.Run("01.02.2027 10:20:30"), std::vector<std::string>{"Davez"});
     EXPECT_TRUE(responder.texts.empty());
     const std::string list = ReadFileBytes(test::CdbPath("Davez"));
-    EXPECT_NE(list.find("Device=TC0\r\nBean=Lamp\r\nAllocate=\r\n"), std::string::npos);
-    EXPECT_NE(list.find("Device=`TC0_OCA\r\nBean=Lamp\r\nAllocate=\r\n"), std::string::npos);
+    EXPECT_NE(list.find("Device=ADC\r\nBean=Lamp\r\nAllocate=\r\n"), std::string::npos);
+    EXPECT_NE(list.find("Device=`ADC_MODE\r\nBean=Lamp\r\nAllocate=\r\n"), std::string::npos);
     EXPECT_NE(list.find(";- CPU DB version: "), std::string::npos);
     EXPECT_EQ(env.Status().Cpu, nullptr);
     ResetCatalogue();

@@ -38,9 +38,14 @@ TEST(IOTypes, BallNamesGiveColumnAndRow) {
         int x;
         int y;
     };
-    const Row rows[] = {{"a1", "A1", 0, 0},           {"c10", "C10", 2, 9},
-                        {"aa2", "AA2", 20, 1},        {"too_short", "1", 0, 0},
-                        {"digits_only", "12", 0, 11}, {"bad_number", "A1x", 0, 65534}};
+    const Row rows[] = {{"a1", "A1", 0, 0},
+                        {"c10", "C10", 2, 9},
+                        {"aa2", "AA2", 20, 1},
+                        {"too_short", "1", 0, 0},
+                        {"digits_only", "12", 0, 11},
+                        {"bad_number", "A1x", 0, 65534},
+                        {"largest", "A2147483647", 0, 2147483646},
+                        {"beyond_32_bits", "A2684354559", 0, 65534}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const TBGACoord p = BGABallToPoint(row.ball);

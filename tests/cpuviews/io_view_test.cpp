@@ -141,6 +141,31 @@ TEST_F(IOViewTest, FindViewSizeWithNoStoreKeepsTheFit) {
     EXPECT_EQ(view.FitHeight(), h);
 }
 
+// A CPU without visible devices has no bar buttons: the bar's level is found like the others,
+// not left at the search's upper bound.
+TEST_F(IOViewTest, ABarWithoutButtonsFitsAtAPlainScale) {
+    ASSERT_EQ(view.BarNumOfButtons(), 0);
+    int w = -7;
+    int h = -7;
+    const float bar = view.FindViewSize(false, false, true, w, h);
+    EXPECT_LT(bar, 100.0F);
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+}
+
+// A print lays the view out again at the screen's size: the next paint draws the whole view,
+// not the blank bitmap the lay-out made.
+TEST_F(IOViewTest, PrintingLeavesTheScreenDrawingWhole) {
+    ASSERT_TRUE(view.Paint(true));
+    ASSERT_EQ(view.RedrawState(), 0);
+    test::TRecordingCanvas printer;
+    view.PrintTo(printer, {0, 0, 300, 200}, true);
+    EXPECT_NE(view.RedrawState(), 0);
+    screen.canvas.calls.clear();
+    ASSERT_TRUE(view.Paint(true));
+    EXPECT_FALSE(screen.canvas.Calls("fill (0,0,400,400)").empty());
+}
+
 TEST_F(IOViewTest, PrintBeforeAnyFitDrawsFlat) {
     // No storing search has run: the icon zoom must not divide by a fit of 0.
     ASSERT_EQ(view.FitWidth(), 0);

@@ -131,11 +131,30 @@ TEST_F(ControlRegisters, GapsBetweenFieldsBecomeUnusedFields) {
     EXPECT_EQ(shown->SubRegisters.size(), 2U);
 }
 
-// Fields listed out of bit order leave no negative gap: no field wider than the register.
-TEST_F(ControlRegisters, FieldsOutOfOrderMakeNoNegativeGap) {
-    const auto info = ControlRegisterInfo(Row("4-7;HI#0-1;LO"), false, false);
-    for (const auto& cell : info->SubRegisters) {
-        EXPECT_LE(cell->Width, 8) << cell->Name;
+// Fields listed in any order sit at their own bits: no field wider than the register, and the
+// cells fill the register's width exactly.
+TEST_F(ControlRegisters, FieldsOutOfOrderSitAtTheirOwnBits) {
+    struct TCase {
+        const char* name;
+        const char* bits;
+        std::vector<std::string> cells;
+    };
+    const std::vector<std::string> hiLo{"HI/4/4/1010/R/W", "Unused/2/2/01/R", "LO/2/0/01/??"};
+    for (const TCase& c :
+         {TCase{"highest_listed_first", "4-7;HI#0-1;LO", hiLo},
+          TCase{"lowest_listed_first", "0-1;LO#4-7;HI", hiLo},
+          TCase{"mixed",
+                "0-1;A#6-7;B#2-3;C",
+                {"B/2/6/10/R/W", "Unused/2/4/10/R/W", "C/2/2/01/R", "A/2/0/01/??"}}}) {
+        SCOPED_TRACE(c.name);
+        const auto info = ControlRegisterInfo(Row(c.bits), false, false);
+        EXPECT_EQ(Cells(*info), c.cells);
+        int width = 0;
+        for (const auto& cell : info->SubRegisters) {
+            EXPECT_LE(cell->Width, 8) << cell->Name;
+            width += cell->Width;
+        }
+        EXPECT_EQ(width, 8);
     }
 }
 

@@ -37,6 +37,9 @@ TEST(ResourceBar, NamesAreShortenedToFourCharactersAndDots) {
         {"shortened", "ABCDEFGHIJKLMN", 60, "ABCDEFG...", true, true},
         {"too_wide_even_short", "ABCDEFGHIJKLMN", 30, "ABCD...", true, false},
         {"short_and_too_wide", "ABCD", 18, "ABCD", false, false},
+        // Two bytes a character: whole characters go, the last four stay.
+        {"utf8_characters_whole", "\u00c4\u00d6\u00dc\u00c4\u00d6\u00dc\u00c4\u00d6\u00dc", 60,
+         "\u00c4\u00d6\u00dc\u00c4...", true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -86,7 +89,10 @@ TEST(ResourceBar, TooWideNameHidesTheBar) {
     EXPECT_FALSE(bar.Visible());
     int b = 0;
     EXPECT_FALSE(bar.HitButton(10, 10, b));
+    // No buttons fit any area that holds a row, and nothing is drawn.
     bar.SetCount(0);
+    EXPECT_TRUE(bar.Fits(canvas, {0, 0, 600, 600}, 1));
+    EXPECT_FALSE(bar.Fits(canvas, {0, 0, 600, 2}, 1));
     bar.Draw(canvas, {0, 0, 600, 600}, false, 1);
     EXPECT_FALSE(bar.Visible());
 }

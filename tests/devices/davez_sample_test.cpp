@@ -56,9 +56,23 @@ TEST(DavezSample, LoadsWithBothVariants) {
 TEST(DavezSample, SwitchesVariantsAndBack) {
     TDavez t;
     t.model.LoadFullModel("_Davez");
+    // The memory map follows the variant: its flash, SRAM (at 100H of the data space) and
+    // EEPROM in the linear addresses of avr-gcc.
+    const auto areas = [&t] {
+        std::vector<std::string> lines;
+        for (const TMemoryAreaValues& area : t.data.Values.Memory.value().Areas) {
+            lines.push_back(std::to_string(area.Kind) + "@" + std::to_string(area.Start) + "+" +
+                            std::to_string(area.Size));
+        }
+        return lines;
+    };
+    EXPECT_EQ(areas(), (std::vector<std::string>{"8@0+32768", "32@8388608+32", "32@8388640+224",
+                                                 "1@8388864+2048", "16@8454144+1024"}));
     ASSERT_TRUE(t.model.SelectVariant("_Davez", "ATmega168P"));
     EXPECT_EQ(t.data.Values.Flash, 16384);
     EXPECT_EQ(t.data.Values.Ram, 1024);
+    EXPECT_EQ(areas(), (std::vector<std::string>{"8@0+16384", "32@8388608+32", "32@8388640+224",
+                                                 "1@8388864+1024", "16@8454144+512"}));
     EXPECT_EQ(t.data.Values.CpuSpecials,
               (std::vector<std::string>{"SIGNATURE=2003979", "VECTOR_BYTES=4"}));
     ASSERT_TRUE(t.model.SelectVariant("_Davez", "ATmega328P"));

@@ -103,12 +103,17 @@ public:
         const TLineList b = VariantRecord("B", "16384.0", true, "B_ONLY");
         const TLineList a = VariantRecord("A", "32768.0", false, "SIG");
         dat.insert(dat.end(), b.begin(), b.end());
+        dat.insert(dat.end(), memoryMap.begin(), memoryMap.end());
         dat.insert(dat.end(), a.begin(), a.end());
+        dat.insert(dat.end(), memoryMap.begin(), memoryMap.end());
         dat.emplace_back("anything");
         for (const TSection& s : sections) {
             dat.push_back("[" + s.Header + "]");
             dat.push_back(std::to_string(s.DatCount >= 0 ? s.DatCount : int(s.Names.size())));
             dat.insert(dat.end(), s.Body.begin(), s.Body.end());
+        }
+        if (editDat) {
+            editDat(dat);
         }
         return dat;
     }
@@ -126,6 +131,10 @@ public:
 
     std::vector<TSection> sections;
     TLineList header;
+    // An optional memory map block after each variant's package.
+    TLineList memoryMap;
+    // Changes NAME.dat's lines last, when given.
+    std::function<void(TLineList&)> editDat;
     TLineList iniTail = {"[ALIASES]", "PTA=PORTA", "", "P1=PIN1"};
 
 private:
@@ -685,6 +694,102 @@ TEST(UniversalModel, RefusesBrokenDatabasesWithTheirMessage) {
             expected = db.CursorOf(row.cursorLine, row.shift) + row.expected;
         }
         EXPECT_EQ(LoadError(db), expected);
+    }
+}
+
+// A variant's memory map: the address space, its two named spaces and the areas in ascending
+// order, each value checked with the line it stands on named.
+TEST(UniversalModel, MemoryMapBlockIsReadAndCheckedLineByLine) {
+    const TLineList valid = {"..@memoryMap", "1000000H", "8",  "800000H", "CODE",    "DATA", "2",
+                             "0H",           "8000H",    "8H", "-",       "800100H", "800H", "1H",
+                             "Internal SRAM"};
+    TDatabase db;
+    EXPECT_EQ(LoadError(db), "(loaded)");
+    db.memoryMap = valid;
+    TLoaded t;
+    db.Write(t.roots);
+    t.model.LoadFullModel("Test");
+    ASSERT_TRUE(t.data.Values.Memory.has_value());
+    const TMemoryLayoutValues& layout = *t.data.Values.Memory;
+    EXPECT_EQ(layout.SpaceSize, 0x1000000);
+    EXPECT_EQ(layout.AddressUnit, 8);
+    EXPECT_EQ(layout.SecondSpaceStart, 0x800000);
+    EXPECT_EQ(layout.FirstSpaceName, "CODE");
+    EXPECT_EQ(layout.SecondSpaceName, "DATA");
+    ASSERT_EQ(layout.Areas.size(), 2U);
+    EXPECT_EQ(layout.Areas[1].Start, 0x800100);
+    EXPECT_EQ(layout.Areas[1].Size, 0x800);
+    EXPECT_EQ(layout.Areas[1].Kind, 0x1);
+    EXPECT_EQ(layout.Areas[1].Description, "Internal SRAM");
+    EXPECT_EQ(layout.Areas[0].Description, "");
+
+    struct Row {
+        const char* name;
+        std::size_t line; // the index in the block of the value that is wrong
+        const char* value;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"no_size", 1, "0H", "the address space has no size"},
+        {"odd_unit", 2, "12", "the address unit is not 8, 16, 32 or 64 bits wide"},
+        {"second_space_outside", 3, "1000000H", "the second address space starts outside"},
+        {"overlapping_area", 11, "7000H", "the memory area overlaps the one before it"},
+        {"area_past_the_end", 11, "0FFF900H", "lies outside the address space"},
+        {"unknown_kind", 13, "2000H", "the memory kind is not known"},
+        {"too_many_areas", 6, "257", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TDatabase broken;
+        broken.memoryMap = valid;
+        broken.memoryMap[row.line] = row.value;
+        const std::string error = LoadError(broken);
+        EXPECT_NE(error.find(row.message), std::string::npos) << error;
+        // B's record comes first: the error names its block's line.
+        const TLineList dat = broken.DatLines();
+        const auto at =
+            std::search(dat.begin(), dat.end(), broken.memoryMap.begin(), broken.memoryMap.end());
+        ASSERT_NE(at, dat.end());
+        const auto index = static_cast<std::size_t>(at - dat.begin()) + row.line;
+        const std::string named =
+            *row.message != '\0' ? "(" + std::to_string(index + 1) + "): Cannot load CPU model - "
+                                 : "Cannot load CPU model (" + std::to_string(index) + ")";
+        EXPECT_NE(error.find(named), std::string::npos) << error;
+    }
+}
+
+// A package size or pin count beyond any package fails the load naming its line: the drawing's
+// pixel arithmetic could not hold it.
+TEST(UniversalModel, PackageSizesBeyondAnyPackageAreRefused) {
+    struct Row {
+        const char* name;
+        int offset; // from the first of the read record's 19 package lines
+        const char* value;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"huge_width", 0, "30000000.0", "the package size is outside 0 to 1000"},
+        {"negative_corner", 2, "-1.0", "the package size is outside 0 to 1000"},
+        {"too_many_pins", 6, "513", "the pin count is outside 0 to 512"},
+        {"huge_sign", 18, "1e9", "the package size is outside 0 to 1000"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TDatabase db;
+        std::size_t line = 0;
+        db.editDat = [&row, &line](TLineList& dat) {
+            // A, the record that is read, is the second: its package ends before the last
+            // "pkType".
+            const auto type = std::find(dat.rbegin(), dat.rend(), "..@pkType");
+            const auto first = static_cast<std::size_t>(dat.rend() - type) - 1 - 19;
+            line = first + static_cast<std::size_t>(row.offset);
+            dat[line] = row.value;
+        };
+        const std::string error = LoadError(db);
+        EXPECT_NE(error.find("(" + std::to_string(line + 1) + "): Cannot load CPU model - " +
+                             row.message),
+                  std::string::npos)
+            << error;
     }
 }
 

@@ -83,9 +83,9 @@ TEST_F(PrphItemTest, ASetValueTakesItsDeviceAndGivesTheOldOneBack) {
     EXPECT_EQ(Owner("TC0"), nullptr);
     EXPECT_EQ(Owner("TC1"), first);
 
-    // The own allocation counts as free in the popup; another bean's as its image.
+    // The own allocation counts as free in the popup; another bean's as its icon.
     EXPECT_EQ(StateOf(counter, "TC1"), TPrphState::Free);
-    EXPECT_EQ(StateOf(Item(second, "Counter"), "TC1"), first->GetImageIndex());
+    EXPECT_EQ(StateOf(Item(second, "Counter"), "TC1"), first->GetIconIndex());
 
     // A disabled bean releases and takes nothing.
     first->SetEnabled(false);
@@ -336,7 +336,7 @@ TEST_F(PrphItemTest, AnItemThatDoesNotAllocateSeesAUsedDeviceWithFreeMembersAsFr
     used.SetAllocate(true);
     used.setText("TC0_OCA");
     TPrphItem& counter = Item(first, "Counter");
-    EXPECT_EQ(StateOf(counter, "TC0"), second->GetImageIndex());
+    EXPECT_EQ(StateOf(counter, "TC0"), second->GetIconIndex());
     counter.SetAllocate(false);
     EXPECT_EQ(StateOf(counter, "TC0"), TPrphState::Free) << "its channel B is free";
 }

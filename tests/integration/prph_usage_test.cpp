@@ -66,6 +66,8 @@ TEST_F(PrphUsage, TheTabsListTheSampleChipWithTheBeansThatUseIt) {
     EXPECT_EQ(Describe(*m_view.shown->GetItem(0))[0], "Port=PORTB|");
     const std::vector<std::string> portD = RowOf("PORTD");
     ASSERT_GT(portD.size(), 2U);
+    // Both used pins of the port belong to the serial bean: the port is that bean's.
+    EXPECT_EQ(portD[0], "Port=PORTD|Used by bean: \"Ser1:SerialPort\"");
     EXPECT_EQ(portD[1], "  Pin 0=PD0|Used by bean: \"Ser1:SerialPort\"");
     EXPECT_EQ(portD[2], "  Pin 1=PD1|Used by bean: \"Ser1:SerialPort\"");
     // Every pin belongs to a port of the sample chip.
@@ -118,6 +120,16 @@ TEST_F(PrphUsage, ShowingAChannelAndTheBeanOfItsRow) {
     m_presenter.Refresh();
     ASSERT_NE(m_view.selected, nullptr);
     EXPECT_EQ(m_view.selected->symbol(), "TC0_OCA");
+}
+
+// A port whose used pins belong to two beans is used by more beans.
+TEST_F(PrphUsage, APortOfTwoBeansIsUsedByMoreBeans) {
+    auto* pinBean = dynamic_cast<TBean*>(m_project.AddBean("DigitalPin", "", true, false, false));
+    ASSERT_NE(pinBean, nullptr);
+    pinBean->PropertyList()->FindItemBySymbol("Bit")->setText("PD4");
+    m_project.RefreshAfterChange(false);
+    m_presenter.SelectTab(TPrphUsagePresenter::IoTab);
+    EXPECT_EQ(RowOf("PORTD")[0], "Port=PORTD|Used by more beans");
 }
 
 // A pin bean's pin row carries read-only copies of the bean's direction and pull settings.

@@ -54,6 +54,9 @@ public:
     void RefreshStructure() override { calls.emplace_back("RefreshStructure"); }
     void UpdateMemoryMap() override { calls.emplace_back("UpdateMemoryMap"); }
     void RefreshPrphInspector() override { calls.emplace_back("RefreshPrphInspector"); }
+    void RefreshPrphInspectorAfterCheck() override {
+        calls.emplace_back("RefreshPrphInspectorAfterCheck");
+    }
     void LockPrphInspectorUpdate(bool on) override {
         calls.push_back(std::string("LockPrphInspectorUpdate ") + (on ? "1" : "0"));
     }

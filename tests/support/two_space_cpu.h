@@ -7,10 +7,14 @@
 
 #include "cpu/sample_cpu_fixture.h"
 #include "devices/device_feature_set.h"
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +45,14 @@ public:
     std::vector<std::string> comparators{"ACMP0"};
     // ShowMemoryUser's calls: (address, kind).
     std::vector<std::pair<std::int64_t, std::uint16_t>> shownUsers;
+    // Whether the Errors window showed what was reported, at each variant chosen.
+    std::vector<bool> errorsShownWhileSelecting;
+
+    [[nodiscard]] bool SelectVariant(std::string_view name) override {
+        errorsShownWhileSelecting.push_back(Owner() != nullptr &&
+                                            Owner()->ErrorReport().DisplayEnabled());
+        return tCPUUniversal_GDN::SelectVariant(name);
+    }
 
     [[nodiscard]] std::optional<std::vector<TMemoryDef>> GetAddressSpace() const override {
         return space;
@@ -57,6 +69,9 @@ public:
         return users;
     }
     [[nodiscard]] std::int32_t SecondSpaceStart() const override { return secondStart; }
+    // The spaces' names of a CPU bean that does not name them.
+    [[nodiscard]] std::string FirstSpaceName() const override { return "DATA"; }
+    [[nodiscard]] std::string SecondSpaceName() const override { return "CODE"; }
     using tCPUUniversal_GDN::FindDevices;
     [[nodiscard]] TNewList FindDevices(const TDeviceFeatureSet& required,
                                        const TDeviceFeatureSet& forbidden,

@@ -12,7 +12,8 @@ import shutil
 import subprocess
 import sys
 
-REGISTER_ROLES = {"In", "Dir", "CtcReg", "Status", "BaudLow", "BaudHigh", "InputDisable"}
+REGISTER_ROLES = {"In", "Dir", "CtcReg", "Status", "BaudLow", "BaudHigh", "InputDisable",
+                  "IntMaskReg", "IntFlagReg"}
 BIT_ROLES = {"Bit", "EnBit", "FlagBit", "CtcBit", "DoubleBit", "CharSizeBit", "CsBase"}
 
 

@@ -23,6 +23,7 @@
 #include "foundation/number_conv.h"
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -125,6 +126,16 @@ public:
             specials += " " + s;
         }
         Line("cpu specials" + specials);
+        if (const std::optional<TMemoryLayoutValues>& memory = v.Memory) {
+            Line("address space " + Hex(memory->SpaceSize) + " unit " +
+                 std::to_string(memory->AddressUnit) + " second space " +
+                 Hex(memory->SecondSpaceStart) + " " + memory->FirstSpaceName + "/" +
+                 memory->SecondSpaceName);
+            for (const TMemoryAreaValues& area : memory->Areas) {
+                Line("  area " + Hex(area.Start) + " size " + Hex(area.Size) + " kind " +
+                     Hex(area.Kind) + " " + area.Description);
+            }
+        }
     }
 
     void Device(const TDevHierarchy& device) {

@@ -3,15 +3,19 @@
 #include "cpu/cpu_bean.h"
 #include "cpuviews/ui/cpu_params_win.h"
 #include "cpuviews/ui/cpu_variants_win.h"
+#include "cpuviews/ui/non_editing_tool.h"
 #include "environment/catalogue.h"
+#include "foundation/error_display_suspension.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "items/i_shell.h"
+#include "items/window_names.h"
 #include "project/comp.h"
 #include "project/project_std.h"
+#include "shell/procent_win_presenter.h"
 #include "shell/shell_services.h"
 #include "shell/ui/ks_main_panel.h"
 
-#include <cstdint>
 #include <exception>
 
 namespace ds {
@@ -20,26 +24,18 @@ namespace {
 
 constexpr int LastCpuModel = 11;
 
-// Browsing beans never join the project, so the node numbers they draw from the status record go
-// back when they are made: the project's counter (saved as "ProjectCompNumb") stays as its own
-// nodes left it.
-class TBrowsingNumbers final {
+// The main window's busy state with its text while the scope runs.
+class TBusyCaption final {
 public:
-    explicit TBrowsingNumbers(TKS_Sts& status)
-        : m_status(status), m_counter(status.NodeIdCounter) {}
-    ~TBrowsingNumbers() { m_status.NodeIdCounter = m_counter; }
-    TBrowsingNumbers(const TBrowsingNumbers&) = delete;
-    TBrowsingNumbers& operator=(const TBrowsingNumbers&) = delete;
-
-private:
-    TKS_Sts& m_status;
-    std::int32_t m_counter;
+    explicit TBusyCaption(std::string_view caption) { Shell().BeginBusy(caption); }
+    ~TBusyCaption() { Shell().EndBusy(); }
+    TBusyCaption(const TBusyCaption&) = delete;
+    TBusyCaption& operator=(const TBusyCaption&) = delete;
 };
 
 // A browsing bean of each installed CPU whose model loads, last installed first; a CPU whose
 // bean cannot be made is reported and the others are still made.
 std::vector<std::unique_ptr<TComp>> MakeBrowsingBeans(TKS_Sts& status) {
-    const TBrowsingNumbers numbers(status);
     if (!Catalogue().InstalledCpus) {
         ScanInstalledCpus(&status);
     }
@@ -48,11 +44,17 @@ std::vector<std::unique_ptr<TComp>> MakeBrowsingBeans(TKS_Sts& status) {
         return beans;
     }
     const TCatalogueList& installed = *Catalogue().InstalledCpus;
+    const TProgressWindowShown progress(CpuParametersWindowName, "Initialization of the CPU list",
+                                        static_cast<int>(installed.size()));
+    int done = 0;
     for (auto entry = installed.rbegin(); entry != installed.rend(); ++entry) {
+        (void)ProgressWindowStep(done++);
         const int index = FindCpuModelIndex(entry->Name);
         if (index < 0 || index > LastCpuModel) {
             continue;
         }
+        // What building one CPU model's browsing bean reports does not show.
+        const TErrorDisplaySuspension quiet(&status);
         try {
             std::unique_ptr<TComp> bean = CreateCpuBean(index, true, 0, &status);
             auto* cpu = dynamic_cast<TCpu*>(bean.get());
@@ -72,9 +74,11 @@ std::vector<std::unique_ptr<TComp>> MakeBrowsingBeans(TKS_Sts& status) {
 // A bean of each built-in CPU model, its model not yet loaded; a model whose bean cannot be made
 // is reported and the others are still made.
 std::vector<std::unique_ptr<TComp>> MakeModelBeans(TKS_Sts& status) {
-    const TBrowsingNumbers numbers(status);
     std::vector<std::unique_ptr<TComp>> beans;
+    const TProgressWindowShown progress(CpuTypesWindowName, "Initialization of the CPU list",
+                                        LastCpuModel);
     for (int index = 0; index <= LastCpuModel; ++index) {
+        (void)ProgressWindowStep(index);
         try {
             std::unique_ptr<TComp> bean = CreateCpuBean(index, true, 0, &status);
             if (dynamic_cast<TCpu*>(bean.get()) != nullptr) {
@@ -129,7 +133,12 @@ void TCpuBrowsersProgram::ShowParams() {
             }
         };
         m_mainWindow.AddToolWindow(m_params.get());
+        TNonEditingTool::Follow(*m_params, m_mainWindow.Presenter());
         m_params->RebuildList(AnyQuery());
+        // A new overview lies over the Target CPU window.
+        if (targetCpuWindow != nullptr) {
+            m_params->move(targetCpuWindow->frameGeometry().topLeft());
+        }
     }
     m_params->show();
     m_params->raise();
@@ -137,8 +146,20 @@ void TCpuBrowsersProgram::ShowParams() {
     m_params->RunQuery();
 }
 
+// The main window's application panel (the project panel), which the types overview covers.
+QWidget* TCpuBrowsersProgram::ApplicationPanel() const {
+    for (QWidget* child :
+         m_mainWindow.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() && child->inherits("ds::TProjectPanel")) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 void TCpuBrowsersProgram::ShowTypes() {
     if (!m_types) {
+        const TBusyCaption busy("Creating CPU variants");
         TProjectStd* project = m_services.CurrentProject();
         m_types = std::make_unique<TCpuVariantsWin>(
             project != nullptr ? MakeModelBeans(project->Status())
@@ -162,6 +183,10 @@ void TCpuBrowsersProgram::ShowTypes() {
             }
         };
         m_mainWindow.AddToolWindow(m_types.get());
+        TNonEditingTool::Follow(*m_types, m_mainWindow.Presenter());
+        if (const QWidget* panel = ApplicationPanel()) {
+            m_types->setGeometry(panel->geometry());
+        }
     }
     m_types->show();
     m_types->raise();

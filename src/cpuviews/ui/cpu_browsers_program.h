@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace ds {
 
 class TCpuParamsWin;
@@ -30,7 +32,12 @@ public:
     [[nodiscard]] TCpuParamsWin* ParamsWindow() const { return m_params.get(); }
     [[nodiscard]] TCpuVariantsWin* TypesWindow() const { return m_types.get(); }
 
+    // The Target CPU window, over which a new parameters overview is placed.
+    QWidget* targetCpuWindow = nullptr;
+
 private:
+    [[nodiscard]] QWidget* ApplicationPanel() const;
+
     TShellServices& m_services;
     TKS_MainPanel& m_mainWindow;
     std::unique_ptr<TCpuParamsWin> m_params;

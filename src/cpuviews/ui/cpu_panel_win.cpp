@@ -431,7 +431,8 @@ void TCpuPanelWin::ShowStructure(const std::string& name, const std::vector<std:
 int TCpuPanelWin::ChooseFromList(const std::string& caption,
                                  const std::vector<std::string>& entries, int x, int y) {
     const TCpu* cpu = Cpu();
-    return cpu != nullptr ? ds::ChooseFromList(this, *cpu, caption, entries, x, y) : -1;
+    return cpu != nullptr ? ds::ChooseFromList(this, *cpu, caption, entries, x, y, m_beanImages)
+                          : -1;
 }
 
 void TCpuPanelWin::ShowPeripheralUsage(const std::string& name) {

@@ -1,9 +1,14 @@
 #include "cpuviews/ui/cpu_params_win.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpuviews/ui/help_action.h"
+#include "foundation/error_display_suspension.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
+#include "items/i_shell.h"
+#include "items/window_names.h"
 #include "project/comp.h"
+#include "shell/procent_win_presenter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,6 +25,8 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
+#include <optional>
 
 namespace ds {
 
@@ -126,7 +133,10 @@ TCpuQueryDlg::TCpuQueryDlg(QWidget* parent) : QDialog(parent) {
     QPushButton* clear = buttons->addButton(QStringLiteral("Clear"), QDialogButtonBox::ResetRole);
     clear->setObjectName(QStringLiteral("ClearBtn"));
     clear->setToolTip(QStringLiteral("Show all CPU types"));
-    buttons->addButton(QDialogButtonBox::Help);
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    help->setObjectName(QStringLiteral("HelpBtn"));
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [] { Shell().ShowHelpTopic("CpuParametersOverview"); });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(QDialog::Accepted); });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(QDialog::Rejected); });
     connect(clear, &QPushButton::clicked, this, [this] { done(ResultAll); });
@@ -236,7 +246,7 @@ TCpuParamsWin::TCpuParamsWin(
     queryAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     connect(queryAction, &QAction::triggered, this, [this] { RunQuery(); });
     helpAction = m_menu->addAction(QStringLiteral("Help"));
-    helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    ConnectHelpAction(*this, *helpAction, "CpuParametersOverview");
     addActions({addAction, queryAction});
 
     m_query = new TCpuQueryDlg(this);
@@ -270,11 +280,27 @@ void TCpuParamsWin::RunQuery() {
 }
 
 void TCpuParamsWin::RebuildList(const TCpuQuery& query) {
-    if (!m_beansMade && m_makeBeans) {
+    const bool initialising = !m_beansMade && m_makeBeans;
+    if (initialising) {
+        // The maker shows the first list's progress ("Initialization of the CPU list").
         m_beans = m_makeBeans();
         m_beansMade = true;
     }
-    m_presenter.RebuildList(Cpus(), query);
+    const std::vector<TCpu*> cpus = Cpus();
+    {
+        std::optional<TProgressWindowShown> progress;
+        if (!initialising) {
+            progress.emplace(CpuParametersWindowName, "Creating CPU parameters list by your query",
+                             static_cast<int>(cpus.size()));
+        }
+        // What choosing the variants of the browsing beans reports does not show.
+        std::vector<std::unique_ptr<TErrorDisplaySuspension>> quiet;
+        for (const TCpu* cpu : cpus) {
+            quiet.push_back(std::make_unique<TErrorDisplaySuspension>(cpu->Owner()));
+        }
+        m_presenter.RebuildList(cpus, query);
+        (void)ProgressWindowStep(static_cast<int>(cpus.size()));
+    }
     const std::vector<TCpuParamsRow>& rows = m_presenter.Rows();
     m_table->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {

@@ -2,6 +2,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpuviews/ui/cpu_structure_win.h"
+#include "cpuviews/ui/non_editing_tool.h"
 #include "project/project_std.h"
 #include "shell/shell_services.h"
 #include "shell/ui/ks_main_panel.h"
@@ -43,12 +44,15 @@ void TCpuStructureProgram::Show(TComp* cpu) {
             }
         };
         m_mainWindow.AddToolWindow(m_window.get());
+        TNonEditingTool::Follow(*m_window, m_mainWindow.Presenter());
     }
     m_window->ShowFor(shown);
-    const TRect& r = m_services.Desktop().cpuStructureRect;
+    const TRect r = m_services.Desktop().cpuStructureRect;
     if (r.left < r.right && r.top < r.bottom) {
         m_window->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
+    // From now on every move and resize of the shown window is remembered.
+    m_window->onBoundsChanged = [this] { RememberBounds(); };
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -1,5 +1,6 @@
 #include "cpuviews/ui/cpu_structure_win.h"
 
+#include "cpuviews/ui/help_action.h"
 #include "cpuviews/ui/tree_expand_actions.h"
 #include "foundation/ui/qt_text.h"
 #include "shell/ui/image_list.h"
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -73,7 +76,7 @@ TCpuStructureWin::TCpuStructureWin(const TImageList* icons)
     expandAllAction = expand.expandAll;
     collapseAllAction = expand.collapseAll;
     helpAction = m_menu->addAction(QStringLiteral("Help"));
-    helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    ConnectHelpAction(*this, *helpAction, "CPUStructure");
 }
 
 TCpuStructureWin::~TCpuStructureWin() = default;
@@ -153,6 +156,20 @@ void TCpuStructureWin::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     if (onClosed) {
         onClosed();
+    }
+}
+
+void TCpuStructureWin::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (isVisible() && !isMinimized() && onBoundsChanged) {
+        onBoundsChanged();
+    }
+}
+
+void TCpuStructureWin::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (isVisible() && !isMinimized() && onBoundsChanged) {
+        onBoundsChanged();
     }
 }
 

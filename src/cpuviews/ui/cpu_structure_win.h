@@ -45,9 +45,13 @@ public:
 
     // Told when the window was closed, with its bounds.
     std::function<void()> onClosed;
+    // Told after every move or resize of the shown window.
+    std::function<void()> onBoundsChanged;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

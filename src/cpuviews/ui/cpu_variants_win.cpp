@@ -1,6 +1,7 @@
 #include "cpuviews/ui/cpu_variants_win.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpuviews/ui/help_action.h"
 #include "cpuviews/ui/tree_expand_actions.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
@@ -89,7 +90,7 @@ TCpuVariantsWin::TCpuVariantsWin(
     expandAllAction = expand.expandAll;
     collapseAllAction = expand.collapseAll;
     helpAction = m_menu->addAction(QStringLiteral("Help"));
-    helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    ConnectHelpAction(*this, *helpAction, "CpuTypesOverview");
 }
 
 TCpuVariantsWin::~TCpuVariantsWin() {

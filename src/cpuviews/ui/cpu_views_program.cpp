@@ -9,6 +9,7 @@
 #include "cpuviews/ui/io_view_widget.h"
 #include "cpuviews/ui/memory_map_program.h"
 #include "cpuviews/ui/new_res_name_dlg.h"
+#include "cpuviews/ui/non_editing_tool.h"
 #include "cpuviews/ui/prph_insp_win.h"
 #include "cpuviews/ui/prph_structure_win.h"
 #include "cpuviews/ui/qt_canvas.h"
@@ -52,13 +53,18 @@ struct TProgramCpuViews {
             TProjectStd* project = services.CurrentProject();
             return project != nullptr ? dynamic_cast<TCpu*>(project->TargetCpuBean()) : nullptr;
         });
+        // The Target CPU window and the meter edit nothing; active, they own the Edit menu.
+        TNonEditingTool::Follow(*panel, mainWindow.Presenter());
+        TNonEditingTool::Follow(*meter, mainWindow.Presenter());
         prphInsp = std::make_unique<TPrphInspWin>(
             [&services]() -> TProject* { return services.CurrentProject(); });
         prphInsp->setAttribute(Qt::WA_QuitOnClose, false);
         prphInsp->SetEditMenuOwner(&mainWindow.Presenter());
         prphInsp->AttachDesktop(services.Desktop());
+        browsers.targetCpuWindow = panel.get();
         views = std::make_unique<TCpuViews>(panel->Presenter());
         views->refreshPrphInspector = [this] { prphInsp->RefreshFromProject(); };
+        views->refreshPrphInspectorAfterCheck = [this] { prphInsp->RefreshAfterCheck(); };
         views->lockPrphInspectorUpdate = [this](bool on) { prphInsp->Presenter().LockUpdate(on); };
         views->prphInspectorRegisterMode = [this] {
             return prphInsp->isVisible() && prphInsp->Presenter().Mode() == 2;

@@ -22,6 +22,10 @@ TIOViewWidget::~TIOViewWidget() {
 }
 
 void TIOViewWidget::ResizeBitmap(int width, int height) {
+    // The drawing asks after every unlocked change; a bitmap of the same size is kept.
+    if (m_bitmap.width() == std::max(1, width) && m_bitmap.height() == std::max(1, height)) {
+        return;
+    }
     m_canvas->End();
     m_bitmap = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
     m_bitmap.fill(Qt::white);

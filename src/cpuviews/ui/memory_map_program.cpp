@@ -2,6 +2,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpuviews/ui/memory_map_win.h"
+#include "cpuviews/ui/non_editing_tool.h"
 #include "project/project_std.h"
 #include "shell/shell_services.h"
 #include "shell/ui/ks_main_panel.h"
@@ -63,6 +64,7 @@ void TMemoryMapProgram::ShowWindow() {
             }
         };
         m_mainWindow.AddToolWindow(m_window.get());
+        TNonEditingTool::Follow(*m_window, m_mainWindow.Presenter());
     }
     m_window->show();
     m_window->raise();

@@ -1,5 +1,6 @@
 #include "cpuviews/ui/memory_map_win.h"
 
+#include "cpuviews/ui/help_action.h"
 #include "cpuviews/ui/mem_map_view.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
@@ -64,7 +65,7 @@ TMemoryMapWin::TMemoryMapWin(TMemoryMapSettings& settings, std::function<TCpu*()
     connect(summaryAction, &QAction::triggered, this,
             [this] { Guarded([this] { m_presenter->Summary(); }); });
     helpAction = m_menu->addAction(QStringLiteral("&Help"));
-    helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    ConnectHelpAction(*this, *helpAction, "DMemoryMap2");
 
     m_colorScope = std::make_unique<TUserColorListenerScope>(*this);
     UpdateView();

@@ -2,6 +2,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpuviews/register_box.h"
+#include "cpuviews/regs_grup_bits_item.h"
 #include "cpuviews/ui/control_registers_dlg.h"
 #include "cpuviews/ui/prph_scheme_panel.h"
 #include "cpuviews/ui/prph_usage_widget.h"
@@ -121,6 +122,17 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
             Guarded([this, &text] { m_presenter->ShowPeripheralInit(FromQString(text), 0); });
         }
     });
+    // A bit field's radix changed in the list: its register writes the field's value after
+    // reset in the new radix too.
+    TInspectorBoxEvents events;
+    events.onChange = [](TInspItem& item) {
+        if (auto* reg = dynamic_cast<TRegsGrupBitsItem*>(item.parentItem())) {
+            reg->updateResetValueExtraText();
+        }
+    };
+    m_box->Model().SetEvents(std::move(events));
+    m_box->installEventFilter(this);
+    SetColumnThirds();
     setMinimumSize(MinimumWidth, MinimumHeight);
     setMaximumWidth(MaximumWidth);
     resize(360, 420);
@@ -141,6 +153,7 @@ TPrphInspWin::~TPrphInspWin() {
     }
     m_scheme->ClearBoxes();
     m_schematic.ClearBoxes();
+    m_box->Model().SetEvents({});
     m_box->Model().SetList(nullptr);
     m_presenter.reset();
 }
@@ -228,18 +241,38 @@ TPrphInspWin::MakeControlRegisters(const std::vector<TRegsGrupBitsItem*>& rows) 
 }
 
 void TPrphInspWin::RefreshFromProject() {
-    if (!isVisible() || m_refreshing) {
+    if (m_refreshing) {
+        return;
+    }
+    if (!isVisible()) {
+        m_presenter->ForgetChangedCpu();
         return;
     }
     m_refreshing = true;
     Guarded([this] {
         if (m_presenter->Mode() == 1) {
             m_usage->Presenter().Refresh();
-            return;
+        } else {
+            m_presenter->Refresh();
         }
-        m_presenter->Refresh();
-        m_presenter->RecomputeInitValues();
     });
+    m_refreshing = false;
+    m_box->update();
+    m_scheme->RepaintBoxes();
+}
+
+// One recomputation per check: each sets the previous values to the last ones, so the colours
+// mark what the last check changed.
+void TPrphInspWin::RefreshAfterCheck() {
+    if (!isVisible() || m_refreshing) {
+        return;
+    }
+    if (m_presenter->Mode() != 2) {
+        RefreshFromProject();
+        return;
+    }
+    m_refreshing = true;
+    Guarded([this] { m_presenter->RecomputeInitValues(); });
     m_refreshing = false;
     m_box->update();
     m_scheme->RepaintBoxes();
@@ -247,11 +280,17 @@ void TPrphInspWin::RefreshFromProject() {
 
 void TPrphInspWin::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    m_listed.Shown();
     RefreshFromProject();
+    // The values are computed at the project's next check, against the values after reset.
+    if (m_presenter->Mode() == 2) {
+        Guarded([this] { m_presenter->ShownAgain(); });
+    }
 }
 
 void TPrphInspWin::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    m_listed.Hidden();
     if (m_editMenuOwner != nullptr) {
         m_editMenuOwner->ResetActiveToolForm(this);
     }
@@ -259,12 +298,37 @@ void TPrphInspWin::hideEvent(QHideEvent* event) {
 
 void TPrphInspWin::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    TInspectorBoxModel& model = m_box->Model();
+    if (!m_userColumns) {
+        SetColumnThirds();
+    } else {
+        // Borders the user moved stay where they are, kept inside the list.
+        const int width = m_box->RowsWidth();
+        const int second = std::min(model.Column2End(), width - 50);
+        model.SetColumn2End(second);
+        model.SetColumn1End(std::min(model.Column1End(), second - 50));
+    }
+    ApplyMinimumWidth();
+    DockBeanInspector();
+}
+
+void TPrphInspWin::SetColumnThirds() {
     // Three columns of a third each: name, initialization value, value after reset.
     const int width = m_box->RowsWidth();
     m_box->Model().SetColumn1End(width / 3);
     m_box->Model().SetColumn2End(width * 2 / 3);
-    ApplyMinimumWidth();
-    DockBeanInspector();
+    m_autoColumns = {m_box->Model().Column1End(), m_box->Model().Column2End()};
+    m_userColumns = false;
+}
+
+bool TPrphInspWin::eventFilter(QObject* watched, QEvent* event) {
+    // A border the user dragged in the list stays where it was dropped.
+    if (watched == m_box && event->type() == QEvent::MouseButtonRelease &&
+        (m_box->Model().Column1End() != m_autoColumns.first ||
+         m_box->Model().Column2End() != m_autoColumns.second)) {
+        m_userColumns = true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TPrphInspWin::moveEvent(QMoveEvent* event) {
@@ -582,9 +646,7 @@ std::optional<TRect> TPrphInspWin::KeptBounds() const {
 }
 
 void TPrphInspWin::ResetView() {
-    const int width = m_box->RowsWidth();
-    m_box->Model().SetColumn1End(width / 3);
-    m_box->Model().SetColumn2End(width * 2 / 3);
+    SetColumnThirds();
 }
 
 void TPrphInspWin::ShowPeripheralInit(std::string_view name, int follow) {

@@ -11,14 +11,17 @@
 #include "cpuviews/prph_insp_section.h"
 #include "cpuviews/prph_schematic_presenter.h"
 #include "foundation/user_colors.h"
+#include "items/window_names.h"
 #include "projectui/i_prph_insp_window.h"
 #include "shell/main_panel_presenter.h"
+#include "shell/ui/listed_widget.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -67,8 +70,12 @@ public:
     [[nodiscard]] std::unique_ptr<QDialog>
     MakeControlRegisters(const std::vector<TRegsGrupBitsItem*>& rows);
 
-    // The project changed or its beans were checked: a shown window follows.
+    // The project changed: a shown window follows it, a hidden one forgets a CPU that is no
+    // longer the project's.
     void RefreshFromProject();
+    // The project's beans were checked: a shown window computes the values they write (or
+    // refreshes its usage list).
+    void RefreshAfterCheck();
 
     // The main window's Edit menu acts on the control while this window is active.
     void SetEditMenuOwner(TMainPanelPresenter* owner) { m_editMenuOwner = owner; }
@@ -100,6 +107,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Shows a failure of a rebuild as the caller's handler would.
@@ -109,6 +117,9 @@ private:
     [[nodiscard]] std::vector<std::string> ExpandedSymbols() const;
     void ExpandSymbols(const std::vector<std::string>& symbols);
     void ApplyMinimumWidth();
+    // The column borders at thirds of the list; they follow the window's size until the user
+    // moves one.
+    void SetColumnThirds();
     // The bean inspector docked at the left edge follows every move and resize.
     void DockBeanInspector();
 
@@ -166,7 +177,12 @@ private:
     bool m_refreshing = false;
     bool m_positioning = false;
     bool m_settingTabs = false;
+    // The column borders the window set itself last, and whether the user moved one since.
+    std::pair<int, int> m_autoColumns{-1, -1};
+    bool m_userColumns = false;
     std::unique_ptr<TUserColorListenerScope> m_colorListener;
+    // Listed under "Peripheral Initialization/Usage" while shown.
+    TListedWidget m_listed{*this, std::string(PeripheralInspectorWindowName)};
 };
 
 } // namespace ds

@@ -8,8 +8,12 @@
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,6 +22,9 @@ namespace ds {
 
 namespace {
 constexpr int ItemHeight = 16;
+constexpr int IconColumnRight = 19;
+constexpr int OwnerHintRole = Qt::UserRole;
+constexpr int DescriptionHintRole = Qt::UserRole + 1;
 } // namespace
 
 TPrphStructureWin::TPrphStructureWin(QWidget* parent, TPrphStructure& lines,
@@ -38,6 +45,7 @@ TPrphStructureWin::TPrphStructureWin(QWidget* parent, TPrphStructure& lines,
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { ListDblClick(); });
+    m_list->viewport()->installEventFilter(this);
     layout->addWidget(buttons);
     Fill();
 }
@@ -50,8 +58,8 @@ void TPrphStructureWin::Fill() {
     const auto* qtImages = dynamic_cast<const TQtImageList*>(m_images);
     for (const TStructureLine& line : m_lines.Lines()) {
         auto* item = new QListWidgetItem(ToQString(line.display), m_list);
-        item->setToolTip(ToQString(line.descriptionHint));
-        item->setData(Qt::UserRole, ToQString(line.ownerHint));
+        item->setData(DescriptionHintRole, ToQString(line.descriptionHint));
+        item->setData(OwnerHintRole, ToQString(line.ownerHint));
         if (qtImages != nullptr && (line.imageIndex & 0x7FFF) != 0) {
             item->setIcon(QIcon(qtImages->Pixmap(line.imageIndex & 0x7FFF)));
         }
@@ -62,6 +70,40 @@ void TPrphStructureWin::Fill() {
     setMinimumWidth(std::max(m_list->sizeHintForColumn(0),
                              fontMetrics().horizontalAdvance(windowTitle()) + 20) +
                     48);
+}
+
+QString TPrphStructureWin::HintAt(const QPoint& at) const {
+    const QListWidgetItem* item = m_list->itemAt(at);
+    if (item == nullptr) {
+        return {};
+    }
+    return item->data(at.x() <= IconColumnRight ? OwnerHintRole : DescriptionHintRole).toString();
+}
+
+bool TPrphStructureWin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString hint = HintAt(help->pos());
+        if (hint.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), hint, m_list->viewport());
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TPrphStructureWin::PlaceAt(int left, int top) {
+    adjustSize();
+    int y = top;
+    if (const QScreen* screen = QGuiApplication::screenAt(QPoint(left, top))) {
+        const int height = frameGeometry().height();
+        if (top + height > screen->geometry().bottom() + 1) {
+            y = std::max(0, screen->geometry().height() - height);
+        }
+    }
+    move(left, y);
 }
 
 void TPrphStructureWin::ListDblClick() {
@@ -104,20 +146,21 @@ void ShowPeripheralModes(QWidget* parent, const TCpu& cpu, const std::string& na
         return;
     }
     TPrphStructureWin window(parent, lines, images);
-    window.move(left, top);
+    window.PlaceAt(left, top);
     (void)window.exec();
 }
 
 int ChooseFromList(QWidget* parent, const TCpu& cpu, const std::string& caption,
-                   const std::vector<std::string>& entries, int left, int top) {
+                   const std::vector<std::string>& entries, int left, int top,
+                   const IImageList* images) {
     if (caption.empty()) {
         return -1;
     }
     TPrphStructure lines(cpu);
     lines.ShowChoices(caption, entries);
-    TPrphStructureWin window(parent, lines, nullptr);
+    TPrphStructureWin window(parent, lines, images);
     if (left + top >= 0) {
-        window.move(left, top);
+        window.PlaceAt(left, top);
     }
     if (window.exec() != QDialog::Accepted) {
         return -1;

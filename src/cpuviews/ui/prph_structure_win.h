@@ -24,6 +24,15 @@ public:
     ~TPrphStructureWin() override;
     [[nodiscard]] QListWidget& List() const { return *m_list; }
     void ListDblClick();
+    // Placed at (left, top), and moved up when its bottom would lie below the screen.
+    void PlaceAt(int left, int top);
+    // The hint of the line at a point of the list's viewport: over the icon column (x up to 19)
+    // the owner's ("Bean name; type description"), elsewhere the line's description; empty
+    // below the last line.
+    [[nodiscard]] QString HintAt(const QPoint& at) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Fill();
@@ -44,7 +53,9 @@ void ShowPeripheralModes(QWidget* parent, const TCpu& cpu, const std::string& na
                          const IImageList* images);
 // One entry of the list chosen under the caption, placed at (left, top) or centred when
 // left + top < 0; the index, -1 when none is chosen or nothing can be (no caption).
+// The lines show their usage icons from images (nullptr: none).
 [[nodiscard]] int ChooseFromList(QWidget* parent, const TCpu& cpu, const std::string& caption,
-                                 const std::vector<std::string>& entries, int left, int top);
+                                 const std::vector<std::string>& entries, int left, int top,
+                                 const IImageList* images = nullptr);
 
 } // namespace ds

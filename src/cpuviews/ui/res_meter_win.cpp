@@ -1,8 +1,10 @@
 #include "cpuviews/ui/res_meter_win.h"
 
 #include "foundation/ui/qt_text.h"
+#include "items/i_shell.h"
 #include "shell/ui/progress_led_widget.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -52,6 +54,17 @@ TResMeterWin::TResMeterWin(std::function<TCpu*()> cpu) : QWidget(nullptr, Qt::To
     setFixedHeight(sizeHint().height());
     setMinimumWidth(400);
     m_presenter = std::make_unique<TResMeterPresenter>(*this, std::move(cpu));
+    // The local menu holds "Help" alone; F1 reaches it while the menu is closed.
+    m_help = new QAction(QStringLiteral("Help"), this);
+    m_help->setObjectName(QStringLiteral("HelpMnu"));
+    m_help->setShortcut(QKeySequence::HelpContents);
+    m_help->setShortcutContext(Qt::WindowShortcut);
+    QFont defaultItem = m_help->font();
+    defaultItem.setBold(true);
+    m_help->setFont(defaultItem);
+    addAction(m_help);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_help, &QAction::triggered, this, [] { Shell().ShowHelpTopic("ResourceMeter"); });
 }
 
 TResMeterWin::~TResMeterWin() = default;

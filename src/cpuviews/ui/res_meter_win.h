@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 
+class QAction;
 class QLabel;
 
 namespace ds {
@@ -26,6 +27,8 @@ public:
     [[nodiscard]] TResMeterPresenter& Presenter() { return *m_presenter; }
     [[nodiscard]] TProgressLEDWidget& MeterWidget(TMeter meter) const;
     [[nodiscard]] QLabel& CompareLabel() const { return *m_labels[2]; }
+    // The local menu's one item "Help" (F1): the help topic "ResourceMeter".
+    [[nodiscard]] QAction& HelpAction() const { return *m_help; }
 
     void ShowMeter(TMeter meter, const TMeterState& state) override;
     void SetCompareLabel(std::string_view caption) override;
@@ -38,6 +41,7 @@ private:
     std::array<QLabel*, MeterCount> m_labels{};
     std::array<TProgressLEDWidget*, MeterCount> m_meters{};
     std::unique_ptr<TResMeterPresenter> m_presenter;
+    QAction* m_help = nullptr;
     // Listed under "Resource Meter" while shown.
     TListedWidget m_listed{*this, std::string(ResourceMeterWindowName)};
 };

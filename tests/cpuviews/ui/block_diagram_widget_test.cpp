@@ -75,7 +75,8 @@ TEST_F(BlockDiagramProgram, MenuShowsTheSamplesDiagramWithBeanIconsAndUsage) {
     EXPECT_GT(Element("C_USART0Bean").beanImage, 0);
     EXPECT_LT(Element("C_TC2Bean").beanImage, 1);
     EXPECT_NE(Element("C_TC0Bean").hint, Element("C_TC0Bean").originalHint);
-    EXPECT_TRUE(Element("L_TC0Pc").text.ends_with('%'));
+    // Both compare channels of the timer belong to the timer bean.
+    EXPECT_EQ(Element("L_TC0Pc").text, "100%");
     EXPECT_EQ(Element("L_TC2Pc").text, "0%");
 
     // The diagram is centred in the scrolling area.

@@ -528,8 +528,9 @@ TEST_F(CpuLocalMenuProgram, ThePdfSearchListsTheChipsPeripherals) {
     for (int i = 0; i < form->SearchText()->count(); ++i) {
         offered << form->SearchText()->itemText(i);
     }
-    EXPECT_EQ(offered,
-              (QStringList{"TC0", "TC2", "TC1", "USART0", "ADC", "PORTB", "PORTC", "PORTD"}));
+    EXPECT_EQ(offered, (QStringList{"TC0_OCA", "TC0_OCB", "TC2_OCA", "TC2_OCB", "TC1_OCA",
+                                    "TC1_OCB", "TC1_IC", "TC0", "TC2", "TC1", "USART0", "ADC",
+                                    "PORTB", "PORTC", "PORTD"}));
     EXPECT_EQ(form->SearchText()->currentText(), QStringLiteral("TC2"));
 }
 

@@ -10,9 +10,13 @@
 #include "cpuviews/ui/res_meter_win.h"
 #include "foundation/data_roots.h"
 #include "items/i_shell.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
 #include "platform/file_system.h"
+#include "project/bean.h"
 #include "project/comp.h"
 #include "project/cpu_other_connections.h"
+#include "project/i_cpu_bean.h"
 #include "project/i_project_windows.h"
 #include "project/pin_hints.h"
 #include "project/project_std.h"
@@ -33,6 +37,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -43,6 +48,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -87,6 +93,11 @@ protected:
         host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
         QApplication::processEvents();
         ASSERT_EQ(Drawing().NumOfAllPins(), test::FixturePinCount(package));
+        // The first show marks the pins beyond the drawing's former count too: the last one is
+        // an unconnected pin as pin 35 is.
+        const int last = test::FixturePinCount(package);
+        EXPECT_NE(Drawing().GetPinImageIndex(35), 0);
+        EXPECT_EQ(Drawing().GetPinImageIndex(last), Drawing().GetPinImageIndex(35));
         EXPECT_EQ(Drawing().PackageType(), grid ? TPackageType::ptBGA : TPackageType::ptCLASSIC);
         EXPECT_EQ(Window().Command(TCpuCommand::ShowBGAPackage)->isEnabled(), grid);
         if (grid) {
@@ -180,12 +191,18 @@ TEST_F(CpuPanelProgram, AClickSelectsTheOwningBean) {
     // A double click shows the structure of the peripheral.
     QStringList lines;
     QString caption;
+    QString ownerHint;
+    QString lineHint;
     onModal = [&](QWidget& modal) {
         if (auto* structure = qobject_cast<TPrphStructureWin*>(&modal)) {
             caption = structure->windowTitle();
             for (int i = 0; i < structure->List().count(); ++i) {
                 lines << structure->List().item(i)->text();
             }
+            // Over a line's icon its owner, over its text its description.
+            const QRect first = structure->List().visualItemRect(structure->List().item(0));
+            ownerHint = structure->HintAt(QPoint(first.left() + 5, first.center().y()));
+            lineHint = structure->HintAt(QPoint(first.left() + 60, first.center().y()));
             if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
                 structure->grab().save(QString::fromUtf8(folder) + "/structure_of.png");
             }
@@ -194,6 +211,9 @@ TEST_F(CpuPanelProgram, AClickSelectsTheOwningBean) {
     QTest::mouseDClick(&Window().DrawingWidget(), Qt::LeftButton, {}, at);
     EXPECT_EQ(caption, QStringLiteral("Structure of USART0"));
     EXPECT_EQ(lines, (QStringList{QStringLiteral("input PD0"), QStringLiteral("output PD1")}));
+    EXPECT_TRUE(ownerHint.contains(QStringLiteral("Ser1"))) << ownerHint.toStdString();
+    EXPECT_FALSE(lineHint.isEmpty());
+    EXPECT_NE(ownerHint, lineHint);
     onModal = {};
     // The hint and the status line name the resource and its user.
     bool changed = false;
@@ -267,10 +287,12 @@ TEST_F(CpuPanelProgram, ListedHelpedPrintedAndDrawnWithItsOwnToolImages) {
         EXPECT_EQ(shell.Count("ShowHelpTopic TargetCPU"), 1);
     }
     SetShell(&programShell);
-    // The print names the pins on the page.
+    // The print names the pins on the page; the screen shows the drawing as before.
+    const QImage before = Window().DrawingWidget().Rendered();
     const std::string pdf = setUp.folder.File("cpu.pdf");
     Window().SetPrintFile(QString::fromStdString(pdf));
     Window().Command(TCpuCommand::Print)->trigger();
+    EXPECT_TRUE(Window().DrawingWidget().Rendered() == before);
     ASSERT_TRUE(FileExists(pdf));
     const std::string bytes = ReadFileBytes(pdf);
     EXPECT_EQ(bytes.rfind("%PDF", 0), 0U);
@@ -312,8 +334,11 @@ TEST_F(CpuPanelProgram, RotationIsStoredInTheCpuBean) {
     host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
     QApplication::processEvents();
     const int before = Cpu(*project).Orientation();
+    ASSERT_FALSE(project->Modified());
     Window().Command(TCpuCommand::Rotate)->trigger();
     EXPECT_EQ(Cpu(*project).Orientation(), (before + 1) % 4);
+    // The turn is saved with the project, so a turn alone offers the save.
+    EXPECT_TRUE(project->Modified());
     EXPECT_EQ(OrientationIndex(Drawing().ViewOrientation()), (before + 1) % 4);
     // The next refresh keeps the turn.
     project->RefreshAfterChange(false);
@@ -324,9 +349,11 @@ TEST_F(CpuPanelProgram, RotationIsStoredInTheCpuBean) {
     project->PreviewCpu(project->TargetCpuBean());
     EXPECT_EQ(Window().windowTitle().toStdString(),
               "CPU preview [" + project->TargetCpuBean()->GetTypeName() + "]");
+    project->SetModifiedFlag(false);
     Window().Command(TCpuCommand::Rotate)->trigger();
     EXPECT_EQ(Cpu(*project).Orientation(), (before + 1) % 4);
     EXPECT_EQ(OrientationIndex(Drawing().ViewOrientation()), (before + 2) % 4);
+    EXPECT_FALSE(project->Modified());
     project->EndCpuPreview();
 }
 
@@ -498,6 +525,117 @@ TEST_F(CpuPanelProgram, PeripheralNamesEditorFromTheCpuMenu) {
     ASSERT_TRUE(ran);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(Cpu(*project).IsDevice("HostLink"));
+}
+
+// On the sample the pins a bean holds through its peripheral carry the bean's icon (not its
+// status sign in the project tree), and the port of the serial pins is used by the serial bean
+// alone.
+TEST_F(CpuPanelProgram, UsedResourcesCarryTheirOwnersIcons) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    TCpu& cpu = Cpu(*project);
+    auto* serial = dynamic_cast<TComp*>(project->FindNodeByName("Ser1", 0x10, 0));
+    auto* timer = dynamic_cast<TComp*>(project->FindNodeByName("PTmr1", 0x10, 0));
+    ASSERT_NE(serial, nullptr);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_NE(serial->GetIconIndex(), serial->GetImageIndex());
+    for (const char* pin : {"PD0", "PD1"}) {
+        EXPECT_EQ(Drawing().GetPinImageIndex(cpu.GetPinNumber(pin)), serial->GetIconIndex()) << pin;
+    }
+    EXPECT_EQ(Drawing().GetBarButtonImage(Button("TC0")), timer->GetIconIndex());
+    // The port of the serial pins is the serial bean's, not one of more beans.
+    int state = 0;
+    EXPECT_EQ(static_cast<const ICpuResources&>(cpu).GetDeviceOwner("PORTD", state), serial);
+    EXPECT_EQ(state, serial->GetIconIndex());
+    EXPECT_EQ(cpu.GetDeviceUsageState("PORTD"), serial->GetIconIndex());
+    Photograph("target_cpu_owners");
+}
+
+// A pin an enabled bean holds in shared mode (registered with the CPU bean as sharing it) has a
+// red wire, also while no other bean shares it; the other pins keep the package's wire colour.
+TEST_F(CpuPanelProgram, ASharedPinHasARedWire) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    auto* bean = dynamic_cast<TBean*>(project->AddBean("DigitalPin", "", true, false, false));
+    ASSERT_NE(bean, nullptr);
+    TInspItem* bit = bean->PropertyList()->FindItemBySymbol("Bit");
+    ASSERT_NE(bit, nullptr);
+    bit->setText("PB5");
+    TCpu& cpu = Cpu(*project);
+    cpu.RegisterResourceItem(bit, true);
+    project->RefreshAfterChange(false);
+    constexpr TColor Red = 0x0000FF;
+    EXPECT_EQ(Drawing().GetPinWireColor(cpu.GetPinNumber("PB5")), Red);
+    EXPECT_EQ(Drawing().GetPinWireColor(cpu.GetPinNumber("PD0")), Drawing().WireColor());
+    cpu.RegisterResourceItem(bit, false);
+    project->RefreshAfterChange(false);
+    EXPECT_EQ(Drawing().GetPinWireColor(cpu.GetPinNumber("PB5")), Drawing().WireColor());
+}
+
+// "Show CPU block diagram" is offered only for a CPU with a diagram file.
+TEST_F(CpuPanelProgram, TheBlockDiagramButtonFollowsTheDiagramFile) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    EXPECT_TRUE(Window().Command(TCpuCommand::ShowBlockDiagram)->isEnabled());
+    Window().Presenter().BlockDiagram().dataFileExists = [](const std::string&) { return false; };
+    project->RefreshAfterChange(false);
+    EXPECT_FALSE(Window().Command(TCpuCommand::ShowBlockDiagram)->isEnabled());
+}
+
+// A new name that is no peripheral name (none, or one with a blank) is refused with its error
+// and the dialog opens again with what was typed; cancelled then, nothing is renamed.
+TEST_F(CpuPanelProgram, NewPeripheralNameRefusesWhatIsNoName) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    const std::vector<QString> typed{QString(), QStringLiteral("my timer")};
+    std::vector<QString> opened;
+    QString errors;
+    onModal = [&](QWidget& modal) {
+        if (auto* dialog = qobject_cast<TNewResNameDlg*>(&modal)) {
+            opened.push_back(dialog->NewName().text());
+            if (opened.size() <= typed.size()) {
+                dialog->NewName().setText(typed[opened.size() - 1]);
+                dialog->accept();
+            }
+            return;
+        }
+        for (const QLabel* label : modal.findChildren<QLabel*>()) {
+            errors += label->text();
+        }
+    };
+    EXPECT_FALSE(RenameCpuPeripheral(*project, "TC2"));
+    onModal = {};
+    EXPECT_EQ(opened,
+              (std::vector<QString>{QStringLiteral("TC2"), QString(), QStringLiteral("my timer")}));
+    EXPECT_EQ(errors.count(QStringLiteral("Error in new peripheral name")), 2)
+        << errors.toStdString();
+    EXPECT_TRUE(Cpu(*project).IsDevice("TC2"));
+    EXPECT_FALSE(Cpu(*project).IsDevice(""));
+}
+
+// F1 in the Resource Meter opens its help topic; its local menu holds that one item.
+TEST_F(CpuPanelProgram, ResourceMeterHelp) {
+    auto* meter = dynamic_cast<TResMeterWin*>(host.CpuViews().resourceMeter);
+    ASSERT_NE(meter, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::ResourceMeter, false);
+    meter->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(meter->isActiveWindow());
+    EXPECT_EQ(meter->actions(), QList<QAction*>{&meter->HelpAction()});
+    EXPECT_EQ(meter->contextMenuPolicy(), Qt::ActionsContextMenu);
+    IShell& programShell = Shell();
+    {
+        test::TRecordingShell shell;
+        QTest::keyClick(meter, Qt::Key_F1);
+        EXPECT_EQ(shell.Count("ShowHelpTopic ResourceMeter"), 1);
+    }
+    SetShell(&programShell);
 }
 
 TEST_F(CpuPanelProgram, DesktopKeysAndTheZoomIndexRange) {

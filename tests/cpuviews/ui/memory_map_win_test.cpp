@@ -10,17 +10,21 @@
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/mem_map_view.h"
 #include "cpuviews/ui/memory_map_program.h"
+#include "cpuviews/ui/res_meter_win.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
 #include "project/i_cpu_views.h"
 #include "project/project_std.h"
+#include "projectui/i_prph_insp_window.h"
 #include "projectui/project_tree.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
+#include "shell/procent_win_presenter.h"
 #include "shell/shell_services.h"
 #include "shell/ui/program_host.h"
 
+#include "support/recording_shell.h"
 #include "support/two_space_cpu.h"
 #include "support/ui/program_test_setup.h"
 
@@ -29,14 +33,21 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -176,9 +187,28 @@ TEST_F(CpuBrowserWindows, ProjectPanelAndDebugMenuOpenTheMemoryMap) {
     ASSERT_TRUE(RunPanelCommand(QStringLiteral("View Memory Map")));
     ASSERT_NE(MapWindow(), nullptr);
     EXPECT_TRUE(MapWindow()->isVisible());
-    // The sample chip gives no address space: the caption and one gap.
-    EXPECT_EQ(MapWindow()->windowTitle().toStdString(), "Memory Map [ATmega328P]");
-    EXPECT_FALSE(MapWindow()->Presenter().First().HasMap());
+    // The sample chip's database gives its code and data spaces and their areas.
+    EXPECT_EQ(MapWindow()->windowTitle().toStdString(), "Memory Map [ATmega328P] 8bit access");
+    const auto areas = [](const TMemMapLayout& view) {
+        std::vector<std::string> lines;
+        for (const TMemoryDef& area : view.Map()) {
+            lines.push_back(std::string(MemoryKindInfo(area.GetKindIndex()).ShortName) + " " +
+                            std::to_string(area.Start) + "+" + std::to_string(area.Size));
+        }
+        return lines;
+    };
+    TMemoryMapPresenter& map = MapWindow()->Presenter();
+    EXPECT_TRUE(MapWindow()->SecondView().isVisible());
+    EXPECT_EQ(map.First().Header(), "CODE");
+    EXPECT_EQ(map.Second().Header(), "DATA");
+    EXPECT_EQ(map.First().Total().Size, 0x800000);
+    EXPECT_EQ(areas(map.First()), (std::vector<std::string>{"FLASH 0+32768"}));
+    EXPECT_EQ(areas(map.Second()), (std::vector<std::string>{"I/O 0+32", "I/O 32+224",
+                                                             "RAM 256+2048", "EEPROM 65536+1024"}));
+    MapWindow()->resize(420, 520);
+    MapWindow()->FirstView().repaint();
+    MapWindow()->SecondView().repaint();
+    Photograph(*MapWindow(), "memory_map_sample");
     MapWindow()->close();
     QApplication::processEvents();
     host.Automation()->onShowWindow(TMenuItem::DebugMemoryMap, false);
@@ -463,6 +493,162 @@ TEST_F(CpuBrowserWindows, CpuTypesPreviewAVariantInTheTargetCpuWindow) {
     again = savedText();
     EXPECT_EQ(counterLine(again), counterLine(saved));
     EXPECT_TRUE(again == saved);
+}
+
+// F1 in each CPU view opens the topic its window names through the help service, and so does
+// the CPU query's Help button. Active, each window owns the Edit menu, which then offers no
+// command of the window active before it.
+TEST_F(CpuBrowserWindows, F1InEveryCpuViewOpensItsHelpTopic) {
+    ASSERT_NE(OpenSample(false), nullptr);
+    struct TCase {
+        TMenuItem command;
+        std::function<QWidget*()> window;
+        const char* topic;
+    };
+    const TCase cases[] = {
+        {TMenuItem::TargetCpuPackage, [this] { return CpuPanelWindow(host.CpuViews()); },
+         "TargetCPU"},
+        {TMenuItem::ResourceMeter,
+         [this] { return dynamic_cast<QWidget*>(host.CpuViews().resourceMeter); }, "ResourceMeter"},
+        {TMenuItem::PeripheralInit, [] { return dynamic_cast<QWidget*>(&PrphInspWindow()); },
+         "peripheralinit"},
+        {TMenuItem::MemoryMap, [this] { return MapWindow(); }, "DMemoryMap2"},
+        {TMenuItem::CpuStructure, [this] { return StructureWindow(); }, "CPUStructure"},
+        {TMenuItem::CpuParametersOverview,
+         [this] { return CpuBrowsersProgram(host.CpuViews())->ParamsWindow(); },
+         "CpuParametersOverview"},
+        {TMenuItem::CpuTypesOverview,
+         [this] { return CpuBrowsersProgram(host.CpuViews())->TypesWindow(); }, "CpuTypesOverview"},
+    };
+    IShell& programShell = Shell();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.topic);
+        host.Automation()->onShowWindow(c.command, false);
+        QApplication::processEvents();
+        QWidget* window = c.window();
+        ASSERT_NE(window, nullptr);
+        window->activateWindow();
+        QApplication::processEvents();
+        ASSERT_TRUE(window->isActiveWindow());
+        TMainPanelPresenter& main = host.MainPanel()->Presenter();
+        main.UpdateEditCommands(0xFF);
+        main.EditMenuOpening();
+        EXPECT_EQ(main.EditState(), EditProjectUndo | EditProjectRedo);
+        {
+            test::TRecordingShell shell;
+            QTest::keyClick(window, Qt::Key_F1);
+            EXPECT_EQ(shell.Count("ShowHelpTopic " + std::string(c.topic)), 1);
+        }
+        SetShell(&programShell);
+    }
+    TCpuParamsWin* params = CpuBrowsersProgram(host.CpuViews())->ParamsWindow();
+    ASSERT_NE(params, nullptr);
+    auto* help = params->QueryDialog().findChild<QPushButton*>(QStringLiteral("HelpBtn"));
+    ASSERT_NE(help, nullptr);
+    {
+        test::TRecordingShell shell;
+        help->click();
+        EXPECT_EQ(shell.Count("ShowHelpTopic CpuParametersOverview"), 1);
+    }
+    SetShell(&programShell);
+    CpuViews().CloseCpuBrowsers();
+    QApplication::processEvents();
+}
+
+// The browsers show the progress of their lists; the parameters overview lies over the Target
+// CPU window, the types overview is built under the busy state and covers the project panel;
+// browsing every CPU variant draws no number of the project and changes nothing to save.
+TEST_F(CpuBrowserWindows, BrowsersShowProgressTakeTheirPlacesAndLeaveTheProjectAsItWas) {
+    TProjectStd* project = OpenSample(false);
+    ASSERT_NE(project, nullptr);
+    project->SetModifiedFlag(false);
+    const std::int32_t numbers = project->Status().NodeIdCounter;
+    auto shown = std::make_shared<std::vector<std::string>>();
+    class TRecordingProgress final : public IProcentWinView {
+    public:
+        explicit TRecordingProgress(std::shared_ptr<std::vector<std::string>> lines)
+            : m_lines(std::move(lines)) {}
+        void SetCaption(std::string_view caption) override { m_caption = caption; }
+        void SetLabel(std::string_view text) override {
+            m_lines->push_back(m_caption + "|" + std::string(text));
+        }
+        void SetPercentBar(int, int, int) override {}
+        void SetLedBar(bool, int, int) override {}
+        void SetLayout(int, bool, int) override {}
+        void SetCancelEnabled(bool) override {}
+        void ShowWindow(bool) override {}
+        void RepaintNow() override {}
+        void ProcessPendingMessages() override {}
+        void SetCancelHandler(std::function<void()>) override {}
+
+    private:
+        std::shared_ptr<std::vector<std::string>> m_lines;
+        std::string m_caption;
+    };
+    SetProcentWinMaker([shown] { return std::make_unique<TRecordingProgress>(shown); });
+
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    TCpuPanelWin* target = CpuPanelWindow(host.CpuViews());
+    ASSERT_NE(target, nullptr);
+    target->move(60, 70);
+    host.Automation()->onShowWindow(TMenuItem::CpuParametersOverview, false);
+    QApplication::processEvents();
+    TCpuParamsWin* params = CpuBrowsersProgram(host.CpuViews())->ParamsWindow();
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->frameGeometry().topLeft(), target->frameGeometry().topLeft());
+    params->RebuildList(params->QueryDialog().Query());
+    EXPECT_EQ(*shown, (std::vector<std::string>{
+                          "CPU Parameters Overview|Initialization of the CPU list",
+                          "CPU Parameters Overview|Creating CPU parameters list by your query"}));
+
+    shown->clear();
+    std::vector<std::string> busy;
+    IShell& programShell = Shell();
+    {
+        test::TRecordingShell shell;
+        host.Automation()->onShowWindow(TMenuItem::CpuTypesOverview, false);
+        QApplication::processEvents();
+        busy = shell.busyCaptions;
+    }
+    SetShell(&programShell);
+    EXPECT_NE(std::find(busy.begin(), busy.end(), "Creating CPU variants"), busy.end());
+    EXPECT_EQ(*shown,
+              (std::vector<std::string>{"CPU Types Overview|Initialization of the CPU list"}));
+    TCpuVariantsWin* types = CpuBrowsersProgram(host.CpuViews())->TypesWindow();
+    ASSERT_NE(types, nullptr);
+    auto* panel = host.MainPanel()->findChild<TProjectPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(types->geometry(), panel->geometry());
+    for (QTreeWidgetItemIterator item(&types->Tree()); *item != nullptr; ++item) {
+        types->Tree().setCurrentItem(*item);
+    }
+    CpuViews().CloseCpuBrowsers();
+    QApplication::processEvents();
+    EXPECT_EQ(project->Status().NodeIdCounter, numbers);
+    EXPECT_FALSE(project->Modified());
+}
+
+// What choosing the browsing beans' variants reports does not show in the Errors window: its
+// display is suspended while the parameters list is built.
+TEST_F(CpuBrowserWindows, TheErrorsWindowKeepsStillWhileTheParametersListIsBuilt) {
+    TProjectStd* project = OpenSample(true);
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::CpuParametersOverview, false);
+    QApplication::processEvents();
+    TCpuParamsWin* params = CpuBrowsersProgram(host.CpuViews())->ParamsWindow();
+    ASSERT_NE(params, nullptr);
+    params->RebuildList(params->QueryDialog().Query());
+    ASSERT_FALSE(params->Presenter().Rows().empty());
+    auto* browsed = dynamic_cast<test::TTwoSpaceCpu*>(params->Presenter().Rows().front().cpu);
+    ASSERT_NE(browsed, nullptr);
+    ASSERT_FALSE(browsed->errorsShownWhileSelecting.empty());
+    for (const bool shown : browsed->errorsShownWhileSelecting) {
+        EXPECT_FALSE(shown);
+    }
+    EXPECT_TRUE(project->Status().ErrorReport().DisplayEnabled());
+    CpuViews().CloseCpuBrowsers();
+    QApplication::processEvents();
 }
 
 } // namespace

@@ -19,10 +19,13 @@
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
+#include "items/window_names.h"
 #include "platform/file_system.h"
 #include "project/cpu_items.h"
 #include "project/i_cpu_views.h"
 #include "project/project_std.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
 #include "projectui/i_prph_insp_window.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
@@ -30,6 +33,7 @@
 #include "shell/desktop_file.h"
 #include "shell/ui/fe_jpeg.h"
 #include "shell/ui/program_host.h"
+#include "shell/window_list.h"
 
 #include "support/recording_shell.h"
 #include "support/ui/program_test_setup.h"
@@ -39,6 +43,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTabBar>
 #include <QToolButton>
@@ -181,7 +186,7 @@ TEST_F(PrphInspProgram, BothViewShowsTheSchematicAndItsBoxesOpenControlRegisters
     // The splitter cannot squeeze the list over its columns.
     EXPECT_GT(Window().Box().minimumWidth(), Window().Box().Model().Column2End());
     const auto& boxes = scheme.Boxes();
-    ASSERT_EQ(boxes.size(), 5U);
+    ASSERT_EQ(boxes.size(), 6U);
     const auto box = [&](const char* caption) -> TRegisterBox* {
         const auto found = std::find_if(boxes.begin(), boxes.end(), [&](TRegisterBox* b) {
             return b->Model().Caption() == caption;
@@ -192,8 +197,10 @@ TEST_F(PrphInspProgram, BothViewShowsTheSchematicAndItsBoxesOpenControlRegisters
     TRegisterBox* counter = box("Counter");
     ASSERT_NE(compare, nullptr);
     ASSERT_NE(counter, nullptr);
-    // The timer's driver writes OCR0A (249) but not TCNT0.
+    // The timer's driver writes OCR0A (249) and its interrupt mask and flag, but not TCNT0.
     EXPECT_EQ(compare->Model().Background(0xFFFFFF), ChangedValueBackground());
+    ASSERT_NE(box("Interrupt"), nullptr);
+    EXPECT_EQ(box("Interrupt")->Model().Background(0xFFFFFF), ChangedValueBackground());
     EXPECT_EQ(counter->Model().Background(0xFFFFFF), 0xFFFFFFU);
     EXPECT_NE(compare->toolTip().toStdString().find("register \"OCR0A\""), std::string::npos);
     Window().resize(Window().width(), 360);
@@ -315,12 +322,16 @@ TEST_F(PrphInspProgram, BeanPeripheralsPickTheirPeripheral) {
     EXPECT_EQ(Window().Presenter().PeripheralName(), "TC0");
     EXPECT_TRUE(Window().Presenter().Following());
     TPrphInspPresenter& presenter = Window().Presenter();
+    // A visible compare channel is a peripheral of its own; the A/D converter's mode block,
+    // which is not visible, shows its converter.
     presenter.ShowPeripheralInit("USART0", 3);
     presenter.ShowUsedPeripherals({"TC0_OCA"}, 1);
-    EXPECT_EQ(presenter.PeripheralName(), "TC0");
+    EXPECT_EQ(presenter.PeripheralName(), "TC0_OCA");
+    presenter.ShowUsedPeripherals({"ADC_MODE"}, 1);
+    EXPECT_EQ(presenter.PeripheralName(), "ADC");
     // Two names neither of which is offered show nothing new.
-    presenter.ShowUsedPeripherals({"TC2_OCA", "TC2_OCB"}, 1);
-    EXPECT_EQ(presenter.PeripheralName(), "TC0");
+    presenter.ShowUsedPeripherals({"ADC_MODE", "ADC_RESULT"}, 1);
+    EXPECT_EQ(presenter.PeripheralName(), "ADC");
 }
 
 // The timer renamed while the window shows it: the project's refresh shows it under its new name,
@@ -477,6 +488,130 @@ TEST_F(PrphInspProgram, TheCoreBlockListsTheRegistersOfItsOwnTable) {
     for (const char* name : {"MCUCR", "SPMCSR"}) {
         EXPECT_NE(list->FindBySymbol(name), nullptr) << name;
     }
+}
+
+// While shown the window is an entry of the window list, which the Window menu, Next/Previous
+// and Close All go through; active, it names the active window.
+TEST_F(PrphInspProgram, TheWindowListHoldsTheShownWindow) {
+    ASSERT_NE(OpenSample(), nullptr);
+    const std::string name(PeripheralInspectorWindowName);
+    EXPECT_EQ(WindowList().FindListedWindow(name), nullptr);
+    ShowTimer();
+    EXPECT_NE(WindowList().FindListedWindow(name), nullptr);
+    Window().activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(Window().isActiveWindow());
+    EXPECT_EQ(host.MainPanel()->ActiveWindowName(), name);
+    Window().hide();
+    EXPECT_EQ(WindowList().FindListedWindow(name), nullptr);
+}
+
+// The timer's page lists the interrupt mask and flag registers its driver writes, with the
+// values written.
+TEST_F(PrphInspProgram, TheTimersPageShowsItsInterruptRegisters) {
+    ASSERT_NE(OpenSample(), nullptr);
+    ShowTimer();
+    TInspList* list = Window().Box().Model().ShownList();
+    ASSERT_NE(list, nullptr);
+    for (const char* name : {"TIMSK0", "TIFR0"}) {
+        SCOPED_TRACE(name);
+        const auto* row = dynamic_cast<const TRegsGrupBitsItem*>(list->FindBySymbol(name));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->Value(), "00000010"); // OCIE0A, OCF0A
+        EXPECT_TRUE(row->IsChanged());
+    }
+}
+
+// A field's radix changed in the list: the field's value after reset is written in the new
+// radix too.
+TEST_F(PrphInspProgram, AFieldsRadixChangesItsValueAfterReset) {
+    test::WriteFieldsFixtureCpu(UserDataRoot());
+    ASSERT_NE(OpenSample(), nullptr);
+    ShowTimer();
+    TInspectorBoxModel& box = Window().Box().Model();
+    auto* reg = dynamic_cast<TRegsGrupBitsItem*>(box.ShownList()->FindBySymbol("TCCR0A"));
+    ASSERT_NE(reg, nullptr);
+    reg->setExpanded(TExpanded::expYES);
+    box.SetList(box.ShownList());
+    TIntgEnumItem* field = nullptr;
+    for (TIntgEnumItem* row : reg->FieldRows()) {
+        if (row->itemName() == "COM0A") {
+            field = row;
+        }
+    }
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->errorText(), "00");
+    box.SelectItem(field);
+    box.DoAction(TActionCode::Button1, -1, -1);
+    EXPECT_NE(field->valueRadix(), TIntgBase::radix2);
+    EXPECT_EQ(field->errorText(), "0");
+}
+
+// A register the initialization writes without a description in the CPU database is named once
+// in the Errors window, however often the values are computed.
+TEST_F(PrphInspProgram, AWriteToAnUndescribedRegisterIsNamedOnce) {
+    const std::string data = std::string(DS_FIXTURES_DIR) + "/../../data/CPUs/";
+    std::string dat = ReadFileBytes(data + "_Davez.dat");
+    std::string ini = ReadFileBytes(data + "_Davez.ini");
+    const std::string record = "-- reg_TIMSK0\nTIMSK0\n6EH\n0FFH\n0\n8\n..@bitInformation\n"
+                               "00000000\nXXXXXXXX\nUUUUUUUU\n0\n";
+    const std::string names = "reg_TIMSK0\nTIMSK0, data address 6EH\n";
+    ASSERT_NE(dat.find(record), std::string::npos);
+    ASSERT_NE(ini.find(names), std::string::npos);
+    dat.erase(dat.find(record), record.size());
+    ini.erase(ini.find(names), names.size());
+    const auto recount = [](std::string& text, const std::string& from, const std::string& to) {
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+    };
+    recount(dat, "[REGISTER]\n68\n", "[REGISTER]\n67\n");
+    recount(ini, "\n68\nreg_PINB\n", "\n67\nreg_PINB\n");
+    setUp.folder.Write("Data/dadarev-studio/CPUs/_Davez.dat", dat);
+    setUp.folder.Write("Data/dadarev-studio/CPUs/_Davez.ini", ini);
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    ShowTimer();
+    Window().Presenter().RecomputeInitValues();
+    int named = 0;
+    for (const auto& group : project->Status().ErrorAdapter->List().Groups()) {
+        for (const auto& entry : group->entries) {
+            named += entry.text.find("\"TIMSK0\"") != std::string::npos ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(named, 1);
+}
+
+// The list's column borders follow the window's size at thirds until the user drags one; a
+// dragged border stays where it was dropped.
+TEST_F(PrphInspProgram, ADraggedColumnBorderStaysOnResize) {
+    ASSERT_NE(OpenSample(), nullptr);
+    ShowTimer();
+    TInspectorBoxModel& box = Window().Box().Model();
+    Window().resize(600, 400);
+    QApplication::processEvents();
+    const int width = Window().Box().RowsWidth();
+    EXPECT_EQ(box.Column1End(), width / 3);
+    EXPECT_EQ(box.Column2End(), width * 2 / 3);
+    box.SetColumn2End(box.Column2End() + 40);
+    const int dropped = box.Column2End();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window().Box(), &release);
+    Window().resize(650, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(box.Column2End(), dropped);
+}
+
+// A bean shown from the usage mode switches to the initialization mode, also when none of its
+// peripherals is offered.
+TEST_F(PrphInspProgram, ABeansPeripheralsShowTheInitializationMode) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    Window().ShowPeripheralUsage("");
+    Window().show();
+    ASSERT_EQ(Window().Presenter().Mode(), 1);
+    Window().ShowBeanPeripherals(*project->TargetCpuBean(), 2);
+    EXPECT_EQ(Window().Presenter().Mode(), 2);
 }
 
 // The program with the bean inspector too, for the docking of the two windows.
