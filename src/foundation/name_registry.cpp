@@ -11,6 +11,7 @@
 #include "platform/unique_file.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace ds {
@@ -315,7 +316,14 @@ std::optional<std::string> SaveToTempFile(TKS_Sts* sts, const std::vector<std::s
     if (sts == nullptr || dir.empty()) {
         return std::nullopt;
     }
-    const auto name = CreateUniqueFile(ResolveStoredPath(dir), prefix);
+    // Beside the file it stands for, whose folder a first generation may not have made yet.
+    const std::string native = ResolveStoredPath(dir);
+    try {
+        MakeDirectories(native);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+    const auto name = CreateUniqueFile(native, prefix);
     if (!name) {
         return std::nullopt;
     }
