@@ -136,13 +136,15 @@ void TComp::WriteModule(int kind, const TTextLines& output, int writeMode,
         ReportGenerationError(0, error->writeError);
         return;
     }
+    // Beside its destination, so that the commit replaces the module by a rename on one disk.
+    const std::string destination = sts->EventsDirAbs + name;
     const std::optional<std::string> temp =
-        SaveToTempFile(sts, output, sts->TempDirAbs + name, GetDeviceName());
+        SaveToTempFile(sts, output, destination, GetDeviceName());
     if (!temp) {
         ReportGenerationError(0, error->writeError);
         return;
     }
-    writtenFiles.emplace_back(*temp + "=" + sts->EventsDirAbs + name, writeMode);
+    writtenFiles.emplace_back(*temp + "=" + destination, writeMode);
     if (kind == ModuleKindAsembl && name.substr(0, name.rfind('.')) != GetDeviceName()) {
         projectFiles.emplace_back(sts->EventsDirAbs + name, 4);
     }
