@@ -231,7 +231,10 @@ void MakeDirectories(std::string_view path) {
 }
 
 bool RemoveFile(std::string_view path) {
-    return Unlink(std::string(path));
+    const std::string file(path);
+    // Nothing to change for a name that is not there.
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 && Unlink(file);
 }
 
 bool RemoveTree(std::string_view path) {

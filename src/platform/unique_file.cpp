@@ -95,47 +95,36 @@ int OpenNewTemporary(std::string_view nativeDir, std::string_view tag, std::stri
     return -1;
 }
 
-std::optional<std::string> CreateUniqueFile(std::string_view nativeDir, std::string_view prefix) {
-    std::string path;
-    const int fd = OpenNewTemporary(nativeDir, prefix, path);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    ::close(fd);
-    NotePathWritten(path);
-    return path;
-}
-
-bool WriteUniqueFile(const std::string& path, std::string_view bytes) {
-    // No O_TRUNC on the empty file: truncating a file to nothing makes the file system write it
-    // out when it is closed, and every compared temporary file would reach the disk only to be
-    // deleted. A file that is not empty after all is emptied first.
-    if (DiskFault(TDiskCall::Open, path) != 0) {
-        return false;
-    }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    bool ok =
-        ::fstat(fd, &info) == 0 &&
-        (info.st_size == 0 || (DiskFault(TDiskCall::Write, path) == 0 && ::ftruncate(fd, 0) == 0));
-    while (ok && !bytes.empty()) {
-        if (DiskFault(TDiskCall::Write, path) != 0) {
-            ok = false;
-            break;
+// 0, or the errno value of the write that failed.
+static int WriteBytes(int fd, std::string_view bytes, const std::string& path) {
+    while (!bytes.empty()) {
+        if (const int err = DiskFault(TDiskCall::Write, path); err != 0) {
+            return err;
         }
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        ok = n > 0;
-        if (ok) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
+        if (n <= 0) {
+            return n < 0 ? errno : EIO;
         }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return ::close(fd) == 0 && ok;
+    return 0;
+}
+
+std::optional<std::string> CreateUniqueFile(std::string_view nativeDir, std::string_view prefix,
+                                            std::string_view bytes, bool& written) {
+    std::string path;
+    const int fd = OpenNewTemporary(nativeDir, prefix, path);
+    if (fd < 0) {
+        written = false;
+        return std::nullopt;
+    }
+    const int err = WriteBytes(fd, bytes, path);
+    written = ::close(fd) == 0 && err == 0;
+    NotePathWritten(path);
+    return path;
 }
 
 std::optional<long> TemporaryOwner(std::string_view name, std::string_view prefix) {

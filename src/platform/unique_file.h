@@ -13,21 +13,21 @@ namespace ds {
 inline constexpr std::string_view TemporaryMark = ".ds-";
 inline constexpr std::string_view TemporaryEnd = ".tmp";
 
-// Creates an empty temporary file, the prefix as its tag, in a native folder and returns its
-// path, or nullopt when none can be made. Only the owner may read and write it.
+// Creates a temporary file, the prefix as its tag, in a native folder, written with the bytes in
+// place and without flushing (it is compared and deleted, or flushed when it is moved into
+// place), and returns its path, or nullopt when none can be made; written tells whether the bytes
+// are whole in it. Only the owner may read and write it.
 [[nodiscard]] std::optional<std::string> CreateUniqueFile(std::string_view nativeDir,
-                                                          std::string_view prefix);
-// The same, open for writing: the descriptor and the path, or -1 with errno set (path empty).
-// The folder is first rid of the temporary files of dead processes (once per sweep round).
+                                                          std::string_view prefix,
+                                                          std::string_view bytes, bool& written);
+// An empty temporary file open for writing: the descriptor and the path, or -1 with errno set
+// (path empty). The folder is first rid of the temporary files of dead processes (once per sweep
+// round).
 [[nodiscard]] int OpenNewTemporary(std::string_view nativeDir, std::string_view tag,
                                    std::string& path);
 // A temporary name in the folder that no file has now; the caller creates it and takes another
 // name when it was taken meanwhile (EEXIST).
 [[nodiscard]] std::string NewTemporaryName(std::string_view nativeDir, std::string_view tag);
-// Writes the bytes into such a file of ours, in place and without flushing: it is compared and
-// deleted, or flushed when it is moved into place. False when the write failed (the file may
-// then hold a part of the bytes).
-[[nodiscard]] bool WriteUniqueFile(const std::string& path, std::string_view bytes);
 
 // The process id in the name of a temporary file, or of a folder made with the prefix (prefix,
 // id, "-", anything); nullopt for any other name.
