@@ -416,6 +416,23 @@ std::string AbsolutePath(std::string_view path) {
     return p.lexically_normal().string();
 }
 
+std::string LinkTarget(std::string_view path) {
+    fs::path p{std::string(path)};
+    // As many links as the system itself follows before it gives up on a loop.
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec)) || ec) {
+            break;
+        }
+        const fs::path next = fs::read_symlink(p, ec);
+        if (ec) {
+            break;
+        }
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return p.string();
+}
+
 std::optional<std::string> CanonicalPath(std::string_view path) {
     std::error_code ec;
     fs::path p = fs::canonical(fs::path(std::string(path)), ec);

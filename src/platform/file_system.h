@@ -109,6 +109,10 @@ void SetOthersWriteBits(std::string_view path, bool writable);
 [[nodiscard]] std::string JoinPath(std::string_view dir, std::string_view name);
 // Absolute, normalized form without resolving links ("a/./b/../c" → "/cwd/a/c").
 [[nodiscard]] std::string AbsolutePath(std::string_view path);
+// The file a path names once symbolic links are followed: the path itself when it is no link,
+// else its target, also when that does not exist (where a write through the link would create
+// it). Relative link targets are joined to the link's folder, not normalised.
+[[nodiscard]] std::string LinkTarget(std::string_view path);
 // Canonical path with links resolved, or nullopt when it does not exist.
 [[nodiscard]] std::optional<std::string> CanonicalPath(std::string_view path);
 
