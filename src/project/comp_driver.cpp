@@ -126,8 +126,9 @@ void TComp::WriteModule(int kind, const TTextLines& output, int writeMode,
     const std::string name = GetModuleFileName(kind, true, false);
     const bool keepsEmptyCode =
         kind == ModuleKindCode && m_operatingSystemId.empty() && !m_notGenerateBeanModule;
+    // An empty result has no temporary file: those are made beside their destination once there
+    // is a text, so nothing in the temporary folder is the module's to delete.
     if (output.empty() && !keepsEmptyCode) {
-        ReleaseTempFile(sts, sts->TempDirAbs + name, false);
         return;
     }
     const auto error = std::find_if(ModuleOutputs.begin(), ModuleOutputs.end(),
