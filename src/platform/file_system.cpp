@@ -62,27 +62,6 @@ std::string ReadFileBytes(std::string_view path) {
     return out;
 }
 
-// 0, or the errno value of the write that failed.
-static int WriteAll(int fd, std::string_view bytes, std::string_view path) {
-    while (!bytes.empty()) {
-        if (const int err = DiskFault(TDiskCall::Write, path); err != 0) {
-            return err;
-        }
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return errno;
-        }
-        if (n == 0) {
-            return EIO;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
 // 0, or the errno value of the failed flush.
 static int Flush(int fd, std::string_view path) {
     if (const int err = DiskFault(TDiskCall::Flush, path); err != 0) {
@@ -137,7 +116,7 @@ std::string WriteTemporaryBeside(std::string_view target, std::string_view bytes
     }
     GiveModeOf(fd, like.empty() ? targetPath : std::string(like));
     // The order matters: only a flushed, complete temporary file may replace a file.
-    int err = WriteAll(fd, bytes, temp);
+    int err = WriteAllBytes(fd, bytes, temp);
     if (err == 0 && durability == TDurability::Flushed) {
         err = Flush(fd, temp);
     }

@@ -95,8 +95,7 @@ int OpenNewTemporary(std::string_view nativeDir, std::string_view tag, std::stri
     return -1;
 }
 
-// 0, or the errno value of the write that failed.
-static int WriteBytes(int fd, std::string_view bytes, const std::string& path) {
+int WriteAllBytes(int fd, std::string_view bytes, std::string_view path) {
     while (!bytes.empty()) {
         if (const int err = DiskFault(TDiskCall::Write, path); err != 0) {
             return err;
@@ -121,7 +120,7 @@ std::optional<std::string> CreateUniqueFile(std::string_view nativeDir, std::str
         written = false;
         return std::nullopt;
     }
-    const int err = WriteBytes(fd, bytes, path);
+    const int err = WriteAllBytes(fd, bytes, path);
     written = ::close(fd) == 0 && err == 0;
     NotePathWritten(path);
     return path;

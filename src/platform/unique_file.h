@@ -25,6 +25,9 @@ inline constexpr std::string_view TemporaryEnd = ".tmp";
 // round).
 [[nodiscard]] int OpenNewTemporary(std::string_view nativeDir, std::string_view tag,
                                    std::string& path);
+// Writes the bytes whole through the descriptor (a counted disk call per write, path naming the
+// file): 0, or the errno value of the write that failed.
+[[nodiscard]] int WriteAllBytes(int fd, std::string_view bytes, std::string_view path);
 // A temporary name in the folder that no file has now; the caller creates it and takes another
 // name when it was taken meanwhile (EEXIST).
 [[nodiscard]] std::string NewTemporaryName(std::string_view nativeDir, std::string_view tag);
