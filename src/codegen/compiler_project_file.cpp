@@ -1,6 +1,7 @@
 #include "codegen/compiler_project_file.h"
 
 #include "codegen/generated_file_ops.h"
+#include "codegen/generation_undo.h"
 
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
@@ -122,16 +123,16 @@ void RemoveStoredFile(const std::string& name) {
 
 // The generated lines replace the file; with undo its previous content becomes target +
 // ".undo": the last generation's copy (under the last project name), else the file in place,
-// which may be the user's own before the first generation.
+// which may be the user's own before the first generation. Without that copy nothing changes.
 void Rewrite(TKS_Sts& sts, const std::string& target, const std::string& lastFile,
              const TLines& generated) {
-    bool undoTaken = false;
     const std::string previous = StoredFileExists(lastFile) ? lastFile : target;
-    if (sts.UndoCodeGeneration && StoredFileExists(previous)) {
-        // Copied, not moved: the old file goes only once its successor is in place, so a
-        // failed write leaves the user with the old project file.
-        undoTaken = CopyFileTo(previous, target + ".undo", TDurability::Unflushed);
+    // Copied, not moved: the old file goes only once its successor is in place, so a failed
+    // write leaves the user with the old project file.
+    if (!KeepUndoCopy(sts, target, previous)) {
+        return;
     }
+    const bool undoTaken = sts.UndoCodeGeneration && StoredFileExists(previous);
     bool replaced = false;
     if (generated.empty()) {
         RemoveStoredFile(target);
@@ -196,7 +197,6 @@ void WriteCompilerProjectFile(TKS_Sts& sts, const TLines& generated) {
     }
     const std::string ext = "." + compiler->Ext(TModuleKind::Project);
     const std::string target = sts.ProjectDir + sts.ProjectName + ext;
-    RemoveStoredFile(target + ".undo");
     const TGenerationInfo& last = sts.GenerationInfo;
     const std::string lastFile = last.LastGenProjectName.empty()
                                      ? std::string()
@@ -213,8 +213,10 @@ void WriteCompilerProjectFile(TKS_Sts& sts, const TLines& generated) {
             existing = target;
         }
         if (!existing.empty()) {
-            // Nothing generated for the file: the user's file stays as it is.
+            // Nothing generated for the file: the user's file stays as it is, and a copy of an
+            // older generation would take back another one than the last.
             if (generated.empty()) {
+                RemoveStoredFile(target + ".undo");
                 return;
             }
             const TLines lines = LoadStringsFromFile(existing);
@@ -223,8 +225,8 @@ void WriteCompilerProjectFile(TKS_Sts& sts, const TLines& generated) {
             if (!SaveStringsAsking(lines, existing + ".bup")) {
                 return;
             }
-            if (sts.UndoCodeGeneration) {
-                (void)CopyFileTo(existing, target + ".undo", TDurability::Unflushed);
+            if (!KeepUndoCopy(sts, target, existing)) {
+                return;
             }
             const TLines merged = MergeCompilerProjectLines(*compiler, lines, generated,
                                                             renamedFrom, sts.ProjectName);

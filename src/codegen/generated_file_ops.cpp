@@ -91,13 +91,46 @@ bool IsCopyOf(std::string_view copy, std::string_view file) {
     }
 }
 
+namespace {
+
+TGenerationCommit* s_commit = nullptr;
+
+} // namespace
+
+TGenerationCommit::TGenerationCommit() noexcept : m_outer(s_commit) {
+    s_commit = this;
+}
+
+TGenerationCommit::~TGenerationCommit() {
+    s_commit = m_outer;
+}
+
+TGenerationCommit* TGenerationCommit::Current() noexcept {
+    return s_commit;
+}
+
+bool TGenerationCommit::HasStopped() noexcept {
+    return s_commit != nullptr && s_commit->m_stopped;
+}
+
+void TGenerationCommit::Stop() noexcept {
+    if (s_commit != nullptr) {
+        s_commit->m_stopped = true;
+    }
+}
+
+void ReportUnwritten(TKS_Sts& sts, std::string_view file) {
+    TGenerationCommit::Stop();
+    sts.ErrorReport().AddGroupMessage(GenerationError, "Code Generator",
+                                      "Error during writing into file: \"" + std::string(file) +
+                                          "\"");
+}
+
 bool MoveIntoPlace(TKS_Sts& sts, std::string_view temp, std::string_view destination) {
-    if (MoveFileWritable(temp, destination)) {
+    if (!TGenerationCommit::HasStopped() && MoveFileWritable(temp, destination)) {
         return true;
     }
-    sts.ErrorReport().AddGroupMessage(GenerationError, "Code Generator",
-                                      "Error during writing into file: \"" +
-                                          std::string(destination) + "\"");
+    ReportUnwritten(sts, destination);
     return false;
 }
 

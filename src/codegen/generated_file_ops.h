@@ -26,10 +26,36 @@ inline constexpr TMessageFlags GenerationError = mfGeneration | mfError;
 // move's result.
 bool MoveFileWritable(std::string_view source, std::string_view destination);
 
+// The commit of one generation (main thread, one at a time): once one of its writes failed, no
+// later destination is replaced, so that a full or failing disk does not go on replacing files
+// without the copies that take them back. Outside a commit every write stands alone.
+class TGenerationCommit final {
+public:
+    TGenerationCommit() noexcept;
+    ~TGenerationCommit();
+    TGenerationCommit(const TGenerationCommit&) = delete;
+    TGenerationCommit& operator=(const TGenerationCommit&) = delete;
+
+    // The live commit, or nullptr.
+    [[nodiscard]] static TGenerationCommit* Current() noexcept;
+    // Whether a write of the live commit failed (false outside a commit).
+    [[nodiscard]] static bool HasStopped() noexcept;
+    // A write of the live commit failed.
+    static void Stop() noexcept;
+
+private:
+    TGenerationCommit* m_outer;
+    bool m_stopped = false;
+};
+
+// The record's error entry for a file that a generation left unwritten: "Error during writing
+// into file: "F"" in the group "Code Generator" (0x801), so that the run does not count as
+// clean; it stops the live commit.
+void ReportUnwritten(TKS_Sts& sts, std::string_view file);
+
 // Puts a generated file in place: MoveFileWritable, which writes the destination whole before
-// the old one goes. A destination left unwritten is the record's error entry "Error during
-// writing into file: "D"" (group "Code Generator"), so that the run does not count as clean.
-// Returns the move's result.
+// the old one goes. A destination left unwritten, or not replaced because the commit stopped,
+// is reported (ReportUnwritten). Returns whether it was moved.
 bool MoveIntoPlace(TKS_Sts& sts, std::string_view temp, std::string_view destination);
 
 // The makefile of the last generation: the compiled-files directory + project name + the

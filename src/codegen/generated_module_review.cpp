@@ -2,6 +2,7 @@
 
 #include "codegen/generated_file_ops.h"
 #include "codegen/generation_backup.h"
+#include "codegen/generation_undo.h"
 #include "codegen/i_smart_bean_action.h"
 #include "codegen/method_changes.h"
 
@@ -30,21 +31,6 @@ namespace {
 
 [[nodiscard]] bool SameName(std::string_view a, std::string_view b) {
     return SameText(NativeSeparators(a), NativeSeparators(b));
-}
-
-void RemoveStored(const std::string& name) {
-    const std::string native = ResolveStoredPath(name);
-    if (RemoveFile(native)) {
-        NotePathRemoved(native);
-    }
-}
-
-// Only ".undo" copies are made this way: a copy that a crash loses takes back no generation,
-// and flushing one per compared module was most of an unchanged generation's time.
-void CopyUndoWhenPresent(const std::string& from, const std::string& to) {
-    if (StoredFileExists(from)) {
-        (void)CopyFileTo(from, to, TDurability::Unflushed);
-    }
 }
 
 // The first file kind whose compiler extension is the extension; -1 for none.
@@ -128,12 +114,11 @@ bool TGeneratedModuleReview::ReviewGeneratedModule(std::string_view lastDriversD
             call.copied = CopyFileTo(call.old, destination);
         }
     }
+    // An older ".undo" copy stays until its successor is made (KeepUndoCopy), so that a failure
+    // or a crash on the way never leaves a replaced module without one.
     const std::string undo = call.destination + ".undo";
     const bool undoCurrent = sts.UndoCodeGeneration && !call.copied &&
                              SameName(call.old, destination) && IsCopyOf(undo, call.destination);
-    if (!undoCurrent) {
-        RemoveStored(undo);
-    }
     call.kind = FileKindOf(sts, dest.extension);
     const bool smart = sts.OverwriteBeanDrv == 2;
 
@@ -158,13 +143,7 @@ bool TGeneratedModuleReview::ReviewGeneratedModule(std::string_view lastDriversD
         if (smart && bean != nullptr) {
             bean->SetSmartChange(call.kind, false);
         }
-        if (sts.UndoCodeGeneration) {
-            CopyUndoWhenPresent(call.destination, call.destination + ".undo");
-        }
-        return write;
-    }
-    if (undoCurrent) {
-        RemoveStored(undo);
+        return KeepUndoCopy(sts, call.destination, call.destination) && write;
     }
     if (smart && bean != nullptr && bean->GetGenCodeMode() == TGenCodeMode::CheckAndWrite &&
         LastPackage(lastDriversDir) != nullptr && StoredFileExists(call.old) &&
@@ -251,20 +230,28 @@ TGeneratedModuleReview::TOutcome TGeneratedModuleReview::ReviewChanged(TCall& ca
     switch (ApplyChanges(call.newLines, user, first, generated.Changes, last)) {
     case 0:
         break;
-    case 1:
+    case 1: {
         // The user's own text is kept as the ".undo" copy before the merge replaces it; taken
-        // afterwards it would hold the merge, and the user's text would be lost.
-        if (sts.UndoCodeGeneration) {
-            call.undoTaken =
-                CopyFileTo(call.old, call.destination + ".undo", TDurability::Unflushed);
+        // afterwards it would hold the merge, and the user's text would be lost. A module whose
+        // copy failed, or any once the commit stopped, keeps its text.
+        const bool stopped = TGenerationCommit::HasStopped();
+        const bool copied = !stopped && KeepUndoCopy(sts, call.destination, call.old);
+        call.undoTaken = true;
+        if (stopped) {
+            ReportUnwritten(sts, call.old);
         }
-        if (SaveStringsAsking(user, call.old)) {
-            ShowMessageBox(INFO,
-                           "Generated file was changed, the changes were automatically added to "
-                           "the file\r" +
-                               call.old);
+        if (!copied) {
+            break;
         }
+        if (!SaveStringsAsking(user, call.old)) {
+            ReportUnwritten(sts, call.old);
+            break;
+        }
+        ShowMessageBox(INFO, "Generated file was changed, the changes were automatically added to "
+                             "the file\r" +
+                                 call.old);
         break;
+    }
     case 2:
         return AskUser(call);
     default:
@@ -302,8 +289,9 @@ bool TGeneratedModuleReview::Replace(TCall& call) {
     if (call.bean != nullptr) {
         call.bean->SetSmartChange(call.kind, false);
     }
-    if (m_project.Status().UndoCodeGeneration) {
-        CopyUndoWhenPresent(call.old, call.destination + ".undo");
+    // A module whose copy could not be made is not replaced.
+    if (!KeepUndoCopy(m_project.Status(), call.destination, call.old)) {
+        return false;
     }
     // An existing destination is left for the commit, which replaces it by a whole new copy;
     // deleting it here would lose it should the move fail.
@@ -325,8 +313,8 @@ void TGeneratedModuleReview::Keep(TCall& call) {
             (void)CopyFileTo(call.old, call.destination);
         }
     }
-    if (m_project.Status().UndoCodeGeneration && !call.undoTaken) {
-        CopyUndoWhenPresent(call.destination, call.destination + ".undo");
+    if (!call.undoTaken) {
+        (void)KeepUndoCopy(m_project.Status(), call.destination, call.destination);
     }
 }
 

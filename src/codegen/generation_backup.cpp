@@ -98,23 +98,21 @@ void KeepLastBeanModule(const TKS_Sts& sts, TGenerationRun& run, std::string_vie
 }
 
 // The last generation's package becomes its ".undo" copy (with GenerateUndo), so that undoing
-// this generation gives the next run the package that matches the restored modules; stale
-// copies of an older generation go first, as every ".undo" copy belongs to the last generation.
+// this generation gives the next run the package that matches the restored modules. Each move
+// replaces an older copy in one step; copies of an older generation that nothing replaces go,
+// as every ".undo" copy belongs to the last generation.
 void KeepPackageUndoCopy(const TKS_Sts& sts, const std::string& lastGen) {
-    for (const std::string_view name : {GenBackupIndexName, GenBackupName}) {
-        const std::string undo = ResolveStoredPath(InFolder(lastGen, name) + ".undo");
-        if (RemoveFile(undo)) {
-            NotePathRemoved(undo);
-        }
-    }
-    if (!sts.UndoCodeGeneration ||
-        !FileExists(ResolveStoredPath(InFolder(lastGen, GenBackupName)))) {
-        return;
-    }
+    const bool keep =
+        sts.UndoCodeGeneration && FileExists(ResolveStoredPath(InFolder(lastGen, GenBackupName)));
     for (const std::string_view name : {GenBackupIndexName, GenBackupName}) {
         const std::string file = InFolder(lastGen, name);
-        if (FileExists(ResolveStoredPath(file))) {
+        if (keep && FileExists(ResolveStoredPath(file))) {
             (void)MoveFileWithRetry(file, file + ".undo", TDurability::Unflushed);
+            continue;
+        }
+        const std::string undo = ResolveStoredPath(file + ".undo");
+        if (RemoveFile(undo)) {
+            NotePathRemoved(undo);
         }
     }
 }

@@ -306,6 +306,12 @@ void TGenerationRunner::Start() {
     m_mp.SetUsedFiles(std::make_unique<TTextLines>());
     Shell().BeginBusy("Code generation");
     m_busy = true;
+    // What a run that died left in the folders this one writes goes first, also from a folder
+    // this run then finds nothing to write in.
+    for (const std::string* folder : {&m_sts.ProjectDir, &m_sts.EventsDirAbs, &m_sts.DriversDirAbs,
+                                      &m_sts.DocDirAbs, &m_sts.BinaryDirAbs}) {
+        SweepDeadTemporaries(*folder);
+    }
     const TGenerationInfo& last = m_sts.GenerationInfo;
     m_moduleLists.lastModules = m_sts.GenerationContents && m_sts.GenerationContents->GenAllModules
                                     ? *m_sts.GenerationContents->GenAllModules
@@ -495,19 +501,19 @@ void TGenerationRunner::TakeMainExtraFiles() {
             }
             continue;
         }
+        const std::string destination = ResolveFileName(m_sts.ProjectDir, entry.name);
         std::string temp = entry.file->tempFileName;
         if (temp.empty()) {
-            const auto saved =
-                SaveToTempFile(&m_sts, entry.file->lines, m_sts.TempDirAbs + "x", "Xtra");
+            const auto saved = SaveToTempFile(&m_sts, entry.file->lines, destination, "Xtra");
             if (!saved) {
                 Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup,
                                          "Error in writing to temporary file: \"" +
-                                             m_sts.TempDirAbs + entry.name + "\"");
+                                             ParentDirectory(destination) +
+                                             SplitFileName(destination).name + "\"");
                 continue;
             }
             temp = *saved;
         }
-        const std::string destination = ResolveFileName(m_sts.ProjectDir, entry.name);
         m_run.PendingFiles.emplace_back(temp + "=" + destination, TPendingKind::ExtraFile);
         m_extraFiles.push_back({destination, kind});
     }
@@ -586,13 +592,14 @@ void TGenerationRunner::EnterModuleFile(const TLines& lines, TModuleKind kind,
         }
         return;
     }
-    const auto temp = SaveToTempFile(&m_sts, lines, m_sts.TempDirAbs + name, name);
+    // Beside its destination, so that the commit replaces it by a rename on one disk.
+    const auto temp = SaveToTempFile(&m_sts, lines, destination, name);
     if (!temp) {
         if (Cpu() != nullptr) {
-            Cpu()->ReportGenerationError(
-                0, writeError.empty() ? "Error in writing to temporary file: \"" +
-                                            m_sts.TempDirAbs + name + "." + Ext(m_sts, kind) + "\""
-                                      : std::string(writeError));
+            Cpu()->ReportGenerationError(0, writeError.empty()
+                                                ? "Error in writing to temporary file: \"" +
+                                                      destination + "\""
+                                                : std::string(writeError));
         }
         return;
     }
@@ -889,16 +896,14 @@ void TGenerationRunner::GenerateEventModule(std::size_t index) {
         if (lines->empty()) {
             continue;
         }
-        const std::string fileName = module + "." + Ext(m_sts, kind);
-        const auto temp = SaveToTempFile(&m_sts, *lines, m_sts.TempDirAbs + fileName, module);
+        const std::string destination = m_sts.EventsDirAbs + module + "." + Ext(m_sts, kind);
+        const auto temp = SaveToTempFile(&m_sts, *lines, destination, module);
         if (!temp) {
             Errors().AddGroupMessage(mfGeneration, module,
-                                     "Error during writing into file: \"" + m_sts.TempDirAbs +
-                                         fileName + "\"");
+                                     "Error during writing into file: \"" + destination + "\"");
             continue;
         }
-        m_run.PendingFiles.emplace_back(*temp + "=" + m_sts.EventsDirAbs + fileName,
-                                        TPendingKind::UserModule);
+        m_run.PendingFiles.emplace_back(*temp + "=" + destination, TPendingKind::UserModule);
     }
 }
 
@@ -991,20 +996,23 @@ void TGenerationRunner::WriteSideFile(const TLines& lines, TModuleKind kind,
         return;
     }
     const std::string destination = m_sts.BinaryDirAbs + m_sts.ProjectName + "." + ext;
-    const auto temp = SaveToTempFile(&m_sts, lines, m_sts.TempDirAbs + std::string(prefix), prefix);
+    const auto temp = SaveToTempFile(&m_sts, lines, destination, prefix);
     if (!temp) {
         Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup,
-                                 "Error in writing to temporary file: \"" + m_sts.TempDirAbs +
-                                     std::string(prefix) + "\"");
+                                 "Error in writing to temporary file: \"" + destination + "\"");
+        return;
+    }
+    generated = true;
+    const TGenerationInfo& last = m_sts.GenerationInfo;
+    // Without its copy the file is not replaced (the failure is the run's error).
+    if (!KeepUndoCopy(m_sts, destination,
+                      last.LastGenProjectName.empty()
+                          ? destination
+                          : last.LastGenCompiledDir + last.LastGenProjectName + "." + ext)) {
+        ReleaseTempFile(&m_sts, *temp, false);
         return;
     }
     m_run.PendingFiles.emplace_back(*temp + "=" + destination, TPendingKind::ExtraFile);
-    generated = true;
-    const TGenerationInfo& last = m_sts.GenerationInfo;
-    KeepUndoCopy(m_sts, destination,
-                 last.LastGenProjectName.empty()
-                     ? destination
-                     : last.LastGenCompiledDir + last.LastGenProjectName + "." + ext);
 }
 
 // Step 23.
@@ -1032,6 +1040,9 @@ void TGenerationRunner::Commit() {
     const auto& pending = m_run.PendingFiles;
     // The review enables or disables no bean: one walk serves every module.
     const std::vector<TComp*> active = m_project.BeanWalk(true);
+    // Every ".undo" copy is made before the first module is replaced: a copy that fails stops
+    // the commit with no module replaced at all.
+    std::vector<std::pair<TPendingEntry, int>> moves;
     for (std::size_t i = pending.size(); i-- > 0;) {
         const TPendingEntry entry = SplitPendingEntry(pending[i].first);
         const int kind = pending[i].second;
@@ -1047,7 +1058,7 @@ void TGenerationRunner::Commit() {
                 continue;
             }
             if (codeDirChanged) {
-                (void)MoveIntoPlace(entry);
+                moves.emplace_back(entry, kind);
             } else {
                 m_review.emplace_back(RelativeTo(m_sts.ProjectDir, entry.destination),
                                       static_cast<int>(i));
@@ -1070,11 +1081,14 @@ void TGenerationRunner::Commit() {
                                   static_cast<int>(i));
             continue;
         }
+        moves.emplace_back(entry, kind);
+    }
+    review.CloseLastPackage();
+    for (const auto& [entry, kind] : moves) {
         if (!MoveIntoPlace(entry) && kind == TPendingKind::BeanModule) {
             KeepLastBeanModule(m_sts, m_run, entry.destination);
         }
     }
-    review.CloseLastPackage();
 }
 
 TComp* TGenerationRunner::FindBean(const std::vector<TComp*>& active, std::string_view deviceName) {
@@ -1374,11 +1388,16 @@ void TGenerationRunner::RunSteps() {
         return;
     }
     m_failed = Errors().ErrorCount() > 0;
+    // A commit that stopped at a failed write replaced nothing after it, so the files that name
+    // the modules are not rewritten either.
+    bool stopped = false;
     if (!m_failed) {
+        const TGenerationCommit commit;
         PrepareCommit();
         Commit();
         WriteReviewedFiles();
         AfterCommit();
+        stopped = TGenerationCommit::HasStopped();
     }
     (void)WriteSignalList(m_project, m_driver.m_clock);
     TLines infoProjectLines = WriteProjectInformation(m_project);
@@ -1386,7 +1405,7 @@ void TGenerationRunner::RunSteps() {
     // modules and of the project information together: a second write would drop the first
     // one's lines and replace its ".undo" copy, and a failed run replaced no module it names.
     // It is found under the last generation's project name, so that comes after.
-    if (!m_failed) {
+    if (!m_failed && !stopped) {
         TLines lines = m_projectLines;
         lines.insert(lines.end(), std::make_move_iterator(infoProjectLines.begin()),
                      std::make_move_iterator(infoProjectLines.end()));

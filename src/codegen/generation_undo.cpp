@@ -151,18 +151,32 @@ void RestoreGeneratedFiles(TProject& project, TUndoRun& undo) {
 
 } // namespace
 
-void KeepUndoCopy(const TKS_Sts& sts, std::string_view destination, std::string_view previous) {
+bool KeepUndoCopy(TKS_Sts& sts, std::string_view destination, std::string_view previous) {
+    // Once the commit stopped, nothing more is replaced (MoveIntoPlace refuses and reports it),
+    // so no copy is needed.
+    if (TGenerationCommit::HasStopped()) {
+        return true;
+    }
     const std::string undo = std::string(destination) + std::string(UndoSuffix);
+    // Without undo, or for a file that did not exist, an older copy would take back another
+    // generation than the last: it goes, there being no successor to wait for.
+    if (!sts.UndoCodeGeneration || !StoredFileExists(previous)) {
+        if (const std::string native = ResolveStoredPath(undo); RemoveFile(native)) {
+            NotePathRemoved(native);
+        }
+        return true;
+    }
     // A copy made of the same version before is what a new copy would be.
-    if (sts.UndoCodeGeneration && IsCopyOf(undo, previous)) {
-        return;
+    if (IsCopyOf(undo, previous)) {
+        return true;
     }
-    if (const std::string native = ResolveStoredPath(undo); RemoveFile(native)) {
-        NotePathRemoved(native);
+    // The new copy replaces the older one in one step, so that one always stands; a file whose
+    // copy failed is not replaced, and the commit stops there.
+    if (KeepCopyWithRetry(previous, undo)) {
+        return true;
     }
-    if (sts.UndoCodeGeneration && StoredFileExists(previous)) {
-        (void)CopyFileTo(previous, undo, TDurability::Unflushed);
-    }
+    ReportUnwritten(sts, undo);
+    return false;
 }
 
 bool RestoreFromUndo(std::string_view file) {

@@ -12,10 +12,15 @@ struct TKS_Sts;
 
 inline constexpr std::string_view UndoSuffix = ".undo";
 
-// Before a destination is written: deletes destination + ".undo" (so that a copy always
-// belongs to the last generation) and, with the record's GenerateUndo (UndoCodeGeneration),
-// copies previous (when it exists) to it. previous may be the destination itself.
-void KeepUndoCopy(const TKS_Sts& sts, std::string_view destination, std::string_view previous);
+// Before a destination is written, so that a copy always belongs to the last generation: with
+// the record's GenerateUndo (UndoCodeGeneration), destination + ".undo" becomes a copy of
+// previous (KeepCopyWithRetry, which replaces an older copy only once the new one is whole);
+// without it, or when previous does not exist, the older copy is deleted. previous may be the
+// destination itself. False when the copy could not be made: the destination must then not be
+// replaced; the copy is reported (ReportUnwritten), which stops the live commit. Nothing is done
+// once the live commit stopped, since nothing is replaced after that.
+[[nodiscard]] bool KeepUndoCopy(TKS_Sts& sts, std::string_view destination,
+                                std::string_view previous);
 
 // When file + ".undo" exists, it replaces the file (MoveFileWithRetry, which writes the file
 // whole before the copy goes, so a failed move loses neither). True when the file was restored.

@@ -648,19 +648,25 @@ std::optional<TPendingModuleUpdate> UpdateUntouchedModule(const TModuleSyncInput
 int CommitUntouchedModules(const std::vector<TPendingModuleUpdate>& updates, bool undo,
                            IErrorReport& errors) {
     int written = 0;
+    const auto unwritten = [&errors](const std::string& file) {
+        TGenerationCommit::Stop();
+        errors.AddGroupMessage(GenerationError, CodeGeneratorGroup,
+                               "Error during writing into file: \"" + file + "\"");
+    };
     for (const TPendingModuleUpdate& update : updates) {
+        // Once a write of the commit failed, nothing more is replaced.
+        if (TGenerationCommit::HasStopped()) {
+            unwritten(update.fileName);
+            continue;
+        }
         // The user's text is kept as ".undo" before it is replaced, and a module whose copy
         // failed is left alone: without the copy the renaming could not be taken back.
-        if (undo &&
-            !CopyFileTo(update.fileName, update.fileName + ".undo", TDurability::Unflushed)) {
-            errors.AddGroupMessage(GenerationError, CodeGeneratorGroup,
-                                   "Error during writing into file: \"" + update.fileName +
-                                       ".undo\"");
+        if (undo && !KeepCopyWithRetry(update.fileName, update.fileName + ".undo")) {
+            unwritten(update.fileName + ".undo");
             continue;
         }
         if (!SaveStringsWithRetry(update.lines, update.fileName, false, true)) {
-            errors.AddGroupMessage(GenerationError, CodeGeneratorGroup,
-                                   "Error during writing into file: \"" + update.fileName + "\"");
+            unwritten(update.fileName);
             continue;
         }
         ++written;

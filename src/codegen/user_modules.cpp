@@ -327,8 +327,9 @@ bool ApplyUserModulePolicy(TKS_Sts& sts, const TGenerationRun& run, std::string_
                           StoredFileExists(lastDestination) && !StoredFileExists(dest);
     const std::string previous = fromLast ? std::string(lastDestination) : dest;
     if (!fromLast && !StoredFileExists(dest)) {
-        KeepUndoCopy(sts, dest, dest);
-        PlaceNewText(sts, temp, dest);
+        if (KeepUndoCopy(sts, dest, dest)) {
+            PlaceNewText(sts, temp, dest);
+        }
         return false;
     }
     TApproveCmpTxtFilesChanges_StampLinesRec record;
@@ -338,18 +339,21 @@ bool ApplyUserModulePolicy(TKS_Sts& sts, const TGenerationRun& run, std::string_
             const bool sameDir = SamePath(ParentDirectory(previous), ParentDirectory(dest));
             (void)(sameDir ? MoveFileWithRetry(previous, dest) : CopyFileTo(previous, dest));
         }
-        KeepUndoCopy(sts, dest, dest);
+        (void)KeepUndoCopy(sts, dest, dest);
         return false;
     }
     const std::string suffix = run.IsOverwriteConfirmed(destination)
                                    ? std::string()
                                    : AskOverwriteSuffix(sts, destination);
     if (!suffix.empty()) {
-        (void)RemoveFile(ResolveStoredPath(Concat(dest, suffix)));
+        // The move replaces an older proposal in one step.
         PlaceNewText(sts, temp, Concat(dest, suffix));
         return false;
     }
-    KeepUndoCopy(sts, dest, previous);
+    // The user's module is replaced only once its copy stands.
+    if (!KeepUndoCopy(sts, dest, previous)) {
+        return false;
+    }
     if (!fromLast) {
         return true;
     }

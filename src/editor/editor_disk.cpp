@@ -2,8 +2,6 @@
 
 #include "platform/file_system.h"
 
-#include <stdexcept>
-
 namespace ds {
 
 IEditorDisk::~IEditorDisk() = default;
@@ -21,14 +19,16 @@ std::string TEditorDisk::Read(std::string_view path) const {
 }
 
 std::string TEditorDisk::WriteBeside(std::string_view path, std::string_view bytes) {
-    const std::string temp = std::string(path) + ".~new";
-    try {
-        WriteFileAtomic(temp, bytes);
-    } catch (const std::runtime_error&) {
-        RemoveFile(temp);
-        throw;
-    }
-    return temp;
+    // Beside the file itself, so that the rename onto it stays on one disk.
+    return WriteTemporaryBeside(LinkTarget(path), bytes, TDurability::Flushed);
+}
+
+void TEditorDisk::KeepCopy(std::string_view path, std::string_view copy) {
+    KeepCopyOf(path, copy);
+}
+
+void TEditorDisk::Replace(std::string_view temp, std::string_view path) {
+    RenameFile(temp, LinkTarget(path));
 }
 
 void TEditorDisk::Rename(std::string_view from, std::string_view to) {

@@ -688,7 +688,9 @@ bool TEditorWinPresenter::GotoLine(int line) {
 
 // The new text goes into a file of its own first; only once it is whole are the backups
 // rotated and is it renamed into place, so a failed write leaves the former file where it was.
-// The file keeps the time of the write, so make sees it as newer than anything built before.
+// The file itself is copied to the first backup, not moved there, so that it stands until the new
+// text replaces it, with its permissions, owner and links as they were. The file keeps the time
+// of the write, so make sees it as newer than anything built before.
 bool TEditorWinPresenter::WriteWithBackups(const std::string& name, const std::string& text) {
     std::string temp;
     try {
@@ -700,15 +702,20 @@ bool TEditorWinPresenter::WriteWithBackups(const std::string& name, const std::s
     try {
         const int copies = std::clamp(m_context.BackupCopies(), 0, 255);
         const std::string stem = DirOf(name) + BaseOf(NameOf(name)) + ".~" + ExtOf(NameOf(name));
-        for (int n = copies - 1; n >= 0 && m_disk.Exists(name); --n) {
-            const std::string target = stem + std::to_string(n);
-            m_disk.Remove(target);
-            const std::string source = n == 0 ? name : stem + std::to_string(n - 1);
-            if (m_disk.Exists(source)) {
-                m_disk.Rename(source, target);
+        if (copies > 0 && m_disk.Exists(name)) {
+            // Each older copy moves up one place over the next, which a rename replaces at once.
+            for (int n = copies - 1; n > 0; --n) {
+                const std::string target = stem + std::to_string(n);
+                const std::string source = stem + std::to_string(n - 1);
+                if (m_disk.Exists(source)) {
+                    m_disk.Rename(source, target);
+                } else {
+                    m_disk.Remove(target);
+                }
             }
+            m_disk.KeepCopy(name, stem + "0");
         }
-        m_disk.Rename(temp, name);
+        m_disk.Replace(temp, name);
         return true;
     } catch (const std::runtime_error& e) {
         m_disk.Remove(temp);

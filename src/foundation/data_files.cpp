@@ -13,9 +13,11 @@
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/repeat_caches.h"
+#include "platform/unique_file.h"
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -638,9 +640,53 @@ std::vector<std::string> LoadStringsFromFile(std::string_view fileName) {
     return SplitLines(ReadFileBytes(ResolveStoredPath(fileName)));
 }
 
-bool SaveTextWithRetry(std::string_view text, std::string_view fileName, bool fewRetries, bool ask,
-                       TDurability durability) {
-    static constexpr std::array<std::int64_t, 5> Delays = {100, 100, 200, 500, 1000};
+namespace {
+
+// The silent retries of a failed write, in the order they are used.
+constexpr std::array<std::int64_t, 5> RetryDelays = {100, 100, 200, 500, 1000};
+
+struct TMoveRunState {
+    int depth = 0;
+    bool declined = false;
+};
+
+TMoveRunState& MoveRun() {
+    static TMoveRunState state;
+    return state;
+}
+
+// Inside a run (TFileMoveRun) whose user declined to repeat a failed write or move, a failure
+// goes to the current status record's Errors window list instead of a question; true then.
+bool ReportedWithoutAsking(const std::string& problem) {
+    const TMoveRunState& run = MoveRun();
+    if (run.depth == 0 || !run.declined) {
+        return false;
+    }
+    if (TKS_Sts* status = CurrentStatus()) {
+        status->ErrorReport().AddKindMessage(TMessageKind::mkError, problem, nullptr);
+    }
+    return true;
+}
+
+// The user declined to repeat a failure: the rest of the run reports without asking, and this
+// failure counts as an error of the run too, so that the run does not pass for a clean one.
+void NoteDeclined(const std::string& problem) {
+    TMoveRunState& run = MoveRun();
+    if (run.depth == 0) {
+        return;
+    }
+    run.declined = true;
+    (void)ReportedWithoutAsking(problem);
+}
+
+} // namespace
+
+namespace {
+
+// The write of SaveTextWithRetry with its retries and question; write gets the native path and
+// throws std::runtime_error on failure.
+bool WriteWithRetry(std::string_view fileName, bool fewRetries, bool ask,
+                    const std::function<void(const std::string&)>& write) {
     std::size_t used = 0;
     const std::string dir = ParentDirectory(fileName);
     for (;;) {
@@ -652,35 +698,83 @@ bool SaveTextWithRetry(std::string_view text, std::string_view fileName, bool fe
             continue;
         }
         std::string error;
-        const std::string native = ResolveStoredPath(fileName);
         try {
-            // Through a temporary file renamed over the target: a crash or a full disk while
-            // writing leaves the previous file whole.
-            WriteFileAtomic(native, text, durability);
-            NotePathWritten(native);
+            write(ResolveStoredPath(fileName));
             return true;
         } catch (const std::runtime_error& e) {
             error = e.what();
         } catch (const std::exception&) {
             return false;
         }
-        const std::size_t allowed = fewRetries ? 2 : Delays.size();
+        const std::size_t allowed = fewRetries ? 2 : RetryDelays.size();
         if (used < allowed) {
-            CurrentClock().SleepMs(Delays[used++]);
+            CurrentClock().SleepMs(RetryDelays[used++]);
             continue;
         }
         if (!ask) {
             return false;
         }
-        const std::string question =
-            "Error in writing into file \"" + std::string(fileName) + "\" (" + error + "). Repeat?";
-        if (ShowMessageBox(YN_CNFRM, question) != ModalYes) {
+        const std::string problem =
+            "Error in writing into file \"" + std::string(fileName) + "\" (" + error + ")";
+        if (ReportedWithoutAsking(problem)) {
+            return false;
+        }
+        if (ShowMessageBox(YN_CNFRM, problem + ". Repeat?") != ModalYes) {
+            NoteDeclined(problem);
             return false;
         }
         // Repeating starts afresh with every silent retry.
         used = 0;
         fewRetries = false;
     }
+}
+
+// Runs the step until it succeeds, with the silent retries of a write; false when it still
+// failed.
+bool RetrySilently(const std::function<void()>& step) {
+    for (std::size_t used = 0;; ++used) {
+        try {
+            step();
+            return true;
+        } catch (const std::runtime_error&) {
+            if (used == RetryDelays.size()) {
+                return false;
+            }
+        }
+        CurrentClock().SleepMs(RetryDelays[used]);
+    }
+}
+
+} // namespace
+
+bool SaveTextWithRetry(std::string_view text, std::string_view fileName, bool fewRetries, bool ask,
+                       TDurability durability) {
+    return WriteWithRetry(fileName, fewRetries, ask, [&](const std::string& native) {
+        // Through a temporary file renamed over the target: a crash or a full disk while
+        // writing leaves the previous file whole.
+        WriteFileAtomic(native, text, durability);
+        NotePathWritten(native);
+    });
+}
+
+std::optional<std::string> WriteBesideWithRetry(std::string_view text, std::string_view fileName) {
+    std::string temp;
+    if (!WriteWithRetry(fileName, false, true, [&](const std::string& native) {
+            temp = WriteTemporaryBeside(native, text, TDurability::Flushed);
+        })) {
+        return std::nullopt;
+    }
+    return temp;
+}
+
+bool ReplaceWithRetry(std::string_view temp, std::string_view fileName) {
+    const std::string native = ResolveStoredPath(fileName);
+    if (RetrySilently([&] { RenameFile(temp, native); })) {
+        NotePathWritten(native);
+        return true;
+    }
+    (void)RemoveFile(temp);
+    return false;
 }
 
 bool SaveStringsWithRetry(const std::vector<std::string>& lines, std::string_view fileName,
@@ -726,22 +820,27 @@ bool CopyFileTo(std::string_view source, std::string_view target, TDurability du
     }
 }
 
-namespace {
-
-struct TMoveRunState {
-    int depth = 0;
-    bool declined = false;
-};
-
-TMoveRunState& MoveRun() {
-    static TMoveRunState state;
-    return state;
+bool KeepCopyWithRetry(std::string_view file, std::string_view copy) {
+    const std::string from = ResolveStoredPath(file);
+    const std::string to = ResolveStoredPath(copy);
+    if (!RetrySilently([&] { KeepCopyOf(from, to); })) {
+        return false;
+    }
+    NotePathWritten(to);
+    return true;
 }
 
-} // namespace
+void SweepDeadTemporaries(std::string_view folder) {
+    if (!folder.empty()) {
+        RemoveDeadTemporariesOnce(ResolveStoredPath(folder));
+    }
+}
 
-TFileMoveRun::TFileMoveRun() noexcept {
-    ++MoveRun().depth;
+TFileMoveRun::TFileMoveRun() {
+    // Each run sweeps the folders it writes once for what dead processes left there.
+    if (MoveRun().depth++ == 0) {
+        ForgetSweptFolders();
+    }
 }
 
 TFileMoveRun::~TFileMoveRun() {
@@ -758,6 +857,16 @@ bool MoveFileWithRetry(std::string_view source, std::string_view target, TDurabi
         const auto canonicalFrom = CanonicalPath(from);
         if (canonicalFrom && canonicalFrom == CanonicalPath(to)) {
             return true;
+        }
+        // A second name of the target (an undo copy made as a hard link): the rename would leave
+        // both names, so moving it only removes that name.
+        if (const auto fromId = FileIdentityOf(from), toId = FileIdentityOf(to);
+            fromId && toId && fromId->device == toId->device && fromId->inode == toId->inode) {
+            const bool removed = RemoveFile(from);
+            if (removed) {
+                NotePathRemoved(from);
+            }
+            return removed;
         }
         // Within one file system a rename replaces the target at once; the flush first makes
         // the renamed file as whole after a crash as a written one.
@@ -791,16 +900,13 @@ bool MoveFileWithRetry(std::string_view source, std::string_view target, TDurabi
                                     "\" into \"" + std::string(target) +
                                     "\". Please check, if the target file is not used by "
                                     "another application.";
-        TMoveRunState& run = MoveRun();
-        if (run.depth > 0 && run.declined) {
-            if (TKS_Sts* status = CurrentStatus()) {
-                status->ErrorReport().AddKindMessage(TMessageKind::mkError, problem, nullptr);
-            }
+        if (ReportedWithoutAsking(problem)) {
             return false;
         }
-        // Yes would only ask again while the folder stays as it is: No has the focus.
+        // Yes would only ask again while the folder stays as it is: No has the focus. The
+        // callers of a move report its failure themselves.
         if (ShowMessageBox(YN_CNFRM_N, problem + "\r\nRepeat the operation?") != ModalYes) {
-            run.declined = run.depth > 0;
+            MoveRun().declined = MoveRun().depth > 0;
             return false;
         }
     }

@@ -238,6 +238,14 @@ inline void FreePackageSet() noexcept {
 [[nodiscard]] bool SaveTextWithRetry(std::string_view text, std::string_view fileName,
                                      bool fewRetries, bool ask,
                                      TDurability durability = TDurability::Flushed);
+// The two halves of SaveTextWithRetry, for a replacement that must do something in between
+// while the old file still stands: the text written whole and flushed into a new temporary file
+// beside the file, with the same retries and question (its native path, or nullopt when it was
+// not written); then that file renamed over the file, retried silently (false, with the
+// temporary file removed, when it still failed).
+[[nodiscard]] std::optional<std::string> WriteBesideWithRetry(std::string_view text,
+                                                              std::string_view fileName);
+[[nodiscard]] bool ReplaceWithRetry(std::string_view temp, std::string_view fileName);
 // SaveStringsWithRetry with all retries and the question.
 [[nodiscard]] bool SaveStringsAsking(const std::vector<std::string>& lines,
                                      std::string_view fileName);
@@ -251,6 +259,14 @@ inline void FreePackageSet() noexcept {
 // flushed to the disk.
 [[nodiscard]] bool CopyFileTo(std::string_view source, std::string_view target,
                               TDurability durability = TDurability::Flushed);
+// Makes the copy hold the file's bytes, date and permissions while the file stays (KeepCopyOf: a
+// hard link, else a whole copy, renamed over the copy), retried silently as a write is, without
+// a question. False when it still failed: an older copy is then as it was. For the ".undo" and
+// backup copies that must stand before their file is replaced. Stored names.
+[[nodiscard]] bool KeepCopyWithRetry(std::string_view file, std::string_view copy);
+// Removes from a folder (a stored name) the temporary files that processes which no longer run
+// left there, once per run (RemoveDeadTemporariesOnce).
+void SweepDeadTemporaries(std::string_view folder);
 // Renames the source over the target within one file system (flushing it first, unless told
 // otherwise, since the target is a file the user keeps), else copies, then deletes the source;
 // the target keeps its permission bits either way. Asks whether to repeat a failed copy (No
@@ -259,11 +275,13 @@ inline void FreePackageSet() noexcept {
                                      TDurability durability = TDurability::Flushed);
 
 // One generation or save of a project (main thread, nestable): once the user declined to repeat
-// a failed move, the later failed moves of the same run go to the current status record's
-// Errors window list without a question, instead of one box per file.
+// a failed write or move, the later failed writes and moves of the same run go to the current
+// status record's Errors window list without a question, instead of one box per file (the
+// declined write is entered there too). Each run sweeps the folders it writes once for the
+// temporary files of processes that died (RemoveDeadTemporariesOnce).
 class TFileMoveRun final {
 public:
-    TFileMoveRun() noexcept;
+    TFileMoveRun();
     ~TFileMoveRun();
     TFileMoveRun(const TFileMoveRun&) = delete;
     TFileMoveRun& operator=(const TFileMoveRun&) = delete;

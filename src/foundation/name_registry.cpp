@@ -11,6 +11,7 @@
 #include "platform/unique_file.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace ds {
@@ -315,18 +316,24 @@ std::optional<std::string> SaveToTempFile(TKS_Sts* sts, const std::vector<std::s
     if (sts == nullptr || dir.empty()) {
         return std::nullopt;
     }
-    const auto name = CreateUniqueFile(ResolveStoredPath(dir), prefix);
+    // Beside the file it stands for, whose folder a first generation may not have made yet.
+    const std::string native = ResolveStoredPath(dir);
+    try {
+        MakeDirectories(native);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+    // Compared and deleted, or moved into place (flushed then): not flushed here. Only a failed
+    // write takes the road that retries and asks.
+    const std::string text = JoinLines(lines);
+    bool written = false;
+    const auto name = CreateUniqueFile(native, prefix, text, written);
     if (!name) {
         return std::nullopt;
     }
-    // Registered at once, so that even the empty file of a failed write goes with the record.
+    // Registered at once, so that even the file of a failed write goes with the record.
     RegisterTempFile(sts, *name);
-    // Compared and deleted, or moved into place (flushed then): not flushed here. The file is
-    // ours and empty, so it is written in place; only a failed write takes the road that retries
-    // and asks.
-    const std::string text = JoinLines(lines);
-    if (!WriteUniqueFile(*name, text) &&
-        !SaveTextWithRetry(text, *name, false, true, TDurability::Unflushed)) {
+    if (!written && !SaveTextWithRetry(text, *name, false, true, TDurability::Unflushed)) {
         return std::nullopt;
     }
     return name;

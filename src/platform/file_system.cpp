@@ -1,6 +1,8 @@
 #include "platform/file_system.h"
 
+#include "platform/disk_faults.h"
 #include "platform/os_error_internal.h"
+#include "platform/unique_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -60,53 +62,126 @@ std::string ReadFileBytes(std::string_view path) {
     return out;
 }
 
-// 0, or the errno value of the write that failed.
-static int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return errno;
-        }
-        if (n == 0) {
-            return EIO;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+// 0, or the errno value of the failed flush.
+static int Flush(int fd, std::string_view path) {
+    if (const int err = DiskFault(TDiskCall::Flush, path); err != 0) {
+        return err;
     }
-    return 0;
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// 0, or the errno value of the failed rename.
+static int Rename(const std::string& from, const std::string& to) {
+    if (const int err = DiskFault(TDiskCall::Rename, to); err != 0) {
+        return err;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+static bool Unlink(const std::string& path) {
+    return DiskFault(TDiskCall::Remove, path) == 0 && ::unlink(path.c_str()) == 0;
+}
+
+// The folder of a native path, "." for a bare name.
+static std::string FolderOf(const std::string& path) {
+    const fs::path parent = fs::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+// Gives a new file the permissions and, where we may, the owner and group of the file at like; a
+// new file gets the usual 0666 & ~umask.
+static void GiveModeOf(int fd, const std::string& like) {
+    struct stat st {};
+    if (::stat(like.c_str(), &st) != 0) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+        return;
+    }
+    // Only the super-user may give a file away; anyone may keep a group he belongs to. Both
+    // before the mode, since a change of owner clears the set-id bits.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    }
+    ::fchmod(fd, st.st_mode & 07777);
+}
+
+std::string WriteTemporaryBeside(std::string_view target, std::string_view bytes,
+                                 TDurability durability, std::string_view like) {
+    const std::string targetPath(target);
+    std::string temp;
+    const int fd = OpenNewTemporary(FolderOf(targetPath), "", temp);
+    if (fd < 0) {
+        throw std::runtime_error(OsErrorText("Cannot create file", target, errno));
+    }
+    GiveModeOf(fd, like.empty() ? targetPath : std::string(like));
+    // The order matters: only a flushed, complete temporary file may replace a file.
+    int err = WriteAllBytes(fd, bytes, temp);
+    if (err == 0 && durability == TDurability::Flushed) {
+        err = Flush(fd, temp);
+    }
+    if (::close(fd) != 0 && err == 0) {
+        err = errno;
+    }
+    if (err != 0) {
+        (void)Unlink(temp);
+        throw std::runtime_error(OsErrorText("Cannot write file", target, err));
+    }
+    return temp;
 }
 
 void WriteFileAtomic(std::string_view path, std::string_view bytes, TDurability durability) {
     const std::string target(path);
-    const fs::path parent = fs::path(target).parent_path();
-    std::string tmpl = (parent.empty() ? std::string(".") : parent.string()) + "/.ds-write-XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        throw std::runtime_error(OsErrorText("Cannot create file", path, errno));
-    }
-    // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        ::fchmod(fd, st.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    // The order matters: only a flushed, complete temporary file is renamed over the target.
-    int err = WriteAll(fd, bytes);
-    if (err == 0 && durability == TDurability::Flushed && ::fsync(fd) != 0) {
-        err = errno;
-    }
-    ::close(fd);
-    if (err == 0 && ::rename(tmpl.c_str(), target.c_str()) != 0) {
-        err = errno;
-    }
-    if (err != 0) {
-        ::unlink(tmpl.c_str());
+    const std::string temp = WriteTemporaryBeside(target, bytes, durability, target);
+    if (const int err = Rename(temp, target); err != 0) {
+        (void)Unlink(temp);
         throw std::runtime_error(OsErrorText("Cannot write file", path, err));
+    }
+}
+
+// A second name of the source beside the target, or "" where the file system has no hard links
+// (or refuses one).
+static std::string LinkBeside(const std::string& source, const std::string& target) {
+    const std::string folder = FolderOf(target);
+    RemoveDeadTemporariesOnce(folder);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = NewTemporaryName(folder, "");
+        if (DiskFault(TDiskCall::Link, name) != 0) {
+            return {};
+        }
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return name;
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    return {};
+}
+
+void KeepCopyOf(std::string_view source, std::string_view target, TDurability durability) {
+    const std::string from(source);
+    const std::string to(target);
+    struct stat src {};
+    if (::stat(from.c_str(), &src) != 0) {
+        throw std::runtime_error(OsErrorText("Cannot open file", source, errno));
+    }
+    // Two names of one file already: a rename between them would change nothing.
+    if (struct stat dst{};
+        ::stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+        return;
+    }
+    // A link costs no space and keeps bytes, date and permissions as they are; the copy keeps
+    // them by hand. Either stands whole beside the target before it replaces the target.
+    std::string temp = LinkBeside(from, to);
+    if (temp.empty()) {
+        temp = WriteTemporaryBeside(to, ReadFileBytes(from), durability, from);
+        const timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
+        (void)::utimensat(AT_FDCWD, temp.c_str(), times, 0);
+    }
+    if (const int err = Rename(temp, to); err != 0) {
+        (void)Unlink(temp);
+        throw std::runtime_error(OsErrorText("Cannot write file", target, err));
     }
 }
 
@@ -116,10 +191,7 @@ void FlushFileToDisk(std::string_view path) {
     if (fd < 0) {
         throw std::runtime_error(OsErrorText("Cannot write file", path, errno));
     }
-    int err = 0;
-    if (::fsync(fd) != 0) {
-        err = errno;
-    }
+    const int err = Flush(fd, file);
     ::close(fd);
     if (err != 0) {
         throw std::runtime_error(OsErrorText("Cannot write file", path, err));
@@ -138,18 +210,23 @@ void MakeDirectories(std::string_view path) {
 }
 
 bool RemoveFile(std::string_view path) {
-    return ::unlink(std::string(path).c_str()) == 0;
+    const std::string file(path);
+    // Nothing to change for a name that is not there.
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 && Unlink(file);
 }
 
 bool RemoveTree(std::string_view path) {
+    if (DiskFault(TDiskCall::Remove, path) != 0) {
+        return false;
+    }
     std::error_code ec;
     fs::remove_all(fs::path(std::string(path)), ec);
     return !ec;
 }
 
 void RenameFile(std::string_view from, std::string_view to) {
-    if (::rename(std::string(from).c_str(), std::string(to).c_str()) != 0) {
-        const int err = errno;
+    if (const int err = Rename(std::string(from), std::string(to)); err != 0) {
         throw std::runtime_error(
             OsErrorText("Cannot rename file \"" + std::string(from) + "\" to", to, err));
     }
@@ -167,7 +244,7 @@ bool RenameKeepingTargetMode(std::string_view from, std::string_view to) {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::rename(source.c_str(), target.c_str()) != 0) {
+    if (Rename(source, target) != 0) {
         return false;
     }
     ::chmod(target.c_str(), mode);
@@ -318,6 +395,23 @@ std::string AbsolutePath(std::string_view path) {
     return p.lexically_normal().string();
 }
 
+std::string LinkTarget(std::string_view path) {
+    fs::path p{std::string(path)};
+    // As many links as the system itself follows before it gives up on a loop.
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec)) || ec) {
+            break;
+        }
+        const fs::path next = fs::read_symlink(p, ec);
+        if (ec) {
+            break;
+        }
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return p.string();
+}
+
 std::optional<std::string> CanonicalPath(std::string_view path) {
     std::error_code ec;
     fs::path p = fs::canonical(fs::path(std::string(path)), ec);
@@ -335,12 +429,33 @@ std::optional<std::string> GetEnv(const char* name) {
     return std::string(v);
 }
 
+// Removes the folders made with the prefix by processes that no longer run: their owner would
+// have removed them had it not died.
+static void RemoveDeadTempFolders(const std::string& base, std::string_view prefix) {
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(base), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::optional<long> owner = TemporaryOwner(name, prefix);
+        if (!owner || *owner == ::getpid() || ProcessRuns(*owner)) {
+            continue;
+        }
+        const std::string path = JoinPath(base, name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) {
+            (void)RemoveTree(path);
+        }
+    }
+}
+
 TTempFolder::TTempFolder(std::string_view prefix) {
     std::string base = GetEnv("TMPDIR").value_or("");
     if (base.empty() || !DirectoryExists(base)) {
         base = "/tmp";
     }
-    std::string tmpl = JoinPath(base, std::string(prefix) + "XXXXXX");
+    if (!prefix.empty()) {
+        RemoveDeadTempFolders(base, prefix);
+    }
+    std::string tmpl = JoinPath(base, std::string(prefix) + std::to_string(::getpid()) + "-XXXXXX");
     if (::mkdtemp(tmpl.data()) == nullptr) {
         throw std::runtime_error(OsErrorText("Cannot create temporary directory in", base, errno));
     }

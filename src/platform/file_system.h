@@ -28,10 +28,23 @@ namespace ds {
 enum class TDurability { Flushed, Unflushed };
 
 // Writes through a temporary file in the same folder, flushed (unless told otherwise) and renamed
-// over the target, so a crash or a full disk leaves the previous file untouched. Throws on
-// failure.
+// over the target, so a crash or a full disk leaves the previous file untouched. The new file
+// keeps the permissions and, where allowed, the owner of the file it replaces. Throws on failure,
+// leaving nothing behind.
 void WriteFileAtomic(std::string_view path, std::string_view bytes,
                      TDurability durability = TDurability::Flushed);
+// The first half of WriteFileAtomic: the bytes written whole into a new temporary file in the
+// target's folder, with the permissions and, where allowed, the owner of the file at like (the
+// target when empty; 0666 & ~umask when it is missing); returns its path. Throws "Cannot create
+// file" or "Cannot write file" naming the target, leaving nothing behind.
+[[nodiscard]] std::string WriteTemporaryBeside(std::string_view target, std::string_view bytes,
+                                               TDurability durability, std::string_view like = {});
+// Makes the target hold the source's bytes, date and permissions in one step while the source
+// stays as it is: a second name of the source (a hard link) beside the target, or where the file
+// system has none a whole copy, is renamed over the target, so a failure at any point leaves the
+// target as it was. Nothing is done when both already name one file. Throws on failure.
+void KeepCopyOf(std::string_view source, std::string_view target,
+                TDurability durability = TDurability::Unflushed);
 // Flushes a written file to the disk; throws "Cannot write file" on failure.
 void FlushFileToDisk(std::string_view path);
 
@@ -96,14 +109,19 @@ void SetOthersWriteBits(std::string_view path, bool writable);
 [[nodiscard]] std::string JoinPath(std::string_view dir, std::string_view name);
 // Absolute, normalized form without resolving links ("a/./b/../c" → "/cwd/a/c").
 [[nodiscard]] std::string AbsolutePath(std::string_view path);
+// The file a path names once symbolic links are followed: the path itself when it is no link,
+// else its target, also when that does not exist (where a write through the link would create
+// it). Relative link targets are joined to the link's folder, not normalised.
+[[nodiscard]] std::string LinkTarget(std::string_view path);
 // Canonical path with links resolved, or nullopt when it does not exist.
 [[nodiscard]] std::optional<std::string> CanonicalPath(std::string_view path);
 
 // Value of an environment variable, or nullopt when unset.
 [[nodiscard]] std::optional<std::string> GetEnv(const char* name);
 
-// A private folder made with mkdtemp under $TMPDIR (else /tmp); removed with its content when the
-// owner goes away.
+// A private folder made with mkdtemp under $TMPDIR (else /tmp), named prefix + process id + "-" +
+// six characters; removed with its content when the owner goes away. The folders of the prefix
+// that a process which no longer runs left there go when a new one is made.
 class TTempFolder final {
 public:
     // prefix becomes the start of the folder name; throws when the folder cannot be made.

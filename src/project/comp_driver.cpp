@@ -131,8 +131,9 @@ void TComp::WriteModule(int kind, const TTextLines& output, int writeMode,
     const std::string name = GetModuleFileName(kind, true, false);
     const bool keepsEmptyCode =
         kind == ModuleKindCode && m_operatingSystemId.empty() && !m_notGenerateBeanModule;
+    // An empty result has no temporary file: those are made beside their destination once there
+    // is a text, so nothing in the temporary folder is the module's to delete.
     if (output.empty() && !keepsEmptyCode) {
-        ReleaseTempFile(sts, sts->TempDirAbs + name, false);
         return;
     }
     const auto error = std::find_if(ModuleOutputs.begin(), ModuleOutputs.end(),
@@ -141,13 +142,15 @@ void TComp::WriteModule(int kind, const TTextLines& output, int writeMode,
         ReportGenerationError(0, error->writeError);
         return;
     }
+    // Beside its destination, so that the commit replaces the module by a rename on one disk.
+    const std::string destination = sts->EventsDirAbs + name;
     const std::optional<std::string> temp =
-        SaveToTempFile(sts, output, sts->TempDirAbs + name, GetDeviceName());
+        SaveToTempFile(sts, output, destination, GetDeviceName());
     if (!temp) {
         ReportGenerationError(0, error->writeError);
         return;
     }
-    writtenFiles.emplace_back(*temp + "=" + sts->EventsDirAbs + name, writeMode);
+    writtenFiles.emplace_back(*temp + "=" + destination, writeMode);
     if (kind == ModuleKindAsembl && name.substr(0, name.rfind('.')) != GetDeviceName()) {
         projectFiles.emplace_back(sts->EventsDirAbs + name, 4);
     }

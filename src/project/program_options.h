@@ -50,10 +50,11 @@ struct TProgramOptions {
     // The environment file's date of the last web update (day number with fraction); 0 when
     // none was recorded for the configured address.
     double LastDateOfWebUpdate = 0;
-    // The desktop's workspace options.
-    bool AutosaveWithProject = false;
+    // The desktop's workspace options, at the values a desktop file without them reads: a project
+    // opened without a desktop file keeps one backup copy of each file saved from the editor.
+    bool AutosaveWithProject = true;
     bool AutosaveBeforeTool = false;
-    std::uint8_t NumberOfBackupCopies = 0;
+    std::uint8_t NumberOfBackupCopies = 1;
     bool AutoSaveDesktop = true;
     bool AutoOpenPropEdit = false;
     bool AutoConnectDevice = false;

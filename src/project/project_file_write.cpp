@@ -265,14 +265,27 @@ void TProject::SaveGenerationInfo(bool write) {
             }
         }
     }
-    (void)RemoveFile(undo);
-    if (!write) {
+    if (!write || !m_status->UndoCodeGeneration || !FileExists(file)) {
+        // No copy to make: an older one would take back another generation than the last.
+        (void)RemoveFile(undo);
+        if (write && !WriteFileWhole(lines, file)) {
+            throw std::runtime_error("Cannot write file \"" + file + "\"");
+        }
         return;
     }
-    if (m_status->UndoCodeGeneration && FileExists(file)) {
-        RenameFile(file, undo);
+    // The order keeps both names standing at every step: the new text is written whole beside
+    // the file, the undo copy is made of the old file while it is still there (replacing an
+    // older copy in one step), and only then does the new text replace the file. The file's
+    // date stays the end of this generation, which undo compares the modules with.
+    const std::optional<std::string> temp = WriteBesideWithRetry(JoinLines(lines), file);
+    if (!temp) {
+        throw std::runtime_error("Cannot write file \"" + file + "\"");
     }
-    if (!WriteFileWhole(lines, file)) {
+    if (!KeepCopyWithRetry(file, undo)) {
+        (void)RemoveFile(*temp);
+        throw std::runtime_error("Cannot write file \"" + undo + "\"");
+    }
+    if (!ReplaceWithRetry(*temp, file)) {
         throw std::runtime_error("Cannot write file \"" + file + "\"");
     }
 }

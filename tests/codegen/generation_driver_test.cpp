@@ -32,6 +32,7 @@
 
 #include "project/program_options.h"
 #include "support/current_project.h"
+#include "support/fake_clock.h"
 #include "support/recording_responder.h"
 #include "support/recording_shell.h"
 #include "support/recording_source_editor.h"
@@ -357,6 +358,36 @@ TEST_F(GenerationDriverTest, AnUnwritableDestinationFailsTheRunAndRecordsNoSucce
     EXPECT_TRUE(m_project->LastGenerationFailed());
     EXPECT_EQ(StampOf(info), infoStamp);
     EXPECT_TRUE(FileExists(Code("Blinky.c")));
+}
+
+// A module whose ".undo" copy cannot be made is not replaced, nor is any module after it: every
+// copy is made before the first module is replaced, so the run fails with nothing replaced and
+// says which copy failed; no temporary file is left beside the modules.
+TEST_F(GenerationDriverTest, AFailedUndoCopyReplacesNoModule) {
+    const test::TScopedFakeClock clock;
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    const std::string tally = Code(m_tally->GetDeviceName() + ".c");
+    const std::string info = m_project->GenerationInfoFileName();
+    const std::string lampBefore = ReadFileBytes(lamp);
+    const std::string tallyBefore = ReadFileBytes(tally);
+    const TFileStamp infoStamp = StampOf(info);
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\n/* lamp, second take */\n");
+    m_folder.Write("Install/Drivers/PulseTally.src", "%IMPLEMENTATION\n/* tally, second take */\n");
+    (void)RemoveFile(lamp + ".undo");
+    MakeDirectories(lamp + ".undo"); // no copy can take the place of a folder
+    EXPECT_FALSE(Generate());
+    EXPECT_EQ(ReadFileBytes(lamp), lampBefore);
+    EXPECT_EQ(ReadFileBytes(tally), tallyBefore);
+    const std::vector<std::string> complaints = Complaints();
+    EXPECT_TRUE(std::any_of(complaints.begin(), complaints.end(), [&](const std::string& c) {
+        return c.find("Error during writing into file: \"" + lamp + ".undo\"") != std::string::npos;
+    })) << ::testing::PrintToString(complaints);
+    EXPECT_TRUE(m_project->LastGenerationFailed());
+    EXPECT_EQ(StampOf(info), infoStamp);
+    for (const TDirEntry& entry : ListDirectory(m_project->Status().EventsDirAbs)) {
+        EXPECT_FALSE(entry.name.starts_with(".ds-")) << entry.name;
+    }
 }
 
 // An error in a template commits nothing, yet the signal list and the project information are

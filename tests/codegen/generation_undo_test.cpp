@@ -1,5 +1,7 @@
 #include "codegen/generation_undo.h"
 
+#include "codegen/generated_file_ops.h"
+
 #include "environment/generation_info.h"
 #include "foundation/ks_sts.h"
 #include "platform/file_system.h"
@@ -7,6 +9,8 @@
 #include "project/project.h"
 #include "template/compiler_desc.h"
 
+#include "support/disk_fault_scope.h"
+#include "support/fake_clock.h"
 #include "support/test_comp.h"
 #include "support/test_folder.h"
 
@@ -131,12 +135,49 @@ TEST_F(GenerationUndoTest, NothingWithoutAGeneratedCpuOrCompiler) {
 TEST_F(GenerationUndoTest, UndoCopyFollowsTheOption) {
     folder.Write("Code/Main.c.undo", "stale");
     folder.Write("Code/Main.c", "before");
-    KeepUndoCopy(project.Status(), folder.File("Code/Main.c"), folder.File("Code/Main.c"));
+    const std::string main = folder.File("Code/Main.c");
+    EXPECT_TRUE(KeepUndoCopy(project.Status(), main, main));
     EXPECT_EQ(Read("Code/Main.c.undo"), "before");
+    EXPECT_EQ(FileModTimeNs(main + ".undo"), FileModTimeNs(main));
+
+    // A file that did not exist before has no copy: a stale one would undo another generation.
+    folder.Write("Code/New.c.undo", "stale");
+    EXPECT_TRUE(
+        KeepUndoCopy(project.Status(), folder.File("Code/New.c"), folder.File("Code/New.c")));
+    EXPECT_FALSE(Exists("Code/New.c.undo"));
 
     project.Status().UndoCodeGeneration = false;
-    KeepUndoCopy(project.Status(), folder.File("Code/Main.c"), folder.File("Code/Main.c"));
+    EXPECT_TRUE(KeepUndoCopy(project.Status(), main, main));
     EXPECT_FALSE(Exists("Code/Main.c.undo"));
+}
+
+// A copy that cannot be made keeps the older one, is an error of the run and stops the commit:
+// no module is replaced after it, and nothing is left beside the files.
+TEST_F(GenerationUndoTest, AFailedCopyKeepsTheOlderOneAndStopsTheCommit) {
+    test::TScopedFakeClock clock;
+    folder.Write("Code/Main.c.undo", "older");
+    folder.Write("Code/Main.c", "before");
+    folder.Write("Code/Next.c", "next");
+    const std::string main = folder.File("Code/Main.c");
+    const TGenerationCommit commit;
+    {
+        const test::TDiskFaultScope disk(test::FailingDisk(DiskCallBit(TDiskCall::Link) |
+                                                           DiskCallBit(TDiskCall::Open) |
+                                                           DiskCallBit(TDiskCall::Rename)));
+        EXPECT_FALSE(KeepUndoCopy(project.Status(), main, main));
+    }
+    EXPECT_EQ(Read("Code/Main.c.undo"), "older");
+    EXPECT_TRUE(TGenerationCommit::HasStopped());
+    EXPECT_EQ(project.Status().ErrorReport().ErrorCount(), 1);
+
+    folder.Write("Code/Next.new", "new");
+    EXPECT_FALSE(
+        MoveIntoPlace(project.Status(), folder.File("Code/Next.new"), folder.File("Code/Next.c")));
+    EXPECT_EQ(Read("Code/Next.c"), "next");
+    EXPECT_EQ(project.Status().ErrorReport().ErrorCount(), 2);
+    for (const TDirEntry& entry : ListDirectory(folder.File("Code"))) {
+        EXPECT_FALSE(entry.name.starts_with(".ds-")) << entry.name;
+    }
 }
 
 TEST_F(GenerationUndoTest, RestoreWithoutCopyKeepsTheFile) {

@@ -37,6 +37,11 @@ public:
         files[temp] = {std::string(bytes), ++clock};
         return temp;
     }
+    void KeepCopy(std::string_view path, std::string_view copy) override {
+        log.push_back("copy " + std::string(path) + " " + std::string(copy));
+        files[std::string(copy)] = files.at(std::string(path));
+    }
+    void Replace(std::string_view temp, std::string_view path) override { Rename(temp, path); }
     void Rename(std::string_view from, std::string_view to) override {
         log.push_back("rename " + std::string(from) + " " + std::string(to));
         files[std::string(to)] = files.at(std::string(from));

@@ -563,21 +563,48 @@ TEST(DataFiles, AMoveDeclinedOnceSendsTheRestOfTheRunToTheErrorsWindow) {
     SetCurrentStatus(&status);
     THeadlessResponder responder([](std::string_view) {});
     TMessageResponderScope scope(responder);
+    const test::TScopedFakeClock clock;
     {
         const TFileMoveRun run;
         responder.Script(ModalNo);
         EXPECT_FALSE(MoveFileWithRetry(first.dir.File("a.txt"), first.file));
         EXPECT_FALSE(MoveFileWithRetry(second.dir.File("b.txt"), second.file));
+        // A write that fails in the same run asks no more either.
+        EXPECT_FALSE(SaveStringsAsking({"x"}, second.file));
     }
     ASSERT_EQ(responder.Requests().size(), 1u);
     EXPECT_EQ(responder.Requests()[0].defaultButton, ModalNo);
-    EXPECT_EQ(status.ErrorReport().ErrorCount(), 1);
+    EXPECT_EQ(status.ErrorReport().ErrorCount(), 2);
     // The next run asks again.
     {
         const TFileMoveRun run;
         EXPECT_FALSE(MoveFileWithRetry(second.dir.File("b.txt"), second.file));
     }
     EXPECT_EQ(responder.Requests().size(), 2u);
+    SetCurrentStatus(previous);
+}
+
+// A write declined once counts as an error of its run, and the later failed writes and moves of
+// that run go to the Errors window without a box.
+TEST(DataFiles, AWriteDeclinedOnceSendsTheRestOfTheRunToTheErrorsWindow) {
+    TLockedTarget target;
+    TLockedTarget other;
+    target.dir.Write("a.txt", "a");
+    TKS_Sts status;
+    TKS_Sts* const previous = CurrentStatus();
+    SetCurrentStatus(&status);
+    THeadlessResponder responder([](std::string_view) {});
+    TMessageResponderScope scope(responder);
+    const test::TScopedFakeClock clock;
+    {
+        const TFileMoveRun run;
+        responder.Script(ModalNo);
+        EXPECT_FALSE(SaveStringsAsking({"signals"}, target.file));
+        EXPECT_FALSE(SaveStringsAsking({"settings"}, other.file));
+        EXPECT_FALSE(MoveFileWithRetry(target.dir.File("a.txt"), target.file));
+    }
+    EXPECT_EQ(responder.Requests().size(), 1u);
+    EXPECT_EQ(status.ErrorReport().ErrorCount(), 3);
     SetCurrentStatus(previous);
 }
 

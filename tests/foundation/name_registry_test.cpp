@@ -134,7 +134,7 @@ TEST(NameRegistry, TemporaryFilesAreDeletedWithTheirStatusRecord) {
         ASSERT_TRUE(name.has_value());
         made = *name;
         EXPECT_EQ(ReadFileBytes(made), "line\n");
-        EXPECT_EQ(made.rfind(dir.File("Code/ks"), 0), 0u);
+        EXPECT_EQ(made.rfind(dir.File("Code/.ds-"), 0), 0u) << made;
         RegisterTempFile(reg, dir.File("registered.txt"));
         RegisterTempFile(reg, dir.File("REGISTERED.TXT"));
         RegisterTempFile(reg, dir.File("gone.txt"));

@@ -1,13 +1,22 @@
 #include "platform/file_system.h"
+#include "platform/unique_file.h"
+#include "support/disk_fault_scope.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace ds {
 namespace {
@@ -78,6 +87,132 @@ TEST(FileSystem, TempFolderIsRemovedWithItsOwner) {
         EXPECT_TRUE(DirectoryExists(path));
     }
     EXPECT_FALSE(DirectoryExists(path));
+}
+
+unsigned ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777U : 0U;
+}
+
+// The names in a folder that a process of ours made as temporary files.
+std::vector<std::string> Temporaries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const TDirEntry& entry : ListDirectory(folder)) {
+        if (entry.name.starts_with(TemporaryMark)) {
+            names.push_back(entry.name);
+        }
+    }
+    return names;
+}
+
+// A replaced file keeps its permissions: a private file stays private, a script runnable.
+TEST(FileSystem, AtomicWriteKeepsThePermissionsOfTheFileItReplaces) {
+    test::TTestFolder dir;
+    for (const unsigned mode : {0600U, 0755U, 0640U}) {
+        SCOPED_TRACE(mode);
+        dir.Write("f", "old");
+        ASSERT_EQ(::chmod(dir.File("f").c_str(), mode), 0);
+        WriteFileAtomic(dir.File("f"), "new");
+        EXPECT_EQ(dir.Read("f"), "new");
+        EXPECT_EQ(ModeOf(dir.File("f")), mode);
+    }
+}
+
+// The copy stands whole beside its target before it replaces it in one step; a second name of
+// the source costs no space, and where there is none the bytes are copied with their date and
+// permissions. A failure leaves the older target and nothing beside it.
+TEST(FileSystem, KeepCopyReplacesTheTargetOnlyByAWholeCopy) {
+    test::TTestFolder dir;
+    dir.Write("a.c", "source");
+    ASSERT_EQ(::chmod(dir.File("a.c").c_str(), 0640), 0);
+    SetFileModTimeNs(dir.File("a.c"), 1'600'000'000'000'000'000);
+    struct Row {
+        const char* name;
+        std::uint32_t failing; // kinds of disk call that fail
+        bool copied;
+    };
+    const Row rows[] = {
+        {"hard_link", 0, true},
+        {"copy_where_links_fail", DiskCallBit(TDiskCall::Link), true},
+        {"nothing_when_the_rename_fails",
+         DiskCallBit(TDiskCall::Link) | DiskCallBit(TDiskCall::Rename), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dir.Write("a.c.undo", "older");
+        std::string error;
+        {
+            const test::TDiskFaultScope faults(test::FailingDisk(row.failing));
+            try {
+                KeepCopyOf(dir.File("a.c"), dir.File("a.c.undo"));
+            } catch (const std::runtime_error& e) {
+                error = e.what();
+            }
+        }
+        EXPECT_EQ(error.empty(), row.copied) << error;
+        EXPECT_EQ(dir.Read("a.c.undo"), row.copied ? "source" : "older");
+        if (row.copied) {
+            EXPECT_EQ(FileModTimeNs(dir.File("a.c.undo")), FileModTimeNs(dir.File("a.c")));
+            EXPECT_EQ(ModeOf(dir.File("a.c.undo")), 0640U);
+        }
+        EXPECT_EQ(dir.Read("a.c"), "source");
+        EXPECT_TRUE(Temporaries(dir.Path()).empty());
+    }
+    // Two names of one file already: nothing to do, and no name is lost.
+    KeepCopyOf(dir.File("a.c"), dir.File("a.c.undo"));
+    KeepCopyOf(dir.File("a.c"), dir.File("a.c.undo"));
+    EXPECT_EQ(dir.Read("a.c.undo"), "source");
+    EXPECT_TRUE(Temporaries(dir.Path()).empty());
+}
+
+// A process id that no process has: a child that has ended and been waited for.
+long DeadProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// Temporary files and folders of a process that died go when a later process sweeps; those of
+// live processes, other names and another user's files stay.
+TEST(FileSystem, TheTemporariesOfADeadProcessAreRemoved) {
+    test::TTestFolder dir;
+    const std::string dead = std::to_string(DeadProcessId());
+    const std::string live = std::to_string(::getppid());
+    const std::string self = std::to_string(::getpid());
+    for (const std::string& name : {".ds-" + dead + "-abcdef.tmp", ".ds-" + live + "-abcdef.tmp",
+                                    ".ds-" + self + "-abcdef.tmp", ".ds-" + dead + "-abcdef.txt",
+                                    std::string(".ds-write-abcdef"), std::string("Main.c")}) {
+        dir.Write("Code/" + name, "x");
+    }
+    RemoveDeadTemporaries(dir.File("Code"));
+    std::vector<std::string> left;
+    for (const TDirEntry& entry : ListDirectory(dir.File("Code"))) {
+        left.push_back(entry.name);
+    }
+    std::vector<std::string> kept = {".ds-" + dead + "-abcdef.txt", ".ds-" + live + "-abcdef.tmp",
+                                     ".ds-" + self + "-abcdef.tmp", ".ds-write-abcdef", "Main.c"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
+
+    dir.Write("Tmp/ds-unit-" + dead + "-abcdef/inner", "x");
+    dir.Write("Tmp/ds-unit-" + live + "-abcdef/inner", "x");
+    const std::optional<std::string> before = GetEnv("TMPDIR");
+    ::setenv("TMPDIR", dir.File("Tmp").c_str(), 1);
+    {
+        const TTempFolder made("ds-unit-");
+        EXPECT_EQ(made.Path().rfind(dir.File("Tmp/ds-unit-" + self + "-"), 0), 0u);
+        EXPECT_FALSE(DirectoryExists(dir.File("Tmp/ds-unit-" + dead + "-abcdef")));
+        EXPECT_TRUE(DirectoryExists(dir.File("Tmp/ds-unit-" + live + "-abcdef")));
+    }
+    if (before) {
+        ::setenv("TMPDIR", before->c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
 }
 
 TEST(FileSystem, SetsAndClearsOnlyTheOwnersWriteBit) {

@@ -5,23 +5,26 @@
 
 #include <string>
 
+#include <unistd.h>
+
 namespace ds {
 namespace {
 
-// The writer fills a fresh file with exactly the bytes, and a file of ours that holds bytes
-// already (a retried write) loses the old ones: no tail of a longer text stays behind.
-TEST(UniqueFile, WritesExactlyTheBytesIntoAFreshOrAnUsedFile) {
+// A temporary file is hidden, carries the process id, and holds exactly the bytes written; a
+// folder that cannot hold it gives none.
+TEST(UniqueFile, MakesAHiddenFileOfTheProcessWithTheBytes) {
     test::TTestFolder dir;
-    const auto name = CreateUniqueFile(dir.Path(), "Mkfl");
+    bool written = false;
+    const auto name = CreateUniqueFile(dir.Path(), "Mkfl", "text\n", written);
     ASSERT_TRUE(name.has_value());
-    EXPECT_EQ(name->substr(name->size() - 4), ".tmp");
+    EXPECT_TRUE(written);
     const std::string file = name->substr(dir.Path().size() + 1);
-    EXPECT_EQ(dir.Read(file), "");
-    ASSERT_TRUE(WriteUniqueFile(*name, "a longer first text\n"));
-    EXPECT_EQ(dir.Read(file), "a longer first text\n");
-    ASSERT_TRUE(WriteUniqueFile(*name, "short\n"));
-    EXPECT_EQ(dir.Read(file), "short\n");
-    EXPECT_FALSE(WriteUniqueFile(dir.File("missing/x.tmp"), "x"));
+    EXPECT_EQ(file.rfind(".ds-" + std::to_string(::getpid()) + "-Mkfl", 0), 0u) << file;
+    EXPECT_EQ(file.substr(file.size() - 4), ".tmp");
+    EXPECT_EQ(TemporaryOwner(file, TemporaryMark), ::getpid());
+    EXPECT_EQ(dir.Read(file), "text\n");
+    EXPECT_FALSE(CreateUniqueFile(dir.File("missing"), "x", "x", written).has_value());
+    EXPECT_FALSE(written);
 }
 
 } // namespace

@@ -83,7 +83,8 @@ TEST_F(CompDriver, ModulesGoToTemporaryFiles) {
     EXPECT_EQ(Destination(written[1]), sts->EventsDirAbs + "TI1.c");
     EXPECT_EQ(written[0].second, 1);
     const std::string temp = written[0].first.substr(0, written[0].first.find('='));
-    EXPECT_EQ(temp.rfind(sts->TempDirAbs, 0), 0u) << temp;
+    // Beside its destination, so that the commit moves it in place on one disk.
+    EXPECT_EQ(temp.rfind(sts->EventsDirAbs + ".ds-", 0), 0u) << temp;
     EXPECT_NE(ReadFileBytes(temp).find("void TI1_Init(void);"), std::string::npos);
     // The extra file: its own write mode and a place among the project's files.
     EXPECT_EQ(written[2].second, 3);

@@ -18,8 +18,10 @@
 
 #include "items/items_test_support.h"
 #include "project/project_test_support.h"
+#include "support/disk_fault_scope.h"
 #include "support/fake_clock.h"
 #include "support/options_test_environment.h"
+#include "support/recording_responder.h"
 
 #include <gtest/gtest.h>
 
@@ -650,6 +652,51 @@ TEST_F(GenerationInfoTest, KeepsTheUndoCopyWhenAsked) {
     project.Status().Compiler = nullptr;
     EXPECT_THROW(project.SaveGenerationInfo(true), std::runtime_error);
     EXPECT_TRUE(project.LoadGenerationInfo());
+}
+
+// Whichever call of the rewrite fails, the information is its old text or its new one and its
+// copy stands, the old information or the older copy; nothing is left beside them.
+TEST_F(GenerationInfoTest, AFailingDiskLeavesTheInformationAndItsCopy) {
+    project.Status().UndoCodeGeneration = true;
+    project.SaveGenerationInfo(true);
+    project.SetModificationStamp(6);
+    project.SaveGenerationInfo(true);
+    const std::string older = env.folder.Read("Demo.GEN.undo");
+    const std::string old = env.folder.Read("Demo.GEN");
+    project.SetModificationStamp(7);
+    const test::TScopedFakeClock clock;
+    const test::TRecordingResponder no(ModalNo);
+    ArmDiskFaults(TDiskFaultPlan{});
+    project.SaveGenerationInfo(true);
+    const std::uint64_t calls = DiskCallCount();
+    ArmDiskFaults(std::nullopt);
+    const std::string fresh = env.folder.Read("Demo.GEN");
+    ASSERT_GE(calls, 4U); // the temporary file, its write, the copy and the rename
+    for (std::uint64_t at = 1; at <= calls; ++at) {
+        SCOPED_TRACE(at);
+        env.folder.Write("Demo.GEN", old);
+        env.folder.Write("Demo.GEN.undo", older);
+        bool thrown = false;
+        {
+            // A disk that fails from that call on, though it still deletes.
+            const test::TDiskFaultScope faults(TDiskFaultPlan{
+                at, TDiskFaultPlan::TKind::FailFromThere, EIO, ~DiskCallBit(TDiskCall::Remove)});
+            try {
+                project.SaveGenerationInfo(true);
+            } catch (const std::runtime_error&) {
+                thrown = true;
+            }
+        }
+        EXPECT_TRUE(thrown);
+        const std::string now = env.folder.Read("Demo.GEN");
+        const std::string copy = env.folder.Read("Demo.GEN.undo");
+        EXPECT_TRUE(now == old || now == fresh);
+        EXPECT_TRUE(copy == older || copy == old);
+        EXPECT_TRUE(now == old || copy == old) << "the replaced text has its copy";
+        for (const TDirEntry& entry : ListDirectory(env.folder.Path())) {
+            EXPECT_FALSE(entry.name.starts_with(".ds-")) << entry.name;
+        }
+    }
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 copy of the sample project's folder; a missing project file given to the open call comes back
 as an error reply at once (no question waits on the screen), and so does a file that is no
 project; a client opens the sample, reads its ID, asks for a generation and hears "generated";
-closing the program over the modified project is refused with the question in the reply; after a
-save the project is closed, leaves the project list and is listed once when opened again; then
-the program closes over the bus (exit code 0).
+closing the program or the project over the modified project is refused with the question in the
+reply; after a save the project is closed, leaves the project list and is listed once when opened
+again; then the program closes over the bus (exit code 0).
 
 Run under dbus-run-session, which gives the run a session bus of its own."""
 
@@ -149,6 +149,16 @@ def main():
         time.sleep(1)
         if program.poll() is not None or not name_has_owner():
             raise RuntimeError("the program ended although its close was refused")
+
+        # Closing the modified project alone is refused the same way: its question runs inside
+        # the call and is the error reply, and the project stays open and listed.
+        error = gdbus_error(project, "org.dadarev.Studio.Project.close", "0", timeout=30)
+        if ("org.dadarev.Studio.Error.Failed" not in error or
+                "Save current project before closing?" not in error):
+            raise RuntimeError(f"unexpected project close reply: {error}")
+        time.sleep(1)
+        if project not in gdbus_call("/Application", "org.dadarev.Studio.Application.projects"):
+            raise RuntimeError("the project closed although its close was refused")
 
         # Activating the current project answers; it is listed once.
         gdbus_call(project, "org.dadarev.Studio.Project.activate")

@@ -10,11 +10,10 @@
 #include "foundation/headless_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
-#include "platform/file_system.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
+#include "shell/batch_test_run.h"
 #include "shell/command_line.h"
-#include "shell/model_auto_test_project.h"
 #include "shell/project_auto_test.h"
 #include "shell/tool_gen_services.h"
 
@@ -26,9 +25,6 @@
 
 namespace {
 
-constexpr int ExitClean = 0;
-constexpr int ExitErrors = 1;
-constexpr int ExitWrongCommandLine = 2;
 constexpr const char* NothingTested = "The command line is wrong: nothing was tested";
 
 void PrintError(const std::string& text) {
@@ -58,7 +54,7 @@ int Run(const std::vector<std::string>& parameters) {
     }
     if (!line.messages.empty()) {
         PrintError(NothingTested);
-        return ExitWrongCommandLine;
+        return ds::BatchExitWrongCommandLine;
     }
     const std::string chosenRoot = ds::UserDataRoot();
     const std::unique_ptr<ds::TModelServices> model =
@@ -71,24 +67,7 @@ int Run(const std::vector<std::string>& parameters) {
     ds::TAutoTestOptions options;
     options.startFolder = line.startFolder.value_or(ds::UserDataRoot() + "Projects/");
     options.stopOnErrors = line.stopOnErrors;
-    if (!ds::DirectoryExists(options.startFolder)) {
-        PrintError("The folder of the projects to test does not exist: \"" + options.startFolder +
-                   "\"");
-        return ExitWrongCommandLine;
-    }
-    ds::TModelAutoTestProject project(ErrorWindowLines);
-    ds::TNullAutoTestWaitWindow wait;
-    ds::TProjectAutoTest run(project, wait, options);
-    const bool ran = run.TestAllProjects();
-    (void)project.CloseProject();
-    for (const std::string& entry : run.Protocol()) {
-        std::printf("%s\n", entry.c_str());
-    }
-    if (!ran) {
-        PrintError("The current project could not be closed; nothing was tested");
-        return ExitErrors;
-    }
-    return run.ErrorsFound() == 0 && !run.Stopped() ? ExitClean : ExitErrors;
+    return ds::TestProjectTree(options, ErrorWindowLines);
 }
 
 } // namespace
@@ -101,6 +80,6 @@ int main(int argc, char** argv) {
         // The start of the model failed (a broken configuration) or the run met a fault it could
         // not report for one project.
         PrintError(e.what());
-        return ExitWrongCommandLine;
+        return ds::BatchExitWrongCommandLine;
     }
 }

@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QMetaType>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -138,6 +139,7 @@ TKSDBusServer::TKSDBusServer(TKSApplication& application, QObject* parent)
 
 TKSDBusServer::~TKSDBusServer() {
     m_projects.clear();
+    m_closed.clear();
     if (m_registered) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterObject(QStringLiteral("/Application"));
@@ -186,7 +188,7 @@ void TKSDBusServer::ProjectOpened(IKSProject& project) {
         return;
     }
     const QString path = QStringLiteral("/Project/%1").arg(m_nextProject++);
-    auto object = std::make_unique<TKSDBusProject>(shared, path);
+    auto object = std::make_unique<TKSDBusProject>(shared, path, closeProjectNow);
     QDBusConnection::sessionBus().registerObject(
         path, object.get(), QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals);
     (void)shared->setEventHandler(std::make_shared<TProjectSignals>(object.get()));
@@ -200,7 +202,9 @@ void TKSDBusServer::ProjectClosed(const IKSProject* project) {
         return;
     }
     QDBusConnection::sessionBus().unregisterObject(it->second->Path());
+    m_closed.push_back(std::move(it->second));
     m_projects.erase(it);
+    QTimer::singleShot(0, this, [this] { m_closed.clear(); });
 }
 
 bool TKSDBusServer::Succeeded(THResult result) {
@@ -253,8 +257,9 @@ QList<QDBusObjectPath> TKSDBusServer::projects() {
     return paths;
 }
 
-TKSDBusProject::TKSDBusProject(std::shared_ptr<IKSProject> project, QString path)
-    : m_project(std::move(project)), m_path(std::move(path)) {}
+TKSDBusProject::TKSDBusProject(std::shared_ptr<IKSProject> project, QString path,
+                               const TCloseProjectNow& closeNow)
+    : m_project(std::move(project)), m_path(std::move(path)), m_closeNow(closeNow) {}
 
 TKSDBusProject::~TKSDBusProject() = default;
 
@@ -264,6 +269,19 @@ bool TKSDBusProject::Succeeded(THResult result) {
 
 void TKSDBusProject::close(int saveProject) {
     const TUnattendedCall unattended(*this);
+    // The save and the close question run inside the call: a declined question (a modified
+    // project) is the reply, and the project stays open.
+    if (m_closeNow) {
+        const std::optional<bool> closed = m_closeNow(*m_project, saveProject != 0);
+        if (!closed) {
+            (void)unattended.Failed(NotCurrentText);
+        } else if (!*closed) {
+            (void)unattended.Failed("The project did not close");
+        } else {
+            (void)unattended.Succeeded(S_OK);
+        }
+        return;
+    }
     const THResult result = m_project->close(saveProject);
     if (result == E_FAIL) {
         (void)unattended.Failed(NotCurrentText);

@@ -16,12 +16,19 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace ds {
 
 inline constexpr char DBusServiceName[] = "org.dadarev.Studio";
 
 class TKSDBusProject;
+
+// Closes a project inside a bus call: nullopt when it is not the current project (only that one
+// may be closed this way), false when the close was refused (its question declined), true when
+// it closed. save: the project is saved first.
+using TCloseProjectNow = std::function<std::optional<bool>(const IKSProject& project, bool save)>;
 
 class TKSDBusServer final : public QObject, protected QDBusContext {
     Q_OBJECT
@@ -42,6 +49,8 @@ public:
     // Closes the program inside the call, asking its close question; false when it was
     // refused. Unset: close posts the close as in-process clients do.
     std::function<bool()> closeNow;
+    // The same for a project's close. Unset: the project posts its close.
+    TCloseProjectNow closeProjectNow;
 
 public Q_SLOTS:
     void close();
@@ -61,6 +70,9 @@ private:
     bool m_registered = false;
     int m_nextProject = 1;
     std::map<const IKSProject*, std::unique_ptr<TKSDBusProject>> m_projects;
+    // Objects of closed projects, kept until the event loop runs again: a project closed inside
+    // its own object's call must not take the object away under that call.
+    std::vector<std::unique_ptr<TKSDBusProject>> m_closed;
 };
 
 class TKSDBusProject final : public QObject, protected QDBusContext {
@@ -68,7 +80,8 @@ class TKSDBusProject final : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.dadarev.Studio.Project")
 
 public:
-    TKSDBusProject(std::shared_ptr<IKSProject> project, QString path);
+    TKSDBusProject(std::shared_ptr<IKSProject> project, QString path,
+                   const TCloseProjectNow& closeNow);
     ~TKSDBusProject() override;
     TKSDBusProject(const TKSDBusProject&) = delete;
     TKSDBusProject& operator=(const TKSDBusProject&) = delete;
@@ -97,6 +110,7 @@ private:
 
     std::shared_ptr<IKSProject> m_project;
     QString m_path;
+    const TCloseProjectNow& m_closeNow;
 };
 
 } // namespace ds

@@ -31,6 +31,7 @@
 #include "platform/file_system.h"
 #include "platform/main_thread_calls.h"
 #include "project/project.h"
+#include "project/project_std.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -173,6 +174,9 @@ public:
             m_dbus.reset();
         } else {
             m_dbus->closeNow = [this] { return m_panel.close(); };
+            m_dbus->closeProjectNow = [this](const IKSProject& project, bool save) {
+                return CloseProjectNow(project, save);
+            };
         }
         m_application.onProjectOpened = [this](IKSProject& project) {
             if (m_dbus) {
@@ -269,6 +273,21 @@ public:
             [this] { return errorLines ? errorLines() : std::vector<std::string>(); },
             std::move(shell));
         (void)m_testRun.TestAllProjects(project, m_testWait);
+    }
+
+    // A bus client's close of a project, as the posted commands would run it: only the current
+    // project, saved first when asked, then closed after its question.
+    std::optional<bool> CloseProjectNow(const IKSProject& project, bool save) {
+        TProjectStd* current = m_services.CurrentProject();
+        if (current == nullptr || current->Automation().get() != &project) {
+            return std::nullopt;
+        }
+        TMainPanelPresenter& presenter = m_panel.Presenter();
+        if (presenter.RefusesRequests() ||
+            (save && !presenter.RunCommand(TShellCommand::SaveProject, CurrentClock().NowMs()))) {
+            return false;
+        }
+        return m_services.Files().CloseProject(true);
     }
 
     // IKSApplicationHost

@@ -43,6 +43,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -451,6 +454,53 @@ TEST_F(EditorCommandsProgram, OpenFileAtCursorTakesTheNameUnderTheCaret) {
                                            : std::vector<std::string>{});
     }
     chooseFile.clear();
+}
+
+// Save from the program's editor keeps what the file was on the disk: a private file stays
+// private and a script runnable, and a file opened through a symbolic link is written where the
+// link points, the link staying a link. Without a desktop file the first save keeps the former
+// text as one backup copy beside the name opened.
+TEST_F(EditorCommandsProgram, SaveKeepsPermissionsAndWritesThroughALink) {
+    struct Row {
+        const char* name;
+        unsigned mode;
+        const char* target; // the file a link names, relative to Src/; "" for no link
+    };
+    const Row rows[] = {
+        {"secret.c", 0600, ""},
+        {"run.sh", 0755, ""},
+        {"link.c", 0640, "real/target.c"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string opened = setUp.folder.File(std::string("Src/") + row.name);
+        const std::string file =
+            *row.target == 0 ? opened : setUp.folder.File(std::string("Src/") + row.target);
+        setUp.folder.Write(file.substr(setUp.folder.Path().size() + 1), "old\n");
+        ASSERT_EQ(::chmod(file.c_str(), row.mode), 0);
+        if (*row.target != 0) {
+            ASSERT_EQ(::symlink(row.target, opened.c_str()), 0);
+        }
+        ASSERT_TRUE(SourceEditor().OpenInEditor(opened, -1, true));
+        TEditorWin& window = *SourceEditorWindow(host.SourceEditor());
+        window.Control()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
+        window.Control()->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 4UL,
+                                        static_cast<const char*>("new "));
+        Trigger(window, "&Save");
+        EXPECT_EQ(ReadFileBytes(file), "new old\n");
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777U, row.mode);
+        ASSERT_EQ(::lstat(opened.c_str(), &info), 0);
+        EXPECT_EQ(S_ISLNK(info.st_mode), *row.target != 0);
+        const std::string name = row.name;
+        const std::string backup = setUp.folder.File("Src/" + name.substr(0, name.find('.')) +
+                                                     ".~" + name.substr(name.find('.') + 1) + "0");
+        EXPECT_EQ(ReadFileBytes(backup), "old\n");
+        ASSERT_EQ(::lstat(backup.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+    }
+    EXPECT_TRUE(questions.empty()) << ::testing::PrintToString(questions);
 }
 
 // Bean methods dragged from the sample project's tree: the drag carries the call, the editor
