@@ -12,7 +12,7 @@
 
 namespace ds {
 
-enum class TDiskCall : std::uint8_t { Open, Write, Flush, Rename, Link, Remove };
+enum class TDiskCall : std::uint8_t { Open, Write, Flush, Rename, Remove };
 
 // Bit of a call kind in TDiskFaultPlan::kinds.
 [[nodiscard]] constexpr std::uint32_t DiskCallBit(TDiskCall call) noexcept {

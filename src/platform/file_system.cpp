@@ -139,26 +139,6 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes, TDurability 
     }
 }
 
-// A second name of the source beside the target, or "" where the file system has no hard links
-// (or refuses one).
-static std::string LinkBeside(const std::string& source, const std::string& target) {
-    const std::string folder = FolderOf(target);
-    RemoveDeadTemporariesOnce(folder);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = NewTemporaryName(folder, "");
-        if (DiskFault(TDiskCall::Link, name) != 0) {
-            return {};
-        }
-        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            return name;
-        }
-        if (errno != EEXIST) {
-            return {};
-        }
-    }
-    return {};
-}
-
 void KeepCopyOf(std::string_view source, std::string_view target, TDurability durability) {
     const std::string from(source);
     const std::string to(target);
@@ -171,14 +151,12 @@ void KeepCopyOf(std::string_view source, std::string_view target, TDurability du
         ::stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
         return;
     }
-    // A link costs no space and keeps bytes, date and permissions as they are; the copy keeps
-    // them by hand. Either stands whole beside the target before it replaces the target.
-    std::string temp = LinkBeside(from, to);
-    if (temp.empty()) {
-        temp = WriteTemporaryBeside(to, ReadFileBytes(from), durability, from);
-        const timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
-        (void)::utimensat(AT_FDCWD, temp.c_str(), times, 0);
-    }
+    // A copy, never a hard link: a link would change the source's status time, which tells a
+    // rewritten file, and would tie the kept copy to any later write in place of the source.
+    // The copy keeps bytes, date and permissions and stands whole before it replaces the target.
+    const std::string temp = WriteTemporaryBeside(to, ReadFileBytes(from), durability, from);
+    const timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
+    (void)::utimensat(AT_FDCWD, temp.c_str(), times, 0);
     if (const int err = Rename(temp, to); err != 0) {
         (void)Unlink(temp);
         throw std::runtime_error(OsErrorText("Cannot write file", target, err));

@@ -161,8 +161,7 @@ TEST_F(GenerationUndoTest, AFailedCopyKeepsTheOlderOneAndStopsTheCommit) {
     const std::string main = folder.File("Code/Main.c");
     const TGenerationCommit commit;
     {
-        const test::TDiskFaultScope disk(test::FailingDisk(DiskCallBit(TDiskCall::Link) |
-                                                           DiskCallBit(TDiskCall::Open) |
+        const test::TDiskFaultScope disk(test::FailingDisk(DiskCallBit(TDiskCall::Open) |
                                                            DiskCallBit(TDiskCall::Rename)));
         EXPECT_FALSE(KeepUndoCopy(project.Status(), main, main));
     }

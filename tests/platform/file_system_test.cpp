@@ -118,9 +118,9 @@ TEST(FileSystem, AtomicWriteKeepsThePermissionsOfTheFileItReplaces) {
     }
 }
 
-// The copy stands whole beside its target before it replaces it in one step; a second name of
-// the source costs no space, and where there is none the bytes are copied with their date and
-// permissions. A failure leaves the older target and nothing beside it.
+// The copy stands whole beside its target before it replaces it in one step, with the source's
+// date and permissions; the source is left as it was, down to its status time, which tells a
+// rewritten file. A failure leaves the older target and nothing beside it.
 TEST(FileSystem, KeepCopyReplacesTheTargetOnlyByAWholeCopy) {
     test::TTestFolder dir;
     dir.Write("a.c", "source");
@@ -132,14 +132,15 @@ TEST(FileSystem, KeepCopyReplacesTheTargetOnlyByAWholeCopy) {
         bool copied;
     };
     const Row rows[] = {
-        {"hard_link", 0, true},
-        {"copy_where_links_fail", DiskCallBit(TDiskCall::Link), true},
-        {"nothing_when_the_rename_fails",
-         DiskCallBit(TDiskCall::Link) | DiskCallBit(TDiskCall::Rename), false},
+        {"copy", 0, true},
+        {"nothing_when_the_write_fails", DiskCallBit(TDiskCall::Write), false},
+        {"nothing_when_the_rename_fails", DiskCallBit(TDiskCall::Rename), false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         dir.Write("a.c.undo", "older");
+        struct stat before {};
+        ASSERT_EQ(::stat(dir.File("a.c").c_str(), &before), 0);
         std::string error;
         {
             const test::TDiskFaultScope faults(test::FailingDisk(row.failing));
@@ -156,10 +157,16 @@ TEST(FileSystem, KeepCopyReplacesTheTargetOnlyByAWholeCopy) {
             EXPECT_EQ(ModeOf(dir.File("a.c.undo")), 0640U);
         }
         EXPECT_EQ(dir.Read("a.c"), "source");
+        struct stat after {};
+        ASSERT_EQ(::stat(dir.File("a.c").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+        EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+        EXPECT_EQ(after.st_nlink, 1U);
         EXPECT_TRUE(Temporaries(dir.Path()).empty());
     }
     // Two names of one file already: nothing to do, and no name is lost.
-    KeepCopyOf(dir.File("a.c"), dir.File("a.c.undo"));
+    ASSERT_EQ(::unlink(dir.File("a.c.undo").c_str()), 0);
+    ASSERT_EQ(::link(dir.File("a.c").c_str(), dir.File("a.c.undo").c_str()), 0);
     KeepCopyOf(dir.File("a.c"), dir.File("a.c.undo"));
     EXPECT_EQ(dir.Read("a.c.undo"), "source");
     EXPECT_TRUE(Temporaries(dir.Path()).empty());

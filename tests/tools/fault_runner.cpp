@@ -89,7 +89,7 @@ std::optional<TDiskFaultPlan> PlanOf(const std::string& text) {
     return plan;
 }
 
-constexpr const char* CallNames[] = {"open", "write", "flush", "rename", "link", "remove"};
+constexpr const char* CallNames[] = {"open", "write", "flush", "rename", "remove"};
 
 void WriteCalls(const std::string& file) {
     std::ofstream out(file);
