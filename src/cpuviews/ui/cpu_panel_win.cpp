@@ -94,7 +94,7 @@ TCpuPanelWin::TCpuPanelWin(std::function<TProject*()> project, const TProgramOpt
     setMinimumSize(300, 300);
     // The first size leaves a 32-lead package room for its pin names and resource bar, and fits
     // the free area of the default arrangement on a 1600 by 1000 screen.
-    resize(760, 660);
+    resize(800, 700);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

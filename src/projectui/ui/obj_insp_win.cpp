@@ -37,7 +37,8 @@ namespace ds {
 
 namespace {
 
-constexpr int DefaultWidth = 400;
+// Wide enough that a third of it holds a vector name or a long property value whole.
+constexpr int DefaultWidth = 500;
 constexpr int DefaultHeight = 520;
 constexpr int ToolBarMargin = 2;
 constexpr int ToolBarSpacing = 2;
@@ -130,6 +131,9 @@ TObjInspWin::TObjInspWin(const TInspectorControlMaker& makeControl, QWidget* par
 
     m_tabs = new QTabBar(this);
     m_tabs->setDrawBase(false);
+    // A page name is never cut to "Debu…": a bar too short for all of them scrolls instead.
+    m_tabs->setElideMode(Qt::ElideNone);
+    m_tabs->setUsesScrollButtons(true);
     m_tabs->hide();
     layout->addWidget(m_tabs);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {

@@ -20,6 +20,7 @@
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
+#include "shell/desktop_file.h"
 #include "shell/procent_win_presenter.h"
 #include "shell/shell_services.h"
 #include "shell/ui/program_host.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
@@ -619,7 +621,16 @@ TEST_F(CpuBrowserWindows, BrowsersShowProgressTakeTheirPlacesAndLeaveTheProjectA
     ASSERT_NE(types, nullptr);
     auto* panel = host.MainPanel()->findChild<TProjectPanel*>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(types->geometry(), panel->geometry());
+    // The panel's bounds, moved inside the screen as every tool window's.
+    const QRect area = types->screen()->availableGeometry();
+    const QRect frame = types->frameGeometry();
+    const QRect bounds =
+        panel->geometry().translated(frame.topLeft() - types->geometry().topLeft());
+    const TRect inside = MovedIntoWorkArea(
+        {bounds.left(), bounds.top(), bounds.left() + frame.width(), bounds.top() + frame.height()},
+        {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+    EXPECT_EQ(types->size(), panel->size());
+    EXPECT_EQ(frame.topLeft(), QPoint(inside.left, inside.top));
     for (QTreeWidgetItemIterator item(&types->Tree()); *item != nullptr; ++item) {
         types->Tree().setCurrentItem(*item);
     }

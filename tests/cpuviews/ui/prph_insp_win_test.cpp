@@ -654,7 +654,7 @@ TEST_F(PrphInspDocking, TheBeanInspectorFollowsAndIsReleasedOnClose) {
     ASSERT_TRUE(Inspector().Presenter().PrphButtonDown());
     ASSERT_TRUE(Window().isVisible());
     const int width = InspectorBounds().width;
-    for (const TWinRect& place : {TWinRect{500, 120, 0, 0}, TWinRect{450, 60, 0, 300}}) {
+    for (const TWinRect& place : {TWinRect{600, 120, 0, 0}, TWinRect{550, 60, 0, 300}}) {
         SCOPED_TRACE(place.left);
         Window().move(place.left, place.top);
         if (place.height > 0) {

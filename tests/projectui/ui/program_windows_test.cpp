@@ -47,6 +47,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -951,6 +952,53 @@ TEST_F(ProgramWindows, InspectorSavesTheBeanAsTemplateThroughTheProjectTree) {
     ASSERT_NE(save, nullptr);
     save->trigger();
     EXPECT_EQ(dialog, "ds::TNewDevDlg");
+}
+
+// At the inspector's first size the sample's long values and the CPU bean's page names show
+// whole: a vector name in its column, every tab's text in its tab.
+TEST_F(ProgramWindows, TheInspectorsFirstSizeShowsLongValuesAndPageNamesWhole) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TObjInspWin* window = Inspector();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    auto& box = *dynamic_cast<TInspectorBox*>(window->Control());
+    const QFontMetrics metrics = box.fontMetrics();
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().Inspect(Bean(*project, "PTmr1"));
+    QApplication::processEvents();
+    // The value's room, as the box draws it: from the column's edge to its end or to the
+    // first of the row's buttons.
+    const auto room = [&box](int row) {
+        const TInspectorBoxModel& model = box.Model();
+        int right = model.Column2End();
+        if (model.Button1Image(row) >= 0) {
+            right = std::min(right, model.Button1Rect(row).left);
+        }
+        if (model.Button2Image(row) >= 0) {
+            right = std::min(right, model.Button2Rect(row).left);
+        }
+        return right - (model.Column1End() + 4);
+    };
+    bool vector = false;
+    for (int row = 0; row < box.Model().RowCount(); ++row) {
+        const TInspItem* item = box.Model().ItemAtRow(row);
+        if (item != nullptr && item->getDisplayText() == "TIMER0_COMPA_vect") {
+            vector = true;
+            EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("TIMER0_COMPA_vect")), room(row));
+        }
+    }
+    EXPECT_TRUE(vector) << "the timer shows its interrupt vector";
+    window->Presenter().InspectComponent(*project->TargetCpuBean());
+    QApplication::processEvents();
+    QTabBar* tabs = window->TabBar();
+    ASSERT_GT(tabs->count(), 1);
+    for (int i = 0; i < tabs->count(); ++i) {
+        QString text = tabs->tabText(i);
+        text.remove(QLatin1Char('&'));
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(text));
+    }
 }
 
 // With "Auto open Bean Inspector", a bean added from the selector while the inspector is hidden

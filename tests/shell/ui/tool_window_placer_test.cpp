@@ -10,6 +10,7 @@
 #include "foundation/ui/placed_widget.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
+#include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 #include "shell/desktop_file.h"
 #include "shell/main_menu_presenter.h"
@@ -134,6 +135,13 @@ TEST(ToolWindowPlacer, EachToolWindowOpensInTheFreeArea) {
                 // inspector's.
                 EXPECT_EQ(r.top, inspectorRect.top);
                 EXPECT_EQ(r.right, inspectorRect.right);
+                continue;
+            }
+            if (item == TMenuItem::CpuTypesOverview) {
+                // It takes the project panel's place, the size of the panel.
+                const QWidget* panel = host.MainPanel()->findChild<TProjectPanel*>();
+                ASSERT_NE(panel, nullptr);
+                EXPECT_EQ(window->size(), panel->size());
                 continue;
             }
             EXPECT_FALSE(Overlap(r, mainRect)) << "over the main window";
