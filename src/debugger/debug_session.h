@@ -11,6 +11,7 @@
 #include "debugger/i_debug_session_host.h"
 #include "debugger/i_target_memory.h"
 #include "debugger/interrupt_vectors.h"
+#include "project/i_debugger.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,16 +25,6 @@ namespace ds {
 
 class IClock;
 class IDebugSessionHost;
-
-// Results of the commands.
-namespace DebugResult {
-inline constexpr int Done = 0;
-inline constexpr int NoDebugger = 1;
-inline constexpr int NotNow = 2;
-inline constexpr int Failed = 3;
-inline constexpr int ObjectInfoFailed = 5;
-inline constexpr int DebuggerFailed = 6;
-} // namespace DebugResult
 
 class TDebugSession final : public IDebuggerCallbacks,
                             public ITargetMemory,

@@ -18,6 +18,16 @@ constexpr int DebugStateRunning = 5;
 // While a step runs.
 constexpr int DebugStateTracing = 6;
 
+// Results of the commands.
+namespace DebugResult {
+inline constexpr int Done = 0;
+inline constexpr int NoDebugger = 1;
+inline constexpr int NotNow = 2;
+inline constexpr int Failed = 3;
+inline constexpr int ObjectInfoFailed = 5;
+inline constexpr int DebuggerFailed = 6;
+} // namespace DebugResult
+
 class IDebugger {
 public:
     virtual ~IDebugger();
