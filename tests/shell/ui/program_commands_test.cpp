@@ -264,7 +264,7 @@ TEST_F(ProgramCommands, UpdateFromPackageStartsInTheProjectFolderWithAPreview) {
     const std::string package = project->GetProjectDir() + "Lamp.KSupd";
     {
         TFilePak pak(m_setUp.folder.File("lamp.pak"), false);
-        pak.AddStream("Beans\\Lamp\\Lamp.txt", "lamp", Date2020);
+        pak.AddStream("Beans\\Lamp\\Lamp.txt", "lamp", CommandsDate2020);
         const TLines description = {"[Comment]", "A lamp for the preview"};
         pak.SaveAsUpdate(package, 0, "", &description);
     }
