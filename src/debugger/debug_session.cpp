@@ -58,7 +58,7 @@ TDebugSession::~TDebugSession() {
 }
 
 int TDebugSession::GetDebugState() const noexcept {
-    return m_stepping ? 6 : m_state;
+    return m_stepping ? DebugStateTracing : m_state;
 }
 
 std::string TDebugSession::GetDebuggerIdentification() const {
@@ -94,10 +94,11 @@ void TDebugSession::Refresh() {
 }
 
 bool TDebugSession::IsExecPointKnown() const {
-    if (m_state == 4) {
+    if (m_state == DebugStateStopped) {
         return true;
     }
-    return m_state == 3 && (!m_startRefresh || m_host.Options().ShowSourceLineAfterInit);
+    return m_state == DebugStateLoaded &&
+           (!m_startRefresh || m_host.Options().ShowSourceLineAfterInit);
 }
 
 void TDebugSession::ShowExecutionPoint() {
@@ -121,7 +122,7 @@ bool TDebugSession::GetExecutionPoint(std::string& module, std::uint32_t& line, 
 }
 
 int TDebugSession::StartDebug() {
-    if (m_state >= 2) {
+    if (m_state >= DebugStateReset) {
         return DebugResult::NotNow;
     }
     const std::optional<TDebugTarget> target = m_host.CurrentTarget();
@@ -146,7 +147,7 @@ int TDebugSession::StartDebug() {
     if (result != DebugResult::Done && result != DebugResult::NotNow) {
         (void)m_breakpoints.ApplyAllBreakpoints(false);
     }
-    if (m_state == StateNone) {
+    if (m_state == DebugStateNone) {
         TDebuggerLibrary::SetCallbacks(nullptr);
         m_library.reset();
         m_modules.clear();
@@ -159,7 +160,7 @@ int TDebugSession::StartSteps(const TDebugTarget& target) {
     m_stepping = false;
     m_sliceExpired = false;
     m_updateCounter = 0;
-    if (m_state == StateNone) {
+    if (m_state == DebugStateNone) {
         const int loaded = LoadObjectInfo(target);
         if (loaded != DebugResult::Done) {
             return loaded;
@@ -180,7 +181,7 @@ int TDebugSession::StartSteps(const TDebugTarget& target) {
         m_host.ShowDebugMessage(TDebugMessageKind::Warning,
                                 "There are some unknown BreakPoints in your project");
     }
-    SetDebugState(2);
+    SetDebugState(DebugStateReset);
     int result = DebugResult::Done;
     if (!m_host.ShowStartStep("Step4: Downloading code into target system")) {
         result = DebugResult::Failed;
@@ -196,7 +197,7 @@ int TDebugSession::StartSteps(const TDebugTarget& target) {
     if (result != DebugResult::Done) {
         (void)m_library->Entry().clearObjectInfo();
         (void)m_library->Entry().doneDebug();
-        m_state = StateNone;
+        m_state = DebugStateNone;
     } else if (m_host.Options().AutoStartApplicationCode && m_library->Entry().run(0) != 0) {
         Error("Error during run.");
     }
@@ -261,7 +262,7 @@ int TDebugSession::LoadObjectInfo(const TDebugTarget& target) {
     }
     m_host.CloseCpuBrowsers();
     (void)e.initDisass();
-    m_state = StateObjectInfo;
+    m_state = DebugStateObjectInfo;
     return DebugResult::Done;
 }
 
@@ -269,7 +270,7 @@ int TDebugSession::CancelStart() {
     const TDebuggerEntryPoints& e = m_library->Entry();
     (void)e.clearObjectInfo();
     (void)e.doneDisass();
-    m_state = StateNone;
+    m_state = DebugStateNone;
     return DebugResult::Failed;
 }
 
@@ -293,7 +294,7 @@ int TDebugSession::InitDebugger(const TDebugTarget& target) {
     } else if (status != 0) {
         Error("Error during initialization of the debugger.");
         (void)e.doneDebug();
-        m_state = StateObjectInfo;
+        m_state = DebugStateObjectInfo;
         m_updateCounter = 0;
         return DebugResult::DebuggerFailed;
     }
@@ -301,12 +302,12 @@ int TDebugSession::InitDebugger(const TDebugTarget& target) {
 }
 
 int TDebugSession::DoneDebug() {
-    if (m_state == StateNone) {
+    if (m_state == DebugStateNone) {
         return DebugResult::Done;
     }
-    const int old = m_state;
+    const TDebugState old = m_state;
     m_stepping = false;
-    SetDebugState(StateNone);
+    SetDebugState(DebugStateNone);
     m_pc = 0;
     m_module = NoModule;
     m_line = 0;
@@ -314,7 +315,7 @@ int TDebugSession::DoneDebug() {
     int result = DebugResult::Done;
     if (m_library != nullptr) {
         const TDebuggerEntryPoints& e = m_library->Entry();
-        if (e.doneDebug() != 0 && old != StateObjectInfo) {
+        if (e.doneDebug() != 0 && old != DebugStateObjectInfo) {
             result = DebugResult::DebuggerFailed;
         }
         (void)e.doneDisass();
@@ -333,7 +334,7 @@ int TDebugSession::DoneDebug() {
 }
 
 int TDebugSession::DownloadCode(bool showProgress) {
-    if (m_state != 2 && m_state != 3) {
+    if (m_state != DebugStateReset && m_state != DebugStateLoaded) {
         return DebugResult::NotNow;
     }
     const TDebuggerEntryPoints& e = m_library->Entry();
@@ -361,12 +362,12 @@ int TDebugSession::DownloadCode(bool showProgress) {
         return DebugResult::Failed;
     }
     SetExecutionAddress(pc);
-    SetDebugState(3);
+    SetDebugState(DebugStateLoaded);
     return DebugResult::Done;
 }
 
 int TDebugSession::VerifyCode(bool showProgress, bool reportSuccess) {
-    if (m_state < 3 || m_state == 5) {
+    if (m_state < DebugStateLoaded || m_state == DebugStateRunning) {
         return DebugResult::NotNow;
     }
     const TDebuggerEntryPoints& e = m_library->Entry();
@@ -404,15 +405,15 @@ int TDebugSession::DownloadAndVerify() {
 
 int TDebugSession::PrepareRun() {
     // A step in progress is ended by Stop or Reset; no other command starts in its slices.
-    if (m_state < 2 || m_state == 5 || m_stepping) {
+    if (m_state < DebugStateReset || m_state == DebugStateRunning || m_stepping) {
         return DebugResult::NotNow;
     }
-    if (m_state == 2) {
+    if (m_state == DebugStateReset) {
         const int prepared = DownloadAndVerify();
         if (prepared != DebugResult::Done) {
             return prepared;
         }
-        if (m_state != 3) {
+        if (m_state != DebugStateLoaded) {
             return DebugResult::Failed;
         }
     }
@@ -462,13 +463,13 @@ int TDebugSession::DebugRunToLine(std::string_view module, std::uint32_t line,
 }
 
 int TDebugSession::DebugStep(bool into, bool sourceLevel) {
-    if (m_state == 2) {
+    if (m_state == DebugStateReset) {
         const int prepared = PrepareRun();
         if (prepared != DebugResult::Done) {
             return prepared;
         }
     }
-    if (m_stepping || (m_state != 3 && m_state != 4)) {
+    if (m_stepping || (m_state != DebugStateLoaded && m_state != DebugStateStopped)) {
         return DebugResult::NotNow;
     }
     m_showDisassembly = !sourceLevel;
@@ -521,17 +522,17 @@ int TDebugSession::DebugStop() {
         StopTracing();
         // A step over a long call runs in the target between the slices: the step ends there
         // too, or the target would run on after the user saw the stop.
-        if (m_state == 5 || LibraryRunning()) {
+        if (m_state == DebugStateRunning || LibraryRunning()) {
             return StopTarget();
         }
         // Stopped between two instructions: the execution point is where the step got to.
         UpdateDebugStatus();
         return DebugResult::Done;
     }
-    if (m_state < 4) {
+    if (m_state < DebugStateStopped) {
         return DebugResult::NotNow;
     }
-    if (m_state == 4) {
+    if (m_state == DebugStateStopped) {
         return DebugResult::Done;
     }
     return StopTarget();
@@ -548,15 +549,15 @@ int TDebugSession::StopTarget() {
         Error("Error during stop.");
         return DebugResult::Failed;
     }
-    SetDebugState(4);
+    SetDebugState(DebugStateStopped);
     return DebugResult::Done;
 }
 
 int TDebugSession::DebugReset() {
-    if (m_state < 2) {
+    if (m_state < DebugStateReset) {
         return DebugResult::NotNow;
     }
-    if (m_state == 2) {
+    if (m_state == DebugStateReset) {
         return DebugResult::Done;
     }
     m_resetDisplay = !m_host.Options().ShowSourceLineAfterInit;
@@ -564,7 +565,7 @@ int TDebugSession::DebugReset() {
     if (e.reset(2) != 0) {
         const std::string text = m_library->GetDebuggerErrorText("Error during reset.");
         (void)e.reset(0);
-        SetDebugState(2);
+        SetDebugState(DebugStateReset);
         m_host.ShowDebugMessage(TDebugMessageKind::Information, text);
     }
     m_resetDisplay = false;
@@ -585,12 +586,12 @@ void TDebugSession::DebuggerIdle() {
     (void)m_library->Entry().idle();
 }
 
-void TDebugSession::SetDebugState(int state) {
+void TDebugSession::SetDebugState(TDebugState state) {
     if (state == m_state) {
         return;
     }
     m_state = state;
-    if (m_stepping && state != 4 && state != 5) {
+    if (m_stepping && state != DebugStateStopped && state != DebugStateRunning) {
         StopTracing();
     }
     Refresh();
@@ -609,14 +610,14 @@ void TDebugSession::SetExecutionAddress(std::uint32_t pc) {
 }
 
 void TDebugSession::DebugStatusChanged(std::uint16_t code) {
-    if (code <= 1) {
-        SetDebugState(2);
-    } else if (code == 4) {
+    if (code <= KSDBG_STATUS_RESET) {
+        SetDebugState(DebugStateReset);
+    } else if (code == KSDBG_STATUS_RUNNING) {
         m_registersCached = false;
-        SetDebugState(5);
-    } else if (code == 5) {
+        SetDebugState(DebugStateRunning);
+    } else if (code == KSDBG_STATUS_STOPPED) {
         UpdateDebugStatus();
-    } else if (code <= 7) {
+    } else if (code <= KSDBG_STATUS_EXCEPTION) {
         StopTracing();
         UpdateDebugStatus();
     }
@@ -632,43 +633,43 @@ void TDebugSession::UpdateDebugStatus() {
         StopTracing();
         return;
     }
-    if (code == 1) {
-        SetDebugState(2);
+    if (code == KSDBG_STATUS_RESET) {
+        SetDebugState(DebugStateReset);
         return;
     }
-    if (code == 2 || code == 3) {
+    if (code == KSDBG_STATUS_LOADED || code == KSDBG_STATUS_LOADED2) {
         SetExecutionAddress(pc);
-        SetDebugState(3);
+        SetDebugState(DebugStateLoaded);
         return;
     }
-    if (code == 4) {
-        SetDebugState(5);
+    if (code == KSDBG_STATUS_RUNNING) {
+        SetDebugState(DebugStateRunning);
         m_registersCached = false;
         return;
     }
-    if (code < 5 || code > 7) {
+    if (code < KSDBG_STATUS_STOPPED || code > KSDBG_STATUS_EXCEPTION) {
         (void)DebugReset();
         return;
     }
     SetExecutionAddress(pc);
-    const int previous = m_state;
-    const bool goOn = m_stepping && m_sourceStep && code == 5 && !m_lineFound;
+    const TDebugState previous = m_state;
+    const bool goOn = m_stepping && m_sourceStep && code == KSDBG_STATUS_STOPPED && !m_lineFound;
     if (!goOn) {
         StopTracing();
     }
-    if (m_state == 4) {
+    if (m_state == DebugStateStopped) {
         Refresh();
     } else {
-        SetDebugState(4);
+        SetDebugState(DebugStateStopped);
     }
-    if (previous == 4 && !(goOn && !m_stepLoopActive)) {
+    if (previous == DebugStateStopped && !(goOn && !m_stepLoopActive)) {
         return;
     }
-    if (code == 6) {
+    if (code == KSDBG_STATUS_BUS_STOP) {
         m_host.ShowDebugMessage(TDebugMessageKind::Information,
                                 "Application was stopped due to read/write operation on the "
                                 "external bus or by external trigger.");
-    } else if (code == 7) {
+    } else if (code == KSDBG_STATUS_EXCEPTION) {
         m_host.ShowDebugMessage(TDebugMessageKind::Information,
                                 "Application was stopped due to exception.");
     } else if (goOn && !m_stepLoopActive) {
@@ -679,7 +680,7 @@ void TDebugSession::UpdateDebugStatus() {
 }
 
 std::optional<std::uint32_t> TDebugSession::GetRegisterValue(std::string_view name) {
-    if (m_state != 4 || m_library == nullptr) {
+    if (m_state != DebugStateStopped || m_library == nullptr) {
         return std::nullopt;
     }
     return m_library->GetRegisterValue(name);

@@ -11,6 +11,7 @@
 #include "debugger/i_debug_session_host.h"
 #include "debugger/i_target_memory.h"
 #include "debugger/interrupt_vectors.h"
+#include "project/i_debugger.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,16 +26,6 @@ namespace ds {
 class IClock;
 class IDebugSessionHost;
 
-// Results of the commands.
-namespace DebugResult {
-inline constexpr int Done = 0;
-inline constexpr int NoDebugger = 1;
-inline constexpr int NotNow = 2;
-inline constexpr int Failed = 3;
-inline constexpr int ObjectInfoFailed = 5;
-inline constexpr int DebuggerFailed = 6;
-} // namespace DebugResult
-
 class TDebugSession final : public IDebuggerCallbacks,
                             public ITargetMemory,
                             public IBreakpointTarget,
@@ -42,8 +33,6 @@ class TDebugSession final : public IDebuggerCallbacks,
                             public IVectorTarget {
 public:
     static constexpr std::int64_t StepSliceMs = 100;
-    static constexpr int StateNone = 0;
-    static constexpr int StateObjectInfo = 1;
 
     // Both must outlive the session.
     TDebugSession(IDebugSessionHost& host, IClock& clock);
@@ -51,13 +40,17 @@ public:
     TDebugSession(const TDebugSession&) = delete;
     TDebugSession& operator=(const TDebugSession&) = delete;
 
-    // 6 (tracing) while a step is in progress, else the stored state.
+    // Tracing while a step is in progress, else the stored state.
     [[nodiscard]] int GetDebugState() const noexcept;
-    [[nodiscard]] bool IsDebuggerInitialized() const override { return m_state >= 2; }
+    [[nodiscard]] bool IsDebuggerInitialized() const override { return m_state >= DebugStateReset; }
     // Loaded or stopped: memory and registers can be read.
-    [[nodiscard]] bool IsTargetHalted() const override { return m_state == 3 || m_state == 4; }
+    [[nodiscard]] bool IsTargetHalted() const override {
+        return m_state == DebugStateLoaded || m_state == DebugStateStopped;
+    }
     // Running or stepping.
-    [[nodiscard]] bool IsTargetRunning() const override { return GetDebugState() >= 5; }
+    [[nodiscard]] bool IsTargetRunning() const override {
+        return GetDebugState() >= DebugStateRunning;
+    }
     [[nodiscard]] std::string GetDebuggerIdentification() const;
 
     int StartDebug();
@@ -133,9 +126,9 @@ private:
     // Failed when the user cancelled, DebuggerFailed when the library refused.
     int InitDebugger(const TDebugTarget& target);
     // A start cancelled once the object information was loaded leaves nothing of the run
-    // behind: the library's object information and disassembler are released, state 0.
+    // behind: the library's object information and disassembler are released, state None.
     int CancelStart();
-    void SetDebugState(int state);
+    void SetDebugState(TDebugState state);
     void SetExecutionAddress(std::uint32_t pc);
     // In RESET the code is downloaded and verified first; Done when the target is then halted.
     int PrepareRun();
@@ -157,7 +150,7 @@ private:
     std::function<std::optional<std::string>(std::string_view)> m_properties;
     TBreakpoints m_breakpoints{*this};
     std::vector<std::string> m_modules;
-    int m_state = StateNone;
+    TDebugState m_state = DebugStateNone;
     std::uint32_t m_pc = 0;
     std::uint16_t m_module = 0xFFFF;
     std::uint16_t m_line = 0;

@@ -16,7 +16,7 @@ bool TSessionDisasmCode::IsTargetRunning() const {
 }
 
 bool TSessionDisasmCode::IsStepping() const {
-    return m_session.GetDebugState() == 6;
+    return m_session.GetDebugState() == DebugStateTracing;
 }
 
 int TSessionDisasmCode::ModuleIndex(std::string_view module) const {

@@ -4,12 +4,9 @@
 #include "project/evnt_item.h"
 #include "project/i_bean_project.h"
 #include "project/i_cpu_bean.h"
-#include "project/inhr_item.h"
 #include "project/mthd_item.h"
 
 #include "items/glbl_item.h"
-#include "items/hw_item_stand_ins.h"
-#include "items/item_class_registry.h"
 #include "items/type_spec.h"
 
 #include "foundation/ascii.h"
@@ -572,19 +569,6 @@ void TImportPropFromCpu::saveItem(TLines& lines) const {
     TInKSinvisibleGrup::saveItem(lines);
     WriteLinesField(lines, "ImportSymbols", m_importSymbols);
     WriteStrField(lines, "ForceImportItemLevel", ItemLevelText(m_forceLevel));
-}
-
-void RegisterBeanItemClasses() {
-    RegisterItemClass("TMthdItem", MakeItemOfClass<TMthdItem>);
-    RegisterItemClass("TPriorItem", MakeItemOfClass<TPriorStandIn>);
-    RegisterItemClass("TEvntItem", MakeItemOfClass<TEvntItem>);
-    RegisterItemClass("TEvntName", MakeItemOfClass<TEvntName>);
-    RegisterItemClass("TCompNameItem", MakeItemOfClass<TCompNameItem>);
-    RegisterItemClass("TSpeedItem", MakeItemOfClass<TSpeedItem>);
-    RegisterItemClass("TCpuCondGrupItem", MakeItemOfClass<TCpuCondGrupItem>);
-    RegisterItemClass("TImportPropFromCpu", MakeItemOfClass<TImportPropFromCpu>);
-    RegisterItemClass("TInitCodeItem", MakeItemOfClass<TInitCodeItem>);
-    RegisterInheritanceItemClasses();
 }
 
 } // namespace ds

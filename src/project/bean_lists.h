@@ -206,6 +206,8 @@ private:
 };
 
 // Registers the bean item classes by name, in their fixed order; safe to call more than once.
+// Defined apart (bean_item_classes.cpp), as it also registers the inheritance items, which are
+// built on these lists.
 void RegisterBeanItemClasses();
 
 } // namespace ds

@@ -10,13 +10,31 @@
 
 namespace ds {
 
-// The debugger's states; lower values mean that no debugger is active.
-constexpr int DebugStateReset = 2;
-constexpr int DebugStateLoaded = 3;
-constexpr int DebugStateStopped = 4;
-constexpr int DebugStateRunning = 5;
-// While a step runs.
-constexpr int DebugStateTracing = 6;
+// The debugger's states, with the numbers GetDebugState answers and the caption's texts are
+// indexed by; below Reset no debugger is active. Unscoped, as GetDebugState keeps its int and
+// callers compare that int with these names.
+enum TDebugState : int {
+    // No run.
+    DebugStateNone = 0,
+    // The object information is loaded, the debugger not yet initialized.
+    DebugStateObjectInfo = 1,
+    DebugStateReset = 2,
+    DebugStateLoaded = 3,
+    DebugStateStopped = 4,
+    DebugStateRunning = 5,
+    // While a step runs.
+    DebugStateTracing = 6,
+};
+
+// Results of the commands.
+namespace DebugResult {
+inline constexpr int Done = 0;
+inline constexpr int NoDebugger = 1;
+inline constexpr int NotNow = 2;
+inline constexpr int Failed = 3;
+inline constexpr int ObjectInfoFailed = 5;
+inline constexpr int DebuggerFailed = 6;
+} // namespace DebugResult
 
 class IDebugger {
 public:

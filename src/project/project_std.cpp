@@ -692,7 +692,7 @@ bool TProjectStd::prepareGeneration() {
                                  "of the project?") != ModalYes) {
         return false;
     }
-    if (debugger.DoneDebug() != 0) {
+    if (debugger.DoneDebug() != DebugResult::Done) {
         return false;
     }
     if (IsUntitled(GetName()) && !Shell().SaveProjectAs(this)) {

@@ -480,11 +480,11 @@ void TMainMenuPresenter::RunDebugCommand(TMenuItem item) {
     if (!facts.hasCpuBean) {
         return;
     }
-    if (!Initialized(facts.debugState) && m_services.StartDebug() != 0) {
+    if (!Initialized(facts.debugState) && m_services.StartDebug() != DebugResult::Done) {
         return;
     }
     if (item == TMenuItem::Run && m_services.Facts().debugState == DebugStateReset &&
-        m_services.DownloadAndVerify() != 0) {
+        m_services.DownloadAndVerify() != DebugResult::Done) {
         return;
     }
     if (item == TMenuItem::Reset) {

@@ -147,7 +147,7 @@ struct TMenuFacts {
     bool webUpdateKnown = false;
     bool hasPdfDocumentation = false;
     bool debuggerSelected = false;
-    int debugState = 0;
+    int debugState = DebugStateNone;
     // The editor is the active tool window and reports a debuggable position.
     bool editorActive = false;
 };

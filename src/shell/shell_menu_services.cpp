@@ -163,11 +163,11 @@ bool TShellBuildServices::GeneratedFilesChanged() {
 }
 
 bool TShellBuildServices::DoneDebug() {
-    return Debugger().DoneDebug() == 0;
+    return Debugger().DoneDebug() == DebugResult::Done;
 }
 
 bool TShellBuildServices::StartDebug() {
-    return Debugger().StartDebug() == 0;
+    return Debugger().StartDebug() == DebugResult::Done;
 }
 
 bool TShellBuildServices::SaveModifiedEditorFiles(std::string_view reason, bool withoutAsking) {

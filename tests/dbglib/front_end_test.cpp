@@ -24,9 +24,6 @@
 namespace ds {
 namespace {
 
-constexpr int Stopped = 4;
-constexpr int Tracing = 6;
-
 // The program around a run: a generated and compiled project whose program is one of the test
 // programs; it records where the execution point is shown and every message.
 class TRunHost final : public IDebugSessionHost {
@@ -70,7 +67,7 @@ private:
 class FrontEnd : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        ASSERT_EQ(session.StartDebug(), 0) << testing::PrintToString(host.Messages);
+        ASSERT_EQ(session.StartDebug(), DebugResult::Done) << testing::PrintToString(host.Messages);
         for (const std::string& module : session.Modules()) {
             if (module.size() > 11 && module.substr(module.size() - 11) == "dbg_other.c") {
                 other = module;
@@ -81,21 +78,22 @@ protected:
         ASSERT_FALSE(other.empty());
         ASSERT_FALSE(main.empty());
     }
-    void TearDown() override { EXPECT_EQ(session.DoneDebug(), 0); }
+    void TearDown() override { EXPECT_EQ(session.DoneDebug(), DebugResult::Done); }
 
     [[nodiscard]] bool Optimised() const { return std::string(GetParam()) == "dbg_os"; }
 
     // Idles until the target stops, at most a number of idle calls.
     void Settle(int idles = 400) {
-        for (int i = 0; i < idles && session.GetDebugState() != Stopped; ++i) {
+        for (int i = 0; i < idles && session.GetDebugState() != DebugStateStopped; ++i) {
             session.DebuggerIdle();
         }
-        ASSERT_EQ(session.GetDebugState(), Stopped);
+        ASSERT_EQ(session.GetDebugState(), DebugStateStopped);
     }
     void RunTo(const std::string& module, std::string_view text) {
         const int line = test::LineOf(module, text);
         ASSERT_GT(line, 0) << text;
-        ASSERT_EQ(session.DebugRunToLine(module, static_cast<std::uint32_t>(line), 0), 0)
+        ASSERT_EQ(session.DebugRunToLine(module, static_cast<std::uint32_t>(line), 0),
+                  DebugResult::Done)
             << testing::PrintToString(host.Messages);
         Settle();
         EXPECT_EQ(Line(), line);
@@ -195,12 +193,12 @@ TEST_P(FrontEnd, AStepOverAFunctionsFirstLineReachesItsNextLine) {
     const int first = test::LineOf(other, "int OtherCount(int step) {");
     ASSERT_GT(first, 0);
     ASSERT_TRUE(session.Breakpoints().AddBreakpoint(other, static_cast<std::uint32_t>(first)));
-    ASSERT_EQ(session.DebugRun(), 0);
+    ASSERT_EQ(session.DebugRun(), DebugResult::Done);
     Settle();
     ASSERT_EQ(Line(), first);
     ASSERT_TRUE(session.Breakpoints().ClearAllBreakpoints());
     // At -O0 the line reserves the frame with "rcall .+0"; the step ends in the same call.
-    ASSERT_EQ(session.DebugStep(false, true), 0);
+    ASSERT_EQ(session.DebugStep(false, true), DebugResult::Done);
     Settle();
     EXPECT_GT(Line(), first);
     EXPECT_LE(Line(), test::LineOf(other, "return counter;"));
@@ -210,23 +208,24 @@ TEST_P(FrontEnd, AStepOverAFunctionsFirstLineReachesItsNextLine) {
 TEST_P(FrontEnd, StopEndsAStepOverALongCallAtOnce) {
     RunTo(main, "Wait();");
     const std::uint32_t call = Pc();
-    ASSERT_EQ(session.DebugStep(false, true), 0);
-    ASSERT_EQ(session.GetDebugState(), Tracing) << "the call runs over the step's first slice";
+    ASSERT_EQ(session.DebugStep(false, true), DebugResult::Done);
+    ASSERT_EQ(session.GetDebugState(), DebugStateTracing)
+        << "the call runs over the step's first slice";
     session.DebuggerIdle();
-    EXPECT_EQ(session.DebugStop(), 0);
-    EXPECT_EQ(session.GetDebugState(), Stopped);
+    EXPECT_EQ(session.DebugStop(), DebugResult::Done);
+    EXPECT_EQ(session.GetDebugState(), DebugStateStopped);
     const std::uint32_t stoppedAt = Pc();
     EXPECT_NE(stoppedAt, call) << "stopped inside Wait";
     for (int i = 0; i < 5; ++i) {
         session.DebuggerIdle();
     }
-    EXPECT_EQ(session.GetDebugState(), Stopped);
+    EXPECT_EQ(session.GetDebugState(), DebugStateStopped);
     EXPECT_EQ(Pc(), stoppedAt) << "the target does not run on";
 }
 
 TEST_P(FrontEnd, CodeWithoutLinesShowsTheWholeMemory) {
     // From the reset the first instruction jumps to the start-up code, which has no lines.
-    ASSERT_EQ(session.DebugStep(true, false), 0);
+    ASSERT_EQ(session.DebugStep(true, false), DebugResult::Done);
     Settle();
     EXPECT_NE(Pc(), 0U);
     EXPECT_EQ(host.Shown, "disassembly of the whole memory:-1");

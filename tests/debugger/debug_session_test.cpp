@@ -105,17 +105,23 @@ TEST_F(DebugSessionTest, StartResultsBeforeTheLibraryRuns) {
     TDebugTarget badName = *host.Target;
     badName.DbgDllName = "../ksdbg_fake";
     const Row rows[] = {
-        {"no_cpu", std::nullopt, "", 3, "ERROR Target CPU is not selected"},
-        {"no_debugger", none, "", 1, ""},
-        {"not_generated", notGenerated, "", 3, "ERROR Project is not successfuly generated."},
-        {"not_compiled", notCompiled, "", 3, "ERROR Project is not successfuly compiled."},
-        {"cancel_step1", host.Target, "Step1", 3,
+        {"no_cpu", std::nullopt, "", DebugResult::Failed, "ERROR Target CPU is not selected"},
+        {"no_debugger", none, "", DebugResult::NoDebugger, ""},
+        {"not_generated", notGenerated, "", DebugResult::Failed,
+         "ERROR Project is not successfuly generated."},
+        {"not_compiled", notCompiled, "", DebugResult::Failed,
+         "ERROR Project is not successfuly compiled."},
+        {"cancel_step1", host.Target, "Step1", DebugResult::Failed,
          "Step1: Loading code and debug information from disk"},
-        {"cancel_step2", host.Target, "Step2", 3, "Step2: Initialization of disassembler"},
-        {"cancel_step3", host.Target, "Step3", 3, "Step3: Initialization of debugger functions"},
-        {"cancel_step4", host.Target, "Step4", 3, "Step4: Downloading code into target system"},
-        {"cancel_step5", host.Target, "Step5", 3, "Step5: Verification of application code"},
-        {"path_in_name", badName, "", 3,
+        {"cancel_step2", host.Target, "Step2", DebugResult::Failed,
+         "Step2: Initialization of disassembler"},
+        {"cancel_step3", host.Target, "Step3", DebugResult::Failed,
+         "Step3: Initialization of debugger functions"},
+        {"cancel_step4", host.Target, "Step4", DebugResult::Failed,
+         "Step4: Downloading code into target system"},
+        {"cancel_step5", host.Target, "Step5", DebugResult::Failed,
+         "Step5: Verification of application code"},
+        {"path_in_name", badName, "", DebugResult::Failed,
          "ERROR Error during loading debugger-DLL: \"../ksdbg_fake\""},
     };
     for (const Row& row : rows) {
@@ -126,13 +132,13 @@ TEST_F(DebugSessionTest, StartResultsBeforeTheLibraryRuns) {
         EXPECT_EQ(session.StartDebug(), row.result);
         EXPECT_EQ(host.Shown.empty() ? "" : host.Shown.back(), row.lastShown);
         (void)session.DoneDebug();
-        EXPECT_EQ(session.GetDebugState(), 0);
+        EXPECT_EQ(session.GetDebugState(), DebugStateNone);
     }
 }
 
 TEST_F(DebugSessionTest, StartsInFiveStepsAndRefusesASecondStart) {
     script.Write("status=2\npc=4096\nidentification=Fake 1.0\n");
-    EXPECT_EQ(session.StartDebug(), 0);
+    EXPECT_EQ(session.StartDebug(), DebugResult::Done);
     EXPECT_EQ(session.GetDebugState(), DebugStateLoaded);
     EXPECT_EQ(session.GetDebuggerIdentification(), "Fake 1.0");
     EXPECT_EQ(host.Shown, (std::vector<std::string>{
@@ -142,28 +148,28 @@ TEST_F(DebugSessionTest, StartsInFiveStepsAndRefusesASecondStart) {
                               "CPU browsers closed", "Step3: Initialization of debugger functions",
                               "Step4: Downloading code into target system",
                               "Step5: Verification of application code"}));
-    EXPECT_EQ(session.StartDebug(), 2);
-    EXPECT_EQ(session.DoneDebug(), 0);
-    EXPECT_EQ(session.GetDebugState(), 0);
+    EXPECT_EQ(session.StartDebug(), DebugResult::NotNow);
+    EXPECT_EQ(session.DoneDebug(), DebugResult::Done);
+    EXPECT_EQ(session.GetDebugState(), DebugStateNone);
     EXPECT_EQ(session.GetDebuggerIdentification(), "not initialized");
 }
 
 TEST_F(DebugSessionTest, ObjectFileErrorsAndFailedInitialization) {
     script.Write("initObjectInfo=512\n");
-    EXPECT_EQ(session.StartDebug(), 5);
+    EXPECT_EQ(session.StartDebug(), DebugResult::ObjectInfoFailed);
     EXPECT_EQ(host.Shown.back(), "ERROR Error during object file parsing (Symbol not found).");
-    EXPECT_EQ(session.GetDebugState(), 0);
+    EXPECT_EQ(session.GetDebugState(), DebugStateNone);
 
     script.Write("initObjectInfo=2097152\n");
-    EXPECT_EQ(session.StartDebug(), 3);
+    EXPECT_EQ(session.StartDebug(), DebugResult::Failed);
     EXPECT_EQ(host.Shown.back(), "ERROR Initialization was canceled by user.");
 
     script.Write("initDebug=-9\nlastError=no probe\n");
-    EXPECT_EQ(session.StartDebug(), 6);
+    EXPECT_EQ(session.StartDebug(), DebugResult::DebuggerFailed);
     EXPECT_EQ(host.Shown.back(), "ERROR Error during initialization of the debugger. no probe");
-    EXPECT_EQ(session.GetDebugState(), 1);
+    EXPECT_EQ(session.GetDebugState(), DebugStateObjectInfo);
     host.Shown.clear();
-    EXPECT_EQ(session.StartDebug(), 6); // the object information is kept
+    EXPECT_EQ(session.StartDebug(), DebugResult::DebuggerFailed); // the object information is kept
     EXPECT_EQ(host.Shown.front(), "Step2: Updating debug information");
 }
 
@@ -171,7 +177,7 @@ TEST_F(DebugSessionTest, TheLibrarysProgressMovesTheBarAndCancelEndsTheStart) {
     // Uncancelled, every position reaches the window.
     script.Write("status=2\nprogress.initObjectInfo=40,100\nprogress.load=25,100\n"
                  "progress.verify=50\n");
-    EXPECT_EQ(session.StartDebug(), 0);
+    EXPECT_EQ(session.StartDebug(), DebugResult::Done);
     EXPECT_EQ(host.Positions, (std::vector<int>{40, 100, 25, 100, 0, 50}));
     (void)session.DoneDebug();
 
@@ -181,11 +187,12 @@ TEST_F(DebugSessionTest, TheLibrarysProgressMovesTheBarAndCancelEndsTheStart) {
         const char* shown;
     };
     const Row rows[] = {
-        {"initObjectInfo", 3, "ERROR Initialization was canceled by user."},
-        {"load", 3,
+        {"initObjectInfo", DebugResult::Failed, "ERROR Initialization was canceled by user."},
+        {"load", DebugResult::Failed,
          "ERROR Error during downloading the application code to the target system. "
          "Process canceled"},
-        {"verify", 3, "ERROR Error during verification of the application code. Process canceled"},
+        {"verify", DebugResult::Failed,
+         "ERROR Error during verification of the application code. Process canceled"},
     };
     host.CancelAtPosition = 60;
     for (const Row& row : rows) {
@@ -195,7 +202,7 @@ TEST_F(DebugSessionTest, TheLibrarysProgressMovesTheBarAndCancelEndsTheStart) {
         host.Shown.clear();
         EXPECT_EQ(session.StartDebug(), row.result);
         EXPECT_EQ(host.Shown.back(), row.shown);
-        EXPECT_EQ(session.GetDebugState(), 0);
+        EXPECT_EQ(session.GetDebugState(), DebugStateNone);
         const std::vector<std::string> calls = script.Calls();
         EXPECT_NE(std::find(calls.begin(), calls.end(), std::string(row.call) + " cancelled at 60"),
                   calls.end());
@@ -207,21 +214,21 @@ TEST_F(DebugSessionTest, TheLibrarysProgressMovesTheBarAndCancelEndsTheStart) {
 
 TEST_F(DebugSessionTest, InitWarningsLetTheStartGoOn) {
     script.Write("initDebug=-256\nlastError=simulated target\nstatus=2\n");
-    EXPECT_EQ(session.StartDebug(), 0);
+    EXPECT_EQ(session.StartDebug(), DebugResult::Done);
     EXPECT_EQ(host.Shown[5], "WARNING simulated target");
     (void)session.DoneDebug();
     script.Write("initDebug=-35\nlastError=v0.9\nstatus=2\n");
     host.Shown.clear();
-    EXPECT_EQ(session.StartDebug(), 0);
+    EXPECT_EQ(session.StartDebug(), DebugResult::Done);
     EXPECT_EQ(host.Shown[5], "WARNING You have older version of debugger kernel. KS Debug may "
                              "not work properly. v0.9");
 }
 
 TEST_F(DebugSessionTest, ASourceStepRunsInSlicesFromTheIdleStep) {
     script.Write("status=2\nstepFinishAfter=7\n");
-    ASSERT_EQ(session.StartDebug(), 0);
+    ASSERT_EQ(session.StartDebug(), DebugResult::Done);
     script.Write("status=5\nstepFinishAfter=7\n");
-    EXPECT_EQ(session.DebugStep(false, true), 0);
+    EXPECT_EQ(session.DebugStep(false, true), DebugResult::Done);
     EXPECT_EQ(session.GetDebugState(), DebugStateTracing);
     session.DebuggerIdle();
     EXPECT_EQ(session.GetDebugState(), DebugStateTracing);
@@ -245,15 +252,15 @@ TEST_F(DebugSessionTest, StopEndsAStepAtOnceAndStopsTheTargetItRuns) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         script.Write("status=2\n");
-        ASSERT_EQ(session.StartDebug(), 0);
+        ASSERT_EQ(session.StartDebug(), DebugResult::Done);
         script.Write("status=" + std::to_string(row.libraryStatus) + "\n");
-        EXPECT_EQ(session.DebugStep(false, true), 0);
+        EXPECT_EQ(session.DebugStep(false, true), DebugResult::Done);
         EXPECT_EQ(session.GetDebugState(), DebugStateTracing);
         // No other command starts in between the slices.
-        EXPECT_EQ(session.DebugRun(), 2);
-        EXPECT_EQ(session.DebugRunToLine("", 0, 0x100), 2);
-        EXPECT_EQ(session.DebugStep(true, true), 2);
-        EXPECT_EQ(session.DebugStop(), 0);
+        EXPECT_EQ(session.DebugRun(), DebugResult::NotNow);
+        EXPECT_EQ(session.DebugRunToLine("", 0, 0x100), DebugResult::NotNow);
+        EXPECT_EQ(session.DebugStep(true, true), DebugResult::NotNow);
+        EXPECT_EQ(session.DebugStop(), DebugResult::Done);
         EXPECT_EQ(session.GetDebugState(), DebugStateStopped);
         const std::vector<std::string> calls = script.Calls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "stop"), row.stopCalled ? 1 : 0)
@@ -269,11 +276,11 @@ TEST_F(DebugSessionTest, ACancelledStartLeavesNoHalfStartedRun) {
         // A failed initialization keeps the object information, so the next start updates it.
         script.Write("initDebug=-9\n");
         (void)session.StartDebug();
-        ASSERT_EQ(session.GetDebugState(), 1);
+        ASSERT_EQ(session.GetDebugState(), DebugStateObjectInfo);
         script.Write("status=2\n");
         host.CancelAt = step;
-        EXPECT_EQ(session.StartDebug(), 3);
-        EXPECT_EQ(session.GetDebugState(), 0);
+        EXPECT_EQ(session.StartDebug(), DebugResult::Failed);
+        EXPECT_EQ(session.GetDebugState(), DebugStateNone);
         EXPECT_EQ(session.Library(), nullptr);
         const std::vector<std::string> calls = script.Calls();
         ASSERT_GE(calls.size(), 2u);
@@ -281,7 +288,7 @@ TEST_F(DebugSessionTest, ACancelledStartLeavesNoHalfStartedRun) {
                   (std::vector<std::string>{"clearObjectInfo", "doneDisass"}));
         host.CancelAt.clear();
         host.Shown.clear();
-        EXPECT_EQ(session.StartDebug(), 0);
+        EXPECT_EQ(session.StartDebug(), DebugResult::Done);
         EXPECT_EQ(host.Shown.front(), "Step1: Loading code and debug information from disk");
         (void)session.DoneDebug();
     }
@@ -289,7 +296,7 @@ TEST_F(DebugSessionTest, ACancelledStartLeavesNoHalfStartedRun) {
 
 TEST_F(DebugSessionTest, StatusCodesDriveTheState) {
     script.Write("status=2\n");
-    ASSERT_EQ(session.StartDebug(), 0);
+    ASSERT_EQ(session.StartDebug(), DebugResult::Done);
     struct Row {
         const char* name;
         int code;
@@ -326,63 +333,63 @@ TEST_F(DebugSessionTest, StatusCodesDriveTheState) {
 
 TEST_F(DebugSessionTest, AFailingResetEndsInReset) {
     script.Write("status=2\nreset=0\n");
-    ASSERT_EQ(session.StartDebug(), 0);
+    ASSERT_EQ(session.StartDebug(), DebugResult::Done);
     script.Write("reset=1\nlastError=probe lost\n");
-    EXPECT_EQ(session.DebugReset(), 0);
+    EXPECT_EQ(session.DebugReset(), DebugResult::Done);
     EXPECT_EQ(session.GetDebugState(), DebugStateReset);
     EXPECT_EQ(host.Shown.back(), "INFO Error during reset. probe lost");
 }
 
 TEST_F(DebugSessionTest, DoneDebugReportsTheLibrarysFailures) {
     script.Write("status=2\ndoneDebug=1\n");
-    ASSERT_EQ(session.StartDebug(), 0);
-    EXPECT_EQ(session.DoneDebug(), 6);
+    ASSERT_EQ(session.StartDebug(), DebugResult::Done);
+    EXPECT_EQ(session.DoneDebug(), DebugResult::DebuggerFailed);
     script.Write("status=2\nclearObjectInfo=1\n");
-    ASSERT_EQ(session.StartDebug(), 0);
-    EXPECT_EQ(session.DoneDebug(), 5);
-    EXPECT_EQ(session.DoneDebug(), 0);
+    ASSERT_EQ(session.StartDebug(), DebugResult::Done);
+    EXPECT_EQ(session.DoneDebug(), DebugResult::ObjectInfoFailed);
+    EXPECT_EQ(session.DoneDebug(), DebugResult::Done);
 }
 
 TEST_F(DebugSessionTest, TheMemoryMapFollowsTheStartAndTheEndOfARun) {
     // A start that fails before the target is set up leaves the map alone.
     script.Write("initDebug=-9\n");
-    EXPECT_EQ(session.StartDebug(), 6);
+    EXPECT_EQ(session.StartDebug(), DebugResult::DebuggerFailed);
     EXPECT_TRUE(host.MemoryMapRefreshes.empty());
-    ASSERT_EQ(session.DoneDebug(), 0);
+    ASSERT_EQ(session.DoneDebug(), DebugResult::Done);
     ASSERT_EQ(host.MemoryMapRefreshes.size(), 1U);
 
     // A start refreshes the map after the views; a failed download ends the run and still does.
     host.MemoryMapRefreshes.clear();
     script.Write("status=2\n");
-    ASSERT_EQ(session.StartDebug(), 0);
+    ASSERT_EQ(session.StartDebug(), DebugResult::Done);
     ASSERT_EQ(host.MemoryMapRefreshes.size(), 1U);
     EXPECT_GT(host.MemoryMapRefreshes[0], 0);
     EXPECT_EQ(host.MemoryMapRefreshes[0], host.Refreshes);
-    ASSERT_EQ(session.DoneDebug(), 0);
+    ASSERT_EQ(session.DoneDebug(), DebugResult::Done);
     EXPECT_EQ(host.MemoryMapRefreshes.size(), 2U);
-    EXPECT_EQ(session.DoneDebug(), 0); // no run: nothing to refresh
+    EXPECT_EQ(session.DoneDebug(), DebugResult::Done); // no run: nothing to refresh
     EXPECT_EQ(host.MemoryMapRefreshes.size(), 2U);
 
     script.Write("status=2\nload=1\n");
-    EXPECT_EQ(session.StartDebug(), 3);
-    EXPECT_EQ(session.GetDebugState(), 0);
+    EXPECT_EQ(session.StartDebug(), DebugResult::Failed);
+    EXPECT_EQ(session.GetDebugState(), DebugStateNone);
     EXPECT_EQ(host.MemoryMapRefreshes.size(), 3U);
 }
 
 TEST_F(DebugSessionTest, AnExceptionDuringTheStartIsShownAndEndsTheRun) {
     script.Write("status=2\n");
     host.ThrowAt = "Step4";
-    EXPECT_EQ(session.StartDebug(), 3);
+    EXPECT_EQ(session.StartDebug(), DebugResult::Failed);
     EXPECT_EQ(host.Shown.back(), "ERROR Out of memory");
-    EXPECT_EQ(session.GetDebugState(), 0);
+    EXPECT_EQ(session.GetDebugState(), DebugStateNone);
     host.ThrowAt.clear();
-    EXPECT_EQ(session.StartDebug(), 0); // the next start begins afresh
+    EXPECT_EQ(session.StartDebug(), DebugResult::Done); // the next start begins afresh
 }
 
 TEST_F(DebugSessionTest, UsedMemoryBecomesMemoryAreas) {
     EXPECT_TRUE(session.GetUsedMemoryMap().empty()); // no run
     script.Write("status=2\nusedMemory=0:256:0:text,256:16:3:rodata,512:8:5:direct\n");
-    ASSERT_EQ(session.StartDebug(), 0);
+    ASSERT_EQ(session.StartDebug(), DebugResult::Done);
     const std::vector<TMemoryDef> areas = session.GetUsedMemoryMap();
     ASSERT_EQ(areas.size(), 3U);
     EXPECT_EQ(areas[0].Kind, MemoryKind::Code);
@@ -397,7 +404,7 @@ TEST_F(DebugSessionTest, UsedMemoryBecomesMemoryAreas) {
 
 TEST_F(DebugSessionTest, RegistersAreReadOnlyWhenStopped) {
     script.Write("status=2\nvalue.PC=4096\n");
-    ASSERT_EQ(session.StartDebug(), 0);
+    ASSERT_EQ(session.StartDebug(), DebugResult::Done);
     EXPECT_EQ(session.GetRegisterValue("PC"), std::nullopt); // loaded, not stopped
     script.Write("status=5\nvalue.PC=4096\n");
     session.UpdateDebugStatus();
@@ -408,7 +415,7 @@ TEST_F(DebugSessionTest, EachRunResolvesTheLineBreakpoints) {
     (void)session.Breakpoints().AddBreakpoint("main.c", 8);
     (void)session.Breakpoints().AddBreakpoint("main.c", 9);
     script.Write("status=2\nmodules=main.c,events.c\nline.8=4660\n");
-    ASSERT_EQ(session.StartDebug(), 0);
+    ASSERT_EQ(session.StartDebug(), DebugResult::Done);
     ASSERT_EQ(session.Modules().size(), 2U);
     EXPECT_TRUE(session.Modules()[0].ends_with("main.c"));
     EXPECT_NE(std::find(host.Shown.begin(), host.Shown.end(),
@@ -430,7 +437,7 @@ namespace {
 
 TEST_F(DebugSessionTest, RunToLineFindsTheLinesAddressOrSaysWhyNot) {
     script.Write("status=2\nmodules=main.c\nline.12=4660\n");
-    ASSERT_EQ(session.StartDebug(), 0);
+    ASSERT_EQ(session.StartDebug(), DebugResult::Done);
     const std::string main = session.Modules().at(0);
     struct Row {
         const char* name;
@@ -440,10 +447,11 @@ TEST_F(DebugSessionTest, RunToLineFindsTheLinesAddressOrSaysWhyNot) {
         const char* shown;
     };
     const Row rows[] = {
-        {"unknown module", "other.c", 12, 3,
+        {"unknown module", "other.c", 12, DebugResult::Failed,
          "ERROR There are no debug information for module \"other.c\""},
-        {"line without code", main, 13, 3, "ERROR No address found on the selected line"},
-        {"line with code", main, 12, 0, ""},
+        {"line without code", main, 13, DebugResult::Failed,
+         "ERROR No address found on the selected line"},
+        {"line with code", main, 12, DebugResult::Done, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -457,14 +465,14 @@ TEST_F(DebugSessionTest, RunToLineFindsTheLinesAddressOrSaysWhyNot) {
 
 TEST_F(DebugSessionTest, CommandsInResetDownloadAndVerifyFirst) {
     script.Write("status=2\n");
-    ASSERT_EQ(session.StartDebug(), 0);
+    ASSERT_EQ(session.StartDebug(), DebugResult::Done);
     script.Write("status=1\n");
     session.UpdateDebugStatus();
     ASSERT_EQ(session.GetDebugState(), DebugStateReset);
     // A verification that fails stops the run before it starts.
     script.Write("status=2\nverify=1\ndifference=4096\n");
     host.Shown.clear();
-    EXPECT_EQ(session.DebugRun(), 3);
+    EXPECT_EQ(session.DebugRun(), DebugResult::Failed);
     EXPECT_EQ(host.Shown,
               (std::vector<std::string>{
                   "progress Download: Downloading application code to the target system",
@@ -476,26 +484,26 @@ TEST_F(DebugSessionTest, CommandsInResetDownloadAndVerifyFirst) {
     std::vector<std::string> calls = script.Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "run"), 0);
     script.Write("status=2\nrunStatus=4\n");
-    EXPECT_EQ(session.DebugRun(), 0);
+    EXPECT_EQ(session.DebugRun(), DebugResult::Done);
     EXPECT_EQ(session.GetDebugState(), DebugStateRunning);
-    EXPECT_EQ(session.DebugRun(), 2); // already running
-    EXPECT_EQ(session.DownloadAndVerify(), 2);
+    EXPECT_EQ(session.DebugRun(), DebugResult::NotNow); // already running
+    EXPECT_EQ(session.DownloadAndVerify(), DebugResult::NotNow);
 }
 
 TEST_F(DebugSessionTest, AStopShowsTheExecutionPointAsSourceOrDisassembly) {
     script.Write("status=2\nmodules=main.c\n");
     host.DebugOptions.AutoStartApplicationCode = true;
-    ASSERT_EQ(session.StartDebug(), 0);
+    ASSERT_EQ(session.StartDebug(), DebugResult::Done);
     // The option ran the application; the start's refresh shows no point without the other.
     EXPECT_EQ(script.Calls().back(), "run");
     EXPECT_EQ(host.ExecutionPoints, std::vector<std::string>{});
     const std::string main = session.Modules().at(0);
     // The fake's program counter starts a source line once a step finished.
     script.Write("status=5\nstepFinishAfter=1\n");
-    ASSERT_EQ(session.DebugStep(true, true), 0);
+    ASSERT_EQ(session.DebugStep(true, true), DebugResult::Done);
     EXPECT_EQ(session.GetDebugState(), DebugStateStopped);
     EXPECT_EQ(host.ExecutionPoints.back(), "source " + main + ":0");
-    ASSERT_EQ(session.DebugStep(true, false), 0);
+    ASSERT_EQ(session.DebugStep(true, false), DebugResult::Done);
     EXPECT_EQ(host.ExecutionPoints.back(), "disassembly " + main + ":0");
     std::string module;
     std::uint32_t line = 1;
@@ -510,7 +518,7 @@ TEST_F(DebugSessionTest, AddressAndBusBreakpointsOnlyWhileHalted) {
     EXPECT_FALSE(session.AddAddressBreakpoint(0x100)); // no run
     EXPECT_TRUE(session.ClearAllBusBreaks());
     script.Write("status=2\n");
-    ASSERT_EQ(session.StartDebug(), 0);
+    ASSERT_EQ(session.StartDebug(), DebugResult::Done);
     EXPECT_TRUE(session.AddAddressBreakpoint(0x200));
     EXPECT_TRUE(session.AddAddressBreakpoint(0x100));
     EXPECT_TRUE(session.AddAddressBreakpoint(0x200));
@@ -532,7 +540,7 @@ TEST_F(DebugSessionTest, AddressAndBusBreakpointsOnlyWhileHalted) {
     EXPECT_FALSE(session.ClearAllBusBreaks());
 
     script.Write("status=2\nrunStatus=4\n");
-    ASSERT_EQ(session.DebugRun(), 0);
+    ASSERT_EQ(session.DebugRun(), DebugResult::Done);
     EXPECT_FALSE(session.AddAddressBreakpoint(0x300)); // running
     EXPECT_TRUE(session.ClearAllBusBreaks());
     (void)session.DoneDebug();
@@ -551,7 +559,7 @@ TEST_F(DebugSessionTest, ModulesLieBelowTheGenerationFolder) {
     const std::filesystem::path before = std::filesystem::current_path();
     host.Target->GenProjectDir = "/project/Code";
     script.Write("status=2\nmodules=main.c,sub\\..\\util.c,/abs/x.c\n");
-    ASSERT_EQ(session.StartDebug(), 0);
+    ASSERT_EQ(session.StartDebug(), DebugResult::Done);
     EXPECT_EQ(session.Modules(), (std::vector<std::string>{"/project/Code/main.c",
                                                            "/project/Code/util.c", "/abs/x.c"}));
     EXPECT_EQ(std::filesystem::current_path(), before);

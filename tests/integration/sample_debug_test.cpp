@@ -34,9 +34,6 @@
 namespace ds {
 namespace {
 
-constexpr int Stopped = 4;
-constexpr int Tracing = 6;
-
 TEST(SampleDebug, TheSampleStopsInItsEventAndIsWatchedSteppedAndEnded) {
     const char* const file = std::getenv("DS_SAMPLE_DEBUG_PROJECT");
     if (file == nullptr) {
@@ -61,8 +58,8 @@ TEST(SampleDebug, TheSampleStopsInItsEventAndIsWatchedSteppedAndEnded) {
     TProgramDebugger debugger(
         clock, [&] { return &project; }, [] { return TDebugOptions{}; });
     TDebugSession& session = debugger.Session();
-    ASSERT_EQ(debugger.StartDebug(), 0);
-    EXPECT_EQ(debugger.GetDebugState(), 3); // LOADED
+    ASSERT_EQ(debugger.StartDebug(), DebugResult::Done);
+    EXPECT_EQ(debugger.GetDebugState(), DebugStateLoaded); // LOADED
     EXPECT_NE(debugger.GetDebuggerIdentification().find("atmega328p"), std::string::npos);
 
     const auto module = [&](std::string_view name) {
@@ -96,10 +93,10 @@ TEST(SampleDebug, TheSampleStopsInItsEventAndIsWatchedSteppedAndEnded) {
     };
     // Idles until the target stops, at most a number of idle calls.
     const auto settle = [&](int idles) {
-        for (int i = 0; i < idles && debugger.GetDebugState() != Stopped; ++i) {
+        for (int i = 0; i < idles && debugger.GetDebugState() != DebugStateStopped; ++i) {
             debugger.DebuggerIdle();
         }
-        EXPECT_EQ(debugger.GetDebugState(), Stopped);
+        EXPECT_EQ(debugger.GetDebugState(), DebugStateStopped);
         return place();
     };
     const auto show = [&](std::string_view expression) {
@@ -142,7 +139,7 @@ TEST(SampleDebug, TheSampleStopsInItsEventAndIsWatchedSteppedAndEnded) {
     EXPECT_EQ(change("calls", "49"), "O.K.");
     ksdbgSymbol function{};
     ASSERT_EQ(session.Library()->Entry().getSymbolInfo("Ser1_SendChar", &function, ""), 0U);
-    ASSERT_EQ(session.DebugRunToLine("", 0, function.address), 0);
+    ASSERT_EQ(session.DebugRunToLine("", 0, function.address), DebugResult::Done);
     const TPlace entry = settle(200);
     ASSERT_EQ(entry.module, serial);
     const std::string count = show("Ser1_TxCount");
@@ -157,7 +154,8 @@ TEST(SampleDebug, TheSampleStopsInItsEventAndIsWatchedSteppedAndEnded) {
     EXPECT_EQ(change("Chr", "88"), "O.K.");
     EXPECT_EQ(show("Chr"), "88");
     const int restore = test::LineOf(serial, "SREG = sreg;");
-    ASSERT_EQ(session.DebugRunToLine(serial, static_cast<std::uint32_t>(restore), 0), 0);
+    ASSERT_EQ(session.DebugRunToLine(serial, static_cast<std::uint32_t>(restore), 0),
+              DebugResult::Done);
     EXPECT_EQ(settle(50).line, restore);
     EXPECT_EQ(show("result"), "0"); // Ser1_ERR_OK
     EXPECT_EQ(change("result", "7"), "O.K.");
@@ -168,7 +166,8 @@ TEST(SampleDebug, TheSampleStopsInItsEventAndIsWatchedSteppedAndEnded) {
     // ends, and the steps leave them for the timer's interrupt routine.
     for (const bool into : {true, false}) {
         SCOPED_TRACE(into ? "into" : "over");
-        ASSERT_EQ(session.DebugRunToLine(events, static_cast<std::uint32_t>(counterLine), 0), 0);
+        ASSERT_EQ(session.DebugRunToLine(events, static_cast<std::uint32_t>(counterLine), 0),
+                  DebugResult::Done);
         EXPECT_EQ(settle(200).line, counterLine);
         EXPECT_EQ(change("calls", "49"), "O.K."); // this pass sends
         TPlace at = place();
@@ -192,22 +191,24 @@ TEST(SampleDebug, TheSampleStopsInItsEventAndIsWatchedSteppedAndEnded) {
     ASSERT_FALSE(program.empty());
     const int waitLine = test::LineOf(program, "Wait();");
     ASSERT_GT(waitLine, 0);
-    ASSERT_EQ(session.DebugRunToLine(program, static_cast<std::uint32_t>(waitLine), 0), 0);
+    ASSERT_EQ(session.DebugRunToLine(program, static_cast<std::uint32_t>(waitLine), 0),
+              DebugResult::Done);
     // The rest of the wait that is running comes first: the idle calls run slices of wall
     // time, as many as a slow machine needs.
     const TPlace wait = settle(2000);
     ASSERT_EQ(wait.line, waitLine);
     debugger.DebugStepOver(true);
     debugger.DebuggerIdle();
-    ASSERT_EQ(debugger.GetDebugState(), Tracing) << "the wait runs over the step's slices";
+    ASSERT_EQ(debugger.GetDebugState(), DebugStateTracing)
+        << "the wait runs over the step's slices";
     debugger.DebugStop();
-    EXPECT_EQ(debugger.GetDebugState(), Stopped);
+    EXPECT_EQ(debugger.GetDebugState(), DebugStateStopped);
     const TPlace stopped = place();
     EXPECT_NE(stopped.pc, wait.pc);
     for (int i = 0; i < 5; ++i) {
         debugger.DebuggerIdle();
     }
-    EXPECT_EQ(debugger.GetDebugState(), Stopped);
+    EXPECT_EQ(debugger.GetDebugState(), DebugStateStopped);
     EXPECT_EQ(place().pc, stopped.pc) << "the target does not run on";
 
     // The USART runs at 9600 baud from 16 MHz: UBRR0L holds 103.
@@ -218,7 +219,7 @@ TEST(SampleDebug, TheSampleStopsInItsEventAndIsWatchedSteppedAndEnded) {
     ASSERT_EQ(session.ReadInterruptVector(14, vector), 0);
     EXPECT_EQ(session.SymbolAtAddress(vector), "__vector_14");
 
-    EXPECT_EQ(debugger.DoneDebug(), 0);
+    EXPECT_EQ(debugger.DoneDebug(), DebugResult::Done);
     EXPECT_EQ(session.Library(), nullptr);
 }
 

@@ -252,7 +252,7 @@ TEST_F(DebuggerProgram, TheDebugMenuRunsTheSampleAgainstTheDescribedLibrary) {
 
     // End Debug.
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
-    EXPECT_EQ(Debugger().GetDebugState(), 0);
+    EXPECT_EQ(Debugger().GetDebugState(), DebugStateNone);
     EXPECT_EQ(Calls().back(), "clearObjectInfo");
     EXPECT_EQ(Debugger().GetDebuggerIdentification(), "not initialized");
     EXPECT_TRUE(PanelStatus().ends_with("No init")) << PanelStatus();
@@ -267,7 +267,7 @@ TEST_F(DebuggerProgram, TheDebugMenuRunsTheSampleAgainstTheDescribedLibrary) {
     EXPECT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
     answerYes = true;
     Shell().GenerateCode();
-    EXPECT_EQ(Debugger().GetDebugState(), 0);
+    EXPECT_EQ(Debugger().GetDebugState(), DebugStateNone);
 }
 
 TEST_F(DebuggerProgram, TheMemoryMapIsRebuiltWhenARunStartsAndEnds) {
@@ -287,7 +287,7 @@ TEST_F(DebuggerProgram, TheMemoryMapIsRebuiltWhenARunStartsAndEnds) {
     EXPECT_EQ(window->windowTitle().toStdString(), caption.toStdString());
     window->setWindowTitle(QStringLiteral("stale"));
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
-    ASSERT_EQ(Debugger().GetDebugState(), 0);
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateNone);
     EXPECT_EQ(window->windowTitle().toStdString(), caption.toStdString());
 }
 
@@ -602,7 +602,7 @@ TEST_F(DebuggerProgram, TheStartsBarFollowsTheLibraryAndCancelStopsTheDownload) 
             << entry << " in " << testing::PrintToString(seen);
     }
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
-    ASSERT_EQ(Debugger().GetDebugState(), 0);
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateNone);
 
     // Cancel during the download: the library stops, the start fails and gives the run back.
     Script("status=2\nmodules=Main.c\nprogress.load=30,100\nlastError=Process canceled\n");
@@ -610,7 +610,7 @@ TEST_F(DebuggerProgram, TheStartsBarFollowsTheLibraryAndCancelStopsTheDownload) 
     modals.clear();
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
     EXPECT_FALSE(cancelDownload) << "the download reported its progress";
-    EXPECT_EQ(Debugger().GetDebugState(), 0);
+    EXPECT_EQ(Debugger().GetDebugState(), DebugStateNone);
     const std::vector<std::string> calls = Calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "load cancelled at 30"), calls.end());
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "verify"), 1) << "only the first start's";

@@ -53,8 +53,6 @@
 namespace ds {
 namespace {
 
-constexpr int Stopped = 4;
-
 void Shoot(QWidget& widget, const char* name) {
     if (const char* dir = std::getenv("DS_SHOT_DIR")) {
         QApplication::processEvents();
@@ -104,12 +102,12 @@ TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
     TProgramDebugger& front = *ProgramDebugger(host.DebuggerFrontEnd());
 
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
-    ASSERT_EQ(Debugger().GetDebugState(), 3);
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
     // The first instruction jumps to the start-up code, which has no line: the editor shows the
     // whole memory's disassembly.
     host.MainPanel()->Action(TMenuItem::StepIntoAsm)->trigger();
     QApplication::processEvents();
-    ASSERT_EQ(Debugger().GetDebugState(), Stopped);
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateStopped);
     TEditorWin* const editor = SourceEditorWindow(host.SourceEditor());
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->Presenter().CurrentIsDisassembly());
@@ -124,15 +122,15 @@ TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
     ASSERT_TRUE(front.Session().Breakpoints().AddBreakpoint(
         *events, static_cast<std::uint32_t>(counterLine)));
     front.DebugRun();
-    for (int i = 0; i < 50 && Debugger().GetDebugState() != Stopped; ++i) {
+    for (int i = 0; i < 50 && Debugger().GetDebugState() != DebugStateStopped; ++i) {
         front.DebuggerIdle();
     }
-    ASSERT_EQ(Debugger().GetDebugState(), Stopped);
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateStopped);
     front.DebugRun();
-    for (int i = 0; i < 50 && Debugger().GetDebugState() != Stopped; ++i) {
+    for (int i = 0; i < 50 && Debugger().GetDebugState() != DebugStateStopped; ++i) {
         front.DebuggerIdle();
     }
-    ASSERT_EQ(Debugger().GetDebugState(), Stopped);
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateStopped);
     QApplication::processEvents();
 
     // The editor shows Events.c with the execution line on the breakpoint's line, the code
@@ -274,7 +272,7 @@ TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
     std::vector<QObject*> raised;
     TEventRecorder recorder(QEvent::ZOrderChange, raised);
     host.MainPanel()->Action(TMenuItem::StepOver)->trigger();
-    for (int i = 0; i < 50 && Debugger().GetDebugState() != Stopped; ++i) {
+    for (int i = 0; i < 50 && Debugger().GetDebugState() != DebugStateStopped; ++i) {
         front.DebuggerIdle();
     }
     QApplication::processEvents();
@@ -295,15 +293,15 @@ TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
     setUp.HoldModalWatch(false);
     front.Session().Breakpoints().ClearAllBreakpoints();
     host.MainPanel()->Action(TMenuItem::Run)->trigger();
-    ASSERT_EQ(Debugger().GetDebugState(), 5);
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateRunning);
     host.MainPanel()->RunIdleStep();
     EXPECT_TRUE(host.MainPanel()->IdleStepPending());
     EXPECT_EQ(host.MainPanel()->IdleIntervalMs(), 0);
     host.MainPanel()->Action(TMenuItem::Stop)->trigger();
-    EXPECT_EQ(Debugger().GetDebugState(), Stopped);
+    EXPECT_EQ(Debugger().GetDebugState(), DebugStateStopped);
 
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
-    EXPECT_EQ(Debugger().GetDebugState(), 0);
+    EXPECT_EQ(Debugger().GetDebugState(), DebugStateNone);
     (void)host.MainPanel()->Presenter().CloseQuery();
     test::ReleaseProgramWindows(host);
 }
