@@ -18,6 +18,7 @@
 #include "foundation/headless_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "platform/clock.h"
 #include "platform/disk_faults.h"
 #include "project/project_std.h"
 #include "projectui/error_adapter.h"
@@ -115,6 +116,18 @@ int SaveProject(const std::string& file, long long stamp) {
     return saved && errors == 0 ? 0 : 1;
 }
 
+// The system's time, with the waits of the write retries passed at once: a full disk stays full,
+// so the run ends as it would, without its seconds of sleep.
+class TNoWaitClock final : public IClock {
+public:
+    [[nodiscard]] std::int64_t NowMs() const override { return m_system.NowMs() + m_slept; }
+    void SleepMs(std::int64_t ms) override { m_slept += ms > 0 ? ms : 0; }
+
+private:
+    TSystemClock m_system;
+    std::int64_t m_slept = 0;
+};
+
 // One run in a child process: its output to the log, its disk calls armed as planned.
 int RunChild(const std::vector<std::string>& fields) {
     const bool gen = fields[0] == "gen";
@@ -126,6 +139,8 @@ int RunChild(const std::vector<std::string>& fields) {
         ::dup2(out, STDERR_FILENO);
         ::close(out);
     }
+    TNoWaitClock clock;
+    SetCurrentClock(&clock);
     ArmDiskFaults(PlanOf(plan), plan == "count");
     int code = 2;
     try {
