@@ -161,8 +161,8 @@ TEST_F(GenerationUndoTest, AFailedCopyKeepsTheOlderOneAndStopsTheCommit) {
     const std::string main = folder.File("Code/Main.c");
     const TGenerationCommit commit;
     {
-        const test::TDiskFaultScope disk(test::FailingDisk(DiskCallBit(TDiskCall::Open) |
-                                                           DiskCallBit(TDiskCall::Rename)));
+        const test::TDiskFaultScope disk(
+            test::FailingDisk(DiskCallBit(TDiskCall::Open) | DiskCallBit(TDiskCall::Rename)));
         EXPECT_FALSE(KeepUndoCopy(project.Status(), main, main));
     }
     EXPECT_EQ(Read("Code/Main.c.undo"), "older");
