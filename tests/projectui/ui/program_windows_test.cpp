@@ -1001,6 +1001,32 @@ TEST_F(ProgramWindows, TheInspectorsFirstSizeShowsLongValuesAndPageNamesWhole) {
     }
 }
 
+// The inspector's "&Autoconnect" acts on the shown bean of the program's project: the bean is
+// connected to the target CPU as one step of the project's undo.
+TEST_F(ProgramWindows, AutoconnectConnectsTheShownBeanAsOneUndoStep) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TObjInspWin* window = Inspector();
+    ASSERT_NE(window, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().Inspect(timer);
+    window->show();
+    QAction* autoconnect = nullptr;
+    for (QAction* action : window->findChildren<QAction*>()) {
+        autoconnect = action->text() == QStringLiteral("&Autoconnect") ? action : autoconnect;
+    }
+    ASSERT_NE(autoconnect, nullptr);
+    project->Status().UndoQueue->SetDepth(20);
+    project->TakeUndoSnapshot(); // as the idle step does before a change
+    project->SetModifiedFlag(false);
+    autoconnect->trigger();
+    EXPECT_TRUE(project->Modified());
+    EXPECT_EQ(project->Status().UndoQueue->UndoCaption(),
+              "Autoconnect bean \"PTmr1\" to the Target CPU");
+    EXPECT_EQ(timer->ErrorFlags() & TBeanError::ItemError, 0U);
+}
+
 // With "Auto open Bean Inspector", a bean added from the selector while the inspector is hidden
 // brings the inspector back, showing the new bean.
 TEST_F(ProgramWindows, ABeanAddedWhileTheInspectorIsHiddenBringsItBack) {
