@@ -7,17 +7,20 @@
 #   run command:  configuring and building dadarev-studio as the revision's scripts/run.sh does
 #                 (the base's builds with the default configuration; this one's with
 #                 DS_RUN_BUILD_ONLY=1), without starting it
-# Usage: scripts/build_times.sh [base-revision [cores [work-folder]]]
+# Usage: scripts/build_times.sh [base-revision [cores [work-folder [steps]]]]
 #   base-revision  default d64054bc
 #   cores          a taskset list, default 0,1 (CI's budget is two cores)
 #   work-folder    where the clones go (each removed after its step) and the log stays,
 #                  default a new temporary folder
+#   steps          ci, run or all (default): the pairs to time; two pairs can run at once on
+#                  separate cores
 # Needs the packages of scripts/install_deps.sh; runs as CI does (root, for its install step).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 base=${1:-d64054bc}
 cores=${2:-0,1}
 work=${3:-}
+steps=${4:-all}
 if [[ -z $work ]]; then
   work=$(mktemp -d)
 fi
@@ -53,20 +56,24 @@ timed() { # name folder command...
   printf '%-12s wall %8.0f s   cpu %8.0f s   exit %d\n' "$name" "$wall" "$cpu" "$status"
 }
 
-clone "$work/base-ci" "$base"
-clone "$work/new-ci" "$new"
-timed base-ci "$work/base-ci" bash .ci/run
-timed new-ci "$work/new-ci" bash .ci/run
-rm -rf "$work/base-ci" "$work/new-ci"
+if [[ $steps == all || $steps == ci ]]; then
+  clone "$work/base-ci" "$base"
+  clone "$work/new-ci" "$new"
+  timed base-ci "$work/base-ci" bash .ci/run
+  timed new-ci "$work/new-ci" bash .ci/run
+  rm -rf "$work/base-ci" "$work/new-ci"
+fi
 
-clone "$work/base-run" "$base"
-clone "$work/new-run" "$new"
-# The base revision's run command: scripts/run.sh configured the folder with CMake's defaults
-# and built the program with as many jobs as processors.
-timed base-run "$work/base-run" bash -c \
-  'cmake -S . -B build && cmake --build build -j "$(nproc)" --target dadarev-studio'
-timed new-run "$work/new-run" env DS_RUN_BUILD_ONLY=1 bash scripts/run.sh
-rm -rf "$work/base-run" "$work/new-run"
+if [[ $steps == all || $steps == run ]]; then
+  clone "$work/base-run" "$base"
+  clone "$work/new-run" "$new"
+  # The base revision's run command: scripts/run.sh configured the folder with CMake's defaults
+  # and built the program with as many jobs as processors.
+  timed base-run "$work/base-run" bash -c \
+    'cmake -S . -B build && cmake --build build -j "$(nproc)" --target dadarev-studio'
+  timed new-run "$work/new-run" env DS_RUN_BUILD_ONLY=1 bash scripts/run.sh
+  rm -rf "$work/base-run" "$work/new-run"
+fi
 
 echo
 echo "base $base, new $new, cores $cores (log: $log)"
@@ -79,7 +86,11 @@ ratio() { # base-name new-name
     printf "%-34s wall %6.0f -> %6.0f s (%.2f)   cpu %6.0f -> %6.0f s (%.2f)\n",
       what, x[2], y[2], y[2] / x[2], x[3], y[3], y[3] / x[3] }'
 }
-ratio base-ci new-ci "fresh clone .ci/run"
-ratio base-run new-run "run command to the built program"
+if [[ $steps == all || $steps == ci ]]; then
+  ratio base-ci new-ci "fresh clone .ci/run"
+fi
+if [[ $steps == all || $steps == run ]]; then
+  ratio base-run new-run "run command to the built program"
+fi
 failed=$(printf '%s\n' "${results[@]}" | awk '$4 != 0' | wc -l)
 ((failed == 0))
