@@ -50,6 +50,15 @@ bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names = nullptr,
 // attribute's, else an empty one; the same errors.
 bool ReadXmlTagEndValue(TXmlCursor& p, std::string& value);
 
+// The value of an element written as the XML storage writes one, "<name v="value"/>" with the
+// name encoded, after blanks and comments at p; p after it. False, p unmoved, for any other form
+// (the general reading then decides); throws ReadXmlTagEnd's errors for a broken value.
+bool ReadXmlPlainValue(TXmlCursor& p, std::string_view name, std::string& value);
+
+// The closing tag "</name>" (name encoded) after blanks and comments at p; p after it. False, p
+// unmoved, for anything else.
+bool ReadXmlClosingTag(TXmlCursor& p, std::string_view name);
+
 // Moves p to the next "<" (or the end), passing comments.
 void SkipXmlText(TXmlCursor& p);
 
