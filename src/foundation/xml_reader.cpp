@@ -165,25 +165,36 @@ const char* FindFirstOf(const char* s, const char* end, char a, char b, char c) 
 
 } // namespace
 
-std::vector<std::string> SplitXmlLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        // A plain loop: find_first_of tests each byte against the set through a library call.
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
-            ++end;
+void SplitXmlLines(std::string_view text, std::vector<std::string>& lines) {
+    std::size_t count = 0;
+    const auto add = [&](std::string_view line) {
+        if (count < lines.size()) {
+            lines[count].assign(line);
+        } else {
+            lines.emplace_back(line);
         }
-        if (end == text.size()) {
-            lines.emplace_back(text.substr(start));
+        ++count;
+    };
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* start = begin;
+    while (start != end) {
+        const char* const stop = FindFirstOf(start, end, '\r', '\n', '\n');
+        add({start, static_cast<std::size_t>(stop - start)});
+        if (stop == end) {
             break;
         }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') {
+        start = stop + 1;
+        if (*stop == '\r' && start != end && *start == '\n') {
             ++start;
         }
     }
+    lines.resize(count);
+}
+
+std::vector<std::string> SplitXmlLines(std::string_view text) {
+    std::vector<std::string> lines;
+    SplitXmlLines(text, lines);
     return lines;
 }
 
@@ -269,7 +280,7 @@ void SkipXmlElementAt(TXmlCursor& p, std::string_view name, bool skipText, int d
         if (skipText) {
             SkipXmlText(p);
             // A CDATA block is text too: a line list inside the element must not read as a tag.
-            if (ReadCData(p)) {
+            if (ReadCDataText(p)) {
                 continue;
             }
         }
@@ -522,7 +533,7 @@ void SkipXmlElement(TXmlCursor& p, std::string_view name, bool skipText) {
     SkipXmlElementAt(p, name, skipText, 0);
 }
 
-std::optional<std::vector<std::string>> ReadCData(TXmlCursor& p) {
+std::optional<std::string_view> ReadCDataText(TXmlCursor& p) {
     if (!p.At(CDataOpen)) {
         return std::nullopt;
     }
@@ -532,7 +543,15 @@ std::optional<std::vector<std::string>> ReadCData(TXmlCursor& p) {
         return std::nullopt;
     }
     p.pos = end;
-    return SplitXmlLines(p.text.substr(start, end - CDataClose.size() - start));
+    return p.text.substr(start, end - CDataClose.size() - start);
+}
+
+std::optional<std::vector<std::string>> ReadCData(TXmlCursor& p) {
+    const auto text = ReadCDataText(p);
+    if (!text) {
+        return std::nullopt;
+    }
+    return SplitXmlLines(*text);
 }
 
 std::string MakeXmlTag(std::string_view name, const std::vector<std::string>* names,

@@ -381,32 +381,34 @@ TExtended TXML_Storage::ReadFloatIfAt(std::string_view name, TExtended def) {
 }
 
 void TXML_Storage::ReadLines(std::string_view name, TLines& lines) {
-    lines.clear();
+    bool filled = false;
     TXmlCursor p;
-    if (!FindXmlElement(name, p)) {
-        return;
-    }
     try {
-        if (ReadXmlTagEnd(p)) {
-            m_readPosition = p.pos;
-            return;
-        }
-        const auto block = ReadCData(p);
-        if (block) {
-            lines = std::move(*block);
-            for (std::string& line : lines) {
-                if (line.find(CDataEndMarker) != std::string::npos) {
-                    line = ReplaceAllText(CDataEndMarker, CDataEnd, line);
+        if (FindXmlElement(name, p)) {
+            if (ReadXmlTagEnd(p)) {
+                m_readPosition = p.pos;
+            } else {
+                if (const auto block = ReadCDataText(p)) {
+                    SplitXmlLines(*block, lines);
+                    filled = true;
+                    for (std::string& line : lines) {
+                        if (line.find(CDataEndMarker) != std::string::npos) {
+                            line = ReplaceAllText(CDataEndMarker, CDataEnd, line);
+                        }
+                    }
+                    m_readPosition = p.pos;
+                }
+                if (IsClosingTagOf(ReadXmlTagNameView(p), name)) {
+                    ReadXmlTagEnd(p);
+                    m_readPosition = p.pos;
                 }
             }
-            m_readPosition = p.pos;
-        }
-        if (IsClosingTagOf(ReadXmlTagNameView(p), name)) {
-            ReadXmlTagEnd(p);
-            m_readPosition = p.pos;
         }
     } catch (const std::runtime_error&) {
         // The position stays after the block, or where the search started without one.
+    }
+    if (!filled) {
+        lines.clear();
     }
 }
 
