@@ -1,14 +1,23 @@
 // XML storage: reading a settings document through the storage against expat and pugixml on the
-// same bytes, and writing it against a plain appender that produces the same bytes.
+// same bytes, from memory and from a file, and writing it against a plain appender that produces
+// the same bytes.
 
 #include "bench_support.h"
 
 #include "foundation/xml_storage.h"
+#include "platform/file_system.h"
 
 #include <expat.h>
 #include <pugixml.hpp>
 
+#include <stdlib.h>
+
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +25,11 @@
 namespace ds::bench {
 namespace {
 
-enum class TDocKind { Plain, Comments, LineLists };
-constexpr std::array<const char*, 3> KindNames{"Plain", "Comments", "LineLists"};
+// Typed is written by the storage itself with indentation, a banner comment in each section,
+// and read as a program reads its settings: every value through the typed reads, the
+// properties through the "if at" forms.
+enum class TDocKind { Plain, Comments, LineLists, Typed };
+constexpr std::array<const char*, 4> KindNames{"Plain", "Comments", "LineLists", "Typed"};
 // Outer sections at 1x: about 2 MB of text (20 MB at 10x).
 constexpr std::size_t BaseSections = 4400;
 constexpr int PropCount = 8;
@@ -155,12 +167,72 @@ std::string PlainWrite(TDocKind kind, std::size_t sections) {
 
 // --- Reading ---------------------------------------------------------------------------------
 
+// The typed document: decimal and hexadecimal numbers, flags and fractions that every reader
+// converts exactly.
+std::string TypedWrite(std::size_t sections) {
+    const TPools& p = Pools();
+    TXML_Storage w(1);
+    w.SetPrettyOutput(true);
+    w.BeginSection("Project", false);
+    char hex[32];
+    for (std::size_t i = 0; i < sections; ++i) {
+        const std::string& name = p.sections[i % 64];
+        w.BeginSection(name, false);
+        w.WriteComment("---------------- " + name + " ----------------");
+        w.WriteInt64("Index", std::int64_t(i));
+        std::snprintf(hex, sizeof hex, "0x%08llX",
+                      static_cast<unsigned long long>(i * 2654435761u & 0xFFFFFFFFu));
+        w.WriteString("Mask", hex);
+        w.WriteBool("Enabled", i % 3 != 0);
+        w.WriteString("Ratio", std::to_string(i % 1000) + (i % 2 == 0 ? ".25" : ".5"));
+        w.WriteString("Name", p.values[i % 64]);
+        w.BeginSection("Properties", false);
+        for (int k = 0; k < PropCount; ++k) {
+            w.WriteInt64(p.props[std::size_t(k)], std::int64_t(i * 31) + k - 1000);
+        }
+        w.EndSection(name, "Properties", false);
+        w.EndSection("Project", name, false);
+    }
+    w.EndSection("", "Project", false);
+    return w.Output();
+}
+
+template <typename T> void AddNumber(TChecksum& sum, T x) {
+    char bytes[sizeof x];
+    std::memcpy(bytes, &x, sizeof x);
+    sum.Add(std::string_view(bytes, sizeof x));
+}
+
+std::uint64_t ProjectTypedRead(TXML_Storage& s, std::size_t sections) {
+    const TPools& p = Pools();
+    TChecksum sum;
+    for (std::size_t i = 0; i < sections; ++i) {
+        const std::string name = s.ReadSectionName();
+        Expect(name == p.sections[i % 64], "project read: wrong section name");
+        AddNumber(sum, s.ReadInteger("Index", -1));
+        AddNumber(sum, s.ReadInt64("Mask", -1));
+        AddNumber(sum, s.ReadBool("Enabled", false));
+        AddNumber(sum, double(s.ReadFloat("Ratio", -1)));
+        sum.Add(s.ReadString("Name", "?"));
+        Expect(s.FindSection("Properties"), "project read: no Properties section");
+        for (const std::string& prop : p.props) {
+            AddNumber(sum, s.ReadIntegerIfAt(prop, -1));
+        }
+        Expect(s.FindSectionEnd(name, "Properties"), "project read: Properties not closed");
+        Expect(s.FindSectionEnd("Project", name), "project read: section not closed");
+    }
+    return sum.value;
+}
+
 std::uint64_t ProjectRead(std::string_view text, TDocKind kind, std::size_t sections) {
     const TPools& p = Pools();
     TXML_Storage s(0);
     s.SetText(text);
-    TChecksum sum;
     Expect(s.FindSection("Project"), "project read: no Project section");
+    if (kind == TDocKind::Typed) {
+        return ProjectTypedRead(s, sections);
+    }
+    TChecksum sum;
     TLines lines;
     for (std::size_t i = 0; i < sections; ++i) {
         const std::string name = s.ReadSectionName();
@@ -182,6 +254,12 @@ std::uint64_t ProjectRead(std::string_view text, TDocKind kind, std::size_t sect
         Expect(s.FindSectionEnd("Project", name), "project read: section not closed");
     }
     return sum.value;
+}
+
+// A program reading its settings from a file: the bytes are read whole, then the storage reads.
+std::uint64_t ProjectFileRead(const std::string& path, TDocKind kind, std::size_t sections) {
+    const std::string text = ReadFileBytes(path);
+    return ProjectRead(text, kind, sections);
 }
 
 // Lines of a CDATA block as expat delivers it (line ends already made "\n").
@@ -252,44 +330,111 @@ void PugiWalk(const pugi::xml_node& node, TChecksum& sum) {
     }
 }
 
-std::uint64_t PugiRead(std::string_view text) {
-    pugi::xml_document doc;
-    const auto result = doc.load_buffer(text.data(), text.size());
-    Expect(bool(result), "pugixml: the document is not well-formed");
+// The typed document as a pugixml program reads it: each value by its element's name.
+std::uint64_t PugiTypedSum(const pugi::xml_document& doc) {
+    const TPools& p = Pools();
+    TChecksum sum;
+    for (const pugi::xml_node section : doc.child("Project").children()) {
+        const auto value = [&](const char* name) { return section.child(name).attribute("v"); };
+        AddNumber(sum, value("Index").as_int(-1));
+        AddNumber(sum, value("Mask").as_llong(-1));
+        AddNumber(sum, value("Enabled").as_bool(false));
+        AddNumber(sum, value("Ratio").as_double(-1));
+        sum.Add(value("Name").as_string("?"));
+        const pugi::xml_node props = section.child("Properties");
+        for (const std::string& prop : p.props) {
+            AddNumber(sum, props.child(prop.c_str()).attribute("v").as_int(-1));
+        }
+    }
+    return sum.value;
+}
+
+std::uint64_t PugiSum(const pugi::xml_document& doc, TDocKind kind) {
+    if (kind == TDocKind::Typed) {
+        return PugiTypedSum(doc);
+    }
     TChecksum sum;
     PugiWalk(doc, sum);
     return sum.value;
 }
 
-// One document in memory at a time: the 10x inputs are large.
+std::uint64_t PugiRead(std::string_view text, TDocKind kind) {
+    pugi::xml_document doc;
+    const auto result = doc.load_buffer(text.data(), text.size());
+    Expect(bool(result), "pugixml: the document is not well-formed");
+    return PugiSum(doc, kind);
+}
+
+std::uint64_t PugiFileRead(const std::string& path, TDocKind kind) {
+    pugi::xml_document doc;
+    const auto result = doc.load_file(path.c_str());
+    Expect(bool(result), "pugixml: the file is not well-formed");
+    return PugiSum(doc, kind);
+}
+
+// The folder of the documents' files, removed when the run ends.
+class TDocFolder {
+public:
+    TDocFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/ds-xml-bench-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            Disagree("cannot make a temporary folder");
+        }
+        m_path = pattern;
+    }
+    ~TDocFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TDocFolder(const TDocFolder&) = delete;
+    TDocFolder& operator=(const TDocFolder&) = delete;
+    [[nodiscard]] std::string File() const { return m_path + "/settings.xml"; }
+
+private:
+    std::string m_path;
+};
+
+// One document in memory at a time, the same bytes in a file: the 10x inputs are large.
 struct TDocCache {
     TDocKind kind{};
     std::size_t sections = 0;
     std::string text;
+    std::string path;
     bool checked = false;
 };
 
-const std::string& Document(TDocKind kind, std::size_t sections) {
+TDocCache& Document(TDocKind kind, std::size_t sections) {
+    static const TDocFolder folder;
     static TDocCache cache;
     if (cache.text.empty() || cache.kind != kind || cache.sections != sections) {
         cache.text.clear();
         cache.text.shrink_to_fit();
-        cache.text = PlainWrite(kind, sections);
+        cache.text = kind == TDocKind::Typed ? TypedWrite(sections) : PlainWrite(kind, sections);
         cache.kind = kind;
         cache.sections = sections;
+        cache.path = folder.File();
+        std::ofstream(cache.path, std::ios::binary | std::ios::trunc) << cache.text;
         cache.checked = false;
     }
     if (!cache.checked) {
-        // The project agrees with both references before anything is timed; this also warms
-        // the allocator for the input's size.
-        const std::uint64_t expected = ExpatRead(cache.text);
+        // The project agrees with the references before anything is timed, from memory and
+        // from the file; this also warms the allocator for the input's size.
+        const std::uint64_t expected = PugiRead(cache.text, kind);
+        if (kind != TDocKind::Typed) {
+            Expect(ExpatRead(cache.text) == expected,
+                   "XML read: pugixml and expat read different values");
+        }
         Expect(ProjectRead(cache.text, kind, sections) == expected,
-               "XML read: the storage and expat read different values");
-        Expect(PugiRead(cache.text) == expected,
-               "XML read: pugixml and expat read different values");
+               "XML read: the storage and pugixml read different values");
+        Expect(ProjectFileRead(cache.path, kind, sections) == expected,
+               "XML read: the storage reads the file differently");
+        Expect(PugiFileRead(cache.path, kind) == expected,
+               "XML read: pugixml reads the file differently");
         cache.checked = true;
     }
-    return cache.text;
+    return cache;
 }
 
 void SetBytes(benchmark::State& state, std::size_t bytes) {
@@ -302,36 +447,36 @@ void RegisterXml() {
         const auto kind = static_cast<TDocKind>(k);
         for (const int scale : {1, 10}) {
             const std::size_t sections = Scaled(BaseSections) * std::size_t(scale);
-            const std::string prefix =
-                std::string("Xml/Read/") + KindNames[k] + "/" + std::to_string(scale) + "x/";
-            benchmark::RegisterBenchmark((prefix + "Project").c_str(), [=](benchmark::State&
-                                                                               state) {
-                const std::string& doc = Document(kind, sections);
-                for (auto _ : state) {
-                    benchmark::DoNotOptimize(ProjectRead(doc, kind, sections));
-                }
-                SetBytes(state, doc.size());
-            })->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((prefix + "Expat").c_str(), [=](benchmark::State& state) {
-                const std::string& doc = Document(kind, sections);
-                for (auto _ : state) {
-                    benchmark::DoNotOptimize(ExpatRead(doc));
-                }
-                SetBytes(state, doc.size());
-            })->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((prefix + "Pugixml").c_str(),
-                                         [=](benchmark::State& state) {
-                                             const std::string& doc = Document(kind, sections);
-                                             for (auto _ : state) {
-                                                 benchmark::DoNotOptimize(PugiRead(doc));
-                                             }
-                                             SetBytes(state, doc.size());
-                                         })
-                ->Unit(benchmark::kMillisecond);
+            const std::string group =
+                std::string(KindNames[k]) + "/" + std::to_string(scale) + "x/";
+            const auto add = [&](const std::string& name, auto read) {
+                benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                    const TDocCache& doc = Document(kind, sections);
+                    for (auto _ : state) {
+                        benchmark::DoNotOptimize(read(doc));
+                    }
+                    SetBytes(state, doc.text.size());
+                })->Unit(benchmark::kMillisecond);
+            };
+            add("Xml/Read/" + group + "Project",
+                [=](const TDocCache& d) { return ProjectRead(d.text, kind, sections); });
+            if (kind != TDocKind::Typed) {
+                add("Xml/Read/" + group + "Expat",
+                    [](const TDocCache& d) { return ExpatRead(d.text); });
+            }
+            add("Xml/Read/" + group + "Pugixml",
+                [=](const TDocCache& d) { return PugiRead(d.text, kind); });
+            add("Xml/ReadFile/" + group + "Project",
+                [=](const TDocCache& d) { return ProjectFileRead(d.path, kind, sections); });
+            add("Xml/ReadFile/" + group + "Pugixml",
+                [=](const TDocCache& d) { return PugiFileRead(d.path, kind); });
         }
     }
     for (std::size_t k = 0; k < KindNames.size(); ++k) {
         const auto kind = static_cast<TDocKind>(k);
+        if (kind == TDocKind::Typed) {
+            continue; // written by the storage itself
+        }
         for (const int scale : {1, 10}) {
             const std::size_t sections = Scaled(BaseSections) * std::size_t(scale);
             const std::string prefix =

@@ -3,8 +3,10 @@
 #include "foundation/text_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
@@ -179,6 +181,49 @@ static bool IsTinyMagnitude(std::string_view s) {
     return *first + (negativeExp ? -exponent : exponent) < 0;
 }
 
+// Powers of ten exact in TExtended: 10^k is 5^k 2^k, and 5^19 needs 45 bits.
+static_assert(std::numeric_limits<TExtended>::digits >= 53);
+constexpr std::array<TExtended, 20> ExactPowersOfTen = [] {
+    std::array<TExtended, 20> powers{};
+    TExtended power = 1;
+    for (TExtended& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// A decimal of at most 19 digits without an exponent is its digits divided by a power of ten,
+// both exact: the one division rounds as the library's conversion does, at a small part of its
+// cost (every stored fraction is read through here). Nothing for any other text.
+static std::optional<TExtended> ShortDecimalValue(std::string_view s) {
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = 0;
+    bool point = false;
+    for (const char c : s) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (!IsDigit(c) || ++count > 19) {
+            return std::nullopt;
+        }
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        fraction += point ? 1 : 0;
+    }
+    constexpr int Mantissa = std::numeric_limits<TExtended>::digits;
+    if constexpr (Mantissa < 64) {
+        if (digits >= (std::uint64_t(1) << Mantissa)) {
+            return std::nullopt;
+        }
+    }
+    if (count == 0) {
+        return std::nullopt;
+    }
+    return static_cast<TExtended>(digits) / ExactPowersOfTen[static_cast<std::size_t>(fraction)];
+}
+
 std::optional<TExtended> TryStrToFloat(std::string_view text) {
     std::size_t i = SkipBlanks(text, 0);
     bool negative = false;
@@ -189,6 +234,9 @@ std::optional<TExtended> TryStrToFloat(std::string_view text) {
     const std::string_view body = text.substr(i);
     if (!IsStrictFloatSyntax(body)) {
         return std::nullopt;
+    }
+    if (const auto value = ShortDecimalValue(body)) {
+        return negative ? -*value : *value;
     }
     TExtended value = 0;
     const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);

@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ds {
 
 namespace {
@@ -21,10 +25,6 @@ constexpr std::string_view CDataClose = "]]>";
 
 [[noreturn]] void Fail(const char* message) {
     throw std::runtime_error(message);
-}
-
-bool IsXmlBlank(char c) noexcept {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // The bytes that end a tag's name (a character code 0, a blank, "/" or ">") and those that end
@@ -55,47 +55,146 @@ bool IsNameStart(char c) noexcept {
 }
 
 // Position just after the first close marker at or after from, or npos when the construct
-// that starts at p is never closed. Only the construct itself is searched for a character code
-// 0 (which ends the text): searching the whole rest of the text for each comment or CDATA block
-// would make reading a file with many of them quadratic.
-std::size_t ConstructEnd(const TXmlCursor& p, std::size_t from, std::string_view close) noexcept {
-    const std::size_t found = p.text.find(close, from);
-    if (found == std::string_view::npos) {
-        return found;
-    }
-    const std::size_t end = found + close.size();
-    if (p.text.substr(p.pos, end - p.pos).find('\0') != std::string_view::npos) {
+// that starts at p is never closed. The marker is found by its byte at key, the one least
+// likely in the construct's text ("-->" ends comments that are often banners of dashes); each
+// hit is checked in place rather than by a search call per candidate. Only the construct
+// itself is searched for a character code 0 (which ends the text): searching the whole rest of
+// the text for each comment or CDATA block would make reading a file with many of them
+// quadratic.
+std::size_t ConstructEnd(const TXmlCursor& p, std::size_t from, std::string_view close,
+                         std::size_t key) noexcept {
+    const char* const begin = p.text.data();
+    const char* const end = begin + p.text.size();
+    if (from + close.size() > p.text.size()) {
         return std::string_view::npos;
     }
-    return end;
+    const char* s = begin + from + key;
+    const char* const last = end - (close.size() - key - 1);
+    for (;;) {
+        s = static_cast<const char*>(
+            std::memchr(s, close[key], static_cast<std::size_t>(last - s)));
+        if (s == nullptr) {
+            return std::string_view::npos;
+        }
+        const char* const at = s - key;
+        if (std::memcmp(at, close.data(), close.size()) == 0) {
+            const std::size_t found = static_cast<std::size_t>(at - begin) + close.size();
+            if (std::memchr(begin + p.pos, '\0', found - p.pos) != nullptr) {
+                return std::string_view::npos;
+            }
+            return found;
+        }
+        ++s;
+    }
 }
 
 // Position just after the "-->" closing the comment at p, or npos when it is never closed.
 std::size_t CommentEnd(const TXmlCursor& p) noexcept {
-    return ConstructEnd(p, p.pos + CommentOpen.size(), CommentClose);
+    return ConstructEnd(p, p.pos + CommentOpen.size(), CommentClose, CommentClose.size() - 1);
+}
+
+bool IsCommentOpenAt(const char* s, const char* end) noexcept {
+    return end - s >= 4 && s[0] == '<' && s[1] == '!' && s[2] == '-' && s[3] == '-';
+}
+
+// The blanks the reader passes between tags: a table, as a document written with indentation
+// holds more of them than of anything else.
+constexpr std::array<bool, 256> MakeBlanks() {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view(" \t\r\n")) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    return table;
+}
+constexpr std::array<bool, 256> Blanks = MakeBlanks();
+
+#if defined(__SSE2__)
+// Of sixteen bytes, those equal to c (all bits set) and the others (none).
+__m128i EqualBytes(__m128i v, char c) noexcept {
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
+}
+
+// The top bit of each of sixteen bytes, the first byte's lowest.
+unsigned BitsOf(__m128i v) noexcept {
+    return static_cast<unsigned>(_mm_movemask_epi8(v));
+}
+#endif
+
+// The runs of blanks are short and end unpredictably: sixteen bytes are tested at once where
+// the processor can, so that a run ends without a mispredicted branch per byte.
+const char* SkipBlankBytes(const char* s, const char* end) noexcept {
+    if (s == end || !Blanks[static_cast<unsigned char>(*s)]) {
+        return s;
+    }
+#if defined(__SSE2__)
+    while (end - s >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i blank = _mm_or_si128(_mm_or_si128(EqualBytes(v, ' '), EqualBytes(v, '\t')),
+                                           _mm_or_si128(EqualBytes(v, '\r'), EqualBytes(v, '\n')));
+        const unsigned other = ~BitsOf(blank) & 0xFFFFu;
+        if (other != 0) {
+            return s + __builtin_ctz(other);
+        }
+        s += 16;
+    }
+#endif
+    while (s != end && Blanks[static_cast<unsigned char>(*s)]) {
+        ++s;
+    }
+    return s;
+}
+
+// The first of the bytes a, b and c at or after s, or end.
+const char* FindFirstOf(const char* s, const char* end, char a, char b, char c) noexcept {
+#if defined(__SSE2__)
+    while (end - s >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const unsigned found = BitsOf(
+            _mm_or_si128(_mm_or_si128(EqualBytes(v, a), EqualBytes(v, b)), EqualBytes(v, c)));
+        if (found != 0) {
+            return s + __builtin_ctz(found);
+        }
+        s += 16;
+    }
+#endif
+    while (s != end && *s != a && *s != b && *s != c) {
+        ++s;
+    }
+    return s;
 }
 
 } // namespace
 
-std::vector<std::string> SplitXmlLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        // A plain loop: find_first_of tests each byte against the set through a library call.
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
-            ++end;
+void SplitXmlLines(std::string_view text, std::vector<std::string>& lines) {
+    std::size_t count = 0;
+    const auto add = [&](std::string_view line) {
+        if (count < lines.size()) {
+            lines[count].assign(line);
+        } else {
+            lines.emplace_back(line);
         }
-        if (end == text.size()) {
-            lines.emplace_back(text.substr(start));
+        ++count;
+    };
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* start = begin;
+    while (start != end) {
+        const char* const stop = FindFirstOf(start, end, '\r', '\n', '\n');
+        add({start, static_cast<std::size_t>(stop - start)});
+        if (stop == end) {
             break;
         }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') {
+        start = stop + 1;
+        if (*stop == '\r' && start != end && *start == '\n') {
             ++start;
         }
     }
+    lines.resize(count);
+}
+
+std::vector<std::string> SplitXmlLines(std::string_view text) {
+    std::vector<std::string> lines;
+    SplitXmlLines(text, lines);
     return lines;
 }
 
@@ -110,22 +209,12 @@ std::string_view ReadAttributeName(TXmlCursor& p) {
 }
 
 void SkipPlainBlanks(TXmlCursor& p) {
-    while (IsXmlBlank(p.Peek())) {
-        ++p.pos;
+    if (p.pos < p.text.size()) {
+        const char* const begin = p.text.data();
+        p.pos =
+            static_cast<std::size_t>(SkipBlankBytes(begin + p.pos, begin + p.text.size()) - begin);
     }
 }
-
-// The bytes at which the reading of a value stops: its closing quote, a reference or a character
-// code 0 (which ends the text).
-constexpr std::array<bool, 256> MakeValueStops(char quote) {
-    std::array<bool, 256> table{};
-    table[0] = true;
-    table[static_cast<unsigned char>('&')] = true;
-    table[static_cast<unsigned char>(quote)] = true;
-    return table;
-}
-constexpr std::array<bool, 256> DoubleQuotedStops = MakeValueStops('"');
-constexpr std::array<bool, 256> SingleQuotedStops = MakeValueStops('\'');
 
 void ReadAttributeValue(TXmlCursor& p, std::string& value) {
     const char quote = p.Peek();
@@ -133,7 +222,6 @@ void ReadAttributeValue(TXmlCursor& p, std::string& value) {
         Fail("Error in attribute format, missing \"");
     }
     ++p.pos;
-    const std::array<bool, 256>& stops = quote == '"' ? DoubleQuotedStops : SingleQuotedStops;
     // One pass: runs of plain bytes are copied whole, references decoded as they come. A
     // reference that is not terminated or names no 8-bit character is refused before it can
     // overflow; the value is only complete at its closing quote.
@@ -143,9 +231,7 @@ void ReadAttributeValue(TXmlCursor& p, std::string& value) {
     value.clear();
     for (;;) {
         const char* run = s;
-        while (s != end && !stops[static_cast<unsigned char>(*s)]) {
-            ++s;
-        }
+        s = FindFirstOf(s, end, quote, '&', '\0');
         value.append(run, static_cast<std::size_t>(s - run));
         if (s == end || *s == '\0') {
             p.pos = static_cast<std::size_t>(s - begin);
@@ -194,7 +280,7 @@ void SkipXmlElementAt(TXmlCursor& p, std::string_view name, bool skipText, int d
         if (skipText) {
             SkipXmlText(p);
             // A CDATA block is text too: a line list inside the element must not read as a tag.
-            if (ReadCData(p)) {
+            if (ReadCDataText(p)) {
                 continue;
             }
         }
@@ -222,16 +308,22 @@ int XmlLineNumber(const TXmlCursor& p) noexcept {
 }
 
 void SkipXmlBlanks(TXmlCursor& p) {
+    if (p.pos >= p.text.size()) {
+        return;
+    }
+    const char* const begin = p.text.data();
+    const char* const end = begin + p.text.size();
     for (;;) {
-        SkipPlainBlanks(p);
-        if (!p.At(CommentOpen)) {
+        const char* const s = SkipBlankBytes(begin + p.pos, end);
+        p.pos = static_cast<std::size_t>(s - begin);
+        if (!IsCommentOpenAt(s, end)) {
             return;
         }
-        const std::size_t end = CommentEnd(p);
-        if (end == std::string_view::npos) {
+        const std::size_t close = CommentEnd(p);
+        if (close == std::string_view::npos) {
             return;
         }
-        p.pos = end;
+        p.pos = close;
     }
 }
 
@@ -244,20 +336,24 @@ std::string_view ReadXmlTagNameView(TXmlCursor& p) {
     if (p.Peek() != '<') {
         return {};
     }
-    if (p.Peek(1) == '/' && p.Peek(2) == '>') {
-        Fail("Empty Tag");
+    const char* const begin = p.text.data();
+    const char* const end = begin + p.text.size();
+    const char* s = begin + p.pos + 1;
+    const char* const start = s;
+    if (s != end && *s == '/') {
+        if (s + 1 != end && s[1] == '>') {
+            Fail("Empty Tag");
+        }
+        ++s;
     }
-    ++p.pos;
-    const std::size_t start = p.pos;
-    if (p.Peek() == '/') {
-        ++p.pos;
+    s = SkipToStop(s, end, TagNameStops);
+    p.pos = static_cast<std::size_t>(s - begin);
+    // Blanks only, mostly: a comment inside a tag is rare enough for the general pass.
+    SkipPlainBlanks(p);
+    if (IsCommentOpenAt(begin + p.pos, end)) {
+        SkipXmlBlanks(p);
     }
-    const char* const s =
-        SkipToStop(p.text.data() + p.pos, p.text.data() + p.text.size(), TagNameStops);
-    p.pos = static_cast<std::size_t>(s - p.text.data());
-    const std::string_view name = p.text.substr(start, p.pos - start);
-    SkipXmlBlanks(p);
-    return name;
+    return {start, static_cast<std::size_t>(s - start)};
 }
 
 namespace {
@@ -357,23 +453,79 @@ bool ReadXmlTagEndValue(TXmlCursor& p, std::string& value) {
     return empty;
 }
 
+bool ReadXmlPlainValue(TXmlCursor& p, std::string_view name, std::string& value) {
+    TXmlCursor q = p;
+    SkipXmlBlanks(q);
+    const char* const begin = q.text.data();
+    const char* const end = begin + q.text.size();
+    const char* s = begin + q.pos;
+    if (s == end || *s != '<') {
+        return false;
+    }
+    const char* const tag = ++s;
+    s = SkipToStop(s, end, TagNameStops);
+    // Exactly one blank, the attribute v and its opening quote.
+    if (end - s < 4 || s[0] != ' ' || s[1] != 'v' || s[2] != '=' || s[3] != '"' ||
+        !IsEncodedXmlName({tag, static_cast<std::size_t>(s - tag)}, name)) {
+        return false;
+    }
+    q.pos = static_cast<std::size_t>(s - begin) + 3;
+    ReadAttributeValue(q, value);
+    s = begin + q.pos;
+    if (end - s < 2 || s[0] != '/' || s[1] != '>') {
+        return false;
+    }
+    p.pos = q.pos + 2;
+    return true;
+}
+
+bool ReadXmlClosingTag(TXmlCursor& p, std::string_view name) {
+    TXmlCursor q = p;
+    SkipXmlBlanks(q);
+    const char* const begin = q.text.data();
+    const char* const end = begin + q.text.size();
+    const char* s = begin + q.pos;
+    if (end - s < 2 || s[0] != '<' || s[1] != '/') {
+        return false;
+    }
+    const char* const tag = s + 2;
+    s = SkipToStop(tag, end, TagNameStops);
+    if (s == end || *s != '>' ||
+        !IsEncodedXmlName({tag, static_cast<std::size_t>(s - tag)}, name)) {
+        return false;
+    }
+    p.pos = static_cast<std::size_t>(s - begin) + 1;
+    return true;
+}
+
 void SkipXmlText(TXmlCursor& p) {
     // Once a comment is found unclosed, no later one can close either: searching again for
     // every later "<!--" would cost the rest of the text each time.
     bool closable = true;
-    while (!p.AtEnd()) {
-        if (closable && p.At(CommentOpen)) {
-            const std::size_t end = CommentEnd(p);
-            if (end != std::string_view::npos) {
-                p.pos = end;
-                continue;
-            }
-            closable = false;
-        }
-        if (p.Peek() == '<') {
+    const char* const begin = p.text.data();
+    const char* const end = begin + p.text.size();
+    while (p.pos < p.text.size()) {
+        const char* const s = begin + p.pos;
+        const auto* const open =
+            static_cast<const char*>(std::memchr(s, '<', static_cast<std::size_t>(end - s)));
+        const char* const stop = open != nullptr ? open : end;
+        // A character code 0 ends the text.
+        if (const auto* zero =
+                static_cast<const char*>(std::memchr(s, '\0', static_cast<std::size_t>(stop - s)));
+            zero != nullptr) {
+            p.pos = static_cast<std::size_t>(zero - begin);
             return;
         }
-        ++p.pos;
+        p.pos = static_cast<std::size_t>(stop - begin);
+        if (open == nullptr || !closable || !IsCommentOpenAt(open, end)) {
+            return;
+        }
+        const std::size_t close = CommentEnd(p);
+        if (close == std::string_view::npos) {
+            closable = false;
+            return;
+        }
+        p.pos = close;
     }
 }
 
@@ -381,17 +533,25 @@ void SkipXmlElement(TXmlCursor& p, std::string_view name, bool skipText) {
     SkipXmlElementAt(p, name, skipText, 0);
 }
 
-std::optional<std::vector<std::string>> ReadCData(TXmlCursor& p) {
+std::optional<std::string_view> ReadCDataText(TXmlCursor& p) {
     if (!p.At(CDataOpen)) {
         return std::nullopt;
     }
     const std::size_t start = p.pos + CDataOpen.size();
-    const std::size_t end = ConstructEnd(p, start, CDataClose);
+    const std::size_t end = ConstructEnd(p, start, CDataClose, 0);
     if (end == std::string_view::npos) {
         return std::nullopt;
     }
     p.pos = end;
-    return SplitXmlLines(p.text.substr(start, end - CDataClose.size() - start));
+    return p.text.substr(start, end - CDataClose.size() - start);
+}
+
+std::optional<std::vector<std::string>> ReadCData(TXmlCursor& p) {
+    const auto text = ReadCDataText(p);
+    if (!text) {
+        return std::nullopt;
+    }
+    return SplitXmlLines(*text);
 }
 
 std::string MakeXmlTag(std::string_view name, const std::vector<std::string>* names,

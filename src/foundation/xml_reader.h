@@ -50,6 +50,15 @@ bool ReadXmlTagEnd(TXmlCursor& p, std::vector<std::string>* names = nullptr,
 // attribute's, else an empty one; the same errors.
 bool ReadXmlTagEndValue(TXmlCursor& p, std::string& value);
 
+// The value of an element written as the XML storage writes one, "<name v="value"/>" with the
+// name encoded, after blanks and comments at p; p after it. False, p unmoved, for any other form
+// (the general reading then decides); throws ReadXmlTagEnd's errors for a broken value.
+bool ReadXmlPlainValue(TXmlCursor& p, std::string_view name, std::string& value);
+
+// The closing tag "</name>" (name encoded) after blanks and comments at p; p after it. False, p
+// unmoved, for anything else.
+bool ReadXmlClosingTag(TXmlCursor& p, std::string_view name);
+
 // Moves p to the next "<" (or the end), passing comments.
 void SkipXmlText(TXmlCursor& p);
 
@@ -62,6 +71,8 @@ void SkipXmlElement(TXmlCursor& p, std::string_view name, bool skipText);
 // The lines of a "<![CDATA[...]]>" block at p, p after it; nothing (p unmoved) when p is not
 // on a complete block.
 std::optional<std::vector<std::string>> ReadCData(TXmlCursor& p);
+// The same block's text between its markers, unsplit.
+std::optional<std::string_view> ReadCDataText(TXmlCursor& p);
 
 // "</name>" when closing; otherwise "<name", the attributes (only when both lists are given
 // and have the same size; values inserted unchanged), "/" when empty, ">".
@@ -103,6 +114,9 @@ bool IsEncodedXmlName(std::string_view encoded, std::string_view name) noexcept;
 // Lines of a text as a list takes them: split at CR LF, LF or CR; a final line end adds no
 // empty line.
 std::vector<std::string> SplitXmlLines(std::string_view text);
+// The same into lines, whose strings are refilled: reading list after list into one list then
+// allocates little.
+void SplitXmlLines(std::string_view text, std::vector<std::string>& lines);
 
 // Nesting levels the recursive readers follow before refusing the text, so that a hostile
 // file cannot exhaust the stack.

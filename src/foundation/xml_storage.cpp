@@ -27,6 +27,37 @@ bool IsClosingTagOf(std::string_view tag, std::string_view name) noexcept {
     return tag.starts_with('/') && IsEncodedXmlName(tag.substr(1), name);
 }
 
+// The typed forms of a value read; def where it does not hold one.
+std::int64_t Int64Value(std::string_view value, std::int64_t def) {
+    return TryStrToInt64(value).value_or(def);
+}
+
+// The low 32 bits of the stored number.
+std::int32_t IntegerValue(std::string_view value, std::int32_t def) {
+    const auto number = TryStrToInt64(value);
+    if (!number) {
+        return def;
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(*number & 0xFFFFFFFF));
+}
+
+bool BoolValue(std::string_view value) {
+    return SameText(value, "Y") || SameText(value, "YES") || value == "1";
+}
+
+TExtended FloatValue(std::string_view value, TExtended def) {
+    return TryStrToFloat(value).value_or(def);
+}
+
+// Whether DecodeXmlName(tag) is want, without making it: the prefix goes also after the "/" of
+// a closing tag.
+bool IsDecodedName(std::string_view tag, std::string_view want) noexcept {
+    if (tag.starts_with('/')) {
+        return want.starts_with('/') && DecodedXmlNameView(tag.substr(1)) == want.substr(1);
+    }
+    return DecodedXmlNameView(tag) == want;
+}
+
 // Searches the next elements for the wanted one: empty elements of other names are passed,
 // an element with content is searched inside and ends the search there.
 // The names are compared as views of the text: a search passes many elements.
@@ -233,8 +264,18 @@ bool TXML_Storage::FindXmlElement(std::string_view name, TXmlCursor& p) {
 }
 
 bool TXML_Storage::ReadXmlValue(std::string_view name, std::string& value) {
-    TXmlCursor p;
-    if (!FindXmlElement(name.empty() ? NoName : name, p)) {
+    const std::string_view want = name.empty() ? NoName : name;
+    TXmlCursor p{m_text, m_readPosition};
+    try {
+        // Most values stand where the reading is, in the form this class writes.
+        if (ReadXmlPlainValue(p, want, value)) {
+            m_readPosition = p.pos;
+            return true;
+        }
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    if (!FindXmlElement(want, p)) {
         return false;
     }
     try {
@@ -248,9 +289,44 @@ bool TXML_Storage::ReadXmlValue(std::string_view name, std::string& value) {
     return true;
 }
 
+bool TXML_Storage::ReadXmlValueIfAt(std::string_view name, std::string& value) {
+    const std::string_view want = name.empty() ? NoName : name;
+    TXmlCursor q{m_text, m_readPosition};
+    try {
+        // A value in this class's form under a name that decodes as itself is name's.
+        if (DecodedXmlNameView(want).size() == want.size() && ReadXmlPlainValue(q, want, value)) {
+            m_readPosition = q.pos;
+            return true;
+        }
+        const std::string_view tag = ReadXmlTagNameView(q);
+        if (!IsDecodedName(tag, want)) {
+            return false;
+        }
+        if (!IsEncodedXmlName(tag, want)) {
+            // A name that only decodes alike: the search decides, as for any value.
+            return ReadXmlValue(name, value);
+        }
+        if (!ReadXmlTagEndValue(q, value)) {
+            return false;
+        }
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    m_readPosition = q.pos;
+    return true;
+}
+
 std::string TXML_Storage::ReadString(std::string_view name, std::string_view def) {
     std::string value;
     if (!ReadXmlValue(name, value)) {
+        return std::string(def);
+    }
+    return value;
+}
+
+std::string TXML_Storage::ReadStringIfAt(std::string_view name, std::string_view def) {
+    std::string value;
+    if (!ReadXmlValueIfAt(name, value)) {
         return std::string(def);
     }
     return value;
@@ -260,76 +336,86 @@ std::string TXML_Storage::ReadText(std::string_view name, std::string_view def) 
     return ReadString(name, def);
 }
 
+std::string TXML_Storage::ReadTextIfAt(std::string_view name, std::string_view def) {
+    return ReadStringIfAt(name, def);
+}
+
 std::int64_t TXML_Storage::ReadInt64(std::string_view name, std::int64_t def) {
     std::string value;
-    if (!ReadXmlValue(name, value)) {
-        return def;
-    }
-    return TryStrToInt64(value).value_or(def);
+    return ReadXmlValue(name, value) ? Int64Value(value, def) : def;
+}
+
+std::int64_t TXML_Storage::ReadInt64IfAt(std::string_view name, std::int64_t def) {
+    std::string value;
+    return ReadXmlValueIfAt(name, value) ? Int64Value(value, def) : def;
 }
 
 std::int32_t TXML_Storage::ReadInteger(std::string_view name, std::int32_t def) {
     std::string value;
-    if (!ReadXmlValue(name, value)) {
-        return def;
-    }
-    const auto number = TryStrToInt64(value);
-    if (!number) {
-        return def;
-    }
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(*number & 0xFFFFFFFF));
+    return ReadXmlValue(name, value) ? IntegerValue(value, def) : def;
+}
+
+std::int32_t TXML_Storage::ReadIntegerIfAt(std::string_view name, std::int32_t def) {
+    std::string value;
+    return ReadXmlValueIfAt(name, value) ? IntegerValue(value, def) : def;
 }
 
 bool TXML_Storage::ReadBool(std::string_view name, bool def) {
     std::string value;
-    if (!ReadXmlValue(name, value)) {
-        return def;
-    }
-    return SameText(value, "Y") || SameText(value, "YES") || value == "1";
+    return ReadXmlValue(name, value) ? BoolValue(value) : def;
+}
+
+bool TXML_Storage::ReadBoolIfAt(std::string_view name, bool def) {
+    std::string value;
+    return ReadXmlValueIfAt(name, value) ? BoolValue(value) : def;
 }
 
 TExtended TXML_Storage::ReadFloat(std::string_view name, TExtended def) {
     std::string value;
-    if (!ReadXmlValue(name, value)) {
-        return def;
-    }
-    return TryStrToFloat(value).value_or(def);
+    return ReadXmlValue(name, value) ? FloatValue(value, def) : def;
+}
+
+TExtended TXML_Storage::ReadFloatIfAt(std::string_view name, TExtended def) {
+    std::string value;
+    return ReadXmlValueIfAt(name, value) ? FloatValue(value, def) : def;
 }
 
 void TXML_Storage::ReadLines(std::string_view name, TLines& lines) {
-    lines.clear();
+    bool filled = false;
     TXmlCursor p;
-    if (!FindXmlElement(name, p)) {
-        return;
-    }
     try {
-        if (ReadXmlTagEnd(p)) {
-            m_readPosition = p.pos;
-            return;
-        }
-        const auto block = ReadCData(p);
-        if (block) {
-            lines = std::move(*block);
-            for (std::string& line : lines) {
-                if (line.find(CDataEndMarker) != std::string::npos) {
-                    line = ReplaceAllText(CDataEndMarker, CDataEnd, line);
+        if (FindXmlElement(name, p)) {
+            if (ReadXmlTagEnd(p)) {
+                m_readPosition = p.pos;
+            } else {
+                if (const auto block = ReadCDataText(p)) {
+                    SplitXmlLines(*block, lines);
+                    filled = true;
+                    for (std::string& line : lines) {
+                        if (line.find(CDataEndMarker) != std::string::npos) {
+                            line = ReplaceAllText(CDataEndMarker, CDataEnd, line);
+                        }
+                    }
+                    m_readPosition = p.pos;
+                }
+                if (IsClosingTagOf(ReadXmlTagNameView(p), name)) {
+                    ReadXmlTagEnd(p);
+                    m_readPosition = p.pos;
                 }
             }
-            m_readPosition = p.pos;
-        }
-        if (IsClosingTagOf(ReadXmlTagNameView(p), name)) {
-            ReadXmlTagEnd(p);
-            m_readPosition = p.pos;
         }
     } catch (const std::runtime_error&) {
         // The position stays after the block, or where the search started without one.
+    }
+    if (!filled) {
+        lines.clear();
     }
 }
 
 bool TXML_Storage::IsValueAt(std::string_view name) {
     TXmlCursor q{m_text, m_readPosition};
     try {
-        return DecodeXmlName(ReadXmlTagName(q)) == (name.empty() ? NoName : name);
+        return IsDecodedName(ReadXmlTagNameView(q), name.empty() ? NoName : name);
     } catch (const std::runtime_error&) {
         return false;
     }
@@ -338,7 +424,7 @@ bool TXML_Storage::IsValueAt(std::string_view name) {
 bool TXML_Storage::IsSectionAt() {
     TXmlCursor q{m_text, m_readPosition};
     try {
-        const std::string tag = ReadXmlTagName(q);
+        const std::string_view tag = ReadXmlTagNameView(q);
         return !IsClosingOrNone(tag) && !ReadXmlTagEnd(q);
     } catch (const std::runtime_error&) {
         return false;
@@ -388,6 +474,10 @@ bool TXML_Storage::FindSection(std::string_view name) {
 bool TXML_Storage::SeekSectionEnd(std::string_view name, bool skipElements) {
     TXmlCursor q{m_text, m_readPosition};
     try {
+        if (ReadXmlClosingTag(q, name)) {
+            m_readPosition = q.pos;
+            return true;
+        }
         for (;;) {
             const std::string_view tag = ReadXmlTagNameView(q);
             if (IsClosingTagOf(tag, name)) {

@@ -58,6 +58,13 @@ public:
     void ReadLines(std::string_view name, TLines& lines) override;
     void WriteLines(std::string_view name, const TLines& lines) override;
     TExtended ReadFloat(std::string_view name, TExtended def) override;
+    // The "if at" reads read the tag at the position once, for the test and the value.
+    std::string ReadStringIfAt(std::string_view name, std::string_view def) override;
+    std::string ReadTextIfAt(std::string_view name, std::string_view def) override;
+    std::int64_t ReadInt64IfAt(std::string_view name, std::int64_t def) override;
+    std::int32_t ReadIntegerIfAt(std::string_view name, std::int32_t def) override;
+    bool ReadBoolIfAt(std::string_view name, bool def) override;
+    TExtended ReadFloatIfAt(std::string_view name, TExtended def) override;
     void WriteBlankLine() override;
 
 private:
@@ -74,6 +81,8 @@ private:
     // it is not there.
     bool FindXmlElement(std::string_view name, TXmlCursor& p);
     bool ReadXmlValue(std::string_view name, std::string& value);
+    // IsValueAt, then ReadXmlValue: true when both hold.
+    bool ReadXmlValueIfAt(std::string_view name, std::string& value);
 
     std::string_view m_text;
     std::size_t m_readPosition = 0;

@@ -42,6 +42,12 @@ std::string ReadFileBytes(std::string_view path) {
         throw std::runtime_error(OsErrorText("Cannot open file", path, errno));
     }
     std::string out;
+    // Room for the whole file at once: growing the text as it comes copies a large file
+    // several times over. The size is only a hint; a file that changes is read to its end.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        out.reserve(static_cast<std::size_t>(st.st_size));
+    }
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);

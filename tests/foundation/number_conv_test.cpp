@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -95,6 +96,30 @@ TEST(NumberConv, ParsesFloatsStrictly) {
     EXPECT_EQ(ErrorOf([] { (void)StrToFloatStrict(""); }), "Incorrect number format");
     EXPECT_EQ(ErrorOf([] { (void)StrToFloatStrict("1 "); }), "Incorrect number format");
     EXPECT_EQ(ErrorOf([] { (void)StrToFloatStrict("nan"); }), "Incorrect number format");
+}
+
+// Short decimals take a quicker way than the library's conversion; the value and the sign of
+// zero are the library's, on both sides of the quick way's limits.
+TEST(NumberConv, ReadsDecimalsAsTheLibraryDoes) {
+    for (const char* text :
+         {"0", "-0.0", "5.", ".5", "0.1", "-12.375", "3.14159265358979323", "0.3333333333333333333",
+          "9999999999999999999", "99999999999999999999", "18446744073709551615",
+          "0.0000000000000000001", "0.00000000000000000001", "123456789.123456789",
+          "1234567890123456789.5", "1e-5", "2.5E3"}) {
+        SCOPED_TRACE(text);
+        const std::string_view s(text);
+        const bool negative = s.front() == '-';
+        const std::string_view body = negative ? s.substr(1) : s;
+        TExtended want = 0;
+        std::from_chars(body.data(), body.data() + body.size(), want);
+        if (negative) {
+            want = -want;
+        }
+        const auto got = TryStrToFloat(s);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, want);
+        EXPECT_EQ(std::signbit(*got), std::signbit(want));
+    }
 }
 
 TEST(NumberConv, RoundsHalvesToEven) {

@@ -203,6 +203,95 @@ TEST(XmlReader, ReadsManyCommentsAndCDataBlocksBeforeATextEnd) {
     EXPECT_EQ(cdata.pos, 0u);
 }
 
+// The end of a comment or CDATA block is found among bytes that look like it: dash banners,
+// "->" in code, brackets; a block never closed leaves the position.
+TEST(XmlReader, FindsConstructEndsAmongLookAlikes) {
+    struct Row {
+        const char* text;
+        std::size_t after; // where SkipXmlBlanks stops
+    };
+    const Row rows[] = {
+        {"<!---->x", 7},
+        {"<!-- ---------------- -- - ->--->x", 33},
+        {"<!-- a -> b >-->x", 16},
+        {"<!-->x", 0},
+        {"<!--->x", 0},
+        {"  <!-- one --> \r\n<!-- two -->\tx", 30},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        TXmlCursor p = At(row.text);
+        SkipXmlBlanks(p);
+        EXPECT_EQ(p.pos, row.after);
+    }
+    TXmlCursor cdata = At("<![CDATA[p->x = a[b[1]];]] ]]]></c>");
+    const auto lines = ReadCData(cdata);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, std::vector<std::string>{"p->x = a[b[1]];]] ]"});
+    EXPECT_EQ(ReadXmlTagName(cdata), "/c");
+    TXmlCursor text = At("plain text -> <!-- c --> more <b> <!-- open");
+    SkipXmlText(text);
+    EXPECT_EQ(text.pos, 30u);
+    ++text.pos;
+    SkipXmlText(text);
+    EXPECT_EQ(text.pos, 34u);
+    ++text.pos;
+    SkipXmlText(text);
+    EXPECT_TRUE(text.AtEnd());
+}
+
+// The storage's own value form and closing tags are read in one step; every other form is left
+// to the general reading with the position unmoved.
+TEST(XmlReader, ReadsPlainValuesAndClosingTags) {
+    struct Row {
+        const char* text;
+        const char* name;
+        bool read;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"<A v=\"1\"/>", "A", true, "1"},
+        {" <!-- c -->\r\n  <A v=\"x&#60;y\"/>", "A", true, "x<y"},
+        {"<_LEttER_-:1st v=\"\"/>", "1st", true, ""},
+        {"<A  v=\"1\"/>", "A", false, ""},
+        {"<A v=\"1\" w=\"2\"/>", "A", false, ""},
+        {"<A v=\"1\">", "A", false, ""},
+        {"<A w=\"1\"/>", "A", false, ""},
+        {"<B v=\"1\"/>", "A", false, ""},
+        {"<AB v=\"1\"/>", "A", false, ""},
+        {"</A>", "A", false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        TXmlCursor p = At(row.text);
+        std::string value;
+        EXPECT_EQ(ReadXmlPlainValue(p, row.name, value), row.read);
+        if (row.read) {
+            EXPECT_EQ(value, row.value);
+            EXPECT_TRUE(p.AtEnd());
+        } else {
+            EXPECT_EQ(p.pos, 0u);
+        }
+    }
+    TXmlCursor broken = At("<A v=\"&#999;\"/>");
+    std::string value;
+    EXPECT_THROW(ReadXmlPlainValue(broken, "A", value), std::runtime_error);
+
+    const struct {
+        const char* text;
+        bool read;
+    } closings[] = {{"</A>", true},   {"\r\n <!-- c --></A>", true},
+                    {"</A >", false}, {"</a>", false},
+                    {"</AB>", false}, {"</>", false},
+                    {"<A>", false},   {"</A", false}};
+    for (const auto& row : closings) {
+        SCOPED_TRACE(row.text);
+        TXmlCursor p = At(row.text);
+        EXPECT_EQ(ReadXmlClosingTag(p, "A"), row.read);
+        EXPECT_EQ(p.pos, row.read ? std::string_view(row.text).size() : 0u);
+    }
+}
+
 // The lists are reused from tag to tag: each read leaves exactly its own complete pairs, also
 // when a later attribute is broken.
 TEST(XmlReader, RefillsAttributeListsTagByTag) {

@@ -176,6 +176,52 @@ TEST(XmlStorage, SectionsAreFoundInWrittenOrder) {
     EXPECT_EQ(r.GetPosition(), inTop);
 }
 
+// Each "if at" read gives what the test followed by the read gives, and leaves the position
+// where they leave it.
+TEST(XmlStorage, IfAtReadsAsTheTestThenTheRead) {
+    const char* const texts[] = {
+        "<A v=\"12\"/><B v=\"x\"/>",
+        "  <!-- c -->\r\n<A  v=\"-3.5\"/>",
+        "<A w=\"1\" v=\"0x1F\"/>",
+        "<A v=\"Y\">",
+        "<B v=\"1\"/><A v=\"2\"/>",
+        "<A v=\"&#999;\"/>",
+        "<A v=\"1",
+        "</A>",
+        "<_LEttER_-:A v=\"7\"/>",
+        "<_noname_ v=\"yes\"/>",
+        "<_LEttER_-:_LEttER_-:A v=\"8\"/>",
+        "",
+    };
+    const char* const names[] = {"A", "", "_LEttER_-:A"};
+    for (const char* text : texts) {
+        for (const char* name : names) {
+            SCOPED_TRACE(std::string(text) + " / " + name);
+            const auto check = [&](const auto& ifAt, const auto& read, const auto& def) {
+                TXML_Storage got(0);
+                TXML_Storage want(0);
+                got.SetText(text);
+                want.SetText(text);
+                EXPECT_EQ(ifAt(got, def), want.IsValueAt(name) ? read(want, def) : def);
+                EXPECT_EQ(got.GetPosition(), want.GetPosition());
+            };
+            using S = TXML_Storage;
+            check([&](S& s, auto d) { return s.ReadStringIfAt(name, d); },
+                  [&](S& s, auto d) { return s.ReadString(name, d); }, std::string("d"));
+            check([&](S& s, auto d) { return s.ReadTextIfAt(name, d); },
+                  [&](S& s, auto d) { return s.ReadText(name, d); }, std::string("d"));
+            check([&](S& s, auto d) { return s.ReadInt64IfAt(name, d); },
+                  [&](S& s, auto d) { return s.ReadInt64(name, d); }, std::int64_t(-1));
+            check([&](S& s, auto d) { return s.ReadIntegerIfAt(name, d); },
+                  [&](S& s, auto d) { return s.ReadInteger(name, d); }, std::int32_t(-1));
+            check([&](S& s, auto d) { return s.ReadBoolIfAt(name, d); },
+                  [&](S& s, auto d) { return s.ReadBool(name, d); }, true);
+            check([&](S& s, auto d) { return s.ReadFloatIfAt(name, d); },
+                  [&](S& s, auto d) { return s.ReadFloat(name, d); }, TExtended(-1));
+        }
+    }
+}
+
 TEST(XmlStorage, BrokenTextGivesDefaults) {
     const char* const texts[] = {"<A v=\"1", "<A v=1/>", "</>",       "<A v=\"&#999;\"/>",
                                  "<<<<",     "",         "<A v=\"1\""};
