@@ -147,6 +147,32 @@ DRIVER = """\
 {% endfor %}
 """
 
+STANDALONE = """\
+{% set Device = "ADC" %}
+{% set Base = 4096 %}
+{% set ns = namespace(name="") %}
+/* {{ Device }} result registers */
+{% for j in range(repeats) %}
+{% for i in range(1, iterations + 1) %}
+{% set ns.name = Device ~ "_R" ~ i %}
+{% set addr = i * 4 + Base %}
+{% set sel = i % 4 %}
+{% if sel == 0 %}
+#define {{ ns.name }}_SRC SRC_LOW
+{% elif sel == 1 %}
+#define {{ ns.name }}_SRC SRC_HIGH
+{% elif sel == 2 %}
+#define {{ ns.name }}_SRC SRC_DIFF
+{% elif sel == 3 %}
+#define {{ ns.name }}_SRC SRC_TEMP
+{% endif %}
+#define {{ ns.name }}_ADDR 0x{{ "%08X"|format(addr) }}
+#define {{ ns.name }}_MASK 0x{{ "%04X"|format(sel) }}
+{% endfor %}
+{% endfor %}
+/* last {{ ns.name }} */
+"""
+
 SHAPES = {
     "Loop": (10000, LOOP, False),
     "Arith": (12000, ARITH, True),
@@ -155,6 +181,7 @@ SHAPES = {
     "Chain": (16000, CHAIN, True),
     "Subroutine": (15000, SUBROUTINE, True),
     "Driver": (10000, DRIVER, True),
+    "Standalone": (10000, STANDALONE, True),
 }
 
 

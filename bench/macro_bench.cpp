@@ -2,7 +2,9 @@
 // about 1 MB of C at 1x: a loop of in-line macros and a condition (Loop), arithmetic statements
 // and expressions (Arith), number formats (Format), per-pass redefinitions (Redefine), a
 // four-way condition chain (Chain), subroutine calls with arguments (Subroutine) and all of
-// these mixed in one loop (Driver). Each is timed beside a plain loop writing the same lines
+// these mixed in one loop (Driver), and that mix once more run as a program outside the project
+// runs it, through the public interface with everything made afresh for each output
+// (Standalone). Each is timed beside a plain loop writing the same lines
 // (the bound any generator meets); scripts/bench.sh times the Jinja2 twins of the templates
 // (jinja_reference.py), which must write the plain loop's lines too.
 
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -310,11 +313,57 @@ TLines DriverPlain(int iterations, int repeats) {
     return out;
 }
 
+// The mix of Driver written as a program outside the project would write it, its chain four
+// conditions long; StandaloneRun runs it as such a program does.
+TLines StandaloneTemplate(int iterations, int repeats) {
+    return Lines("%define Device ADC\n"
+                 "%define Base 4096\n"
+                 "/* %Device result registers */\n" +
+                 Loops(iterations, repeats) +
+                 "\n"
+                 "%define! Name %'Device'_R%i\n"
+                 "%:Addr=%i\n"
+                 "%:Addr*=4\n"
+                 "%:Addr+=%Base\n"
+                 "%:Sel=%i\n"
+                 "%:Sel&=3\n"
+                 "%if Sel = \"0\"\n"
+                 "#define %'Name'_SRC SRC_LOW\n"
+                 "%elif Sel = \"1\"\n"
+                 "#define %'Name'_SRC SRC_HIGH\n"
+                 "%elif Sel = \"2\"\n"
+                 "#define %'Name'_SRC SRC_DIFF\n"
+                 "%elif Sel = \"3\"\n"
+                 "#define %'Name'_SRC SRC_TEMP\n"
+                 "%endif\n"
+                 "#define %'Name'_ADDR 0x%#l%Addr\n"
+                 "#define %'Name'_MASK 0x%#w%Sel\n"
+                 "%endfor\n"
+                 "%endfor\n"
+                 "/* last %Name */");
+}
+
+TLines StandalonePlain(int iterations, int repeats) {
+    static const char* const Sources[] = {"SRC_LOW", "SRC_HIGH", "SRC_DIFF", "SRC_TEMP"};
+    TLines out;
+    out.emplace_back("/* ADC result registers */");
+    for (int j = 0; j < repeats; ++j) {
+        for (int i = 1; i <= iterations; ++i) {
+            Put(out, "#define ADC_R%d_SRC %s", i, Sources[i & 3]);
+            Put(out, "#define ADC_R%d_ADDR 0x%08X", i, unsigned(i * 4 + 4096));
+            Put(out, "#define ADC_R%d_MASK 0x%04X", i, unsigned(i & 3));
+        }
+    }
+    Put(out, "/* last ADC_R%d */", iterations);
+    return out;
+}
+
 struct TShape {
     const char* name;
     int iterations; // passes of the inner loop at 1x, for about 1 MB
     std::function<TLines(int, int)> makeTemplate;
     std::function<TLines(int, int)> plain;
+    bool standalone = false; // timed as StandaloneRun runs it
 };
 
 const std::vector<TShape>& Shapes() {
@@ -326,6 +375,7 @@ const std::vector<TShape>& Shapes() {
         {"Chain", 16000, ChainTemplate, ChainPlain},
         {"Subroutine", 15000, SubroutineTemplate, SubroutinePlain},
         {"Driver", 10000, DriverTemplate, DriverPlain},
+        {"Standalone", 10000, StandaloneTemplate, StandalonePlain, true},
     };
     return shapes;
 }
@@ -361,6 +411,118 @@ TLines ProjectRun(const TLines& source, IMacroOwner& owner) {
     return output;
 }
 
+// What a program outside the project has: the public interface alone, an owner of its own that
+// finds the template as a file in a folder, and nothing kept between runs.
+class TFolderOwner final : public IMacroOwner {
+public:
+    explicit TFolderOwner(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+    void AddGroupMessage(std::uint32_t, std::string_view, std::string_view text) override {
+        messages.emplace_back(text);
+    }
+    [[nodiscard]] int BeanMessageClass() const override { return 0; }
+    [[nodiscard]] int GenerationMode() const override { return 0; }
+    [[nodiscard]] int ScriptPhase() const override { return 0; }
+    void TemplateRunStarted() override { m_lines = 0; }
+    void CountGeneratedLine() override { ++m_lines; }
+    void ClearPendingGeneration() override {}
+    [[nodiscard]] bool BeanVersionEnabled() const override { return false; }
+    [[nodiscard]] bool ManifestGenerationEnabled() const override { return false; }
+    [[nodiscard]] bool CancelRequested() const override { return false; }
+    [[nodiscard]] const bool* CancelFlag() const override { return nullptr; }
+    [[nodiscard]] ITemplateComponent* CpuComponent() const override { return nullptr; }
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    LoadDataFile(std::string_view name) const override {
+        std::ifstream file(m_folder / name, std::ios::binary);
+        if (!file) {
+            return std::nullopt;
+        }
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) {
+            lines.push_back(std::move(line));
+        }
+        return lines;
+    }
+    [[nodiscard]] std::int64_t DataFileAge(std::string_view) const override { return -1; }
+    [[nodiscard]] std::string ProjectDir() const override { return {}; }
+    [[nodiscard]] std::optional<std::string> SaveToTempFile(const std::vector<std::string>&,
+                                                            std::string_view) override {
+        return std::nullopt;
+    }
+    [[nodiscard]] bool SaveLinesAsking(const std::vector<std::string>&, std::string_view) override {
+        return false;
+    }
+    [[nodiscard]] std::optional<std::string> CompilerText(TCompilerText) const override {
+        return std::nullopt;
+    }
+    [[nodiscard]] int NumberFormatOption(int) const override { return 0; }
+    [[nodiscard]] std::string FormatHighLevelNumber(int, bool negative,
+                                                    std::uint64_t value) const override {
+        return (negative ? "-" : "") + std::to_string(value);
+    }
+    [[nodiscard]] std::string FormatAsmNumber(int style, bool negative,
+                                              std::uint64_t value) const override {
+        return FormatHighLevelNumber(style, negative, value);
+    }
+    std::vector<std::string> messages;
+
+private:
+    std::filesystem::path m_folder;
+    std::int64_t m_lines = 0;
+};
+
+// The template's file, written once for the shape and scale.
+std::filesystem::path StandaloneFolder(const TShape& shape, int scale, const TLines& source) {
+    std::filesystem::path folder;
+    std::random_device random;
+    do {
+        folder = std::filesystem::temp_directory_path() /
+                 ("ds_macro_bench_" + std::to_string(random()) + "_" + std::to_string(scale));
+    } while (!std::filesystem::create_directories(folder));
+    std::ofstream file(folder / (std::string(shape.name) + ".drv"), std::ios::binary);
+    for (const std::string& line : source) {
+        file << line << '\n';
+    }
+    return folder;
+}
+
+// One output as a program outside the project makes it: a fresh owner, processor and symbol
+// table, the template read from its file and parsed, the lines joined into the text it writes.
+std::string StandaloneRun(const TShape& shape, const std::filesystem::path& folder,
+                          std::vector<std::string>* messages = nullptr) {
+    TFolderOwner owner(folder);
+    TMacroProcessor mp(owner);
+    TSymbolList symbols;
+    mp.SetPrgDefines(&symbols);
+    TLines output;
+    TMacroProcParam param;
+    param.sourceName = std::string(shape.name) + ".drv";
+    param.destination = &output;
+    mp.ProcessDriverFile(param);
+    std::string text;
+    std::size_t size = 0;
+    for (const std::string& line : output) {
+        size += line.size() + 1;
+    }
+    text.reserve(size);
+    for (const std::string& line : output) {
+        text += line;
+        text += '\n';
+    }
+    if (messages != nullptr) {
+        *messages = std::move(owner.messages);
+    }
+    return text;
+}
+
+std::string Joined(const TLines& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
 std::size_t Bytes(const TLines& lines) {
     std::size_t n = 0;
     for (const std::string& l : lines) {
@@ -383,6 +545,22 @@ void WriteReference(const TShape& shape, int scale, const TLines& lines) {
     for (const std::string& line : lines) {
         file << line << '\n';
     }
+}
+
+void CheckStandalone(const TShape& shape, int iterations, int scale,
+                     const std::filesystem::path& folder) {
+    std::vector<std::string> messages;
+    const std::string text = StandaloneRun(shape, folder, &messages);
+    const TLines plain = shape.plain(iterations, scale);
+    if (!messages.empty()) {
+        Disagree(std::string("macro processor: the ") + shape.name + " template reports \"" +
+                 messages.front() + "\"");
+    }
+    if (text != Joined(plain)) {
+        Disagree(std::string("macro processor: the ") + shape.name +
+                 " template and the plain loop write different text");
+    }
+    WriteReference(shape, scale, plain);
 }
 
 void Check(const TShape& shape, int iterations, int scale) {
@@ -413,19 +591,36 @@ void Register() {
             const int iterations = int(Scaled(std::size_t(shape.iterations)));
             const std::string prefix =
                 std::string("Macro/") + shape.name + "/" + std::to_string(scale) + "x/";
-            benchmark::RegisterBenchmark((prefix + "Project").c_str(),
-                                         [&shape, iterations, scale](benchmark::State& state) {
-                                             Check(shape, iterations, scale);
-                                             const TLines source =
-                                                 shape.makeTemplate(iterations, scale);
-                                             TBenchOwner owner;
-                                             std::size_t bytes = 0;
-                                             for (auto _ : state) {
-                                                 bytes = Bytes(ProjectRun(source, owner));
-                                             }
-                                             state.counters["MB"] = double(bytes) / 1e6;
-                                         })
-                ->Unit(benchmark::kMillisecond);
+            if (shape.standalone) {
+                benchmark::RegisterBenchmark(
+                    (prefix + "Project").c_str(),
+                    [&shape, iterations, scale](benchmark::State& state) {
+                        const std::filesystem::path folder =
+                            StandaloneFolder(shape, scale, shape.makeTemplate(iterations, scale));
+                        CheckStandalone(shape, iterations, scale, folder);
+                        std::size_t bytes = 0;
+                        for (auto _ : state) {
+                            bytes = StandaloneRun(shape, folder).size();
+                        }
+                        std::filesystem::remove_all(folder);
+                        state.counters["MB"] = double(bytes) / 1e6;
+                    })
+                    ->Unit(benchmark::kMillisecond);
+            } else {
+                benchmark::RegisterBenchmark((prefix + "Project").c_str(),
+                                             [&shape, iterations, scale](benchmark::State& state) {
+                                                 Check(shape, iterations, scale);
+                                                 const TLines source =
+                                                     shape.makeTemplate(iterations, scale);
+                                                 TBenchOwner owner;
+                                                 std::size_t bytes = 0;
+                                                 for (auto _ : state) {
+                                                     bytes = Bytes(ProjectRun(source, owner));
+                                                 }
+                                                 state.counters["MB"] = double(bytes) / 1e6;
+                                             })
+                    ->Unit(benchmark::kMillisecond);
+            }
             benchmark::RegisterBenchmark((prefix + "PlainLoop").c_str(),
                                          [&shape, iterations, scale](benchmark::State& state) {
                                              std::size_t bytes = 0;

@@ -9,6 +9,7 @@
 
 #include "foundation/ascii.h"
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -834,21 +835,47 @@ std::string TMacroProcessor::EvalExpression(std::string_view line, std::size_t& 
     return r;
 }
 
+// The operand from pos and the operators that follow it whose levels are level or higher, each
+// group of one level from left to right and the higher levels first. The operators waiting for
+// their right operands stand on a stack, their levels rising to the top (at most one per
+// level): one call per operand, not one per level and operand. On a failure (reported) the
+// value computed so far at the lowest level is returned.
 std::string TMacroProcessor::ExprLevel(std::string_view line, std::size_t& pos, int level,
                                        TExprState& st) {
-    if (level >= 8) {
-        return ExprPrimary(line, pos, st);
+    std::string current = ExprPrimary(line, pos, st);
+    if (level >= 8 || st.failed) {
+        return current;
     }
+    struct TWaiting {
+        std::string left;
+        TExprOp op = TExprOp::None;
+        int level = 0;
+    };
+    std::array<TWaiting, 8> waiting;
+    std::size_t count = 0;
+    std::string result;
+    std::string error;
     const auto fail = [&](std::string_view message) {
         MacroError(message);
         st.failed = true;
+        return count != 0 ? std::move(waiting[0].left) : std::move(current);
     };
-    std::string left = ExprLevel(line, pos, level + 1, st);
-    while (!st.failed) {
+    // Applies the waiting operators from the top down while their level is at least least.
+    const auto reduce = [&](int least) {
+        while (count != 0 && waiting[count - 1].level >= least) {
+            TWaiting& top = waiting[--count];
+            if (!Apply(top.op, top.left, current, result, error)) {
+                current = std::move(top.left);
+                return false;
+            }
+            current.swap(result);
+        }
+        return true;
+    };
+    for (;;) {
         SkipBlanks(line, pos);
         if (pos >= line.size()) {
-            fail("incorrect expression, operator or \")\" not found");
-            break;
+            return fail("incorrect expression, operator or \")\" not found");
         }
         if (line[pos] == ')') {
             break;
@@ -857,30 +884,28 @@ std::string TMacroProcessor::ExprLevel(std::string_view line, std::size_t& pos, 
         std::size_t length = 0;
         const TExprOp op = OperatorAt(line, pos, opLevel, length);
         if (op == TExprOp::None) {
-            fail("incorrect operator");
+            return fail("incorrect operator");
+        }
+        if (opLevel < level) {
             break;
         }
-        if (opLevel != level) {
-            break;
+        if (!reduce(opLevel)) {
+            return fail("incorrect expression, " + error);
         }
         pos += length;
         if (pos >= line.size()) {
-            fail("incorrect expression");
-            break;
+            return fail("incorrect expression");
         }
-        const std::string right = ExprLevel(line, pos, level + 1, st);
+        waiting[count++] = {std::move(current), op, opLevel};
+        current = ExprPrimary(line, pos, st);
         if (st.failed) {
-            break;
+            return std::move(waiting[0].left);
         }
-        std::string result;
-        std::string error;
-        if (!Apply(op, left, right, result, error)) {
-            fail("incorrect expression, " + error);
-            break;
-        }
-        left = std::move(result);
     }
-    return left;
+    if (!reduce(level)) {
+        return fail("incorrect expression, " + error);
+    }
+    return current;
 }
 
 std::string TMacroProcessor::ExprPrimary(std::string_view line, std::size_t& pos, TExprState& st) {

@@ -132,6 +132,9 @@ TEST(Expressions, PrecedenceAndOperators) {
         {"product_before_sum", "2+3*4", "[14]"},
         {"sign_belongs_to_primary", "-5+2", "[-3]"},
         {"parentheses", "(2+3)*4", "[20]"},
+        {"one_level_left_to_right", "10-2-3", "[5]"},
+        {"power_left_to_right", "2^3^2", "[64]"},
+        {"levels_rise_and_fall", "1+2*3^2-8/4&7|8", "[9]"},
         // In a text line the arguments are expanded first: a remainder sign is written "%%".
         {"remainder", "7 %% 3", "[1]"},
         {"hex_operands", "0x10|0X1", "[17]"},
