@@ -82,7 +82,7 @@ constexpr std::string_view UnusedFilesText =
 // The most times the precondition questions may send the user to the options and back.
 constexpr int MaxPreconditionRounds = 8;
 
-[[nodiscard]] std::string Ext(const TKS_Sts& sts, TModuleKind kind) {
+[[nodiscard]] std::string GeneratedFileExt(const TKS_Sts& sts, TModuleKind kind) {
     return GetCompilerFileExt(sts, static_cast<int>(kind));
 }
 
@@ -148,39 +148,96 @@ template <typename TUse> void ForEachUsedEvent(TComp& comp, const std::string& m
 
 } // namespace
 
+// A plain record with the run's services: the stages read and set its lists directly. It
+// reaches the driver's progress window, commit hook and kept pending-file list.
+struct TGenerationRunState {
+    TGenerationRunState(TGenerationDriver& driver, TProject& project);
+    TGenerationRunState(const TGenerationRunState&) = delete;
+    TGenerationRunState& operator=(const TGenerationRunState&) = delete;
+
+    [[nodiscard]] bool Cancelled() const;
+    [[nodiscard]] IErrorReport& Errors();
+    [[nodiscard]] TCpu* Cpu() const;
+    [[nodiscard]] bool CpuUsesEvents() const;
+    [[nodiscard]] bool Smart() const;
+    [[nodiscard]] TModuleSyncInput SyncInput() const;
+    void StepProgress();
+    void ShowModule(std::string_view name);
+    void SetProgressMax(int max);
+    // Makes the run's symbol list and list table the macro processor's current ones, empty.
+    void SelectRunTables();
+    // A header, code or assembler result of the main or a shared module: written to a temporary
+    // file and entered with its destination in the code directory. An empty result deletes the
+    // existing destination of a shared module (pendingKind SharedModule) and only releases the
+    // temporary name otherwise.
+    void EnterModuleFile(const TLines& lines, TModuleKind kind, const std::string& name,
+                         int pendingKind, std::string_view writeError);
+    // Tells the driver's commit hook that the destination was replaced.
+    void NoteReplaced(std::string_view destination);
+    // Keeps the pending-file list in the driver for the "DIFF" command.
+    void KeepGenerationFiles();
+
+    TGenerationDriver& driver;
+    TProject& project;
+    TKS_Sts& sts;
+    TMacroProcessor& mp;
+
+    // The state the run started from.
+    std::optional<std::vector<std::string>> oldFiles;
+    std::optional<std::vector<std::string>> oldExtra2;
+    std::string lastProjectDir;
+    std::string lastCodeDir;
+    std::string lastDriversDir;
+    bool started = false;
+    bool busy = false;
+
+    // The run's lists.
+    TGenerationRun run;
+    TSymbolList symbols;
+    TListTable lists;
+    std::vector<std::string> modules;
+    TEventModules eventModules;
+    std::vector<std::string> externModules;
+    std::vector<std::string> sharedModules;
+    std::vector<TGenExtraFile> extraFiles;
+    std::vector<std::pair<std::string, TLines>> sharedHandlers;
+    std::vector<std::string> isrs;
+    bool isrFlag = false;
+    TLines mainHeader, mainCode, comments, linker, maker, projectLines;
+    std::vector<TExtraFileEntry> mainUserModules;
+    std::array<TLines, 3> collected;
+    TEmbedList embedCodes;
+    std::vector<TComp*> generated;
+    std::vector<std::pair<std::string, int>> review;
+    std::vector<TPendingModuleUpdate> untouched;
+    TRenameSet renames;
+    TModuleLists moduleLists;
+    bool failed = true;
+    int countedBeans = 0;
+};
+
 // One run of generateCode: owns the run's lists and temporary files; Finish (step 30) runs on
 // every way out once the run has started.
 class TGenerationRunner final {
 public:
-    TGenerationRunner(TGenerationDriver& driver, TProject& project)
-        : m_driver(driver), m_project(project), m_sts(project.Status()),
-          m_mp(*project.Status().MacroProcessor) {}
+    TGenerationRunner(TGenerationDriver& driver, TProject& project) : m_state(driver, project) {}
     TGenerationRunner(const TGenerationRunner&) = delete;
     TGenerationRunner& operator=(const TGenerationRunner&) = delete;
 
     void Run();
 
 private:
-    [[nodiscard]] bool Cancelled() const { return m_sts.TemplateRun.CancelRequested; }
-    [[nodiscard]] IErrorReport& Errors() { return m_sts.ErrorReport(); }
-    [[nodiscard]] TCpu* Cpu() const { return m_sts.Cpu; }
-    [[nodiscard]] bool CpuUsesEvents() const;
-    [[nodiscard]] bool Smart() const { return m_sts.OverwriteBeanDrv == 2; }
-
     void TakeOldFileSet();
     void Start();
     void CollectModuleNames();
     void CollectBeanModules(TComp& comp);
     void ClearHandlerLines(TComp& comp);
-    void SelectRunTables();
     void ExpandMainTemplate();
     void TakeMainExtraFiles();
     void GenerateBeans();
     void ReportUserModuleErrors();
     void GenerateSharedModules();
     void GenerateSharedModule(const std::string& item);
-    void EnterModuleFile(const TLines& lines, TModuleKind kind, const std::string& name,
-                         int pendingKind, std::string_view writeError);
     void HandleUserModules();
     void MergeMainModule();
     void WriteMainModuleFiles();
@@ -214,114 +271,148 @@ private:
     [[nodiscard]] bool IsBeanName(std::string_view name) const;
     bool MoveIntoPlace(const TPendingEntry& entry);
 
-    [[nodiscard]] TModuleSyncInput SyncInput() const;
-    void StepProgress();
-    void ShowModule(std::string_view name);
-
-    TGenerationDriver& m_driver;
-    TProject& m_project;
-    TKS_Sts& m_sts;
-    TMacroProcessor& m_mp;
-
-    // The state the run started from.
-    std::optional<std::vector<std::string>> m_oldFiles;
-    std::optional<std::vector<std::string>> m_oldExtra2;
-    std::string m_lastProjectDir;
-    std::string m_lastCodeDir;
-    std::string m_lastDriversDir;
-    bool m_started = false;
-    bool m_busy = false;
-
-    // The run's lists.
-    TGenerationRun m_run;
-    TSymbolList m_symbols;
-    TListTable m_lists;
-    std::vector<std::string> m_modules;
-    TEventModules m_eventModules;
-    std::vector<std::string> m_externModules;
-    std::vector<std::string> m_sharedModules;
-    std::vector<TGenExtraFile> m_extraFiles;
-    std::vector<std::pair<std::string, TLines>> m_sharedHandlers;
-    std::vector<std::string> m_isrs;
-    bool m_isrFlag = false;
-    TLines m_mainHeader, m_mainCode, m_comments, m_linker, m_maker, m_projectLines;
-    std::vector<TExtraFileEntry> m_mainUserModules;
-    std::array<TLines, 3> m_collected;
-    TEmbedList m_embedCodes;
-    std::vector<TComp*> m_generated;
-    std::vector<std::pair<std::string, int>> m_review;
-    std::vector<TPendingModuleUpdate> m_untouched;
-    TRenameSet m_renames;
-    TModuleLists m_moduleLists;
-    bool m_failed = true;
-    int m_countedBeans = 0;
+    TGenerationRunState m_state;
 };
 
-bool TGenerationRunner::CpuUsesEvents() const {
+TGenerationRunState::TGenerationRunState(TGenerationDriver& runDriver, TProject& runProject)
+    : driver(runDriver), project(runProject), sts(runProject.Status()),
+      mp(*runProject.Status().MacroProcessor) {}
+
+bool TGenerationRunState::Cancelled() const {
+    return sts.TemplateRun.CancelRequested;
+}
+
+IErrorReport& TGenerationRunState::Errors() {
+    return sts.ErrorReport();
+}
+
+TCpu* TGenerationRunState::Cpu() const {
+    return sts.Cpu;
+}
+
+bool TGenerationRunState::Smart() const {
+    return sts.OverwriteBeanDrv == 2;
+}
+
+bool TGenerationRunState::CpuUsesEvents() const {
     return Cpu() != nullptr && Cpu()->HasUsedEvents(false);
 }
 
-TModuleSyncInput TGenerationRunner::SyncInput() const {
-    return {m_sts.Compiler, &m_sts.ErrorReport(), &m_renames, &m_moduleLists};
+TModuleSyncInput TGenerationRunState::SyncInput() const {
+    return {sts.Compiler, &sts.ErrorReport(), &renames, &moduleLists};
 }
 
-void TGenerationRunner::StepProgress() {
-    if (m_driver.m_progress != nullptr) {
-        m_driver.m_progress->StepProgress();
+void TGenerationRunState::StepProgress() {
+    if (driver.m_progress != nullptr) {
+        driver.m_progress->StepProgress();
     }
 }
 
-void TGenerationRunner::ShowModule(std::string_view name) {
-    if (m_driver.m_progress != nullptr) {
-        m_driver.m_progress->SetModule(name);
+void TGenerationRunState::ShowModule(std::string_view name) {
+    if (driver.m_progress != nullptr) {
+        driver.m_progress->SetModule(name);
     }
+}
+
+void TGenerationRunState::SelectRunTables() {
+    mp.ClearCurrentLists();
+    mp.SetPrgDefines(&symbols);
+    mp.SetPrgLists(&lists);
+    symbols = TSymbolList();
+    lists.Clear();
+    mp.ResetTables();
+}
+
+void TGenerationRunState::EnterModuleFile(const TLines& lines, TModuleKind kind,
+                                          const std::string& name, int pendingKind,
+                                          std::string_view writeError) {
+    const std::string destination = sts.EventsDirAbs + name + "." + GeneratedFileExt(sts, kind);
+    if (lines.empty() && !(kind == TModuleKind::Code && pendingKind == TPendingKind::UserModule)) {
+        if (pendingKind == TPendingKind::SharedModule) {
+            (void)RemoveFile(ResolveStoredPath(destination));
+        }
+        return;
+    }
+    // Beside its destination, so that the commit replaces it by a rename on one disk.
+    const auto temp = SaveToTempFile(&sts, lines, destination, name);
+    if (!temp) {
+        if (Cpu() != nullptr) {
+            Cpu()->ReportGenerationError(0, writeError.empty()
+                                                ? "Error in writing to temporary file: \"" +
+                                                      destination + "\""
+                                                : std::string(writeError));
+        }
+        return;
+    }
+    run.PendingFiles.emplace_back(*temp + "=" + destination, pendingKind);
+}
+
+void TGenerationRunState::SetProgressMax(int max) {
+    if (driver.m_progress != nullptr) {
+        driver.m_progress->SetProgressMax(max);
+    }
+}
+
+void TGenerationRunState::NoteReplaced(std::string_view destination) {
+    if (driver.m_commitHook) {
+        driver.m_commitHook(destination);
+    }
+}
+
+void TGenerationRunState::KeepGenerationFiles() {
+    driver.m_generationFiles = run.PendingFiles;
 }
 
 // Step 2.
 void TGenerationRunner::TakeOldFileSet() {
     if (ProgramOptions().DelUnusedPreviouslyGenFiles) {
-        m_oldFiles = m_project.getGeneratedFiles(0xB41E, LastGenerationListsOf(m_sts));
-        m_oldExtra2 = m_project.getGeneratedFiles(0x8000, LastGenerationListsOf(m_sts));
+        m_state.oldFiles =
+            m_state.project.getGeneratedFiles(0xB41E, LastGenerationListsOf(m_state.sts));
+        m_state.oldExtra2 =
+            m_state.project.getGeneratedFiles(0x8000, LastGenerationListsOf(m_state.sts));
     }
-    const TGenerationInfo& last = m_sts.GenerationInfo;
-    m_lastProjectDir = last.LastGenProjectDir;
-    m_lastCodeDir = last.LastGenEventsDir.empty() ? m_sts.EventsDirAbs : last.LastGenEventsDir;
+    const TGenerationInfo& last = m_state.sts.GenerationInfo;
+    m_state.lastProjectDir = last.LastGenProjectDir;
+    m_state.lastCodeDir =
+        last.LastGenEventsDir.empty() ? m_state.sts.EventsDirAbs : last.LastGenEventsDir;
     // Before the first generation the modules have no other place than the current one.
-    m_lastDriversDir =
-        last.LastGenDriversDir.empty() ? m_sts.DriversDirAbs : last.LastGenDriversDir;
+    m_state.lastDriversDir =
+        last.LastGenDriversDir.empty() ? m_state.sts.DriversDirAbs : last.LastGenDriversDir;
 }
 
 // Steps 3 to 5.
 void TGenerationRunner::Start() {
-    m_started = true;
+    m_state.started = true;
     // The window's total counts the lines of this generation's template runs.
-    m_sts.TemplateRun.TotalGeneratedLines = 0;
-    m_project.SetLastGenerationFailed(true);
-    m_project.SetGenerating(true);
-    (void)Errors().DeleteMessages(0xC00, "");
+    m_state.sts.TemplateRun.TotalGeneratedLines = 0;
+    m_state.project.SetLastGenerationFailed(true);
+    m_state.project.SetGenerating(true);
+    (void)m_state.Errors().DeleteMessages(0xC00, "");
     // A project loaded or checked just before, and not changed since, is not checked again.
-    (void)m_project.RecheckAllIfChanged();
-    m_mp.SetDriverExtension("drv");
-    m_mp.SetExpandTabs(m_sts.Compiler != nullptr && m_sts.Compiler->ReplaceTabs);
-    m_mp.SetUsedFiles(std::make_unique<TTextLines>());
+    (void)m_state.project.RecheckAllIfChanged();
+    m_state.mp.SetDriverExtension("drv");
+    m_state.mp.SetExpandTabs(m_state.sts.Compiler != nullptr && m_state.sts.Compiler->ReplaceTabs);
+    m_state.mp.SetUsedFiles(std::make_unique<TTextLines>());
     Shell().BeginBusy("Code generation");
-    m_busy = true;
+    m_state.busy = true;
     // What a run that died left in the folders this one writes goes first, also from a folder
     // this run then finds nothing to write in.
-    for (const std::string* folder : {&m_sts.ProjectDir, &m_sts.EventsDirAbs, &m_sts.DriversDirAbs,
-                                      &m_sts.DocDirAbs, &m_sts.BinaryDirAbs}) {
+    for (const std::string* folder :
+         {&m_state.sts.ProjectDir, &m_state.sts.EventsDirAbs, &m_state.sts.DriversDirAbs,
+          &m_state.sts.DocDirAbs, &m_state.sts.BinaryDirAbs}) {
         SweepDeadTemporaries(*folder);
     }
-    const TGenerationInfo& last = m_sts.GenerationInfo;
-    m_moduleLists.lastModules = m_sts.GenerationContents && m_sts.GenerationContents->GenAllModules
-                                    ? *m_sts.GenerationContents->GenAllModules
-                                    : std::vector<std::string>{};
-    m_moduleLists.lastExternal =
-        m_sts.GenerationContents && m_sts.GenerationContents->GenExternModules
-            ? *m_sts.GenerationContents->GenExternModules
+    const TGenerationInfo& last = m_state.sts.GenerationInfo;
+    m_state.moduleLists.lastModules =
+        m_state.sts.GenerationContents && m_state.sts.GenerationContents->GenAllModules
+            ? *m_state.sts.GenerationContents->GenAllModules
             : std::vector<std::string>{};
-    m_renames.lastProjectName = last.LastGenProjectName;
-    m_renames.projectName = m_sts.ProjectName;
+    m_state.moduleLists.lastExternal =
+        m_state.sts.GenerationContents && m_state.sts.GenerationContents->GenExternModules
+            ? *m_state.sts.GenerationContents->GenExternModules
+            : std::vector<std::string>{};
+    m_state.renames.lastProjectName = last.LastGenProjectName;
+    m_state.renames.projectName = m_state.sts.ProjectName;
     CollectRenames();
 }
 
@@ -330,20 +421,20 @@ void TGenerationRunner::Start() {
 // names as the last generation recorded them; beans from last to first, then the CPU, each after
 // the beans linked to it.
 void TGenerationRunner::CollectRenames() {
-    for (int i = m_project.GetBeanCount(); i-- > 0;) {
-        if (auto* bean = dynamic_cast<TBean*>(m_project.GetBean(i))) {
+    for (int i = m_state.project.GetBeanCount(); i-- > 0;) {
+        if (auto* bean = dynamic_cast<TBean*>(m_state.project.GetBean(i))) {
             for (TBean* each : LinkedFirst(*bean)) {
                 AddRenames(*each);
             }
         }
     }
-    if (Cpu() != nullptr) {
-        AddRenames(*Cpu());
+    if (m_state.Cpu() != nullptr) {
+        AddRenames(*m_state.Cpu());
     }
 }
 
 void TGenerationRunner::AddRenames(TBean& bean) {
-    const bool listed = std::any_of(m_renames.beans.begin(), m_renames.beans.end(),
+    const bool listed = std::any_of(m_state.renames.beans.begin(), m_state.renames.beans.end(),
                                     [&](const TBeanRenames& r) { return r.owner == &bean; });
     if (listed || !bean.Generated() || !bean.IsActive()) {
         return;
@@ -371,7 +462,7 @@ void TGenerationRunner::AddRenames(TBean& bean) {
               bean.EventMarker("E" + std::to_string(i) + "-")},
              bean.GetEventDeclaration(i)});
     }
-    m_renames.beans.push_back(std::move(renames));
+    m_state.renames.beans.push_back(std::move(renames));
 }
 
 void TGenerationRunner::ClearHandlerLines(TComp& comp) {
@@ -394,15 +485,15 @@ void TGenerationRunner::CollectBeanModules(TComp& comp) {
     if (bean == nullptr) {
         return;
     }
-    AddSorted(m_modules, bean->GetDeviceName());
-    m_mp.AddToGlobalList("ModuleList", bean->GetDeviceName());
+    AddSorted(m_state.modules, bean->GetDeviceName());
+    m_state.mp.AddToGlobalList("ModuleList", bean->GetDeviceName());
     if (bean->HasUsedEvents(false)) {
         const std::string module = bean->GetEventModuleName();
-        if (!m_mp.FindList("EventModuleList") ||
-            m_mp.FindList("EventModuleList")->IndexOf(module) < 0) {
-            m_mp.AddToGlobalList("EventModuleList", module);
+        if (!m_state.mp.FindList("EventModuleList") ||
+            m_state.mp.FindList("EventModuleList")->IndexOf(module) < 0) {
+            m_state.mp.AddToGlobalList("EventModuleList", module);
         }
-        AddSorted(m_modules, module);
+        AddSorted(m_state.modules, module);
     }
     for (TBean* linked : bean->InheritedBeans()) {
         if (linked->GetEnabled()) {
@@ -415,109 +506,98 @@ void TGenerationRunner::CollectBeanModules(TComp& comp) {
     }
     for (TInspItem* item : items) {
         if (auto* event = dynamic_cast<TEvntItem*>(item)) {
-            event->defineSharedEventHandlers(m_sharedHandlers);
+            event->defineSharedEventHandlers(m_state.sharedHandlers);
         }
     }
 }
 
 // Steps 6 to 8.
 void TGenerationRunner::CollectModuleNames() {
-    m_mp.UndefGlobalList("ModuleList");
-    m_mp.UndefGlobalList("EventModuleList");
-    if (Cpu() != nullptr) {
-        AddSorted(m_modules, Cpu()->GetDeviceName());
-        if (CpuUsesEvents()) {
-            m_mp.AddToGlobalList("EventModuleList", Cpu()->GetEventModuleName());
-            AddSorted(m_modules, Cpu()->GetEventModuleName());
+    m_state.mp.UndefGlobalList("ModuleList");
+    m_state.mp.UndefGlobalList("EventModuleList");
+    if (m_state.Cpu() != nullptr) {
+        AddSorted(m_state.modules, m_state.Cpu()->GetDeviceName());
+        if (m_state.CpuUsesEvents()) {
+            m_state.mp.AddToGlobalList("EventModuleList", m_state.Cpu()->GetEventModuleName());
+            AddSorted(m_state.modules, m_state.Cpu()->GetEventModuleName());
         }
-        ClearHandlerLines(*Cpu());
+        ClearHandlerLines(*m_state.Cpu());
     }
-    for (int i = 0; i < m_project.GetBeanCount(); ++i) {
-        TComp* comp = m_project.GetBean(i);
+    for (int i = 0; i < m_state.project.GetBeanCount(); ++i) {
+        TComp* comp = m_state.project.GetBean(i);
         ClearHandlerLines(*comp);
         if (comp->GetErrorFlags() != 0 || !comp->IsActive()) {
             continue;
         }
         CollectBeanModules(*comp);
-        ++m_countedBeans;
+        ++m_state.countedBeans;
     }
-    if (m_driver.m_progress != nullptr) {
-        const TListInfo* events = m_mp.FindList("EventModuleList");
-        m_driver.m_progress->SetProgressMax(1 + m_countedBeans +
-                                            (events != nullptr ? events->Count() : 0) + 1);
-    }
-}
-
-void TGenerationRunner::SelectRunTables() {
-    m_mp.ClearCurrentLists();
-    m_mp.SetPrgDefines(&m_symbols);
-    m_mp.SetPrgLists(&m_lists);
-    m_symbols = TSymbolList();
-    m_lists.Clear();
-    m_mp.ResetTables();
+    const TListInfo* events = m_state.mp.FindList("EventModuleList");
+    m_state.SetProgressMax(1 + m_state.countedBeans + (events != nullptr ? events->Count() : 0) +
+                           1);
 }
 
 // Step 9.
 void TGenerationRunner::ExpandMainTemplate() {
-    SelectRunTables();
-    m_mp.Define("ModuleName", m_sts.ProjectName);
-    if (Cpu() != nullptr) {
-        Cpu()->UpdateToolProperties();
+    m_state.SelectRunTables();
+    m_state.mp.Define("ModuleName", m_state.sts.ProjectName);
+    if (m_state.Cpu() != nullptr) {
+        m_state.Cpu()->UpdateToolProperties();
     }
-    m_mp.SetUserModulesAllowed(true);
+    m_state.mp.SetUserModulesAllowed(true);
     TMacroProcParam param;
     param.sourceName = "Drivers\\Main.src";
-    param.destination = &m_mainCode;
-    param.sections = {{"InterfaceSection", &m_mainHeader},
-                      {"CommentSection", &m_comments},
-                      {"LinkerSection", &m_linker},
-                      {"MakerSection", &m_maker},
-                      {"ProjectSection", &m_projectLines}};
-    param.extraFiles = &m_mainUserModules;
-    param.timeStampLines = &m_run.StampLines;
-    param.embedCodes = &m_embedCodes;
+    param.destination = &m_state.mainCode;
+    param.sections = {{"InterfaceSection", &m_state.mainHeader},
+                      {"CommentSection", &m_state.comments},
+                      {"LinkerSection", &m_state.linker},
+                      {"MakerSection", &m_state.maker},
+                      {"ProjectSection", &m_state.projectLines}};
+    param.extraFiles = &m_state.mainUserModules;
+    param.timeStampLines = &m_state.run.StampLines;
+    param.embedCodes = &m_state.embedCodes;
     param.embedAllowed = true;
     param.extraFileMode = 3;
     {
         // The main template's includes repeat too; nothing in a template run asks the user.
         const TSteadyDataRoots steady(DataFiles());
         const TSteadyFolderTimes steadyFolders;
-        m_mp.ProcessDriverFile(param);
+        m_state.mp.ProcessDriverFile(param);
     }
-    m_mp.SetUserModulesAllowed(false);
+    m_state.mp.SetUserModulesAllowed(false);
 }
 
 // Step 10: the %FILE results of the main template become pending files; its user modules stay.
 void TGenerationRunner::TakeMainExtraFiles() {
-    for (TExtraFileEntry& entry : m_mainUserModules) {
+    for (TExtraFileEntry& entry : m_state.mainUserModules) {
         if (entry.file == nullptr) {
             continue;
         }
         const int kind = entry.file->kind;
         if (kind != 4 && kind != 5) {
             if (kind == 6 || kind == 7) {
-                entry.name = ResolveFileName(m_sts.EventsDirAbs, entry.name);
-                m_run.UserModules.push_back(std::move(entry));
+                entry.name = ResolveFileName(m_state.sts.EventsDirAbs, entry.name);
+                m_state.run.UserModules.push_back(std::move(entry));
             }
             continue;
         }
-        const std::string destination = ResolveFileName(m_sts.ProjectDir, entry.name);
+        const std::string destination = ResolveFileName(m_state.sts.ProjectDir, entry.name);
         std::string temp = entry.file->tempFileName;
         if (temp.empty()) {
-            const auto saved = SaveToTempFile(&m_sts, entry.file->lines, destination, "Xtra");
+            const auto saved = SaveToTempFile(&m_state.sts, entry.file->lines, destination, "Xtra");
             if (!saved) {
-                Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup,
-                                         "Error in writing to temporary file: \"" +
-                                             ParentDirectory(destination) +
-                                             SplitFileName(destination).name + "\"");
+                m_state.Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup,
+                                                 "Error in writing to temporary file: \"" +
+                                                     ParentDirectory(destination) +
+                                                     SplitFileName(destination).name + "\"");
                 continue;
             }
             temp = *saved;
         }
-        m_run.PendingFiles.emplace_back(temp + "=" + destination, TPendingKind::ExtraFile);
-        m_extraFiles.push_back({destination, kind});
+        m_state.run.PendingFiles.emplace_back(temp + "=" + destination, TPendingKind::ExtraFile);
+        m_state.extraFiles.push_back({destination, kind});
     }
-    m_mainUserModules.clear();
+    m_state.mainUserModules.clear();
 }
 
 // Step 12.
@@ -526,90 +606,63 @@ void TGenerationRunner::GenerateBeans() {
     const TSteadyDataRoots steady(DataFiles());
     const TSteadyFolderTimes steadyFolders;
     std::vector<TComp*> ordered;
-    m_project.OrderBeansByDependency(ordered, BeanErrorText, false);
+    m_state.project.OrderBeansByDependency(ordered, BeanErrorText, false);
     TMacroProcParam param;
     for (TComp* comp : ordered) {
         auto* bean = dynamic_cast<TBean*>(comp);
         if (bean == nullptr) {
             continue;
         }
-        m_generated.push_back(bean);
-        ShowModule(bean->GetDeviceName());
+        m_state.generated.push_back(bean);
+        m_state.ShowModule(bean->GetDeviceName());
         bean->DefineSymbols(true);
-        param.sections = {{"CommentSection", &m_comments},
-                          {"LinkerSection", &m_linker},
-                          {"MakerSection", &m_maker},
-                          {"ProjectSection", &m_projectLines},
-                          {std::string(CollectionSectionNames[0]), &m_collected[0]},
-                          {std::string(CollectionSectionNames[1]), &m_collected[1]},
-                          {std::string(CollectionSectionNames[2]), &m_collected[2]}};
+        param.sections = {{"CommentSection", &m_state.comments},
+                          {"LinkerSection", &m_state.linker},
+                          {"MakerSection", &m_state.maker},
+                          {"ProjectSection", &m_state.projectLines},
+                          {std::string(CollectionSectionNames[0]), &m_state.collected[0]},
+                          {std::string(CollectionSectionNames[1]), &m_state.collected[1]},
+                          {std::string(CollectionSectionNames[2]), &m_state.collected[2]}};
         std::vector<TExtraFileEntry> extraObjects;
         TWrittenFiles projectFiles;
-        bean->generateDriver(param, m_run.PendingFiles, projectFiles, &extraObjects,
-                             &m_eventModules, &m_isrs);
+        bean->generateDriver(param, m_state.run.PendingFiles, projectFiles, &extraObjects,
+                             &m_state.eventModules, &m_state.isrs);
         for (TExtraFileEntry& extra : extraObjects) {
             if (extra.file != nullptr) {
-                m_run.UserModules.push_back(std::move(extra));
+                m_state.run.UserModules.push_back(std::move(extra));
             }
         }
         for (const auto& [file, kind] : projectFiles) {
-            m_extraFiles.push_back({file, kind});
+            m_state.extraFiles.push_back({file, kind});
         }
-        m_run.StampLines.insert(m_run.StampLines.end(), bean->TimeStampLines().begin(),
-                                bean->TimeStampLines().end());
-        if (Cancelled()) {
+        m_state.run.StampLines.insert(m_state.run.StampLines.end(), bean->TimeStampLines().begin(),
+                                      bean->TimeStampLines().end());
+        if (m_state.Cancelled()) {
             break;
         }
-        StepProgress();
+        m_state.StepProgress();
     }
 }
 
 // Step 13.
 void TGenerationRunner::ReportUserModuleErrors() {
-    for (const auto& node : m_project.NodeList(static_cast<int>(TNodeKind::ProgramModule))) {
+    for (const auto& node : m_state.project.NodeList(static_cast<int>(TNodeKind::ProgramModule))) {
         auto* module = dynamic_cast<TProgram*>(node.get());
         if (module == nullptr || !module->IsEnabled() || !module->HasErrors()) {
             continue;
         }
-        Errors().AddOwnerMessage(GenerationError,
-                                 "Error in the user module setting. More details provided by "
-                                 "User Module Inspector",
-                                 module);
+        m_state.Errors().AddOwnerMessage(
+            GenerationError,
+            "Error in the user module setting. More details provided by "
+            "User Module Inspector",
+            module);
     }
-}
-
-// A header, code or assembler result of the main or a shared module: written to a temporary
-// file and entered with its destination in the code directory. An empty result deletes the
-// existing destination of a shared module (pendingKind SharedModule) and only releases the
-// temporary name otherwise.
-void TGenerationRunner::EnterModuleFile(const TLines& lines, TModuleKind kind,
-                                        const std::string& name, int pendingKind,
-                                        std::string_view writeError) {
-    const std::string destination = m_sts.EventsDirAbs + name + "." + Ext(m_sts, kind);
-    if (lines.empty() && !(kind == TModuleKind::Code && pendingKind == TPendingKind::UserModule)) {
-        if (pendingKind == TPendingKind::SharedModule) {
-            (void)RemoveFile(ResolveStoredPath(destination));
-        }
-        return;
-    }
-    // Beside its destination, so that the commit replaces it by a rename on one disk.
-    const auto temp = SaveToTempFile(&m_sts, lines, destination, name);
-    if (!temp) {
-        if (Cpu() != nullptr) {
-            Cpu()->ReportGenerationError(0, writeError.empty()
-                                                ? "Error in writing to temporary file: \"" +
-                                                      destination + "\""
-                                                : std::string(writeError));
-        }
-        return;
-    }
-    m_run.PendingFiles.emplace_back(*temp + "=" + destination, pendingKind);
 }
 
 // Step 14: the shared modules a template named in the packed list "SharedModules".
 void TGenerationRunner::GenerateSharedModules() {
     // A project-wide symbol: the templates of the run define it (%define_prj).
-    std::optional<std::string> shared = m_mp.SymbolValue("SharedModules");
+    std::optional<std::string> shared = m_state.mp.SymbolValue("SharedModules");
     if (shared && !shared->empty() && shared->front() == '[') {
         *shared = MakePackedList(*shared, ',', true);
     }
@@ -629,153 +682,156 @@ void TGenerationRunner::GenerateSharedModules() {
 
 void TGenerationRunner::GenerateSharedModule(const std::string& item) {
     const std::string name = NameWithoutExt(item);
-    AddSorted(m_modules, name);
-    ShowModule(name);
-    SelectRunTables();
+    AddSorted(m_state.modules, name);
+    m_state.ShowModule(name);
+    m_state.SelectRunTables();
     for (const char* symbol : {"DeviceType", "DeviceName", "ModuleName", "DeviceModule"}) {
-        m_mp.Define(symbol, name);
+        m_state.mp.Define(symbol, name);
     }
-    if (Cpu() != nullptr && (CpuUsesEvents() || m_isrFlag)) {
-        const std::string module = Cpu()->GetEventModuleName();
-        if (std::none_of(m_eventModules.begin(), m_eventModules.end(),
+    if (m_state.Cpu() != nullptr && (m_state.CpuUsesEvents() || m_state.isrFlag)) {
+        const std::string module = m_state.Cpu()->GetEventModuleName();
+        if (std::none_of(m_state.eventModules.begin(), m_state.eventModules.end(),
                          [&](const auto& e) { return SameText(e.first, module); })) {
-            m_eventModules.emplace_back(module, std::vector<std::string>{});
+            m_state.eventModules.emplace_back(module, std::vector<std::string>{});
         }
     }
-    for (const auto& [module, handlers] : m_eventModules) {
-        m_mp.AppendToListSymbol("EventModules", module);
+    for (const auto& [module, handlers] : m_state.eventModules) {
+        m_state.mp.AppendToListSymbol("EventModules", module);
     }
     TLines header, code, assembler;
     TMacroProcParam param;
     param.sourceName = "Drivers\\" + item;
     param.destination = &code;
-    param.sections = {{"InterfaceSection", &header},   {"AssemblerSection", &assembler},
-                      {"CommentSection", &m_comments}, {"LinkerSection", &m_linker},
-                      {"MakerSection", &m_maker},      {"ProjectSection", &m_projectLines}};
-    param.timeStampLines = &m_run.StampLines;
-    m_mp.ProcessDriverFile(param);
-    m_sharedModules.push_back(name);
-    EnterModuleFile(header, TModuleKind::Header, name, TPendingKind::SharedModule,
-                    "Error in writing header of the main module");
-    EnterModuleFile(code, TModuleKind::Code, name, TPendingKind::SharedModule,
-                    "Error in writing implementation of the main module");
-    EnterModuleFile(assembler, TModuleKind::Asembl, name, TPendingKind::SharedModule,
-                    "Error in writing assembler module");
+    param.sections = {
+        {"InterfaceSection", &header},         {"AssemblerSection", &assembler},
+        {"CommentSection", &m_state.comments}, {"LinkerSection", &m_state.linker},
+        {"MakerSection", &m_state.maker},      {"ProjectSection", &m_state.projectLines}};
+    param.timeStampLines = &m_state.run.StampLines;
+    m_state.mp.ProcessDriverFile(param);
+    m_state.sharedModules.push_back(name);
+    m_state.EnterModuleFile(header, TModuleKind::Header, name, TPendingKind::SharedModule,
+                            "Error in writing header of the main module");
+    m_state.EnterModuleFile(code, TModuleKind::Code, name, TPendingKind::SharedModule,
+                            "Error in writing implementation of the main module");
+    m_state.EnterModuleFile(assembler, TModuleKind::Asembl, name, TPendingKind::SharedModule,
+                            "Error in writing assembler module");
 }
 
 // Step 15.
 void TGenerationRunner::HandleUserModules() {
-    RegisterTemplateUserModules(m_project, m_run);
-    if (Cpu() != nullptr) {
-        Cpu()->DefineExternalModuleSymbols(false);
+    RegisterTemplateUserModules(m_state.project, m_state.run);
+    if (m_state.Cpu() != nullptr) {
+        m_state.Cpu()->DefineExternalModuleSymbols(false);
     }
-    for (const auto& node : m_project.NodeList(static_cast<int>(TNodeKind::ProgramModule))) {
+    for (const auto& node : m_state.project.NodeList(static_cast<int>(TNodeKind::ProgramModule))) {
         auto* module = dynamic_cast<TUserProgram*>(node.get());
         if (module != nullptr && module->IsEnabled()) {
-            m_externModules.push_back(FileNameNoExt(module->GetFileName()));
+            m_state.externModules.push_back(FileNameNoExt(module->GetFileName()));
         }
     }
-    m_moduleLists.runModules = m_modules;
-    m_moduleLists.runExternal = m_externModules;
-    const TModuleSyncInput input = SyncInput();
+    m_state.moduleLists.runModules = m_state.modules;
+    m_state.moduleLists.runExternal = m_state.externModules;
+    const TModuleSyncInput input = m_state.SyncInput();
     TModuleSynchronizer sync(input);
-    MergePreGeneratedModules(m_project, m_run, sync);
+    MergePreGeneratedModules(m_state.project, m_state.run, sync);
 }
 
 // Step 16.
 void TGenerationRunner::MergeMainModule() {
-    if (m_sts.OverwriteEvents != 3) {
+    if (m_state.sts.OverwriteEvents != 3) {
         return;
     }
-    const TGenerationInfo& last = m_sts.GenerationInfo;
+    const TGenerationInfo& last = m_state.sts.GenerationInfo;
     TMainModuleFiles files;
-    const std::string code = "." + Ext(m_sts, TModuleKind::Code);
-    const std::string header = "." + Ext(m_sts, TModuleKind::Header);
-    files.code = m_sts.EventsDirAbs + m_sts.ProjectName + code;
-    files.header = m_sts.EventsDirAbs + m_sts.ProjectName + header;
+    const std::string code = "." + GeneratedFileExt(m_state.sts, TModuleKind::Code);
+    const std::string header = "." + GeneratedFileExt(m_state.sts, TModuleKind::Header);
+    files.code = m_state.sts.EventsDirAbs + m_state.sts.ProjectName + code;
+    files.header = m_state.sts.EventsDirAbs + m_state.sts.ProjectName + header;
     if (!last.LastGenProjectName.empty()) {
-        files.lastCode = m_lastCodeDir + last.LastGenProjectName + code;
-        files.lastHeader = m_lastCodeDir + last.LastGenProjectName + header;
+        files.lastCode = m_state.lastCodeDir + last.LastGenProjectName + code;
+        files.lastHeader = m_state.lastCodeDir + last.LastGenProjectName + header;
     }
-    files.eventsDirectory = m_sts.CodeDir;
-    files.projectName = m_sts.ProjectName;
+    files.eventsDirectory = m_state.sts.CodeDir;
+    files.projectName = m_state.sts.ProjectName;
     files.lastProjectRecorded = !last.LastGenProjectName.empty();
-    files.useExisting = m_sts.UseExistingModules;
-    const TMainModuleMerge merged = ds::MergeMainModule(
-        SyncInput(), files, m_mainCode, m_mainHeader, EmbeddedBlocksOf(m_embedCodes));
+    files.useExisting = m_state.sts.UseExistingModules;
+    const TMainModuleMerge merged =
+        ds::MergeMainModule(m_state.SyncInput(), files, m_state.mainCode, m_state.mainHeader,
+                            EmbeddedBlocksOf(m_state.embedCodes));
     if (merged.code) {
-        m_mainCode = *merged.code;
+        m_state.mainCode = *merged.code;
     }
     if (merged.header) {
-        m_mainHeader = *merged.header;
+        m_state.mainHeader = *merged.header;
     }
 }
 
 // Step 17.
 void TGenerationRunner::WriteMainModuleFiles() {
-    EnterModuleFile(m_mainHeader, TModuleKind::Header, m_sts.ProjectName, TPendingKind::UserModule,
-                    "");
-    EnterModuleFile(m_mainCode, TModuleKind::Code, m_sts.ProjectName, TPendingKind::UserModule, "");
+    m_state.EnterModuleFile(m_state.mainHeader, TModuleKind::Header, m_state.sts.ProjectName,
+                            TPendingKind::UserModule, "");
+    m_state.EnterModuleFile(m_state.mainCode, TModuleKind::Code, m_state.sts.ProjectName,
+                            TPendingKind::UserModule, "");
 }
 
 void TGenerationRunner::DefineSharedHandlerLists() {
     std::vector<std::string> names;
-    for (const auto& [handler, beans] : m_sharedHandlers) {
+    for (const auto& [handler, beans] : m_state.sharedHandlers) {
         names.push_back(handler);
         std::vector<std::string> handlers(beans.begin(), beans.end());
         std::vector<std::string> devices;
         for (const std::string& each : handlers) {
             devices.push_back(DeviceOfHandler(each));
         }
-        m_mp.DefineList("SharedEventHandlers_DST_" + handler,
-                        std::make_unique<TListInfo>(std::move(devices)));
-        m_mp.DefineList("SharedEventHandlers_" + handler,
-                        std::make_unique<TListInfo>(std::move(handlers)));
+        m_state.mp.DefineList("SharedEventHandlers_DST_" + handler,
+                              std::make_unique<TListInfo>(std::move(devices)));
+        m_state.mp.DefineList("SharedEventHandlers_" + handler,
+                              std::make_unique<TListInfo>(std::move(handlers)));
     }
-    m_mp.DefineList("SharedEventHandlers", std::make_unique<TListInfo>(std::move(names)));
+    m_state.mp.DefineList("SharedEventHandlers", std::make_unique<TListInfo>(std::move(names)));
 }
 
 // Step 18.
 void TGenerationRunner::GenerateCpuModule() {
-    TCpu* cpu = Cpu();
+    TCpu* cpu = m_state.Cpu();
     if (cpu == nullptr) {
         return;
     }
-    ShowModule(cpu->GetDeviceName());
+    m_state.ShowModule(cpu->GetDeviceName());
     if (cpu->GetErrorFlags() != 0) {
         cpu->ReportGenerationError(0, BeanErrorText);
         return;
     }
-    m_mp.ClearCurrentLists();
+    m_state.mp.ClearCurrentLists();
     cpu->DefineSymbols(true);
     DefineSharedHandlerLists();
-    m_generated.push_back(cpu);
+    m_state.generated.push_back(cpu);
     TMacroProcParam param;
-    param.sections = {{"CommentSection", &m_comments},
-                      {"LinkerSection", &m_linker},
-                      {"MakerSection", &m_maker},
-                      {"ProjectSection", &m_projectLines},
-                      {std::string(CollectionSectionNames[0]), &m_collected[0]},
-                      {std::string(CollectionSectionNames[1]), &m_collected[1]},
-                      {std::string(CollectionSectionNames[2]), &m_collected[2]}};
+    param.sections = {{"CommentSection", &m_state.comments},
+                      {"LinkerSection", &m_state.linker},
+                      {"MakerSection", &m_state.maker},
+                      {"ProjectSection", &m_state.projectLines},
+                      {std::string(CollectionSectionNames[0]), &m_state.collected[0]},
+                      {std::string(CollectionSectionNames[1]), &m_state.collected[1]},
+                      {std::string(CollectionSectionNames[2]), &m_state.collected[2]}};
     TWrittenFiles projectFiles;
     {
         // As a bean's driver: the same includes again and again, and no question to the user.
         const TSteadyDataRoots steady(DataFiles());
         const TSteadyFolderTimes steadyFolders;
-        cpu->generateDriver(param, m_run.PendingFiles, projectFiles, nullptr, &m_eventModules,
-                            &m_isrs);
+        cpu->generateDriver(param, m_state.run.PendingFiles, projectFiles, nullptr,
+                            &m_state.eventModules, &m_state.isrs);
     }
     for (const auto& [file, kind] : projectFiles) {
-        m_extraFiles.push_back({file, kind});
+        m_state.extraFiles.push_back({file, kind});
     }
-    m_run.StampLines.insert(m_run.StampLines.end(), cpu->TimeStampLines().begin(),
-                            cpu->TimeStampLines().end());
+    m_state.run.StampLines.insert(m_state.run.StampLines.end(), cpu->TimeStampLines().begin(),
+                                  cpu->TimeStampLines().end());
 }
 
 std::string TGenerationRunner::DeviceOfHandler(std::string_view handler) const {
-    for (int b = 0; b < m_project.GetBeanCount(); ++b) {
-        const TComp* comp = m_project.GetBean(b);
+    for (int b = 0; b < m_state.project.GetBeanCount(); ++b) {
+        const TComp* comp = m_state.project.GetBean(b);
         for (int i = 0; i < comp->GetEventCount(); ++i) {
             if (comp->GetEventHandlerName(i) == handler) {
                 return comp->GetDeviceName();
@@ -793,10 +849,11 @@ void TGenerationRunner::DefineHandlerSymbols(TComp& comp, const std::string& mod
         if (handler.empty()) {
             return;
         }
-        m_mp.AppendToListSymbol("MethodList", handler);
-        m_mp.Define(handler + "_Hint",
-                    EventHandlerHint(each.GetEventHint(i), m_mp.SymbolValue("Prefix").value_or(""),
-                                     module, each.GetDeviceName()));
+        m_state.mp.AppendToListSymbol("MethodList", handler);
+        m_state.mp.Define(handler + "_Hint",
+                          EventHandlerHint(each.GetEventHint(i),
+                                           m_state.mp.SymbolValue("Prefix").value_or(""), module,
+                                           each.GetDeviceName()));
         if (!ContainsText(handlers, handler)) {
             handlers.push_back(handler);
         }
@@ -821,37 +878,37 @@ void TGenerationRunner::CollectStubs(TComp& comp, const std::string& module,
 
 // Step 19.
 void TGenerationRunner::GenerateEventModules() {
-    std::sort(m_eventModules.begin(), m_eventModules.end(),
+    std::sort(m_state.eventModules.begin(), m_state.eventModules.end(),
               [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
-    m_eventModules.erase(
-        std::unique(m_eventModules.begin(), m_eventModules.end(),
+    m_state.eventModules.erase(
+        std::unique(m_state.eventModules.begin(), m_state.eventModules.end(),
                     [](const auto& a, const auto& b) { return SameText(a.first, b.first); }),
-        m_eventModules.end());
-    for (const auto& [name, handlers] : m_eventModules) {
-        AddSorted(m_modules, name);
+        m_state.eventModules.end());
+    for (const auto& [name, handlers] : m_state.eventModules) {
+        AddSorted(m_state.modules, name);
     }
-    m_moduleLists.runModules = m_modules;
-    for (std::size_t i = m_eventModules.size(); i-- > 0;) {
+    m_state.moduleLists.runModules = m_state.modules;
+    for (std::size_t i = m_state.eventModules.size(); i-- > 0;) {
         GenerateEventModule(i);
     }
-    m_mp.ClearCurrentLists();
-    m_mp.ResetTables();
+    m_state.mp.ClearCurrentLists();
+    m_state.mp.ResetTables();
 }
 
 void TGenerationRunner::GenerateEventModule(std::size_t index) {
-    const std::string module = m_eventModules[index].first;
-    std::vector<std::string>& handlers = m_eventModules[index].second;
-    ShowModule(module);
-    SelectRunTables();
-    m_mp.Define("EventModule", module);
-    m_mp.Define("ModuleName", module);
-    m_mp.Define("DeviceName", module);
-    m_mp.Define("DeviceType", "Events");
-    for (int b = m_project.GetBeanCount(); b-- > 0;) {
-        DefineHandlerSymbols(*m_project.GetBean(b), module, handlers);
+    const std::string module = m_state.eventModules[index].first;
+    std::vector<std::string>& handlers = m_state.eventModules[index].second;
+    m_state.ShowModule(module);
+    m_state.SelectRunTables();
+    m_state.mp.Define("EventModule", module);
+    m_state.mp.Define("ModuleName", module);
+    m_state.mp.Define("DeviceName", module);
+    m_state.mp.Define("DeviceType", "Events");
+    for (int b = m_state.project.GetBeanCount(); b-- > 0;) {
+        DefineHandlerSymbols(*m_state.project.GetBean(b), module, handlers);
     }
-    if (Cpu() != nullptr) {
-        DefineHandlerSymbols(*Cpu(), module, handlers);
+    if (m_state.Cpu() != nullptr) {
+        DefineHandlerSymbols(*m_state.Cpu(), module, handlers);
     }
     TEventModuleGeneration generation;
     generation.name = module;
@@ -861,60 +918,61 @@ void TGenerationRunner::GenerateEventModule(std::size_t index) {
     param.sections = {{"InterfaceSection", &generation.header},
                       {"EventInterfaceSection", &generation.headerEnd},
                       {"EventImplementationSection", &generation.codeEnd},
-                      {"CommentSection", &m_comments}};
+                      {"CommentSection", &m_state.comments}};
     std::vector<TExtraFileEntry> extraFiles;
     param.extraFiles = &extraFiles;
     {
         const TSteadyDataRoots steady(DataFiles());
         const TSteadyFolderTimes steadyFolders;
-        m_mp.ProcessDriverFile(param);
+        m_state.mp.ProcessDriverFile(param);
     }
-    StepProgress();
-    for (int b = m_project.GetBeanCount(); b-- > 0;) {
-        CollectStubs(*m_project.GetBean(b), module, generation.stubs);
+    m_state.StepProgress();
+    for (int b = m_state.project.GetBeanCount(); b-- > 0;) {
+        CollectStubs(*m_state.project.GetBean(b), module, generation.stubs);
     }
-    if (Cpu() != nullptr) {
-        CollectStubs(*Cpu(), module, generation.stubs);
-        if (m_sts.GenerateISRs && SameText(module, Cpu()->GetEventModuleName())) {
-            generation.isrs = m_isrs;
+    if (m_state.Cpu() != nullptr) {
+        CollectStubs(*m_state.Cpu(), module, generation.stubs);
+        if (m_state.sts.GenerateISRs && SameText(module, m_state.Cpu()->GetEventModuleName())) {
+            generation.isrs = m_state.isrs;
         }
     }
     TEventModuleFiles files;
-    const std::string code = "." + Ext(m_sts, TModuleKind::Code);
-    const std::string header = "." + Ext(m_sts, TModuleKind::Header);
-    files.code = m_sts.EventsDirAbs + module + code;
-    files.header = m_sts.EventsDirAbs + module + header;
-    files.lastCode = m_lastCodeDir + module + code;
-    files.lastHeader = m_lastCodeDir + module + header;
-    files.eventsDirectory = m_sts.CodeDir;
-    files.inLastGeneration = ContainsText(m_moduleLists.lastModules, module);
-    files.useExisting = m_sts.UseExistingModules;
-    const TEventModuleTexts texts =
-        ComposeEventModule(SyncInput(), generation, m_sts.OverwriteEvents == 3 ? &files : nullptr);
+    const std::string code = "." + GeneratedFileExt(m_state.sts, TModuleKind::Code);
+    const std::string header = "." + GeneratedFileExt(m_state.sts, TModuleKind::Header);
+    files.code = m_state.sts.EventsDirAbs + module + code;
+    files.header = m_state.sts.EventsDirAbs + module + header;
+    files.lastCode = m_state.lastCodeDir + module + code;
+    files.lastHeader = m_state.lastCodeDir + module + header;
+    files.eventsDirectory = m_state.sts.CodeDir;
+    files.inLastGeneration = ContainsText(m_state.moduleLists.lastModules, module);
+    files.useExisting = m_state.sts.UseExistingModules;
+    const TEventModuleTexts texts = ComposeEventModule(
+        m_state.SyncInput(), generation, m_state.sts.OverwriteEvents == 3 ? &files : nullptr);
     for (const auto& [lines, kind] : {std::pair{&texts.header, TModuleKind::Header},
                                       std::pair{&texts.code, TModuleKind::Code}}) {
         if (lines->empty()) {
             continue;
         }
-        const std::string destination = m_sts.EventsDirAbs + module + "." + Ext(m_sts, kind);
-        const auto temp = SaveToTempFile(&m_sts, *lines, destination, module);
+        const std::string destination =
+            m_state.sts.EventsDirAbs + module + "." + GeneratedFileExt(m_state.sts, kind);
+        const auto temp = SaveToTempFile(&m_state.sts, *lines, destination, module);
         if (!temp) {
-            Errors().AddGroupMessage(mfGeneration, module,
-                                     "Error during writing into file: \"" + destination + "\"");
+            m_state.Errors().AddGroupMessage(
+                mfGeneration, module, "Error during writing into file: \"" + destination + "\"");
             continue;
         }
-        m_run.PendingFiles.emplace_back(*temp + "=" + destination, TPendingKind::UserModule);
+        m_state.run.PendingFiles.emplace_back(*temp + "=" + destination, TPendingKind::UserModule);
     }
 }
 
 // Step 20: in smart update, identifiers renamed in the project follow into the modules that
 // were not regenerated. Their new texts are only pending: they are written after a clean run.
 void TGenerationRunner::UpdateUntouchedModules() {
-    if (m_sts.OverwriteEvents != 3) {
+    if (m_state.sts.OverwriteEvents != 3) {
         return;
     }
-    const TModuleSyncInput input = SyncInput();
-    const auto& programs = m_project.NodeList(static_cast<int>(TNodeKind::ProgramModule));
+    const TModuleSyncInput input = m_state.SyncInput();
+    const auto& programs = m_state.project.NodeList(static_cast<int>(TNodeKind::ProgramModule));
     for (auto it = programs.rbegin(); it != programs.rend(); ++it) {
         if (auto* event = dynamic_cast<TEventProgram*>(it->get())) {
             UpdateUntouchedEventModule(input, event->GetName());
@@ -925,16 +983,16 @@ void TGenerationRunner::UpdateUntouchedModules() {
             continue;
         }
         const std::string file = module->GetFullFileName();
-        const bool written =
-            std::any_of(m_run.PendingFiles.begin(), m_run.PendingFiles.end(), [&](const auto& e) {
-                return SamePath(SplitPendingEntry(e.first).destination, file);
-            });
+        const bool written = std::any_of(
+            m_state.run.PendingFiles.begin(), m_state.run.PendingFiles.end(),
+            [&](const auto& e) { return SamePath(SplitPendingEntry(e.first).destination, file); });
         if (!module->IsEnabled() || written || !FileExists(ResolveStoredPath(file))) {
             continue;
         }
-        const bool header = SameText(FileExtNoDot(file), Ext(m_sts, TModuleKind::Header));
+        const bool header =
+            SameText(FileExtNoDot(file), GeneratedFileExt(m_state.sts, TModuleKind::Header));
         if (auto update = UpdateUntouchedModule(input, header, false, file)) {
-            m_untouched.push_back(std::move(*update));
+            m_state.untouched.push_back(std::move(*update));
         }
     }
 }
@@ -944,43 +1002,45 @@ void TGenerationRunner::UpdateUntouchedModules() {
 void TGenerationRunner::UpdateUntouchedEventModule(const TModuleSyncInput& input,
                                                    const std::string& name) {
     const bool generated =
-        std::any_of(m_eventModules.begin(), m_eventModules.end(),
+        std::any_of(m_state.eventModules.begin(), m_state.eventModules.end(),
                     [&](const auto& module) { return SameText(module.first, name); });
     if (name.empty() || generated) {
         return;
     }
     for (const TModuleKind kind : {TModuleKind::Code, TModuleKind::Header}) {
-        const std::string file = m_sts.EventsDirAbs + name + "." + Ext(m_sts, kind);
+        const std::string file =
+            m_state.sts.EventsDirAbs + name + "." + GeneratedFileExt(m_state.sts, kind);
         if (!FileExists(ResolveStoredPath(file))) {
             continue;
         }
         if (auto update = UpdateUntouchedModule(input, kind == TModuleKind::Header, true, file)) {
-            m_untouched.push_back(std::move(*update));
+            m_state.untouched.push_back(std::move(*update));
         }
     }
 }
 
 // Step 21.
 void TGenerationRunner::CheckDuplicates() {
-    const auto& pending = m_run.PendingFiles;
-    const std::string main = m_sts.ProjectName;
+    const auto& pending = m_state.run.PendingFiles;
+    const std::string main = m_state.sts.ProjectName;
     for (std::size_t i = pending.size(); i-- > 0;) {
         const std::string destination = SplitPendingEntry(pending[i].first).destination;
-        const std::string relative = RelativeTo(m_sts.EventsDirAbs, destination);
+        const std::string relative = RelativeTo(m_state.sts.EventsDirAbs, destination);
         const std::string fileName = SplitFileName(destination).name;
         const std::string ext = FileExtNoDot(destination);
         if (pending[i].second != TPendingKind::UserModule &&
             SameText(FileNameNoExt(fileName), main) &&
-            (SameText(ext, Ext(m_sts, TModuleKind::Code)) ||
-             SameText(ext, Ext(m_sts, TModuleKind::Asembl)) ||
-             SameText(ext, Ext(m_sts, TModuleKind::Header)))) {
-            Errors().AddGroupMessage(GenerationError, FileNameNoExt(fileName), MainDuplicatedText);
+            (SameText(ext, GeneratedFileExt(m_state.sts, TModuleKind::Code)) ||
+             SameText(ext, GeneratedFileExt(m_state.sts, TModuleKind::Asembl)) ||
+             SameText(ext, GeneratedFileExt(m_state.sts, TModuleKind::Header)))) {
+            m_state.Errors().AddGroupMessage(GenerationError, FileNameNoExt(fileName),
+                                             MainDuplicatedText);
             continue;
         }
         for (std::size_t j = 0; j < i; ++j) {
             const std::string other = SplitPendingEntry(pending[j].first).destination;
-            if (SameText(RelativeTo(m_sts.EventsDirAbs, other), relative)) {
-                Errors().AddGroupMessage(GenerationError, fileName, FileDuplicatedText);
+            if (SameText(RelativeTo(m_state.sts.EventsDirAbs, other), relative)) {
+                m_state.Errors().AddGroupMessage(GenerationError, fileName, FileDuplicatedText);
             }
         }
     }
@@ -990,56 +1050,59 @@ void TGenerationRunner::CheckDuplicates() {
 // extension and the template wrote lines for it.
 void TGenerationRunner::WriteSideFile(const TLines& lines, TModuleKind kind,
                                       std::string_view prefix, bool& generated) {
-    const std::string ext = Ext(m_sts, kind);
+    const std::string ext = GeneratedFileExt(m_state.sts, kind);
     generated = false;
     if (ext.empty() || lines.empty()) {
         return;
     }
-    const std::string destination = m_sts.BinaryDirAbs + m_sts.ProjectName + "." + ext;
-    const auto temp = SaveToTempFile(&m_sts, lines, destination, prefix);
+    const std::string destination = m_state.sts.BinaryDirAbs + m_state.sts.ProjectName + "." + ext;
+    const auto temp = SaveToTempFile(&m_state.sts, lines, destination, prefix);
     if (!temp) {
-        Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup,
-                                 "Error in writing to temporary file: \"" + destination + "\"");
+        m_state.Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup,
+                                         "Error in writing to temporary file: \"" + destination +
+                                             "\"");
         return;
     }
     generated = true;
-    const TGenerationInfo& last = m_sts.GenerationInfo;
+    const TGenerationInfo& last = m_state.sts.GenerationInfo;
     // Without its copy the file is not replaced (the failure is the run's error).
-    if (!KeepUndoCopy(m_sts, destination,
+    if (!KeepUndoCopy(m_state.sts, destination,
                       last.LastGenProjectName.empty()
                           ? destination
                           : last.LastGenCompiledDir + last.LastGenProjectName + "." + ext)) {
-        ReleaseTempFile(&m_sts, *temp, false);
+        ReleaseTempFile(&m_state.sts, *temp, false);
         return;
     }
-    m_run.PendingFiles.emplace_back(*temp + "=" + destination, TPendingKind::ExtraFile);
+    m_state.run.PendingFiles.emplace_back(*temp + "=" + destination, TPendingKind::ExtraFile);
 }
 
 // Step 23.
 void TGenerationRunner::PrepareCommit() {
-    SortStampLines(m_run.StampLines);
-    StartGenerationBackup(m_sts, m_run);
-    const std::string comments =
-        m_sts.DocDirAbs + m_sts.ProjectName + "_Comments." + Ext(m_sts, TModuleKind::TextDoc);
-    if (m_comments.empty()) {
+    SortStampLines(m_state.run.StampLines);
+    StartGenerationBackup(m_state.sts, m_state.run);
+    const std::string comments = m_state.sts.DocDirAbs + m_state.sts.ProjectName + "_Comments." +
+                                 GeneratedFileExt(m_state.sts, TModuleKind::TextDoc);
+    if (m_state.comments.empty()) {
         (void)RemoveFile(ResolveStoredPath(comments));
-    } else if (!SaveStringsIfChanged(m_comments, comments)) {
-        Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup,
-                                 "Error during writing into file: \"" + comments + "\"");
+    } else if (!SaveStringsIfChanged(m_state.comments, comments)) {
+        m_state.Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup,
+                                         "Error during writing into file: \"" + comments + "\"");
     }
-    WriteSideFile(m_linker, TModuleKind::Linker, "Lnkr", m_sts.GenerationInfo.LinkerFileGenerated);
-    WriteSideFile(m_maker, TModuleKind::Maker, "Mkfl", m_sts.GenerationInfo.MakefileGenerated);
+    WriteSideFile(m_state.linker, TModuleKind::Linker, "Lnkr",
+                  m_state.sts.GenerationInfo.LinkerFileGenerated);
+    WriteSideFile(m_state.maker, TModuleKind::Maker, "Mkfl",
+                  m_state.sts.GenerationInfo.MakefileGenerated);
 }
 
 // Step 24. The pending files are decided from the last entry to the first; nothing here deletes
 // a destination before its replacement is written: every move writes the new file whole first.
 void TGenerationRunner::Commit() {
-    TGeneratedModuleReview review(m_project, m_run.StampLines, SmartBeanAction());
-    const bool codeDirChanged = !SamePath(m_lastCodeDir, m_sts.EventsDirAbs);
-    const bool driversDirSame = SamePath(m_lastDriversDir, m_sts.DriversDirAbs);
-    const auto& pending = m_run.PendingFiles;
+    TGeneratedModuleReview review(m_state.project, m_state.run.StampLines, SmartBeanAction());
+    const bool codeDirChanged = !SamePath(m_state.lastCodeDir, m_state.sts.EventsDirAbs);
+    const bool driversDirSame = SamePath(m_state.lastDriversDir, m_state.sts.DriversDirAbs);
+    const auto& pending = m_state.run.PendingFiles;
     // The review enables or disables no bean: one walk serves every module.
-    const std::vector<TComp*> active = m_project.BeanWalk(true);
+    const std::vector<TComp*> active = m_state.project.BeanWalk(true);
     // Every ".undo" copy is made before the first module is replaced: a copy that fails stops
     // the commit with no module replaced at all.
     std::vector<std::pair<TPendingEntry, int>> moves;
@@ -1047,38 +1110,39 @@ void TGenerationRunner::Commit() {
         const TPendingEntry entry = SplitPendingEntry(pending[i].first);
         const int kind = pending[i].second;
         if (kind == TPendingKind::BeanDontWrite) {
-            if (Smart()) {
-                BackupBeanModule(m_run, entry.temp, entry.destination);
+            if (m_state.Smart()) {
+                BackupBeanModule(m_state.run, entry.temp, entry.destination);
             }
             continue;
         }
         if (kind == TPendingKind::UserModule) {
-            const std::string last = m_lastCodeDir + SplitFileName(entry.destination).name;
-            if (!ApplyUserModulePolicy(m_sts, m_run, entry.temp, entry.destination, last)) {
+            const std::string last = m_state.lastCodeDir + SplitFileName(entry.destination).name;
+            if (!ApplyUserModulePolicy(m_state.sts, m_state.run, entry.temp, entry.destination,
+                                       last)) {
                 continue;
             }
             if (codeDirChanged) {
                 moves.emplace_back(entry, kind);
             } else {
-                m_review.emplace_back(RelativeTo(m_sts.ProjectDir, entry.destination),
-                                      static_cast<int>(i));
+                m_state.review.emplace_back(RelativeTo(m_state.sts.ProjectDir, entry.destination),
+                                            static_cast<int>(i));
             }
             continue;
         }
         TComp* bean = nullptr;
         if (kind == TPendingKind::BeanModule) {
-            if (Smart()) {
-                BackupBeanModule(m_run, entry.temp, entry.destination);
+            if (m_state.Smart()) {
+                BackupBeanModule(m_state.run, entry.temp, entry.destination);
             }
             bean = FindBean(active, NameWithoutExt(entry.destination));
         }
-        if (!review.ReviewGeneratedModule(m_lastDriversDir, m_sts.DriversDirAbs, entry.temp, bean,
-                                          entry.destination)) {
+        if (!review.ReviewGeneratedModule(m_state.lastDriversDir, m_state.sts.DriversDirAbs,
+                                          entry.temp, bean, entry.destination)) {
             continue;
         }
         if (kind != TPendingKind::ExtraFile2 && driversDirSame) {
-            m_review.emplace_back(RelativeTo(m_sts.ProjectDir, entry.destination),
-                                  static_cast<int>(i));
+            m_state.review.emplace_back(RelativeTo(m_state.sts.ProjectDir, entry.destination),
+                                        static_cast<int>(i));
             continue;
         }
         moves.emplace_back(entry, kind);
@@ -1086,7 +1150,7 @@ void TGenerationRunner::Commit() {
     review.CloseLastPackage();
     for (const auto& [entry, kind] : moves) {
         if (!MoveIntoPlace(entry) && kind == TPendingKind::BeanModule) {
-            KeepLastBeanModule(m_sts, m_run, entry.destination);
+            KeepLastBeanModule(m_state.sts, m_state.run, entry.destination);
         }
     }
 }
@@ -1103,12 +1167,12 @@ TComp* TGenerationRunner::FindBean(const std::vector<TComp*>& active, std::strin
 // A bean or CPU bean of the project bears the name, enabled or not: in smart mode its modules
 // hold the user's changes, which a disabled bean keeps for when it comes back.
 bool TGenerationRunner::IsBeanName(std::string_view name) const {
-    for (TComp* comp : m_project.BeanWalk(false)) {
+    for (TComp* comp : m_state.project.BeanWalk(false)) {
         if (SameText(comp->GetDeviceName(), name)) {
             return true;
         }
     }
-    for (const auto& node : m_project.NodeList(static_cast<int>(TNodeKind::CpuBean))) {
+    for (const auto& node : m_state.project.NodeList(static_cast<int>(TNodeKind::CpuBean))) {
         if (const auto* cpu = dynamic_cast<const TComp*>(node.get());
             cpu != nullptr && SameText(cpu->GetDeviceName(), name)) {
             return true;
@@ -1121,131 +1185,132 @@ bool TGenerationRunner::IsBeanName(std::string_view name) const {
 // the old one goes; a destination that stays unwritten is an error of the run, so that the run
 // does not count as clean.
 bool TGenerationRunner::MoveIntoPlace(const TPendingEntry& entry) {
-    if (!ds::MoveIntoPlace(m_sts, entry.temp, entry.destination)) {
+    if (!ds::MoveIntoPlace(m_state.sts, entry.temp, entry.destination)) {
         return false;
     }
-    if (m_driver.m_commitHook) {
-        m_driver.m_commitHook(entry.destination);
-    }
+    m_state.NoteReplaced(entry.destination);
     return true;
 }
 
 // Step 25.
 void TGenerationRunner::WriteReviewedFiles() {
-    m_driver.m_generationFiles = m_run.PendingFiles;
+    m_state.KeepGenerationFiles();
     std::vector<std::string> checked;
-    for (const auto& [name, index] : m_review) {
+    for (const auto& [name, index] : m_state.review) {
         checked.push_back(name);
     }
-    if (!m_review.empty() && m_sts.ReviewCodeGenChanges) {
+    if (!m_state.review.empty() && m_state.sts.ReviewCodeGenChanges) {
         TCheckListRequest request;
         request.caption = "Modified Files";
         request.headerText = std::string(ModifiedFilesText);
         request.items = checked;
         request.extraCaption = "DIFF";
         request.extraCommand = [this](int item) {
-            if (item >= 0 && static_cast<std::size_t>(item) < m_review.size()) {
-                m_driver.GenerationFilesDiff(m_project, m_review[std::size_t(item)].second);
+            if (item >= 0 && static_cast<std::size_t>(item) < m_state.review.size()) {
+                m_state.driver.GenerationFilesDiff(m_state.project,
+                                                   m_state.review[std::size_t(item)].second);
             }
         };
         if (!CheckListDialog().RunCheckListDialog(request, checked)) {
             checked.clear();
         }
     }
-    for (const auto& [name, index] : m_review) {
-        const auto& [pending, kind] = m_run.PendingFiles[std::size_t(index)];
+    for (const auto& [name, index] : m_state.review) {
+        const auto& [pending, kind] = m_state.run.PendingFiles[std::size_t(index)];
         const TPendingEntry entry = SplitPendingEntry(pending);
         const bool written = ContainsText(checked, name) && MoveIntoPlace(entry);
         if (!written && kind == TPendingKind::BeanModule) {
-            KeepLastBeanModule(m_sts, m_run, entry.destination);
+            KeepLastBeanModule(m_state.sts, m_state.run, entry.destination);
         }
     }
 }
 
 // Step 26.
 void TGenerationRunner::AfterCommit() {
-    for (const auto& [entry, kind] : m_run.PendingFiles) {
-        ReleaseTempFile(&m_sts, SplitPendingEntry(entry).temp, false);
+    for (const auto& [entry, kind] : m_state.run.PendingFiles) {
+        ReleaseTempFile(&m_state.sts, SplitPendingEntry(entry).temp, false);
     }
-    (void)CommitUntouchedModules(m_untouched, m_sts.UndoCodeGeneration, Errors());
-    RotateGenerationBackup(m_sts, m_run);
-    if (!SamePath(m_lastCodeDir, m_sts.EventsDirAbs)) {
-        SourceEditor().RenameFileInEditor(m_lastCodeDir + "*", m_sts.EventsDirAbs + "*");
+    (void)CommitUntouchedModules(m_state.untouched, m_state.sts.UndoCodeGeneration,
+                                 m_state.Errors());
+    RotateGenerationBackup(m_state.sts, m_state.run);
+    if (!SamePath(m_state.lastCodeDir, m_state.sts.EventsDirAbs)) {
+        SourceEditor().RenameFileInEditor(m_state.lastCodeDir + "*",
+                                          m_state.sts.EventsDirAbs + "*");
     }
-    TGenerationInfo& last = m_sts.GenerationInfo;
-    last.LastGenDriversDir = m_sts.DriversDirAbs;
-    last.LastGenEventsDir = m_sts.EventsDirAbs;
-    last.LastGenDocDir = m_sts.DocDirAbs;
-    last.LastGenCompiledDir = m_sts.BinaryDirAbs;
+    TGenerationInfo& last = m_state.sts.GenerationInfo;
+    last.LastGenDriversDir = m_state.sts.DriversDirAbs;
+    last.LastGenEventsDir = m_state.sts.EventsDirAbs;
+    last.LastGenDocDir = m_state.sts.DocDirAbs;
+    last.LastGenCompiledDir = m_state.sts.BinaryDirAbs;
     // The relative texts are what the generation information stores; without them a reloaded
     // project resolves the last generation's folders to the project folder, misses the old
     // modules and writes every one again.
-    if (m_sts.GenerationContents) {
-        auto& dest = m_sts.GenerationContents->Dest;
-        dest[static_cast<std::size_t>(TGenDir::Events)] = m_sts.CodeDir;
-        dest[static_cast<std::size_t>(TGenDir::Drivers)] = m_sts.DriversDir;
-        dest[static_cast<std::size_t>(TGenDir::Documentation)] = m_sts.DocDir;
-        dest[static_cast<std::size_t>(TGenDir::Binary)] = m_sts.BinaryDir;
-        dest[static_cast<std::size_t>(TGenDir::Fpga)] = m_sts.FpgaDir;
+    if (m_state.sts.GenerationContents) {
+        auto& dest = m_state.sts.GenerationContents->Dest;
+        dest[static_cast<std::size_t>(TGenDir::Events)] = m_state.sts.CodeDir;
+        dest[static_cast<std::size_t>(TGenDir::Drivers)] = m_state.sts.DriversDir;
+        dest[static_cast<std::size_t>(TGenDir::Documentation)] = m_state.sts.DocDir;
+        dest[static_cast<std::size_t>(TGenDir::Binary)] = m_state.sts.BinaryDir;
+        dest[static_cast<std::size_t>(TGenDir::Fpga)] = m_state.sts.FpgaDir;
     }
 }
 
 // Step 28.
 void TGenerationRunner::RecordFinalState() {
-    m_failed = Errors().ErrorCount() > 0;
-    m_project.SetLastGenerationFailed(m_failed);
-    for (TComp* comp : m_generated) {
+    m_state.failed = m_state.Errors().ErrorCount() > 0;
+    m_state.project.SetLastGenerationFailed(m_state.failed);
+    for (TComp* comp : m_state.generated) {
         if (!comp->GenCompName().empty() && comp->GenCompName() != comp->GetDeviceName()) {
             SourceEditor().RenameFileInEditor(comp->GenCompName(), comp->GetDeviceName());
         }
     }
-    if (const TTextLines* used = m_mp.UsedFiles()) {
-        m_project.UsedSourceFiles() = *used;
+    if (const TTextLines* used = m_state.mp.UsedFiles()) {
+        m_state.project.UsedSourceFiles() = *used;
     }
-    m_project.SetGeneratedCpu(Cpu());
-    if (m_sts.GenerationContents) {
-        TGenerationContents& gen = *m_sts.GenerationContents;
+    m_state.project.SetGeneratedCpu(m_state.Cpu());
+    if (m_state.sts.GenerationContents) {
+        TGenerationContents& gen = *m_state.sts.GenerationContents;
         std::vector<TGenEventModule> events;
-        for (const auto& [name, handlers] : m_eventModules) {
+        for (const auto& [name, handlers] : m_state.eventModules) {
             events.push_back({name, handlers});
         }
         gen.GenEventModules = std::move(events);
-        gen.GenAllModules = m_modules;
-        gen.GenExternModules = m_externModules;
-        gen.GenSharedModules = m_sharedModules;
-        gen.GenExtraFiles = m_extraFiles;
+        gen.GenAllModules = m_state.modules;
+        gen.GenExternModules = m_state.externModules;
+        gen.GenSharedModules = m_state.sharedModules;
+        gen.GenExtraFiles = m_state.extraFiles;
         std::vector<std::string> beanModules;
-        for (TComp* comp : m_generated) {
+        for (TComp* comp : m_state.generated) {
             if (!comp->IsCpuBean()) {
                 beanModules.push_back(comp->GetDeviceName());
             }
         }
         gen.GenBeanModules = std::move(beanModules);
     }
-    for (int i = 0; i < m_project.GetBeanCount(); ++i) {
-        TComp* comp = m_project.GetBean(i);
-        const bool generated =
-            std::find(m_generated.begin(), m_generated.end(), comp) != m_generated.end();
+    for (int i = 0; i < m_state.project.GetBeanCount(); ++i) {
+        TComp* comp = m_state.project.GetBean(i);
+        const bool generated = std::find(m_state.generated.begin(), m_state.generated.end(),
+                                         comp) != m_state.generated.end();
         comp->SetGenerated(generated);
         if (generated) {
             comp->CopyMethodPositions();
         }
     }
-    for (const auto& node : m_project.NodeList(static_cast<int>(TNodeKind::CpuBean))) {
+    for (const auto& node : m_state.project.NodeList(static_cast<int>(TNodeKind::CpuBean))) {
         if (auto* comp = dynamic_cast<TComp*>(node.get())) {
-            comp->SetGenerated(comp == Cpu());
+            comp->SetGenerated(comp == m_state.Cpu());
         }
     }
-    m_project.SetGeneratedStamp(m_project.ModificationStamp());
+    m_state.project.SetGeneratedStamp(m_state.project.ModificationStamp());
     try {
-        m_project.SaveGenerationInfo(!m_failed);
+        m_state.project.SaveGenerationInfo(!m_state.failed);
     } catch (const std::exception& e) {
-        Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup, e.what());
-        m_failed = true;
-        m_project.SetLastGenerationFailed(true);
+        m_state.Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup, e.what());
+        m_state.failed = true;
+        m_state.project.SetLastGenerationFailed(true);
     }
-    if (m_sts.GenerationContents && m_sts.GenerationContents->GenEventModules) {
-        for (TGenEventModule& module : *m_sts.GenerationContents->GenEventModules) {
+    if (m_state.sts.GenerationContents && m_state.sts.GenerationContents->GenEventModules) {
+        for (TGenEventModule& module : *m_state.sts.GenerationContents->GenEventModules) {
             module.Methods.reset();
         }
     }
@@ -1253,24 +1318,24 @@ void TGenerationRunner::RecordFinalState() {
 
 std::vector<std::string> TGenerationRunner::UnusedCandidates() {
     const std::vector<std::string> fresh =
-        m_project.getGeneratedFiles(0xFF9E, LastGenerationListsOf(m_sts))
+        m_state.project.getGeneratedFiles(0xFF9E, LastGenerationListsOf(m_state.sts))
             .value_or(std::vector<std::string>{});
-    const std::string linkerExt = Ext(m_sts, TModuleKind::Linker);
+    const std::string linkerExt = GeneratedFileExt(m_state.sts, TModuleKind::Linker);
     std::vector<std::string> candidates;
-    for (const std::string& file : *m_oldFiles) {
+    for (const std::string& file : *m_state.oldFiles) {
         if (ContainsText(fresh, file) || !FileExists(ResolveStoredPath(file))) {
             continue;
         }
         if (!linkerExt.empty() && SameText(FileExtNoDot(file), linkerExt)) {
             continue;
         }
-        if (!IsPathInside(m_sts.ProjectDir, file)) {
+        if (!IsPathInside(m_state.sts.ProjectDir, file)) {
             continue; // outside the project folder, ".." steps folded
         }
-        if (Smart() && IsBeanName(NameWithoutExt(file))) {
+        if (m_state.Smart() && IsBeanName(NameWithoutExt(file))) {
             continue;
         }
-        if (m_oldExtra2 && ContainsText(*m_oldExtra2, file)) {
+        if (m_state.oldExtra2 && ContainsText(*m_state.oldExtra2, file)) {
             (void)RemoveFile(ResolveStoredPath(file));
             continue;
         }
@@ -1281,17 +1346,18 @@ std::vector<std::string> TGenerationRunner::UnusedCandidates() {
 
 // Step 29.
 void TGenerationRunner::DeleteUnusedFiles() {
-    if (ProgramOptions().DelUnusedPreviouslyGenFiles && !m_failed && m_oldFiles &&
-        SamePath(m_lastProjectDir, m_sts.ProjectDir)) {
+    if (ProgramOptions().DelUnusedPreviouslyGenFiles && !m_state.failed && m_state.oldFiles &&
+        SamePath(m_state.lastProjectDir, m_state.sts.ProjectDir)) {
         const std::vector<std::string> candidates = UnusedCandidates();
         std::vector<std::string> items;
         for (const std::string& file : candidates) {
-            items.push_back(RelativeTo(m_sts.ProjectDir, file));
+            items.push_back(RelativeTo(m_state.sts.ProjectDir, file));
         }
-        std::vector<std::string> checked =
-            SamePath(m_lastCodeDir, m_sts.EventsDirAbs) ? items : std::vector<std::string>{};
+        std::vector<std::string> checked = SamePath(m_state.lastCodeDir, m_state.sts.EventsDirAbs)
+                                               ? items
+                                               : std::vector<std::string>{};
         bool go = !checked.empty();
-        if (!items.empty() && m_sts.ReviewCodeGenChanges) {
+        if (!items.empty() && m_state.sts.ReviewCodeGenChanges) {
             TCheckListRequest request;
             request.caption = "Unused files";
             request.headerText = std::string(UnusedFilesText);
@@ -1305,39 +1371,40 @@ void TGenerationRunner::DeleteUnusedFiles() {
         }
     }
     // A failed run leaves the code out of date: its files were not replaced.
-    if (!m_failed) {
-        m_project.AddGeneratedModules();
-        m_project.SetNeedsGeneration(false);
+    if (!m_state.failed) {
+        m_state.project.AddGeneratedModules();
+        m_state.project.SetNeedsGeneration(false);
     }
 }
 
 // Step 30: on every way out once the run started. Nothing here may throw.
 void TGenerationRunner::Finish() noexcept {
-    if (!m_started) {
+    if (!m_state.started) {
         return;
     }
-    m_project.SetGenerating(false);
-    m_run.LastBackup.reset();
-    m_mp.ClearCurrentLists();
-    m_mp.SetPrgDefines(nullptr);
-    m_mp.SetPrgLists(nullptr);
-    m_mp.SetUsedFiles(nullptr);
-    m_mp.SetExpandTabs(false);
+    m_state.project.SetGenerating(false);
+    m_state.run.LastBackup.reset();
+    m_state.mp.ClearCurrentLists();
+    m_state.mp.SetPrgDefines(nullptr);
+    m_state.mp.SetPrgLists(nullptr);
+    m_state.mp.SetUsedFiles(nullptr);
+    m_state.mp.SetExpandTabs(false);
     try {
         // The templates defined their lists and symbols into the components' tables: the next
         // check or generation builds them afresh, also when a check of an unchanged project is
         // skipped.
-        m_project.InvalidateComponentSymbols();
-        m_project.UpdateGlobalSymbols(false);
+        m_state.project.InvalidateComponentSymbols();
+        m_state.project.UpdateGlobalSymbols(false);
     } catch (const std::exception& e) {
         // The run's own outcome decides; a refresh that fails leaves an entry for the user.
-        Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup, e.what());
+        m_state.Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup, e.what());
     }
-    if (m_busy) {
+    if (m_state.busy) {
         Shell().EndBusy();
     }
-    const bool failed = m_project.LastGenerationFailed() || m_project.GetNeedsGeneration();
-    m_project.NotifyGenerated(failed ? E_FAIL : S_OK);
+    const bool failed =
+        m_state.project.LastGenerationFailed() || m_state.project.GetNeedsGeneration();
+    m_state.project.NotifyGenerated(failed ? E_FAIL : S_OK);
 }
 
 void TGenerationRunner::Run() {
@@ -1357,41 +1424,41 @@ void TGenerationRunner::RunSteps() {
     CollectModuleNames();
     ExpandMainTemplate();
     TakeMainExtraFiles();
-    m_mp.ClearCurrentLists();
-    StepProgress();
-    if (Cpu() != nullptr) {
-        Cpu()->DefineExternalModuleSymbols(false);
+    m_state.mp.ClearCurrentLists();
+    m_state.StepProgress();
+    if (m_state.Cpu() != nullptr) {
+        m_state.Cpu()->DefineExternalModuleSymbols(false);
     }
     GenerateBeans();
-    if (Cancelled()) {
+    if (m_state.Cancelled()) {
         return;
     }
     ReportUserModuleErrors();
     GenerateSharedModules();
-    if (Cancelled()) {
+    if (m_state.Cancelled()) {
         return;
     }
     HandleUserModules();
-    StepProgress();
+    m_state.StepProgress();
     MergeMainModule();
     WriteMainModuleFiles();
     GenerateCpuModule();
-    StepProgress();
-    m_mp.ClearCurrentLists();
-    if (Cancelled()) {
+    m_state.StepProgress();
+    m_state.mp.ClearCurrentLists();
+    if (m_state.Cancelled()) {
         return;
     }
     GenerateEventModules();
     UpdateUntouchedModules();
     CheckDuplicates();
-    if (Cancelled()) {
+    if (m_state.Cancelled()) {
         return;
     }
-    m_failed = Errors().ErrorCount() > 0;
+    m_state.failed = m_state.Errors().ErrorCount() > 0;
     // A commit that stopped at a failed write replaced nothing after it, so the files that name
     // the modules are not rewritten either.
     bool stopped = false;
-    if (!m_failed) {
+    if (!m_state.failed) {
         const TGenerationCommit commit;
         PrepareCommit();
         Commit();
@@ -1399,22 +1466,22 @@ void TGenerationRunner::RunSteps() {
         AfterCommit();
         stopped = TGenerationCommit::HasStopped();
     }
-    (void)WriteSignalList(m_project, m_driver.m_clock);
-    TLines infoProjectLines = WriteProjectInformation(m_project);
+    (void)WriteSignalList(m_state.project, m_state.driver.m_clock);
+    TLines infoProjectLines = WriteProjectInformation(m_state.project);
     // The compiler project file is written once, by a committed run only, from the lines of the
     // modules and of the project information together: a second write would drop the first
     // one's lines and replace its ".undo" copy, and a failed run replaced no module it names.
     // It is found under the last generation's project name, so that comes after.
-    if (!m_failed && !stopped) {
-        TLines lines = m_projectLines;
+    if (!m_state.failed && !stopped) {
+        TLines lines = m_state.projectLines;
         lines.insert(lines.end(), std::make_move_iterator(infoProjectLines.begin()),
                      std::make_move_iterator(infoProjectLines.end()));
-        WriteCompilerProjectFile(m_sts, lines);
+        WriteCompilerProjectFile(m_state.sts, lines);
     }
-    TGenerationInfo& last = m_sts.GenerationInfo;
-    last.LastGenProjectName = m_sts.ProjectName;
-    last.LastGenProjectDir = m_sts.ProjectDir;
-    if (Cancelled()) {
+    TGenerationInfo& last = m_state.sts.GenerationInfo;
+    last.LastGenProjectName = m_state.sts.ProjectName;
+    last.LastGenProjectDir = m_state.sts.ProjectDir;
+    if (m_state.Cancelled()) {
         return;
     }
     RecordFinalState();

@@ -54,6 +54,7 @@ public:
 
 private:
     friend class TGenerationRunner;
+    friend struct TGenerationRunState;
 
     // The preconditions of step 3 of the preparation; false refuses the generation.
     [[nodiscard]] bool CheckTools(TProject& project);
