@@ -56,9 +56,6 @@ private:
     friend class TGenerationRunner;
     friend struct TGenerationRunState;
 
-    // The preconditions of step 3 of the preparation; false refuses the generation.
-    [[nodiscard]] bool CheckTools(TProject& project);
-
     const IClock& m_clock;
     TGenerationWinPresenter* m_progress = nullptr;
     std::function<void(std::string_view)> m_commitHook;
