@@ -17,7 +17,10 @@ public:
     TBeanDriverRuns(const TBeanDriverRuns&) = delete;
     TBeanDriverRuns& operator=(const TBeanDriverRuns&) = delete;
 
+    // Every bean in dependency order; stops after the current bean when cancelled.
     void GenerateBeans();
+    // The CPU bean, with the lists of the shared event handlers; a CPU with errors reports
+    // and is skipped.
     void GenerateCpuModule();
 
 private:

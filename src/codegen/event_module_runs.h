@@ -20,6 +20,7 @@ public:
     TEventModuleRuns(const TEventModuleRuns&) = delete;
     TEventModuleRuns& operator=(const TEventModuleRuns&) = delete;
 
+    // Each event module, from last to first, into the pending files.
     void GenerateEventModules();
 
 private:

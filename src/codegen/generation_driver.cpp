@@ -92,9 +92,10 @@ void TGenerationRunner::Finish() noexcept {
 }
 
 void TGenerationRunner::Run() {
-    TGenerationStart(m_state).TakeOldFileSet();
+    TGenerationStart start(m_state);
+    start.TakeOldFileSet();
     try {
-        TGenerationStart(m_state).Start();
+        start.Start();
         RunSteps();
     } catch (...) {
         Finish();
@@ -103,37 +104,40 @@ void TGenerationRunner::Run() {
     Finish();
 }
 
-// Steps 4 to 29; a return leaves through Finish.
+// Steps 4 to 29, each stage after the one that fills its lists; a return leaves through Finish.
 void TGenerationRunner::RunSteps() {
     TModuleNameCollector(m_state).CollectModuleNames();
-    TMainTemplateRun(m_state).ExpandMainTemplate();
-    TMainTemplateRun(m_state).TakeMainExtraFiles();
+    TMainTemplateRun mainTemplate(m_state);
+    mainTemplate.ExpandMainTemplate();
+    mainTemplate.TakeMainExtraFiles();
     m_state.mp.ClearCurrentLists();
     m_state.StepProgress();
     if (m_state.Cpu() != nullptr) {
         m_state.Cpu()->DefineExternalModuleSymbols(false);
     }
-    TBeanDriverRuns(m_state).GenerateBeans();
+    TBeanDriverRuns driverRuns(m_state);
+    driverRuns.GenerateBeans();
     if (m_state.Cancelled()) {
         return;
     }
-    TUserCodeKeeping(m_state).ReportUserModuleErrors();
+    TUserCodeKeeping userCode(m_state);
+    userCode.ReportUserModuleErrors();
     TSharedModuleRuns(m_state).GenerateSharedModules();
     if (m_state.Cancelled()) {
         return;
     }
-    TUserCodeKeeping(m_state).HandleUserModules();
+    userCode.HandleUserModules();
     m_state.StepProgress();
-    TUserCodeKeeping(m_state).MergeMainModule();
-    TUserCodeKeeping(m_state).WriteMainModuleFiles();
-    TBeanDriverRuns(m_state).GenerateCpuModule();
+    userCode.MergeMainModule();
+    userCode.WriteMainModuleFiles();
+    driverRuns.GenerateCpuModule();
     m_state.StepProgress();
     m_state.mp.ClearCurrentLists();
     if (m_state.Cancelled()) {
         return;
     }
     TEventModuleRuns(m_state).GenerateEventModules();
-    TUserCodeKeeping(m_state).UpdateUntouchedModules();
+    userCode.UpdateUntouchedModules();
     TPendingFileChecks(m_state).CheckDuplicates();
     if (m_state.Cancelled()) {
         return;

@@ -13,6 +13,8 @@ public:
     TGenerationRecord(const TGenerationRecord&) = delete;
     TGenerationRecord& operator=(const TGenerationRecord&) = delete;
 
+    // The outcome, the generation lists, the beans' generated marks and the generation
+    // information file.
     void RecordFinalState();
 
 private:

@@ -15,7 +15,10 @@ public:
     TGenerationStart(const TGenerationStart&) = delete;
     TGenerationStart& operator=(const TGenerationStart&) = delete;
 
+    // The previous generation's file set and folders, taken before anything changes.
     void TakeOldFileSet();
+    // Enters the run: the project generating and re-checked, the macro processor set up, the
+    // busy state, a dead run's temporaries swept and the renames of smart update collected.
     void Start();
 
 private:

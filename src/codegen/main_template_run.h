@@ -13,7 +13,9 @@ public:
     TMainTemplateRun(const TMainTemplateRun&) = delete;
     TMainTemplateRun& operator=(const TMainTemplateRun&) = delete;
 
+    // Expands "Drivers\Main.src" into the main module and the run's sections.
     void ExpandMainTemplate();
+    // The %FILE results of the main template become pending files; its user modules stay.
     void TakeMainExtraFiles();
 
 private:

@@ -15,6 +15,8 @@ public:
     TModuleNameCollector(const TModuleNameCollector&) = delete;
     TModuleNameCollector& operator=(const TModuleNameCollector&) = delete;
 
+    // The CPU's and every active bean's modules, in the run's list and the global lists
+    // "ModuleList" and "EventModuleList"; sets the progress maximum.
     void CollectModuleNames();
 
 private:

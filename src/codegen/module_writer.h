@@ -24,9 +24,15 @@ public:
     TModuleWriter(const TModuleWriter&) = delete;
     TModuleWriter& operator=(const TModuleWriter&) = delete;
 
+    // The stamp lines sorted, the backup started, the comment file written and the linker file
+    // and makefile entered, each with its ".undo" copy.
     void PrepareCommit();
+    // Every pending file decided; the ones not left for review are replaced.
     void Commit();
+    // The files left for review, replaced as the user checks them in "Modified Files".
     void WriteReviewedFiles();
+    // Temporaries released, untouched modules committed, the backup rotated and the folders
+    // recorded as the last generation's.
     void AfterCommit();
 
 private:

@@ -13,6 +13,8 @@ public:
     TPendingFileChecks(const TPendingFileChecks&) = delete;
     TPendingFileChecks& operator=(const TPendingFileChecks&) = delete;
 
+    // An error entry for each pending file named like the main module, and for each one whose
+    // destination differs from an earlier one's only in letter case.
     void CheckDuplicates();
 
 private:

@@ -15,6 +15,7 @@ public:
     TSharedModuleRuns(const TSharedModuleRuns&) = delete;
     TSharedModuleRuns& operator=(const TSharedModuleRuns&) = delete;
 
+    // One module per item of the project-wide symbol "SharedModules".
     void GenerateSharedModules();
 
 private:

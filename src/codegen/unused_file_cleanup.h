@@ -18,6 +18,8 @@ public:
     TUnusedFileCleanup(const TUnusedFileCleanup&) = delete;
     TUnusedFileCleanup& operator=(const TUnusedFileCleanup&) = delete;
 
+    // After a clean run in the same project folder, the old files no longer generated are
+    // deleted as the user checks them; then the code is up to date.
     void DeleteUnusedFiles();
 
 private:

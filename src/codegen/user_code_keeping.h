@@ -18,10 +18,16 @@ public:
     TUserCodeKeeping(const TUserCodeKeeping&) = delete;
     TUserCodeKeeping& operator=(const TUserCodeKeeping&) = delete;
 
+    // An error entry for each enabled user module whose settings are in error.
     void ReportUserModuleErrors();
+    // The template's user modules registered and the pre-generated ones merged.
     void HandleUserModules();
+    // In smart update, the main module's new text merged with the user's existing one.
     void MergeMainModule();
+    // The main module's header and code entered as pending files.
     void WriteMainModuleFiles();
+    // In smart update, the renamed identifiers followed into the modules this run does not
+    // regenerate; their new texts are pending until a clean run commits them.
     void UpdateUntouchedModules();
 
 private:
