@@ -24,6 +24,19 @@ namespace {
 constexpr std::string_view BeanErrorText =
     "There are errors in this bean, it is impossible to generate code";
 
+// The sections a bean's or the CPU's driver run writes into: the run's shared ones and the
+// three collections.
+[[nodiscard]] std::vector<std::pair<std::string, TTextLines*>>
+DriverSections(TGenerationRunState& state) {
+    return {{"CommentSection", &state.comments},
+            {"LinkerSection", &state.linker},
+            {"MakerSection", &state.maker},
+            {"ProjectSection", &state.projectLines},
+            {std::string(CollectionSectionNames[0]), &state.collected[0]},
+            {std::string(CollectionSectionNames[1]), &state.collected[1]},
+            {std::string(CollectionSectionNames[2]), &state.collected[2]}};
+}
+
 } // namespace
 
 // Step 12.
@@ -42,13 +55,7 @@ void TBeanDriverRuns::GenerateBeans() {
         m_state.generated.push_back(bean);
         m_state.ShowModule(bean->GetDeviceName());
         bean->DefineSymbols(true);
-        param.sections = {{"CommentSection", &m_state.comments},
-                          {"LinkerSection", &m_state.linker},
-                          {"MakerSection", &m_state.maker},
-                          {"ProjectSection", &m_state.projectLines},
-                          {std::string(CollectionSectionNames[0]), &m_state.collected[0]},
-                          {std::string(CollectionSectionNames[1]), &m_state.collected[1]},
-                          {std::string(CollectionSectionNames[2]), &m_state.collected[2]}};
+        param.sections = DriverSections(m_state);
         std::vector<TExtraFileEntry> extraObjects;
         TWrittenFiles projectFiles;
         bean->generateDriver(param, m_state.run.PendingFiles, projectFiles, &extraObjects,
@@ -103,13 +110,7 @@ void TBeanDriverRuns::GenerateCpuModule() {
     DefineSharedHandlerLists();
     m_state.generated.push_back(cpu);
     TMacroProcParam param;
-    param.sections = {{"CommentSection", &m_state.comments},
-                      {"LinkerSection", &m_state.linker},
-                      {"MakerSection", &m_state.maker},
-                      {"ProjectSection", &m_state.projectLines},
-                      {std::string(CollectionSectionNames[0]), &m_state.collected[0]},
-                      {std::string(CollectionSectionNames[1]), &m_state.collected[1]},
-                      {std::string(CollectionSectionNames[2]), &m_state.collected[2]}};
+    param.sections = DriverSections(m_state);
     TWrittenFiles projectFiles;
     {
         // As a bean's driver: the same includes again and again, and no question to the user.
