@@ -54,9 +54,7 @@ public:
 
 private:
     friend class TGenerationRunner;
-
-    // The preconditions of step 3 of the preparation; false refuses the generation.
-    [[nodiscard]] bool CheckTools(TProject& project);
+    friend struct TGenerationRunState;
 
     const IClock& m_clock;
     TGenerationWinPresenter* m_progress = nullptr;
