@@ -10,6 +10,7 @@
 #include "project/configuration.h"
 #include "project/i_bean_project.h"
 #include "project/i_ks_project_events.h"
+#include "project/project_nodes.h"
 
 #include "foundation/data_files.h"
 #include "foundation/sectioned_text.h"
@@ -39,12 +40,6 @@ struct TKS_Sts;
 struct TProjectLink;
 struct TCompilerDesc;
 class TExternalChangeQuestion;
-
-// The mask bit of a node list and the mask of all 17 lists.
-[[nodiscard]] constexpr std::uint32_t NodeListMask(int kind) noexcept {
-    return std::uint32_t{1} << static_cast<unsigned>(kind);
-}
-constexpr std::uint32_t AllNodeListsMask = 0x1FFFF;
 
 // Flags of the project-file readers.
 struct TLoadFlags {
@@ -121,38 +116,51 @@ public:
     [[nodiscard]] TKS_Sts& Status() const { return *m_status; }
 
     // --- node lists -------------------------------------------------------------------------
-    [[nodiscard]] const std::vector<std::unique_ptr<TPrjNode>>& NodeList(int kind) const;
-    [[nodiscard]] std::vector<TPrjNode*> NodesOfList(int index) const override;
-    // Id 0 finds nothing; kinds 2 and 4 search the CPU beans, then the beans; kinds 11 to 14
-    // their own list; any other kind nothing. Each list from its last node.
-    [[nodiscard]] TPrjNode* FindNodeById(int kind, std::int32_t id) const;
-    [[nodiscard]] TComp* FindBeanById(std::int32_t id) const;
-    // Flags bit 0: letter case ignored; bit 1: enabled nodes only. Components linked to a CPU
-    // bean or bean by inherited items are compared too, always exactly.
+    // The nodes in one list per kind (see TProjectNodes); the calls below answer from it.
+    [[nodiscard]] const TProjectNodes& Nodes() const { return m_nodes; }
+    [[nodiscard]] const std::vector<std::unique_ptr<TPrjNode>>& NodeList(int kind) const {
+        return m_nodes.NodeList(kind);
+    }
+    [[nodiscard]] std::vector<TPrjNode*> NodesOfList(int index) const override {
+        return m_nodes.NodesOfList(index);
+    }
+    [[nodiscard]] TPrjNode* FindNodeById(int kind, std::int32_t id) const {
+        return m_nodes.FindNodeById(kind, id);
+    }
+    [[nodiscard]] TComp* FindBeanById(std::int32_t id) const { return m_nodes.FindBeanById(id); }
     [[nodiscard]] TPrjNode* FindNodeByName(std::string_view name, std::uint32_t mask,
-                                           unsigned flags) const;
-    [[nodiscard]] int GetBeanCount() const { return ListCount(4); }
-    [[nodiscard]] int GetCpuCount() const { return ListCount(2); }
-    [[nodiscard]] int GetModuleCount() const { return ListCount(11); }
-    [[nodiscard]] int GetDocumentationCount() const { return ListCount(15); }
-    [[nodiscard]] int GetConfigurationCount() const { return ListCount(1); }
-    [[nodiscard]] int GetUserFolderCount() const { return ListCount(0); }
-    // nullptr outside 0 .. count-1.
-    [[nodiscard]] TComp* GetBean(int index) const;
-    [[nodiscard]] TComp* GetCpu(int index) const;
-    [[nodiscard]] TProgram* GetModule(int index) const;
-    [[nodiscard]] TPrjNode* GetDocumentation(int index) const;
-    [[nodiscard]] TConfiguration* GetConfiguration(int index) const;
-    // Walks all beans and, depth first, the beans linked to each; start with nullptr.
-    [[nodiscard]] bool NextBean(TComp*& comp) const;
-    // The same walk over active components only.
-    [[nodiscard]] bool NextEnabledBean(TComp*& comp) const;
-    // The whole walk of NextBean (activeOnly: of NextEnabledBean) at once, for a loop that
-    // changes no bean: each step of those walks the project anew.
-    [[nodiscard]] std::vector<TComp*> BeanWalk(bool activeOnly) const;
-    [[nodiscard]] int CountEnabledBeansOfType(std::string_view typeName) const override;
-    [[nodiscard]] TComp* FindOperatingSystemBean() const override;
-    [[nodiscard]] std::vector<TComp*> GetDependentBeans(const TComp& bean) const override;
+                                           unsigned flags) const {
+        return m_nodes.FindNodeByName(name, mask, flags);
+    }
+    [[nodiscard]] int GetBeanCount() const { return m_nodes.ListCount(4); }
+    [[nodiscard]] int GetCpuCount() const { return m_nodes.ListCount(2); }
+    [[nodiscard]] int GetModuleCount() const { return m_nodes.ListCount(11); }
+    [[nodiscard]] int GetDocumentationCount() const { return m_nodes.ListCount(15); }
+    [[nodiscard]] int GetConfigurationCount() const { return m_nodes.ListCount(1); }
+    [[nodiscard]] int GetUserFolderCount() const { return m_nodes.ListCount(0); }
+    [[nodiscard]] TComp* GetBean(int index) const { return m_nodes.GetBean(index); }
+    [[nodiscard]] TComp* GetCpu(int index) const { return m_nodes.GetCpu(index); }
+    [[nodiscard]] TProgram* GetModule(int index) const { return m_nodes.GetModule(index); }
+    [[nodiscard]] TPrjNode* GetDocumentation(int index) const {
+        return m_nodes.GetDocumentation(index);
+    }
+    [[nodiscard]] TConfiguration* GetConfiguration(int index) const {
+        return m_nodes.GetConfiguration(index);
+    }
+    [[nodiscard]] bool NextBean(TComp*& comp) const { return m_nodes.NextBean(comp); }
+    [[nodiscard]] bool NextEnabledBean(TComp*& comp) const { return m_nodes.NextEnabledBean(comp); }
+    [[nodiscard]] std::vector<TComp*> BeanWalk(bool activeOnly) const {
+        return m_nodes.BeanWalk(activeOnly);
+    }
+    [[nodiscard]] int CountEnabledBeansOfType(std::string_view typeName) const override {
+        return m_nodes.CountEnabledBeansOfType(typeName);
+    }
+    [[nodiscard]] TComp* FindOperatingSystemBean() const override {
+        return m_nodes.FindOperatingSystemBean();
+    }
+    [[nodiscard]] std::vector<TComp*> GetDependentBeans(const TComp& bean) const override {
+        return m_nodes.GetDependentBeans(bean);
+    }
     [[nodiscard]] std::string GetName() const;
     [[nodiscard]] std::string GetProjectDir() const;
     [[nodiscard]] std::string GetBasePath() const;
@@ -583,8 +591,6 @@ private:
     class TDetachedCpu;
     void DetachTargetCpu();
     void ReattachTargetCpu(TComp* cpu) noexcept;
-    [[nodiscard]] int ListCount(int kind) const;
-    [[nodiscard]] std::vector<std::unique_ptr<TPrjNode>>* ListOfKind(int kind);
     void RegisterInConfigurations(const TPrjNode& node);
     void ApplyConfiguration(TConfiguration* configuration);
     void AddGeneratedModule(std::string_view typeName, int fileKind, std::string_view file);
@@ -597,14 +603,9 @@ private:
     void AddLastGenerationBuildFiles(std::uint16_t flags, std::vector<std::string>& files) const;
     void AddLastGenerationExtraFiles(std::uint16_t flags, const TLastGenerationLists& lists,
                                      std::vector<std::string>& files) const;
-    [[nodiscard]] bool IsLinking(const TComp& comp) const;
-    // Beans linked to comp by its inherited items (the components named by its link records).
-    [[nodiscard]] std::vector<TComp*> LinkedComps(const TComp& comp) const;
-    [[nodiscard]] bool NextBeanWalk(TComp*& comp, bool activeOnly) const;
     // Forgets the target CPU's interface kept by TargetCpu (the target CPU changes).
     void ForgetTargetCpuModel() const noexcept { m_targetCpuModelOf = nullptr; }
     void RunCreationScript(const TLines& lines, int& cursor, int headerLine, std::uint16_t flags);
-    [[nodiscard]] TPrjNode* FindInListById(int kind, std::int32_t id) const;
     bool ReadComponentStorage(std::string_view sectionName, TAbstractStorage& storage,
                               std::uint16_t flags, int& errorCount);
     void ReadComponentSection(std::string_view sectionName, const TLines& lines,
@@ -639,7 +640,7 @@ private:
     std::shared_ptr<TProjectLink> m_automationLink;
     std::shared_ptr<IKSProject> m_automation;
     bool m_syncingExternal = false;
-    std::array<std::vector<std::unique_ptr<TPrjNode>>, NodeListCount> m_nodeLists;
+    TProjectNodes m_nodes;
     // One entry per enabled bean of a one-instance group: the group key and the bean.
     std::vector<std::pair<std::string, TComp*>> m_oneInstanceBeans;
     bool m_evaluating = false;

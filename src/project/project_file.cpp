@@ -309,7 +309,7 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
 
 void TProject::FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefore) {
     const bool paste = (flags & TLoadFlags::Paste) != 0;
-    for (auto it = m_nodeLists[1].rbegin(); it != m_nodeLists[1].rend(); ++it) {
+    for (auto it = NodeList(1).rbegin(); it != NodeList(1).rend(); ++it) {
         if (auto* configuration = dynamic_cast<TConfiguration*>(it->get())) {
             configuration->SyncBoolLists(*this);
         }
@@ -538,9 +538,9 @@ void TProject::ReadComponentSection(std::string_view sectionName, const TLines& 
         int peek = cursor;
         const std::int32_t number = ReadIntField(lines, peek, "CompNumb", -1);
         if (number >= 0) {
-            TPrjNode* found = FindInListById(4, number);
+            TPrjNode* found = m_nodes.FindInListById(4, number);
             if (found == nullptr) {
-                found = FindInListById(2, number);
+                found = m_nodes.FindInListById(2, number);
             }
             if (auto* comp = dynamic_cast<TComp*>(found)) {
                 if (m_seen != nullptr) {
@@ -597,16 +597,6 @@ void TProject::ReadComponentSection(std::string_view sectionName, const TLines& 
         Changed("Paste bean into the project " + device);
         changed = true;
     }
-}
-
-TPrjNode* TProject::FindInListById(int kind, std::int32_t id) const {
-    const auto& list = NodeList(kind);
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (TPrjNode* found = (*it)->FindById(id)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 // --- the structured form -------------------------------------------------------------------------
@@ -736,9 +726,9 @@ bool TProject::ReadComponentStorage(std::string_view sectionName, TAbstractStora
         const std::int64_t number = storage.ReadInt64("CompNumb", -1);
         storage.SetPosition(position);
         if (number >= 0 && number <= INT32_MAX) {
-            TPrjNode* found = FindInListById(4, static_cast<std::int32_t>(number));
+            TPrjNode* found = m_nodes.FindInListById(4, static_cast<std::int32_t>(number));
             if (found == nullptr) {
-                found = FindInListById(2, static_cast<std::int32_t>(number));
+                found = m_nodes.FindInListById(2, static_cast<std::int32_t>(number));
             }
             if (auto* comp = dynamic_cast<TComp*>(found)) {
                 if (m_seen != nullptr) {
