@@ -55,25 +55,16 @@ std::vector<std::unique_ptr<TPrjNode>>* TProjectNodes::ListOfKind(int kind) {
     return &m_nodeLists[static_cast<std::size_t>(kind)];
 }
 
-static TPrjNode* FindInList(const std::vector<std::unique_ptr<TPrjNode>>& list, std::int32_t id) {
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (TPrjNode* found = (*it)->FindById(id)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 TPrjNode* TProjectNodes::FindNodeById(int kind, std::int32_t id) const {
     if (id == 0) {
         return nullptr;
     }
     if (kind == 2 || kind == 4) {
-        TPrjNode* cpu = FindInList(NodeList(2), id);
-        return cpu != nullptr ? cpu : FindInList(NodeList(4), id);
+        TPrjNode* cpu = FindInListById(2, id);
+        return cpu != nullptr ? cpu : FindInListById(4, id);
     }
     if (kind >= 11 && kind <= 14) {
-        return FindInList(NodeList(kind), id);
+        return FindInListById(kind, id);
     }
     return nullptr;
 }
