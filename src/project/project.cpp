@@ -1,7 +1,5 @@
 #include "project/project.h"
 
-#include "project/project_automation.h"
-
 #include "items/i_shell.h"
 #include "project/bean.h"
 #include "project/comp.h"
@@ -53,15 +51,7 @@ void TProject::InitProject() {
 }
 
 TProject::~TProject() {
-    // Automation clients may still hold the project's object: the application's project list
-    // lets it go before the link is cut.
-    if (m_automation != nullptr) {
-        Shell().RemoveProject(this);
-    }
-    if (m_automationLink != nullptr) {
-        m_automationLink->project = nullptr;
-    }
-    m_eventSinks.clear();
+    m_clients.Detach();
     m_targetCpu = nullptr;
     ForgetTargetCpuModel();
     m_generatedCpu = nullptr;
@@ -503,61 +493,6 @@ void TProject::RecheckLinkItems() {
     }
 }
 
-// --- notification ------------------------------------------------------------------------------
-
-void TProject::NotifySinks(void (IKSProjectEvents::*event)(IKSProject&)) {
-    // A copy: a sink may register another while it is told.
-    const auto sinks = m_eventSinks;
-    const std::shared_ptr<IKSProject> automation = Automation();
-    for (const auto& sink : sinks) {
-        try {
-            ((*sink).*event)(*automation);
-        } catch (const std::exception&) {
-            // A failing client must not stop the project or the other clients.
-        }
-    }
-}
-
-THResult TProject::SetEventHandler(std::shared_ptr<IKSProjectEvents> sink) {
-    if (sink != nullptr) {
-        m_eventSinks.push_back(std::move(sink));
-    }
-    return S_OK;
-}
-
-void TProject::NotifyActivated() {
-    NotifySinks(&IKSProjectEvents::activated);
-}
-
-bool TProject::QueryClosing() {
-    std::uint32_t canClose = 0;
-    const auto sinks = m_eventSinks;
-    const std::shared_ptr<IKSProject> automation = Automation();
-    for (const auto& sink : sinks) {
-        try {
-            sink->queryClosing(*automation, canClose);
-            if ((canClose & 0x80000000U) != 0) {
-                return false;
-            }
-        } catch (const std::exception&) {
-            // A sink that fails does not veto.
-        }
-    }
-    return true;
-}
-
-void TProject::NotifyGenerated(THResult success) {
-    const auto sinks = m_eventSinks;
-    const std::shared_ptr<IKSProject> automation = Automation();
-    for (const auto& sink : sinks) {
-        try {
-            sink->generated(*automation, success);
-        } catch (const std::exception&) {
-            // As in NotifySinks.
-        }
-    }
-}
-
 // --- idle step, clearing and closing ------------------------------------------------------------
 
 void TProject::RequestGeneration(bool force) {
@@ -579,15 +514,6 @@ THResult TProject::GenerateRequest(std::int32_t forceGen) {
         result = E_FAIL;
     }
     return result;
-}
-
-std::shared_ptr<IKSProject> TProject::Automation() {
-    if (m_automation == nullptr) {
-        m_automationLink = std::make_shared<TProjectLink>();
-        m_automationLink->project = this;
-        m_automation = std::make_shared<TProjectAutomation>(m_automationLink);
-    }
-    return m_automation;
 }
 
 void TProject::ProcessPendingRequests() {
@@ -740,21 +666,7 @@ bool TProject::Close(bool notify) {
         SetNeedsGeneration(true);
         m_modificationStamp = 1;
         if (notify) {
-            auto sinks = std::move(m_eventSinks);
-            m_eventSinks.clear();
-            const std::shared_ptr<IKSProject> automation = Automation();
-            for (auto& sink : sinks) {
-                try {
-                    sink->closing(*automation);
-                } catch (const std::exception&) {
-                    // The sink is let go all the same.
-                }
-                sink.reset();
-            }
-            // A closed project is no longer the application's; a later load lists it again.
-            if (m_automation != nullptr) {
-                Shell().RemoveProject(this);
-            }
+            m_clients.NotifyClosing();
         }
     }
     m_closing = false;

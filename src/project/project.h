@@ -1,16 +1,17 @@
 #pragma once
-// TProject: the in-memory project. It owns its status record (or is bound to one) and every node
-// of the project in one list per node kind, finds and walks them, adds, deletes and renames them,
-// tracks modification and out-of-date code with its modification stamp, records undo steps as
-// whole-project snapshots and undoes and redoes them by merging, tells its event sinks, runs its
-// idle step, and reads and writes the project file in its text and structured forms. It is what
-// the beans see as their project (IBeanProject) and what the configurations see of the lists.
+// TProject: the in-memory project. It owns its status record (or is bound to one), its nodes
+// (TProjectNodes: lists, searches, walks), its generation order (TGenerationOrder) and its
+// automation clients (TProjectClients); it adds, deletes and renames nodes, tracks modification
+// and out-of-date code, records undo steps as whole-project snapshots and undoes them by merging,
+// runs its idle step, and reads and writes the project file in its text and structured forms. It
+// is what the beans see as their project (IBeanProject) and the configurations of the lists.
 
 #include "project/change_dependencies.h"
 #include "project/configuration.h"
 #include "project/generation_order.h"
 #include "project/i_bean_project.h"
 #include "project/i_ks_project_events.h"
+#include "project/project_clients.h"
 #include "project/project_nodes.h"
 
 #include "foundation/data_files.h"
@@ -38,7 +39,6 @@ class TPrjNode;
 class TProgram;
 class TProjectTemplateHost;
 struct TKS_Sts;
-struct TProjectLink;
 struct TCompilerDesc;
 class TExternalChangeQuestion;
 
@@ -314,13 +314,15 @@ public:
     [[nodiscard]] bool Pasting() const { return m_pasting; }
     void SetUndoHint(std::string_view hint) { m_undoHint = hint; }
 
-    // The sink stays until Close (with notification) or the project's end.
-    THResult SetEventHandler(std::shared_ptr<IKSProjectEvents> sink);
-    [[nodiscard]] std::size_t EventSinkCount() const { return m_eventSinks.size(); }
-    void NotifyActivated();
-    // False when a sink vetoes.
-    [[nodiscard]] bool QueryClosing();
-    void NotifyGenerated(THResult success);
+    // The automation clients (see TProjectClients); the sink stays until Close (with
+    // notification) or the project's end.
+    THResult SetEventHandler(std::shared_ptr<IKSProjectEvents> sink) {
+        return m_clients.SetEventHandler(std::move(sink));
+    }
+    [[nodiscard]] std::size_t EventSinkCount() const { return m_clients.EventSinkCount(); }
+    void NotifyActivated() { m_clients.NotifySinks(&IKSProjectEvents::activated); }
+    [[nodiscard]] bool QueryClosing() { return m_clients.QueryClosing(); }
+    void NotifyGenerated(THResult success) { m_clients.NotifyGenerated(success); }
 
     // --- idle step and deferred work ------------------------------------------------------------
     // The CPU bean's priority users changed: the next pending step re-checks them and their
@@ -346,8 +348,7 @@ public:
     [[nodiscard]] bool GenerationRequested() const { return m_generationRequested; }
     // True while the generation an automation client asked for runs.
     [[nodiscard]] bool ServingGenerationRequest() const { return m_servingRequest; }
-    // The project's automation object; it answers E_FAIL once the project has ended.
-    [[nodiscard]] std::shared_ptr<IKSProject> Automation();
+    [[nodiscard]] std::shared_ptr<IKSProject> Automation() { return m_clients.Automation(); }
     // The idle step: the deferred refreshes, checks and snapshots, then a requested generation
     // (StartGeneration) when one is due.
     void ProcessPendingRequests();
@@ -594,7 +595,7 @@ private:
     void RegisterInConfigurations(const TPrjNode& node);
     void ApplyConfiguration(TConfiguration* configuration);
     void AddGeneratedModule(std::string_view typeName, int fileKind, std::string_view file);
-    void NotifySinks(void (IKSProjectEvents::*event)(IKSProject&));
+    void NotifySinks(void (IKSProjectEvents::*event)(IKSProject&)) { m_clients.NotifySinks(event); }
     void ApplyExternalProjectLines(const TCompilerDesc& compiler, const TLines& lines,
                                    TExternalChangeQuestion& question);
     void FreeList(int kind, bool fromLast);
@@ -634,11 +635,7 @@ private:
 
     std::unique_ptr<TKS_Sts> m_ownedStatus;
     TKS_Sts* m_status = nullptr;
-    // Shared with the automation clients that registered them.
-    std::vector<std::shared_ptr<IKSProjectEvents>> m_eventSinks;
-    // Shared with the automation objects handed out; cut when the project ends.
-    std::shared_ptr<TProjectLink> m_automationLink;
-    std::shared_ptr<IKSProject> m_automation;
+    TProjectClients m_clients{*this};
     bool m_syncingExternal = false;
     TProjectNodes m_nodes;
     TGenerationOrder m_generationOrder{*this};
