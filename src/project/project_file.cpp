@@ -9,7 +9,6 @@
 #include "project/documentation.h"
 #include "project/i_cpu_bean.h"
 #include "project/i_project_environment.h"
-#include "project/inhr_item.h"
 #include "project/prj_user_folder.h"
 #include "project/program.h"
 #include "project/project_internal.h"
@@ -145,31 +144,7 @@ std::vector<std::string> SplitMasks(std::string_view text) {
     return masks;
 }
 
-// The highest component number of a component and the beans its inheritance items hold.
-std::int64_t HighestNumber(const TComp& comp, int depth) {
-    std::int64_t highest = comp.CompNumb();
-    const auto* bean = dynamic_cast<const TBean*>(&comp);
-    if (bean == nullptr || depth > 64) {
-        return highest;
-    }
-    for (TInspItem* item : bean->InheritItems()) {
-        const auto* inhr = dynamic_cast<const TInhrItem*>(item);
-        if (inhr != nullptr && inhr->inheritedBean() != nullptr) {
-            highest = std::max(highest, HighestNumber(*inhr->inheritedBean(), depth + 1));
-        }
-    }
-    return highest;
-}
-
 } // namespace
-
-void GiveBackDrawnNumbers(TKS_Sts& sts, std::int32_t before, const TComp& comp) {
-    const std::int64_t highest = HighestNumber(comp, 0);
-    const std::int64_t counter = std::max<std::int64_t>(before, highest + 1);
-    if (counter <= INT32_MAX) {
-        sts.NodeIdCounter = static_cast<std::int32_t>(counter);
-    }
-}
 
 // Everything a read sets up and must undo, in the same order, whether it ends or throws.
 struct TProject::TLoadFrame {
