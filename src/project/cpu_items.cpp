@@ -1,7 +1,6 @@
 #include "project/cpu_items.h"
 
 #include "project/bean.h"
-#include "project/his_items.h"
 #include "project/i_cpu_bean.h"
 #include "project/i_project_windows.h"
 #include "project/project.h"
@@ -9,7 +8,6 @@
 
 #include "items/i_inspector_box.h"
 #include "items/insp_list.h"
-#include "items/item_class_registry.h"
 #include "items/item_level.h"
 #include "items/type_spec.h"
 
@@ -870,16 +868,6 @@ void TProjNodeItem::saveItem(TLines& lines) const {
     WriteBoolField(lines, "ShowBeans", ShowBeans());
     WriteBoolField(lines, "ShowTargetCPU", ShowTargetCpu());
     WriteBoolField(lines, "ShowInhrBeans", ShowInhrBeans());
-}
-
-void RegisterCpuItemClasses() {
-    RegisterHisItemClasses();
-    RegisterItemClass("TIntgEnumItem", MakeItemOfClass<TIntgEnumItem>);
-    RegisterItemClass("TAllIntgBases", MakeItemOfClass<TAllIntgBases>);
-    RegisterItemClass("TCpuVariantItem", MakeItemOfClass<TCpuVariantItem>);
-    RegisterItemClass("TCpuSpeedModeItem", MakeItemOfClass<TCpuSpeedModeItem>);
-    RegisterItemClass("TCpuFreqItem", MakeItemOfClass<TCpuFreqItem>);
-    RegisterItemClass("TProjNodeItem", MakeItemOfClass<TProjNodeItem>);
 }
 
 } // namespace ds

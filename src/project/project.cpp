@@ -1,7 +1,5 @@
 #include "project/project.h"
 
-#include "project/project_automation.h"
-
 #include "items/i_shell.h"
 #include "project/bean.h"
 #include "project/comp.h"
@@ -32,17 +30,6 @@
 
 namespace ds {
 
-namespace {
-
-// Kinds whose lists take nodes through AddNode.
-constexpr std::array<int, 9> NodeTakingKinds = {0, 1, 2, 4, 11, 12, 13, 14, 15};
-
-bool TakesNodes(int kind) {
-    return std::find(NodeTakingKinds.begin(), NodeTakingKinds.end(), kind) != NodeTakingKinds.end();
-}
-
-} // namespace
-
 TProject::TProject() : m_ownedStatus(NewStatusRecord()), m_status(m_ownedStatus.get()) {
     InitProject();
 }
@@ -64,21 +51,14 @@ void TProject::InitProject() {
 }
 
 TProject::~TProject() {
-    // Automation clients may still hold the project's object: the application's project list
-    // lets it go before the link is cut.
-    if (m_automation != nullptr) {
-        Shell().RemoveProject(this);
-    }
-    if (m_automationLink != nullptr) {
-        m_automationLink->project = nullptr;
-    }
-    m_eventSinks.clear();
+    m_clients.Detach();
     m_targetCpu = nullptr;
     ForgetTargetCpuModel();
     m_generatedCpu = nullptr;
     m_status->TemplateRun.CpuComponent = nullptr;
     m_closing = true;
-    for (auto& list : m_nodeLists) {
+    for (int kind = 0; kind < NodeListCount; ++kind) {
+        auto& list = m_nodes.MutableList(kind);
         // Each list from its first entry; a node leaves the list before it goes.
         while (!list.empty()) {
             std::unique_ptr<TPrjNode> node = std::move(list.front());
@@ -99,232 +79,6 @@ TProject::~TProject() {
         m_status->Project = nullptr;
     }
     m_ownedStatus.reset();
-}
-
-// --- node lists --------------------------------------------------------------------------------
-
-const std::vector<std::unique_ptr<TPrjNode>>& TProject::NodeList(int kind) const {
-    return m_nodeLists.at(static_cast<std::size_t>(kind));
-}
-
-std::vector<TPrjNode*> TProject::NodesOfList(int index) const {
-    std::vector<TPrjNode*> nodes;
-    if (index < 0 || index >= NodeListCount) {
-        return nodes;
-    }
-    for (const auto& node : NodeList(index)) {
-        nodes.push_back(node.get());
-    }
-    return nodes;
-}
-
-int TProject::ListCount(int kind) const {
-    return static_cast<int>(NodeList(kind).size());
-}
-
-std::vector<std::unique_ptr<TPrjNode>>* TProject::ListOfKind(int kind) {
-    if (!TakesNodes(kind)) {
-        return nullptr;
-    }
-    return &m_nodeLists[static_cast<std::size_t>(kind)];
-}
-
-static TPrjNode* FindInList(const std::vector<std::unique_ptr<TPrjNode>>& list, std::int32_t id) {
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (TPrjNode* found = (*it)->FindById(id)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-TPrjNode* TProject::FindNodeById(int kind, std::int32_t id) const {
-    if (id == 0) {
-        return nullptr;
-    }
-    if (kind == 2 || kind == 4) {
-        TPrjNode* cpu = FindInList(NodeList(2), id);
-        return cpu != nullptr ? cpu : FindInList(NodeList(4), id);
-    }
-    if (kind >= 11 && kind <= 14) {
-        return FindInList(NodeList(kind), id);
-    }
-    return nullptr;
-}
-
-TComp* TProject::FindBeanById(std::int32_t id) const {
-    return dynamic_cast<TComp*>(FindNodeById(4, id));
-}
-
-std::vector<TComp*> TProject::LinkedComps(const TComp& comp) const {
-    std::vector<TComp*> linked;
-    if (const auto* bean = dynamic_cast<const TBean*>(&comp)) {
-        const std::vector<TBean*> inherited = bean->InheritedBeans();
-        // InheritedBeans answers from the last item; the walk goes in item order.
-        for (auto it = inherited.rbegin(); it != inherited.rend(); ++it) {
-            linked.push_back(*it);
-        }
-    }
-    return linked;
-}
-
-// Compares the linked components of comp, depth first, exactly.
-static TPrjNode* FindLinked(const TProject& project, const TComp& comp, std::string_view name,
-                            bool enabledOnly, int depth);
-
-TPrjNode* TProject::FindNodeByName(std::string_view name, std::uint32_t mask,
-                                   unsigned flags) const {
-    const bool ignoreCase = (flags & 1U) != 0;
-    const bool enabledOnly = (flags & 2U) != 0;
-    for (int kind = 0; kind < NodeListCount; ++kind) {
-        if ((mask & NodeListMask(kind)) == 0) {
-            continue;
-        }
-        const auto& list = NodeList(kind);
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            TPrjNode& node = **it;
-            const std::string nodeName = node.GetName();
-            const bool same = ignoreCase ? SameText(nodeName, name) : nodeName == name;
-            if (same && (!enabledOnly || node.IsEnabled())) {
-                return &node;
-            }
-            if (same || (kind != 2 && kind != 4)) {
-                continue;
-            }
-            if (const auto* comp = dynamic_cast<const TComp*>(&node)) {
-                if (TPrjNode* linked = FindLinked(*this, *comp, name, enabledOnly, 0)) {
-                    return linked;
-                }
-            }
-        }
-    }
-    return nullptr;
-}
-
-// Inherited beans nest only as deep as their descriptions do; the limit guards a cycle.
-constexpr int MaxLinkDepth = 64;
-
-static TPrjNode* FindLinked(const TProject& project, const TComp& comp, std::string_view name,
-                            bool enabledOnly, int depth) {
-    if (depth >= MaxLinkDepth) {
-        return nullptr;
-    }
-    const auto* bean = dynamic_cast<const TBean*>(&comp);
-    if (bean == nullptr) {
-        return nullptr;
-    }
-    for (TBean* linked : bean->InheritedBeans()) {
-        if (linked->GetName() == name && (!enabledOnly || linked->IsEnabled())) {
-            return linked;
-        }
-        if (TPrjNode* deeper = FindLinked(project, *linked, name, enabledOnly, depth + 1)) {
-            return deeper;
-        }
-    }
-    return nullptr;
-}
-
-template <class T>
-static T* ListEntry(const std::vector<std::unique_ptr<TPrjNode>>& list, int index) {
-    if (index < 0 || index >= static_cast<int>(list.size())) {
-        return nullptr;
-    }
-    return dynamic_cast<T*>(list[static_cast<std::size_t>(index)].get());
-}
-
-TComp* TProject::GetBean(int index) const {
-    return ListEntry<TComp>(NodeList(4), index);
-}
-TComp* TProject::GetCpu(int index) const {
-    return ListEntry<TComp>(NodeList(2), index);
-}
-TProgram* TProject::GetModule(int index) const {
-    return ListEntry<TProgram>(NodeList(11), index);
-}
-TPrjNode* TProject::GetDocumentation(int index) const {
-    return ListEntry<TPrjNode>(NodeList(15), index);
-}
-TConfiguration* TProject::GetConfiguration(int index) const {
-    return ListEntry<TConfiguration>(NodeList(1), index);
-}
-
-// The walk of NextBean: every bean of the list and, depth first, the beans linked to it
-// (entered only from an active component when activeOnly).
-static void CollectWalk(const TProject& project, TComp& comp, bool activeOnly, int depth,
-                        std::vector<TComp*>& walk) {
-    if (activeOnly && !comp.IsActive()) {
-        return;
-    }
-    walk.push_back(&comp);
-    if (depth >= MaxLinkDepth) {
-        return;
-    }
-    if (const auto* bean = dynamic_cast<const TBean*>(&comp)) {
-        const std::vector<TBean*> inherited = bean->InheritedBeans();
-        for (auto it = inherited.rbegin(); it != inherited.rend(); ++it) {
-            CollectWalk(project, **it, activeOnly, depth + 1, walk);
-        }
-    }
-}
-
-std::vector<TComp*> TProject::BeanWalk(bool activeOnly) const {
-    std::vector<TComp*> walk;
-    for (const auto& node : NodeList(4)) {
-        if (auto* bean = dynamic_cast<TComp*>(node.get())) {
-            CollectWalk(*this, *bean, activeOnly, 0, walk);
-        }
-    }
-    return walk;
-}
-
-bool TProject::NextBeanWalk(TComp*& comp, bool activeOnly) const {
-    const std::vector<TComp*> walk = BeanWalk(activeOnly);
-    if (comp == nullptr) {
-        comp = walk.empty() ? nullptr : walk.front();
-        return comp != nullptr;
-    }
-    const auto at = std::find(walk.begin(), walk.end(), comp);
-    comp = at == walk.end() || at + 1 == walk.end() ? nullptr : *(at + 1);
-    return comp != nullptr;
-}
-
-bool TProject::NextBean(TComp*& comp) const {
-    return NextBeanWalk(comp, false);
-}
-
-bool TProject::NextEnabledBean(TComp*& comp) const {
-    return NextBeanWalk(comp, true);
-}
-
-int TProject::CountEnabledBeansOfType(std::string_view typeName) const {
-    const std::vector<TComp*> walk = BeanWalk(true);
-    return static_cast<int>(std::count_if(walk.begin(), walk.end(), [&](const TComp* comp) {
-        return comp->GetTypeName() == typeName;
-    }));
-}
-
-TComp* TProject::FindOperatingSystemBean() const {
-    for (TComp* comp : BeanWalk(false)) {
-        if (comp->GetEnabled() && !comp->m_operatingSystemId.empty()) {
-            return comp;
-        }
-    }
-    return nullptr;
-}
-
-bool TProject::IsLinking(const TComp& comp) const {
-    return dynamic_cast<const TBean*>(&comp) != nullptr;
-}
-
-std::vector<TComp*> TProject::GetDependentBeans(const TComp& bean) const {
-    std::vector<TComp*> dependent;
-    for (TComp* comp : BeanWalk(false)) {
-        const auto* other = dynamic_cast<const TBean*>(comp);
-        if (comp != &bean && other != nullptr && other->DependsOn(bean)) {
-            dependent.push_back(comp);
-        }
-    }
-    return dependent;
 }
 
 std::string TProject::GetName() const {
@@ -372,7 +126,7 @@ TPrjNode* TProject::AddNode(std::unique_ptr<TPrjNode> owned) {
     if (kind == 0 && !node->KindFlag()) {
         throw std::runtime_error("Error in folder node");
     }
-    auto* list = ListOfKind(kind);
+    auto* list = m_nodes.ListOfKind(kind);
     if (list == nullptr) {
         throw std::runtime_error("Unknown node type");
     }
@@ -412,7 +166,7 @@ std::unique_ptr<TPrjNode> TProject::DeleteItem(TPrjNode* node) {
         RemoveDependencies(*comp, true);
         std::erase_if(m_oneInstanceBeans, [&](const auto& entry) { return entry.second == comp; });
     }
-    auto* list = ListOfKind(kind);
+    auto* list = m_nodes.ListOfKind(kind);
     if (list == nullptr) {
         throw std::runtime_error("Cannot delete from project");
     }
@@ -473,7 +227,7 @@ std::unique_ptr<TPrjNode> TProject::DeleteItem(TPrjNode* node) {
 }
 
 void TProject::MoveNode(const TPrjNode& node, int position) {
-    auto* list = ListOfKind(KindOf(node));
+    auto* list = m_nodes.ListOfKind(KindOf(node));
     if (list == nullptr) {
         return;
     }
@@ -565,7 +319,7 @@ void TProject::RenameInheritedBeans(TComp* comp) {
         if (current->GetDeviceName() == "$_Inhr" && current->InheritItem() != nullptr) {
             current->AssignUniqueName(current->InheritItem()->getText());
         }
-        for (TComp* linked : LinkedComps(*current)) {
+        for (TComp* linked : m_nodes.LinkedComps(*current)) {
             pending.push_back(linked);
         }
     }
@@ -739,61 +493,6 @@ void TProject::RecheckLinkItems() {
     }
 }
 
-// --- notification ------------------------------------------------------------------------------
-
-void TProject::NotifySinks(void (IKSProjectEvents::*event)(IKSProject&)) {
-    // A copy: a sink may register another while it is told.
-    const auto sinks = m_eventSinks;
-    const std::shared_ptr<IKSProject> automation = Automation();
-    for (const auto& sink : sinks) {
-        try {
-            ((*sink).*event)(*automation);
-        } catch (const std::exception&) {
-            // A failing client must not stop the project or the other clients.
-        }
-    }
-}
-
-THResult TProject::SetEventHandler(std::shared_ptr<IKSProjectEvents> sink) {
-    if (sink != nullptr) {
-        m_eventSinks.push_back(std::move(sink));
-    }
-    return S_OK;
-}
-
-void TProject::NotifyActivated() {
-    NotifySinks(&IKSProjectEvents::activated);
-}
-
-bool TProject::QueryClosing() {
-    std::uint32_t canClose = 0;
-    const auto sinks = m_eventSinks;
-    const std::shared_ptr<IKSProject> automation = Automation();
-    for (const auto& sink : sinks) {
-        try {
-            sink->queryClosing(*automation, canClose);
-            if ((canClose & 0x80000000U) != 0) {
-                return false;
-            }
-        } catch (const std::exception&) {
-            // A sink that fails does not veto.
-        }
-    }
-    return true;
-}
-
-void TProject::NotifyGenerated(THResult success) {
-    const auto sinks = m_eventSinks;
-    const std::shared_ptr<IKSProject> automation = Automation();
-    for (const auto& sink : sinks) {
-        try {
-            sink->generated(*automation, success);
-        } catch (const std::exception&) {
-            // As in NotifySinks.
-        }
-    }
-}
-
 // --- idle step, clearing and closing ------------------------------------------------------------
 
 void TProject::RequestGeneration(bool force) {
@@ -815,15 +514,6 @@ THResult TProject::GenerateRequest(std::int32_t forceGen) {
         result = E_FAIL;
     }
     return result;
-}
-
-std::shared_ptr<IKSProject> TProject::Automation() {
-    if (m_automation == nullptr) {
-        m_automationLink = std::make_shared<TProjectLink>();
-        m_automationLink->project = this;
-        m_automation = std::make_shared<TProjectAutomation>(m_automationLink);
-    }
-    return m_automation;
 }
 
 void TProject::ProcessPendingRequests() {
@@ -873,7 +563,7 @@ void TProject::StartGeneration() {
 }
 
 void TProject::FreeList(int kind, bool fromLast) {
-    auto& list = m_nodeLists[static_cast<std::size_t>(kind)];
+    auto& list = m_nodes.MutableList(kind);
     while (!list.empty()) {
         std::unique_ptr<TPrjNode> node;
         if (fromLast) {
@@ -908,7 +598,7 @@ bool TProject::Clear(bool keepBeans) {
             sts.ReallocGuard = false;
         }
     } restore{sts, rebuilding, clearing};
-    auto& modules = m_nodeLists[11];
+    auto& modules = m_nodes.MutableList(11);
     for (auto i = modules.size(); i-- > 0;) {
         if (dynamic_cast<TMainProgram*>(modules[i].get()) == nullptr) {
             modules.erase(modules.begin() + static_cast<std::ptrdiff_t>(i));
@@ -976,21 +666,7 @@ bool TProject::Close(bool notify) {
         SetNeedsGeneration(true);
         m_modificationStamp = 1;
         if (notify) {
-            auto sinks = std::move(m_eventSinks);
-            m_eventSinks.clear();
-            const std::shared_ptr<IKSProject> automation = Automation();
-            for (auto& sink : sinks) {
-                try {
-                    sink->closing(*automation);
-                } catch (const std::exception&) {
-                    // The sink is let go all the same.
-                }
-                sink.reset();
-            }
-            // A closed project is no longer the application's; a later load lists it again.
-            if (m_automation != nullptr) {
-                Shell().RemoveProject(this);
-            }
+            m_clients.NotifyClosing();
         }
     }
     m_closing = false;

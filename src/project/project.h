@@ -1,15 +1,18 @@
 #pragma once
-// TProject: the in-memory project. It owns its status record (or is bound to one) and every node
-// of the project in one list per node kind, finds and walks them, adds, deletes and renames them,
-// tracks modification and out-of-date code with its modification stamp, records undo steps as
-// whole-project snapshots and undoes and redoes them by merging, tells its event sinks, runs its
-// idle step, and reads and writes the project file in its text and structured forms. It is what
-// the beans see as their project (IBeanProject) and what the configurations see of the lists.
+// TProject: the in-memory project. It owns its status record (or is bound to one), its nodes
+// (TProjectNodes: lists, searches, walks), its generation order (TGenerationOrder) and its
+// automation clients (TProjectClients); it adds, deletes and renames nodes, tracks modification
+// and out-of-date code, records undo steps as whole-project snapshots and undoes them by merging,
+// runs its idle step, and reads and writes the project file in its text and structured forms. It
+// is what the beans see as their project (IBeanProject) and the configurations of the lists.
 
 #include "project/change_dependencies.h"
 #include "project/configuration.h"
+#include "project/generation_order.h"
 #include "project/i_bean_project.h"
 #include "project/i_ks_project_events.h"
+#include "project/project_clients.h"
+#include "project/project_nodes.h"
 
 #include "foundation/data_files.h"
 #include "foundation/sectioned_text.h"
@@ -36,15 +39,8 @@ class TPrjNode;
 class TProgram;
 class TProjectTemplateHost;
 struct TKS_Sts;
-struct TProjectLink;
 struct TCompilerDesc;
 class TExternalChangeQuestion;
-
-// The mask bit of a node list and the mask of all 17 lists.
-[[nodiscard]] constexpr std::uint32_t NodeListMask(int kind) noexcept {
-    return std::uint32_t{1} << static_cast<unsigned>(kind);
-}
-constexpr std::uint32_t AllNodeListsMask = 0x1FFFF;
 
 // Flags of the project-file readers.
 struct TLoadFlags {
@@ -121,38 +117,51 @@ public:
     [[nodiscard]] TKS_Sts& Status() const { return *m_status; }
 
     // --- node lists -------------------------------------------------------------------------
-    [[nodiscard]] const std::vector<std::unique_ptr<TPrjNode>>& NodeList(int kind) const;
-    [[nodiscard]] std::vector<TPrjNode*> NodesOfList(int index) const override;
-    // Id 0 finds nothing; kinds 2 and 4 search the CPU beans, then the beans; kinds 11 to 14
-    // their own list; any other kind nothing. Each list from its last node.
-    [[nodiscard]] TPrjNode* FindNodeById(int kind, std::int32_t id) const;
-    [[nodiscard]] TComp* FindBeanById(std::int32_t id) const;
-    // Flags bit 0: letter case ignored; bit 1: enabled nodes only. Components linked to a CPU
-    // bean or bean by inherited items are compared too, always exactly.
+    // The nodes in one list per kind (see TProjectNodes); the calls below answer from it.
+    [[nodiscard]] const TProjectNodes& Nodes() const { return m_nodes; }
+    [[nodiscard]] const std::vector<std::unique_ptr<TPrjNode>>& NodeList(int kind) const {
+        return m_nodes.NodeList(kind);
+    }
+    [[nodiscard]] std::vector<TPrjNode*> NodesOfList(int index) const override {
+        return m_nodes.NodesOfList(index);
+    }
+    [[nodiscard]] TPrjNode* FindNodeById(int kind, std::int32_t id) const {
+        return m_nodes.FindNodeById(kind, id);
+    }
+    [[nodiscard]] TComp* FindBeanById(std::int32_t id) const { return m_nodes.FindBeanById(id); }
     [[nodiscard]] TPrjNode* FindNodeByName(std::string_view name, std::uint32_t mask,
-                                           unsigned flags) const;
-    [[nodiscard]] int GetBeanCount() const { return ListCount(4); }
-    [[nodiscard]] int GetCpuCount() const { return ListCount(2); }
-    [[nodiscard]] int GetModuleCount() const { return ListCount(11); }
-    [[nodiscard]] int GetDocumentationCount() const { return ListCount(15); }
-    [[nodiscard]] int GetConfigurationCount() const { return ListCount(1); }
-    [[nodiscard]] int GetUserFolderCount() const { return ListCount(0); }
-    // nullptr outside 0 .. count-1.
-    [[nodiscard]] TComp* GetBean(int index) const;
-    [[nodiscard]] TComp* GetCpu(int index) const;
-    [[nodiscard]] TProgram* GetModule(int index) const;
-    [[nodiscard]] TPrjNode* GetDocumentation(int index) const;
-    [[nodiscard]] TConfiguration* GetConfiguration(int index) const;
-    // Walks all beans and, depth first, the beans linked to each; start with nullptr.
-    [[nodiscard]] bool NextBean(TComp*& comp) const;
-    // The same walk over active components only.
-    [[nodiscard]] bool NextEnabledBean(TComp*& comp) const;
-    // The whole walk of NextBean (activeOnly: of NextEnabledBean) at once, for a loop that
-    // changes no bean: each step of those walks the project anew.
-    [[nodiscard]] std::vector<TComp*> BeanWalk(bool activeOnly) const;
-    [[nodiscard]] int CountEnabledBeansOfType(std::string_view typeName) const override;
-    [[nodiscard]] TComp* FindOperatingSystemBean() const override;
-    [[nodiscard]] std::vector<TComp*> GetDependentBeans(const TComp& bean) const override;
+                                           unsigned flags) const {
+        return m_nodes.FindNodeByName(name, mask, flags);
+    }
+    [[nodiscard]] int GetBeanCount() const { return m_nodes.ListCount(4); }
+    [[nodiscard]] int GetCpuCount() const { return m_nodes.ListCount(2); }
+    [[nodiscard]] int GetModuleCount() const { return m_nodes.ListCount(11); }
+    [[nodiscard]] int GetDocumentationCount() const { return m_nodes.ListCount(15); }
+    [[nodiscard]] int GetConfigurationCount() const { return m_nodes.ListCount(1); }
+    [[nodiscard]] int GetUserFolderCount() const { return m_nodes.ListCount(0); }
+    [[nodiscard]] TComp* GetBean(int index) const { return m_nodes.GetBean(index); }
+    [[nodiscard]] TComp* GetCpu(int index) const { return m_nodes.GetCpu(index); }
+    [[nodiscard]] TProgram* GetModule(int index) const { return m_nodes.GetModule(index); }
+    [[nodiscard]] TPrjNode* GetDocumentation(int index) const {
+        return m_nodes.GetDocumentation(index);
+    }
+    [[nodiscard]] TConfiguration* GetConfiguration(int index) const {
+        return m_nodes.GetConfiguration(index);
+    }
+    [[nodiscard]] bool NextBean(TComp*& comp) const { return m_nodes.NextBean(comp); }
+    [[nodiscard]] bool NextEnabledBean(TComp*& comp) const { return m_nodes.NextEnabledBean(comp); }
+    [[nodiscard]] std::vector<TComp*> BeanWalk(bool activeOnly) const {
+        return m_nodes.BeanWalk(activeOnly);
+    }
+    [[nodiscard]] int CountEnabledBeansOfType(std::string_view typeName) const override {
+        return m_nodes.CountEnabledBeansOfType(typeName);
+    }
+    [[nodiscard]] TComp* FindOperatingSystemBean() const override {
+        return m_nodes.FindOperatingSystemBean();
+    }
+    [[nodiscard]] std::vector<TComp*> GetDependentBeans(const TComp& bean) const override {
+        return m_nodes.GetDependentBeans(bean);
+    }
     [[nodiscard]] std::string GetName() const;
     [[nodiscard]] std::string GetProjectDir() const;
     [[nodiscard]] std::string GetBasePath() const;
@@ -305,13 +314,15 @@ public:
     [[nodiscard]] bool Pasting() const { return m_pasting; }
     void SetUndoHint(std::string_view hint) { m_undoHint = hint; }
 
-    // The sink stays until Close (with notification) or the project's end.
-    THResult SetEventHandler(std::shared_ptr<IKSProjectEvents> sink);
-    [[nodiscard]] std::size_t EventSinkCount() const { return m_eventSinks.size(); }
-    void NotifyActivated();
-    // False when a sink vetoes.
-    [[nodiscard]] bool QueryClosing();
-    void NotifyGenerated(THResult success);
+    // The automation clients (see TProjectClients); the sink stays until Close (with
+    // notification) or the project's end.
+    THResult SetEventHandler(std::shared_ptr<IKSProjectEvents> sink) {
+        return m_clients.SetEventHandler(std::move(sink));
+    }
+    [[nodiscard]] std::size_t EventSinkCount() const { return m_clients.EventSinkCount(); }
+    void NotifyActivated() { m_clients.NotifySinks(&IKSProjectEvents::activated); }
+    [[nodiscard]] bool QueryClosing() { return m_clients.QueryClosing(); }
+    void NotifyGenerated(THResult success) { m_clients.NotifyGenerated(success); }
 
     // --- idle step and deferred work ------------------------------------------------------------
     // The CPU bean's priority users changed: the next pending step re-checks them and their
@@ -337,8 +348,7 @@ public:
     [[nodiscard]] bool GenerationRequested() const { return m_generationRequested; }
     // True while the generation an automation client asked for runs.
     [[nodiscard]] bool ServingGenerationRequest() const { return m_servingRequest; }
-    // The project's automation object; it answers E_FAIL once the project has ended.
-    [[nodiscard]] std::shared_ptr<IKSProject> Automation();
+    [[nodiscard]] std::shared_ptr<IKSProject> Automation() { return m_clients.Automation(); }
     // The idle step: the deferred refreshes, checks and snapshots, then a requested generation
     // (StartGeneration) when one is due.
     void ProcessPendingRequests();
@@ -418,22 +428,21 @@ public:
     // listed too.
     void FilterGeneratedFileList(std::vector<std::string>& files) const;
 
-    // --- generation order and the files of the last generation (project_gen_order.cpp) --------
-    // Empties list and fills it with the beans in generation order: a bean after the beans it
-    // inherits from or links to, before a bean that serves it as a shared device. allEnabled
-    // false orders the active beans of the bean list, true every bean of the NextEnabledBean
-    // walk, and then also follows the beans' dependency types. A bean with errors is left out
-    // (with allEnabled, one whose only error is its second test script's stays) and, when a
-    // message is given, reported with it. A cycle is reported once per bean met again while it
-    // is being visited; ordering goes on.
+    // --- generation order (see TGenerationOrder) and the files of the last generation ----------
+    [[nodiscard]] const TGenerationOrder& GenerationOrder() const { return m_generationOrder; }
     void OrderBeansByDependency(std::vector<TComp*>& list, std::optional<std::string_view> message,
-                                bool allEnabled);
-    // a is to be generated after b.
-    [[nodiscard]] bool MustFollow(const TComp& a, const TComp& b, bool allEnabled) const;
-    // a serves b as a shared device (directly, or through the beans linked to either).
-    [[nodiscard]] bool IsSharedDeviceOf(const TComp& a, const TComp& b) const;
-    // The event modules the enabled beans and the target CPU need, sorted, letter case ignored.
-    [[nodiscard]] std::vector<std::string> getModuleNames() const;
+                                bool allEnabled) {
+        m_generationOrder.OrderBeansByDependency(list, message, allEnabled);
+    }
+    [[nodiscard]] bool MustFollow(const TComp& a, const TComp& b, bool allEnabled) const {
+        return m_generationOrder.MustFollow(a, b, allEnabled);
+    }
+    [[nodiscard]] bool IsSharedDeviceOf(const TComp& a, const TComp& b) const {
+        return m_generationOrder.IsSharedDeviceOf(a, b);
+    }
+    [[nodiscard]] std::vector<std::string> getModuleNames() const {
+        return m_generationOrder.getModuleNames();
+    }
     // The files of the last generation that the flags select (see TGeneratedFileFlags), taken
     // from the record's last-generation folders and names and the lists given; nullopt without a
     // target CPU generated by the last generation, or after a failed generation.
@@ -583,12 +592,10 @@ private:
     class TDetachedCpu;
     void DetachTargetCpu();
     void ReattachTargetCpu(TComp* cpu) noexcept;
-    [[nodiscard]] int ListCount(int kind) const;
-    [[nodiscard]] std::vector<std::unique_ptr<TPrjNode>>* ListOfKind(int kind);
     void RegisterInConfigurations(const TPrjNode& node);
     void ApplyConfiguration(TConfiguration* configuration);
     void AddGeneratedModule(std::string_view typeName, int fileKind, std::string_view file);
-    void NotifySinks(void (IKSProjectEvents::*event)(IKSProject&));
+    void NotifySinks(void (IKSProjectEvents::*event)(IKSProject&)) { m_clients.NotifySinks(event); }
     void ApplyExternalProjectLines(const TCompilerDesc& compiler, const TLines& lines,
                                    TExternalChangeQuestion& question);
     void FreeList(int kind, bool fromLast);
@@ -597,14 +604,9 @@ private:
     void AddLastGenerationBuildFiles(std::uint16_t flags, std::vector<std::string>& files) const;
     void AddLastGenerationExtraFiles(std::uint16_t flags, const TLastGenerationLists& lists,
                                      std::vector<std::string>& files) const;
-    [[nodiscard]] bool IsLinking(const TComp& comp) const;
-    // Beans linked to comp by its inherited items (the components named by its link records).
-    [[nodiscard]] std::vector<TComp*> LinkedComps(const TComp& comp) const;
-    [[nodiscard]] bool NextBeanWalk(TComp*& comp, bool activeOnly) const;
     // Forgets the target CPU's interface kept by TargetCpu (the target CPU changes).
     void ForgetTargetCpuModel() const noexcept { m_targetCpuModelOf = nullptr; }
     void RunCreationScript(const TLines& lines, int& cursor, int headerLine, std::uint16_t flags);
-    [[nodiscard]] TPrjNode* FindInListById(int kind, std::int32_t id) const;
     bool ReadComponentStorage(std::string_view sectionName, TAbstractStorage& storage,
                               std::uint16_t flags, int& errorCount);
     void ReadComponentSection(std::string_view sectionName, const TLines& lines,
@@ -633,13 +635,10 @@ private:
 
     std::unique_ptr<TKS_Sts> m_ownedStatus;
     TKS_Sts* m_status = nullptr;
-    // Shared with the automation clients that registered them.
-    std::vector<std::shared_ptr<IKSProjectEvents>> m_eventSinks;
-    // Shared with the automation objects handed out; cut when the project ends.
-    std::shared_ptr<TProjectLink> m_automationLink;
-    std::shared_ptr<IKSProject> m_automation;
+    TProjectClients m_clients{*this};
     bool m_syncingExternal = false;
-    std::array<std::vector<std::unique_ptr<TPrjNode>>, NodeListCount> m_nodeLists;
+    TProjectNodes m_nodes;
+    TGenerationOrder m_generationOrder{*this};
     // One entry per enabled bean of a one-instance group: the group key and the bean.
     std::vector<std::pair<std::string, TComp*>> m_oneInstanceBeans;
     bool m_evaluating = false;

@@ -11,6 +11,7 @@
 #include "project/i_cpu_bean.h"
 #include "project/i_project_environment.h"
 #include "project/i_project_windows.h"
+#include "project/inhr_item.h"
 #include "project/project_internal.h"
 
 #include "items/i_catalogue_services.h"
@@ -97,7 +98,31 @@ std::vector<std::string> UsedPeripherals(TComp& bean) {
     return names;
 }
 
+// The highest component number of a component and the beans its inheritance items hold.
+std::int64_t HighestNumber(const TComp& comp, int depth) {
+    std::int64_t highest = comp.CompNumb();
+    const auto* bean = dynamic_cast<const TBean*>(&comp);
+    if (bean == nullptr || depth > 64) {
+        return highest;
+    }
+    for (TInspItem* item : bean->InheritItems()) {
+        const auto* inhr = dynamic_cast<const TInhrItem*>(item);
+        if (inhr != nullptr && inhr->inheritedBean() != nullptr) {
+            highest = std::max(highest, HighestNumber(*inhr->inheritedBean(), depth + 1));
+        }
+    }
+    return highest;
+}
+
 } // namespace
+
+void GiveBackDrawnNumbers(TKS_Sts& sts, std::int32_t before, const TComp& comp) {
+    const std::int64_t highest = HighestNumber(comp, 0);
+    const std::int64_t counter = std::max<std::int64_t>(before, highest + 1);
+    if (counter <= INT32_MAX) {
+        sts.NodeIdCounter = static_cast<std::int32_t>(counter);
+    }
+}
 
 // --- from the catalogue ------------------------------------------------------------------------
 

@@ -9,7 +9,6 @@
 #include "project/documentation.h"
 #include "project/i_cpu_bean.h"
 #include "project/i_project_environment.h"
-#include "project/inhr_item.h"
 #include "project/prj_user_folder.h"
 #include "project/program.h"
 #include "project/project_internal.h"
@@ -145,31 +144,7 @@ std::vector<std::string> SplitMasks(std::string_view text) {
     return masks;
 }
 
-// The highest component number of a component and the beans its inheritance items hold.
-std::int64_t HighestNumber(const TComp& comp, int depth) {
-    std::int64_t highest = comp.CompNumb();
-    const auto* bean = dynamic_cast<const TBean*>(&comp);
-    if (bean == nullptr || depth > 64) {
-        return highest;
-    }
-    for (TInspItem* item : bean->InheritItems()) {
-        const auto* inhr = dynamic_cast<const TInhrItem*>(item);
-        if (inhr != nullptr && inhr->inheritedBean() != nullptr) {
-            highest = std::max(highest, HighestNumber(*inhr->inheritedBean(), depth + 1));
-        }
-    }
-    return highest;
-}
-
 } // namespace
-
-void GiveBackDrawnNumbers(TKS_Sts& sts, std::int32_t before, const TComp& comp) {
-    const std::int64_t highest = HighestNumber(comp, 0);
-    const std::int64_t counter = std::max<std::int64_t>(before, highest + 1);
-    if (counter <= INT32_MAX) {
-        sts.NodeIdCounter = static_cast<std::int32_t>(counter);
-    }
-}
 
 // Everything a read sets up and must undo, in the same order, whether it ends or throws.
 struct TProject::TLoadFrame {
@@ -309,7 +284,7 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
 
 void TProject::FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefore) {
     const bool paste = (flags & TLoadFlags::Paste) != 0;
-    for (auto it = m_nodeLists[1].rbegin(); it != m_nodeLists[1].rend(); ++it) {
+    for (auto it = NodeList(1).rbegin(); it != NodeList(1).rend(); ++it) {
         if (auto* configuration = dynamic_cast<TConfiguration*>(it->get())) {
             configuration->SyncBoolLists(*this);
         }
@@ -538,9 +513,9 @@ void TProject::ReadComponentSection(std::string_view sectionName, const TLines& 
         int peek = cursor;
         const std::int32_t number = ReadIntField(lines, peek, "CompNumb", -1);
         if (number >= 0) {
-            TPrjNode* found = FindInListById(4, number);
+            TPrjNode* found = m_nodes.FindInListById(4, number);
             if (found == nullptr) {
-                found = FindInListById(2, number);
+                found = m_nodes.FindInListById(2, number);
             }
             if (auto* comp = dynamic_cast<TComp*>(found)) {
                 if (m_seen != nullptr) {
@@ -597,16 +572,6 @@ void TProject::ReadComponentSection(std::string_view sectionName, const TLines& 
         Changed("Paste bean into the project " + device);
         changed = true;
     }
-}
-
-TPrjNode* TProject::FindInListById(int kind, std::int32_t id) const {
-    const auto& list = NodeList(kind);
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (TPrjNode* found = (*it)->FindById(id)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 // --- the structured form -------------------------------------------------------------------------
@@ -736,9 +701,9 @@ bool TProject::ReadComponentStorage(std::string_view sectionName, TAbstractStora
         const std::int64_t number = storage.ReadInt64("CompNumb", -1);
         storage.SetPosition(position);
         if (number >= 0 && number <= INT32_MAX) {
-            TPrjNode* found = FindInListById(4, static_cast<std::int32_t>(number));
+            TPrjNode* found = m_nodes.FindInListById(4, static_cast<std::int32_t>(number));
             if (found == nullptr) {
-                found = FindInListById(2, static_cast<std::int32_t>(number));
+                found = m_nodes.FindInListById(2, static_cast<std::int32_t>(number));
             }
             if (auto* comp = dynamic_cast<TComp*>(found)) {
                 if (m_seen != nullptr) {

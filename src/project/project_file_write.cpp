@@ -358,9 +358,9 @@ bool TProject::LoadGenerationInfo() {
             }
             try {
                 const auto id = static_cast<std::int32_t>(*number);
-                auto* comp = dynamic_cast<TComp*>(FindInListById(2, id));
+                auto* comp = dynamic_cast<TComp*>(m_nodes.FindInListById(2, id));
                 if (comp == nullptr) {
-                    comp = dynamic_cast<TComp*>(FindInListById(4, id));
+                    comp = dynamic_cast<TComp*>(m_nodes.FindInListById(4, id));
                 }
                 if (comp == nullptr) {
                     continue;

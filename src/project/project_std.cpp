@@ -105,6 +105,22 @@ private:
     return false;
 }
 
+void AddOnce(std::vector<std::string>& names, const std::string& name) {
+    if (name.empty()) {
+        return;
+    }
+    const bool known = std::any_of(names.begin(), names.end(),
+                                   [&](const std::string& n) { return SameText(n, name); });
+    if (!known) {
+        names.push_back(name);
+    }
+}
+
+[[nodiscard]] bool UsesEvents(const TComp* comp) {
+    const auto* bean = dynamic_cast<const TBean*>(comp);
+    return bean != nullptr && bean->HasUsedEvents(false);
+}
+
 } // namespace
 
 IDebugger& Debugger() {
@@ -567,16 +583,6 @@ void TProjectStd::DeleteRecoveryCopy() {
     }
 }
 
-bool TProjectStd::SaveAs(std::string_view fileName) {
-    const std::string oldDir = GetProjectDir();
-    CopyToDirectory(fileName);
-    SetFileName(fileName);
-    if (!SameText(oldDir, GetProjectDir())) {
-        MoveAbsoluteDirectories(oldDir);
-    }
-    return Save(true, false);
-}
-
 bool TProjectStd::Clear(bool keepBeans) {
     const TFlagScope clearing(m_clearing, true);
     {
@@ -672,6 +678,61 @@ void TProjectStd::RestrictToActiveConfiguration(const TComp& bean) {
         } else {
             list->SetValue(bean.GetId(), false);
         }
+    }
+}
+
+// --- event modules -------------------------------------------------------------------------
+
+std::vector<std::string> TProjectStd::CollectEventModuleNames() const {
+    std::vector<std::string> names;
+    bool anyEventNames = false;
+    for (TComp* comp : BeanWalk(true)) {
+        if (UsesEvents(comp)) {
+            AddOnce(names, comp->GetEventModuleName());
+        }
+        if (const auto* bean = dynamic_cast<const TBean*>(comp);
+            bean != nullptr && !bean->GetEventNameItems().empty()) {
+            anyEventNames = true;
+        }
+    }
+    if (TComp* cpu = TargetCpuBean();
+        cpu != nullptr && (UsesEvents(cpu) || (Status().GenerateISRs && anyEventNames))) {
+        AddOnce(names, cpu->GetEventModuleName());
+    }
+    return names;
+}
+
+void TProjectStd::SyncEventModules() {
+    if (Loading() || Clearing() || Status().ClearingProject) {
+        return;
+    }
+    std::vector<std::string> names = CollectEventModuleNames();
+    const auto& modules = NodeList(11);
+    for (auto i = modules.size(); i-- > 0;) {
+        auto* module = dynamic_cast<TEventProgram*>(modules[i].get());
+        if (module == nullptr) {
+            continue;
+        }
+        const auto found = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
+            return SameText(n, module->GetName());
+        });
+        if (found != names.end()) {
+            names.erase(found);
+            module->SetEnabled(true);
+        } else if (module->ModuleFileExists(false)) {
+            // The user may have written code into it: it stays, out of the generation.
+            module->SetEnabled(false);
+        } else {
+            (void)DeleteAndFree(module);
+        }
+    }
+    for (auto i = names.size(); i-- > 0;) {
+        std::unique_ptr<TProgram> module = CreateProgramOfType("event", &Status());
+        if (module == nullptr) {
+            return;
+        }
+        module->SetName(names[i]);
+        AddNode(std::move(module));
     }
 }
 

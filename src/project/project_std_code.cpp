@@ -1,13 +1,17 @@
-// The standard project shows the generated code of a bean's method, event or init code in the
-// editor: it finds the file of the last generation and the line that declares the method or
-// handler, or that names the init code.
+// The standard project shows generated code in the editor: the code of a bean's method, event or
+// init code (it finds the file of the last generation and the line that declares the method or
+// handler, or that names the init code), and the generated sources, main and event modules.
 
 #include "project/project_std.h"
 
 #include "project/bean.h"
 #include "project/comp.h"
 #include "project/evnt_item.h"
+#include "project/i_generation_driver.h"
+#include "project/program.h"
+#include "project/project_std_internal.h"
 
+#include "items/i_shell.h"
 #include "items/i_source_editor.h"
 #include "items/insp_item.h"
 #include "template/compiler_desc.h"
@@ -17,6 +21,8 @@
 #include "foundation/ks_sts.h"
 #include "foundation/line_pattern.h"
 #include "foundation/message_box.h"
+#include "foundation/path_utils.h"
+#include "foundation/program_messages.h"
 #include "foundation/text_utils.h"
 #include "platform/file_system.h"
 #include "project/program_options.h"
@@ -231,6 +237,108 @@ void TProjectStd::ShowInitCode(TBean& bean, const TInitCodeItem& code,
     if (!OpenAtCode(file, search) && header != file) {
         (void)OpenAtCode(header, search);
     }
+}
+
+// --- generated sources ------------------------------------------------------------------------
+
+namespace {
+
+// Whether the project is generated for this folder; otherwise the user may start a generation.
+[[nodiscard]] bool GeneratedHere(const TComp& cpu, const TKS_Sts& sts, std::string_view dir) {
+    std::string_view question;
+    if (!cpu.Generated()) {
+        question = "Project is not generated yet. Do you want to generate code now?";
+    } else if (!SameText(sts.GenerationInfo.LastGenProjectDir, dir)) {
+        question = "Project sources are not updated. Do you want to generate code now?";
+    } else {
+        return true;
+    }
+    if (ShowMessageBox(YN_CNFRM, question) == ModalYes) {
+        Shell().GenerateCode();
+    }
+    return false;
+}
+
+// The file with the extension of the kind in place of its own.
+[[nodiscard]] std::string WithKindExt(const std::string& file, const std::string& ext) {
+    const TSplitFileName split = SplitFileName(file);
+    return split.directory + FileNameNoExt(split.name) + "." + ext;
+}
+
+} // namespace
+
+bool TProjectStd::OpenGeneratedFiles(int kind) {
+    TComp* cpu = TargetCpuBean();
+    if (cpu == nullptr) {
+        ShowProgramMessage(ERROR, 4);
+        return false;
+    }
+    const TKS_Sts& sts = Status();
+    if (!GeneratedHere(*cpu, sts, GetProjectDir())) {
+        return false;
+    }
+    bool opened = cpu->OpenGeneratedModule(false, kind == 1, kind, false, true);
+    TComp* comp = nullptr;
+    while (NextEnabledBean(comp)) {
+        if (comp->Generated()) {
+            opened = comp->OpenGeneratedModule(false, kind == 1, kind, false, true) || opened;
+        }
+    }
+    const std::string ext = ModuleExt(sts, static_cast<TModuleKind>(kind));
+    const std::string codeDir = sts.GenerationInfo.LastGenEventsDir;
+    for (const std::string& entry : GenerationDriver().getGeneratedFiles(*this, 0x3000)) {
+        const std::string recorded = IsAbsoluteName(entry) ? entry : codeDir + entry;
+        const std::string file = kind == 1 ? recorded : WithKindExt(recorded, ext);
+        if ((kind == 1 && !LastGenerationFailed()) || FileExists(file)) {
+            opened = SourceEditor().OpenFileInEditor(file) || opened;
+        }
+    }
+    return opened;
+}
+
+bool TProjectStd::OpenMainAndEventModules(int kind, bool editorFlag) {
+    TComp* cpu = TargetCpuBean();
+    if (cpu == nullptr) {
+        ShowProgramMessage(ERROR, 4);
+        return false;
+    }
+    const TKS_Sts& sts = Status();
+    const std::string ext = ModuleExt(sts, static_cast<TModuleKind>(kind));
+    const std::string codeExt = ModuleExt(sts, TModuleKind::Code);
+    const std::string& codeDir = sts.EventsDirAbs;
+    const std::string& lastDir = sts.GenerationInfo.LastGenEventsDir;
+    bool opened = false;
+    bool told = false;
+    for (const auto& node : NodeList(11)) {
+        const auto* module = dynamic_cast<const TEventProgram*>(node.get());
+        if (module == nullptr) {
+            continue;
+        }
+        const std::string file = codeDir + module->GetName() + "." + ext;
+        if (FileExists(file)) {
+            opened = SourceEditor().OpenInEditor(file, -1, false) || opened;
+        } else if (!told && cpu->Generated() && !lastDir.empty() &&
+                   FileExists(lastDir + module->GetName() + "." + codeExt)) {
+            ShowMessageBox(INFO, "Project was saved under new name. Start code generation to "
+                                 "create new event module(s).");
+            told = true;
+        }
+    }
+    if (FileExists(codeDir + GetName() + "." + ext)) {
+        opened = SourceEditor().OpenInEditor(codeDir + GetName(), -1, editorFlag) || opened;
+    } else if (!told && !lastDir.empty() &&
+               FileExists(lastDir + sts.GenerationInfo.LastGenProjectName + "." + codeExt)) {
+        ShowMessageBox(INFO, "Project was saved under new name. Start code generation to create "
+                             "new main module.");
+        told = true;
+    }
+    if (!opened && !cpu->Generated() &&
+        ShowMessageBox(YN_CNFRM, "Main module (and optionally event modules) will be created "
+                                 "automatically during first code generation. Do you want to "
+                                 "generate code now?") == ModalYes) {
+        Shell().GenerateCode();
+    }
+    return opened;
 }
 
 } // namespace ds

@@ -954,7 +954,7 @@ void TProject::EnableDisableBean(TComp& bean, bool enable) {
 // --- beans that follow the CPU's variant ---------------------------------------------------------
 
 bool TProject::ReplaceBeanVariant(std::size_t index) {
-    auto& beans = m_nodeLists[4];
+    auto& beans = m_nodes.MutableList(4);
     auto* old = dynamic_cast<TBean*>(beans[index].get());
     const std::string cpuName = TargetCpu()->CpuName();
     if (old == nullptr || old->FamilySuffix().empty() || SameText(old->FamilySuffix(), cpuName)) {
@@ -1025,11 +1025,11 @@ bool TProject::ReplaceBeanVariant(std::size_t index) {
 
 void TProject::AdaptBeansToTargetCpu(bool enabledOnly) {
     const TFlagGuard rebuilding(m_status->Rebuilding, true);
-    for (std::size_t i = m_nodeLists[4].size(); i-- > 0;) {
+    for (std::size_t i = m_nodes.MutableList(4).size(); i-- > 0;) {
         if (TargetCpu() != nullptr && ReplaceBeanVariant(i)) {
             continue;
         }
-        auto* comp = dynamic_cast<TComp*>(m_nodeLists[4][i].get());
+        auto* comp = dynamic_cast<TComp*>(m_nodes.MutableList(4)[i].get());
         if (comp != nullptr && (!enabledOnly || comp->GetEnabled())) {
             comp->ResetItems();
         }
