@@ -1,9 +1,18 @@
 #pragma once
 // Helpers shared by the CPU model's units.
 
+#include "devices/device_feature_set.h"
+
+#include <string_view>
+
 namespace ds {
 
 class TInspList;
+
+// The feature set of one keyword of the feature table.
+[[nodiscard]] TDeviceFeatureSet Keyword(std::string_view keyword);
+// The name before the first "=" of a "name=value" line.
+[[nodiscard]] std::string_view LineName(std::string_view line);
 
 // Every remembered-default item of a tool property list (a plain item list, through groups)
 // checks its remembered value; apply gives the items their remembered values.

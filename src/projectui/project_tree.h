@@ -7,6 +7,7 @@
 
 #include "project/i_project_windows.h"
 #include "projectui/i_project_tree_view.h"
+#include "projectui/kssl_description.h"
 
 #include "foundation/sectioned_text.h"
 #include "items/window_names.h"
@@ -73,27 +74,6 @@ struct TTreeItem {
 
     [[nodiscard]] int Index() const;
 };
-
-// A KSSL method and module as the target CPU's description lists them.
-struct TKsslMethod {
-    std::string name;
-    std::string hint;
-    int paramCount = 0;
-};
-struct TKsslModule {
-    std::string text; // "CallAs" when given, else the module name
-    std::string hint;
-    bool ksslModule = true;
-    std::vector<TKsslMethod> methods;
-};
-struct TKsslDescription {
-    std::vector<TKsslModule> modules;
-    // The "Module" fields of a trailing "Modules" section.
-    std::vector<std::string> moduleList;
-    bool hasModuleList = false;
-};
-// Reads a KSSL description. Each module and method list stops at 4096 entries.
-[[nodiscard]] TKsslDescription ReadKsslDescription(const TLines& lines);
 
 // Where a mouse press landed on a row.
 enum class TItemPart : std::uint8_t {

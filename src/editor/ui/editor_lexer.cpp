@@ -8,15 +8,11 @@
 
 namespace ds {
 
-namespace {
-
 QColor FromColorValue(TColorValue value) {
     const auto v = static_cast<std::uint32_t>(value);
     return {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
             static_cast<int>((v >> 16) & 0xFF)};
 }
-
-} // namespace
 
 TEditorLexer::TEditorLexer(QObject* parent)
     : QsciLexerCustom(parent),

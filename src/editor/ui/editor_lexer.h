@@ -3,12 +3,18 @@
 // set (TSyntaxHighlighter), carrying an open multi-line comment from line to line.
 
 #include "editor/syntax_rules.h"
+#include "foundation/user_colors.h"
 
 #include <Qsci/qscilexercustom.h>
+
+#include <QColor>
 
 #include <memory>
 
 namespace ds {
+
+// The Qt colour of a stored colour value (0xBBGGRR).
+[[nodiscard]] QColor FromColorValue(TColorValue value);
 
 class TEditorLexer final : public QsciLexerCustom {
     Q_OBJECT
