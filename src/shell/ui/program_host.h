@@ -109,6 +109,9 @@ public:
     // The option dialogs and the user's Help menu entries; null without a main window.
     [[nodiscard]] TOptionWindows* OptionWindows() const { return m_optionWindows.get(); }
 
+    // The Errors window's and the project panel's makers, set before the windows are created.
+    void SetErrorWindowMaker(TErrorWindowMaker maker) { m_makeErrorWindow = std::move(maker); }
+    void SetProjectPanelMaker(TProjectPanelMaker maker) { m_makeProjectPanel = std::move(maker); }
     // The bean inspector: its maker, set before the windows are created, and the window made.
     void SetInspectorWindowMaker(TInspectorWindowMaker maker) {
         m_makeInspectorWindow = std::move(maker);
@@ -131,7 +134,7 @@ public:
     [[nodiscard]] TProgramAutomation* Automation() const { return m_automation.get(); }
 
     TProgramHost(std::vector<std::string> parameters, const TDataRootInputs& roots,
-                 TErrorWindowMaker makeErrorWindow, TProjectPanelMaker makeProjectPanel = {});
+                 TErrorWindowMaker makeErrorWindow = {}, TProjectPanelMaker makeProjectPanel = {});
 
     // A host that ends with windows still made (its owner stopped early, or a release step
     // failed) releases them first: the members die in the reverse order, so the main window would
