@@ -7,6 +7,10 @@ links no Qt; a ui/ folder may include Qt and the model. The status record's own 
 program entries (the windowed program's and the headless test program's) are the files allowed to
 reach upward (they create what they own, or connect everything at start-up).
 
+No header holds more than MAX_HEADER_BODY_LINES lines of function bodies (inline functions,
+members defined in their class, templates): logic lives in .cpp files, so a header stays a
+declaration that many files can include.
+
 A second folder, when given, holds the debugger libraries (dbglib/): loaded by the program, they
 include nothing of it but the debugger interface's C header, besides their own headers.
 """
@@ -28,6 +32,101 @@ QT = re.compile(r"^(Q[A-Za-z]|Qsci|qt[a-z]*/|q[a-z0-9_]*\.h$)")
 # platform/ talks to the operating system; only it may include these.
 OS_HEADERS = {"unistd.h", "dlfcn.h", "filesystem", "fstream", "sys/stat.h", "sys/types.h",
               "dirent.h", "fcntl.h", "sys/wait.h", "spawn.h", "ftw.h"}
+
+
+# The most lines of function bodies a header of src/ may hold.
+MAX_HEADER_BODY_LINES = 300
+# A brace that opens a scope, not a function: class, struct, union, enum, namespace.
+SCOPE = re.compile(r"\b(class|struct|union|enum|namespace)\b")
+# What may end the text before a function's body: the parameter list, then qualifiers, a
+# noexcept condition or a trailing return type.
+BODY_START = re.compile(r"\)\s*(const|volatile|override|final|noexcept|mutable|&|&&|\s)*"
+                        r"(noexcept\s*\([^()]*\)\s*)?(->\s*[^{;]*)?$")
+RAW_STRING = re.compile(r'R"([^(\s]*)\(')
+
+
+def skip_line(text: str, i: int) -> int:
+    """The index of the newline ending the line at i, past escaped newlines."""
+    while i < len(text) and text[i] != "\n":
+        i += 2 if text.startswith("\\\n", i) else 1
+    return i
+
+
+def strip_code(text: str) -> str:
+    """The text with comments, literals and preprocessor lines blanked and every newline kept."""
+    out = []
+    i, n = 0, len(text)
+    line_start = True
+    while i < n:
+        c = text[i]
+        j = i + 1
+        if c == "\n" or c in " \t":
+            out.append(c)
+            line_start = line_start or c == "\n"
+            i = j
+            continue
+        if line_start and c == "#":
+            j = skip_line(text, i)
+        elif text.startswith("//", i):
+            j = skip_line(text, i)
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            j = n if end < 0 else end + 2
+        elif RAW_STRING.match(text, i):
+            delimiter = ")" + RAW_STRING.match(text, i).group(1) + '"'
+            end = text.find(delimiter, i)
+            j = n if end < 0 else end + len(delimiter)
+        elif c in "\"'" and not (c == "'" and i > 0 and text[i - 1].isalnum()):
+            while j < n and text[j] not in (c, "\n"):
+                j += 2 if text[j] == "\\" else 1
+            j += 1
+        else:
+            out.append(c)
+            line_start = False
+            i = j
+            continue
+        out.append("\n" * text.count("\n", i, j))
+        line_start = False
+        i = j
+    return "".join(out)
+
+
+def without_template_heads(text: str) -> str:
+    """The text with each "template <...>" removed, so its "class" parameters read as no scope."""
+    while (m := re.search(r"\btemplate\s*<", text)) is not None:
+        depth, k = 1, m.end()
+        while k < len(text) and depth > 0:
+            depth += {"<": 1, ">": -1}.get(text[k], 0)
+            k += 1
+        text = text[:m.start()] + text[k:]
+    return text
+
+
+def body_lines(text: str) -> int:
+    """The lines spanned by the function bodies in a header's text: each outermost body counts
+    from the line of its opening brace to the line of its closing one, so a one-line body counts
+    one. Lambdas and local classes inside a body are part of it."""
+    stack = []  # per open brace: whether a function body opens there
+    since = []  # the text since the last ";", "{" or "}"
+    line, start_line, total = 1, 0, 0
+    for c in strip_code(text):
+        if c == "{":
+            before = without_template_heads("".join(since)).strip()
+            opens = not any(stack) and not SCOPE.search(before) and bool(BODY_START.search(before))
+            if opens:
+                start_line = line
+            stack.append(opens)
+            since = []
+        elif c == "}":
+            if stack and stack.pop():
+                total += line - start_line + 1
+            since = []
+        elif c == ";":
+            since = []
+        else:
+            since.append(" " if c == "\n" else c)
+            line += c == "\n"
+    return total
 
 
 def level_of(rel: str) -> int:
@@ -69,6 +168,11 @@ def main() -> int:
         rel = path.relative_to(src).as_posix()
         own = level_of(rel)
         in_ui = "/ui/" in "/" + rel
+        if path.suffix == ".h":
+            count = body_lines(path.read_text(errors="replace"))
+            if count > MAX_HEADER_BODY_LINES:
+                problems.append(f"{src}/{rel}: {count} lines of function bodies in a header "
+                                f"(at most {MAX_HEADER_BODY_LINES}); move them to a .cpp file")
         if rel.endswith("/main.cpp") and rel not in ENTRIES:
             problems.append(f"{src}/{rel}: a program entry other than {sorted(ENTRIES)}")
         for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):

@@ -5,20 +5,15 @@
 #include "shell/program_entry.h"
 #include "shell/ui/program_host.h"
 
-#include "cpuviews/ui/cpu_views_program.h"
-#include "debugger/ui/program_debugger_window.h"
+#include "cpuviews/ui/cpu_view_windows.h"
+#include "debugger/ui/debugger_windows.h"
 #include "editor/editor_colors.h"
-#include "editor/ui/source_editor_window.h"
+#include "editor/ui/editor_windows.h"
 #include "foundation/data_roots.h"
-#include "foundation/ks_sts.h"
 #include "items/inspector_colors.h"
 #include "platform/file_system.h"
 #include "projectui/bean_selector_presenter.h"
-#include "projectui/error_adapter.h"
-#include "projectui/error_list.h"
-#include "projectui/ui/error_win.h"
-#include "projectui/ui/obj_insp_win.h"
-#include "projectui/ui/project_panel_program.h"
+#include "projectui/ui/projectui_windows.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -39,9 +34,7 @@ int main(int argc, char** argv) {
     (void)ds::InspectorColors();
     (void)ds::SelectorTemplateColour();
     (void)ds::EditorColors();
-    ds::TProgramHost host(std::move(parameters), roots, ds::MakeProgramErrorWindow,
-                          ds::MakeProgramProjectPanel);
-    host.SetInspectorWindowMaker(ds::MakeProgramInspectorWindow);
+    ds::TProgramHost host(std::move(parameters), roots);
     // Nobody sees an offscreen program's questions: it must never wait on one.
     if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
         host.SetUnattended();
@@ -50,16 +43,11 @@ int main(int argc, char** argv) {
     if (ds::GetEnv("DS_REPORT_SHOWN")) {
         host.ReportWhenShown();
     }
-    host.SetSourceEditorMaker(ds::MakeProgramSourceEditor);
-    host.SetDebuggerMaker(ds::MakeProgramDebugger);
-    host.SetCpuViewsMaker(ds::MakeProgramCpuViews);
-    host.SetErrorLinesSource([] {
-        std::vector<std::string> lines;
-        const ds::TKS_Sts* const status = ds::CurrentStatus();
-        if (status != nullptr && status->ErrorAdapter) {
-            (void)status->ErrorAdapter->List().CopyLines(lines);
-        }
-        return lines;
-    });
+    // Each window family of a folder above the shell hands the host its makers; the host makes
+    // the windows in the main block's order (PermanentWindowsCreationOrder).
+    ds::RegisterProjectWindows(host);
+    ds::RegisterEditorWindows(host);
+    ds::RegisterDebuggerWindows(host);
+    ds::RegisterCpuViewWindows(host);
     return ds::RunMainBlock(host);
 }

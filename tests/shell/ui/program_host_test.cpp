@@ -5,6 +5,7 @@
 #include "shell/ui/program_host.h"
 
 #include "codegen/i_check_list_dialog.h"
+#include "cpu/ui/bean_manager_win.h"
 #include "environment/catalogue.h"
 #include "foundation/data_roots.h"
 #include "foundation/file_pak.h"
