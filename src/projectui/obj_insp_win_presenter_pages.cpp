@@ -45,7 +45,7 @@ namespace ds {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> ModeNames = {
+constexpr std::array<std::string_view, 7> InspectorModeNames = {
     "Object Inspector", "Configuration Inspector", "CPU Inspector",        "FPGA Inspector",
     "Bean Inspector",   "Task Inspector",          "User Module Inspector"};
 
@@ -394,9 +394,10 @@ void TObjInspWinPresenter::UpdateTabColours() {
 }
 
 void TObjInspWinPresenter::UpdateCaption() {
-    const std::string_view mode = m_mode >= 0 && m_mode < static_cast<int>(ModeNames.size())
-                                      ? ModeNames[static_cast<std::size_t>(m_mode)]
-                                      : ModeNames[0];
+    const std::string_view mode =
+        m_mode >= 0 && m_mode < static_cast<int>(InspectorModeNames.size())
+            ? InspectorModeNames[static_cast<std::size_t>(m_mode)]
+            : InspectorModeNames[0];
     if (m_bean != nullptr) {
         std::string chain;
         int steps = 0;
