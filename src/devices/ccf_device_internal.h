@@ -5,6 +5,8 @@
 #include "devices/ccf_device.h"
 #include "devices/timing_solver_internal.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -49,6 +51,125 @@ struct TSolverArgs {
 [[nodiscard]] inline std::int64_t RequestMaxCount(const TCCFDevice& channel) {
     return LimitedByRequest(channel,
                             CountMaximumOf(channel.Features).value_or(UnwidenedRequestMax));
+}
+
+// The count nearest to q; the ceiling of the count range when q reaches it.
+[[nodiscard]] inline std::optional<std::int64_t> CountOf(TExtended q) {
+    if (q >= static_cast<TExtended>(CountCeiling)) {
+        return CountSaturation;
+    }
+    return NearestCount(q);
+}
+
+// A compare requirement at one count length, without a cascade and without a post-divider: the
+// nearest count c when the count range holds it (met when c is not below the least count), else
+// the full range; met when the value is admissible as well.
+struct TCompareFit {
+    std::int64_t Count = 0;
+    TExtended Value = 0;
+    bool Met = false;
+};
+[[nodiscard]] inline TCompareFit FitCompareCount(const TTimingRequirementPlace& place,
+                                                 std::int64_t c, TExtended ratio,
+                                                 std::int64_t minCount, std::int64_t maxCount) {
+    if (c <= maxCount) {
+        const TExtended v = static_cast<TExtended>(c) * ratio;
+        return {c, v, c >= minCount && WithinBounds(place, v)};
+    }
+    const TExtended v = static_cast<TExtended>(maxCount) * ratio;
+    return {maxCount, v, WithinBounds(place, v)};
+}
+
+// A compare channel whose solve at a count length does nothing but record the period
+// requirements it meets there: used, owned, period mode, no sharing, no required prescaler, a
+// count width without a cascade, 1 to 16 requirements. Its requirements stay in the channel.
+struct TPlainCompare {
+    const TTimingRequirementPlace* Places = nullptr;
+    int Count = 0;
+    std::int64_t MinCount = 0;
+    std::int64_t MaxCount = 1;
+    bool UseDivider = false;
+    // Wanted, Low and High of requirements 1 to Count in double precision, for a quick first
+    // test; left uninitialised beyond them, as a solve sets up thousands of these.
+    std::array<std::array<double, 3>, MaxSolvedRequirements> Coarse;
+};
+// Fills plain and answers true for such a channel.
+[[nodiscard]] bool PlainCompareOf(const TCCFDevice& channel, TPlainCompare& plain);
+
+// Solves such a channel as SolveCandidate does, without asking again what PlainCompareOf asked.
+bool SolvePlainCompare(TCCFDevice& channel, const TPlainCompare& plain, const TSolverArgs& args);
+
+// The requirement is surely not met at this count length, by a test in double precision with
+// margins far above its rounding; false whenever the test cannot tell (the count near a tie
+// between two counts, counts too large to round in double precision, a post-divider).
+[[nodiscard]] inline bool SurelyUnmet(const TPlainCompare& plain, const std::array<double, 3>& r,
+                                      double ratio) {
+    // Relative margins: the count is taken only 1e-6 away from a tie and below 2^30, where
+    // double precision holds the quotient to 1e-7; a value only when 1e-12 off its bounds.
+    constexpr double TieMargin = 1e-6;
+    constexpr double CountLimit = 1073741824.0;
+    constexpr double ValueMargin = 1e-12;
+    const auto [wanted, low, high] = r;
+    const auto maxCount = static_cast<double>(plain.MaxCount);
+    // Below the lower bound with every count, the test that spares most values, and no division.
+    if (!plain.UseDivider && ratio > 0.0 && maxCount * ratio < low - ValueMargin * std::fabs(low)) {
+        return true;
+    }
+    const double q = wanted / ratio;
+    if (!(q >= 0.0 && ratio > 0.0)) {
+        return false;
+    }
+    double value = 0;
+    if (plain.MaxCount < CountLimit && q > maxCount + 1.0) {
+        if (plain.UseDivider) {
+            return false;
+        }
+        value = maxCount * ratio;
+    } else if (q < CountLimit) {
+        const auto n = static_cast<std::int64_t>(q + 0.5);
+        const double fraction = q + 0.5 - static_cast<double>(n);
+        if (fraction < TieMargin || fraction > 1.0 - TieMargin || n > plain.MaxCount) {
+            return false;
+        }
+        if (n < plain.MinCount) {
+            return true;
+        }
+        value = static_cast<double>(n) * ratio;
+    } else {
+        return false;
+    }
+    const double margin = ValueMargin * std::fabs(value);
+    return value < low - margin || value > high + margin;
+}
+
+// A solve of the channel at this count length may record a requirement: false only when none
+// of them is met there, computed as the channel's own solve computes it (a count beyond the
+// range with a post-divider counts as possibly met).
+[[nodiscard]] inline bool MayMeetAny(const TPlainCompare& plain, const TExtended& ratio,
+                                     double coarseRatio) {
+    for (int i = 0; i < plain.Count; ++i) {
+        if (SurelyUnmet(plain, plain.Coarse[static_cast<std::size_t>(i)], coarseRatio)) {
+            continue;
+        }
+        const TTimingRequirementPlace& place = plain.Places[i];
+        // Every count of the range ends below the lower bound (a positive length keeps the order
+        // through rounding), and so does the full range a count beyond it falls back to.
+        if (!plain.UseDivider && ratio > 0 &&
+            static_cast<TExtended>(plain.MaxCount) * ratio < place.Low) {
+            continue;
+        }
+        const std::optional<std::int64_t> c = CountOf(place.Wanted / ratio);
+        if (!c) {
+            continue;
+        }
+        if (*c > plain.MaxCount && plain.UseDivider) {
+            return true;
+        }
+        if (FitCompareCount(place, *c, ratio, plain.MinCount, plain.MaxCount).Met) {
+            return true;
+        }
+    }
+    return false;
 }
 
 [[nodiscard]] TTimerDevice* CounterOf(const TCCFDevice& channel);
