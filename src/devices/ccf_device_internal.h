@@ -53,33 +53,6 @@ struct TSolverArgs {
                             CountMaximumOf(channel.Features).value_or(UnwidenedRequestMax));
 }
 
-// The count nearest to q; the ceiling of the count range when q reaches it.
-[[nodiscard]] inline std::optional<std::int64_t> CountOf(TExtended q) {
-    if (q >= static_cast<TExtended>(CountCeiling)) {
-        return CountSaturation;
-    }
-    return NearestCount(q);
-}
-
-// A compare requirement at one count length, without a cascade and without a post-divider: the
-// nearest count c when the count range holds it (met when c is not below the least count), else
-// the full range; met when the value is admissible as well.
-struct TCompareFit {
-    std::int64_t Count = 0;
-    TExtended Value = 0;
-    bool Met = false;
-};
-[[nodiscard]] inline TCompareFit FitCompareCount(const TTimingRequirementPlace& place,
-                                                 std::int64_t c, TExtended ratio,
-                                                 std::int64_t minCount, std::int64_t maxCount) {
-    if (c <= maxCount) {
-        const TExtended v = static_cast<TExtended>(c) * ratio;
-        return {c, v, c >= minCount && WithinBounds(place, v)};
-    }
-    const TExtended v = static_cast<TExtended>(maxCount) * ratio;
-    return {maxCount, v, WithinBounds(place, v)};
-}
-
 // A compare channel whose solve at a count length does nothing but record the period
 // requirements it meets there: used, owned, period mode, no sharing, no required prescaler, a
 // count width without a cascade, 1 to 16 requirements. Its requirements stay in the channel.
@@ -100,14 +73,14 @@ struct TPlainCompare {
 bool SolvePlainCompare(TCCFDevice& channel, const TPlainCompare& plain, const TSolverArgs& args);
 
 // The requirement is surely not met at this count length, by a test in double precision with
-// margins far above its rounding; false whenever the test cannot tell (the count near a tie
-// between two counts, counts too large to round in double precision, a post-divider).
+// margins far above its rounding; false whenever the test cannot tell (a count near a tie
+// between two counts, a count of 2^24 or more, a post-divider).
 [[nodiscard]] inline bool SurelyUnmet(const TPlainCompare& plain, const std::array<double, 3>& r,
                                       double ratio) {
-    // Relative margins: the count is taken only 1e-6 away from a tie and below 2^30, where
-    // double precision holds the quotient to 1e-7; a value only when 1e-12 off its bounds.
+    // Margins: the count is taken only 1e-6 away from a tie and below 2^24, where double
+    // precision holds the quotient to 1e-8; a value only when 1e-12 (relative) off its bounds.
     constexpr double TieMargin = 1e-6;
-    constexpr double CountLimit = 1073741824.0;
+    constexpr double CountLimit = 16777216.0;
     constexpr double ValueMargin = 1e-12;
     const auto [wanted, low, high] = r;
     const auto maxCount = static_cast<double>(plain.MaxCount);
@@ -142,30 +115,11 @@ bool SolvePlainCompare(TCCFDevice& channel, const TPlainCompare& plain, const TS
     return value < low - margin || value > high + margin;
 }
 
-// A solve of the channel at this count length may record a requirement: false only when none
-// of them is met there, computed as the channel's own solve computes it (a count beyond the
-// range with a post-divider counts as possibly met).
-[[nodiscard]] inline bool MayMeetAny(const TPlainCompare& plain, const TExtended& ratio,
-                                     double coarseRatio) {
+// A solve of the channel at this count length may record a requirement: false only when each
+// of them is surely not met there.
+[[nodiscard]] inline bool MayMeetAny(const TPlainCompare& plain, double ratio) {
     for (int i = 0; i < plain.Count; ++i) {
-        if (SurelyUnmet(plain, plain.Coarse[static_cast<std::size_t>(i)], coarseRatio)) {
-            continue;
-        }
-        const TTimingRequirementPlace& place = plain.Places[i];
-        // Every count of the range ends below the lower bound (a positive length keeps the order
-        // through rounding), and so does the full range a count beyond it falls back to.
-        if (!plain.UseDivider && ratio > 0 &&
-            static_cast<TExtended>(plain.MaxCount) * ratio < place.Low) {
-            continue;
-        }
-        const std::optional<std::int64_t> c = CountOf(place.Wanted / ratio);
-        if (!c) {
-            continue;
-        }
-        if (*c > plain.MaxCount && plain.UseDivider) {
-            return true;
-        }
-        if (FitCompareCount(place, *c, ratio, plain.MinCount, plain.MaxCount).Met) {
+        if (!SurelyUnmet(plain, plain.Coarse[static_cast<std::size_t>(i)], ratio)) {
             return true;
         }
     }

@@ -26,6 +26,14 @@ bool InRange(const TTimingRequirementPlace& place, TExtended v) {
     return place.Low <= v && v <= place.High;
 }
 
+// The count nearest to q; the ceiling of the count range when q reaches it.
+std::optional<std::int64_t> CountOf(TExtended q) {
+    if (q >= static_cast<TExtended>(CountCeiling)) {
+        return CountSaturation;
+    }
+    return NearestCount(q);
+}
+
 // The stage count of a cascade by its stage width and count width; 0 when there is none.
 int CascadeStages(const TDeviceFeatureSet& f) {
     if (f.Contains(FeatCH8)) {
@@ -180,10 +188,17 @@ void TChannelSolver::ComparePlain(int i) {
     if (!c || (ClocksOthers(m_c) && *c != m_c.FedCount)) {
         return;
     }
-    if (*c <= m_maxCount || !m_req.UseDivider) {
-        const TCompareFit fit = FitCompareCount(place, *c, m_args.Ratio, m_minCount, m_maxCount);
-        if (fit.Met) {
-            Accept(i, fit.Count, 0, fit.Value, static_cast<TExtended>(fit.Count));
+    if (*c <= m_maxCount) {
+        const TExtended v = static_cast<TExtended>(*c) * m_args.Ratio;
+        if (*c >= m_minCount && InRange(place, v)) {
+            Accept(i, *c, 0, v, static_cast<TExtended>(*c));
+        }
+        return;
+    }
+    if (!m_req.UseDivider) {
+        const TExtended v = static_cast<TExtended>(m_maxCount) * m_args.Ratio;
+        if (InRange(place, v)) {
+            Accept(i, m_maxCount, 0, v, static_cast<TExtended>(m_maxCount));
         }
         return;
     }

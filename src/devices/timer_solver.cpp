@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -156,6 +157,8 @@ private:
     std::array<TPlainCompare, MaxPlainChannels> m_plain;
     std::size_t m_plainCount = 0;
     bool m_allPlain = false;
+    // Below this prescaler value every count of every plain channel ends below its lower bound.
+    double m_firstReachable = 0;
 };
 
 void TCounterSolver::ResetChannels() {
@@ -225,6 +228,21 @@ void TCounterSolver::PreparePlain() {
                      PlainCompareOf(*c.Device, m_plain[m_plainCount]);
         m_plainCount += m_allPlain ? 1 : 0;
     }
+    // The full range reaches the lower bound Low from the value Low / (range × ratio) on; the
+    // margin lies far above the rounding of that quotient in double precision.
+    constexpr double Margin = 1e-9;
+    const auto ratio = static_cast<double>(m_ratio);
+    m_firstReachable = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < m_plainCount && m_allPlain; ++k) {
+        const TPlainCompare& plain = m_plain[k];
+        for (int i = 0; i < plain.Count; ++i) {
+            const double low = plain.Coarse[static_cast<std::size_t>(i)][1];
+            const double first = plain.UseDivider || !(low > 0 && ratio > 0)
+                                     ? 0.0
+                                     : low / (static_cast<double>(plain.MaxCount) * ratio);
+            m_firstReachable = std::min(m_firstReachable, first * (1 - Margin));
+        }
+    }
 }
 
 // Some channel meets one of its requirements at v. When none does, the value fails with nothing
@@ -232,10 +250,9 @@ void TCounterSolver::PreparePlain() {
 // (or, with the partial solutions kept, have none that the value would complete), so the value
 // need not be solved at all.
 bool TCounterSolver::MayMeetAt(std::int64_t v) const {
-    const TExtended ratio = m_ratio * static_cast<TExtended>(v);
-    const auto coarseRatio = static_cast<double>(ratio);
+    const auto ratio = static_cast<double>(m_ratio * static_cast<TExtended>(v));
     for (std::size_t k = 0; k < m_plainCount; ++k) {
-        if (MayMeetAny(m_plain[k], ratio, coarseRatio)) {
+        if (MayMeetAny(m_plain[k], ratio)) {
             return true;
         }
     }
@@ -365,7 +382,8 @@ bool TCounterSolver::SolveGeneral() {
         for (std::int64_t v = ranges[r].Low; v <= ranges[r].High; ++v) {
             m_budget.Spend();
             const bool last = r + 1 == ranges.size() && v == ranges[r].High;
-            const bool solve = !m_allPlain || (last && relaxedLast) || MayMeetAt(v);
+            const bool solve = !m_allPlain || (last && relaxedLast) ||
+                               (static_cast<double>(v) >= m_firstReachable && MayMeetAt(v));
             if (solve && TryValue(v, last)) {
                 return Finish(v);
             }
