@@ -5,6 +5,8 @@
 #include "devices/ccf_device.h"
 #include "devices/timing_solver_internal.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -49,6 +51,79 @@ struct TSolverArgs {
 [[nodiscard]] inline std::int64_t RequestMaxCount(const TCCFDevice& channel) {
     return LimitedByRequest(channel,
                             CountMaximumOf(channel.Features).value_or(UnwidenedRequestMax));
+}
+
+// A compare channel whose solve at a count length does nothing but record the period
+// requirements it meets there: used, owned, period mode, no sharing, no required prescaler, a
+// count width without a cascade, 1 to 16 requirements. Its requirements stay in the channel.
+struct TPlainCompare {
+    const TTimingRequirementPlace* Places = nullptr;
+    int Count = 0;
+    std::int64_t MinCount = 0;
+    std::int64_t MaxCount = 1;
+    bool UseDivider = false;
+    // Wanted, Low and High of requirements 1 to Count in double precision, for a quick first
+    // test; left uninitialised beyond them, as a solve sets up thousands of these.
+    std::array<std::array<double, 3>, MaxSolvedRequirements> Coarse;
+};
+// Fills plain and answers true for such a channel.
+[[nodiscard]] bool PlainCompareOf(const TCCFDevice& channel, TPlainCompare& plain);
+
+// Solves such a channel as SolveCandidate does, without asking again what PlainCompareOf asked.
+bool SolvePlainCompare(TCCFDevice& channel, const TPlainCompare& plain, const TSolverArgs& args);
+
+// The requirement is surely not met at this count length, by a test in double precision with
+// margins far above its rounding; false whenever the test cannot tell (a count near a tie
+// between two counts, a count of 2^24 or more, a post-divider).
+[[nodiscard]] inline bool SurelyUnmet(const TPlainCompare& plain, const std::array<double, 3>& r,
+                                      double ratio) {
+    // Margins: the count is taken only 1e-6 away from a tie and below 2^24, where double
+    // precision holds the quotient to 1e-8; a value only when 1e-12 (relative) off its bounds.
+    constexpr double TieMargin = 1e-6;
+    constexpr double CountLimit = 16777216.0;
+    constexpr double ValueMargin = 1e-12;
+    const auto [wanted, low, high] = r;
+    const auto maxCount = static_cast<double>(plain.MaxCount);
+    // Below the lower bound with every count, the test that spares most values, and no division.
+    if (!plain.UseDivider && ratio > 0.0 && maxCount * ratio < low - ValueMargin * std::fabs(low)) {
+        return true;
+    }
+    const double q = wanted / ratio;
+    if (!(q >= 0.0 && ratio > 0.0)) {
+        return false;
+    }
+    double value = 0;
+    if (plain.MaxCount < CountLimit && q > maxCount + 1.0) {
+        if (plain.UseDivider) {
+            return false;
+        }
+        value = maxCount * ratio;
+    } else if (q < CountLimit) {
+        const auto n = static_cast<std::int64_t>(q + 0.5);
+        const double fraction = q + 0.5 - static_cast<double>(n);
+        if (fraction < TieMargin || fraction > 1.0 - TieMargin || n > plain.MaxCount) {
+            return false;
+        }
+        if (n < plain.MinCount) {
+            return true;
+        }
+        value = static_cast<double>(n) * ratio;
+    } else {
+        return false;
+    }
+    const double margin = ValueMargin * std::fabs(value);
+    return value < low - margin || value > high + margin;
+}
+
+// A solve of the channel at this count length may record a requirement: false only when each
+// of them is surely not met there.
+[[nodiscard]] inline bool MayMeetAny(const TPlainCompare& plain, double ratio) {
+    for (int i = 0; i < plain.Count; ++i) {
+        if (!SurelyUnmet(plain, plain.Coarse[static_cast<std::size_t>(i)], ratio)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 [[nodiscard]] TTimerDevice* CounterOf(const TCCFDevice& channel);

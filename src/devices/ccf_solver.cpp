@@ -61,6 +61,8 @@ public:
         : m_c(channel), m_req(channel.Request), m_args(args) {}
 
     bool Solve();
+    // The plain compare path of Solve for a channel PlainCompareOf describes.
+    bool SolvePlain(const TPlainCompare& plain);
 
 private:
     int Count() const { return std::min<int>(m_req.RequirementCount, TimingRequirementPlaces); }
@@ -367,6 +369,15 @@ bool TChannelSolver::SolveWithoutWidth() {
     return true;
 }
 
+bool TChannelSolver::SolvePlain(const TPlainCompare& plain) {
+    m_minCount = plain.MinCount;
+    m_maxCount = plain.MaxCount;
+    for (int i = 1; i <= plain.Count; ++i) {
+        ComparePlain(i);
+    }
+    return true;
+}
+
 bool TChannelSolver::Solve() {
     if (m_c.IsFree()) {
         m_c.SetSolved(true);
@@ -449,6 +460,45 @@ bool CascadeFeaturesValid(const TDeviceFeatureSet& f) {
         f.Contains(FeatCH16) &&
         (f.Contains(FeatBITS16) || f.Contains(FeatWidth24) || f.Contains(FeatWidth48));
     return wide && !ch16Clash && CascadeStages(f) > 0;
+}
+
+bool PlainCompareOf(const TCCFDevice& channel, TPlainCompare& plain) {
+    // The conditions mirror the channel solver's path to its plain compare, so that nothing
+    // else a solve does (marks, hints, fed devices, resolution counts) is left out.
+    const TTimingRequest& request = channel.Request;
+    if (channel.IsFree() || channel.IsFed || request.TimingMode != ModePeriod ||
+        request.SharingMode != SharingNone || request.RequiredPrescaler > 0 ||
+        !request.HasSolvableCount() || IsRequested(channel, CcfCapturePart) ||
+        !IsRequested(channel, CcfComparePart) || StageMaximumOf(channel.Features)) {
+        return false;
+    }
+    const TDevHierarchy* counter = channel.FindFather(CounterQuery);
+    if (counter == nullptr || (channel.GetOwner() == nullptr && counter->GetOwner() == nullptr)) {
+        return false;
+    }
+    const std::optional<std::int64_t> widthMax = CountMaximumOf(channel.Features);
+    if (!widthMax) {
+        return false;
+    }
+    plain.Places = &request.At(1);
+    plain.Count = request.RequirementCount;
+    plain.MinCount = std::max<std::int64_t>(request.MinCount, 0);
+    plain.MaxCount = LimitedByRequest(channel, *widthMax);
+    plain.UseDivider = request.UseDivider;
+    for (int i = 0; i < plain.Count; ++i) {
+        const TTimingRequirementPlace& place = plain.Places[i];
+        if (request.MinCount > 0 && place.Wanted == 0) {
+            return false;
+        }
+        plain.Coarse[static_cast<std::size_t>(i)] = {static_cast<double>(place.Wanted),
+                                                     static_cast<double>(place.Low),
+                                                     static_cast<double>(place.High)};
+    }
+    return true;
+}
+
+bool SolvePlainCompare(TCCFDevice& channel, const TPlainCompare& plain, const TSolverArgs& args) {
+    return TChannelSolver(channel, args).SolvePlain(plain);
 }
 
 bool TCCFDevice::SolveCandidate(const TSolverArgs& args) {

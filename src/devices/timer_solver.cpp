@@ -10,6 +10,9 @@
 #include "devices/value_interval_set.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace ds {
@@ -19,6 +22,8 @@ namespace {
 // The mark of a counter whose only channel is one free-running channel.
 constexpr int FeatSingleFreeRun = 104;
 constexpr std::size_t MaxSharedPrescalers = 16;
+// The most channels whose plain compare requests the search checks before solving them.
+constexpr std::size_t MaxPlainChannels = 16;
 
 using TChannels = std::vector<TCCFDevice*>;
 
@@ -131,6 +136,8 @@ private:
     const std::vector<TCounterChannel>& All() const noexcept { return m_channels.All; }
     void ResetChannels();
     void Prepare();
+    void PreparePlain();
+    bool MayMeetAt(std::int64_t v) const;
     static bool IsEarly(const TCounterChannel& c);
     static bool IsLate(const TCounterChannel& c);
     bool Finish(std::int64_t v);
@@ -146,6 +153,12 @@ private:
     const TCounterChannels& m_channels;
     int m_periodChannels = 0;
     bool m_singleOwner = true;
+    // Every channel's plain compare request, when every channel has one (m_plainCount channels).
+    std::array<TPlainCompare, MaxPlainChannels> m_plain;
+    std::size_t m_plainCount = 0;
+    bool m_allPlain = false;
+    // Below this prescaler value every count of every plain channel ends below its lower bound.
+    double m_firstReachable = 0;
 };
 
 void TCounterSolver::ResetChannels() {
@@ -201,6 +214,49 @@ void TCounterSolver::Prepare() {
         }
         bean = found;
     }
+    PreparePlain();
+}
+
+void TCounterSolver::PreparePlain() {
+    m_plainCount = 0;
+    m_allPlain = !All().empty() && All().size() <= m_plain.size();
+    for (const TCounterChannel& c : All()) {
+        if (!m_allPlain) {
+            return;
+        }
+        m_allPlain = c.InCompare && !c.InCapture && !c.InFreeRun &&
+                     PlainCompareOf(*c.Device, m_plain[m_plainCount]);
+        m_plainCount += m_allPlain ? 1 : 0;
+    }
+    // The full range reaches the lower bound Low from the value Low / (range × ratio) on; the
+    // margin lies far above the rounding of that quotient in double precision.
+    constexpr double Margin = 1e-9;
+    const auto ratio = static_cast<double>(m_ratio);
+    m_firstReachable = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < m_plainCount && m_allPlain; ++k) {
+        const TPlainCompare& plain = m_plain[k];
+        for (int i = 0; i < plain.Count; ++i) {
+            const double low = plain.Coarse[static_cast<std::size_t>(i)][1];
+            const double first = plain.UseDivider || !(low > 0 && ratio > 0)
+                                     ? 0.0
+                                     : low / (static_cast<double>(plain.MaxCount) * ratio);
+            m_firstReachable = std::min(m_firstReachable, first * (1 - Margin));
+        }
+    }
+}
+
+// Some channel meets one of its requirements at v. When none does, the value fails with nothing
+// left behind: the channels start the search unmarked and are reset after each failed value
+// (or, with the partial solutions kept, have none that the value would complete), so the value
+// need not be solved at all.
+bool TCounterSolver::MayMeetAt(std::int64_t v) const {
+    const auto ratio = static_cast<double>(m_ratio * static_cast<TExtended>(v));
+    for (std::size_t k = 0; k < m_plainCount; ++k) {
+        if (MayMeetAny(m_plain[k], ratio)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TCounterSolver::Finish(std::int64_t v) {
@@ -265,12 +321,17 @@ bool TCounterSolver::TryValue(std::int64_t v, bool last) {
             }
         }
     }
+    std::size_t plain = 0;
     for (const auto* list : {&m_channels.Compare, &m_channels.FreeRun}) {
         for (const TCounterChannel& c : *list) {
             if (IsSkipped(*c.Device) || !IsLate(c)) {
                 continue;
             }
-            if (!c.Device->SolveCandidate(args)) {
+            // Every channel is plain only when each is a compare channel listed once, so the
+            // plain descriptions come in this pass's order.
+            const bool solved = m_allPlain ? SolvePlainCompare(*c.Device, m_plain[plain++], args)
+                                           : c.Device->SolveCandidate(args);
+            if (!solved) {
                 ok = false;
             } else if (c.Device->IsTimingComplete()) {
                 c.Device->SetSolved(true);
@@ -315,11 +376,15 @@ bool TCounterSolver::TryValue(std::int64_t v, bool last) {
 
 bool TCounterSolver::SolveGeneral() {
     const std::vector<TPrescalerRange>& ranges = m_counter.PrescalerRanges();
+    // The last value may still quiet channels met earlier, so it is solved whatever it meets.
+    const bool relaxedLast = m_counter.RelaxedAcceptance != 0;
     for (std::size_t r = 0; r < ranges.size(); ++r) {
         for (std::int64_t v = ranges[r].Low; v <= ranges[r].High; ++v) {
             m_budget.Spend();
             const bool last = r + 1 == ranges.size() && v == ranges[r].High;
-            if (TryValue(v, last)) {
+            const bool solve = !m_allPlain || (last && relaxedLast) ||
+                               (static_cast<double>(v) >= m_firstReachable && MayMeetAt(v));
+            if (solve && TryValue(v, last)) {
                 return Finish(v);
             }
             if (v == CountSaturation) {

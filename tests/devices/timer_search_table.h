@@ -47,22 +47,29 @@ inline std::vector<TTableRequest> TimerSearchTable() {
     return table;
 }
 
-// Every prescaler ascending and, for each, every count of every channel: the count whose value
-// comes nearest the wanted one (the even count on a tie), taken when it is admissible.
+// Over every count of a channel at one prescaler: the count whose value comes nearest the wanted
+// one (the even count on a tie).
+inline std::int64_t NearestTableCount(long double wanted, long double step) {
+    std::int64_t best = 0;
+    long double bestError = 0;
+    for (std::int64_t n = 1; n <= TableMaxCount; ++n) {
+        const long double error = std::fabs(static_cast<long double>(n) * step - wanted);
+        if (best == 0 || error < bestError || (error == bestError && n % 2 == 0)) {
+            best = n;
+            bestError = error;
+        }
+    }
+    return best;
+}
+
+// Every prescaler ascending and, for each, every count of every channel: the nearest count,
+// taken when its value is admissible.
 inline TTableAnswer ExhaustiveSearch(const TTableRequest& request, long double ratio) {
     for (const std::int64_t v : TablePrescalers) {
         const long double step = ratio * static_cast<long double>(v);
         TTableAnswer answer{v, {}, {}};
         for (const auto& [wanted, low, high] : request.channels) {
-            std::int64_t best = 0;
-            long double bestError = 0;
-            for (std::int64_t n = 1; n <= TableMaxCount; ++n) {
-                const long double error = std::fabs(static_cast<long double>(n) * step - wanted);
-                if (best == 0 || error < bestError || (error == bestError && n % 2 == 0)) {
-                    best = n;
-                    bestError = error;
-                }
-            }
+            const std::int64_t best = NearestTableCount(wanted, step);
             const long double value = static_cast<long double>(best) * step;
             if (value < low || value > high) {
                 answer.prescaler = 0;
@@ -76,6 +83,26 @@ inline TTableAnswer ExhaustiveSearch(const TTableRequest& request, long double r
         }
     }
     return {};
+}
+
+// Per channel: its nearest count was admissible at one of the prescalers up to the answer's (all
+// of them when there is none), which a failed search reports.
+inline std::vector<bool> MetOnTheWay(const TTableRequest& request, long double ratio,
+                                     std::int64_t answer) {
+    std::vector<bool> met(request.channels.size(), false);
+    for (const std::int64_t v : TablePrescalers) {
+        const long double step = ratio * static_cast<long double>(v);
+        for (std::size_t i = 0; i < met.size(); ++i) {
+            const auto& [wanted, low, high] = request.channels[i];
+            const long double value =
+                static_cast<long double>(NearestTableCount(wanted, step)) * step;
+            met[i] = met[i] || (low <= value && value <= high);
+        }
+        if (v == answer) {
+            break;
+        }
+    }
+    return met;
 }
 
 // The counter and its compare channels, owned by one bean, for the solver.
@@ -102,6 +129,22 @@ public:
             const auto& [wanted, low, high] = request.channels[i];
             c.Request.At(1) = {.Wanted = wanted, .Low = low, .High = high};
         }
+    }
+    void SetRelaxedAcceptance(std::uint8_t mode) { m_counter.SetTimingMode(mode); }
+    // Per channel: its requirement was met at some prescaler the solver tried.
+    [[nodiscard]] std::vector<bool> Met() const {
+        std::vector<bool> met;
+        for (const TCCFDevice& c : m_channels) {
+            met.push_back(c.ItemSolved[0]);
+        }
+        return met;
+    }
+    [[nodiscard]] std::vector<bool> Solved() const {
+        std::vector<bool> solved;
+        for (const TCCFDevice& c : m_channels) {
+            solved.push_back(c.IsSolved());
+        }
+        return solved;
     }
     // The solver's run alone, its answer left in the devices.
     bool SolveTiming(long double ratio) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -327,16 +328,29 @@ TEST(TimerSolver, EachPrescalerValueStartsAWalkOfItsOwn) {
 namespace ds {
 namespace {
 
+// Besides the answer, what a failure reports: which channels were met at some value on the way,
+// and with relaxed acceptance which of them are quieted.
 TEST(TimerSolver, AgreesWithTheExhaustiveSearch) {
     int solved = 0;
     for (const test::TTableRequest& request : test::TimerSearchTable()) {
         for (const long double ratio : test::TableSpeedRatios) {
-            test::TTableCounter counter(request);
-            const test::TTableAnswer answer = counter.Solve(ratio);
-            SCOPED_TRACE(std::to_string(static_cast<double>(request.channels.front()[0])) +
-                         " at ratio " + std::to_string(static_cast<double>(ratio)));
-            EXPECT_EQ(answer, test::ExhaustiveSearch(request, ratio));
-            solved += answer.prescaler != 0 ? 1 : 0;
+            const test::TTableAnswer expected = test::ExhaustiveSearch(request, ratio);
+            const std::vector<bool> met = test::MetOnTheWay(request, ratio, expected.prescaler);
+            for (const std::uint8_t relaxed : {0, 1}) {
+                test::TTableCounter counter(request);
+                counter.SetRelaxedAcceptance(relaxed);
+                const test::TTableAnswer answer = counter.Solve(ratio);
+                SCOPED_TRACE(std::to_string(static_cast<double>(request.channels.front()[0])) +
+                             " with " + std::to_string(request.channels.size()) +
+                             " channels at ratio " + std::to_string(static_cast<double>(ratio)) +
+                             (relaxed != 0 ? ", relaxed" : ""));
+                EXPECT_EQ(answer, expected);
+                EXPECT_EQ(counter.Met(), met);
+                if (answer.prescaler == 0 && relaxed != 0) {
+                    EXPECT_EQ(counter.Solved(), met);
+                }
+                solved += answer.prescaler != 0 && relaxed == 0 ? 1 : 0;
+            }
         }
     }
     // The table holds both kinds of answer.
