@@ -425,32 +425,36 @@ bool TCounterSolver::TryPlainValue(std::int64_t v, bool last, TChannelMask mayMe
 }
 
 bool TCounterSolver::SolveGeneral() {
+    // Read once: the tries below change none of these, and the compiler cannot know.
     const std::vector<TPrescalerRange>& ranges = m_counter.PrescalerRanges();
+    const TPrescalerRange* const end = ranges.data() + ranges.size();
+    const bool allPlain = m_allPlain;
+    const double first = m_firstReachable;
+    const double lastReachable = m_lastReachable;
     // The last value may still quiet channels met earlier, so it is solved whatever it meets.
     const bool relaxedLast = m_counter.RelaxedAcceptance != 0;
-    for (std::size_t r = 0; r < ranges.size(); ++r) {
-        const TPrescalerRange range = ranges[r];
-        const bool lastRange = r + 1 == ranges.size();
+    for (const TPrescalerRange* range = ranges.data(); range != end; ++range) {
+        const bool lastRange = range + 1 == end;
         // A range of values that all fail this way is left out at once; its values still count.
-        if (m_allPlain && !(lastRange && relaxedLast) &&
-            (static_cast<double>(range.High) < m_firstReachable ||
-             static_cast<double>(range.Low) > m_lastReachable)) {
-            m_budget.Count(range);
+        if (allPlain && !(lastRange && relaxedLast) &&
+            (static_cast<double>(range->High) < first ||
+             static_cast<double>(range->Low) > lastReachable)) {
+            m_budget.Count(*range);
             continue;
         }
-        for (std::int64_t v = range.Low; v <= range.High; ++v) {
-            const bool last = lastRange && v == range.High;
+        for (std::int64_t v = range->Low; v <= range->High; ++v) {
+            const bool last = lastRange && v == range->High;
             // A value left out walks nothing, so the walk is rewound only before a try.
             m_budget.Count();
             TChannelMask mayMeet = ~TChannelMask{0};
-            if (m_allPlain && !(last && relaxedLast)) {
+            if (allPlain && !(last && relaxedLast)) {
                 const auto value = static_cast<double>(v);
-                mayMeet = value >= m_firstReachable && value <= m_lastReachable ? MayMeetAt(v) : 0;
+                mayMeet = value >= first && value <= lastReachable ? MayMeetAt(v) : 0;
             }
             bool met = false;
             if (mayMeet != 0) {
                 m_budget.Rewind();
-                met = m_allPlain ? TryPlainValue(v, last, mayMeet) : TryValue(v, last);
+                met = allPlain ? TryPlainValue(v, last, mayMeet) : TryValue(v, last);
             }
             if (met) {
                 return Finish(v);
