@@ -20,8 +20,10 @@ struct TSolverArgs {
     TExtended Frequency = 0;
     // The length of one count of the channel's counter in periods of the source clock.
     TExtended Ratio = 1;
-    // The counter's prescaler at this candidate, a whole number.
+    // The counter's prescaler at this candidate, a whole number, and the same truncated to an
+    // integer as the solution records it.
     TExtended Prescaler = 1;
+    std::int64_t WholePrescaler = 1;
 };
 
 [[nodiscard]] inline bool HasWidthBit(const TCCFDevice& channel) {
@@ -56,21 +58,24 @@ struct TSolverArgs {
 // A compare channel whose solve at a count length does nothing but record the period
 // requirements it meets there: used, owned, period mode, no sharing, no required prescaler, a
 // count width without a cascade, 1 to 16 requirements. Its requirements stay in the channel.
+// The members are left uninitialised until PlainCompareOf fills them: a counter keeps room for
+// sixteen of these at every solve, and setting them up would touch each of them.
 struct TPlainCompare {
-    const TTimingRequirementPlace* Places = nullptr;
-    int Count = 0;
-    std::int64_t MinCount = 0;
-    std::int64_t MaxCount = 1;
-    bool UseDivider = false;
+    const TTimingRequirementPlace* Places;
+    int Count;
+    std::int64_t MinCount;
+    std::int64_t MaxCount;
+    bool UseDivider;
     // Wanted, Low and High of requirements 1 to Count in double precision, for a quick first
-    // test; left uninitialised beyond them, as a solve sets up thousands of these.
+    // test.
     std::array<std::array<double, 3>, MaxSolvedRequirements> Coarse;
 };
 // Fills plain and answers true for such a channel.
 [[nodiscard]] bool PlainCompareOf(const TCCFDevice& channel, TPlainCompare& plain);
 
-// Solves such a channel as SolveCandidate does, without asking again what PlainCompareOf asked.
-bool SolvePlainCompare(TCCFDevice& channel, const TPlainCompare& plain, const TSolverArgs& args);
+// Solves such a channel as SolveCandidate does (which for it always succeeds), without asking
+// again what PlainCompareOf asked.
+void SolvePlainCompare(TCCFDevice& channel, const TPlainCompare& plain, const TSolverArgs& args);
 
 // The requirement is surely not met at this count length, by a test in double precision with
 // margins far above its rounding; false whenever the test cannot tell (a count near a tie
@@ -86,6 +91,11 @@ bool SolvePlainCompare(TCCFDevice& channel, const TPlainCompare& plain, const TS
     const auto maxCount = static_cast<double>(plain.MaxCount);
     // Below the lower bound with every count, the test that spares most values, and no division.
     if (!plain.UseDivider && ratio > 0.0 && maxCount * ratio < low - ValueMargin * std::fabs(low)) {
+        return true;
+    }
+    // Above the upper bound with every count: a count of one or more reaches at least one step,
+    // and a count of 0 reaches 0, below a positive lower bound.
+    if (!plain.UseDivider && low > 0.0 && ratio > high + ValueMargin * std::fabs(high)) {
         return true;
     }
     const double q = wanted / ratio;
@@ -113,17 +123,6 @@ bool SolvePlainCompare(TCCFDevice& channel, const TPlainCompare& plain, const TS
     }
     const double margin = ValueMargin * std::fabs(value);
     return value < low - margin || value > high + margin;
-}
-
-// A solve of the channel at this count length may record a requirement: false only when each
-// of them is surely not met there.
-[[nodiscard]] inline bool MayMeetAny(const TPlainCompare& plain, double ratio) {
-    for (int i = 0; i < plain.Count; ++i) {
-        if (!SurelyUnmet(plain, plain.Coarse[static_cast<std::size_t>(i)], ratio)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 [[nodiscard]] TTimerDevice* CounterOf(const TCCFDevice& channel);

@@ -62,7 +62,7 @@ public:
 
     bool Solve();
     // The plain compare path of Solve for a channel PlainCompareOf describes.
-    bool SolvePlain(const TPlainCompare& plain);
+    void SolvePlain(const TPlainCompare& plain);
 
 private:
     int Count() const { return std::min<int>(m_req.RequirementCount, TimingRequirementPlaces); }
@@ -93,7 +93,7 @@ void TChannelSolver::Record(int i, std::int64_t count, std::int64_t divider, TEx
     place.Satisfied = true;
     m_c.ItemSolved[static_cast<std::size_t>(i - 1)] = true;
     m_c.CounterPassSolved[static_cast<std::size_t>(i - 1)] = true;
-    place.Prescaler = TruncatedCount(m_args.Prescaler);
+    place.Prescaler = m_args.WholePrescaler;
     place.Count = count;
     place.Divider = divider;
     place.Achieved = value;
@@ -369,13 +369,12 @@ bool TChannelSolver::SolveWithoutWidth() {
     return true;
 }
 
-bool TChannelSolver::SolvePlain(const TPlainCompare& plain) {
+void TChannelSolver::SolvePlain(const TPlainCompare& plain) {
     m_minCount = plain.MinCount;
     m_maxCount = plain.MaxCount;
     for (int i = 1; i <= plain.Count; ++i) {
         ComparePlain(i);
     }
-    return true;
 }
 
 bool TChannelSolver::Solve() {
@@ -497,8 +496,8 @@ bool PlainCompareOf(const TCCFDevice& channel, TPlainCompare& plain) {
     return true;
 }
 
-bool SolvePlainCompare(TCCFDevice& channel, const TPlainCompare& plain, const TSolverArgs& args) {
-    return TChannelSolver(channel, args).SolvePlain(plain);
+void SolvePlainCompare(TCCFDevice& channel, const TPlainCompare& plain, const TSolverArgs& args) {
+    TChannelSolver(channel, args).SolvePlain(plain);
 }
 
 bool TCCFDevice::SolveCandidate(const TSolverArgs& args) {
@@ -512,7 +511,7 @@ bool TCCFDevice::SolveCandidate(const TSolverArgs& args) {
 
 bool TCCFDevice::SolveTiming(TDevHierarchy* caller, TExtended frequency, TExtended ratio,
                              TExtended prescaler) {
-    return SolveCandidate({caller, frequency, ratio, prescaler});
+    return SolveCandidate({caller, frequency, ratio, prescaler, TruncatedCount(prescaler)});
 }
 
 } // namespace ds

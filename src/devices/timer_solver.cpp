@@ -26,6 +26,9 @@ constexpr std::size_t MaxSharedPrescalers = 16;
 constexpr std::size_t MaxPlainChannels = 16;
 
 using TChannels = std::vector<TCCFDevice*>;
+// One bit per plain channel, in the order of the channel lists.
+using TChannelMask = std::uint32_t;
+static_assert(MaxPlainChannels <= 32, "a mask bit for each plain channel");
 
 TChannels ChannelsOf(const std::vector<TDevHierarchy*>& list) {
     TChannels channels;
@@ -119,7 +122,8 @@ private:
 class TCounterSolver {
 public:
     TCounterSolver(TTimerDevice& counter, TExtended frequency, TExtended ratio)
-        : m_counter(counter), m_args{&counter, frequency, 1, 1}, m_ratio(ratio), m_budget(counter),
+        : m_counter(counter), m_args{&counter, frequency, 1, 1, 1}, m_ratio(ratio),
+          m_coarseRatio(static_cast<double>(ratio)), m_budget(counter),
           m_channels(counter.SolverChannels()) {}
 
     bool Solve();
@@ -129,6 +133,7 @@ private:
     const TSolverArgs& ArgsAt(std::int64_t v) {
         m_args.Ratio = m_ratio * static_cast<TExtended>(v);
         m_args.Prescaler = static_cast<TExtended>(v);
+        m_args.WholePrescaler = v;
         return m_args;
     }
     bool SolveAt(TCCFDevice& c, std::int64_t v) { return c.SolveCandidate(ArgsAt(v)); }
@@ -137,28 +142,38 @@ private:
     void ResetChannels();
     void Prepare();
     void PreparePlain();
-    bool MayMeetAt(std::int64_t v) const;
+    [[nodiscard]] TChannelMask MayMeetAt(std::int64_t v) const;
     static bool IsEarly(const TCounterChannel& c);
     static bool IsLate(const TCounterChannel& c);
     bool Finish(std::int64_t v);
     std::optional<bool> SolveSpecial(const TCounterChannel& channel);
     bool SolveGeneral();
     bool TryValue(std::int64_t v, bool last);
+    bool TryPlainValue(std::int64_t v, bool last, TChannelMask mayMeet);
+    void QuietIfRelaxed(TCCFDevice& c, bool last);
+    bool Settle(bool ok);
     void ReplicateSharedPrescalers();
 
     TTimerDevice& m_counter;
     TSolverArgs m_args;
     TExtended m_ratio;
+    // The ratio in double precision for the quick tests, whose margins lie far above its
+    // rounding.
+    double m_coarseRatio;
     TStepBudget m_budget;
     const TCounterChannels& m_channels;
     int m_periodChannels = 0;
     bool m_singleOwner = true;
+    // A failed value leaves the channels' partial solutions for the next one.
+    bool m_keepPartial = false;
     // Every channel's plain compare request, when every channel has one (m_plainCount channels).
     std::array<TPlainCompare, MaxPlainChannels> m_plain;
     std::size_t m_plainCount = 0;
     bool m_allPlain = false;
-    // Below this prescaler value every count of every plain channel ends below its lower bound.
+    // Below the first of these prescaler values every count of every plain channel ends below
+    // its lower bound, above the second every count ends outside its bounds.
     double m_firstReachable = 0;
+    double m_lastReachable = 0;
 };
 
 void TCounterSolver::ResetChannels() {
@@ -181,13 +196,12 @@ bool TCounterSolver::IsEarly(const TCounterChannel& c) {
 }
 
 void TCounterSolver::Prepare() {
-    // The copies an earlier solve left are solutions, not requirements.
+    // Each step touches its own channel only, so one pass does them all. The copies an earlier
+    // solve left are solutions, not requirements.
     for (const TCounterChannel& c : All()) {
         c.Device->WithdrawSharedCopies();
-    }
-    ResetChannels();
-    for (const TCounterChannel& c : All()) {
         if (c.Device->Request.SharingMode != SharingFed) {
+            c.Device->ResetTiming();
             c.Device->ClearCounterPass();
         }
     }
@@ -214,6 +228,7 @@ void TCounterSolver::Prepare() {
         }
         bean = found;
     }
+    m_keepPartial = m_singleOwner && m_periodChannels <= 1;
     PreparePlain();
 }
 
@@ -228,35 +243,47 @@ void TCounterSolver::PreparePlain() {
                      PlainCompareOf(*c.Device, m_plain[m_plainCount]);
         m_plainCount += m_allPlain ? 1 : 0;
     }
-    // The full range reaches the lower bound Low from the value Low / (range × ratio) on; the
-    // margin lies far above the rounding of that quotient in double precision.
+    // The full range reaches the lower bound Low from the value Low / (range × ratio) on, and
+    // one step passes the upper bound High from the value High / ratio on, where a count of one
+    // or more ends above High and a count of 0 below a positive Low. The margins lie far above
+    // the rounding of those quotients in double precision.
     constexpr double Margin = 1e-9;
-    const auto ratio = static_cast<double>(m_ratio);
-    m_firstReachable = std::numeric_limits<double>::infinity();
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    const double ratio = m_coarseRatio;
+    m_firstReachable = Infinity;
+    m_lastReachable = m_allPlain ? 0.0 : Infinity;
     for (std::size_t k = 0; k < m_plainCount && m_allPlain; ++k) {
         const TPlainCompare& plain = m_plain[k];
-        for (int i = 0; i < plain.Count; ++i) {
-            const double low = plain.Coarse[static_cast<std::size_t>(i)][1];
-            const double first = plain.UseDivider || !(low > 0 && ratio > 0)
-                                     ? 0.0
-                                     : low / (static_cast<double>(plain.MaxCount) * ratio);
-            m_firstReachable = std::min(m_firstReachable, first * (1 - Margin));
+        for (std::size_t i = 0; i < static_cast<std::size_t>(plain.Count); ++i) {
+            const auto [wanted, low, high] = plain.Coarse[i];
+            const bool bounded = !plain.UseDivider && low > 0 && ratio > 0;
+            const double first =
+                bounded ? low / (static_cast<double>(plain.MaxCount) * ratio) * (1 - Margin) : 0.0;
+            const double last = bounded ? high / ratio * (1 + Margin) : Infinity;
+            m_firstReachable = std::min(m_firstReachable, first);
+            m_lastReachable = std::max(m_lastReachable, std::isnan(last) ? Infinity : last);
         }
     }
 }
 
-// Some channel meets one of its requirements at v. When none does, the value fails with nothing
-// left behind: the channels start the search unmarked and are reset after each failed value
-// (or, with the partial solutions kept, have none that the value would complete), so the value
-// need not be solved at all.
-bool TCounterSolver::MayMeetAt(std::int64_t v) const {
-    const auto ratio = static_cast<double>(m_ratio * static_cast<TExtended>(v));
+// The plain channels that may meet one of their requirements at v. When none may, the value
+// fails with nothing left behind: the channels start the search unmarked and are reset after each
+// failed value (or, with the partial solutions kept, have none that the value would complete),
+// so the value need not be solved at all. A channel that surely meets none records nothing at
+// v either, so its solve there is left out.
+TChannelMask TCounterSolver::MayMeetAt(std::int64_t v) const {
+    const double ratio = m_coarseRatio * static_cast<double>(v);
+    TChannelMask mask = 0;
     for (std::size_t k = 0; k < m_plainCount; ++k) {
-        if (MayMeetAny(m_plain[k], ratio)) {
-            return true;
+        const TPlainCompare& plain = m_plain[k];
+        for (std::size_t i = 0; i < static_cast<std::size_t>(plain.Count); ++i) {
+            if (!SurelyUnmet(plain, plain.Coarse[i], ratio)) {
+                mask |= TChannelMask{1} << k;
+                break;
+            }
         }
     }
-    return false;
+    return mask;
 }
 
 bool TCounterSolver::Finish(std::int64_t v) {
@@ -321,29 +348,20 @@ bool TCounterSolver::TryValue(std::int64_t v, bool last) {
             }
         }
     }
-    std::size_t plain = 0;
     for (const auto* list : {&m_channels.Compare, &m_channels.FreeRun}) {
         for (const TCounterChannel& c : *list) {
             if (IsSkipped(*c.Device) || !IsLate(c)) {
                 continue;
             }
-            // Every channel is plain only when each is a compare channel listed once, so the
-            // plain descriptions come in this pass's order.
-            const bool solved = m_allPlain ? SolvePlainCompare(*c.Device, m_plain[plain++], args)
-                                           : c.Device->SolveCandidate(args);
-            if (!solved) {
+            if (!c.Device->SolveCandidate(args)) {
                 ok = false;
             } else if (c.Device->IsTimingComplete()) {
                 c.Device->SetSolved(true);
             }
         }
     }
-    const bool keepPartial = m_singleOwner && m_periodChannels <= 1;
     if (!ok) {
-        if (!keepPartial) {
-            ResetChannels();
-        }
-        return false;
+        return Settle(false);
     }
     for (const TCounterChannel& entry : All()) {
         TCCFDevice* c = entry.Device;
@@ -355,36 +373,90 @@ bool TCounterSolver::TryValue(std::int64_t v, bool last) {
             continue;
         }
         ok = false;
-        // Relaxed acceptance: a channel whose requirements were each met at some value of the
-        // pass no longer reports, though the counter still fails.
-        if (!keepPartial && last && m_counter.RelaxedAcceptance != 0 &&
-            c->IsCounterPassComplete()) {
-            c->SetSolved(true);
-        }
+        QuietIfRelaxed(*c, last);
     }
+    return Settle(ok);
+}
+
+// Relaxed acceptance: a channel whose requirements were each met at some value of the pass no
+// longer reports, though the counter still fails.
+void TCounterSolver::QuietIfRelaxed(TCCFDevice& c, bool last) {
+    if (!m_keepPartial && last && m_counter.RelaxedAcceptance != 0 && c.IsCounterPassComplete()) {
+        c.SetSolved(true);
+    }
+}
+
+// The end of a value's try: a failed value leaves no partial solution behind unless they are
+// kept; a value that suits every channel gives the other channels their counts.
+bool TCounterSolver::Settle(bool ok) {
     if (!ok) {
-        if (!keepPartial) {
+        if (!m_keepPartial) {
             ResetChannels();
         }
         return false;
     }
-    if (keepPartial) {
+    if (m_keepPartial) {
         ReplicateSharedPrescalers();
     }
     return true;
 }
 
+// TryValue for a counter whose channels are all plain, in one pass: a plain solve always
+// succeeds and touches its own channel only, and a plain channel is complete when each of its
+// requirements is marked. Only the channels in mayMeet can record anything at v.
+bool TCounterSolver::TryPlainValue(std::int64_t v, bool last, TChannelMask mayMeet) {
+    const TSolverArgs& args = ArgsAt(v);
+    bool ok = true;
+    for (std::size_t k = 0; k < m_plainCount; ++k) {
+        TCCFDevice& c = *All()[k].Device;
+        const TPlainCompare& plain = m_plain[k];
+        if ((mayMeet >> k & 1) != 0) {
+            SolvePlainCompare(c, plain, args);
+        }
+        if (std::all_of(plain.Places, plain.Places + plain.Count,
+                        [](const TTimingRequirementPlace& place) { return place.Satisfied; })) {
+            c.SetSolved(true);
+            continue;
+        }
+        ok = false;
+        QuietIfRelaxed(c, last);
+    }
+    return Settle(ok);
+}
+
 bool TCounterSolver::SolveGeneral() {
+    // Read once: the tries below change none of these, and the compiler cannot know.
     const std::vector<TPrescalerRange>& ranges = m_counter.PrescalerRanges();
+    const TPrescalerRange* const end = ranges.data() + ranges.size();
+    const bool allPlain = m_allPlain;
+    const double first = m_firstReachable;
+    const double lastReachable = m_lastReachable;
     // The last value may still quiet channels met earlier, so it is solved whatever it meets.
     const bool relaxedLast = m_counter.RelaxedAcceptance != 0;
-    for (std::size_t r = 0; r < ranges.size(); ++r) {
-        for (std::int64_t v = ranges[r].Low; v <= ranges[r].High; ++v) {
-            m_budget.Spend();
-            const bool last = r + 1 == ranges.size() && v == ranges[r].High;
-            const bool solve = !m_allPlain || (last && relaxedLast) ||
-                               (static_cast<double>(v) >= m_firstReachable && MayMeetAt(v));
-            if (solve && TryValue(v, last)) {
+    for (const TPrescalerRange* range = ranges.data(); range != end; ++range) {
+        const bool lastRange = range + 1 == end;
+        // A range of values that all fail this way is left out at once; its values still count.
+        if (allPlain && !(lastRange && relaxedLast) &&
+            (static_cast<double>(range->High) < first ||
+             static_cast<double>(range->Low) > lastReachable)) {
+            m_budget.Count(*range);
+            continue;
+        }
+        for (std::int64_t v = range->Low; v <= range->High; ++v) {
+            const bool last = lastRange && v == range->High;
+            // A value left out walks nothing, so the walk is rewound only before a try.
+            m_budget.Count();
+            TChannelMask mayMeet = ~TChannelMask{0};
+            if (allPlain && !(last && relaxedLast)) {
+                const auto value = static_cast<double>(v);
+                mayMeet = value >= first && value <= lastReachable ? MayMeetAt(v) : 0;
+            }
+            bool met = false;
+            if (mayMeet != 0) {
+                m_budget.Rewind();
+                met = allPlain ? TryPlainValue(v, last, mayMeet) : TryValue(v, last);
+            }
+            if (met) {
                 return Finish(v);
             }
             if (v == CountSaturation) {
@@ -398,7 +470,18 @@ bool TCounterSolver::SolveGeneral() {
 // The channels besides the late ones are solved again at each prescaler value the late channels
 // settled on, one requirement place per value, so every value has its counts.
 void TCounterSolver::ReplicateSharedPrescalers() {
-    std::vector<std::int64_t> shared;
+    const auto takesCopies = [](const TCounterChannel& entry) {
+        const TCCFDevice& c = *entry.Device;
+        return !IsSkipped(c) && !IsLate(entry) &&
+               !(entry.InCapture && (c.RequestedParts & CcfCapturePart) == 0) &&
+               c.Request.RequirementCount != 0;
+    };
+    // Most counters have no channel besides the late ones; they need no list of values.
+    if (std::none_of(All().begin(), All().end(), takesCopies)) {
+        return;
+    }
+    std::array<std::int64_t, MaxSharedPrescalers> shared{};
+    std::size_t sharedCount = 0;
     for (const auto* list : {&m_channels.Compare, &m_channels.FreeRun}) {
         for (const TCounterChannel& c : *list) {
             if (IsSkipped(*c.Device) || !IsLate(c)) {
@@ -408,29 +491,27 @@ void TCounterSolver::ReplicateSharedPrescalers() {
             for (int i = 1; i <= std::min<int>(request.RequirementCount, TimingRequirementPlaces);
                  ++i) {
                 const std::int64_t p = request.At(i).Prescaler;
-                if (shared.size() < MaxSharedPrescalers &&
-                    std::find(shared.begin(), shared.end(), p) == shared.end()) {
-                    shared.push_back(p);
+                const auto known = shared.begin() + static_cast<std::ptrdiff_t>(sharedCount);
+                if (sharedCount < shared.size() && std::find(shared.begin(), known, p) == known) {
+                    shared[sharedCount++] = p;
                 }
             }
         }
     }
-    if (shared.empty()) {
+    if (sharedCount == 0) {
         return;
     }
     for (const TCounterChannel& entry : All()) {
-        TCCFDevice* c = entry.Device;
-        if (IsSkipped(*c) || IsLate(entry) ||
-            (entry.InCapture && (c->RequestedParts & CcfCapturePart) == 0) ||
-            c->Request.RequirementCount == 0) {
+        if (!takesCopies(entry)) {
             continue;
         }
+        TCCFDevice* c = entry.Device;
         // The copies follow the request's own places (one for a capture, the three of a compare
         // or free-run interval) and are counted with them; each solve but the last leaves one.
         std::vector<TTimingRequirementPlace> copies;
-        for (std::size_t k = 0; k < shared.size(); ++k) {
+        for (std::size_t k = 0; k < sharedCount; ++k) {
             (void)SolveAt(*c, shared[k]);
-            if (k + 1 < shared.size()) {
+            if (k + 1 < sharedCount) {
                 copies.push_back(c->Request.At(1));
             }
         }

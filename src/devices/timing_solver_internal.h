@@ -79,15 +79,38 @@ public:
     explicit TStepBudget(const TDevHierarchy& device)
         : m_device(device), m_walkMark(TDevHierarchy::WalkStepMark()) {}
     void Spend() {
+        Count();
+        Rewind();
+    }
+    // The two halves of Spend, for a search that leaves values out without walking the graph:
+    // each value counts, and the walk goes back to the mark before a value is solved.
+    void Count() {
         if (++m_steps > MaxPrescalerSteps) {
-            throw std::runtime_error("Timing of device [" + std::to_string(m_device.Group()) + "," +
-                                     std::to_string(m_device.Index()) + "] needs more than " +
-                                     std::to_string(MaxPrescalerSteps) + " prescaler values");
+            Exceeded();
         }
-        TDevHierarchy::RewindWalkSteps(m_walkMark);
+    }
+    void Rewind() noexcept { TDevHierarchy::RewindWalkSteps(m_walkMark); }
+    // Counts the values of a whole range at once (none when it is empty).
+    void Count(const TPrescalerRange& range) {
+        if (range.High < range.Low) {
+            return;
+        }
+        // One less than the values, which may not fit 64 bits.
+        const std::uint64_t more =
+            static_cast<std::uint64_t>(range.High) - static_cast<std::uint64_t>(range.Low);
+        if (more >= static_cast<std::uint64_t>(MaxPrescalerSteps - m_steps)) {
+            Exceeded();
+        }
+        m_steps += static_cast<std::int64_t>(more) + 1;
     }
 
 private:
+    [[noreturn]] void Exceeded() const {
+        throw std::runtime_error("Timing of device [" + std::to_string(m_device.Group()) + "," +
+                                 std::to_string(m_device.Index()) + "] needs more than " +
+                                 std::to_string(MaxPrescalerSteps) + " prescaler values");
+    }
+
     const TDevHierarchy& m_device;
     std::uint32_t m_walkMark;
     std::int64_t m_steps = 0;

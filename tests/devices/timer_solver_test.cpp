@@ -9,7 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -329,10 +332,18 @@ namespace ds {
 namespace {
 
 // Besides the answer, what a failure reports: which channels were met at some value on the way,
-// and with relaxed acceptance which of them are quieted.
+// and with relaxed acceptance which of them are quieted. Besides the table, requests at the edges
+// of what the search leaves out: a count of one landing on the upper bound at the largest
+// prescaler, alone and beside a channel met almost everywhere, and the full count landing on
+// the lower bound.
 TEST(TimerSolver, AgreesWithTheExhaustiveSearch) {
+    std::vector<test::TTableRequest> requests = test::TimerSearchTable();
+    const std::array<long double, 3> upperEdge = {1500, 1000, 1024};
+    requests.push_back({{upperEdge}});
+    requests.push_back({{{1000, 0.5L, 1e9L}, upperEdge}});
+    requests.push_back({{{1e11L, 1024L * 65536, 1e12L}}});
     int solved = 0;
-    for (const test::TTableRequest& request : test::TimerSearchTable()) {
+    for (const test::TTableRequest& request : requests) {
         for (const long double ratio : test::TableSpeedRatios) {
             const test::TTableAnswer expected = test::ExhaustiveSearch(request, ratio);
             const std::vector<bool> met = test::MetOnTheWay(request, ratio, expected.prescaler);
@@ -353,9 +364,53 @@ TEST(TimerSolver, AgreesWithTheExhaustiveSearch) {
             }
         }
     }
-    // The table holds both kinds of answer.
+    // The table holds both kinds of answer, and the edges are met where they lie.
     EXPECT_GT(solved, 0);
-    EXPECT_LT(solved, static_cast<int>(test::TimerSearchTable().size() * 3));
+    EXPECT_LT(solved, static_cast<int>(requests.size() * 3));
+    for (const std::size_t edge : {requests.size() - 3, requests.size() - 2}) {
+        EXPECT_EQ(test::ExhaustiveSearch(requests[edge], 1).prescaler, 1024);
+    }
+    EXPECT_EQ(test::ExhaustiveSearch(requests.back(), 1).prescaler, 1024);
+}
+
+// Ranges of values the search leaves out at once still count against its budget, as each of their
+// values would.
+TEST(TimerSolver, ValuesLeftOutCountAgainstTheBudget) {
+    constexpr std::int64_t Budget = 16777216;
+    const std::vector<std::pair<std::vector<TPrescalerRange>, bool>> rows = {
+        {{{1, Budget}}, false},
+        {{{1, Budget + 1}}, true},
+        {{{1, 10000000}, {20000000, 26777217}}, true},
+        {{{0, std::numeric_limits<std::int64_t>::max()}}, true},
+    };
+    for (const auto& [ranges, exceeds] : rows) {
+        TTimingRig rig;
+        for (const TPrescalerRange& range : ranges) {
+            rig.counter.AddPrescalerRange(range);
+        }
+        TCCFDevice ch;
+        rig.counter.AddCompareChannel(&ch);
+        rig.Prepare(ch, CcfComparePart, {FeatTIMER, FeatBITS16}, 1);
+        // Beyond every count at every value of the ranges.
+        TTimingRig::Require(ch, 2, {{1e30L, 1e30L, 1e30L}});
+        SCOPED_TRACE(std::to_string(ranges.back().High));
+        if (exceeds) {
+            EXPECT_THROW(
+                {
+                    try {
+                        (void)rig.counter.SolveTiming(nullptr, 1e6, 1, 1);
+                    } catch (const std::runtime_error& e) {
+                        EXPECT_NE(std::string(e.what()).find("needs more than 16777216 prescaler "
+                                                             "values"),
+                                  std::string::npos);
+                        throw;
+                    }
+                },
+                std::runtime_error);
+        } else {
+            EXPECT_FALSE(rig.counter.SolveTiming(nullptr, 1e6, 1, 1));
+        }
+    }
 }
 
 } // namespace
