@@ -31,7 +31,7 @@ fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DDS_SANITIZE=ON -DDS_FUZZ=ON >/dev/null
-cmake --build "$build" -j"${DS_JOBS:-$(nproc)}" --target "${targets[@]/%/_fuzz}"
+cmake --build "$build" -j"${DS_JOBS:-$(nproc)}" --target ds_fuzz
 
 findings="$build/campaign/findings"
 mkdir -p "$findings"
@@ -42,7 +42,7 @@ for target in "${targets[@]}"; do
   # libFuzzer takes a positive 32-bit seed.
   run_seed=${seed:-$(( $(od -An -N4 -tu4 /dev/urandom) % 2147483646 + 1 ))}
   echo "=== $target: seed $run_seed, $seconds s"
-  if ! "$build/tests/${target}_fuzz" -seed="$run_seed" -max_total_time="$seconds" \
+  if ! "$build/tests/ds_fuzz" --target="$target" -seed="$run_seed" -max_total_time="$seconds" \
       -max_len=65536 -rss_limit_mb=4096 -timeout=10 -artifact_prefix="$findings/$target-" \
       "$corpus" "$root/tests/fixtures/fuzz/$target"; then
     failed+=("$target (seed $run_seed)")
