@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Times the program's start up to the sample project shown against a minimal Qt Widgets program
 showing one window (minimal_window), both started the same way: on Qt's offscreen platform, each
-printing "shown" once the events of its first showing are handled, which ends the timing; the
-process is then ended. The two programs alternate, one warm-up start each first; prints the
+printing "shown" once its window's first frame is painted (the program: and its start's work,
+the sample project's loading, is done), which ends the timing; the process is then ended. The two programs alternate, one warm-up start each first; prints the
 median and minimum of each and their ratio.
     start_time.py PROGRAM MINIMAL_WINDOW DATA_FOLDER [ROUNDS]
 DATA_FOLDER is the source's data/ tree: the sample project is copied into a temporary user data

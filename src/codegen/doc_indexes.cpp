@@ -125,8 +125,9 @@ void RunPageTemplate(TMacroProcessor& mp, std::string_view name, TTextLines& out
 
 // Pages go below the user data root: the installation is read only.
 void WritePage(const TTextLines& lines, std::string_view relative) {
-    // A failed write has asked the user already; the other pages are written all the same.
-    (void)SaveStringsAsking(lines, ResolveUnderRoot(DataFiles().UserRoot(), relative));
+    // A failed write has asked the user already; the other pages are written all the same. A
+    // page that holds the text already (the usual case at a start) is left alone.
+    (void)SaveStringsIfChanged(lines, ResolveUnderRoot(DataFiles().UserRoot(), relative));
 }
 
 // Runs the template into a fresh output and writes the page.

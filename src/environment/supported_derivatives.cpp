@@ -106,9 +106,15 @@ void WriteSupportedDerivatives(TKS_Sts* /*sts*/) {
     }
     const TSupportedDerivatives files =
         BuildSupportedDerivatives(ExtractDerivativesUserLines(previous));
-    // Only other tools read the index: a failed write is no reason to stop the user.
-    (void)SaveTextWithRetry(files.cfg, cfgPath, true, false);
-    (void)SaveTextWithRetry(files.xml, JoinPath(UserDataRoot(), XmlName), true, false);
+    // Only other tools read the index: a failed write is no reason to stop the user. Every start
+    // writes it, mostly unchanged: a file that holds the text already is left alone.
+    const auto write = [](const std::string& text, const std::string& path) {
+        if (!FileHoldsText(path, text)) {
+            (void)SaveTextWithRetry(text, path, true, false);
+        }
+    };
+    write(files.cfg, cfgPath);
+    write(files.xml, JoinPath(UserDataRoot(), XmlName));
 }
 
 } // namespace ds

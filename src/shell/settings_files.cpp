@@ -95,8 +95,8 @@ TLines BuildEnvironmentFile(const TProgramOptions& options,
 
 bool WriteEnvironmentFile(const TProgramOptions& options, const TEnvironmentFileContext& context) {
     try {
-        return SaveStringsAsking(BuildEnvironmentFile(options, context),
-                                 UserFilePath(EnvironmentFileName));
+        return SaveStringsIfChanged(BuildEnvironmentFile(options, context),
+                                    UserFilePath(EnvironmentFileName));
     } catch (const std::exception&) {
         // A settings file that cannot be written must not stop the program from closing; the
         // user was asked already when the save kept failing.

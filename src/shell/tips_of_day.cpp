@@ -178,7 +178,11 @@ void TTipsOfDay::WriteStatistics() const {
         }
     }
     lines.emplace_back("</tips_statistics>");
-    (void)SaveStringsAsking(lines, JoinPath(m_files.UserRoot(), "Config/KS/tips_statistics.xml"));
+    // Written at every start while the splash is up, so it is not flushed: it is still replaced
+    // whole, and a power loss at worst shows a tip once more.
+    (void)SaveTextWithRetry(JoinLines(lines),
+                            JoinPath(m_files.UserRoot(), "Config/KS/tips_statistics.xml"), false,
+                            true, TDurability::Unflushed);
 }
 
 std::string TTipsOfDay::GetTipOfTheDay() {

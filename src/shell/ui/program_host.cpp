@@ -18,6 +18,45 @@
 
 namespace ds {
 
+namespace {
+
+// Prints "shown" for scripts/start_time.sh once the start's work is done and the window's first
+// frame is painted, whichever comes last.
+class TShownReporter final : public QObject {
+public:
+    explicit TShownReporter(QWidget& window) : QObject(&window) { window.installEventFilter(this); }
+
+    void StartDone() {
+        m_started = true;
+        ReportWhenReady();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            // After this paint is done and flushed.
+            QTimer::singleShot(0, this, [this] { ReportWhenReady(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void ReportWhenReady() {
+        if (m_started && m_painted && !m_reported) {
+            m_reported = true;
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+        }
+    }
+
+    bool m_started = false;
+    bool m_painted = false;
+    bool m_reported = false;
+};
+
+} // namespace
+
 TProgramHost::TProgramHost(std::vector<std::string> parameters, const TDataRootInputs& roots,
                            TErrorWindowMaker makeErrorWindow, TProjectPanelMaker makeProjectPanel)
     : m_parameters(std::move(parameters)), m_services(TModelStartInputs{roots}),
@@ -60,14 +99,12 @@ void TProgramHost::CreateInitialProject() {
 }
 
 void TProgramHost::RunEventLoop() {
+    TShownReporter* shown = m_reportShown ? new TShownReporter(*m_mainPanel) : nullptr;
     m_mainPanel->show();
-    QTimer::singleShot(0, m_mainPanel.get(), [this] {
+    QTimer::singleShot(0, m_mainPanel.get(), [this, shown] {
         m_mainPanel->FirstActivation();
-        if (m_reportShown) {
-            QTimer::singleShot(0, m_mainPanel.get(), [] {
-                std::fputs("shown\n", stdout);
-                std::fflush(stdout);
-            });
+        if (shown != nullptr) {
+            shown->StartDone();
         }
     });
     m_loopRunning = true;

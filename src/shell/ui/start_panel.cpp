@@ -13,8 +13,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace ds {
 
@@ -107,7 +109,6 @@ void TStartPanel::ShowSplash() {
     CentreOnScreen();
     show();
     m_presenter.Activate(false);
-    repaint();
 }
 
 bool TStartPanel::KeepTip() {
@@ -158,8 +159,24 @@ void TStartPanel::CentreOnScreen() {
 }
 
 void TStartPanel::SetSplashProgress(int position) {
+    const QScreen* shown = screen();
+    const qreal rate = shown != nullptr ? shown->refreshRate() : 0;
+    const auto frameMs = static_cast<qint64>(rate >= 1 ? 1000 / rate : 16);
+    if (m_progressPainted.isValid() && !m_progressPainted.hasExpired(frameMs)) {
+        if (m_progressPending < 0) {
+            QTimer::singleShot(0, this, [this] {
+                if (m_progressPending >= 0) {
+                    m_progress->setValue(std::exchange(m_progressPending, -1));
+                }
+            });
+        }
+        m_progressPending = position;
+        return;
+    }
+    m_progressPending = -1;
+    // The bar repaints itself when the step shows.
     m_progress->setValue(position);
-    m_progress->repaint();
+    m_progressPainted.start();
 }
 
 bool TStartPanel::LoadPicture(const std::string& file, int& pictureWidth, int& pictureHeight) {

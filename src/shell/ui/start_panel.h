@@ -6,6 +6,7 @@
 #include "shell/start_panel.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <memory>
 
@@ -29,6 +30,9 @@ public:
     [[nodiscard]] TStartPanelPresenter& Presenter() { return m_presenter; }
     // The splash: picture, status text and progress (0 to 22), in the middle of the screen.
     void ShowSplash();
+    // The bar is painted at once, since the start keeps the event loop waiting, but at most once
+    // a frame of the screen: a step within the frame is shown by the next painted step, or when
+    // the event loop runs.
     void SetSplashProgress(int position);
     // The end of the splash with its tip kept up: the panel hides, the tip stays until the next
     // press of a mouse button or key anywhere in the program. False without a tip.
@@ -76,6 +80,8 @@ private:
     std::unique_ptr<THTMLHintWindow> m_tip;
     bool m_chooser = false;
     bool m_keepingTip = false;
+    QElapsedTimer m_progressPainted;
+    int m_progressPending = -1; // a step not painted yet
     TStartPanelPresenter m_presenter;
 };
 

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -136,6 +137,22 @@ TEST_F(StartPanelWidget, EscapeClosesWithoutChoice) {
     TStartChoice choice = TStartChoice::None;
     QTimer::singleShot(0, &panel, [&] { QTest::keyClick(&panel, Qt::Key_Escape); });
     EXPECT_FALSE(panel.Presenter().RunStartPanel(true, choice));
+}
+
+TEST_F(StartPanelWidget, SplashStepsWithinAFrameReachTheBarWhenTheLoopRuns) {
+    Picture(599, 253);
+    TStartPanel panel(nullptr);
+    panel.ShowSplash();
+    const auto* bar = panel.findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+    ASSERT_NE(bar, nullptr);
+    panel.SetSplashProgress(1);
+    EXPECT_EQ(bar->value(), 1) << "the first step is painted at once";
+    // Steps quicker than a frame of the screen wait for the next one or for the event loop.
+    for (int step = 2; step <= SplashSteps; ++step) {
+        panel.SetSplashProgress(step);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), SplashSteps);
 }
 
 TEST(AboutDlg, DebuggerLineTipAndNextTip) {
