@@ -212,7 +212,7 @@ public:
     // anew; nothing when no preview runs.
     void EndCpuPreview();
 
-    // --- target CPU and re-evaluation (project_target_cpu.cpp) ---------------------------------
+    // --- target CPU and re-evaluation (project_recheck.cpp) ------------------------------------
     // The user's choice: every other CPU bean is disabled; a CPU whose model cannot be loaded
     // ("Cannot init CPU model: ") leaves the project without a target CPU.
     virtual void SelectTargetCpu(TComp* cpu);
