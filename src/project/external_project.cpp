@@ -86,7 +86,7 @@ private:
 
 void TProject::CheckExternalProjectFile() {
     const TCompilerDesc* compiler = m_status->Compiler;
-    if (m_targetCpu == nullptr || compiler == nullptr || !compiler->AnalyzeProjectFile) {
+    if (m_targetCpu.Bean() == nullptr || compiler == nullptr || !compiler->AnalyzeProjectFile) {
         return;
     }
     const std::string& projectExt = compiler->Ext(TModuleKind::Project);
@@ -127,7 +127,7 @@ void TProject::CheckFileChangedOnDisk() {
 
 void TProject::SyncExternalProject() {
     const TCompilerDesc* compiler = m_status->Compiler;
-    if (m_syncingExternal || compiler == nullptr || m_targetCpu == nullptr) {
+    if (m_syncingExternal || compiler == nullptr || m_targetCpu.Bean() == nullptr) {
         return;
     }
     m_syncingExternal = true;
@@ -167,8 +167,8 @@ void TProject::ApplyExternalProjectLines(const TCompilerDesc& compiler, const TL
     std::vector<bool> moduleMarks(modules.size(), false);
     std::vector<std::string> lastFiles;
     bool lastFilesRead = false;
-    const std::string cpuName = m_targetCpu->GetDeviceName();
-    const std::string cpuEvents = m_targetCpu->GetEventModuleName();
+    const std::string cpuName = m_targetCpu.Bean()->GetDeviceName();
+    const std::string cpuEvents = m_targetCpu.Bean()->GetEventModuleName();
     const std::string& lastDir = m_status->GenerationInfo.LastGenProjectDir;
 
     bool inSection = compiler.ProjectSectionSyntax.empty();
@@ -238,7 +238,7 @@ void TProject::ApplyExternalProjectLines(const TCompilerDesc& compiler, const TL
             }
             handled = true;
         }
-        if (!handled && m_targetCpu->Generated()) {
+        if (!handled && m_targetCpu.Bean()->Generated()) {
             if (!lastFilesRead) {
                 lastFiles = GenerationDriver().getGeneratedFiles(*this, 0x7006);
                 lastFilesRead = true;

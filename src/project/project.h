@@ -13,6 +13,7 @@
 #include "project/i_ks_project_events.h"
 #include "project/project_clients.h"
 #include "project/project_nodes.h"
+#include "project/project_target_cpu.h"
 
 #include "foundation/data_files.h"
 #include "foundation/sectioned_text.h"
@@ -197,31 +198,33 @@ public:
     // configuration changes, the project does not.
     void RecordConfigurationTargetCpu() const;
     // The target CPU bean; nullptr without one. The status record's Cpu follows it.
-    [[nodiscard]] TComp* TargetCpuBean() const override { return m_targetCpu; }
-    virtual void SetTargetCpu(TComp* cpu);
+    [[nodiscard]] TComp* TargetCpuBean() const override { return m_targetCpu.Bean(); }
+    // See TProjectTargetCpu: it chooses, previews and replaces the target CPU.
+    [[nodiscard]] const TProjectTargetCpu& TargetCpuState() const { return m_targetCpu; }
+    virtual void SetTargetCpu(TComp* cpu) { m_targetCpu.Set(cpu); }
     // The CPU model of a CPU bean; nullptr when it offers none.
     [[nodiscard]] virtual ICpuBean* CpuModelOf(TComp& cpu) const;
     // The project shows a CPU for preview only: the CPU window's clicks do nothing and its
     // turns are not stored in the CPU bean.
-    [[nodiscard]] bool IsCpuPreview() const { return m_cpuPreview; }
+    [[nodiscard]] bool IsCpuPreview() const { return m_targetCpu.IsPreview(); }
     // Shows a CPU bean that is not the project's (nullptr: no CPU) as the target CPU while the
     // user browses CPUs: the project's own CPU is remembered the first time, its beans keep their
     // resources and are not re-checked, nothing is generated, and a save writes the own CPU.
-    void PreviewCpu(TComp* cpu);
+    void PreviewCpu(TComp* cpu) { m_targetCpu.Preview(cpu); }
     // The project's own CPU becomes the target CPU again, its resources released and allocated
     // anew; nothing when no preview runs.
-    void EndCpuPreview();
+    void EndCpuPreview() { m_targetCpu.EndPreview(); }
 
     // --- target CPU and re-evaluation (project_recheck.cpp) ------------------------------------
     // The user's choice: every other CPU bean is disabled; a CPU whose model cannot be loaded
     // ("Cannot init CPU model: ") leaves the project without a target CPU.
-    virtual void SelectTargetCpu(TComp* cpu);
+    virtual void SelectTargetCpu(TComp* cpu) { m_targetCpu.Select(cpu); }
     // A CPU that stands in for the target until ApplyPendingTargetCpu; meanwhile the project is
     // not re-checked.
-    void SelectTemporaryCpu(TComp* cpu);
-    void ApplyPendingTargetCpu();
-    [[nodiscard]] TComp* TemporaryCpu() const { return m_temporaryCpu; }
-    [[nodiscard]] TComp* PendingCpu() const { return m_pendingCpu; }
+    void SelectTemporaryCpu(TComp* cpu) { m_targetCpu.SelectTemporary(cpu); }
+    void ApplyPendingTargetCpu() { m_targetCpu.ApplyPending(); }
+    [[nodiscard]] TComp* TemporaryCpu() const { return m_targetCpu.Temporary(); }
+    [[nodiscard]] TComp* PendingCpu() const { return m_targetCpu.Pending(); }
     void ReleaseAllResources();
     void AllocateAllResources();
     virtual void RefreshAfterChange(bool reallocate);
@@ -589,9 +592,6 @@ private:
     void MoveOldPeripheral(TBean& bean, const std::vector<std::string>& devices,
                            const std::vector<std::string>& oldDevices, bool& moved);
     static void RestoreBean(TBean& bean, const TLines& backup);
-    class TDetachedCpu;
-    void DetachTargetCpu();
-    void ReattachTargetCpu(TComp* cpu) noexcept;
     void RegisterInConfigurations(const TPrjNode& node);
     void ApplyConfiguration(TConfiguration* configuration);
     void AddGeneratedModule(std::string_view typeName, int fileKind, std::string_view file);
@@ -604,8 +604,6 @@ private:
     void AddLastGenerationBuildFiles(std::uint16_t flags, std::vector<std::string>& files) const;
     void AddLastGenerationExtraFiles(std::uint16_t flags, const TLastGenerationLists& lists,
                                      std::vector<std::string>& files) const;
-    // Forgets the target CPU's interface kept by TargetCpu (the target CPU changes).
-    void ForgetTargetCpuModel() const noexcept { m_targetCpuModelOf = nullptr; }
     void RunCreationScript(const TLines& lines, int& cursor, int headerLine, std::uint16_t flags);
     bool ReadComponentStorage(std::string_view sectionName, TAbstractStorage& storage,
                               std::uint16_t flags, int& errorCount);
@@ -647,15 +645,7 @@ private:
     int m_updateLock = 0;
     std::vector<TInspItem*> m_linkItems;
     TConfiguration* m_activeConfiguration = nullptr;
-    TComp* m_targetCpu = nullptr;
-    // The interface of m_targetCpuModelOf, kept: TargetCpu is asked on every check of a bean.
-    mutable TComp* m_targetCpuModelOf = nullptr;
-    mutable ICpuBean* m_targetCpuModel = nullptr;
-    bool m_cpuPreview = false;
-    // The project's own target CPU while a preview shows another.
-    TComp* m_previewOwnCpu = nullptr;
-    TComp* m_temporaryCpu = nullptr;
-    TComp* m_pendingCpu = nullptr;
+    TProjectTargetCpu m_targetCpu{*this};
     std::vector<std::string> m_changedResources;
     std::vector<std::string> m_nextChangedResources;
     bool m_propagatingResources = false;

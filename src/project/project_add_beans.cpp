@@ -127,12 +127,12 @@ void GiveBackDrawnNumbers(TKS_Sts& sts, std::int32_t before, const TComp& comp) 
 // --- from the catalogue ------------------------------------------------------------------------
 
 std::string TProject::TargetCpuVariant(const std::vector<std::string>& variants) const {
-    if (m_targetCpu == nullptr) {
+    if (m_targetCpu.Bean() == nullptr) {
         return {};
     }
-    const ICpuBean* model = CpuModelOf(*m_targetCpu);
+    const ICpuBean* model = CpuModelOf(*m_targetCpu.Bean());
     // Variants are named by CPU or, for peripheral-initialization beans, by CPU family.
-    const std::string names[] = {model != nullptr ? model->CpuName() : m_targetCpu->GetTypeName(),
+    const std::string names[] = {model != nullptr ? model->CpuName() : m_targetCpu.Bean()->GetTypeName(),
                                  model != nullptr ? model->FamilyName() : std::string()};
     for (const std::string& name : names) {
         const auto listed = std::find_if(variants.begin(), variants.end(), [&](const auto& v) {
@@ -275,7 +275,7 @@ void TProject::SetUpAddedCpuBean(TComp& cpu, std::string_view variant, bool from
     // A temporary CPU without a pending one stands in for no target CPU at all: the new bean
     // becomes the CPU the project works with, so its model is loaded now.
     const bool noTargetCpu =
-        m_targetCpu == nullptr || (m_temporaryCpu != nullptr && m_pendingCpu == nullptr);
+        m_targetCpu.Bean() == nullptr || (m_targetCpu.Temporary() != nullptr && m_targetCpu.Pending() == nullptr);
     if (noTargetCpu && model != nullptr) {
         std::string reason;
         if (!model->InitModel(reason)) {
@@ -578,7 +578,7 @@ void TProject::SaveBeanAsTemplate(std::string_view templateName, std::string_vie
     if (full != nullptr) {
         header.categories = full->Categories();
     }
-    if (m_targetCpu != nullptr && !isCpu) {
+    if (m_targetCpu.Bean() != nullptr && !isCpu) {
         request.peripherals = UsedPeripherals(*bean);
         if (!request.peripherals.empty()) {
             header.prphSettingsForCpu = TargetCpuType();

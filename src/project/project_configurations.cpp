@@ -144,7 +144,7 @@ TConfiguration* TProject::CreateConfiguration() {
             break;
         }
     }
-    configuration->SetTargetCPU(m_targetCpu != nullptr ? m_targetCpu->GetId() : 0);
+    configuration->SetTargetCPU(m_targetCpu.Bean() != nullptr ? m_targetCpu.Bean()->GetId() : 0);
     for (const int kind : {BeanKind, UserModuleKind}) {
         TItemBoolList* list = configuration->GetBoolList(kind);
         if (list == nullptr || NodeList(kind).empty()) {

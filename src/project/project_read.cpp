@@ -305,7 +305,7 @@ void TProject::FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefor
             }
         }
     }
-    if (!paste && m_targetCpu == nullptr && m_activeConfiguration != nullptr &&
+    if (!paste && m_targetCpu.Bean() == nullptr && m_activeConfiguration != nullptr &&
         m_activeConfiguration->TargetCPU() != 0) {
         const auto& cpus = NodeList(2);
         for (auto it = cpus.rbegin(); it != cpus.rend(); ++it) {
@@ -320,7 +320,7 @@ void TProject::FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefor
             }
         }
     }
-    if (paste && m_targetCpu == nullptr && GetCpuCount() > cpuCountBefore) {
+    if (paste && m_targetCpu.Bean() == nullptr && GetCpuCount() > cpuCountBefore) {
         SetTargetCpu(cpuCountBefore > 0 ? GetCpu(GetCpuCount() - 1) : GetCpu(0));
     }
     if (errorCount != 0) {

@@ -1,7 +1,8 @@
-// The project's target CPU and its re-evaluation: switching the target CPU and re-binding what
-// depends on it, the full re-check, the choice of the CPU's timing configuration, enabling and
-// disabling beans, changed resources and their users, beans that follow the CPU's variant, and
-// peripherals assigned to a bean with a backup of its settings.
+// The project's re-evaluation around its target CPU (TProjectTargetCpu chooses it): the
+// target's compiler, releasing and allocating resources, the full re-check, the choice of the
+// CPU's timing configuration, enabling and disabling beans, changed resources and their users,
+// beans that follow the CPU's variant, and peripherals assigned to a bean with a backup of its
+// settings.
 
 #include "project/project.h"
 
@@ -62,56 +63,7 @@ std::vector<TComp*> BeansFromLast(const std::vector<std::unique_ptr<TPrjNode>>& 
 
 } // namespace
 
-// --- selecting the target CPU ------------------------------------------------------------------
-
-void TProject::SetTargetCpu(TComp* cpu) {
-    TKS_Sts& sts = *m_status;
-    const bool light = m_temporaryCpu != nullptr || m_cpuPreview;
-    if (!light && m_targetCpu != nullptr) {
-        const TFlagGuard guard(sts.ReallocGuard, true);
-        ReleaseAllResources();
-    }
-    if (ICpuBean* old = TargetCpu(); old != nullptr && m_targetCpu != cpu) {
-        old->BindToStatus(false);
-    }
-    m_targetCpu = cpu;
-    ForgetTargetCpuModel();
-    sts.TemplateRun.CpuComponent = cpu;
-    ICpuBean* const model = TargetCpu();
-    if (model != nullptr) {
-        model->BindToStatus(true);
-    }
-    if (!light) {
-        sts.NameAssignments.Clear();
-        UpdateGlobalSymbols(true);
-        const TFlagGuard guard(sts.ReallocGuard, true);
-        AllocateAllResources();
-    }
-    RefreshAfterChange(false);
-    if (!light) {
-        const TFlagGuard realloc(sts.ReallocGuard, true);
-        const TFlagGuard quiet(sts.TreeRefreshQuiet, true);
-        AdaptBeansToTargetCpu(false);
-    }
-    if (auto* bean = dynamic_cast<TBean*>(cpu)) {
-        (void)bean->RunChangeScriptFile(nullptr, {}, std::nullopt);
-    }
-    // The record follows the CPU bean's number formats, and its compiler (below). Language
-    // descriptions are not modelled: the record keeps no language.
-    TargetCompilerChanged();
-    if (model == nullptr) {
-        sts.NumberFormats = {0, 0, 0, 0};
-    } else if (const auto formats = model->GetNumberFormats()) {
-        sts.NumberFormats = *formats;
-    }
-    if (light || model == nullptr) {
-        return;
-    }
-    sts.SpeedModeIndex = static_cast<std::uint8_t>(TSpeedMode::None);
-    (void)model->SetSpeedMode(TSpeedMode::High);
-    (void)cpu->CheckRules();
-    (void)RecheckAll();
-}
+// --- the target CPU's compiler and resources ---------------------------------------------------
 
 // The record follows the target CPU's compiler (and with it the output line length); the
 // generated code stays up to date when the compiler's generation information says so.
@@ -128,88 +80,9 @@ void TProject::TargetCompilerChanged() {
     }
 }
 
-void TProject::SelectTargetCpu(TComp* cpu) {
-    const auto& cpus = NodeList(2);
-    for (auto it = cpus.rbegin(); it != cpus.rend(); ++it) {
-        if (auto* other = dynamic_cast<TComp*>(it->get())) {
-            other->SetEnabled(false);
-        }
-    }
-    if (cpu != nullptr) {
-        cpu->SetEnabled(true);
-        ICpuBean* const model = CpuModelOf(*cpu);
-        std::string reason;
-        if (!cpu->GetEnabled() && model != nullptr && !model->InitModel(reason)) {
-            (void)ShowMessageBox(INTERNAL_ERROR, "Cannot init CPU model: " + reason);
-            cpu = nullptr;
-        } else if (model == nullptr) {
-            cpu = nullptr;
-        }
-    }
-    TComp* const old = m_targetCpu;
-    SetTargetCpu(cpu);
-    if (old != nullptr) {
-        old->ItemChanged();
-    }
-    if (old == m_targetCpu) {
-        return;
-    }
-    Changed(m_targetCpu != nullptr ? "Select target CPU " + m_targetCpu->GetTypeName()
-                                   : std::string("Deselect target CPU"));
-}
-
-void TProject::SelectTemporaryCpu(TComp* cpu) {
-    if (m_temporaryCpu == nullptr) {
-        m_pendingCpu = m_targetCpu;
-        m_temporaryCpu = cpu;
-    }
-    SetTargetCpu(cpu);
-}
-
-void TProject::ApplyPendingTargetCpu() {
-    if (m_temporaryCpu == nullptr) {
-        return;
-    }
-    m_temporaryCpu = nullptr;
-    TComp* const pending = m_pendingCpu;
-    if (pending != nullptr) {
-        if (ICpuBean* model = CpuModelOf(*pending)) {
-            model->ResourceAllRelease();
-        }
-    }
-    SetTargetCpu(pending);
-    m_pendingCpu = nullptr;
-}
-
-// The browsing bean stands in for display only: the beans keep what they hold of the own CPU.
-void TProject::PreviewCpu(TComp* cpu) {
-    if (!m_cpuPreview) {
-        m_previewOwnCpu = m_targetCpu;
-        m_cpuPreview = true;
-    }
-    SetTargetCpu(cpu);
-}
-
-void TProject::EndCpuPreview() {
-    if (!m_cpuPreview) {
-        return;
-    }
-    TComp* const own = m_previewOwnCpu;
-    // The browsing bean goes without a release: no bean of the project ever held its resources.
-    DetachTargetCpu();
-    m_previewOwnCpu = nullptr;
-    m_cpuPreview = false;
-    if (own != nullptr) {
-        if (ICpuBean* model = CpuModelOf(*own)) {
-            model->ResourceAllRelease();
-        }
-    }
-    SetTargetCpu(own);
-}
-
 void TProject::ReleaseAllResources() {
     ICpuBean* const cpu = TargetCpu();
-    if (cpu == nullptr || m_temporaryCpu != nullptr || m_cpuPreview) {
+    if (cpu == nullptr || m_targetCpu.Temporary() != nullptr || m_targetCpu.IsPreview()) {
         return;
     }
     const TFlagGuard guard(m_status->CpuUpdating, true);
@@ -217,16 +90,16 @@ void TProject::ReleaseAllResources() {
         for (TComp* bean : BeansFromLast(NodeList(4))) {
             bean->OnDisable();
         }
-        m_targetCpu->OnDisable();
+        m_targetCpu.Bean()->OnDisable();
     }
     cpu->ResourceAllRelease();
 }
 
 void TProject::AllocateAllResources() {
-    if (TargetCpu() == nullptr || m_temporaryCpu != nullptr || m_cpuPreview) {
+    if (TargetCpu() == nullptr || m_targetCpu.Temporary() != nullptr || m_targetCpu.IsPreview()) {
         return;
     }
-    m_targetCpu->OnEnable();
+    m_targetCpu.Bean()->OnEnable();
     if (m_status->CatalogueChanged) {
         return;
     }
@@ -300,7 +173,7 @@ void TProject::ProcessChangedItems() {
                 bean->PeripheralsChanged(m_changedResources);
             }
         }
-        if (auto* cpu = dynamic_cast<TBean*>(m_targetCpu)) {
+        if (auto* cpu = dynamic_cast<TBean*>(m_targetCpu.Bean())) {
             cpu->PeripheralsChanged(m_changedResources);
         }
         m_changedResources = std::move(m_nextChangedResources);
@@ -341,7 +214,7 @@ TComp* TProject::FindResourceUser(const std::vector<std::string>& names, TInspIt
             return bean;
         }
     }
-    if (auto* cpu = dynamic_cast<TBean*>(m_targetCpu)) {
+    if (auto* cpu = dynamic_cast<TBean*>(m_targetCpu.Bean())) {
         if ((item = cpu->FindPrphItem(names, true, false)) != nullptr) {
             return cpu;
         }
@@ -358,7 +231,7 @@ std::vector<std::pair<std::string, TInspItem*>>
 TProject::FindUsersOfResources(const std::vector<std::string>& names) const {
     std::vector<std::pair<std::string, TInspItem*>> users;
     std::vector<TComp*> asked = BeansFromLast(NodeList(4));
-    asked.push_back(m_targetCpu);
+    asked.push_back(m_targetCpu.Bean());
     for (TComp* comp : asked) {
         auto* bean = dynamic_cast<TBean*>(comp);
         TInspItem* item = bean != nullptr ? bean->FindPrphItem(names, true, false) : nullptr;
@@ -378,7 +251,7 @@ TProject::FindUsersOfResources(const std::vector<std::string>& names) const {
 std::vector<TComp*> TProject::FindResourceUsers(const std::vector<std::string>& names) const {
     std::vector<TComp*> users;
     std::vector<TComp*> asked = BeansFromLast(NodeList(4));
-    asked.push_back(m_targetCpu);
+    asked.push_back(m_targetCpu.Bean());
     for (TComp* comp : asked) {
         auto* bean = dynamic_cast<TBean*>(comp);
         if (bean != nullptr && bean->FindPrphItem(names, true, false) != nullptr) {
@@ -421,7 +294,7 @@ bool TProject::RunRecheckPasses(TComp& comp) {
     bool timingOk = true;
     for (int pass = 0; pass < ChangeScriptPasses; ++pass) {
         bean->ClearOwnMessages(false, false);
-        if (&comp != m_targetCpu && !comp.IsActive()) {
+        if (&comp != m_targetCpu.Bean() && !comp.IsActive()) {
             break;
         }
         const std::uint8_t answer = bean->RunChangeScriptFile(nullptr, {}, std::nullopt);
@@ -449,7 +322,7 @@ void TProject::AllocateBeans(std::vector<TComp*>& evaluated) {
                 }
                 continue;
             }
-            if (m_targetCpu == nullptr) {
+            if (m_targetCpu.Bean() == nullptr) {
                 continue;
             }
             const TFlagGuard rebuilding(m_status->Rebuilding, true);
@@ -462,7 +335,7 @@ void TProject::AllocateBeans(std::vector<TComp*>& evaluated) {
 bool TProject::FinalEvaluation() {
     bool result = true;
     ICpuBean* const model = TargetCpu();
-    auto* cpu = dynamic_cast<TBean*>(m_targetCpu);
+    auto* cpu = dynamic_cast<TBean*>(m_targetCpu.Bean());
     if (model == nullptr || cpu == nullptr) {
         return result;
     }
@@ -507,8 +380,8 @@ void TProject::FinishRecheck() {
 }
 
 bool TProject::RecheckAll() {
-    if (m_recheckRunning || CatalogueServices().IsAppTerminating() || m_temporaryCpu != nullptr ||
-        m_cpuPreview || m_loading) {
+    if (m_recheckRunning || CatalogueServices().IsAppTerminating() ||
+        m_targetCpu.Temporary() != nullptr || m_targetCpu.IsPreview() || m_loading) {
         return true;
     }
     TKS_Sts& sts = *m_status;
@@ -546,8 +419,8 @@ bool TProject::RecheckAll() {
     InvalidateComponentSymbols();
     bool result = true;
     std::vector<TComp*> passes;
-    if (m_targetCpu != nullptr) {
-        passes.push_back(m_targetCpu);
+    if (m_targetCpu.Bean() != nullptr) {
+        passes.push_back(m_targetCpu.Bean());
     }
     const std::vector<TComp*> walk = BeanWalk(true);
     passes.insert(passes.end(), walk.begin(), walk.end());
@@ -565,8 +438,8 @@ bool TProject::RecheckAll() {
 
     ICpuBean* const model = TargetCpu();
     if (model != nullptr) {
-        m_targetCpu->ClearErrorFlags(0xFF);
-        m_targetCpu->SetImageIndex(ImageNormal);
+        m_targetCpu.Bean()->ClearErrorFlags(0xFF);
+        m_targetCpu.Bean()->SetImageIndex(ImageNormal);
         if (sts.Rebuilding) {
             ReleaseAllResources();
             RefreshOtherConnections(false);
@@ -589,14 +462,14 @@ bool TProject::RecheckAll() {
     m_evaluating = true;
     if (model != nullptr) {
         model->ReissueSharedTimingRequests();
-        m_targetCpu->OnEnable();
+        m_targetCpu.Bean()->OnEnable();
     }
     std::vector<TComp*> evaluated;
     AllocateBeans(evaluated);
     if (!ChooseTimingSpeedMode() && model != nullptr) {
         result = false;
     }
-    if (m_targetCpu != nullptr && !m_targetCpu->CheckRules()) {
+    if (m_targetCpu.Bean() != nullptr && !m_targetCpu.Bean()->CheckRules()) {
         result = false;
     }
     UpdateBeanErrorStates(nullptr, false, true);
@@ -627,7 +500,7 @@ void TProject::InvalidateComponentSymbols() {
             bean->InvalidateSymbols(true);
         }
     }
-    if (auto* cpu = dynamic_cast<TBean*>(m_targetCpu)) {
+    if (auto* cpu = dynamic_cast<TBean*>(m_targetCpu.Bean())) {
         cpu->InvalidateSymbols(true);
     }
 }
@@ -646,7 +519,7 @@ TProject::TRecheckStamp TProject::CurrentRecheckStamp() const {
     }
     WriteSections(NodeListMask(2) | NodeListMask(1) | NodeListMask(4) | NodeListMask(11),
                   stamp.text);
-    stamp.cpu = m_targetCpu;
+    stamp.cpu = m_targetCpu.Bean();
     for (const int kind : {2, 4}) {
         for (const auto& node : NodeList(kind)) {
             if (const auto* comp = dynamic_cast<const TComp*>(node.get())) {
@@ -683,7 +556,7 @@ void TProject::RememberRecheck(bool clean, const TDataFileReads& reads) noexcept
 
 bool TProject::RecheckAllIfChanged() {
     if (!m_recheckStamp.text.empty() && !m_recheckRunning && !m_loading &&
-        m_temporaryCpu == nullptr && !m_recheckRequested && !m_status->Rebuilding) {
+        m_targetCpu.Temporary() == nullptr && !m_recheckRequested && !m_status->Rebuilding) {
         const TRecheckStamp now = CurrentRecheckStamp();
         const TRecheckStamp& last = m_recheckStamp;
         if (now.cpu == last.cpu && now.clears == last.clears && now.errors == last.errors &&
@@ -728,7 +601,7 @@ void TProject::ResubmitBeanTimings() {
 bool TProject::CountTimingFailures(bool flag, int& count) {
     count = 0;
     ICpuBean* const model = TargetCpu();
-    auto* cpu = dynamic_cast<TBean*>(m_targetCpu);
+    auto* cpu = dynamic_cast<TBean*>(m_targetCpu.Bean());
     if (model == nullptr || cpu == nullptr) {
         return true;
     }
@@ -815,7 +688,7 @@ bool TProject::EvaluateSpeedModes() {
 
 bool TProject::ChooseTimingSpeedMode() {
     ICpuBean* const model = TargetCpu();
-    if (model == nullptr || m_targetCpu == nullptr) {
+    if (model == nullptr || m_targetCpu.Bean() == nullptr) {
         return false;
     }
     std::int64_t bestCount = std::numeric_limits<std::uint32_t>::max();
@@ -839,9 +712,9 @@ bool TProject::ChooseTimingSpeedMode() {
     }
     (void)model->SelectTimingConfiguration(-1);
     if (success) {
-        m_targetCpu->ClearErrorFlags(CpuTimingError);
+        m_targetCpu.Bean()->ClearErrorFlags(CpuTimingError);
     } else {
-        m_targetCpu->AddErrorFlags(CpuTimingError);
+        m_targetCpu.Bean()->AddErrorFlags(CpuTimingError);
     }
     return success;
 }
@@ -873,7 +746,7 @@ void TProject::UpdateBeanErrorStates(TComp* except, bool report, bool clearNeeds
             bean->SetNeedsCheck(false);
         }
     }
-    if (auto* cpu = dynamic_cast<TBean*>(m_targetCpu)) {
+    if (auto* cpu = dynamic_cast<TBean*>(m_targetCpu.Bean())) {
         cpu->SetNeedsCheck(false);
     }
 }
@@ -1034,8 +907,8 @@ void TProject::AdaptBeansToTargetCpu(bool enabledOnly) {
             comp->ResetItems();
         }
     }
-    if (m_targetCpu != nullptr) {
-        m_targetCpu->ResetItems();
+    if (m_targetCpu.Bean() != nullptr) {
+        m_targetCpu.Bean()->ResetItems();
     }
 }
 
