@@ -347,7 +347,7 @@ int TProject::AddUserModuleFile(std::string_view fileName, bool disableInOtherCo
         for (const auto& node : NodeList(static_cast<int>(TNodeKind::Configuration))) {
             auto* configuration = dynamic_cast<TConfiguration*>(node.get());
             TItemBoolList* states =
-                configuration != nullptr && configuration != m_activeConfiguration
+                configuration != nullptr && configuration != m_configurations.Active()
                     ? configuration->GetBoolList(static_cast<int>(TNodeKind::ProgramModule))
                     : nullptr;
             if (states == nullptr) {

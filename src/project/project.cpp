@@ -163,8 +163,8 @@ std::unique_ptr<TPrjNode> TProject::DeleteItem(TPrjNode* node) {
     }
     std::unique_ptr<TPrjNode> owned = std::move(*at);
     list->erase(at);
-    if (node == m_activeConfiguration) {
-        m_activeConfiguration = nullptr;
+    if (node == m_configurations.Active()) {
+        m_configurations.SetActive(nullptr);
         if (GetConfigurationCount() > 0) {
             SelectActiveConfiguration(GetConfiguration(0));
         }
@@ -580,7 +580,7 @@ bool TProject::Clear(bool keepBeans) {
         }
     }
     FreeList(15, true);
-    m_activeConfiguration = nullptr;
+    m_configurations.SetActive(nullptr);
     FreeList(1, true);
     FreeList(0, true);
     if (!keepBeans && (GetCpuCount() > 0 || GetBeanCount() > 0)) {

@@ -12,6 +12,7 @@
 #include "project/i_bean_project.h"
 #include "project/i_ks_project_events.h"
 #include "project/project_clients.h"
+#include "project/project_configurations.h"
 #include "project/project_nodes.h"
 #include "project/project_target_cpu.h"
 
@@ -184,19 +185,22 @@ public:
     // documentation directory.
     void MarkGeneratedDocumentation(std::string_view fileName);
     void RenameInheritedBeans(TComp* comp);
-    [[nodiscard]] TConfiguration* ActiveConfiguration() const { return m_activeConfiguration; }
+    // The active configuration and the configurations' operations (see TProjectConfigurations).
+    [[nodiscard]] TConfiguration* ActiveConfiguration() const { return m_configurations.Active(); }
     // Names the configuration "Configuration" + the first free number and fills its lists from
     // the nodes; the first one becomes the active configuration.
-    virtual TConfiguration* CreateConfiguration();
+    virtual TConfiguration* CreateConfiguration() { return m_configurations.Create(); }
     // Stores the current state into the leaving configuration, then applies the new one (nullptr
     // leaves none active); the project is re-checked afterwards, also when a step fails.
-    virtual void SelectActiveConfiguration(TConfiguration* configuration);
+    virtual void SelectActiveConfiguration(TConfiguration* configuration) {
+        m_configurations.Select(configuration);
+    }
     // Stores the target CPU and the enabled beans and user modules into the active
     // configuration; nothing without one.
-    void UpdateConfigurationTargetCpu();
+    void UpdateConfigurationTargetCpu() { m_configurations.StoreState(); }
     // Only the enabled CPU bean into the active configuration (saving records it so); the
     // configuration changes, the project does not.
-    void RecordConfigurationTargetCpu() const;
+    void RecordConfigurationTargetCpu() const { m_configurations.RecordTargetCpu(); }
     // The target CPU bean; nullptr without one. The status record's Cpu follows it.
     [[nodiscard]] TComp* TargetCpuBean() const override { return m_targetCpu.Bean(); }
     // See TProjectTargetCpu: it chooses, previews and replaces the target CPU.
@@ -593,7 +597,6 @@ private:
                            const std::vector<std::string>& oldDevices, bool& moved);
     static void RestoreBean(TBean& bean, const TLines& backup);
     void RegisterInConfigurations(const TPrjNode& node);
-    void ApplyConfiguration(TConfiguration* configuration);
     void AddGeneratedModule(std::string_view typeName, int fileKind, std::string_view file);
     void NotifySinks(void (IKSProjectEvents::*event)(IKSProject&)) { m_clients.NotifySinks(event); }
     void ApplyExternalProjectLines(const TCompilerDesc& compiler, const TLines& lines,
@@ -644,7 +647,7 @@ private:
     std::vector<std::string> m_ownGlobalSymbols;
     int m_updateLock = 0;
     std::vector<TInspItem*> m_linkItems;
-    TConfiguration* m_activeConfiguration = nullptr;
+    TProjectConfigurations m_configurations{*this};
     TProjectTargetCpu m_targetCpu{*this};
     std::vector<std::string> m_changedResources;
     std::vector<std::string> m_nextChangedResources;

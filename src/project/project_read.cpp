@@ -305,13 +305,13 @@ void TProject::FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefor
             }
         }
     }
-    if (!paste && m_targetCpu.Bean() == nullptr && m_activeConfiguration != nullptr &&
-        m_activeConfiguration->TargetCPU() != 0) {
+    if (!paste && m_targetCpu.Bean() == nullptr && m_configurations.Active() != nullptr &&
+        m_configurations.Active()->TargetCPU() != 0) {
         const auto& cpus = NodeList(2);
         for (auto it = cpus.rbegin(); it != cpus.rend(); ++it) {
             auto* cpu = dynamic_cast<TComp*>(it->get());
             const auto* bean = dynamic_cast<const TBean*>(cpu);
-            if (cpu != nullptr && cpu->GetId() == m_activeConfiguration->TargetCPU() &&
+            if (cpu != nullptr && cpu->GetId() == m_configurations.Active()->TargetCPU() &&
                 (bean == nullptr || !bean->IsPlaceholder())) {
                 // The user's way: the other CPU beans are disabled and a CPU whose model cannot
                 // be loaded leaves the project without a target CPU.
@@ -423,13 +423,13 @@ bool TProject::ReadSection(std::string_view sectionName, const TLines& lines, st
         if (sectionName == "Configuration") {
             auto configuration = std::make_unique<TConfiguration>(m_status);
             (void)configuration->LoadFromText(lines, cursor);
-            if (paste && m_activeConfiguration != nullptr) {
+            if (paste && m_configurations.Active() != nullptr) {
                 configuration->SetEnabled(false);
             }
             const std::string name = configuration->GetName();
             auto* added = dynamic_cast<TConfiguration*>(AddNode(std::move(configuration)));
             if (added != nullptr && added->IsEnabled()) {
-                m_activeConfiguration = added;
+                m_configurations.SetActive(added);
             }
             return pasted("Paste configuration into the project " + name);
         }
@@ -649,12 +649,12 @@ bool TProject::ReadSectionFromStorage(std::string_view sectionName, TAbstractSto
         if (sectionName == "Configuration") {
             auto configuration = std::make_unique<TConfiguration>(m_status);
             (void)configuration->LoadFromStorage(storage);
-            if (paste && m_activeConfiguration != nullptr) {
+            if (paste && m_configurations.Active() != nullptr) {
                 configuration->SetEnabled(false);
             }
             auto* added = dynamic_cast<TConfiguration*>(AddNode(std::move(configuration)));
             if (added != nullptr && added->IsEnabled()) {
-                m_activeConfiguration = added;
+                m_configurations.SetActive(added);
             }
             return paste;
         }
