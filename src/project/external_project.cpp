@@ -116,7 +116,7 @@ void TProject::CheckExternalProjectFile() {
 }
 
 void TProject::CheckFileChangedOnDisk() {
-    if (m_loading || m_status->ExternalProjectFile.empty() ||
+    if (m_file.Loading() || m_status->ExternalProjectFile.empty() ||
         m_status->GenerationInfo.LastGenProjectName.empty()) {
         return;
     }

@@ -80,22 +80,6 @@ TProject::~TProject() {
     m_ownedStatus.reset();
 }
 
-std::string TProject::GetName() const {
-    return m_status->ProjectName;
-}
-
-std::string TProject::GetProjectDir() const {
-    return m_status->ProjectDir;
-}
-
-std::string TProject::GetBasePath() const {
-    return GetProjectDir() + GetName();
-}
-
-std::string TProject::GetFileName() const {
-    return GetBasePath() + ".ks";
-}
-
 // --- adding and deleting -----------------------------------------------------------------------
 
 TPrjNode* TProject::AddNode(std::unique_ptr<TPrjNode> owned) {
@@ -122,7 +106,7 @@ TPrjNode* TProject::AddNode(std::unique_ptr<TPrjNode> owned) {
     } else if (comp != nullptr && comp->GetEnabled()) {
         comp->ResetItems();
     }
-    if (kind != 1 && !m_loading) {
+    if (kind != 1 && !m_file.Loading()) {
         RegisterInConfigurations(*node);
     }
     NotifySinks(&IKSProjectEvents::objectAdded);
@@ -514,7 +498,7 @@ void TProject::RefreshCpuIfRequested() {
     const TKS_Sts& sts = *m_status;
     // While the project or a bean is read or a change script runs, the users are still being
     // entered: the request waits for a later step and then runs once for all of them.
-    if (!m_cpuRefreshRequested || m_loading || sts.LoadingBeans || sts.Rebuilding ||
+    if (!m_cpuRefreshRequested || m_file.Loading() || sts.LoadingBeans || sts.Rebuilding ||
         sts.RunningChangeScript != 0) {
         return;
     }

@@ -13,6 +13,7 @@
 #include "project/i_ks_project_events.h"
 #include "project/project_clients.h"
 #include "project/project_configurations.h"
+#include "project/project_file.h"
 #include "project/project_nodes.h"
 #include "project/project_target_cpu.h"
 
@@ -90,14 +91,6 @@ struct TTemplateInfo {
     std::string hint;
 };
 
-// A section a read skipped: its name, its header's line (1-based; 0 in the structured form) and
-// why. Listed in the Errors window after the read, so the next save loses nothing unnoticed.
-struct TSkippedSection {
-    std::string name;
-    int line = 0;
-    std::string reason;
-};
-
 // The header of the text form and the project-format version written into it.
 constexpr std::string_view ProjectHeaderPrefix = "Dadarev Studio Version ";
 constexpr std::uint16_t ProjectFormatVersion = 855;
@@ -164,10 +157,12 @@ public:
     [[nodiscard]] std::vector<TComp*> GetDependentBeans(const TComp& bean) const override {
         return m_nodes.GetDependentBeans(bean);
     }
-    [[nodiscard]] std::string GetName() const;
-    [[nodiscard]] std::string GetProjectDir() const;
-    [[nodiscard]] std::string GetBasePath() const;
-    [[nodiscard]] std::string GetFileName() const;
+    // The project file's name and folder and the state of reading it (see TProjectFile).
+    [[nodiscard]] const TProjectFile& File() const { return m_file; }
+    [[nodiscard]] std::string GetName() const { return m_file.Name(); }
+    [[nodiscard]] std::string GetProjectDir() const { return m_file.Dir(); }
+    [[nodiscard]] std::string GetBasePath() const { return m_file.BasePath(); }
+    [[nodiscard]] std::string GetFileName() const { return m_file.FileName(); }
 
     // --- adding, deleting, naming --------------------------------------------------------------
     // Takes the node; throws "Error in folder node" and "Unknown node type". Answers the node.
@@ -317,8 +312,8 @@ public:
     virtual void UndoRedo(bool redo);
     [[nodiscard]] const std::string& UndoHint() const { return m_undoHint; }
     [[nodiscard]] bool SnapshotValid() const { return m_snapshotValid; }
-    [[nodiscard]] bool Loading() const { return m_loading; }
-    [[nodiscard]] bool Pasting() const { return m_pasting; }
+    [[nodiscard]] bool Loading() const { return m_file.Loading(); }
+    [[nodiscard]] bool Pasting() const { return m_file.Pasting(); }
     void SetUndoHint(std::string_view hint) { m_undoHint = hint; }
 
     // The automation clients (see TProjectClients); the sink stays until Close (with
@@ -424,10 +419,10 @@ public:
     // The generation-information file name; empty without a compiler description.
     [[nodiscard]] std::string GenerationInfoFileName() const;
     [[nodiscard]] const std::vector<TSkippedSection>& SkippedSections() const {
-        return m_skippedSections;
+        return m_file.Skipped();
     }
-    [[nodiscard]] const std::string& Version() const { return m_version; }
-    [[nodiscard]] std::vector<std::string>& UsedSourceFiles() { return m_usedSrcFiles; }
+    [[nodiscard]] const std::string& Version() const { return m_file.Version(); }
+    [[nodiscard]] std::vector<std::string>& UsedSourceFiles() { return m_file.UsedSourceFiles(); }
     // Rebuilds the generated, bean and external module nodes from the files of the last
     // generation: nodes of files no longer listed go, listed files without a node get one.
     virtual void AddGeneratedModules();
@@ -573,11 +568,11 @@ protected:
     // their lines are in. A read lists them itself unless its caller holds the listing back: a
     // caller that checks the project after the read lists them after its check, which clears the
     // messages of earlier checks.
-    void ReportSkippedSections(std::string_view source);
-    void HoldSkippedSectionsReport(bool hold) noexcept { m_holdSkippedReport = hold; }
+    void ReportSkippedSections(std::string_view source) { m_file.ReportSkipped(source); }
+    void HoldSkippedSectionsReport(bool hold) noexcept { m_file.HoldReport(hold); }
     // While set, the text being read is a project template of the data roots: with the template
     // flag its creation script runs.
-    void SetTrustedTemplate(bool trusted) noexcept { m_trustedTemplate = trusted; }
+    void SetTrustedTemplate(bool trusted) noexcept { m_file.SetTrustedTemplate(trusted); }
 
 private:
     friend class TProjectTemplateHost;
@@ -617,7 +612,6 @@ private:
     void FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefore);
     void WriteNodeSection(const TPrjNode& node, TLines& lines) const;
     [[nodiscard]] bool WriteFileWhole(const TLines& lines, std::string_view fileName) const;
-    [[nodiscard]] std::string LoadSourceName() const;
     // Adding beans: the variant of a bean type for the target CPU, the one-instance question, the
     // set-up of a new CPU bean and of a new bean.
     [[nodiscard]] std::string VariantTypeForTargetCpu(std::string_view type) const;
@@ -648,6 +642,7 @@ private:
     int m_updateLock = 0;
     std::vector<TInspItem*> m_linkItems;
     TProjectConfigurations m_configurations{*this};
+    TProjectFile m_file{*this};
     TProjectTargetCpu m_targetCpu{*this};
     std::vector<std::string> m_changedResources;
     std::vector<std::string> m_nextChangedResources;
@@ -685,8 +680,6 @@ private:
     bool m_generationRequested = false;
     bool m_forceGeneration = false;
     bool m_servingRequest = false;
-    bool m_loading = false;
-    bool m_pasting = false;
     std::vector<std::unique_ptr<TChgDependency>> m_dependencies;
     bool m_modified = false;
     bool m_needsGeneration = false;
@@ -701,13 +694,6 @@ private:
     // A re-check ran since RecheckAll began its own; only then do test-script errors run again.
     bool m_recheckDone = false;
     std::string m_undoHint;
-    std::string m_version;
-    std::vector<TSkippedSection> m_skippedSections;
-    bool m_holdSkippedReport = false;
-    std::vector<std::string> m_usedSrcFiles;
-    // The text being read comes from a project template of the data roots.
-    bool m_trustedTemplate = false;
-    std::string m_loadSource;
     // The components a merge met, while a read runs.
     std::set<const TComp*>* m_seen = nullptr;
     std::unique_ptr<TProjectTemplateHost> m_templateHost;

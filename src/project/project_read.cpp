@@ -150,7 +150,7 @@ std::vector<std::string> SplitMasks(std::string_view text) {
 struct TProject::TLoadFrame {
     TLoadFrame(TProject& owner, std::uint16_t flags)
         : project(owner), sts(owner.Status()), rebuilding(sts.Rebuilding),
-          programPasting(GlobalValueState().ProgramPasting), loading(owner.m_loading),
+          programPasting(GlobalValueState().ProgramPasting), loading(owner.m_file.Loading()),
           noAutoSelect(sts.NoAutoSelect) {
         const bool paste = (flags & TLoadFlags::Paste) != 0;
         if (paste) {
@@ -165,15 +165,15 @@ struct TProject::TLoadFrame {
         sts.ErrorReport().EnableDisplay(false);
         sts.LoadingBeans = false;
         sts.Rebuilding = true;
-        project.m_loading = true;
-        project.m_pasting = paste;
+        project.m_file.SetLoading(true);
+        project.m_file.SetPasting(paste);
     }
     ~TLoadFrame() {
         sts.Rebuilding = rebuilding;
         sts.ErrorReport().EnableDisplay(true);
         sts.PastingBeans = false;
-        project.m_loading = loading;
-        project.m_pasting = false;
+        project.m_file.SetLoading(loading);
+        project.m_file.SetPasting(false);
         GlobalValueState().ProgramPasting = programPasting;
         sts.LoadingBeans = false;
         sts.NoAutoSelect = noAutoSelect;
@@ -190,26 +190,10 @@ struct TProject::TLoadFrame {
     std::set<const TComp*> seen;
 };
 
-std::string TProject::LoadSourceName() const {
-    if (!m_loadSource.empty()) {
-        return m_loadSource;
-    }
-    return m_status->ProjectName.empty() ? std::string("project text") : GetFileName();
-}
-
 void TProject::SkipSection(std::string_view name, int line, std::string_view reason,
                            int& errorCount) {
     ++errorCount;
-    m_skippedSections.push_back({std::string(name), line, std::string(reason)});
-}
-
-void TProject::ReportSkippedSections(std::string_view source) {
-    for (const TSkippedSection& skipped : m_skippedSections) {
-        m_status->ErrorReport().AddGroupMessage(
-            mfWarning, source,
-            InputErrorText(source, skipped.line,
-                           "section \"" + skipped.name + "\" skipped: " + skipped.reason));
-    }
+    m_file.Skip(name, line, reason);
 }
 
 bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flags,
@@ -217,11 +201,11 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
     const bool paste = (flags & TLoadFlags::Paste) != 0;
     const bool merge = (flags & TLoadFlags::Merge) != 0;
     if (!paste && IsForeignText(lines, cursor)) {
-        ThrowInputError(LoadSourceName(), 0, "not a project file");
+        ThrowInputError(m_file.SourceName(), 0, "not a project file");
     }
     int errorCount = 0;
     int cpuCountBefore = 0;
-    m_skippedSections.clear();
+    m_file.ClearSkipped();
     {
         TLoadFrame frame(*this, flags);
         if (!paste) {
@@ -230,10 +214,11 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
         templateInfo = TTemplateInfo{};
         cpuCountBefore = GetCpuCount();
         const int count = static_cast<int>(lines.size());
-        m_version = std::string(OldVersion);
+        m_file.SetVersion(std::string(OldVersion));
         if (cursor < count &&
             lines[static_cast<std::size_t>(cursor)].starts_with(ProjectHeaderPrefix)) {
-            m_version = lines[static_cast<std::size_t>(cursor)].substr(ProjectHeaderPrefix.size());
+            m_file.SetVersion(
+                lines[static_cast<std::size_t>(cursor)].substr(ProjectHeaderPrefix.size()));
             ++cursor;
         }
         m_modificationStamp = ReadInt64Field(lines, cursor, "ProjectModificationStamp", 0);
@@ -264,20 +249,20 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
             }
             section = NextSectionName(lines, cursor);
         }
-        if (section.empty() && cursor >= 0 && IsCutShortFile(m_loadSource, lines)) {
+        if (section.empty() && cursor >= 0 && IsCutShortFile(m_file.Source(), lines)) {
             // The sections read look like a whole project: without this error the lost ones
             // would be gone silently, and from the file at the next save.
             ++errorCount;
             ShowMessageBox(ERROR,
-                           InputErrorText(m_loadSource, count,
+                           InputErrorText(m_file.Source(), count,
                                           "the project file ends without its closing section "
                                           "\"[_end_]\"; it was cut short"));
         }
         FinishLoad(flags, errorCount, cpuCountBefore);
     }
     RenameInheritedBeans(nullptr);
-    if (!m_holdSkippedReport) {
-        ReportSkippedSections(LoadSourceName());
+    if (!m_file.ReportHeld()) {
+        ReportSkippedSections(m_file.SourceName());
     }
     return true;
 }
@@ -336,7 +321,7 @@ void TProject::RunCreationScript(const TLines& lines, int& cursor, int headerLin
     while (end < count && !IsSectionAt(lines, end)) {
         ++end;
     }
-    const bool trusted = (flags & TLoadFlags::Template) != 0 && m_trustedTemplate;
+    const bool trusted = (flags & TLoadFlags::Template) != 0 && m_file.TrustedTemplate();
     if (!trusted) {
         // A received project must not run code while it is opened: only a project template of
         // the installation runs its creation script.
@@ -580,7 +565,7 @@ bool TProject::LoadFromStorage(TAbstractStorage& storage, TTemplateInfo& templat
                                std::uint16_t flags) {
     int errorCount = 0;
     int cpuCountBefore = 0;
-    m_skippedSections.clear();
+    m_file.ClearSkipped();
     {
         TLoadFrame frame(*this, flags);
         if ((flags & TLoadFlags::Paste) == 0) {
@@ -594,7 +579,7 @@ bool TProject::LoadFromStorage(TAbstractStorage& storage, TTemplateInfo& templat
         if (!header.starts_with(ProjectHeaderPrefix)) {
             throw std::runtime_error("Missing or incorrect KS project header");
         }
-        m_version = header.substr(ProjectHeaderPrefix.size());
+        m_file.SetVersion(header.substr(ProjectHeaderPrefix.size()));
         const std::int32_t beforeTemplate = storage.GetPosition();
         if (storage.ReadSectionName() == "Template") {
             if ((flags & TLoadFlags::Template) != 0) {
@@ -621,8 +606,8 @@ bool TProject::LoadFromStorage(TAbstractStorage& storage, TTemplateInfo& templat
         FinishLoad(flags, errorCount, cpuCountBefore);
     }
     RenameInheritedBeans(nullptr);
-    if (!m_holdSkippedReport) {
-        ReportSkippedSections(LoadSourceName());
+    if (!m_file.ReportHeld()) {
+        ReportSkippedSections(m_file.SourceName());
     }
     return true;
 }
@@ -761,11 +746,8 @@ bool TProject::OpenProjectFile(std::string_view fileName, std::uint16_t flags) {
         m_status->ErrorReport().AddGroupMessage(mfError, fileName, e.what());
         return false;
     }
-    const std::string name(fileName);
-    const std::size_t slash = name.find_last_of("/\\");
-    m_status->ProjectDir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    m_status->ProjectName = FileNameNoExt(name);
-    const TValueGuard<std::string> source(m_loadSource, name);
+    m_file.TakeName(fileName);
+    const auto source = m_file.ReadFrom(std::string(fileName));
     int cursor = 0;
     TTemplateInfo info;
     const bool loaded = LoadFromText(lines, cursor, flags, info);
@@ -786,8 +768,8 @@ bool TProject::OpenProjectTemplate(std::string_view templateName, TTemplateInfo&
                                                 "Cannot open file \"" + relative + "\"");
         return false;
     }
-    const TValueGuard<bool> trusted(m_trustedTemplate, true);
-    const TValueGuard<std::string> source(m_loadSource, relative);
+    const auto trusted = m_file.TrustTemplate();
+    const auto source = m_file.ReadFrom(relative);
     int cursor = 0;
     return LoadFromText(*lines, cursor, TLoadFlags::Template, templateInfo);
 }

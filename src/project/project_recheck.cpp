@@ -381,7 +381,7 @@ void TProject::FinishRecheck() {
 
 bool TProject::RecheckAll() {
     if (m_recheckRunning || CatalogueServices().IsAppTerminating() ||
-        m_targetCpu.Temporary() != nullptr || m_targetCpu.IsPreview() || m_loading) {
+        m_targetCpu.Temporary() != nullptr || m_targetCpu.IsPreview() || m_file.Loading()) {
         return true;
     }
     TKS_Sts& sts = *m_status;
@@ -555,7 +555,7 @@ void TProject::RememberRecheck(bool clean, const TDataFileReads& reads) noexcept
 }
 
 bool TProject::RecheckAllIfChanged() {
-    if (!m_recheckStamp.text.empty() && !m_recheckRunning && !m_loading &&
+    if (!m_recheckStamp.text.empty() && !m_recheckRunning && !m_file.Loading() &&
         m_targetCpu.Temporary() == nullptr && !m_recheckRequested && !m_status->Rebuilding) {
         const TRecheckStamp now = CurrentRecheckStamp();
         const TRecheckStamp& last = m_recheckStamp;
