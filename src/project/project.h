@@ -1,10 +1,10 @@
 #pragma once
-// TProject: the in-memory project. It owns its status record (or is bound to one), its nodes
-// (TProjectNodes: lists, searches, walks), its generation order (TGenerationOrder) and its
-// automation clients (TProjectClients); it adds, deletes and renames nodes, tracks modification
-// and out-of-date code, records undo steps as whole-project snapshots and undoes them by merging,
-// runs its idle step, and reads and writes the project file in its text and structured forms. It
-// is what the beans see as their project (IBeanProject) and the configurations of the lists.
+// TProject: the in-memory project. It owns its status record (or is bound to one) and member
+// objects for its jobs: nodes (TProjectNodes), generation order (TGenerationOrder), automation
+// clients (TProjectClients), file state (TProjectFile), configurations (TProjectConfigurations)
+// and target CPU (TProjectTargetCpu). It adds, deletes and renames nodes, tracks modification and
+// out-of-date code, records and undoes steps, runs its idle step, re-checks, and reads and writes
+// the project file. The beans see it as their project, configurations as their node lists.
 
 #include "project/change_dependencies.h"
 #include "project/configuration.h"
