@@ -86,7 +86,7 @@ private:
 
 void TProject::CheckExternalProjectFile() {
     const TCompilerDesc* compiler = m_status->Compiler;
-    if (m_targetCpu == nullptr || compiler == nullptr || !compiler->AnalyzeProjectFile) {
+    if (m_targetCpu.Bean() == nullptr || compiler == nullptr || !compiler->AnalyzeProjectFile) {
         return;
     }
     const std::string& projectExt = compiler->Ext(TModuleKind::Project);
@@ -116,7 +116,7 @@ void TProject::CheckExternalProjectFile() {
 }
 
 void TProject::CheckFileChangedOnDisk() {
-    if (m_loading || m_status->ExternalProjectFile.empty() ||
+    if (m_file.Loading() || m_status->ExternalProjectFile.empty() ||
         m_status->GenerationInfo.LastGenProjectName.empty()) {
         return;
     }
@@ -127,7 +127,7 @@ void TProject::CheckFileChangedOnDisk() {
 
 void TProject::SyncExternalProject() {
     const TCompilerDesc* compiler = m_status->Compiler;
-    if (m_syncingExternal || compiler == nullptr || m_targetCpu == nullptr) {
+    if (m_syncingExternal || compiler == nullptr || m_targetCpu.Bean() == nullptr) {
         return;
     }
     m_syncingExternal = true;
@@ -167,8 +167,8 @@ void TProject::ApplyExternalProjectLines(const TCompilerDesc& compiler, const TL
     std::vector<bool> moduleMarks(modules.size(), false);
     std::vector<std::string> lastFiles;
     bool lastFilesRead = false;
-    const std::string cpuName = m_targetCpu->GetDeviceName();
-    const std::string cpuEvents = m_targetCpu->GetEventModuleName();
+    const std::string cpuName = m_targetCpu.Bean()->GetDeviceName();
+    const std::string cpuEvents = m_targetCpu.Bean()->GetEventModuleName();
     const std::string& lastDir = m_status->GenerationInfo.LastGenProjectDir;
 
     bool inSection = compiler.ProjectSectionSyntax.empty();
@@ -238,7 +238,7 @@ void TProject::ApplyExternalProjectLines(const TCompilerDesc& compiler, const TL
             }
             handled = true;
         }
-        if (!handled && m_targetCpu->Generated()) {
+        if (!handled && m_targetCpu.Bean()->Generated()) {
             if (!lastFilesRead) {
                 lastFiles = GenerationDriver().getGeneratedFiles(*this, 0x7006);
                 lastFilesRead = true;
@@ -347,7 +347,7 @@ int TProject::AddUserModuleFile(std::string_view fileName, bool disableInOtherCo
         for (const auto& node : NodeList(static_cast<int>(TNodeKind::Configuration))) {
             auto* configuration = dynamic_cast<TConfiguration*>(node.get());
             TItemBoolList* states =
-                configuration != nullptr && configuration != m_activeConfiguration
+                configuration != nullptr && configuration != m_configurations.Active()
                     ? configuration->GetBoolList(static_cast<int>(TNodeKind::ProgramModule))
                     : nullptr;
             if (states == nullptr) {

@@ -52,8 +52,7 @@ void TProject::InitProject() {
 
 TProject::~TProject() {
     m_clients.Detach();
-    m_targetCpu = nullptr;
-    ForgetTargetCpuModel();
+    m_targetCpu.Drop();
     m_generatedCpu = nullptr;
     m_status->TemplateRun.CpuComponent = nullptr;
     m_closing = true;
@@ -81,22 +80,6 @@ TProject::~TProject() {
     m_ownedStatus.reset();
 }
 
-std::string TProject::GetName() const {
-    return m_status->ProjectName;
-}
-
-std::string TProject::GetProjectDir() const {
-    return m_status->ProjectDir;
-}
-
-std::string TProject::GetBasePath() const {
-    return GetProjectDir() + GetName();
-}
-
-std::string TProject::GetFileName() const {
-    return GetBasePath() + ".ks";
-}
-
 // --- adding and deleting -----------------------------------------------------------------------
 
 TPrjNode* TProject::AddNode(std::unique_ptr<TPrjNode> owned) {
@@ -108,20 +91,7 @@ TPrjNode* TProject::AddNode(std::unique_ptr<TPrjNode> owned) {
     auto* comp = dynamic_cast<TComp*>(node);
     bool candidate = false;
     if (kind == 2 && comp != nullptr && comp->GetEnabled()) {
-        if (m_temporaryCpu != nullptr) {
-            m_pendingCpu = comp; // becomes the target when the temporary CPU goes
-        } else if (m_cpuPreview) {
-            // The own CPU decides, not the one previewed; a first one is the target after it.
-            if (m_previewOwnCpu != nullptr) {
-                comp->SetEnabled(false);
-            } else {
-                m_previewOwnCpu = comp;
-            }
-        } else if (m_targetCpu != nullptr) {
-            comp->SetEnabled(false); // one target CPU: a second CPU bean comes in disabled
-        } else {
-            candidate = true;
-        }
+        candidate = m_targetCpu.Admit(*comp);
     }
     if (kind == 0 && !node->KindFlag()) {
         throw std::runtime_error("Error in folder node");
@@ -136,7 +106,7 @@ TPrjNode* TProject::AddNode(std::unique_ptr<TPrjNode> owned) {
     } else if (comp != nullptr && comp->GetEnabled()) {
         comp->ResetItems();
     }
-    if (kind != 1 && !m_loading) {
+    if (kind != 1 && !m_file.Loading()) {
         RegisterInConfigurations(*node);
     }
     NotifySinks(&IKSProjectEvents::objectAdded);
@@ -177,22 +147,13 @@ std::unique_ptr<TPrjNode> TProject::DeleteItem(TPrjNode* node) {
     }
     std::unique_ptr<TPrjNode> owned = std::move(*at);
     list->erase(at);
-    if (node == m_activeConfiguration) {
-        m_activeConfiguration = nullptr;
+    if (node == m_configurations.Active()) {
+        m_configurations.SetActive(nullptr);
         if (GetConfigurationCount() > 0) {
             SelectActiveConfiguration(GetConfiguration(0));
         }
     }
-    if (comp != nullptr && comp == m_pendingCpu) {
-        m_pendingCpu = nullptr;
-    }
-    if (comp != nullptr && comp == m_temporaryCpu) {
-        m_temporaryCpu = nullptr;
-    }
-    if (comp != nullptr && comp == m_previewOwnCpu) {
-        m_previewOwnCpu = nullptr;
-    }
-    if (comp != nullptr && comp == m_targetCpu) {
+    if (comp != nullptr && m_targetCpu.Forget(*comp)) {
         SetTargetCpu(nullptr);
     }
     if (comp != nullptr && comp == m_generatedCpu) {
@@ -330,18 +291,11 @@ ICpuBean* TProject::CpuModelOf(TComp& cpu) const {
 }
 
 ICpuBean* TProject::TargetCpu() const {
-    if (m_targetCpu == nullptr) {
-        return nullptr;
-    }
-    if (m_targetCpuModelOf != m_targetCpu) {
-        m_targetCpuModel = CpuModelOf(*m_targetCpu);
-        m_targetCpuModelOf = m_targetCpu;
-    }
-    return m_targetCpuModel;
+    return m_targetCpu.Model();
 }
 
 std::string TProject::TargetCpuType() const {
-    return m_targetCpu != nullptr ? m_targetCpu->GetTypeName() : std::string();
+    return m_targetCpu.Bean() != nullptr ? m_targetCpu.Bean()->GetTypeName() : std::string();
 }
 
 void TProject::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string_view newName) {
@@ -438,7 +392,7 @@ void AddListedItems(const TInspList& list, const std::vector<std::string>& symbo
 void TProject::AddImportedCpuItems(const std::vector<std::string>& symbols, int level,
                                    std::vector<TInspItem*>& rows, std::vector<int>& depths,
                                    int depth, bool mirrored, unsigned flags, IInspectorBox* box) {
-    const IItemBean* cpu = m_targetCpu != nullptr ? ItemBeanOf(m_targetCpu) : nullptr;
+    const IItemBean* cpu = m_targetCpu.Bean() != nullptr ? ItemBeanOf(m_targetCpu.Bean()) : nullptr;
     const TInspList* properties = cpu != nullptr ? cpu->PropertyList() : nullptr;
     if (properties == nullptr || symbols.empty()) {
         return;
@@ -544,7 +498,7 @@ void TProject::RefreshCpuIfRequested() {
     const TKS_Sts& sts = *m_status;
     // While the project or a bean is read or a change script runs, the users are still being
     // entered: the request waits for a later step and then runs once for all of them.
-    if (!m_cpuRefreshRequested || m_loading || sts.LoadingBeans || sts.Rebuilding ||
+    if (!m_cpuRefreshRequested || m_file.Loading() || sts.LoadingBeans || sts.Rebuilding ||
         sts.RunningChangeScript != 0) {
         return;
     }
@@ -610,7 +564,7 @@ bool TProject::Clear(bool keepBeans) {
         }
     }
     FreeList(15, true);
-    m_activeConfiguration = nullptr;
+    m_configurations.SetActive(nullptr);
     FreeList(1, true);
     FreeList(0, true);
     if (!keepBeans && (GetCpuCount() > 0 || GetBeanCount() > 0)) {
@@ -625,14 +579,7 @@ bool TProject::Clear(bool keepBeans) {
                 TQuiet& operator=(const TQuiet&) = delete;
             } quiet(sts.ErrorReport());
             // The CPU beans go: neither a pending nor a temporary CPU may outlive them.
-            m_pendingCpu = nullptr;
-            m_temporaryCpu = nullptr;
-            if (m_cpuPreview) {
-                // The previewed bean is not the project's: it lets nothing go.
-                DetachTargetCpu();
-                m_previewOwnCpu = nullptr;
-                m_cpuPreview = false;
-            }
+            m_targetCpu.DropStandIns();
             SetTargetCpu(nullptr);
         }
         FreeList(4, false);

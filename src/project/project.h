@@ -1,10 +1,10 @@
 #pragma once
-// TProject: the in-memory project. It owns its status record (or is bound to one), its nodes
-// (TProjectNodes: lists, searches, walks), its generation order (TGenerationOrder) and its
-// automation clients (TProjectClients); it adds, deletes and renames nodes, tracks modification
-// and out-of-date code, records undo steps as whole-project snapshots and undoes them by merging,
-// runs its idle step, and reads and writes the project file in its text and structured forms. It
-// is what the beans see as their project (IBeanProject) and the configurations of the lists.
+// TProject: the in-memory project. It owns its status record (or is bound to one) and member
+// objects for its jobs: nodes (TProjectNodes), generation order (TGenerationOrder), automation
+// clients (TProjectClients), file state (TProjectFile), configurations (TProjectConfigurations)
+// and target CPU (TProjectTargetCpu). It adds, deletes and renames nodes, tracks modification and
+// out-of-date code, records and undoes steps, runs its idle step, re-checks, and reads and writes
+// the project file. The beans see it as their project, configurations as their node lists.
 
 #include "project/change_dependencies.h"
 #include "project/configuration.h"
@@ -12,7 +12,10 @@
 #include "project/i_bean_project.h"
 #include "project/i_ks_project_events.h"
 #include "project/project_clients.h"
+#include "project/project_configurations.h"
+#include "project/project_file.h"
 #include "project/project_nodes.h"
+#include "project/project_target_cpu.h"
 
 #include "foundation/data_files.h"
 #include "foundation/sectioned_text.h"
@@ -88,14 +91,6 @@ struct TTemplateInfo {
     std::string hint;
 };
 
-// A section a read skipped: its name, its header's line (1-based; 0 in the structured form) and
-// why. Listed in the Errors window after the read, so the next save loses nothing unnoticed.
-struct TSkippedSection {
-    std::string name;
-    int line = 0;
-    std::string reason;
-};
-
 // The header of the text form and the project-format version written into it.
 constexpr std::string_view ProjectHeaderPrefix = "Dadarev Studio Version ";
 constexpr std::uint16_t ProjectFormatVersion = 855;
@@ -162,10 +157,12 @@ public:
     [[nodiscard]] std::vector<TComp*> GetDependentBeans(const TComp& bean) const override {
         return m_nodes.GetDependentBeans(bean);
     }
-    [[nodiscard]] std::string GetName() const;
-    [[nodiscard]] std::string GetProjectDir() const;
-    [[nodiscard]] std::string GetBasePath() const;
-    [[nodiscard]] std::string GetFileName() const;
+    // The project file's name and folder and the state of reading it (see TProjectFile).
+    [[nodiscard]] const TProjectFile& File() const { return m_file; }
+    [[nodiscard]] std::string GetName() const { return m_file.Name(); }
+    [[nodiscard]] std::string GetProjectDir() const { return m_file.Dir(); }
+    [[nodiscard]] std::string GetBasePath() const { return m_file.BasePath(); }
+    [[nodiscard]] std::string GetFileName() const { return m_file.FileName(); }
 
     // --- adding, deleting, naming --------------------------------------------------------------
     // Takes the node; throws "Error in folder node" and "Unknown node type". Answers the node.
@@ -183,45 +180,50 @@ public:
     // documentation directory.
     void MarkGeneratedDocumentation(std::string_view fileName);
     void RenameInheritedBeans(TComp* comp);
-    [[nodiscard]] TConfiguration* ActiveConfiguration() const { return m_activeConfiguration; }
+    // The active configuration and the configurations' operations (see TProjectConfigurations).
+    [[nodiscard]] TConfiguration* ActiveConfiguration() const { return m_configurations.Active(); }
     // Names the configuration "Configuration" + the first free number and fills its lists from
     // the nodes; the first one becomes the active configuration.
-    virtual TConfiguration* CreateConfiguration();
+    virtual TConfiguration* CreateConfiguration() { return m_configurations.Create(); }
     // Stores the current state into the leaving configuration, then applies the new one (nullptr
     // leaves none active); the project is re-checked afterwards, also when a step fails.
-    virtual void SelectActiveConfiguration(TConfiguration* configuration);
+    virtual void SelectActiveConfiguration(TConfiguration* configuration) {
+        m_configurations.Select(configuration);
+    }
     // Stores the target CPU and the enabled beans and user modules into the active
     // configuration; nothing without one.
-    void UpdateConfigurationTargetCpu();
+    void UpdateConfigurationTargetCpu() { m_configurations.StoreState(); }
     // Only the enabled CPU bean into the active configuration (saving records it so); the
     // configuration changes, the project does not.
-    void RecordConfigurationTargetCpu() const;
+    void RecordConfigurationTargetCpu() const { m_configurations.RecordTargetCpu(); }
     // The target CPU bean; nullptr without one. The status record's Cpu follows it.
-    [[nodiscard]] TComp* TargetCpuBean() const override { return m_targetCpu; }
-    virtual void SetTargetCpu(TComp* cpu);
+    [[nodiscard]] TComp* TargetCpuBean() const override { return m_targetCpu.Bean(); }
+    // See TProjectTargetCpu: it chooses, previews and replaces the target CPU.
+    [[nodiscard]] const TProjectTargetCpu& TargetCpuState() const { return m_targetCpu; }
+    virtual void SetTargetCpu(TComp* cpu) { m_targetCpu.Set(cpu); }
     // The CPU model of a CPU bean; nullptr when it offers none.
     [[nodiscard]] virtual ICpuBean* CpuModelOf(TComp& cpu) const;
     // The project shows a CPU for preview only: the CPU window's clicks do nothing and its
     // turns are not stored in the CPU bean.
-    [[nodiscard]] bool IsCpuPreview() const { return m_cpuPreview; }
+    [[nodiscard]] bool IsCpuPreview() const { return m_targetCpu.IsPreview(); }
     // Shows a CPU bean that is not the project's (nullptr: no CPU) as the target CPU while the
     // user browses CPUs: the project's own CPU is remembered the first time, its beans keep their
     // resources and are not re-checked, nothing is generated, and a save writes the own CPU.
-    void PreviewCpu(TComp* cpu);
+    void PreviewCpu(TComp* cpu) { m_targetCpu.Preview(cpu); }
     // The project's own CPU becomes the target CPU again, its resources released and allocated
     // anew; nothing when no preview runs.
-    void EndCpuPreview();
+    void EndCpuPreview() { m_targetCpu.EndPreview(); }
 
-    // --- target CPU and re-evaluation (project_target_cpu.cpp) ---------------------------------
+    // --- target CPU and re-evaluation (project_recheck.cpp) ------------------------------------
     // The user's choice: every other CPU bean is disabled; a CPU whose model cannot be loaded
     // ("Cannot init CPU model: ") leaves the project without a target CPU.
-    virtual void SelectTargetCpu(TComp* cpu);
+    virtual void SelectTargetCpu(TComp* cpu) { m_targetCpu.Select(cpu); }
     // A CPU that stands in for the target until ApplyPendingTargetCpu; meanwhile the project is
     // not re-checked.
-    void SelectTemporaryCpu(TComp* cpu);
-    void ApplyPendingTargetCpu();
-    [[nodiscard]] TComp* TemporaryCpu() const { return m_temporaryCpu; }
-    [[nodiscard]] TComp* PendingCpu() const { return m_pendingCpu; }
+    void SelectTemporaryCpu(TComp* cpu) { m_targetCpu.SelectTemporary(cpu); }
+    void ApplyPendingTargetCpu() { m_targetCpu.ApplyPending(); }
+    [[nodiscard]] TComp* TemporaryCpu() const { return m_targetCpu.Temporary(); }
+    [[nodiscard]] TComp* PendingCpu() const { return m_targetCpu.Pending(); }
     void ReleaseAllResources();
     void AllocateAllResources();
     virtual void RefreshAfterChange(bool reallocate);
@@ -310,8 +312,8 @@ public:
     virtual void UndoRedo(bool redo);
     [[nodiscard]] const std::string& UndoHint() const { return m_undoHint; }
     [[nodiscard]] bool SnapshotValid() const { return m_snapshotValid; }
-    [[nodiscard]] bool Loading() const { return m_loading; }
-    [[nodiscard]] bool Pasting() const { return m_pasting; }
+    [[nodiscard]] bool Loading() const { return m_file.Loading(); }
+    [[nodiscard]] bool Pasting() const { return m_file.Pasting(); }
     void SetUndoHint(std::string_view hint) { m_undoHint = hint; }
 
     // The automation clients (see TProjectClients); the sink stays until Close (with
@@ -417,10 +419,10 @@ public:
     // The generation-information file name; empty without a compiler description.
     [[nodiscard]] std::string GenerationInfoFileName() const;
     [[nodiscard]] const std::vector<TSkippedSection>& SkippedSections() const {
-        return m_skippedSections;
+        return m_file.Skipped();
     }
-    [[nodiscard]] const std::string& Version() const { return m_version; }
-    [[nodiscard]] std::vector<std::string>& UsedSourceFiles() { return m_usedSrcFiles; }
+    [[nodiscard]] const std::string& Version() const { return m_file.Version(); }
+    [[nodiscard]] std::vector<std::string>& UsedSourceFiles() { return m_file.UsedSourceFiles(); }
     // Rebuilds the generated, bean and external module nodes from the files of the last
     // generation: nodes of files no longer listed go, listed files without a node get one.
     virtual void AddGeneratedModules();
@@ -566,11 +568,11 @@ protected:
     // their lines are in. A read lists them itself unless its caller holds the listing back: a
     // caller that checks the project after the read lists them after its check, which clears the
     // messages of earlier checks.
-    void ReportSkippedSections(std::string_view source);
-    void HoldSkippedSectionsReport(bool hold) noexcept { m_holdSkippedReport = hold; }
+    void ReportSkippedSections(std::string_view source) { m_file.ReportSkipped(source); }
+    void HoldSkippedSectionsReport(bool hold) noexcept { m_file.HoldReport(hold); }
     // While set, the text being read is a project template of the data roots: with the template
     // flag its creation script runs.
-    void SetTrustedTemplate(bool trusted) noexcept { m_trustedTemplate = trusted; }
+    void SetTrustedTemplate(bool trusted) noexcept { m_file.SetTrustedTemplate(trusted); }
 
 private:
     friend class TProjectTemplateHost;
@@ -589,11 +591,7 @@ private:
     void MoveOldPeripheral(TBean& bean, const std::vector<std::string>& devices,
                            const std::vector<std::string>& oldDevices, bool& moved);
     static void RestoreBean(TBean& bean, const TLines& backup);
-    class TDetachedCpu;
-    void DetachTargetCpu();
-    void ReattachTargetCpu(TComp* cpu) noexcept;
     void RegisterInConfigurations(const TPrjNode& node);
-    void ApplyConfiguration(TConfiguration* configuration);
     void AddGeneratedModule(std::string_view typeName, int fileKind, std::string_view file);
     void NotifySinks(void (IKSProjectEvents::*event)(IKSProject&)) { m_clients.NotifySinks(event); }
     void ApplyExternalProjectLines(const TCompilerDesc& compiler, const TLines& lines,
@@ -604,8 +602,6 @@ private:
     void AddLastGenerationBuildFiles(std::uint16_t flags, std::vector<std::string>& files) const;
     void AddLastGenerationExtraFiles(std::uint16_t flags, const TLastGenerationLists& lists,
                                      std::vector<std::string>& files) const;
-    // Forgets the target CPU's interface kept by TargetCpu (the target CPU changes).
-    void ForgetTargetCpuModel() const noexcept { m_targetCpuModelOf = nullptr; }
     void RunCreationScript(const TLines& lines, int& cursor, int headerLine, std::uint16_t flags);
     bool ReadComponentStorage(std::string_view sectionName, TAbstractStorage& storage,
                               std::uint16_t flags, int& errorCount);
@@ -616,7 +612,6 @@ private:
     void FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefore);
     void WriteNodeSection(const TPrjNode& node, TLines& lines) const;
     [[nodiscard]] bool WriteFileWhole(const TLines& lines, std::string_view fileName) const;
-    [[nodiscard]] std::string LoadSourceName() const;
     // Adding beans: the variant of a bean type for the target CPU, the one-instance question, the
     // set-up of a new CPU bean and of a new bean.
     [[nodiscard]] std::string VariantTypeForTargetCpu(std::string_view type) const;
@@ -646,16 +641,9 @@ private:
     std::vector<std::string> m_ownGlobalSymbols;
     int m_updateLock = 0;
     std::vector<TInspItem*> m_linkItems;
-    TConfiguration* m_activeConfiguration = nullptr;
-    TComp* m_targetCpu = nullptr;
-    // The interface of m_targetCpuModelOf, kept: TargetCpu is asked on every check of a bean.
-    mutable TComp* m_targetCpuModelOf = nullptr;
-    mutable ICpuBean* m_targetCpuModel = nullptr;
-    bool m_cpuPreview = false;
-    // The project's own target CPU while a preview shows another.
-    TComp* m_previewOwnCpu = nullptr;
-    TComp* m_temporaryCpu = nullptr;
-    TComp* m_pendingCpu = nullptr;
+    TProjectConfigurations m_configurations{*this};
+    TProjectFile m_file{*this};
+    TProjectTargetCpu m_targetCpu{*this};
     std::vector<std::string> m_changedResources;
     std::vector<std::string> m_nextChangedResources;
     bool m_propagatingResources = false;
@@ -692,8 +680,6 @@ private:
     bool m_generationRequested = false;
     bool m_forceGeneration = false;
     bool m_servingRequest = false;
-    bool m_loading = false;
-    bool m_pasting = false;
     std::vector<std::unique_ptr<TChgDependency>> m_dependencies;
     bool m_modified = false;
     bool m_needsGeneration = false;
@@ -708,13 +694,6 @@ private:
     // A re-check ran since RecheckAll began its own; only then do test-script errors run again.
     bool m_recheckDone = false;
     std::string m_undoHint;
-    std::string m_version;
-    std::vector<TSkippedSection> m_skippedSections;
-    bool m_holdSkippedReport = false;
-    std::vector<std::string> m_usedSrcFiles;
-    // The text being read comes from a project template of the data roots.
-    bool m_trustedTemplate = false;
-    std::string m_loadSource;
     // The components a merge met, while a read runs.
     std::set<const TComp*>* m_seen = nullptr;
     std::unique_ptr<TProjectTemplateHost> m_templateHost;

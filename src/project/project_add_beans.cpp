@@ -127,12 +127,13 @@ void GiveBackDrawnNumbers(TKS_Sts& sts, std::int32_t before, const TComp& comp) 
 // --- from the catalogue ------------------------------------------------------------------------
 
 std::string TProject::TargetCpuVariant(const std::vector<std::string>& variants) const {
-    if (m_targetCpu == nullptr) {
+    if (m_targetCpu.Bean() == nullptr) {
         return {};
     }
-    const ICpuBean* model = CpuModelOf(*m_targetCpu);
+    const ICpuBean* model = CpuModelOf(*m_targetCpu.Bean());
     // Variants are named by CPU or, for peripheral-initialization beans, by CPU family.
-    const std::string names[] = {model != nullptr ? model->CpuName() : m_targetCpu->GetTypeName(),
+    const std::string names[] = {model != nullptr ? model->CpuName()
+                                                  : m_targetCpu.Bean()->GetTypeName(),
                                  model != nullptr ? model->FamilyName() : std::string()};
     for (const std::string& name : names) {
         const auto listed = std::find_if(variants.begin(), variants.end(), [&](const auto& v) {
@@ -274,8 +275,8 @@ void TProject::SetUpAddedCpuBean(TComp& cpu, std::string_view variant, bool from
     ICpuBean* model = CpuModelOf(cpu);
     // A temporary CPU without a pending one stands in for no target CPU at all: the new bean
     // becomes the CPU the project works with, so its model is loaded now.
-    const bool noTargetCpu =
-        m_targetCpu == nullptr || (m_temporaryCpu != nullptr && m_pendingCpu == nullptr);
+    const bool noTargetCpu = m_targetCpu.Bean() == nullptr || (m_targetCpu.Temporary() != nullptr &&
+                                                               m_targetCpu.Pending() == nullptr);
     if (noTargetCpu && model != nullptr) {
         std::string reason;
         if (!model->InitModel(reason)) {
@@ -493,7 +494,7 @@ std::unique_ptr<TComp> TProject::AddBeanFromTemplateLines(const TLines& lines, b
     std::unique_ptr<TComp> bean;
     {
         const TValueGuard<bool> pasting(m_status->PastingBeans, m_status->PastingBeans);
-        const TValueGuard<bool> loading(m_loading, true);
+        const auto loading = m_file.MarkLoading();
         int cursor = 0;
         const TBeanTemplateHeader header = ReadBeanTemplateHeader(lines, cursor);
         m_status->PastingBeans = true;
@@ -520,7 +521,7 @@ std::unique_ptr<TComp> TProject::AddBeanFromTemplateLines(const TLines& lines, b
             bean->SetIconIndex(static_cast<std::int16_t>(icon));
         }
     }
-    if (!m_loading) {
+    if (!m_file.Loading()) {
         RenameInheritedBeans(bean.get());
     }
     return bean;
@@ -578,7 +579,7 @@ void TProject::SaveBeanAsTemplate(std::string_view templateName, std::string_vie
     if (full != nullptr) {
         header.categories = full->Categories();
     }
-    if (m_targetCpu != nullptr && !isCpu) {
+    if (m_targetCpu.Bean() != nullptr && !isCpu) {
         request.peripherals = UsedPeripherals(*bean);
         if (!request.peripherals.empty()) {
             header.prphSettingsForCpu = TargetCpuType();

@@ -1,6 +1,8 @@
 // The project's configurations (creating one, storing the current state into the active one,
-// switching to another) and the generated, bean and external module nodes that follow the
-// files of the last generation.
+// switching to another), and the project's generated, bean and external module nodes that
+// follow the files of the last generation.
+
+#include "project/project_configurations.h"
 
 #include "project/project.h"
 
@@ -129,9 +131,11 @@ constexpr std::array<TGeneratedRow, 3> GeneratedRows = {{
 
 } // namespace
 
-TConfiguration* TProject::CreateConfiguration() {
-    auto configuration = std::make_unique<TConfiguration>(m_status);
-    const auto configurations = FromLast<TConfiguration>(*this, 1);
+TProjectConfigurations::TProjectConfigurations(TProject& project) : m_project(project) {}
+
+TConfiguration* TProjectConfigurations::Create() {
+    auto configuration = std::make_unique<TConfiguration>(&m_project.Status());
+    const auto configurations = FromLast<TConfiguration>(m_project, 1);
     const auto nameTaken = [&](std::string_view name) {
         return std::any_of(configurations.begin(), configurations.end(),
                            [&](const TConfiguration* c) { return SameText(c->GetName(), name); });
@@ -144,40 +148,41 @@ TConfiguration* TProject::CreateConfiguration() {
             break;
         }
     }
-    configuration->SetTargetCPU(m_targetCpu != nullptr ? m_targetCpu->GetId() : 0);
+    const TComp* const target = m_project.TargetCpuBean();
+    configuration->SetTargetCPU(target != nullptr ? target->GetId() : 0);
     for (const int kind : {BeanKind, UserModuleKind}) {
         TItemBoolList* list = configuration->GetBoolList(kind);
-        if (list == nullptr || NodeList(kind).empty()) {
+        if (list == nullptr || m_project.NodeList(kind).empty()) {
             continue;
         }
-        for (const TPrjNode* node : FromLast<TPrjNode>(*this, kind)) {
+        for (const TPrjNode* node : FromLast<TPrjNode>(m_project, kind)) {
             list->Add(node->GetId(), node->IsEnabled());
         }
     }
-    auto* added = dynamic_cast<TConfiguration*>(AddNode(std::move(configuration)));
-    if (m_activeConfiguration == nullptr) {
-        SelectActiveConfiguration(added);
+    auto* added = dynamic_cast<TConfiguration*>(m_project.AddNode(std::move(configuration)));
+    if (m_active == nullptr) {
+        m_project.SelectActiveConfiguration(added);
     }
-    Changed("Create new project configuration");
+    m_project.Changed("Create new project configuration");
     return added;
 }
 
-void TProject::UpdateConfigurationTargetCpu() {
-    TConfiguration* const active = m_activeConfiguration;
+void TProjectConfigurations::StoreState() {
+    TConfiguration* const active = m_active;
     if (active == nullptr) {
         return;
     }
-    RecordConfigurationTargetCpu();
-    for (const TComp* bean : FromLast<TComp>(*this, BeanKind)) {
+    RecordTargetCpu();
+    for (const TComp* bean : FromLast<TComp>(m_project, BeanKind)) {
         StoreEntry(active->GetBoolList(BeanKind), bean->GetId(), bean->GetEnabled());
     }
-    for (const TUserProgram* module : FromLast<TUserProgram>(*this, UserModuleKind)) {
+    for (const TUserProgram* module : FromLast<TUserProgram>(m_project, UserModuleKind)) {
         StoreEntry(active->GetBoolList(UserModuleKind), module->GetId(), module->IsEnabled());
     }
 }
 
-void TProject::RecordConfigurationTargetCpu() const {
-    TConfiguration* const active = m_activeConfiguration;
+void TProjectConfigurations::RecordTargetCpu() const {
+    TConfiguration* const active = m_active;
     if (active == nullptr) {
         return;
     }
@@ -185,7 +190,7 @@ void TProject::RecordConfigurationTargetCpu() const {
     active->SetTargetCPU(0);
     bool placeholderKept = false;
     bool found = false;
-    for (const TComp* cpu : FromLast<TComp>(*this, CpuKind)) {
+    for (const TComp* cpu : FromLast<TComp>(m_project, CpuKind)) {
         if (cpu->GetEnabled()) {
             active->SetTargetCPU(cpu->GetId());
             found = true;
@@ -199,68 +204,68 @@ void TProject::RecordConfigurationTargetCpu() const {
     }
 }
 
-void TProject::SelectActiveConfiguration(TConfiguration* configuration) {
+void TProjectConfigurations::Select(TConfiguration* configuration) {
     std::exception_ptr failure;
     {
-        const TValueGuard<bool> guard(m_status->ReallocGuard, true);
+        const TValueGuard<bool> guard(m_project.Status().ReallocGuard, true);
         try {
-            ApplyConfiguration(configuration);
+            Apply(configuration);
         } catch (...) {
             failure = std::current_exception(); // passed on once the project is re-checked
         }
     }
-    RecheckAll();
+    m_project.RecheckAll();
     if (failure) {
         std::rethrow_exception(failure);
     }
 }
 
-void TProject::ApplyConfiguration(TConfiguration* configuration) {
+void TProjectConfigurations::Apply(TConfiguration* configuration) {
     // The leaving configuration keeps what was changed while it was active.
-    UpdateConfigurationTargetCpu();
-    for (TConfiguration* other : FromLast<TConfiguration>(*this, 1)) {
+    StoreState();
+    for (TConfiguration* other : FromLast<TConfiguration>(m_project, 1)) {
         if (other->IsEnabled()) {
             other->SetEnabled(false);
         }
     }
-    m_activeConfiguration = configuration;
+    m_active = configuration;
     if (configuration == nullptr) {
         return;
     }
     const TItemBoolList* beans = configuration->GetBoolList(BeanKind);
-    for (TComp* bean : FromLast<TComp>(*this, BeanKind)) {
+    for (TComp* bean : FromLast<TComp>(m_project, BeanKind)) {
         if (bean->GetEnabled() && !EntryOr(beans, bean->GetId(), true)) {
-            EnableDisableBean(*bean, false);
+            m_project.EnableDisableBean(*bean, false);
             CheckBean(*bean);
         }
     }
     TComp* target = nullptr;
-    for (TComp* cpu : FromLast<TComp>(*this, CpuKind)) {
+    for (TComp* cpu : FromLast<TComp>(m_project, CpuKind)) {
         if (cpu->GetId() == configuration->TargetCPU() && !IsPlaceholderCpu(*cpu)) {
             target = cpu;
             break;
         }
     }
-    SelectTargetCpu(target);
-    for (TComp* bean : FromLast<TComp>(*this, BeanKind)) {
+    m_project.SelectTargetCpu(target);
+    for (TComp* bean : FromLast<TComp>(m_project, BeanKind)) {
         const bool wanted = EntryOr(beans, bean->GetId(), bean->GetEnabled());
         if (wanted == bean->GetEnabled()) {
             continue;
         }
-        EnableDisableBean(*bean, wanted);
+        m_project.EnableDisableBean(*bean, wanted);
         if (!wanted) {
             CheckBean(*bean);
         }
     }
     const TItemBoolList* modules = configuration->GetBoolList(UserModuleKind);
-    for (TUserProgram* module : FromLast<TUserProgram>(*this, UserModuleKind)) {
+    for (TUserProgram* module : FromLast<TUserProgram>(m_project, UserModuleKind)) {
         const bool wanted = EntryOr(modules, module->GetId(), module->IsEnabled());
         if (wanted != module->IsEnabled()) {
             module->SetEnabled(wanted);
         }
     }
     configuration->SetEnabled(true);
-    Changed("Select active configuration " + configuration->GetName());
+    m_project.Changed("Select active configuration " + configuration->GetName());
 }
 
 void TProject::FilterGeneratedFileList(std::vector<std::string>& files) const {

@@ -135,7 +135,8 @@ bool PartsMatch(std::string_view a, std::string_view b, bool exact) {
 std::optional<std::vector<std::string>>
 TProject::getGeneratedFiles(std::uint16_t flags, const TLastGenerationLists& lists) const {
     using F = TGeneratedFileFlags;
-    if (m_targetCpu == nullptr || !m_targetCpu->Generated() || m_lastGenerationFailed) {
+    if (m_targetCpu.Bean() == nullptr || !m_targetCpu.Bean()->Generated() ||
+        m_lastGenerationFailed) {
         return std::nullopt;
     }
     const TKS_Sts& sts = *m_status;
@@ -143,7 +144,7 @@ TProject::getGeneratedFiles(std::uint16_t flags, const TLastGenerationLists& lis
     TGeneratedFiles out(sts);
     const std::string code = "." + out.Ext(CodeKind);
     if ((flags & F::CpuModule) != 0) {
-        out.Add(InFolder(gen.LastGenDriversDir, m_targetCpu->GenCompName() + code));
+        out.Add(InFolder(gen.LastGenDriversDir, m_targetCpu.Bean()->GenCompName() + code));
     }
     if ((flags & F::GeneratedBeans) != 0 || ((flags & F::BeanModules) != 0 && !lists.beanModules)) {
         for (TComp* comp : BeanWalk(false)) {
@@ -344,7 +345,7 @@ void RevalidateErrorItems(TInspList* list) {
 void TProject::RecheckBeans() {
     TKS_Sts& sts = *m_status;
     if (sts.Compiler == nullptr || sts.LoadingBeans || sts.Rebuilding ||
-        sts.RunningChangeScript != 0 || m_targetCpu == nullptr || m_loading ||
+        sts.RunningChangeScript != 0 || m_targetCpu.Bean() == nullptr || m_file.Loading() ||
         sts.UpdatingBeanDatabases) {
         return;
     }

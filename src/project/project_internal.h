@@ -4,6 +4,7 @@
 
 #include "project/comp.h"
 #include "project/project.h"
+#include "project/value_guard.h"
 
 #include "template/i_template_host.h"
 
@@ -72,19 +73,6 @@ private:
 
     TProject& m_project;
     mutable TNullTemplateHost m_null;
-};
-
-// Sets a value for a scope and gives the old one back at its end, also on an exception.
-template <class T> class TValueGuard {
-public:
-    TValueGuard(T& target, T value) : m_target(target), m_old(target) { m_target = value; }
-    ~TValueGuard() { m_target = m_old; }
-    TValueGuard(const TValueGuard&) = delete;
-    TValueGuard& operator=(const TValueGuard&) = delete;
-
-private:
-    T& m_target;
-    T m_old;
 };
 
 // A component made for loading draws numbers for itself and its inherited beans before it reads

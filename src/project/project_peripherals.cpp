@@ -103,40 +103,6 @@ std::string NewDeviceText(const ICpuBean& cpu, const IPrphItem& item,
 
 } // namespace
 
-// The target CPU is taken from the project while an item is moved (so the item's own checks do
-// not reallocate halfway) and comes back whatever happens, also when a step throws: a project
-// left without its target CPU would check every bean against nothing.
-class TProject::TDetachedCpu {
-public:
-    TDetachedCpu(TProject& project, TComp* cpu) : m_project(project), m_cpu(cpu) {
-        m_project.DetachTargetCpu();
-    }
-    ~TDetachedCpu() { m_project.ReattachTargetCpu(m_cpu); }
-    TDetachedCpu(const TDetachedCpu&) = delete;
-    TDetachedCpu& operator=(const TDetachedCpu&) = delete;
-
-private:
-    TProject& m_project;
-    TComp* m_cpu;
-};
-
-void TProject::DetachTargetCpu() {
-    if (ICpuBean* model = TargetCpu()) {
-        model->BindToStatus(false);
-    }
-    m_targetCpu = nullptr;
-    ForgetTargetCpuModel();
-    m_status->TemplateRun.CpuComponent = nullptr;
-}
-
-void TProject::ReattachTargetCpu(TComp* cpu) noexcept {
-    m_targetCpu = cpu;
-    m_status->TemplateRun.CpuComponent = cpu;
-    if (ICpuBean* model = TargetCpu()) {
-        model->BindToStatus(true);
-    }
-}
-
 void TProject::MoveOldPeripheral(TBean& bean, const std::vector<std::string>& devices,
                                  const std::vector<std::string>& oldDevices, bool& moved) {
     ICpuBean& cpu = *TargetCpu();
@@ -158,7 +124,8 @@ void TProject::MoveOldPeripheral(TBean& bean, const std::vector<std::string>& de
     }
     int oldPinNumber = -1;
     {
-        const TDetachedCpu detached(*this, m_targetCpu);
+        // The item's own checks must not reallocate halfway through the move.
+        const TProjectTargetCpu::TDetachedCpu detached(m_targetCpu);
         oldPinNumber = prph.ReleaseForMove();
         const std::string text =
             NewDeviceText(cpu, prph, devices, oldDevices, oldValue, deviceText);

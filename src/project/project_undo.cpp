@@ -19,7 +19,7 @@ void TProject::SetModifiedFlag(bool value) {
 }
 
 void TProject::Changed(std::string_view caption) {
-    if (m_loading && !m_pasting) {
+    if (m_file.Loading() && !m_file.Pasting()) {
         return;
     }
     SetModifiedFlag(true);
@@ -29,7 +29,7 @@ void TProject::Changed(std::string_view caption) {
 }
 
 void TProject::SetModified(std::string_view caption) {
-    if (m_loading && !m_pasting) {
+    if (m_file.Loading() && !m_file.Pasting()) {
         return;
     }
     SetModifiedFlag(true);
@@ -93,7 +93,7 @@ void TProject::UndoRedo(bool redo) {
         // they go first, or every undo would add them once more. Nothing of this is a change of
         // its own: while loading, no deletion records an undo step or marks the project.
         {
-            const TValueGuard<bool> loading(m_loading, true);
+            const auto loading = m_file.MarkLoading();
             (void)Clear(true);
         }
         TKS_Sts& sts = *m_status;

@@ -116,6 +116,31 @@ TEST_F(ProjectConfigurationsTest, SelectingBackRestoresWhatTheLeavingConfigurati
     EXPECT_FALSE(second->IsEnabled());
 }
 
+// The active configuration never outlives its node: the first one left takes over, and a
+// project without configurations or cleared has none active.
+TEST_F(ProjectConfigurationsTest, AnActiveConfigurationThatLeavesHandsOverToTheFirstLeft) {
+    TBean& bean = AddBean(true);
+    TConfiguration* first = project.CreateConfiguration();
+    TConfiguration* second = project.CreateConfiguration();
+    second->GetBoolList(4)->SetValue(bean.GetId(), false);
+    project.SelectActiveConfiguration(second);
+    ASSERT_FALSE(bean.GetEnabled());
+
+    EXPECT_TRUE(project.DeleteAndFree(second));
+    EXPECT_EQ(project.ActiveConfiguration(), first);
+    EXPECT_TRUE(first->IsEnabled());
+    EXPECT_TRUE(bean.GetEnabled());
+    EXPECT_TRUE(project.DeleteAndFree(first));
+    EXPECT_EQ(project.ActiveConfiguration(), nullptr);
+
+    TConfiguration* third = project.CreateConfiguration();
+    EXPECT_EQ(project.ActiveConfiguration(), third);
+    EXPECT_TRUE(project.Clear(true));
+    EXPECT_EQ(project.ActiveConfiguration(), nullptr);
+    EXPECT_EQ(project.GetConfigurationCount(), 0);
+    EXPECT_EQ(project.CreateConfiguration(), project.ActiveConfiguration());
+}
+
 TEST_F(ProjectConfigurationsTest, StoringTheStateKeepsTheNumberOfAPlaceholderCpu) {
     struct TRow {
         std::string name;

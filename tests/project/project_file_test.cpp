@@ -1,4 +1,5 @@
 #include "project/project.h"
+#include "project/project_file.h"
 
 #include "project/bean.h"
 #include "project/configuration.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
@@ -87,6 +89,53 @@ protected:
     test::TProjectEnv env;
     test::TOptionsTestEnvironment environment;
 };
+
+// The file's name and folder live in the status record; a read names its source in its messages,
+// else the project's file, else the text it was given.
+TEST_F(ProjectFileTest, FileStateNamesTheFileAndTheSourceOfARead) {
+    test::TTestProject project;
+    TProjectFile file(project);
+    EXPECT_EQ(file.SourceName(), "project text");
+    struct TRow {
+        std::string_view path;
+        std::string_view dir;
+        std::string_view name;
+    };
+    for (const TRow& row :
+         {TRow{"/work/blink/Blink.ks", "/work/blink/", "Blink"}, TRow{"Plain.ks", "", "Plain"},
+          TRow{"/a.b/Two.dots.ks", "/a.b/", "Two.dots"}}) {
+        SCOPED_TRACE(row.path);
+        file.TakeName(row.path);
+        EXPECT_EQ(file.Dir(), row.dir);
+        EXPECT_EQ(file.Name(), row.name);
+        EXPECT_EQ(project.GetFileName(), std::string(row.dir) + std::string(row.name) + ".ks");
+        EXPECT_EQ(file.SourceName(), file.FileName());
+    }
+    {
+        const auto source = file.ReadFrom("Config\\KS\\PrjTempl\\Lamp.ks");
+        EXPECT_EQ(file.SourceName(), "Config\\KS\\PrjTempl\\Lamp.ks");
+    }
+    EXPECT_EQ(file.Source(), "");
+    EXPECT_EQ(file.SourceName(), "/a.b/Two.dots.ks");
+}
+
+// What a read sets for its scope comes back when the scope ends, also by an exception, and an
+// inner scope leaves the outer one's state as it was.
+TEST_F(ProjectFileTest, FileStateScopesGiveTheirStateBack) {
+    test::TTestProject project;
+    TProjectFile file(project);
+    try {
+        const auto loading = file.MarkLoading();
+        const auto trusted = file.TrustTemplate();
+        { const auto inner = file.MarkLoading(); }
+        EXPECT_TRUE(file.Loading());
+        EXPECT_TRUE(file.TrustedTemplate());
+        throw std::runtime_error("read failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(file.Loading());
+    EXPECT_FALSE(file.TrustedTemplate());
+}
 
 TEST_F(ProjectFileTest, SampleRoundTripsInTheTextForm) {
     const TLines fixture = FixtureLines("sample.ks");

@@ -395,6 +395,54 @@ TEST_F(ProjectTargetCpuTest, ACpuAddedDuringAPreviewIsTheTargetAfterIt) {
     EXPECT_EQ(project.TargetCpuBean(), &added);
 }
 
+// A CPU bean that leaves the project while another stands in for the target is not made the
+// target again when the stand-in goes.
+TEST_F(ProjectTargetCpuTest, ACpuBeanThatLeftIsNotTheTargetAfterTheStandIn) {
+    test::TTestCpuBean& pending = AddCpu();
+    test::TTestCpuBean& temporary = AddCpu();
+    project.SelectTemporaryCpu(&temporary);
+    EXPECT_TRUE(project.DeleteAndFree(&pending));
+    EXPECT_EQ(project.PendingCpu(), nullptr);
+    project.ApplyPendingTargetCpu();
+    EXPECT_EQ(project.TargetCpuBean(), nullptr);
+    EXPECT_EQ(project.TemporaryCpu(), nullptr);
+
+    test::TTestCpuBean& own = AddCpu();
+    auto browsing = CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status());
+    project.PreviewCpu(browsing.get());
+    EXPECT_TRUE(project.DeleteAndFree(&own));
+    EXPECT_EQ(project.TargetCpuBean(), browsing.get());
+    project.EndCpuPreview();
+    EXPECT_FALSE(project.IsCpuPreview());
+    EXPECT_EQ(project.TargetCpuBean(), nullptr);
+}
+
+// Clearing the project ends a temporary CPU and a preview: the browsed bean, which is not the
+// project's, is let go unbound and nothing stands in afterwards.
+TEST_F(ProjectTargetCpuTest, ClearingTheProjectDropsWhatStandsInForTheTarget) {
+    AddCpu();
+    project.SelectTemporaryCpu(&AddCpu());
+    ASSERT_NE(project.PendingCpu(), nullptr);
+    EXPECT_TRUE(project.Clear(false));
+    EXPECT_EQ(project.TemporaryCpu(), nullptr);
+    EXPECT_EQ(project.PendingCpu(), nullptr);
+    EXPECT_EQ(project.TargetCpuBean(), nullptr);
+
+    AddCpu();
+    auto browsing = CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status());
+    auto& browsed = dynamic_cast<test::TTestCpuBean&>(*browsing);
+    project.PreviewCpu(browsing.get());
+    ASSERT_TRUE(browsed.Model().boundToStatus);
+    EXPECT_TRUE(project.Clear(false));
+    EXPECT_FALSE(project.IsCpuPreview());
+    EXPECT_FALSE(browsed.Model().boundToStatus);
+    EXPECT_EQ(project.TargetCpuBean(), nullptr);
+    EXPECT_EQ(project.Status().TemplateRun.CpuComponent, nullptr);
+    // A CPU bean added now is the target: no preview remembers an own CPU.
+    test::TTestCpuBean& added = AddCpu();
+    EXPECT_EQ(project.TargetCpuBean(), &added);
+}
+
 TEST_F(ProjectTargetCpuTest, GlobalSymbolsComeFromTheTargetCpuOrThePredefinedOnes) {
     TStandInProjectEnvironment environment;
     SetProjectEnvironment(&environment);

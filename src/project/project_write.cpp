@@ -237,9 +237,10 @@ void TProject::SaveGenerationInfo(bool write) {
             }
         }
     }
-    if (!m_usedSrcFiles.empty()) {
+    if (!m_file.UsedSourceFiles().empty()) {
         WriteSection(lines, "UsedSrcFiles", true);
-        for (auto it = m_usedSrcFiles.rbegin(); it != m_usedSrcFiles.rend(); ++it) {
+        for (auto it = m_file.UsedSourceFiles().rbegin(); it != m_file.UsedSourceFiles().rend();
+             ++it) {
             WriteStrField(lines, "SrcFile", *it);
         }
     }
@@ -315,7 +316,7 @@ bool TProject::LoadGenerationInfo() {
     bool outOfDate = false;
     try {
         const TLines lines = LoadStringsFromFile(file);
-        m_usedSrcFiles.clear();
+        m_file.UsedSourceFiles().clear();
         int found = 0;
         int cursor = 0;
         bool stop = false;
@@ -343,7 +344,7 @@ bool TProject::LoadGenerationInfo() {
             if (section == "UsedSrcFiles") {
                 while (IsFieldAt(lines, cursor, "SrcFile")) {
                     const std::string entry = ReadStrField(lines, cursor, "SrcFile", "");
-                    m_usedSrcFiles.push_back(entry);
+                    m_file.UsedSourceFiles().push_back(entry);
                     if (GenerationDriver().GeneratedFilesChanged(entry)) {
                         outOfDate = true;
                     }
