@@ -12,7 +12,10 @@
 #include "template/template_run_state.h"
 #include "template/text_lines.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -489,6 +492,60 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         }
     }
     mp.SetSymbol(temp, a.name, true, RealToMacroText(result), a.put);
+}
+
+bool TMacroProcessor::AssignInPlace(const TLineFacts& facts, const std::string& source) {
+    if (facts.definePlan < 0 || facts.length != source.size()) {
+        return false;
+    }
+    const TDefinePlan& plan = m_definePlans[std::size_t(facts.definePlan)];
+    const TSymbolPut& put = plan.put;
+    TSymbolList& temp = m_tempSymbols;
+    if (plan.pos != facts.argument || plan.op == 0 || plan.op == '?' || !plan.onlyComment ||
+        !put.anyValue || put.list != &temp || put.stamp != temp.Stamp()) {
+        return false;
+    }
+    std::string_view value;
+    if (plan.literal) {
+        value = plan.valueText;
+    } else if (!HeldWholeValue(plan, value)) {
+        return false;
+    }
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
+        value.remove_suffix(1);
+    }
+    if (plan.op == '=') {
+        return temp.WriteValue(put.index, plan.name.size(), value, put.stamp);
+    }
+    const auto right = MpParseReal(value);
+    if (!right || put.index < 0 || put.index >= temp.Count()) {
+        return false;
+    }
+    double left = 0;
+    if (plan.op != '$' && plan.op != '.') {
+        const auto current = MpParseReal(temp.Value(put.index));
+        if (!current) {
+            return false;
+        }
+        left = *current;
+    }
+    double result = 0;
+    try {
+        result = Apply(plan.op, left, *right);
+    } catch (const std::exception&) {
+        return false; // reported by the handler
+    }
+    // Whole numbers below 2^53 are written as RealToMacroText writes them; others by it.
+    if (!(std::abs(result) < 9007199254740992.0) ||
+        result != static_cast<double>(static_cast<std::int64_t>(result))) {
+        return false;
+    }
+    std::array<char, 24> text{};
+    const auto written =
+        std::to_chars(text.data(), text.data() + text.size(), static_cast<std::int64_t>(result));
+    return temp.WriteValue(put.index, plan.name.size(),
+                           std::string_view(text.data(), std::size_t(written.ptr - text.data())),
+                           put.stamp);
 }
 
 namespace {

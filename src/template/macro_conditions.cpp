@@ -958,6 +958,188 @@ std::string TMacroProcessor::ExprPrimary(std::string_view line, std::size_t& pos
     return sign + token;
 }
 
+namespace {
+
+// Parentheses a planned expression may nest; deeper ones take the full reading.
+constexpr int MaxPlannedExpressionDepth = 16;
+
+// Whether the text is a decimal number that reads as one operand: an optional "-", digits
+// and at most one ".".
+bool IsPlainNumber(std::string_view text) noexcept {
+    std::size_t k = !text.empty() && text.front() == '-' ? 1 : 0;
+    bool digits = false;
+    bool point = false;
+    for (; k < text.size(); ++k) {
+        const char c = text[k];
+        if (MpIsDigit(c)) {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
+// Whether an operand of a planned expression may end before the character at pos: the full
+// reading's token ends there too, and the macro's value cannot run into what follows.
+bool OperandEndsAt(std::string_view line, std::size_t pos) noexcept {
+    if (pos >= line.size()) {
+        return false;
+    }
+    const char c = line[pos];
+    int level = 0;
+    std::size_t length = 0;
+    return c == ' ' || c == '\t' || c == ')' ||
+           (c != '%' && OperatorAt(line, pos, level, length) != TExprOp::None);
+}
+
+} // namespace
+
+bool TMacroProcessor::PlanExpression(std::string_view line, std::size_t open, TMacroRef& ref,
+                                     std::size_t& end) {
+    const auto first = static_cast<std::int32_t>(m_exprItems.size());
+    std::size_t pos = open;
+    if (!PlanExpressionGroup(line, pos, 0)) {
+        m_exprItems.resize(std::size_t(first));
+        return false;
+    }
+    ref.exprFirst = first;
+    ref.exprCount = static_cast<std::int32_t>(m_exprItems.size()) - first;
+    end = pos;
+    return true;
+}
+
+// The parenthesized expression at pos (on its "("), its program appended; pos ends past its
+// ")". Operators wait on a stack while the next one binds at least as tightly, as ExprLevel
+// applies them.
+bool TMacroProcessor::PlanExpressionGroup(std::string_view line, std::size_t& pos, int depth) {
+    if (depth >= MaxPlannedExpressionDepth || pos >= line.size() || line[pos] != '(') {
+        return false;
+    }
+    ++pos;
+    std::array<std::pair<TExprOp, int>, 8> waiting{};
+    std::size_t count = 0;
+    const auto emit = [&](TExprOp op) {
+        TExprItem& item = m_exprItems.emplace_back();
+        item.kind = TExprItem::TKind::Operator;
+        item.op = static_cast<std::uint8_t>(op);
+    };
+    for (;;) {
+        SkipBlanks(line, pos);
+        if (pos >= line.size()) {
+            return false;
+        }
+        if (line[pos] == '(') {
+            if (!PlanExpressionGroup(line, pos, depth + 1)) {
+                return false;
+            }
+        } else {
+            const bool negative = line[pos] == '-';
+            pos += negative ? 1 : 0;
+            TExprItem item;
+            item.negative = negative;
+            std::size_t p = pos;
+            if (p < line.size() && MpIsDigit(line[p])) {
+                while (p < line.size() && (MpIsDigit(line[p]) || line[p] == '.')) {
+                    ++p;
+                }
+                item.text = line.substr(pos, p - pos);
+                if (!IsPlainNumber(item.text)) {
+                    return false;
+                }
+            } else if (p < line.size() && line[p] == '%') {
+                ++p;
+                while (p < line.size() && (MpIsLetter(line[p]) || MpIsDigit(line[p]))) {
+                    ++p;
+                }
+                item.kind = TExprItem::TKind::Name;
+                item.text = line.substr(pos + 1, p - pos - 1);
+                if (item.text.empty() || IsReservedName(item.text) || item.text == "TimeStamp" ||
+                    item.text == "BeanVersion") {
+                    return false;
+                }
+            } else {
+                return false;
+            }
+            if (!OperandEndsAt(line, p)) {
+                return false;
+            }
+            pos = p;
+            m_exprItems.push_back(std::move(item));
+        }
+        SkipBlanks(line, pos);
+        if (pos >= line.size()) {
+            return false;
+        }
+        if (line[pos] == ')') {
+            ++pos;
+            while (count != 0) {
+                emit(waiting[--count].first);
+            }
+            return true;
+        }
+        int level = 0;
+        std::size_t length = 0;
+        const TExprOp op = OperatorAt(line, pos, level, length);
+        if (op == TExprOp::None || op == TExprOp::Mod) {
+            return false; // a "%" would start a macro in the full scan
+        }
+        while (count != 0 && waiting[count - 1].second >= level) {
+            emit(waiting[--count].first);
+        }
+        waiting[count++] = {op, level};
+        pos += length;
+    }
+}
+
+bool TMacroProcessor::PlannedExpressionValue(const TMacroRef& ref, std::string& out) {
+    // A loop variable named as the function takes the call's place in the full scan.
+    if (m_forDepth > 0 && LoopEntry("EXPR") != nullptr) {
+        return false;
+    }
+    const auto count = static_cast<std::size_t>(ref.exprCount);
+    if (m_exprStack.size() < count) {
+        m_exprStack.resize(count);
+    }
+    std::size_t top = 0;
+    std::string scratch;
+    std::string error;
+    TExprItem* const items = m_exprItems.data() + ref.exprFirst;
+    for (std::size_t k = 0; k < count; ++k) {
+        TExprItem& item = items[k];
+        if (item.kind == TExprItem::TKind::Operator) {
+            if (top < 2) {
+                return false;
+            }
+            std::string& left = m_exprStack[top - 2];
+            if (!Apply(static_cast<TExprOp>(item.op), left, m_exprStack[top - 1], scratch, error)) {
+                return false;
+            }
+            left.swap(scratch);
+            --top;
+            continue;
+        }
+        std::string_view value = item.text;
+        if (item.kind == TExprItem::TKind::Name && !HeldValue(item.seen, true, value) &&
+            !ResolveSeen(item.text, item.seen, true, false, scratch, value)) {
+            return false;
+        }
+        std::string& slot = m_exprStack[top++];
+        slot.assign(item.negative ? "-" : "");
+        slot.append(value);
+        if (!IsPlainNumber(slot)) {
+            return false;
+        }
+    }
+    if (top != 1) {
+        return false;
+    }
+    out.swap(m_exprStack[0]);
+    return true;
+}
+
 bool FunctionExpr(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
                   bool) {
     bool failed = false;

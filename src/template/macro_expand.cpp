@@ -512,6 +512,20 @@ bool TMacroProcessor::PlanRefs(std::string_view line, std::int32_t& first, std::
         if (name.empty() || name == "TimeStamp" || name == "BeanVersion") {
             return fail();
         }
+        if (!quoted && name == "EXPR" && p < line.size() && line[p] == '(') {
+            TMacroRef ref;
+            std::size_t end = 0;
+            if (!PlanExpression(line, p, ref, end) || ++count > PercentBudget / 4) {
+                return fail();
+            }
+            ref.at = std::uint32_t(at);
+            ref.nameAt = std::uint32_t(nameStart);
+            ref.nameLength = std::uint32_t(name.size());
+            ref.end = std::uint32_t(end);
+            m_macroRefs.push_back(std::move(ref));
+            from = end;
+            continue;
+        }
         if (quoted) {
             if (p >= line.size() || line[p] != line[at + 1]) {
                 return fail();
@@ -529,7 +543,7 @@ bool TMacroProcessor::PlanRefs(std::string_view line, std::int32_t& first, std::
         std::int32_t sameAs = -1;
         for (std::int32_t k = count - 2; k >= 0 && k >= count - 1 - MaxSameNameDistance; --k) {
             const TMacroRef& other = m_macroRefs[std::size_t(first + k)];
-            if (other.numberBase == 0 && other.nameLength == name.size() &&
+            if (other.numberBase == 0 && other.exprFirst < 0 && other.nameLength == name.size() &&
                 line.substr(other.nameAt, other.nameLength) == name) {
                 sameAs = other.sameAs >= 0 ? other.sameAs : k;
                 break;
@@ -572,6 +586,14 @@ TMacroProcessor::ResolvePlannedRefs(std::string_view line, std::int32_t first,
         if (ref.sameAs >= 0) {
             // Resolved and searched already: nothing runs between the two.
             value = values[std::size_t(ref.sameAs)];
+            length += value.size();
+            continue;
+        }
+        if (ref.exprFirst >= 0) {
+            if (!PlannedExpressionValue(ref, m_refScratch[k])) {
+                return false;
+            }
+            value = m_refScratch[k];
             length += value.size();
             continue;
         }
@@ -735,8 +757,8 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
         const TMacroRef& ref = refs[k];
         const TMacroRef& source = ref.sameAs >= 0 ? refs[ref.sameAs] : ref;
         const std::string_view value = m_refValues[std::size_t(k)];
-        if (ref.numberBase != 0) {
-            return; // formatted anew on each pass
+        if (ref.numberBase != 0 || ref.exprFirst >= 0) {
+            return; // formatted or computed anew on each pass
         }
         fold.text.append(line.data() + from, ref.at - from);
         from = ref.end;
@@ -943,7 +965,8 @@ bool TMacroProcessor::HeldWholeValue(const TDefinePlan& plan, std::string_view& 
         return false;
     }
     const TMacroRef& ref = m_macroRefs[std::size_t(plan.refFirst)];
-    if (ref.reserved || ref.numberBase != 0 || !HeldValue(ref.seen, true, value) ||
+    if (ref.reserved || ref.numberBase != 0 || ref.exprFirst >= 0 ||
+        !HeldValue(ref.seen, true, value) ||
         value.size() + plan.valueText.size() > MaxExpandedLength) {
         return false;
     }
@@ -965,10 +988,26 @@ bool TMacroProcessor::RedefineInPlace(const TLineFacts& facts, std::size_t pos, 
         return false;
     }
     TDefinePlan& plan = m_definePlans[std::size_t(facts.definePlan)];
+    if (plan.pos != pos || !plan.put.anyValue || plan.put.list != &list) {
+        return false;
+    }
     std::string_view value;
-    return plan.pos == pos && plan.put.anyValue && plan.put.list == &list &&
-           HeldWholeValue(plan, value) &&
-           list.WriteValue(plan.put.index, plan.name.size(), value, plan.put.stamp);
+    if (HeldWholeValue(plan, value)) {
+        return list.WriteValue(plan.put.index, plan.name.size(), value, plan.put.stamp);
+    }
+    // A value of text and macros is written as ExpandPlannedRefs writes it, into a buffer kept
+    // for the next pass; one with a tab takes the full reading.
+    bool tabs = plan.valueTabs;
+    std::size_t total = plan.valueText.size();
+    if (tabs ||
+        (plan.refCount != 0 &&
+         !ResolvePlannedRefs(plan.valueText, plan.refFirst, plan.refCount, tabs, total)) ||
+        tabs) {
+        return false;
+    }
+    m_defineScratch.resize(total);
+    WritePlannedLine(plan.valueText, plan.refFirst, plan.refCount, m_defineScratch.data());
+    return list.WriteValue(plan.put.index, plan.name.size(), m_defineScratch, plan.put.stamp);
 }
 
 bool TMacroProcessor::FormatNumber(std::uint8_t base, std::string_view format, bool negative,

@@ -356,9 +356,9 @@ public:
     bool PlannedDefinition(std::string_view line, std::size_t pos, std::string_view& name,
                            std::string_view& value, std::string& storage, TSymbolPut*& put);
     // The planned definition of the current line ("%define!" and the like) in one step: when
-    // its value is one macro whose value is held, and SetSymbol last put it in list in place,
-    // the value goes there again, which is all that PlannedDefinition and SetSymbol would do.
-    // False, with nothing changed, otherwise.
+    // SetSymbol last put it in list in place and its value is one macro whose value is held, or
+    // text and plain macros without a tab, the value goes there again, which is all that
+    // PlannedDefinition and SetSymbol would do. False, with nothing changed, otherwise.
     bool RedefineInPlace(std::string_view line, std::size_t pos, TSymbolList& list);
     // An assignment statement ("%:NAME op VALUE") read once for its line, as the statement reads
     // it: the plain name, the operator ('=' or the character before it), the value (a number,
@@ -551,6 +551,7 @@ private:
         Endif,
         Endfor,
         Define,
+        Assign,
         If,
         Elif,
         Else,
@@ -565,6 +566,11 @@ private:
                           bool live);
     // RedefineInPlace for the line with these facts.
     bool RedefineInPlace(const TLineFacts& facts, std::size_t pos, TSymbolList& list);
+    // A planned assignment statement ("%:NAME op VALUE") of a loop body run in one step, when
+    // its value is held and its symbol was last written in place: what DirectiveAssign would do
+    // for it. False, with nothing changed or reported, whenever the statement needs its handler
+    // (an error to report, a table look-up, a result that is no whole number).
+    bool AssignInPlace(const TLineFacts& facts, const std::string& source);
     // One plain in-line macro of a planned line: "%Name" or "%'Name'", [at, end) in the line.
     struct TMacroRef {
         std::uint32_t at = 0;
@@ -584,7 +590,30 @@ private:
         bool numberNegative = false;
         bool numberLiteral = false; // digits of the line, no macro
         std::uint32_t nameAt = 0;   // where the name (or the digits) starts
+        // A call of "EXPR" read once (PlanExpression): its program in m_exprItems, exprCount
+        // items from exprFirst; the reference runs from its "%" past the closing ")".
+        std::int32_t exprFirst = -1;
+        std::int32_t exprCount = 0;
     };
+    // One step of a planned "%EXPR(...)": an operand (a number of the line or a plain macro,
+    // with the "-" before it) pushed, or an operator applied to the two operands on top, in the
+    // order the full reading applies them.
+    struct TExprItem {
+        enum class TKind : std::uint8_t { Number, Name, Operator };
+        TKind kind = TKind::Number;
+        bool negative = false;
+        std::uint8_t op = 0; // TExprOp of an operator
+        std::string text;    // the number or the name
+        TNameSeen seen;
+    };
+    // Plans the "%EXPR(" call whose "(" is at open into ref, end set past its ")": true when its
+    // operands are plain numbers and plain macros and its operators are those the full reading
+    // applies in one order, so that computing it from its program gives what the full scan gives.
+    bool PlanExpression(std::string_view line, std::size_t open, TMacroRef& ref, std::size_t& end);
+    bool PlanExpressionGroup(std::string_view line, std::size_t& pos, int depth);
+    // The value of a planned "%EXPR(...)" into out; false, with nothing reported, when an
+    // operand is no plain number or an operator fails (the full scan then reports it).
+    bool PlannedExpressionValue(const TMacroRef& ref, std::string& out);
     // Plans the "%#" form at at of a planned line into ref: true when it formats a plain macro
     // or digits of the line that end where no further character could lengthen the number.
     bool PlanNumberRef(std::string_view line, std::size_t at, TMacroRef& ref);
@@ -749,9 +778,12 @@ private:
     std::int32_t m_lineIndex = 0;
     bool m_manifestAllowed = false;
     TGapVector<std::string> m_workLines;
-    TGapVector<TLineFacts> m_lineFacts; // by index into m_workLines; empty when unknown
-    std::vector<TMacroRef> m_macroRefs; // of the planned lines, dropped with m_lineFacts
-    std::vector<TLineFold> m_lineFolds; // likewise
+    TGapVector<TLineFacts> m_lineFacts;   // by index into m_workLines; empty when unknown
+    std::vector<TMacroRef> m_macroRefs;   // of the planned lines, dropped with m_lineFacts
+    std::vector<TExprItem> m_exprItems;   // likewise
+    std::vector<std::string> m_exprStack; // the operands of PlannedExpressionValue
+    std::string m_defineScratch;          // the value RedefineInPlace writes
+    std::vector<TLineFold> m_lineFolds;   // of the planned lines, likewise
     // The lines of the loop body RunLoopBody last ran, from m_bodyFirst on, with their facts,
     // while the versions of m_workLines and m_lineFacts are these.
     struct TBodyLine {

@@ -367,6 +367,7 @@ bool TMacroProcessor::RunLines() {
         if (m_lineFacts.Size() != count) {
             m_lineFacts.Assign(std::vector<TLineFacts>(count));
             m_macroRefs.clear();
+            m_exprItems.clear();
             m_lineFolds.clear();
             m_condPlans.clear();
             m_definePlans.clear();
@@ -474,6 +475,9 @@ TMacroProcessor::TBodyOp TMacroProcessor::BodyOpOf(const TLineFacts& facts) noex
     if (handler == &DirectiveDefine) {
         return TBodyOp::Define;
     }
+    if (handler == &DirectiveAssign) {
+        return TBodyOp::Assign;
+    }
     if (handler == &DirectiveIf) {
         return TBodyOp::If;
     }
@@ -519,6 +523,8 @@ TMacroProcessor::TBodyOp TMacroProcessor::BodyOpOf(const TLineFacts& facts) noex
         return live && at < source.size() && source[at] == '!' &&
                RedefineInPlace(facts, at + 1, m_tempSymbols);
     }
+    case TBodyOp::Assign:
+        return live && AssignInPlace(facts, source);
     case TBodyOp::Else:
         if (m_conditionLevel == 0 || (m_ifMask & 1) == 0) {
             return false; // reported by the handler

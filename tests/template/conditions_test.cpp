@@ -166,6 +166,63 @@ TEST(Expressions, PrecedenceAndOperators) {
     }
 }
 
+// A text line's "%EXPR(...)" whose operands are numbers and plain macros is computed from
+// the line's plan; it writes what the full scan of the line writes ("%%" at the start of a line
+// makes the run take the full scan), and reports the same when it fails.
+TEST(Expressions, PlannedExpressionsComputeAsTheFullScanDoes) {
+    const std::vector<std::string> expressions = {
+        "%Two*%Neg+1",  "-%Two-%Neg",    "%Neg*%Neg^3",
+        "1/3*3",        "%Half*%Two",    "(%Two+(%Neg*(2-%Two)))>>1",
+        "%Two<<%Two|1", "%Big\\%Two",    "%Word+1",
+        "-%Neg",        "%Two %% 2",     "%Two+%Pad",
+        "%Two+%Nope",   "%Two/(%Two-2)", "%Two(1)",
+        "%Two",         "%Half",         "%Two+3x",
+        "(%Two)",       "1.5.1+1",
+    };
+    for (const std::string& e : expressions) {
+        SCOPED_TRACE(e);
+        std::string full;
+        std::string fullMessages;
+        std::string planned;
+        std::string plannedMessages;
+        for (const bool plan : {false, true}) {
+            TTemplateBench b;
+            b.mp.DefineGlobal("Two", "2");
+            b.mp.DefineGlobal("Neg", "-3");
+            b.mp.DefineGlobal("Half", "0.5");
+            b.mp.DefineGlobal("Big", "9007199254740993");
+            b.mp.DefineGlobal("Word", "abc");
+            b.mp.DefineGlobal("Pad", "4 ");
+            const std::string out = b.Run((plan ? "" : "%%") + std::string("[%EXPR(") + e + ")]");
+            (plan ? planned : full) = plan ? out : out.substr(1);
+            (plan ? plannedMessages : fullMessages) = b.owner.BareTexts();
+        }
+        EXPECT_EQ(planned, full);
+        EXPECT_EQ(plannedMessages, fullMessages);
+    }
+}
+
+// In a loop body the planned expression takes each pass's values: of the loop, of an
+// assignment and of a redefinition made earlier in the same pass, and it fails on the pass
+// whose values it cannot compute, naming that line.
+TEST(Expressions, PlannedExpressionsInALoopFollowEachPass) {
+    TTemplateBench b;
+    EXPECT_EQ(b.Run("%for i from [1..4]\n"
+                    "%:A=%i\n"
+                    "%:A*=3\n"
+                    "%if %i == \"3\"\n"
+                    "%define! D x\n"
+                    "%else\n"
+                    "%define! D %i\n"
+                    "%endif\n"
+                    "%define! E %EXPR(%A-%i)\n"
+                    "<%EXPR(%A+%i*2) %EXPR(%D*%D) %E>\n"
+                    "%endfor\n"),
+              "<5 1 2>\n<10 4 4>\n<15 (x*x) 6>\n<20 16 8>\n");
+    EXPECT_EQ(b.Messages(),
+              "at line 10: incorrect expression, Incorrect number format (file: Test.drv)\n");
+}
+
 TEST(Expressions, MacroValuesInHexadecimal) {
     // Outside text lines the macros of an expression are expanded as its operands are read.
     TTemplateBench b;

@@ -214,6 +214,42 @@ TEST(TemplateRun, PlannedAssignmentsTakeTheValuesOfEachPass) {
     EXPECT_EQ(b.Messages(), pass + pass + pass);
 }
 
+// Assignments of a loop body run from their plan on every pass after the first: results that
+// are no whole number, or too large to be written as one, a left side written by another line
+// of the same pass, an inner loop's passes and a failing statement give what the statement
+// gives, its message naming its line on each pass.
+TEST(TemplateRun, PlannedAssignmentsWriteEveryResultAsTheStatementDoes) {
+    TTemplateBench b;
+    EXPECT_EQ(b.Run("%for j from [1..2]\n"
+                    "%for i from [1..3]\n"
+                    "%:A=%i\n"
+                    "%:A/=2\n"
+                    "%:B=%j\n"
+                    "%:B*=-2\n"
+                    "%if %i == \"2\"\n"
+                    "%:C=7\n"
+                    "%else\n"
+                    "%:C=%i\n"
+                    "%endif\n"
+                    "%:C+=10\n"
+                    "%:L=4503599627370496\n"
+                    "%:L*=%i\n"
+                    "%:Z=%i\n"
+                    "%:Z\\=0\n"
+                    "<%A %B %C %L %Z>\n"
+                    "%endfor\n"
+                    "%endfor\n"),
+              "<0.5 -2 11 4503599627370496 1>\n<1 -2 17 9007199254740992 2>\n"
+              "<1.5 -2 13 13510798882111488 3>\n"
+              "<0.5 -4 11 4503599627370496 1>\n<1 -4 17 9007199254740992 2>\n"
+              "<1.5 -4 13 13510798882111488 3>\n");
+    std::string perPass;
+    for (int pass = 0; pass < 6; ++pass) {
+        perPass += "at line 16: Division by zero (file: Test.drv)\n";
+    }
+    EXPECT_EQ(b.Messages(), perPass);
+}
+
 // Number formats of a plain macro or of digits are written from the line's plan; a value that
 // is no number of the form's base, and a number the format refuses, take the full scan with
 // its messages.
