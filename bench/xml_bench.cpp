@@ -237,8 +237,9 @@ std::uint64_t ProjectRead(std::string_view text, TDocKind kind, std::size_t sect
     for (std::size_t i = 0; i < sections; ++i) {
         const std::string name = s.ReadSectionName();
         Expect(name == p.sections[i % 64], "project read: wrong section name");
+        // The values are only summed, as pugixml's are read in place: views, no copies.
         for (const char* field : FieldNames) {
-            sum.Add(s.ReadString(field, "?"));
+            sum.Add(s.ReadStringView(field, "?"));
         }
         if (kind == TDocKind::LineLists && i % 4 == 0) {
             s.ReadLines("Code", lines);
@@ -248,7 +249,7 @@ std::uint64_t ProjectRead(std::string_view text, TDocKind kind, std::size_t sect
         }
         Expect(s.FindSection("Properties"), "project read: no Properties section");
         for (const std::string& prop : p.props) {
-            sum.Add(s.ReadString(prop, "?"));
+            sum.Add(s.ReadStringView(prop, "?"));
         }
         Expect(s.FindSectionEnd(name, "Properties"), "project read: Properties not closed");
         Expect(s.FindSectionEnd("Project", name), "project read: section not closed");

@@ -54,6 +54,10 @@ bool IsNameStart(char c) noexcept {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
+bool NeedsNamePrefix(std::string_view name) noexcept {
+    return name.empty() || !IsNameStart(name.front());
+}
+
 // Position just after the first close marker at or after from, or npos when the construct
 // that starts at p is never closed. The marker is found by its byte at key, the one least
 // likely in the construct's text ("-->" ends comments that are often banners of dashes); each
@@ -216,58 +220,101 @@ void SkipPlainBlanks(TXmlCursor& p) {
     }
 }
 
-void ReadAttributeValue(TXmlCursor& p, std::string& value) {
-    const char quote = p.Peek();
-    if (quote != '"' && quote != '\'') {
-        Fail("Error in attribute format, missing \"");
-    }
-    ++p.pos;
-    // One pass: runs of plain bytes are copied whole, references decoded as they come. A
-    // reference that is not terminated or names no 8-bit character is refused before it can
-    // overflow; the value is only complete at its closing quote.
+// Decodes a value's text from start, whose first "&" is at s, up to its closing quote into out,
+// p after the quote. The bytes are written in place, sixteen at a time where the processor can:
+// the decoded text is never longer than its source, so a block copied ahead of a reference is
+// overwritten by what follows it. A value without its closing quote (or cut by a character code
+// 0) is refused for that before any reference is.
+std::string_view DecodeAttributeValue(TXmlCursor& p, const char* start, const char* s, char quote,
+                                      std::string& out) {
     const char* const begin = p.text.data();
     const char* const end = begin + p.text.size();
-    const char* s = begin + p.pos;
-    value.clear();
+    const char* const close = FindFirstOf(s, end, quote, '\0', quote);
+    if (close == end || *close == '\0') {
+        p.pos = static_cast<std::size_t>(close - begin);
+        throw std::runtime_error(std::string("Error in attribute format, missing ") + quote);
+    }
+    out.resize(static_cast<std::size_t>(close - start));
+    char* const first = out.data();
+    std::memcpy(first, start, static_cast<std::size_t>(s - start));
+    char* dest = first + (s - start);
     for (;;) {
-        const char* run = s;
-        s = FindFirstOf(s, end, quote, '&', '\0');
-        value.append(run, static_cast<std::size_t>(s - run));
-        if (s == end || *s == '\0') {
-            p.pos = static_cast<std::size_t>(s - begin);
-            throw std::runtime_error(std::string("Error in attribute format, missing ") + quote);
+#if defined(__SSE2__)
+        while (close - s >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), v);
+            const unsigned amp = BitsOf(EqualBytes(v, '&'));
+            if (amp == 0) {
+                s += 16;
+                dest += 16;
+                continue;
+            }
+            const auto run = static_cast<std::size_t>(__builtin_ctz(amp));
+            s += run;
+            dest += run;
+            break;
         }
-        if (*s == quote) {
-            p.pos = static_cast<std::size_t>(s - begin) + 1;
-            return;
+#endif
+        while (s != close && *s != '&') {
+            *dest++ = *s++;
+        }
+        if (s == close) {
+            break;
         }
         // "&": a reference "&#N;", or a plain "&" of a value that holds no reference after it.
-        if (s + 1 == end || s[1] != '#') {
-            value += *s++;
+        if (s + 1 == close || s[1] != '#') {
+            *dest++ = *s++;
             continue;
         }
         const char* d = s + 2;
         unsigned code = 0;
-        while (d != end && *d >= '0' && *d <= '9' && code <= 255) {
-            code = code * 10 + unsigned(*d - '0');
-            ++d;
-        }
-        if (d == s + 2 || d == end || *d != ';' || code > 255) {
-            // A value without its closing quote is refused for that first.
-            const auto* close =
-                static_cast<const char*>(std::memchr(s, quote, static_cast<std::size_t>(end - s)));
-            const auto* zero = static_cast<const char*>(std::memchr(
-                s, '\0', static_cast<std::size_t>((close != nullptr ? close : end) - s)));
-            if (close == nullptr || zero != nullptr) {
-                p.pos = static_cast<std::size_t>((zero != nullptr ? zero : end) - begin);
-                throw std::runtime_error(std::string("Error in attribute format, missing ") +
-                                         quote);
+        for (; d != close; ++d) {
+            const unsigned digit = static_cast<unsigned char>(*d) - unsigned('0');
+            if (digit > 9) {
+                break;
             }
+            code = code * 10 + digit;
+            if (code > 255) {
+                break;
+            }
+        }
+        if (d == s + 2 || d == close || *d != ';') {
             p.pos = static_cast<std::size_t>(close - begin) + 1;
             Fail("Incorrect attribute value");
         }
-        value += static_cast<char>(code);
+        *dest++ = static_cast<char>(code);
         s = d + 1;
+    }
+    out.resize(static_cast<std::size_t>(dest - first));
+    p.pos = static_cast<std::size_t>(close - begin) + 1;
+    return out;
+}
+
+// The value in quotes at p, p after its closing quote. A value without references is a view
+// of the text, read inline as most values are; the decoded form of one with references is made
+// in buffer and viewed there.
+[[gnu::always_inline]] inline std::string_view ReadAttributeValue(TXmlCursor& p,
+                                                                  std::string& buffer) {
+    const char quote = p.Peek();
+    if (quote != '"' && quote != '\'') {
+        Fail("Error in attribute format, missing \"");
+    }
+    const char* const begin = p.text.data();
+    const char* const end = begin + p.text.size();
+    const char* const start = begin + p.pos + 1;
+    const char* const s = FindFirstOf(start, end, quote, '&', '\0');
+    if (s != end && *s == quote) {
+        p.pos = static_cast<std::size_t>(s - begin) + 1;
+        return {start, static_cast<std::size_t>(s - start)};
+    }
+    return DecodeAttributeValue(p, start, s, quote, buffer);
+}
+
+// The same value, owned by value.
+void ReadAttributeValueInto(TXmlCursor& p, std::string& value) {
+    const std::string_view read = ReadAttributeValue(p, value);
+    if (read.data() != value.data()) {
+        value.assign(read);
     }
 }
 
@@ -377,7 +424,7 @@ bool ReadTagEnd(TXmlCursor& p, const TTarget& target, const TDone& done) {
         }
         ++p.pos;
         SkipPlainBlanks(p);
-        ReadAttributeValue(p, target(name));
+        ReadAttributeValueInto(p, target(name));
         done();
     }
     const bool empty = p.Peek() == '/';
@@ -453,28 +500,56 @@ bool ReadXmlTagEndValue(TXmlCursor& p, std::string& value) {
     return empty;
 }
 
-bool ReadXmlPlainValue(TXmlCursor& p, std::string_view name, std::string& value) {
-    TXmlCursor q = p;
-    SkipXmlBlanks(q);
-    const char* const begin = q.text.data();
-    const char* const end = begin + q.text.size();
-    const char* s = begin + q.pos;
+namespace {
+
+// Moves s past name when the text there starts with it and no byte of it ends a tag's name:
+// the tag's name is then name or longer, which the byte after it tells.
+bool SkipName(const char*& s, const char* end, std::string_view name) noexcept {
+    if (static_cast<std::size_t>(end - s) < name.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (s[i] != name[i] || TagNameStops[static_cast<unsigned char>(s[i])]) {
+            return false;
+        }
+    }
+    s += name.size();
+    return true;
+}
+
+} // namespace
+
+bool ReadXmlPlainValue(TXmlCursor& p, std::string_view name, std::string& buffer,
+                       std::string_view& value) {
+    const char* const begin = p.text.data();
+    const char* const end = begin + p.text.size();
+    const char* s = SkipBlankBytes(begin + std::min(p.pos, p.text.size()), end);
+    if (IsCommentOpenAt(s, end)) {
+        TXmlCursor q = p;
+        SkipXmlBlanks(q);
+        s = begin + q.pos;
+    }
     if (s == end || *s != '<') {
         return false;
     }
-    const char* const tag = ++s;
-    s = SkipToStop(s, end, TagNameStops);
-    // Exactly one blank, the attribute v and its opening quote.
-    if (end - s < 4 || s[0] != ' ' || s[1] != 'v' || s[2] != '=' || s[3] != '"' ||
-        !IsEncodedXmlName({tag, static_cast<std::size_t>(s - tag)}, name)) {
+    ++s;
+    // The encoded name, exactly one blank, the attribute v and its opening quote.
+    if (NeedsNamePrefix(name)) {
+        if (!SkipName(s, end, NamePrefix)) {
+            return false;
+        }
+    }
+    if (!SkipName(s, end, name) || end - s < 4 || s[0] != ' ' || s[1] != 'v' || s[2] != '=' ||
+        s[3] != '"') {
         return false;
     }
-    q.pos = static_cast<std::size_t>(s - begin) + 3;
-    ReadAttributeValue(q, value);
+    TXmlCursor q{p.text, static_cast<std::size_t>(s - begin) + 3};
+    const std::string_view read = ReadAttributeValue(q, buffer);
     s = begin + q.pos;
     if (end - s < 2 || s[0] != '/' || s[1] != '>') {
         return false;
     }
+    value = read;
     p.pos = q.pos + 2;
     return true;
 }
@@ -592,10 +667,6 @@ constexpr std::array<std::uint8_t, 256> MakeCharRefClasses() {
 }
 
 constexpr std::array<std::uint8_t, 256> CharRefClasses = MakeCharRefClasses();
-
-bool NeedsNamePrefix(std::string_view name) noexcept {
-    return name.empty() || !IsNameStart(name.front());
-}
 
 } // namespace
 

@@ -52,8 +52,11 @@ bool ReadXmlTagEndValue(TXmlCursor& p, std::string& value);
 
 // The value of an element written as the XML storage writes one, "<name v="value"/>" with the
 // name encoded, after blanks and comments at p; p after it. False, p unmoved, for any other form
-// (the general reading then decides); throws ReadXmlTagEnd's errors for a broken value.
-bool ReadXmlPlainValue(TXmlCursor& p, std::string_view name, std::string& value);
+// (the general reading then decides); throws ReadXmlTagEnd's errors for a broken value. The
+// value is a view of the text when it holds no reference, else of its decoded form in buffer:
+// reading value after value makes no string per value.
+bool ReadXmlPlainValue(TXmlCursor& p, std::string_view name, std::string& buffer,
+                       std::string_view& value);
 
 // The closing tag "</name>" (name encoded) after blanks and comments at p; p after it. False, p
 // unmoved, for anything else.

@@ -5,6 +5,7 @@
 #include "foundation/text_utils.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace ds {
@@ -27,14 +28,33 @@ bool IsClosingTagOf(std::string_view tag, std::string_view name) noexcept {
     return tag.starts_with('/') && IsEncodedXmlName(tag.substr(1), name);
 }
 
+// A number as the general conversion reads it. Most stored numbers are plain decimals of up to
+// 18 digits, which cannot overflow: those are read here, everything else there.
+std::optional<std::int64_t> NumberValue(std::string_view value) {
+    const bool negative = value.starts_with('-');
+    const std::string_view digits = value.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > 18) {
+        return TryStrToInt64(value);
+    }
+    std::int64_t number = 0;
+    for (const char c : digits) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned('0');
+        if (digit > 9) {
+            return TryStrToInt64(value);
+        }
+        number = number * 10 + static_cast<std::int64_t>(digit);
+    }
+    return negative ? -number : number;
+}
+
 // The typed forms of a value read; def where it does not hold one.
 std::int64_t Int64Value(std::string_view value, std::int64_t def) {
-    return TryStrToInt64(value).value_or(def);
+    return NumberValue(value).value_or(def);
 }
 
 // The low 32 bits of the stored number.
 std::int32_t IntegerValue(std::string_view value, std::int32_t def) {
-    const auto number = TryStrToInt64(value);
+    const auto number = NumberValue(value);
     if (!number) {
         return def;
     }
@@ -263,12 +283,12 @@ bool TXML_Storage::FindXmlElement(std::string_view name, TXmlCursor& p) {
     return true;
 }
 
-bool TXML_Storage::ReadXmlValue(std::string_view name, std::string& value) {
+bool TXML_Storage::ReadXmlValue(std::string_view name, std::string_view& value) {
     const std::string_view want = name.empty() ? NoName : name;
     TXmlCursor p{m_text, m_readPosition};
     try {
         // Most values stand where the reading is, in the form this class writes.
-        if (ReadXmlPlainValue(p, want, value)) {
+        if (ReadXmlPlainValue(p, want, m_value, value)) {
             m_readPosition = p.pos;
             return true;
         }
@@ -279,22 +299,24 @@ bool TXML_Storage::ReadXmlValue(std::string_view name, std::string& value) {
         return false;
     }
     try {
-        if (!ReadXmlTagEndValue(p, value)) {
+        if (!ReadXmlTagEndValue(p, m_value)) {
             return false;
         }
     } catch (const std::runtime_error&) {
         return false;
     }
+    value = m_value;
     m_readPosition = p.pos;
     return true;
 }
 
-bool TXML_Storage::ReadXmlValueIfAt(std::string_view name, std::string& value) {
+bool TXML_Storage::ReadXmlValueIfAt(std::string_view name, std::string_view& value) {
     const std::string_view want = name.empty() ? NoName : name;
     TXmlCursor q{m_text, m_readPosition};
     try {
         // A value in this class's form under a name that decodes as itself is name's.
-        if (DecodedXmlNameView(want).size() == want.size() && ReadXmlPlainValue(q, want, value)) {
+        if (DecodedXmlNameView(want).size() == want.size() &&
+            ReadXmlPlainValue(q, want, m_value, value)) {
             m_readPosition = q.pos;
             return true;
         }
@@ -306,30 +328,32 @@ bool TXML_Storage::ReadXmlValueIfAt(std::string_view name, std::string& value) {
             // A name that only decodes alike: the search decides, as for any value.
             return ReadXmlValue(name, value);
         }
-        if (!ReadXmlTagEndValue(q, value)) {
+        if (!ReadXmlTagEndValue(q, m_value)) {
             return false;
         }
     } catch (const std::runtime_error&) {
         return false;
     }
+    value = m_value;
     m_readPosition = q.pos;
     return true;
 }
 
 std::string TXML_Storage::ReadString(std::string_view name, std::string_view def) {
-    std::string value;
-    if (!ReadXmlValue(name, value)) {
-        return std::string(def);
-    }
-    return value;
+    return std::string(ReadStringView(name, def));
+}
+
+std::string_view TXML_Storage::ReadStringView(std::string_view name, std::string_view def) {
+    std::string_view value;
+    return ReadXmlValue(name, value) ? value : def;
 }
 
 std::string TXML_Storage::ReadStringIfAt(std::string_view name, std::string_view def) {
-    std::string value;
+    std::string_view value;
     if (!ReadXmlValueIfAt(name, value)) {
         return std::string(def);
     }
-    return value;
+    return std::string(value);
 }
 
 std::string TXML_Storage::ReadText(std::string_view name, std::string_view def) {
@@ -341,42 +365,42 @@ std::string TXML_Storage::ReadTextIfAt(std::string_view name, std::string_view d
 }
 
 std::int64_t TXML_Storage::ReadInt64(std::string_view name, std::int64_t def) {
-    std::string value;
+    std::string_view value;
     return ReadXmlValue(name, value) ? Int64Value(value, def) : def;
 }
 
 std::int64_t TXML_Storage::ReadInt64IfAt(std::string_view name, std::int64_t def) {
-    std::string value;
+    std::string_view value;
     return ReadXmlValueIfAt(name, value) ? Int64Value(value, def) : def;
 }
 
 std::int32_t TXML_Storage::ReadInteger(std::string_view name, std::int32_t def) {
-    std::string value;
+    std::string_view value;
     return ReadXmlValue(name, value) ? IntegerValue(value, def) : def;
 }
 
 std::int32_t TXML_Storage::ReadIntegerIfAt(std::string_view name, std::int32_t def) {
-    std::string value;
+    std::string_view value;
     return ReadXmlValueIfAt(name, value) ? IntegerValue(value, def) : def;
 }
 
 bool TXML_Storage::ReadBool(std::string_view name, bool def) {
-    std::string value;
+    std::string_view value;
     return ReadXmlValue(name, value) ? BoolValue(value) : def;
 }
 
 bool TXML_Storage::ReadBoolIfAt(std::string_view name, bool def) {
-    std::string value;
+    std::string_view value;
     return ReadXmlValueIfAt(name, value) ? BoolValue(value) : def;
 }
 
 TExtended TXML_Storage::ReadFloat(std::string_view name, TExtended def) {
-    std::string value;
+    std::string_view value;
     return ReadXmlValue(name, value) ? FloatValue(value, def) : def;
 }
 
 TExtended TXML_Storage::ReadFloatIfAt(std::string_view name, TExtended def) {
-    std::string value;
+    std::string_view value;
     return ReadXmlValueIfAt(name, value) ? FloatValue(value, def) : def;
 }
 

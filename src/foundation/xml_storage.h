@@ -49,6 +49,9 @@ public:
     bool SkipToSectionEnd(std::string_view parentName, std::string_view name) override;
 
     std::string ReadString(std::string_view name, std::string_view def) override;
+    // ReadString for a caller that only compares or converts the value: a view of the text, or
+    // of the decoded value when it held references, that holds until the next read.
+    std::string_view ReadStringView(std::string_view name, std::string_view def);
     std::string ReadText(std::string_view name, std::string_view def) override;
     void WriteString(std::string_view name, std::string_view value) override;
     void WriteText(std::string_view name, std::string_view value) override;
@@ -80,15 +83,19 @@ private:
     // Moves the cursor just after the name of the wanted element; false (cursor unmoved) when
     // it is not there.
     bool FindXmlElement(std::string_view name, TXmlCursor& p);
-    bool ReadXmlValue(std::string_view name, std::string& value);
+    // The value is a view of the text, or of m_value when it had to be decoded; it holds until
+    // the next read.
+    bool ReadXmlValue(std::string_view name, std::string_view& value);
     // IsValueAt, then ReadXmlValue: true when both hold.
-    bool ReadXmlValueIfAt(std::string_view name, std::string& value);
+    bool ReadXmlValueIfAt(std::string_view name, std::string_view& value);
 
     std::string_view m_text;
     std::size_t m_readPosition = 0;
     std::string m_output;
     std::size_t m_capacity = 0;
     TLines m_lines;
+    // The decoded form of the last value read that held references, reused value after value.
+    std::string m_value;
     std::string m_indent;
     bool m_prettyOutput = false;
 };

@@ -42,15 +42,21 @@ std::string ReadFileBytes(std::string_view path) {
         throw std::runtime_error(OsErrorText("Cannot open file", path, errno));
     }
     std::string out;
-    // Room for the whole file at once: growing the text as it comes copies a large file
-    // several times over. The size is only a hint; a file that changes is read to its end.
+    // The bytes go straight into the text, with room for the whole file at once: growing the
+    // text as it comes copies a large file several times over. The size is only a hint, one
+    // byte more so that the end is seen without growing; a file that changes is read to its end.
     struct stat st {};
+    std::size_t room = 4096;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        out.reserve(static_cast<std::size_t>(st.st_size));
+        room = static_cast<std::size_t>(st.st_size) + 1;
     }
-    char buf[65536];
+    out.resize(room);
+    std::size_t size = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (size == out.size()) {
+            out.resize(out.size() * 2);
+        }
+        const ssize_t n = ::read(fd, out.data() + size, out.size() - size);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -62,8 +68,9 @@ std::string ReadFileBytes(std::string_view path) {
         if (n == 0) {
             break;
         }
-        out.append(buf, static_cast<std::size_t>(n));
+        size += static_cast<std::size_t>(n);
     }
+    out.resize(size);
     ::close(fd);
     return out;
 }

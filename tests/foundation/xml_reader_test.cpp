@@ -63,6 +63,11 @@ TEST(XmlReader, RefusesMalformedTags) {
         {"ref_beyond_a_byte", "<a b='&#256;'/>", "Incorrect attribute value"},
         {"ref_overflowing", "<a b='&#99999999999999999999999;'/>", "Incorrect attribute value"},
         {"ref_cut_by_end", "<a b='&#6'/>", "Incorrect attribute value"},
+        {"ref_late_in_long_value", "<a b='0123456789abcdefghij&#60;klmnopqrstuvwxyz&#2x;'/>",
+         "Incorrect attribute value"},
+        {"unclosed_after_references", "<a b='0123456789abcdefghij&#60;k&#62;",
+         "Error in attribute format, missing '"},
+        {"unclosed_after_bad_ref", "<a b='&#999;/>", "Error in attribute format, missing '"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -264,8 +269,9 @@ TEST(XmlReader, ReadsPlainValuesAndClosingTags) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         TXmlCursor p = At(row.text);
-        std::string value;
-        EXPECT_EQ(ReadXmlPlainValue(p, row.name, value), row.read);
+        std::string buffer;
+        std::string_view value;
+        EXPECT_EQ(ReadXmlPlainValue(p, row.name, buffer, value), row.read);
         if (row.read) {
             EXPECT_EQ(value, row.value);
             EXPECT_TRUE(p.AtEnd());
@@ -274,8 +280,9 @@ TEST(XmlReader, ReadsPlainValuesAndClosingTags) {
         }
     }
     TXmlCursor broken = At("<A v=\"&#999;\"/>");
-    std::string value;
-    EXPECT_THROW(ReadXmlPlainValue(broken, "A", value), std::runtime_error);
+    std::string buffer;
+    std::string_view value;
+    EXPECT_THROW(ReadXmlPlainValue(broken, "A", buffer, value), std::runtime_error);
 
     const struct {
         const char* text;
@@ -289,6 +296,57 @@ TEST(XmlReader, ReadsPlainValuesAndClosingTags) {
         TXmlCursor p = At(row.text);
         EXPECT_EQ(ReadXmlClosingTag(p, "A"), row.read);
         EXPECT_EQ(p.pos, row.read ? std::string_view(row.text).size() : 0u);
+    }
+}
+
+// A value without references is read as a view of the text; one with references is decoded
+// into the buffer, the runs between them copied in blocks of sixteen bytes where the processor
+// can, so the cases put references and plain "&" at the ends of such blocks and of the value.
+TEST(XmlReader, ReadsValuesAsViewsOrDecodesThem) {
+    const std::string letters = "0123456789abcdefghijklmnopqrstuvwxyz";
+    struct Row {
+        std::string value;
+        std::string decoded;
+    };
+    const Row rows[] = {
+        {letters, letters},
+        {"", ""},
+        {"&#60;", "<"},
+        {"&#60;&#38;&#0;&#255;", std::string("<&\0\xFF", 4)},
+        {letters.substr(0, 16) + "&#60;" + letters.substr(0, 16),
+         letters.substr(0, 16) + "<" + letters.substr(0, 16)},
+        {letters.substr(0, 15) + "&#47;" + letters + "&#62;",
+         letters.substr(0, 15) + "/" + letters + ">"},
+        {"a & b &" + letters, "a & b &" + letters},
+        {letters + "&", letters + "&"},
+        {"&#038;&#0060;" + letters, "&<" + letters},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        const std::string text = "<A v=\"" + row.value + "\"/>";
+        TXmlCursor p = At(text);
+        std::string buffer = "old";
+        std::string_view value;
+        ASSERT_TRUE(ReadXmlPlainValue(p, "A", buffer, value));
+        EXPECT_EQ(value, row.decoded);
+        EXPECT_EQ(p.pos, text.size());
+        const bool inText =
+            value.data() >= text.data() && value.data() <= text.data() + text.size();
+        EXPECT_EQ(inText, row.value.find('&') == std::string::npos);
+    }
+    // An error names the line where the value is refused: after its closing quote for a bad
+    // reference, at the end of the text for a value never closed.
+    const struct {
+        const char* text;
+        int line;
+    } errors[] = {
+        {"<A v=\"x\n&#999;\ny\"/>", 3}, {"<A v=\"x\n&#60;\ny", 3}, {"<A v=\"x&#60;\n", 2}};
+    for (const auto& row : errors) {
+        SCOPED_TRACE(row.text);
+        TXmlCursor p = At(row.text);
+        ReadXmlTagName(p);
+        EXPECT_THROW(ReadXmlTagEnd(p), std::runtime_error);
+        EXPECT_EQ(XmlLineNumber(p), row.line);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 
@@ -36,12 +37,18 @@ TEST(XmlStorage, EncodesNamesAndEscapesValues) {
     EXPECT_EQ(r.ReadFloat("Tiny", 0), 1e-13L);
 }
 
+// Values are read as views of the text, or of the one buffer that decoded references go to:
+// the typed reads convert either, and a view holds until the next read.
 TEST(XmlStorage, ConvertsValuesOrGivesDefault) {
     const std::string text = "<Root>"
                              "<I v=\"0x10\"/><Big v=\"4294967297\"/><Bad v=\"12abc\"/>"
                              "<F v=\"3,5\"/><G v=\"3.5E2\"/>"
                              "<B1 v=\"yes\"/><B2 v=\"1\"/><B3 v=\"maybe\"/>"
                              "<Only name=\"first\"/><Two a=\"1\" v=\"2\"/><None a=\"1\" b=\"2\"/>"
+                             "<N v=\"&#49;&#50;\"/><S v=\"plain\"/><R v=\"a&#60;b\"/>"
+                             "<M v=\"&#45;&#53;\"/><Y v=\"&#89;\"/><H v=\"2&#46;5\"/>"
+                             "<D v=\"-999999999999999999\"/><L v=\"-9223372036854775808\"/>"
+                             "<O v=\"9223372036854775808\"/>"
                              "</Root>";
     TXML_Storage r(0);
     r.SetText(text);
@@ -57,6 +64,18 @@ TEST(XmlStorage, ConvertsValuesOrGivesDefault) {
     EXPECT_EQ(r.ReadString("Only", "-"), "first");
     EXPECT_EQ(r.ReadString("Two", "-"), "2");
     EXPECT_EQ(r.ReadString("None", "-"), "");
+    EXPECT_EQ(r.ReadInteger("N", 0), 12);
+    const std::string_view plain = r.ReadStringView("S", "-");
+    EXPECT_EQ(plain, "plain");
+    EXPECT_TRUE(plain.data() > text.data() && plain.data() < text.data() + text.size());
+    EXPECT_EQ(r.ReadStringView("R", "-"), "a<b");
+    EXPECT_EQ(r.ReadInt64IfAt("M", 0), -5);
+    EXPECT_TRUE(r.ReadBoolIfAt("Y", false));
+    EXPECT_EQ(r.ReadFloat("H", 0), 2.5L);
+    EXPECT_EQ(r.ReadInt64("D", 0), -999999999999999999);
+    EXPECT_EQ(r.ReadInt64("L", 0), INT64_MIN);
+    EXPECT_EQ(r.ReadInt64("O", 7), 7);
+    EXPECT_EQ(r.ReadStringView("Missing", "def"), "def");
     EXPECT_TRUE(r.FindSectionEnd("", "Root"));
 }
 

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,6 +45,27 @@ std::string ErrorOf(const std::function<void()>& action) {
 
 std::string Reason(int err) {
     return std::generic_category().message(err);
+}
+
+// The bytes are read whole, whatever the size; a file whose size is not known beforehand (the
+// kernel's own files report none) is read to its end too.
+TEST(FileSystem, ReadsFilesWhole) {
+    test::TTestFolder dir;
+    for (const std::size_t size :
+         {std::size_t(0), std::size_t(1), std::size_t(4096), std::size_t(70001)}) {
+        std::string bytes(size, 'x');
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<char>(i * 7 % 251);
+        }
+        dir.Write("f", bytes);
+        EXPECT_EQ(ReadFileBytes(dir.File("f")), bytes) << size;
+    }
+    std::ifstream stream("/proc/self/smaps", std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(stream)),
+                               std::istreambuf_iterator<char>());
+    const std::string read = ReadFileBytes("/proc/self/smaps");
+    EXPECT_GT(read.size(), 4096u);
+    EXPECT_EQ(read.substr(0, 64), expected.substr(0, 64));
 }
 
 // Each failure names what failed, the path and the system's reason.
