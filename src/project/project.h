@@ -608,6 +608,10 @@ private:
     void ReadComponentSection(std::string_view sectionName, const TLines& lines,
                               std::uint16_t flags, int& errorCount, int& cursor, bool& changed);
     [[nodiscard]] std::string ResolveComponentKind(std::string_view kind, int& compClass) const;
+    // Adds a bean read from a project section, whichever form it was read from; gives the node
+    // added, or null when the load's flags keep the bean out.
+    TComp* AdmitLoadedBean(std::unique_ptr<TComp> comp, std::string_view sectionName,
+                           int headerLine, std::uint16_t flags, int& errorCount);
     void SkipSection(std::string_view name, int line, std::string_view reason, int& errorCount);
     void FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefore);
     void WriteNodeSection(const TPrjNode& node, TLines& lines) const;

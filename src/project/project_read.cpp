@@ -525,17 +525,24 @@ void TProject::ReadComponentSection(std::string_view sectionName, const TLines& 
         SkipSection(sectionName, headerLine, "Cannot create bean " + kind, errorCount);
         return;
     }
+    TComp* added = AdmitLoadedBean(std::move(comp), sectionName, headerLine, flags, errorCount);
+    if (added != nullptr && (flags & TLoadFlags::Paste) != 0) {
+        Changed("Paste bean into the project " + added->GetDeviceName());
+        changed = true;
+    }
+}
+
+TComp* TProject::AdmitLoadedBean(std::unique_ptr<TComp> comp, std::string_view sectionName,
+                                 int headerLine, std::uint16_t flags, int& errorCount) {
     if (m_seen != nullptr) {
         m_seen->insert(comp.get());
     }
-    const bool cpuOnly =
-        (flags & (TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly)) == TLoadFlags::CpuBeansOnly;
-    const bool beansOnly =
-        (flags & (TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly)) == TLoadFlags::BeansOnly;
-    if ((beansOnly && comp->IsCpuBean()) || (cpuOnly && !comp->IsCpuBean())) {
+    const std::uint16_t only = flags & (TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly);
+    if ((only == TLoadFlags::BeansOnly && comp->IsCpuBean()) ||
+        (only == TLoadFlags::CpuBeansOnly && !comp->IsCpuBean())) {
         comp->SetEnabled(false);
         (void)comp->CheckRules();
-        return;
+        return nullptr;
     }
     const bool paste = (flags & TLoadFlags::Paste) != 0;
     if (FindNodeById(4, comp->GetId()) != nullptr) {
@@ -551,12 +558,9 @@ void TProject::ReadComponentSection(std::string_view sectionName, const TLines& 
     if (auto* bean = dynamic_cast<TBean*>(comp.get())) {
         bean->RunChangeScriptFile(std::string_view("_SpecialBeanCompatibilityInitialization"));
     }
-    const std::string device = comp->GetDeviceName();
+    TComp* added = comp.get();
     AddNode(std::move(comp));
-    if (paste) {
-        Changed("Paste bean into the project " + device);
-        changed = true;
-    }
+    return added;
 }
 
 // --- the structured form -------------------------------------------------------------------------
@@ -708,32 +712,8 @@ bool TProject::ReadComponentStorage(std::string_view sectionName, TAbstractStora
         SkipSection(sectionName, 0, "Cannot create bean " + kind, errorCount);
         return false;
     }
-    if (m_seen != nullptr) {
-        m_seen->insert(comp.get());
-    }
-    const std::uint16_t only = flags & (TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly);
-    if ((only == TLoadFlags::BeansOnly && comp->IsCpuBean()) ||
-        (only == TLoadFlags::CpuBeansOnly && !comp->IsCpuBean())) {
-        comp->SetEnabled(false);
-        (void)comp->CheckRules();
-        return false;
-    }
-    const bool paste = (flags & TLoadFlags::Paste) != 0;
-    if (FindNodeById(4, comp->GetId()) != nullptr) {
-        if (!paste) {
-            SkipSection(sectionName, 0,
-                        "the component number is taken; the bean was given a new one", errorCount);
-        }
-        comp->AssignNewId();
-    }
-    if (paste) {
-        BeanPasted(*comp, false);
-    }
-    if (auto* bean = dynamic_cast<TBean*>(comp.get())) {
-        bean->RunChangeScriptFile(std::string_view("_SpecialBeanCompatibilityInitialization"));
-    }
-    AddNode(std::move(comp));
-    return paste;
+    return AdmitLoadedBean(std::move(comp), sectionName, 0, flags, errorCount) != nullptr &&
+           (flags & TLoadFlags::Paste) != 0;
 }
 
 // --- opening files ------------------------------------------------------------------------------
