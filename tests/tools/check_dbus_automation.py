@@ -146,7 +146,8 @@ def main():
         error = gdbus_error("/Application", "org.dadarev.Studio.Application.close", timeout=30)
         if "org.dadarev.Studio.Error.Failed" not in error or "?" not in error:
             raise RuntimeError(f"unexpected close reply: {error}")
-        time.sleep(1)
+        # A call answered after the refusal shows the program went on past it; no wait needed.
+        gdbus_call("/Application", "org.dadarev.Studio.Application.ID")
         if program.poll() is not None or not name_has_owner():
             raise RuntimeError("the program ended although its close was refused")
 
@@ -156,7 +157,6 @@ def main():
         if ("org.dadarev.Studio.Error.Failed" not in error or
                 "Save current project before closing?" not in error):
             raise RuntimeError(f"unexpected project close reply: {error}")
-        time.sleep(1)
         if project not in gdbus_call("/Application", "org.dadarev.Studio.Application.projects"):
             raise RuntimeError("the project closed although its close was refused")
 
