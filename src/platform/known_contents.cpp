@@ -22,7 +22,7 @@ constexpr std::int64_t FineGrainNs = 50'000'000;
 constexpr std::int64_t CoarseGrainNs = 3'000'000'000;
 
 [[nodiscard]] std::int64_t GranularityOf(const std::string& native) {
-    struct statfs fs{};
+    struct statfs fs {};
     if (::statfs(native.c_str(), &fs) != 0) {
         return CoarseGrainNs;
     }
