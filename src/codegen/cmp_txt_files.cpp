@@ -4,6 +4,7 @@
 #include "foundation/data_files.h"
 #include "foundation/text_utils.h"
 #include "platform/file_system.h"
+#include "platform/known_contents.h"
 #include "platform/path_resolver.h"
 
 #include <algorithm>
@@ -173,12 +174,12 @@ int CompareGeneratedFile(std::string_view newFile, std::string_view oldFile, TLi
     // An unreadable file counts as different, so the module is written (or the user asked)
     // rather than the generation failing.
     try {
-        const std::string newBytes = ReadFileBytes(ResolveStoredPath(newFile));
+        const std::string newBytes = ReadKnownFileBytes(ResolveStoredPath(newFile));
         if (newLines != nullptr) {
             *newLines = SplitLines(newBytes);
         }
         if (record == nullptr || record->FirstIndex < 0) {
-            return newBytes == ReadFileBytes(oldNative) ? 0 : 2;
+            return newBytes == ReadKnownFileBytes(oldNative) ? 0 : 2;
         }
         const TLines newText = newLines != nullptr ? *newLines : SplitLines(newBytes);
         return CompareLines(newText, LoadStringsFromFile(oldFile), trim, record,

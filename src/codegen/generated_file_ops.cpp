@@ -3,6 +3,7 @@
 #include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
 #include "platform/file_system.h"
+#include "platform/known_contents.h"
 #include "platform/path_resolver.h"
 #include "platform/repeat_caches.h"
 #include "template/compiler_desc.h"
@@ -135,6 +136,8 @@ bool MoveIntoPlace(TKS_Sts& sts, std::string_view temp, std::string_view destina
 }
 
 bool MoveFileWritable(std::string_view source, std::string_view destination) {
+    // The temporary's path no longer holds the text it was written with.
+    ForgetKnownContent(ResolveStoredPath(source));
     const bool moved = MoveFileWithRetry(source, destination);
     const std::string target = ResolveStoredPath(destination);
     // The atomic write keeps the permissions of the file it replaces, so a write-protected

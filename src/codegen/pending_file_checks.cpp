@@ -10,6 +10,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace ds {
 
@@ -22,29 +24,39 @@ constexpr std::string_view FileDuplicatedText = "File name is duplicated in the 
 
 } // namespace
 
-// Step 21.
+// Step 21. Each destination is named against every earlier entry it repeats, one message for
+// each; the names are counted by their letter-case-free key rather than compared in pairs.
 void TPendingFileChecks::CheckDuplicates() {
     const auto& pending = m_state.run.PendingFiles;
     const std::string main = m_state.sts.ProjectName;
+    const std::string codeExt = GeneratedFileExt(m_state.sts, TModuleKind::Code);
+    const std::string asemblExt = GeneratedFileExt(m_state.sts, TModuleKind::Asembl);
+    const std::string headerExt = GeneratedFileExt(m_state.sts, TModuleKind::Header);
+    std::vector<std::string> destinations;
+    std::vector<std::string> keys;
+    std::unordered_map<std::string, std::size_t> earlier; // entries with the key so far
+    destinations.reserve(pending.size());
+    keys.reserve(pending.size());
+    for (const auto& [entry, kind] : pending) {
+        destinations.push_back(SplitPendingEntry(entry).destination);
+        keys.push_back(UpperCase(RelativeTo(m_state.sts.EventsDirAbs, destinations.back())));
+        ++earlier[keys.back()];
+    }
     for (std::size_t i = pending.size(); i-- > 0;) {
-        const std::string destination = SplitPendingEntry(pending[i].first).destination;
-        const std::string relative = RelativeTo(m_state.sts.EventsDirAbs, destination);
+        std::size_t& repeats = earlier[keys[i]];
+        --repeats;
+        const std::string& destination = destinations[i];
         const std::string fileName = SplitFileName(destination).name;
         const std::string ext = FileExtNoDot(destination);
         if (pending[i].second != TPendingKind::UserModule &&
             SameText(FileNameNoExt(fileName), main) &&
-            (SameText(ext, GeneratedFileExt(m_state.sts, TModuleKind::Code)) ||
-             SameText(ext, GeneratedFileExt(m_state.sts, TModuleKind::Asembl)) ||
-             SameText(ext, GeneratedFileExt(m_state.sts, TModuleKind::Header)))) {
+            (SameText(ext, codeExt) || SameText(ext, asemblExt) || SameText(ext, headerExt))) {
             m_state.Errors().AddGroupMessage(GenerationError, FileNameNoExt(fileName),
                                              MainDuplicatedText);
             continue;
         }
-        for (std::size_t j = 0; j < i; ++j) {
-            const std::string other = SplitPendingEntry(pending[j].first).destination;
-            if (SameText(RelativeTo(m_state.sts.EventsDirAbs, other), relative)) {
-                m_state.Errors().AddGroupMessage(GenerationError, fileName, FileDuplicatedText);
-            }
+        for (std::size_t n = 0; n < repeats; ++n) {
+            m_state.Errors().AddGroupMessage(GenerationError, fileName, FileDuplicatedText);
         }
     }
 }

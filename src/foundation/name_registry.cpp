@@ -7,6 +7,7 @@
 #include "foundation/path_utils.h"
 #include "foundation/sectioned_text.h"
 #include "platform/file_system.h"
+#include "platform/known_contents.h"
 #include "platform/path_resolver.h"
 #include "platform/unique_file.h"
 
@@ -333,7 +334,10 @@ std::optional<std::string> SaveToTempFile(TKS_Sts* sts, const std::vector<std::s
     }
     // Registered at once, so that even the file of a failed write goes with the record.
     RegisterTempFile(sts, *name);
-    if (!written && !SaveTextWithRetry(text, *name, false, true, TDurability::Unflushed)) {
+    if (written) {
+        // Compared with its destination next: the comparison needs no read of it.
+        NoteTemporaryWritten(*name, text);
+    } else if (!SaveTextWithRetry(text, *name, false, true, TDurability::Unflushed)) {
         return std::nullopt;
     }
     return name;
@@ -341,6 +345,7 @@ std::optional<std::string> SaveToTempFile(TKS_Sts* sts, const std::vector<std::s
 
 void ReleaseTempFile(TKS_Sts* sts, std::string_view fileName, bool keep) {
     const std::string native = ResolveStoredPath(fileName);
+    ForgetKnownContent(native);
     if (!keep && RemoveFile(native)) {
         NotePathRemoved(native);
     }

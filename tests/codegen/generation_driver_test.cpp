@@ -43,9 +43,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ds {
@@ -882,6 +886,38 @@ TEST_F(SmartGenerationTest, EditedBeanModulesAreReviewed) {
         EXPECT_EQ(m_lamp->GetGenCodeMode(), row.mode);
         EXPECT_EQ(m_project->Status().OverwriteBeanDrv, row.overwriteBeanDrv);
     }
+    SetSmartBeanAction(nullptr);
+}
+
+// A module compared unchanged in one run and then edited in place, at the same size and with its
+// date put back, is still the user's edit in the next run: its text is read again, not taken from
+// the last comparison.
+TEST_F(SmartGenerationTest, AModuleEditedInPlaceAtTheSameSizeAndDateIsSeenAsEdited) {
+    m_project->Status().OverwriteBeanDrv = 2;
+    TScriptedSmartAction question;
+    SetSmartBeanAction(&question);
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\nvoid lamp(void)\n{\n}\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    const std::int64_t date = *FileModTimeNs(lamp) - 10'000'000'000;
+    SetFileModTimeNs(lamp, date);
+    // Old enough to be trusted once compared.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    std::string edited = ReadFileBytes(lamp);
+    const std::size_t at = edited.find("lamp(void)");
+    ASSERT_NE(at, std::string::npos) << edited;
+    edited.replace(at, 4, "LAMP");
+    {
+        std::fstream file(lamp, std::ios::in | std::ios::out | std::ios::binary);
+        file.write(edited.data(), static_cast<std::streamsize>(edited.size()));
+    }
+    SetFileModTimeNs(lamp, date);
+    test::TRecordingResponder responder(ModalOk);
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(ReadFileBytes(lamp), edited);
+    ASSERT_EQ(responder.texts.size(), 1U);
+    EXPECT_TRUE(responder.texts[0].starts_with("User changes detected in generated file"));
     SetSmartBeanAction(nullptr);
 }
 
