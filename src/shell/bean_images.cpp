@@ -8,6 +8,7 @@
 #include "foundation/data_roots.h"
 #include "foundation/message_box.h"
 #include "foundation/path_utils.h"
+#include "platform/path_resolver.h"
 
 #include <exception>
 #include <optional>
@@ -130,36 +131,45 @@ TBeanImages::TBeanImages(IBeanImageList* toolList, IBeanImageList* beanList, boo
     : m_toolList(toolList), m_beanList(beanList), m_highColor(highColor) {}
 
 void TBeanImages::LoadBuiltIns() {
-    if (m_toolList != nullptr) {
-        m_toolList->Clear();
-        for (const std::string_view name : ToolNames) {
-            if (!m_toolList->AddResource(ImageVariant(name, m_highColor))) {
-                (void)ShowMessageBox(INTERNAL_ERROR, ListError(ToolImagesError, *m_toolList));
-                m_toolList->Clear();
-                break;
-            }
-        }
-    }
-    m_names.clear();
+    std::string toolProblem;
     bool ok = true;
     // The first failure names its file; the names after it are still listed.
     std::string problem;
-    const auto note = [&](bool added) {
-        if (!added && ok) {
-            ok = false;
-            problem = ListError(BeanImagesError, *m_beanList);
-        }
-    };
-    if (m_beanList != nullptr) {
-        m_beanList->Clear();
-        for (const std::string_view name : FixedNames) {
-            if (ok) {
-                note(m_beanList->AddResource(ImageVariant(name, m_highColor)));
+    {
+        // Nothing changes the images folder while it is read: a name missing under the user's
+        // root checks that folder's time once, not once per image.
+        const TSteadyFolderTimes steady;
+        if (m_toolList != nullptr) {
+            m_toolList->Clear();
+            for (const std::string_view name : ToolNames) {
+                if (!m_toolList->AddResource(ImageVariant(name, m_highColor))) {
+                    toolProblem = ListError(ToolImagesError, *m_toolList);
+                    m_toolList->Clear();
+                    break;
+                }
             }
         }
+        m_names.clear();
+        const auto note = [&](bool added) {
+            if (!added && ok) {
+                ok = false;
+                problem = ListError(BeanImagesError, *m_beanList);
+            }
+        };
+        if (m_beanList != nullptr) {
+            m_beanList->Clear();
+            for (const std::string_view name : FixedNames) {
+                if (ok) {
+                    note(m_beanList->AddResource(ImageVariant(name, m_highColor)));
+                }
+            }
+        }
+        for (const std::string_view name : NamedNames) {
+            note(AddNamedBeanImage(name));
+        }
     }
-    for (const std::string_view name : NamedNames) {
-        note(AddNamedBeanImage(name));
+    if (!toolProblem.empty()) {
+        (void)ShowMessageBox(INTERNAL_ERROR, toolProblem);
     }
     if (!ok) {
         (void)ShowMessageBox(INTERNAL_ERROR, problem);

@@ -41,18 +41,6 @@ QPushButton* MakeChoiceButton(QWidget* parent, const char* objectName, const QSt
 
 TStartPanel::TStartPanel(TTipsOfDay* tips, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_image(new QLabel(this)),
-      m_openLast(MakeChoiceButton(this, "OpenLastBtn", QStringLiteral("&Open last project"),
-                                  QStringLiteral("Open last saved project"))),
-      m_load(MakeChoiceButton(this, "LoadBtn", QStringLiteral("Open &existing project"),
-                              QStringLiteral("Open existing project from disk"))),
-      m_new(MakeChoiceButton(this, "NewBtn", QStringLiteral("Open &new project"),
-                             QStringLiteral("Open new project"))),
-      m_tutorial(MakeChoiceButton(this, "TutorialBtn", QStringLiteral("&Tutorial course"),
-                                  QStringLiteral("Open new project"))),
-      m_benefits(MakeChoiceButton(this, "BenefitsBtn", QStringLiteral("&Benefits"),
-                                  QStringLiteral("Open the user documentation"))),
-      m_nextTip(MakeChoiceButton(this, "NextTipBtn", QStringLiteral("&Next Tip >>"),
-                                 QStringLiteral("Show next tip of the day"))),
       m_status(new QLabel(QStringLiteral("Initialization of the Dadarev Studio ....."), this)),
       m_progress(new QProgressBar(this)), m_presenter(*this, tips) {
     setObjectName(QStringLiteral("TStartPanel"));
@@ -69,31 +57,54 @@ TStartPanel::TStartPanel(TTipsOfDay* tips, QWidget* parent)
     m_progress->setRange(0, SplashSteps);
     m_progress->setTextVisible(false);
     resize(StartImageWidth, StartImageHeight);
-    connect(m_openLast, &QPushButton::clicked, this,
-            [this] { m_presenter.Choose(TStartChoice::OpenLast); });
-    connect(m_load, &QPushButton::clicked, this,
-            [this] { m_presenter.Choose(TStartChoice::OpenExisting); });
-    connect(m_new, &QPushButton::clicked, this,
-            [this] { m_presenter.Choose(TStartChoice::NewProject); });
-    connect(m_tutorial, &QPushButton::clicked, this,
-            [this] { m_presenter.Choose(TStartChoice::Tutorial); });
-    connect(m_benefits, &QPushButton::clicked, this, [this] { m_presenter.Benefits(); });
-    connect(m_nextTip, &QPushButton::clicked, this, [this] { m_presenter.NextTip(m_chooser); });
     ApplyLayout(TStartPanelLayout{});
 }
 
 TStartPanel::~TStartPanel() = default;
 
-QPushButton* TStartPanel::Button(TStartChoice choice) const {
+TStartPanel::TChoiceButtons& TStartPanel::Buttons() {
+    if (m_buttons) {
+        return *m_buttons;
+    }
+    m_buttons =
+        TChoiceButtons{MakeChoiceButton(this, "OpenLastBtn", QStringLiteral("&Open last project"),
+                                        QStringLiteral("Open last saved project")),
+                       MakeChoiceButton(this, "LoadBtn", QStringLiteral("Open &existing project"),
+                                        QStringLiteral("Open existing project from disk")),
+                       MakeChoiceButton(this, "NewBtn", QStringLiteral("Open &new project"),
+                                        QStringLiteral("Open new project")),
+                       MakeChoiceButton(this, "TutorialBtn", QStringLiteral("&Tutorial course"),
+                                        QStringLiteral("Open new project")),
+                       MakeChoiceButton(this, "BenefitsBtn", QStringLiteral("&Benefits"),
+                                        QStringLiteral("Open the user documentation")),
+                       MakeChoiceButton(this, "NextTipBtn", QStringLiteral("&Next Tip >>"),
+                                        QStringLiteral("Show next tip of the day"))};
+    const TChoiceButtons& b = *m_buttons;
+    connect(b.openLast, &QPushButton::clicked, this,
+            [this] { m_presenter.Choose(TStartChoice::OpenLast); });
+    connect(b.load, &QPushButton::clicked, this,
+            [this] { m_presenter.Choose(TStartChoice::OpenExisting); });
+    connect(b.newProject, &QPushButton::clicked, this,
+            [this] { m_presenter.Choose(TStartChoice::NewProject); });
+    connect(b.tutorial, &QPushButton::clicked, this,
+            [this] { m_presenter.Choose(TStartChoice::Tutorial); });
+    connect(b.benefits, &QPushButton::clicked, this, [this] { m_presenter.Benefits(); });
+    connect(b.nextTip, &QPushButton::clicked, this, [this] { m_presenter.NextTip(m_chooser); });
+    b.tutorial->setEnabled(m_tutorialEnabled);
+    PlaceButtons();
+    return *m_buttons;
+}
+
+QPushButton* TStartPanel::Button(TStartChoice choice) {
     switch (choice) {
     case TStartChoice::OpenLast:
-        return m_openLast;
+        return Buttons().openLast;
     case TStartChoice::OpenExisting:
-        return m_load;
+        return Buttons().load;
     case TStartChoice::NewProject:
-        return m_new;
+        return Buttons().newProject;
     case TStartChoice::Tutorial:
-        return m_tutorial;
+        return Buttons().tutorial;
     default:
         return nullptr; // no button of its own
     }
@@ -191,22 +202,33 @@ bool TStartPanel::LoadPicture(const std::string& file, int& pictureWidth, int& p
 }
 
 void TStartPanel::ApplyLayout(const TStartPanelLayout& layout) {
+    m_layout = layout;
     resize(layout.width, layout.height);
     m_image->setGeometry(0, 0, layout.width, layout.height);
     m_status->setGeometry(12, layout.height - 44, layout.width - 24, 18);
     m_progress->setGeometry(12, layout.height - 22, layout.width - 24, 12);
-    m_nextTip->move(layout.width - m_nextTip->width() - 8, 6);
-    QPushButton* row[] = {m_openLast, m_load, m_new, m_tutorial, m_benefits};
+    if (layout.leftColumn) {
+        m_status->setStyleSheet(QStringLiteral("color: black;"));
+    }
+    if (m_buttons) {
+        PlaceButtons();
+    }
+}
+
+void TStartPanel::PlaceButtons() {
+    const TStartPanelLayout& layout = m_layout;
+    const TChoiceButtons& b = *m_buttons;
+    b.nextTip->move(layout.width - b.nextTip->width() - 8, 6);
+    QPushButton* row[] = {b.openLast, b.load, b.newProject, b.tutorial, b.benefits};
     if (layout.leftColumn) {
         const QString black = QStringLiteral("QPushButton { color: black; font-weight: bold; "
                                              "border: none; }");
-        m_status->setStyleSheet(QStringLiteral("color: black;"));
         const TPoint places[] = {layout.openLast, layout.load, layout.newProject, layout.tutorial};
         for (int i = 0; i < 4; ++i) {
             row[i]->setStyleSheet(black);
             row[i]->move(places[i].left, places[i].top);
         }
-        m_benefits->move(35, 173);
+        b.benefits->move(35, 173);
         return;
     }
     // A row along the bottom edge, the gaps shrinking (then the letters) until it fits.
@@ -234,17 +256,21 @@ void TStartPanel::ApplyLayout(const TStartPanelLayout& layout) {
 }
 
 void TStartPanel::SetTutorialEnabled(bool enabled) {
-    m_tutorial->setEnabled(enabled);
+    m_tutorialEnabled = enabled;
+    if (m_buttons) {
+        m_buttons->tutorial->setEnabled(enabled);
+    }
 }
 
 void TStartPanel::ShowChooser(bool lastProjectExists) {
     m_chooser = true;
     m_progress->hide();
     m_status->hide();
-    for (QPushButton* button : {m_openLast, m_load, m_new, m_tutorial, m_benefits}) {
+    const TChoiceButtons& b = Buttons();
+    for (QPushButton* button : {b.openLast, b.load, b.newProject, b.tutorial, b.benefits}) {
         button->show();
     }
-    m_openLast->setEnabled(lastProjectExists);
+    b.openLast->setEnabled(lastProjectExists);
 }
 
 void TStartPanel::ShowTip(std::string_view html, int maxWidth) {
@@ -270,7 +296,9 @@ bool TStartPanel::TipShown() const {
 }
 
 void TStartPanel::SetNextTipVisible(bool visible) {
-    m_nextTip->setVisible(visible);
+    if (visible || m_buttons) {
+        Buttons().nextTip->setVisible(visible);
+    }
 }
 
 bool TStartPanel::RunModal() {

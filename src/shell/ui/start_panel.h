@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -37,8 +38,9 @@ public:
     // The end of the splash with its tip kept up: the panel hides, the tip stays until the next
     // press of a mouse button or key anywhere in the program. False without a tip.
     bool KeepTip();
-    [[nodiscard]] QPushButton* Button(TStartChoice choice) const;
-    [[nodiscard]] QPushButton* NextTipButton() const { return m_nextTip; }
+    // The chooser's buttons are made when first asked for: the splash never shows them.
+    [[nodiscard]] QPushButton* Button(TStartChoice choice);
+    [[nodiscard]] QPushButton* NextTipButton() { return Buttons().nextTip; }
     [[nodiscard]] THTMLHintWindow* TipWindow() const { return m_tip.get(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,13 +70,22 @@ private:
     // The kept tip was pressed away.
     void HintWindowClosed();
 
+    struct TChoiceButtons {
+        QPushButton* openLast;
+        QPushButton* load;
+        QPushButton* newProject;
+        QPushButton* tutorial;
+        QPushButton* benefits;
+        QPushButton* nextTip;
+    };
+    // The buttons, made and placed by the last layout on the first call.
+    TChoiceButtons& Buttons();
+    void PlaceButtons();
+
     QLabel* m_image;
-    QPushButton* m_openLast;
-    QPushButton* m_load;
-    QPushButton* m_new;
-    QPushButton* m_tutorial;
-    QPushButton* m_benefits;
-    QPushButton* m_nextTip;
+    std::optional<TChoiceButtons> m_buttons;
+    TStartPanelLayout m_layout;
+    bool m_tutorialEnabled = true;
     QLabel* m_status;
     QProgressBar* m_progress;
     std::unique_ptr<THTMLHintWindow> m_tip;

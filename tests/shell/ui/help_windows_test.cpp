@@ -124,6 +124,8 @@ TEST_F(StartPanelWidget, ChooserButtonsChooseAndNarrowPictureMovesThem) {
         EXPECT_EQ(panel.Button(TStartChoice::OpenLast)->pos(), QPoint(36, 42));
         EXPECT_EQ(panel.Button(TStartChoice::Tutorial)->pos(), QPoint(35, 140));
         EXPECT_FALSE(panel.Button(TStartChoice::OpenLast)->isEnabled());
+        // Told before the chooser's buttons existed: no tutorial project is installed.
+        EXPECT_FALSE(panel.Button(TStartChoice::Tutorial)->isEnabled());
         QTest::mouseClick(panel.Button(TStartChoice::NewProject), Qt::LeftButton);
     });
     EXPECT_TRUE(panel.Presenter().RunStartPanel(false, choice));
