@@ -175,7 +175,7 @@ void RememberInclude(TMacroProcessor& mp, std::string name) {
 }
 
 std::unique_ptr<TFileInfo> NewBlockRecord(TMacroProcessor& mp, std::int32_t count) {
-    auto info = std::make_unique<TFileInfo>();
+    auto info = mp.NewFileInfo();
     info->condLevelAtEntry = static_cast<std::int32_t>(mp.ConditionLevel());
     info->firstIndex = mp.LineIndex() + 1;
     info->firstLineOffset = mp.LineIndex() + 1;
@@ -328,7 +328,10 @@ void DirectiveIncluded(TMacroProcessor& mp, std::string& line, std::size_t pos) 
     const auto remaining = static_cast<std::int64_t>(mp.WorkLines().Size()) - (mp.LineIndex() + 1);
     count = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(remaining, 0));
     const auto n = static_cast<std::int32_t>(count);
-    const std::string rest = mp.ExpandRestOfLine(line, pos);
+    std::string rest;
+    if (!mp.PlannedRestOfLine(line, pos, rest)) {
+        rest = mp.ExpandRestOfLine(line, pos);
+    }
     auto [name, args] = SplitAtParen(mp, rest);
     if (!MayNestBlock(mp)) {
         return;

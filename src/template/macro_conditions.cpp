@@ -510,6 +510,7 @@ bool TMacroProcessor::PlanClause(std::string_view line, std::size_t pos, TCondPl
         return false;
     }
     plan.literal = line.substr(pos + 1, close - pos - 1);
+    plan.literalReal = MpParseReal(plan.literal);
     pos = close + 1;
     SkipBlanks(line, pos);
     plan.op = static_cast<int>(op);
@@ -556,8 +557,8 @@ bool TMacroProcessor::ClauseValue(TCondPlan& plan, std::string_view line) {
         cmp = Sign(text.compare(literal));
         break;
     case '.': {
-        const auto a = MpParseReal(text);
-        const auto b = MpParseReal(literal);
+        const auto& b = plan.literalReal;
+        const auto a = b ? MpParseReal(text) : std::nullopt;
         if (!a || !b) {
             return false;
         }

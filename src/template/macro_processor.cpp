@@ -38,6 +38,7 @@ void TMacroProcessor::PushFileInfo(std::unique_ptr<TFileInfo> info) {
 
 void TMacroProcessor::InsertWorkLines(std::size_t at, std::vector<std::string> lines) {
     m_directiveFacts = nullptr; // they move
+    ++m_lineEdits;
     // Facts that are out of step with the lines are all worked out again by the run anyway.
     if (m_lineFacts.Size() == m_workLines.Size()) {
         m_lineFacts.Insert(at, std::vector<TLineFacts>(lines.size()));
@@ -47,11 +48,26 @@ void TMacroProcessor::InsertWorkLines(std::size_t at, std::vector<std::string> l
 
 void TMacroProcessor::SetWorkLine(std::size_t index, std::string text) {
     assert(index < m_workLines.Size() && "a work line that exists");
+    // A line written again as it stands (an included block's marker on each pass of a loop)
+    // keeps its facts: they depend on its text alone.
+    if (m_workLines[index] == text) {
+        return;
+    }
     m_workLines[index] = std::move(text);
     m_directiveFacts = nullptr;
+    ++m_lineEdits;
     if (index < m_lineFacts.Size()) {
         m_lineFacts[index] = TLineFacts{};
     }
+}
+
+std::unique_ptr<TFileInfo> TMacroProcessor::NewFileInfo() {
+    if (!m_spareFileInfo) {
+        return std::make_unique<TFileInfo>();
+    }
+    std::unique_ptr<TFileInfo> info = std::move(m_spareFileInfo);
+    info->Reset();
+    return info;
 }
 
 void TMacroProcessor::ClearGlobalTables() {

@@ -353,6 +353,13 @@ public:
     // false, with nothing reported, otherwise. The name is a view of the plan, valid until the
     // next line runs; the value a view of storage or of the value's place (as ResolveName's);
     // put the line's record for SetSymbol.
+    // The rest of the current work line from pos as ExpandRestOfLine gives it, read from the
+    // line's plan (made on its first reading); false, with nothing reported, when the line has
+    // none or its values need the full scan.
+    bool PlannedRestOfLine(std::string_view line, std::size_t pos, std::string& out);
+    // A file record for PushFileInfo, taken from the last one an included block left when there
+    // is one: a subroutine called on every pass of a loop then allocates nothing.
+    [[nodiscard]] std::unique_ptr<TFileInfo> NewFileInfo();
     bool PlannedDefinition(std::string_view line, std::size_t pos, std::string_view& name,
                            std::string_view& value, std::string& storage, TSymbolPut*& put);
     // The planned definition of the current line ("%define!" and the like) in one step: when
@@ -444,6 +451,23 @@ private:
         std::int32_t definePlan = -1;
         // A planned line of a loop body: its entry in m_lineFolds; -1 none yet.
         std::int32_t fold = -1;
+        // A directive whose rest of line is expanded: its entry in m_restPlans; -1 not yet read,
+        // -2 none.
+        std::int32_t restPlan = -1;
+        // A "%if", "%elif" or "%else": the index of the next line of its chain at its level,
+        // reached over lines that do nothing while skipped, worked out under the lines' stamp
+        // skipStamp; -1 none (see SkipTarget).
+        std::int32_t skipTo = -1;
+        std::int32_t skipDepth = 0; // the deepest level a chain nested in between opens
+        std::uint64_t skipStamp = 0;
+    };
+    // The rest of a line read once: its text with blanks cut, planned as a text line is.
+    struct TRestPlan {
+        std::size_t pos = 0;
+        std::string text;
+        std::int32_t refFirst = 0;
+        std::int32_t refCount = 0;
+        bool tabs = false;
     };
     // Where FindSymbol found a name, with the tables' stamps it was found under: it holds while
     // they are the same (see TSymbolList::Stamp). No table has the stamp 0 of a fresh one.
@@ -510,6 +534,7 @@ private:
         int op = 0;        // the comparison (TCmpOp)
         char modifier = 0; // "." real numbers, "^" any letter case, a digit right-aligned width
         std::string literal;
+        std::optional<double> literalReal; // the literal as a "." comparison reads it
         // A chain of comparisons: the next one and the character that joins it ("&" or "|");
         // it is evaluated as the full reading does, only when this one's value lets it count.
         char join = 0;
@@ -720,6 +745,11 @@ private:
     bool InterpretDirective(std::string& line, std::size_t pos);
     bool RunLines();
     bool RunLoopBody(std::int32_t last, std::string& line);
+    // The line to go on at after the "%if", "%elif" or "%else" with these facts (the current
+    // line) left the run skipping: the next line of its chain when every line up to it would do
+    // nothing while skipped, else the next line.
+    [[nodiscard]] std::int32_t SkipTarget(TLineFacts& facts);
+    [[nodiscard]] std::int32_t FindSkipTarget(std::size_t from, std::int32_t& depth) const;
     void RunTemplateDirective(TLineFacts& facts, std::string& source, std::string& line, bool live);
     void RecordSubroutineLine(const std::string& line, std::size_t first);
     void LoopStep();
@@ -797,6 +827,12 @@ private:
     std::uint64_t m_bodyFactsVersion = 0;
     std::vector<TCondPlan> m_condPlans; // likewise
     std::vector<TDefinePlan> m_definePlans;
+    std::vector<TRestPlan> m_restPlans;
+    std::unique_ptr<TFileInfo> m_spareFileInfo; // see NewFileInfo
+    // Moves on whenever a work line's text changes or lines come or go; with the plans switched
+    // off (RepeatCachesOn false at the run's start) the run takes every line in turn.
+    std::uint64_t m_lineEdits = 1;
+    bool m_plansOn = true;
     // The facts of the line whose directive runs with the line itself as its text, which
     // CurrentLineFacts then needs not look up; nullptr between directives.
     TLineFacts* m_directiveFacts = nullptr;

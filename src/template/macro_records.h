@@ -94,6 +94,21 @@ struct TFileInfo {
         secondName = n;
         name = std::move(n);
     }
+    // As a new record, keeping the texts' storage for reuse.
+    void Reset() noexcept {
+        name.clear();
+        secondName.clear();
+        paramText.clear();
+        condLevelAtEntry = firstLineOffset = firstIndex = lastIndex = lineCount = 0;
+        for (std::size_t k = 0; k < paramNames.size(); ++k) {
+            paramNames[k].clear();
+            paramValues[k].clear();
+        }
+        parent.reset();
+        depth = 0;
+        runField = -1;
+        subroutineIndent = 0;
+    }
 };
 
 // A subroutine recorded by a template.

@@ -14,8 +14,10 @@
 #include "template/template_run_state.h"
 
 #include "foundation/ascii.h"
+#include "platform/repeat_caches.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
@@ -91,6 +93,37 @@ std::int64_t CountSeparators(std::string_view text) {
     } else {
         to.assign(source, at, n);
     }
+}
+
+// Whether text is the marker of an included block: indent blanks, "%included COUNT ", then the
+// block's names and parameters.
+bool IsBlockMarker(std::string_view text, std::size_t indent, std::int32_t count,
+                   std::string_view name, std::string_view params) {
+    constexpr std::string_view Word = "%included ";
+    char digits[16] = {};
+    const auto n = std::size_t(std::to_chars(digits, digits + sizeof digits, count).ptr - digits);
+    if (text.size() != indent + Word.size() + n + 1 + name.size() + params.size() ||
+        text.find_first_not_of(' ') != indent) {
+        return false;
+    }
+    text.remove_prefix(indent);
+    if (text.substr(0, Word.size()) != Word ||
+        text.substr(Word.size(), n) != std::string_view(digits, n) ||
+        text[Word.size() + n] != ' ') {
+        return false;
+    }
+    text.remove_prefix(Word.size() + n + 1);
+    return text.substr(0, name.size()) == name && text.substr(name.size()) == params;
+}
+
+// A line that opens a chain of branches or goes on with one.
+bool OpensBranch(TDirectiveHandler handler) noexcept {
+    return handler == &DirectiveIf || handler == &DirectiveIfdef || handler == &DirectiveIfndef;
+}
+
+bool IsChainLine(const TDirective* d) noexcept {
+    const TDirectiveHandler handler = d != nullptr ? d->handler : nullptr;
+    return OpensBranch(handler) || handler == &DirectiveElif || handler == &DirectiveElse;
 }
 
 } // namespace
@@ -243,6 +276,7 @@ void TMacroProcessor::ProcessDriverFile(TMacroProcParam& param) {
     m_lineIndex = 0;
 
     m_lineFacts.Clear();
+    m_plansOn = RepeatCachesOn();
     if (param.sourceLines != nullptr) {
         m_workLines.Assign(*param.sourceLines);
     } else if (auto lines = m_owner.LoadDataFile(param.sourceName)) {
@@ -347,6 +381,104 @@ TMacroProcessor::TLineFacts* TMacroProcessor::LookUpLineFacts(std::string_view l
     return &facts;
 }
 
+bool TMacroProcessor::PlannedRestOfLine(std::string_view line, std::size_t pos, std::string& out) {
+    TLineFacts* const facts = m_plansOn ? CurrentLineFacts(line) : nullptr;
+    if (facts == nullptr || facts->restPlan == -2) {
+        return false;
+    }
+    if (facts->restPlan == -1) {
+        // The text as ExpandRestOfLine reads it: blanks cut at both ends; a "%<...>" form takes
+        // the full reading.
+        std::string_view rest = pos < line.size() ? line.substr(pos) : std::string_view();
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) {
+            rest.remove_prefix(1);
+        }
+        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) {
+            rest.remove_suffix(1);
+        }
+        TRestPlan plan;
+        plan.pos = pos;
+        plan.text = rest;
+        plan.tabs = rest.find('\t') != std::string_view::npos;
+        if (rest.empty() || (rest.size() >= 3 && rest.substr(0, 2) == "%<" && rest.back() == '>') ||
+            !PlanRefs(plan.text, plan.refFirst, plan.refCount)) {
+            facts->restPlan = -2;
+            return false;
+        }
+        facts->restPlan = static_cast<std::int32_t>(m_restPlans.size());
+        m_restPlans.push_back(std::move(plan));
+    }
+    const TRestPlan& plan = m_restPlans[std::size_t(facts->restPlan)];
+    return plan.pos == pos &&
+           ExpandPlannedRefs(plan.text, plan.refFirst, plan.refCount, plan.tabs, out);
+}
+
+std::int32_t TMacroProcessor::SkipTarget(TLineFacts& facts) {
+    const std::int32_t next = m_lineIndex + 1;
+    if (!m_plansOn || m_lineIndex < 0) {
+        return next;
+    }
+    if (facts.skipStamp != m_lineEdits) {
+        facts.skipTo = FindSkipTarget(std::size_t(next), facts.skipDepth);
+        facts.skipStamp = m_lineEdits;
+    }
+    // The chains jumped over open their levels below the limit, and the jump stays inside the
+    // included block, which is left only by walking past its end.
+    if (facts.skipTo < 0 || m_conditionLevel + facts.skipDepth > MaxConditionLevel ||
+        (m_fileInfo && m_fileInfo->parent && facts.skipTo > m_fileInfo->lastIndex)) {
+        return next;
+    }
+    return facts.skipTo;
+}
+
+// From the line after a chain's line: the next "%elif", "%else" or "%endif" at its level, when
+// the lines before it do nothing while skipped (text, directives that act only on live lines,
+// plain comments, and whole chains of such lines whose "%else" comes last); -1 otherwise, and
+// for a chain left open. depth is the deepest level the chains in between open.
+std::int32_t TMacroProcessor::FindSkipTarget(std::size_t from, std::int32_t& depth) const {
+    depth = 0;
+    std::int32_t level = 0;
+    std::uint64_t elseSeen = 0; // by nested level
+    const std::size_t count = m_workLines.Size();
+    for (std::size_t k = from; k < count; ++k) {
+        const std::string& text = m_workLines[k];
+        const TLineFacts facts =
+            k < m_lineFacts.Size() && m_lineFacts[k].known ? m_lineFacts[k] : LineFactsOf(text);
+        if (!facts.directive || facts.d == nullptr || facts.d->handler == nullptr) {
+            continue;
+        }
+        const TDirectiveHandler handler = facts.d->handler;
+        if (OpensBranch(handler)) {
+            if (++level >= MaxConditionLevel) {
+                return -1;
+            }
+            depth = std::max(depth, level);
+            elseSeen &= ~(std::uint64_t{1} << level);
+        } else if (handler == &DirectiveElif || handler == &DirectiveElse) {
+            if (level == 0) {
+                return static_cast<std::int32_t>(k);
+            }
+            // After the "%else" of its level it is reported, skipped or not.
+            if (((elseSeen >> level) & 1) != 0) {
+                return -1;
+            }
+            if (handler == &DirectiveElse) {
+                elseSeen |= std::uint64_t{1} << level;
+            }
+        } else if (handler == &DirectiveEndif) {
+            if (level == 0) {
+                return static_cast<std::int32_t>(k);
+            }
+            --level;
+        } else if (facts.d->acts == TDirectiveActs::Always &&
+                   (handler != &DirectiveCommentOrMarker || text.rfind("%-BW_", 0) == 0 ||
+                    text.rfind("%-INTERNAL_", 0) == 0 || text.rfind("%-INHERITED_", 0) == 0)) {
+            return -1; // acts on skipped lines too
+        }
+    }
+    return -1;
+}
+
 // The line loop; true when the user cancelled.
 bool TMacroProcessor::RunLines() {
     // One buffer for the lines not written from their plan: its capacity outlives the line, so
@@ -371,6 +503,7 @@ bool TMacroProcessor::RunLines() {
             m_lineFolds.clear();
             m_condPlans.clear();
             m_definePlans.clear();
+            m_restPlans.clear();
         }
         TLineFacts& facts = m_lineFacts[index];
         std::string& source = m_workLines[index];
@@ -388,7 +521,13 @@ bool TMacroProcessor::RunLines() {
             CopyLine(line, source, facts.length);
             RecordSubroutineLine(line, facts.first);
         } else if (facts.directive) {
+            const std::uint64_t edits = m_lineEdits;
             RunTemplateDirective(facts, source, line, live);
+            // A branch left skipping goes on at the next line of its chain.
+            if (!IsLive() && m_lineEdits == edits && m_recording == nullptr &&
+                IsChainLine(facts.d)) {
+                m_lineIndex = SkipTarget(facts) - 1;
+            }
             // Only a directive ends a loop pass.
             if (m_forDepth != 0 && m_forStack[std::size_t(m_forDepth - 1)].iterateNow) {
                 const std::int32_t at = m_lineIndex;
@@ -665,6 +804,7 @@ bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
         const bool live = IsLive();
         if (body.op != TBodyOp::Text) {
             bool changed = false;
+            const std::uint64_t edits = m_lineEdits;
             if (!RunBodyDirective(body.op, facts, *body.source, live)) {
                 RunTemplateDirective(facts, *body.source, line, live);
                 changed = m_workLines.Version() != linesVersion ||
@@ -673,6 +813,12 @@ bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
                 if (m_forDepth != 0 && m_forStack[std::size_t(m_forDepth - 1)].iterateNow) {
                     LoopStep();
                 }
+            }
+            // A branch left skipping goes on at the next line of its chain.
+            if (!changed && m_lineEdits == edits && !IsLive() && m_lineIndex == index &&
+                (body.op == TBodyOp::If || body.op == TBodyOp::Elif || body.op == TBodyOp::Else ||
+                 (body.op == TBodyOp::Other && IsChainLine(facts.d)))) {
+                m_lineIndex = SkipTarget(facts) - 1;
             }
             ++m_lineIndex;
             if (changed) {
@@ -900,7 +1046,12 @@ void TMacroProcessor::PopIncludedBlocks() {
         ScopeChanged();
         const std::int32_t n = block->lastIndex - block->firstIndex + 1;
         const std::int32_t includeLine = block->firstIndex - 1;
-        if (includeLine >= 0 && includeLine < static_cast<std::int32_t>(m_workLines.Size())) {
+        // A loop that comes back to the marker finds it as it was written: it is left as it
+        // stands.
+        if (includeLine >= 0 && includeLine < static_cast<std::int32_t>(m_workLines.Size()) &&
+            !IsBlockMarker(m_workLines[std::size_t(includeLine)],
+                           static_cast<std::size_t>(block->subroutineIndent), n, block->secondName,
+                           block->paramText)) {
             // A subroutine's marker keeps its indentation, which SUBROUTINE_INDENT gives again
             // when a loop comes back to it.
             SetWorkLine(std::size_t(includeLine),
@@ -910,6 +1061,7 @@ void TMacroProcessor::PopIncludedBlocks() {
         }
         m_fileInfo->firstLineOffset += n - block->lineCount;
         m_fileInfo->lastIndex += n;
+        m_spareFileInfo = std::move(block);
     }
 }
 

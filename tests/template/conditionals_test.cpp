@@ -1,10 +1,13 @@
 #include "template/conditionals.h"
 
+#include "platform/repeat_caches.h"
 #include "template/list_info.h"
 #include "template/macro_processor.h"
 #include "template_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace ds {
 namespace {
@@ -90,6 +93,65 @@ TEST(Conditionals, IfStructureErrors) {
          "LvlCondition is not allowed in %ifdef\n"},
         {"ifdef_empty_name", "%ifdef\na\n%endif", "", "No parameter (ifdef)\n"},
     });
+}
+
+// A skipped branch goes on at the next line of its chain where the lines between do nothing
+// while skipped; each template runs in a loop (its first pass and the passes that repeat it)
+// with that and with every line walked (RepeatCachesOn false), and both write and report alike,
+// line numbers included.
+TEST(Conditionals, ChainsJumpedOverRunAsWhenWalked) {
+    const std::string loop = "%for i from [1..4]\n%:M=%i\n%:M%=3\n";
+    const std::vector<Row> rows = {
+        {"four_way",
+         loop + "%if M = \"0\"\nzero %i\n%elif M = \"1\"\none\n%elif %i == "
+                "\"2\"\ntwo\n%else\nelse\n%endif\n%endfor",
+         "one\ntwo\nzero 3\none\n"},
+        {"nested_and_ifdef",
+         loop + "%if M = \"1\"\n%ifdef T\nt%i\n%else\nu\n%endif\n"
+                "%elif M = \"2\"\n%if T == \"1\"\n%if %i == \"2\"\nv\n"
+                "%endif\n%endif\nw\n%else\n%ifndef T\nx\n%endif\n%endif\n"
+                "%endfor",
+         "t1\nv\nw\nt4\n"},
+        {"condition_changes_in_branch",
+         loop + "%if M = \"1\"\n%:M=2\n%elif M = \"2\"\nlate\n"
+                "%endif\n%if M = \"2\"\nnow %i\n%endif\n%endfor",
+         "now 1\nlate\nnow 2\nnow 4\n"},
+        {"elif_after_else",
+         loop + "%if M = \"0\"\na\n%else\nb\n%elif M = \"1\"\nc\n%endif\n"
+                "%endfor",
+         "b\nc\nb\nc\na\nb\nc\n",
+         "%elif without %if\n%elif without %if\n%elif without %if\n%elif without %if\n"},
+        {"elif_after_else_nested_in_skipped",
+         loop + "%if M = \"5\"\n%if T == \"1\"\n%else\n%elif T == \"1\"\n%endif\n%else\n"
+                "e%i\n%endif\n%endfor",
+         "e1\ne2\ne3\ne4\n",
+         "%elif without %if\n%elif without %if\n%elif without %if\n%elif without %if\n"},
+        {"skipped_lines_that_act",
+         loop + "%if M = \"5\"\n%-BW_METHOD_BEGIN X\n%errorBeep! beep\n"
+                "%for j from [1..2]\n%endfor\n%define Q 1\n%- note\n"
+                "%else\nk\n%endif\n%endfor",
+         "k\nk\nk\nk\n"},
+        {"unclosed", loop + "%if M = \"9\"\na\n%elif M = \"8\"\nb\n%endfor\nend", "",
+         "%endfor not expected at this level\n\"%endfor\" not found (EOF not expected)\n"},
+        {"unclosed_outside_loop", "%if T == \"0\"\na\n%else\nb\n", "b\n",
+         "\"%endif\" not found (EOF not expected)\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string walked[2];
+        for (const bool jumps : {true, false}) {
+            std::optional<TRepeatCachesOff> off;
+            if (!jumps) {
+                off.emplace();
+            }
+            TTemplateBench b;
+            PrepareConditionals(b);
+            EXPECT_EQ(b.Run(row.text), row.output);
+            EXPECT_EQ(b.owner.BareTexts(), row.messages);
+            walked[jumps ? 0 : 1] = b.Messages();
+        }
+        EXPECT_EQ(walked[0], walked[1]);
+    }
 }
 
 TEST(Conditionals, ForLoops) {

@@ -1,9 +1,12 @@
 #include "template_fixture.h"
 
+#include "platform/repeat_caches.h"
 #include "support/test_folder.h"
 #include "template/template_directives.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace ds {
 namespace {
@@ -179,6 +182,38 @@ TEST_F(Includes, SubroutineLinesReadEachCallsParameters) {
                             "%for I from Items", "%inclSUB S(x%I)", "%endfor", "<%G>"});
     EXPECT_EQ(out, (std::vector<std::string>{"<xa|a|g>", "<xb|b|g>", "<g>"}));
     EXPECT_EQ(r.owner.messages, std::vector<std::string>{});
+}
+
+// On the passes of a loop a call's marker line is read from its plan: each pass writes and
+// reports what reading the whole line writes (RepeatCachesOn false), for calls whose arguments
+// change, need the full reading or are broken, and for an included file's arguments.
+TEST_F(Includes, RepeatedCallsReadFromTheirPlanAsWhenReadWhole) {
+    const std::vector<std::string> calls = {
+        "%inclSUB S(P%I,0x%#b%N,n %I)",  "  %inclSUB>3 S(%Ref,%V)",
+        "%inclSUB S(a\t%I,%EXPR(%N+1))", "%inclSUB S(x%I",
+        "%inclSUB S(%Nope,y)",           "%include Common\\X.inc (%I, %V)",
+    };
+    for (const std::string& call : calls) {
+        SCOPED_TRACE(call);
+        TTextLines out[2];
+        std::vector<std::string> messages[2];
+        for (const bool plans : {true, false}) {
+            std::optional<TRepeatCachesOff> off;
+            if (!plans) {
+                off.emplace();
+            }
+            test::TTemplateRunner run;
+            run.owner.roots = {data.Path()};
+            run.mp.DefineGlobal("Ref", "%I%I");
+            out[plans ? 0 : 1] = run.Run({"%SUBROUTINE S(A,B,C)", "<%A|%B|%C>", "%SUBROUTINE_END",
+                                          "%for I from [1..12]", "%:N=%I", "%:N*=3",
+                                          "%define! V v%N", call, "%endfor"});
+            messages[plans ? 0 : 1] = run.owner.messages;
+        }
+        EXPECT_EQ(out[0], out[1]);
+        EXPECT_EQ(messages[0], messages[1]);
+        EXPECT_EQ(out[0].size() % 12, 0u);
+    }
 }
 
 TEST_F(Includes, FollowTheRunKindAndReportBrokenLines) {

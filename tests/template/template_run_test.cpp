@@ -1,5 +1,6 @@
 #include "template/macro_processor.h"
 
+#include "platform/repeat_caches.h"
 #include "support/test_folder.h"
 #include "template/project_path.h"
 #include "template_test_support.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -483,20 +485,11 @@ TEST(TemplateRun, ALoopMakesRoomForItsOutputWithinABound) {
     EXPECT_EQ(b.Messages(), "");
 }
 
-// The run looks for a cancel once after every line it runs, in a loop's body as elsewhere, and
-// stops after the line it finds one at: the output is what the lines run until then wrote.
-TEST(TemplateRun, ACancelStopsTheRunAfterTheLineItIsFoundAt) {
-    const std::string text = "%for i from [1..3]\n"
-                             "a%i\n"
-                             "%if %i == \"2\"\n"
-                             "b%i\n"
-                             "%endif\n"
-                             "%endfor\n"
-                             "c\n";
-    // What each line the run reaches writes, in the order it reaches them.
-    const std::vector<std::string> written = {"", "a1", "",   "", "", "", "a2", "", "b2",
-                                              "", "",   "a3", "", "", "", "",   "c"};
+// Runs text once for each line at which the owner reports a cancel: the output is what the
+// lines reached until then wrote.
+void CheckCancelPoints(const std::string& text, const std::vector<std::string>& written) {
     for (std::size_t cancelAt = 1; cancelAt <= written.size() + 1; ++cancelAt) {
+        SCOPED_TRACE(written.size());
         TTemplateBench b;
         b.owner.cancelAtCheck = static_cast<int>(cancelAt);
         std::string expected;
@@ -506,6 +499,32 @@ TEST(TemplateRun, ACancelStopsTheRunAfterTheLineItIsFoundAt) {
         EXPECT_EQ(b.Run(text), expected) << cancelAt;
         EXPECT_EQ(b.owner.cancelChecks, static_cast<int>(std::min(cancelAt, written.size())))
             << cancelAt;
+    }
+}
+
+// The run looks for a cancel once after every line it runs, in a loop's body as elsewhere, and
+// stops after the line it finds one at: the output is what the lines run until then wrote. A
+// skipped branch it goes past to the next line of its chain runs none of its lines; with every
+// line walked (RepeatCachesOn false) it runs them too.
+TEST(TemplateRun, ACancelStopsTheRunAfterTheLineItIsFoundAt) {
+    const std::string text = "%for i from [1..3]\n"
+                             "a%i\n"
+                             "%if %i == \"2\"\n"
+                             "b%i\n"
+                             "%endif\n"
+                             "%endfor\n"
+                             "c\n";
+    // What each line the run reaches writes, in the order it reaches them.
+    const std::vector<std::string> jumped = {"", "a1", "",   "", "", "a2", "", "b2",
+                                             "", "",   "a3", "", "", "",   "c"};
+    const std::vector<std::string> walked = {"", "a1", "",   "", "", "", "a2", "", "b2",
+                                             "", "",   "a3", "", "", "", "",   "c"};
+    for (const bool walk : {false, true}) {
+        std::optional<TRepeatCachesOff> off;
+        if (walk) {
+            off.emplace();
+        }
+        CheckCancelPoints(text, walk ? walked : jumped);
     }
 }
 
