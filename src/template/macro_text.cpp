@@ -211,6 +211,27 @@ std::optional<std::int64_t> MpParseInt(std::string_view text) noexcept {
 }
 
 std::optional<double> MpParseReal(std::string_view text) noexcept {
+    // A plain decimal integer of up to 15 digits, as most values are, is exact as a double and
+    // read in one pass; anything else takes the checks below.
+    {
+        const bool negative = !text.empty() && text[0] == '-';
+        const std::size_t k = negative ? 1 : 0;
+        if (text.size() > k && text.size() - k <= 15) {
+            std::int64_t n = 0;
+            std::size_t d = k;
+            for (; d < text.size(); ++d) {
+                const unsigned digit = unsigned(static_cast<unsigned char>(text[d])) - '0';
+                if (digit > 9) {
+                    break;
+                }
+                n = n * 10 + std::int64_t(digit);
+            }
+            if (d == text.size()) {
+                const double v = static_cast<double>(n);
+                return negative ? -v : v;
+            }
+        }
+    }
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
         ++i;
