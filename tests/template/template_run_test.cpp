@@ -68,9 +68,9 @@ TEST(TemplateRun, PlannedLinesExpandAsTheFullScanDoes) {
 // ("%%" at the start of a line makes the run take the full scan), with the same messages.
 TEST(TemplateRun, QuotedNamesBeforeAMacroExpandAsTheFullScanDoes) {
     const std::vector<std::string> lines = {
-        "%'A'%B",        "%'A'%Ab",        "%\"A\"%B|%`A`%B", "%'N'_Set%'i'%i",
-        "%A%'B'",        "%'uppercase'%P", "%'Missing'%i",     "%'for_index'%i",
-        "%'A'%'B'%'A'%B", "%'A'%V",        "%'A'%%",
+        "%'A'%B",         "%'A'%Ab",        "%\"A\"%B|%`A`%B", "%'N'_Set%'i'%i",
+        "%A%'B'",         "%'uppercase'%P", "%'Missing'%i",    "%'for_index'%i",
+        "%'A'%'B'%'A'%B", "%'A'%V",         "%'A'%%",
     };
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
@@ -86,11 +86,11 @@ TEST(TemplateRun, QuotedNamesBeforeAMacroExpandAsTheFullScanDoes) {
             b.mp.DefineGlobal("Ab", "joined");
             b.mp.DefineGlobal("P", "(B)");
             b.mp.DefineGlobal("uppercase", "U"); // a symbol of a function's name
-            const std::string out = b.Run("%for i from [1..2]\n"
-                                          "%define! V %'A'%i\n"
-                                          "%define! W %'N'%V\n" +
-                                          std::string(plan ? "" : "%%") + "[" + line +
-                                          "|%W]\n%endfor\n");
+            const std::string out =
+                b.Run("%for i from [1..2]\n"
+                      "%define! V %'A'%i\n"
+                      "%define! W %'N'%V\n" +
+                      std::string(plan ? "" : "%%") + "[" + line + "|%W]\n%endfor\n");
             if (plan) {
                 planned = out;
             } else {
@@ -108,6 +108,16 @@ TEST(TemplateRun, QuotedNamesBeforeAMacroExpandAsTheFullScanDoes) {
         EXPECT_EQ(planned, full);
         EXPECT_EQ(plannedMessages, fullMessages);
     }
+    // Definitions read their values from the same plans.
+    TTemplateBench b;
+    b.mp.DefineGlobal("N", "Tm");
+    EXPECT_EQ(b.Run("%for i from [1..2]\n"
+                    "%define! V %'N'%i\n"
+                    "%define! W %'V'%'N'%V\n"
+                    "%W\n"
+                    "%endfor\n"),
+              "Tm1TmTm1\nTm2TmTm2\n");
+    EXPECT_EQ(b.Messages(), "");
 }
 
 // A value is searched for a macro and a tab at every length and place, on the pass that finds
