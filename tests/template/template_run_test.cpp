@@ -72,41 +72,24 @@ TEST(TemplateRun, QuotedNamesBeforeAMacroExpandAsTheFullScanDoes) {
         "%A%'B'",         "%'uppercase'%P", "%'Missing'%i",    "%'for_index'%i",
         "%'A'%'B'%'A'%B", "%'A'%V",         "%'A'%%",
     };
+    const auto setup = [](TTemplateBench& b) {
+        b.mp.DefineGlobal("N", "Tm");
+        b.mp.DefineGlobal("A", "a");
+        b.mp.DefineGlobal("B", "b");
+        b.mp.DefineGlobal("Ab", "joined");
+        b.mp.DefineGlobal("P", "(B)");
+        b.mp.DefineGlobal("uppercase", "U"); // a symbol of a function's name
+    };
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
-        std::string full;
-        std::string fullMessages;
-        std::string planned;
-        std::string plannedMessages;
-        for (const bool plan : {false, true}) {
-            TTemplateBench b;
-            b.mp.DefineGlobal("N", "Tm");
-            b.mp.DefineGlobal("A", "a");
-            b.mp.DefineGlobal("B", "b");
-            b.mp.DefineGlobal("Ab", "joined");
-            b.mp.DefineGlobal("P", "(B)");
-            b.mp.DefineGlobal("uppercase", "U"); // a symbol of a function's name
-            const std::string out =
-                b.Run("%for i from [1..2]\n"
-                      "%define! V %'A'%i\n"
-                      "%define! W %'N'%V\n" +
-                      std::string(plan ? "" : "%%") + "[" + line + "|%W]\n%endfor\n");
-            if (plan) {
-                planned = out;
-            } else {
-                // The full scan's lines start with the "%" the doubled one wrote.
-                bool lineStart = true;
-                for (const char c : out) {
-                    if (!lineStart) {
-                        full += c;
-                    }
-                    lineStart = c == '\n';
-                }
-            }
-            (plan ? plannedMessages : fullMessages) = b.owner.BareTexts();
-        }
-        EXPECT_EQ(planned, full);
-        EXPECT_EQ(plannedMessages, fullMessages);
+        const test::TPlannedAndFull r = test::RunPlannedAndFull(setup, [&](std::string_view lead) {
+            return "%for i from [1..2]\n"
+                   "%define! V %'A'%i\n"
+                   "%define! W %'N'%V\n" +
+                   std::string(lead) + "[" + line + "|%W]\n%endfor\n";
+        });
+        EXPECT_EQ(r.planned, r.full);
+        EXPECT_EQ(r.plannedMessages, r.fullMessages);
     }
     // Definitions read their values from the same plans.
     TTemplateBench b;
