@@ -26,7 +26,9 @@ def main(path, *more):
     for name, t in medians.items():
         group, who = name.rsplit("/", 1)
         groups.setdefault(group, {})[who] = t
-    print(f"{'benchmark':34} {'project':>10} {'reference':>22} {'ratio':>7}")
+    # Wall time is what a user waits for; on a loaded machine it also holds the time the
+    # scheduler gave to others, so the ratio of processor times is printed beside it.
+    print(f"{'benchmark':34} {'project':>10} {'reference':>22} {'ratio':>7} {'cpu ratio':>9}")
     for group, times in groups.items():
         if "Project" not in times:
             continue
@@ -38,7 +40,10 @@ def main(path, *more):
             peak = counters.get(group + "/Project", {}).get("peak/text")
             if peak is not None:
                 extra = f"  peak/text {peak:.2f}"
-            print(f"{group:34} {p:10.3f} {who + ' ' + format(t, '.3f'):>22} {p / t:7.2f}{extra}")
+            pc, tc = cpu.get(group + "/Project"), cpu.get(group + "/" + who)
+            cpu_ratio = format(pc / tc, "9.2f") if pc and tc else f"{'-':>9}"
+            print(f"{group:34} {p:10.3f} {who + ' ' + format(t, '.3f'):>22} {p / t:7.2f} "
+                  f"{cpu_ratio}{extra}")
     print()
     for group, times in groups.items():
         if "/1x" in group or "/1MB" in group:

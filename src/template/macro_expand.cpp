@@ -532,9 +532,13 @@ bool TMacroProcessor::PlanRefs(std::string_view line, std::int32_t& first, std::
             }
             ++p;
         }
-        if (p < line.size() &&
-            (line[p] == '%' || (line[p] == '(' && FindTemplateFunction(name) != nullptr))) {
-            return fail();
+        // A plain name runs into the value of a macro that follows it. A quoted one ends at its
+        // quote, but a function's name would take a value that opens with "(" as its arguments.
+        if (p < line.size() && (line[p] == '%' || line[p] == '(')) {
+            const bool function = FindTemplateFunction(name) != nullptr;
+            if (function || (line[p] == '%' && !quoted)) {
+                return fail();
+            }
         }
         if (++count > PercentBudget / 4) {
             return fail();

@@ -221,18 +221,11 @@ std::optional<double> MpParseReal(std::string_view text) noexcept {
     if (i >= text.size()) {
         return std::nullopt;
     }
-    // Only digits, one ".", an exponent and signs: no "inf", "nan" or hexadecimal floats.
-    for (std::size_t k = i; k < text.size(); ++k) {
-        const char c = text[k];
-        if (!(MpIsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')) {
-            return std::nullopt;
-        }
-    }
-    // A plain decimal integer of up to 15 digits, as most values are, is exact as a double.
+    // A plain decimal integer of up to 15 digits, as most values are, is exact as a double and
+    // read in one pass, without the checks below.
     {
-        std::size_t k = i;
-        const bool negative = text[k] == '-';
-        k += negative ? 1 : 0;
+        const bool negative = text[i] == '-';
+        const std::size_t k = i + (negative ? 1 : 0);
         if (k < text.size() && text.size() - k <= 15) {
             std::int64_t n = 0;
             std::size_t d = k;
@@ -244,6 +237,13 @@ std::optional<double> MpParseReal(std::string_view text) noexcept {
                 const double v = static_cast<double>(n);
                 return negative ? -v : v;
             }
+        }
+    }
+    // Only digits, one ".", an exponent and signs: no "inf", "nan" or hexadecimal floats.
+    for (std::size_t k = i; k < text.size(); ++k) {
+        const char c = text[k];
+        if (!(MpIsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')) {
+            return std::nullopt;
         }
     }
     double v = 0;

@@ -179,26 +179,20 @@ TEST(Expressions, PlannedExpressionsComputeAsTheFullScanDoes) {
         "%Two",         "%Half",         "%Two+3x",
         "(%Two)",       "1.5.1+1",
     };
+    const auto setup = [](TTemplateBench& b) {
+        b.mp.DefineGlobal("Two", "2");
+        b.mp.DefineGlobal("Neg", "-3");
+        b.mp.DefineGlobal("Half", "0.5");
+        b.mp.DefineGlobal("Big", "9007199254740993");
+        b.mp.DefineGlobal("Word", "abc");
+        b.mp.DefineGlobal("Pad", "4 ");
+    };
     for (const std::string& e : expressions) {
         SCOPED_TRACE(e);
-        std::string full;
-        std::string fullMessages;
-        std::string planned;
-        std::string plannedMessages;
-        for (const bool plan : {false, true}) {
-            TTemplateBench b;
-            b.mp.DefineGlobal("Two", "2");
-            b.mp.DefineGlobal("Neg", "-3");
-            b.mp.DefineGlobal("Half", "0.5");
-            b.mp.DefineGlobal("Big", "9007199254740993");
-            b.mp.DefineGlobal("Word", "abc");
-            b.mp.DefineGlobal("Pad", "4 ");
-            const std::string out = b.Run((plan ? "" : "%%") + std::string("[%EXPR(") + e + ")]");
-            (plan ? planned : full) = plan ? out : out.substr(1);
-            (plan ? plannedMessages : fullMessages) = b.owner.BareTexts();
-        }
-        EXPECT_EQ(planned, full);
-        EXPECT_EQ(plannedMessages, fullMessages);
+        const test::TPlannedAndFull r = test::RunPlannedAndFull(
+            setup, [&](std::string_view lead) { return std::string(lead) + "[%EXPR(" + e + ")]"; });
+        EXPECT_EQ(r.planned, r.full);
+        EXPECT_EQ(r.plannedMessages, r.fullMessages);
     }
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 namespace ds {
 namespace {
 
@@ -241,6 +244,43 @@ TEST(MacroText, RealToMacroText) {
               "[" + head + ",\r\n  " + std::string(16, 'b') + "]");
     EXPECT_EQ(FormatPackedListForDisplay(Open + head + Sep + std::string(15, 'b') + Close, true),
               "[" + head + "," + std::string(15, 'b') + "]");
+}
+
+// Plain integers take a short path; every other text must read as the general checks read it.
+TEST(MacroText, MpParseRealReadsIntegersAndRealsAlike) {
+    struct Row {
+        const char* text;
+        std::optional<double> expected;
+    };
+    const Row rows[] = {
+        {"0", 0.0},
+        {"4096", 4096.0},
+        {"-17", -17.0},
+        {"999999999999999", 999999999999999.0},   // 15 digits
+        {"1234567890123456", 1234567890123456.0}, // 16 digits: the general reading
+        {"-999999999999999", -999999999999999.0},
+        {" 12", 12.0},
+        {"+5", 5.0},
+        {"1.5", 1.5},
+        {"1e3", 1000.0},
+        {"-2.5e-1", -0.25},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"--1", std::nullopt},
+        {"12a", std::nullopt},
+        {"1 2", std::nullopt},
+        {"0x10", std::nullopt},
+        {"inf", std::nullopt},
+        {"1e999", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(MpParseReal(row.text), row.expected);
+    }
+    // A negative zero keeps its sign as the general reading keeps it.
+    const auto zero = MpParseReal("-0");
+    ASSERT_TRUE(zero.has_value());
+    EXPECT_TRUE(std::signbit(*zero));
 }
 
 TEST(MacroProcessor, GetSymbolValueOfASymbolAListAndNothing) {

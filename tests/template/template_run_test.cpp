@@ -64,6 +64,47 @@ TEST(TemplateRun, PlannedLinesExpandAsTheFullScanDoes) {
                             "at line 8: Unknown macro: \"Missing\" (file: Test.drv)\n");
 }
 
+// A quoted name followed straight by another macro ends at its quote, and its line keeps its
+// plan; a function's name would take a value that opens with "(" as its arguments. In a loop,
+// on the pass that plans the line and on the next, each line writes what the full scan writes
+// ("%%" at the start of a line makes the run take the full scan), with the same messages.
+TEST(TemplateRun, QuotedNamesBeforeAMacroExpandAsTheFullScanDoes) {
+    const std::vector<std::string> lines = {
+        "%'A'%B",         "%'A'%Ab",        "%\"A\"%B|%`A`%B", "%'N'_Set%'i'%i",
+        "%A%'B'",         "%'uppercase'%P", "%'Missing'%i",    "%'for_index'%i",
+        "%'A'%'B'%'A'%B", "%'A'%V",         "%'A'%%",
+    };
+    const auto setup = [](TTemplateBench& b) {
+        b.mp.DefineGlobal("N", "Tm");
+        b.mp.DefineGlobal("A", "a");
+        b.mp.DefineGlobal("B", "b");
+        b.mp.DefineGlobal("Ab", "joined");
+        b.mp.DefineGlobal("P", "(B)");
+        b.mp.DefineGlobal("uppercase", "U"); // a symbol of a function's name
+    };
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        const test::TPlannedAndFull r = test::RunPlannedAndFull(setup, [&](std::string_view lead) {
+            return "%for i from [1..2]\n"
+                   "%define! V %'A'%i\n"
+                   "%define! W %'N'%V\n" +
+                   std::string(lead) + "[" + line + "|%W]\n%endfor\n";
+        });
+        EXPECT_EQ(r.planned, r.full);
+        EXPECT_EQ(r.plannedMessages, r.fullMessages);
+    }
+    // Definitions read their values from the same plans.
+    TTemplateBench b;
+    b.mp.DefineGlobal("N", "Tm");
+    EXPECT_EQ(b.Run("%for i from [1..2]\n"
+                    "%define! V %'N'%i\n"
+                    "%define! W %'V'%'N'%V\n"
+                    "%W\n"
+                    "%endfor\n"),
+              "Tm1TmTm1\nTm2TmTm2\n");
+    EXPECT_EQ(b.Messages(), "");
+}
+
 // A value is searched for a macro and a tab at every length and place, on the pass that finds
 // its symbol and on the next one, which reads it from where it was found; a list value is
 // written as a list on both.

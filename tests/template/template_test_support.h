@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ds::test {
@@ -207,5 +208,39 @@ struct TTemplateBench {
     }
     [[nodiscard]] std::string Messages() const { return owner.Texts(); }
 };
+
+// What a template writes and reports when its lines may take their plans, and when "%%" at the
+// start of the lines that write output ("%%" is the lead source is given) makes the run take
+// the full scan; the full run's lines lose the "%" that wrote.
+struct TPlannedAndFull {
+    std::string planned;
+    std::string plannedMessages;
+    std::string full;
+    std::string fullMessages;
+};
+
+inline TPlannedAndFull
+RunPlannedAndFull(const std::function<void(TTemplateBench&)>& setup,
+                  const std::function<std::string(std::string_view lead)>& source) {
+    TPlannedAndFull r;
+    for (const bool plan : {true, false}) {
+        TTemplateBench b;
+        setup(b);
+        const std::string out = b.Run(source(plan ? "" : "%%"));
+        (plan ? r.plannedMessages : r.fullMessages) = b.owner.BareTexts();
+        if (plan) {
+            r.planned = out;
+            continue;
+        }
+        bool lineStart = true;
+        for (const char c : out) {
+            if (!lineStart) {
+                r.full += c;
+            }
+            lineStart = c == '\n';
+        }
+    }
+    return r;
+}
 
 } // namespace ds::test
