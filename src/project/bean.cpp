@@ -611,20 +611,23 @@ std::string TBean::CutAtUnderscore(std::string_view name) {
     return std::string(cut == std::string_view::npos ? name : name.substr(0, cut));
 }
 
-bool TBean::DependsOn(const TComp& other) const {
+std::vector<const TComp*> TBean::Dependencies() const {
+    std::vector<const TComp*> beans;
     for (TInspItem* item : AllItemsOf(m_properties.get(), true)) {
         if (const auto* link = dynamic_cast<const TInhrLinkItem*>(item)) {
-            if (link->findLinkedBean() == &other) {
-                return true;
+            if (const TComp* linked = link->findLinkedBean()) {
+                beans.push_back(linked);
             }
         } else if (const auto* inhr = dynamic_cast<const TInhrItem*>(item)) {
-            const auto* inherited = dynamic_cast<const TBean*>(inhr->inheritedBean());
-            if (inherited != nullptr && (inherited == &other || inherited->DependsOn(other))) {
-                return true;
+            // Inherited beans are owned by their items, so the walk follows a tree and ends.
+            if (const auto* inherited = dynamic_cast<const TBean*>(inhr->inheritedBean())) {
+                beans.push_back(inherited);
+                const std::vector<const TComp*> deeper = inherited->Dependencies();
+                beans.insert(beans.end(), deeper.begin(), deeper.end());
             }
         }
     }
-    return false;
+    return beans;
 }
 
 void TBean::RefreshInheritedLinks() {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ds {
@@ -26,10 +27,6 @@ namespace {
 
 constexpr std::string_view CycleGroup = "Dadarev Studio";
 constexpr TMessageFlags CycleFlags = 0x420;
-
-bool Contains(const std::vector<TComp*>& list, const TComp* comp) {
-    return std::find(list.begin(), list.end(), comp) != list.end();
-}
 
 // As a string list's IndexOf compares: letter case ignored.
 bool HasLine(const std::vector<std::string>& lines, std::string_view text) {
@@ -45,6 +42,58 @@ void AddSortedOnce(std::vector<std::string>& names, const std::string& name) {
     }
 }
 
+// What the order asks of one candidate, gathered once per ordering so that a pair of beans is
+// compared without walking their items again.
+struct TOrderFacts {
+    const IItemBean* itemBean = nullptr;
+    std::string typeName;
+    const std::vector<std::string>* dependencyTypes = nullptr;
+    std::vector<const TComp*> dependencies;
+    // The devices of the bean and of the beans linked to it that the CPU shares, sorted.
+    std::vector<std::string> sharedDevices;
+    // The devices the compare channels of the bean and its inherited beans name, sorted.
+    std::vector<std::string> channelDevices;
+};
+
+void SortUnique(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+}
+
+bool Meet(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() && j != b.end()) {
+        if (*i == *j) {
+            return true;
+        }
+        if (*i < *j) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return false;
+}
+
+// Inherited beans are owned by their items, so the walk follows a tree and ends.
+void CollectChannelDevices(const TComp& bean, std::vector<std::string>& devices) {
+    const IItemBean* itemBean = ItemBeanOf(&bean);
+    if (itemBean == nullptr) {
+        return;
+    }
+    for (TInspItem* item : bean_detail::AllItemsOf(itemBean->PropertyList(), true)) {
+        // A compare channel, of whatever kind, names the device it shares.
+        if (dynamic_cast<const ICountItem*>(item) != nullptr) {
+            devices.push_back(item->getText());
+        }
+        const auto* inhr = dynamic_cast<const TInhrItem*>(item);
+        if (inhr != nullptr && inhr->inheritedBean() != nullptr) {
+            CollectChannelDevices(*inhr->inheritedBean(), devices);
+        }
+    }
+}
+
 class TOrderWalk {
 public:
     TOrderWalk(const TProject& project, std::vector<TComp*>& output,
@@ -52,39 +101,106 @@ public:
         : m_project(project), m_output(output), m_message(message), m_allEnabled(allEnabled) {
         if (allEnabled) {
             m_candidates = project.BeanWalk(true);
-            return;
-        }
-        for (const auto& node : project.NodeList(4)) {
-            auto* comp = dynamic_cast<TComp*>(node.get());
-            if (comp != nullptr && comp->IsActive()) {
-                m_candidates.push_back(comp);
+        } else {
+            for (const auto& node : project.NodeList(4)) {
+                auto* comp = dynamic_cast<TComp*>(node.get());
+                if (comp != nullptr && comp->IsActive()) {
+                    m_candidates.push_back(comp);
+                }
             }
         }
+        bool shared = false;
+        for (TComp* comp : m_candidates) {
+            if (m_index.emplace(comp, m_beans.size()).second) {
+                m_beans.push_back(comp);
+                m_facts.push_back(FactsOf(*comp));
+                shared = shared || !m_facts.back().sharedDevices.empty();
+            }
+        }
+        // The channels matter only when some bean is a shared device.
+        for (std::size_t i = 0; shared && i < m_beans.size(); ++i) {
+            CollectChannelDevices(*m_beans[i], m_facts[i].channelDevices);
+            SortUnique(m_facts[i].channelDevices);
+        }
+        m_states.resize(m_beans.size(), TState::New);
     }
 
     void Run() {
         // The candidates are also the roots, in project order.
-        const std::vector<TComp*> roots = m_candidates;
-        for (TComp* root : roots) {
+        for (TComp* root : m_candidates) {
             Visit(*root);
         }
     }
 
 private:
+    enum class TState : std::uint8_t { New, Open, Done };
+
+    [[nodiscard]] TOrderFacts FactsOf(const TComp& comp) const {
+        TOrderFacts facts;
+        facts.itemBean = ItemBeanOf(&comp);
+        facts.typeName = comp.GetTypeName();
+        facts.dependencyTypes = &comp.DependencyTypes();
+        if (facts.itemBean != nullptr) {
+            facts.dependencies = facts.itemBean->Dependencies();
+        }
+        const ICpuBean* cpu = m_project.TargetCpu();
+        if (cpu == nullptr) {
+            return facts;
+        }
+        std::vector<const TComp*> served{&comp};
+        if (const auto* bean = dynamic_cast<const TBean*>(&comp)) {
+            // Already the whole closure: the linked beans of the linked beans are among them.
+            const std::vector<TBean*> linked = bean->LinkedBeans();
+            served.insert(served.end(), linked.begin(), linked.end());
+        }
+        for (const TComp* each : served) {
+            if (std::string device = each->GetDeviceName(); cpu->HasSharedDeviceEntry(device)) {
+                facts.sharedDevices.push_back(std::move(device));
+            }
+        }
+        SortUnique(facts.sharedDevices);
+        return facts;
+    }
+
+    // As TGenerationOrder::MustFollow, from the gathered facts.
+    [[nodiscard]] bool MustFollow(std::size_t a, std::size_t b) const {
+        const TOrderFacts& fa = m_facts[a];
+        const TOrderFacts& fb = m_facts[b];
+        if (Meet(fa.sharedDevices, fb.channelDevices)) {
+            return true;
+        }
+        if (Meet(fb.sharedDevices, fa.channelDevices)) {
+            return false;
+        }
+        if (m_allEnabled) {
+            if (HasLine(*fa.dependencyTypes, fb.typeName)) {
+                return true;
+            }
+            if (HasLine(*fb.dependencyTypes, fa.typeName)) {
+                return false;
+            }
+        }
+        const TComp* other = m_beans[b];
+        return fa.itemBean != nullptr && std::find(fa.dependencies.begin(), fa.dependencies.end(),
+                                                   other) != fa.dependencies.end();
+    }
+
     // The depth is bounded by the number of candidates: a visited bean is never entered again.
     void Visit(TComp& a) {
-        if (Contains(m_visited, &a)) {
-            if (!Contains(m_output, &a) && !Contains(m_errors, &a)) {
+        const std::size_t at = m_index.at(&a);
+        if (m_states[at] != TState::New) {
+            if (m_states[at] == TState::Open) {
                 ReportCycle(a);
             }
             return;
         }
-        m_visited.push_back(&a);
+        m_states[at] = TState::Open;
         for (TComp* b : m_candidates) {
-            if (b != &a && m_project.MustFollow(a, *b, m_allEnabled)) {
+            if (b != &a && MustFollow(at, m_index.at(b))) {
                 Visit(*b);
             }
         }
+        m_states[at] = TState::Done;
         Place(a);
     }
 
@@ -96,7 +212,6 @@ private:
             m_output.push_back(&a);
             return;
         }
-        m_errors.push_back(&a);
         if (m_message) {
             a.ReportGenerationError(0, *m_message);
         }
@@ -114,8 +229,10 @@ private:
     std::optional<std::string_view> m_message;
     bool m_allEnabled;
     std::vector<TComp*> m_candidates;
-    std::vector<TComp*> m_visited;
-    std::vector<TComp*> m_errors;
+    std::vector<const TComp*> m_beans; // each candidate once; their index is their place here
+    std::unordered_map<const TComp*, std::size_t> m_index;
+    std::vector<TOrderFacts> m_facts;
+    std::vector<TState> m_states;
 };
 
 // The event modules of a bean: those of its enabled inherited beans first.

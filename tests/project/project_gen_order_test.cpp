@@ -35,8 +35,10 @@ public:
         return dependencyTypes;
     }
     void ScanDependencyTypes() override { ++scans; }
-    [[nodiscard]] bool DependsOn(const TComp& other) const override {
-        return dependsOn.count(&other) != 0 || TBean::DependsOn(other);
+    [[nodiscard]] std::vector<const TComp*> Dependencies() const override {
+        std::vector<const TComp*> beans = TBean::Dependencies();
+        beans.insert(beans.end(), dependsOn.begin(), dependsOn.end());
+        return beans;
     }
     void SetFlags(std::uint8_t bits) { AddErrorFlags(bits); }
     [[nodiscard]] TInspItem& Channel() const { return *FindItem("Channel"); }
@@ -195,6 +197,121 @@ TEST_F(ProjectGenOrderTest, MustFollowRows) {
     EXPECT_TRUE(project.IsSharedDeviceOf(device, over));
     EXPECT_FALSE(project.IsSharedDeviceOf(device, counter));
 }
+
+// The beans of a row of the order table, added in this order, each ready for the row's setup.
+struct TOrderBeans {
+    TOrderBean& alpha;
+    TOrderBean& beta;
+    TOrderBean& gamma;
+    TOrderBean& over;
+    test::TTestCpuBean& cpu;
+};
+
+struct TOrderRow {
+    const char* name;
+    void (*setup)(TOrderBeans&);
+};
+
+// The order and the cycle reports of a walk that asks MustFollow of every pair of candidates.
+struct TPairWalk {
+    const TProject& project;
+    bool allEnabled;
+    std::vector<TComp*> candidates;
+    std::vector<const TComp*> visited;
+    std::vector<std::string> order;
+    std::vector<std::string> cycles;
+    std::vector<const TComp*> placed;
+
+    void Visit(TComp& a) {
+        if (std::find(visited.begin(), visited.end(), &a) != visited.end()) {
+            if (std::find(placed.begin(), placed.end(), &a) == placed.end()) {
+                cycles.push_back("Dadarev Studio: INTERNAL ERROR: Invalid/cyclic bean dependency "
+                                 "in bean \"" +
+                                 a.GetDeviceName() + "/" + a.GetTypeName() + "\".");
+            }
+            return;
+        }
+        visited.push_back(&a);
+        for (TComp* b : candidates) {
+            if (b != &a && project.MustFollow(a, *b, allEnabled)) {
+                Visit(*b);
+            }
+        }
+        placed.push_back(&a);
+        const std::uint8_t flags = a.GetErrorFlags();
+        if (flags == 0 || (allEnabled && (flags & ~TBeanError::SecondTestRun) == 0)) {
+            order.push_back(a.GetDeviceName());
+        }
+    }
+};
+
+class ProjectGenOrderTableTest : public ProjectGenOrderTest,
+                                 public ::testing::WithParamInterface<TOrderRow> {};
+
+TEST_P(ProjectGenOrderTableTest, OrdersAsAWalkOverEveryPairOfBeans) {
+    TOrderBeans beans{Add("Alpha"), Add("Beta"), Add("Gamma"), Add("Over"), *cpu};
+    GetParam().setup(beans);
+    for (const bool allEnabled : {false, true}) {
+        SCOPED_TRACE(allEnabled);
+        TPairWalk walk{project, allEnabled, {}, {}, {}, {}, {}};
+        if (allEnabled) {
+            walk.candidates = project.BeanWalk(true);
+        } else {
+            for (const auto& node : project.NodeList(4)) {
+                if (auto* comp = dynamic_cast<TComp*>(node.get()); comp && comp->IsActive()) {
+                    walk.candidates.push_back(comp);
+                }
+            }
+        }
+        const std::vector<TComp*> roots = walk.candidates;
+        for (TComp* root : roots) {
+            walk.Visit(*root);
+        }
+        // The report holds a message once: the other mode's go first.
+        (void)project.Status().ErrorReport().DeleteMessages(0x01, {});
+        EXPECT_EQ(Order(allEnabled), walk.order);
+        EXPECT_EQ(Reported("cyclic"), walk.cycles);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ProjectGenOrderTableTest,
+    ::testing::Values(
+        TOrderRow{"equal_rank", [](TOrderBeans&) {}},
+        TOrderRow{"dependency_chain",
+                  [](TOrderBeans& b) {
+                      b.alpha.dependsOn = {&b.gamma};
+                      b.beta.dependsOn = {&b.alpha};
+                  }},
+        TOrderRow{"dependency_cycle_of_three",
+                  [](TOrderBeans& b) {
+                      b.alpha.dependsOn = {&b.beta};
+                      b.beta.dependsOn = {&b.gamma};
+                      b.gamma.dependsOn = {&b.alpha};
+                  }},
+        TOrderRow{"dependency_type_cycle",
+                  [](TOrderBeans& b) {
+                      b.alpha.dependencyTypes = {"beta"};
+                      b.beta.dependencyTypes = {"Alpha"};
+                      b.gamma.dependencyTypes = {"Alpha", "Over"};
+                  }},
+        TOrderRow{"shared_device_over_types_and_links",
+                  [](TOrderBeans& b) {
+                      b.cpu.Model().sharedEntries = {"Alpha", "Gamma"};
+                      b.beta.Channel().setText("Alpha");
+                      b.over.Channel().setText("Gamma");
+                      b.alpha.dependencyTypes = {"Beta"};
+                      b.beta.dependsOn = {&b.alpha};
+                      b.gamma.dependsOn = {&b.beta};
+                  }},
+        TOrderRow{"errors_left_out_but_followed",
+                  [](TOrderBeans& b) {
+                      b.beta.SetFlags(TBeanError::TestRun);
+                      b.gamma.SetFlags(TBeanError::SecondTestRun);
+                      b.alpha.dependsOn = {&b.beta, &b.gamma};
+                      b.over.dependsOn = {&b.alpha};
+                  }}),
+    [](const ::testing::TestParamInfo<TOrderRow>& info) { return info.param.name; });
 
 TEST_F(ProjectGenOrderTest, BeansWithErrorsAreLeftOutAndReported) {
     TOrderBean& a = Add("Alpha");
