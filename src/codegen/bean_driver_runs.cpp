@@ -44,6 +44,7 @@ void TBeanDriverRuns::GenerateBeans() {
     // Every bean's driver asks for the same templates and includes; nothing here asks the user.
     const TSteadyDataRoots steady(DataFiles());
     const TSteadyFolderTimes steadyFolders;
+    const TProjectNodes::TSteadyTypeCounts steadyCounts(m_state.project.Nodes());
     std::vector<TComp*> ordered;
     m_state.project.OrderBeansByDependency(ordered, BeanErrorText, false);
     TMacroProcParam param;

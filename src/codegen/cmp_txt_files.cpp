@@ -168,7 +168,15 @@ bool RecordGeneratedChange(const TLines& a, const TLines& b, int& i, int& j,
 int CompareGeneratedFile(std::string_view newFile, std::string_view oldFile, TLines* newLines,
                          TApproveCmpTxtFilesChanges_StampLinesRec* record, bool trim) {
     const std::string oldNative = ResolveStoredPath(oldFile);
-    if (!FileExists(oldNative)) {
+    return CompareGeneratedFile(newFile, oldFile, oldNative, FileIdentityOf(oldNative), newLines,
+                                record, trim);
+}
+
+int CompareGeneratedFile(std::string_view newFile, std::string_view oldFile,
+                         const std::string& oldNative,
+                         const std::optional<TFileIdentity>& oldVersion, TLines* newLines,
+                         TApproveCmpTxtFilesChanges_StampLinesRec* record, bool trim) {
+    if (!oldVersion) {
         return 2;
     }
     // An unreadable file counts as different, so the module is written (or the user asked)
@@ -179,7 +187,7 @@ int CompareGeneratedFile(std::string_view newFile, std::string_view oldFile, TLi
             *newLines = SplitLines(newBytes);
         }
         if (record == nullptr || record->FirstIndex < 0) {
-            return newBytes == ReadKnownFileBytes(oldNative) ? 0 : 2;
+            return newBytes == ReadKnownFileBytes(oldNative, oldVersion) ? 0 : 2;
         }
         const TLines newText = newLines != nullptr ? *newLines : SplitLines(newBytes);
         return CompareLines(newText, LoadStringsFromFile(oldFile), trim, record,

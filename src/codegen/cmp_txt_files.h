@@ -5,9 +5,11 @@
 // merge into a user-edited module places in whole methods (method_changes.h).
 
 #include "foundation/sectioned_text.h"
+#include "platform/file_system.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -88,6 +90,12 @@ void InitStampLines(TApproveCmpTxtFilesChanges_StampLinesRec& record, const TSta
 // bytes and 2 otherwise; else CompareLines of the two texts with AcceptKnownStampLine. newLines,
 // when given, receives the new file's lines.
 [[nodiscard]] int CompareGeneratedFile(std::string_view newFile, std::string_view oldFile,
+                                       TLines* newLines,
+                                       TApproveCmpTxtFilesChanges_StampLinesRec* record, bool trim);
+// The same with the old file's native name and the identity (FileIdentityOf) just taken of it.
+[[nodiscard]] int CompareGeneratedFile(std::string_view newFile, std::string_view oldFile,
+                                       const std::string& oldNative,
+                                       const std::optional<TFileIdentity>& oldVersion,
                                        TLines* newLines,
                                        TApproveCmpTxtFilesChanges_StampLinesRec* record, bool trim);
 

@@ -66,9 +66,19 @@ TVerifiedCopies& VerifiedCopies() {
 
 bool IsCopyOf(std::string_view copy, std::string_view file) {
     try {
-        std::string from = ResolveStoredPath(file);
+        const std::string from = ResolveStoredPath(file);
+        return IsCopyOf(copy, from, FileIdentityOf(from));
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+bool IsCopyOf(std::string_view copy, const std::string& fileNative,
+              const std::optional<TFileIdentity>& fileVersion) {
+    try {
+        std::string from = fileNative;
         std::string to = ResolveStoredPath(copy);
-        const std::optional<TFileIdentity> a = FileIdentityOf(from);
+        const std::optional<TFileIdentity>& a = fileVersion;
         const std::optional<TFileIdentity> b = FileIdentityOf(to);
         if (!a || !b || a->size != b->size || a->modTimeNs != b->modTimeNs) {
             return false;

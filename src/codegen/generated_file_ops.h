@@ -3,7 +3,9 @@
 // edit it, and the name of the makefile the last generation left for the build commands.
 
 #include "foundation/i_error_report.h"
+#include "platform/file_system.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,9 @@ inline constexpr TMessageFlags GenerationError = mfGeneration | mfError;
 // The copy holds the file's bytes and date: what copying the file (CopyFileTo) would make of
 // it. False when either is missing or cannot be read. Stored names.
 [[nodiscard]] bool IsCopyOf(std::string_view copy, std::string_view file);
+// The same with the file's native name and the identity (FileIdentityOf) just taken of it.
+[[nodiscard]] bool IsCopyOf(std::string_view copy, const std::string& fileNative,
+                            const std::optional<TFileIdentity>& fileVersion);
 
 // Moves the file (MoveFileWithRetry, stored names) and gives the destination back its owner's
 // write permission, which a write-protected file it replaced would have kept. Returns the

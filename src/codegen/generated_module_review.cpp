@@ -117,14 +117,19 @@ bool TGeneratedModuleReview::ReviewGeneratedModule(std::string_view lastDriversD
     // An older ".undo" copy stays until its successor is made (KeepUndoCopy), so that a failure
     // or a crash on the way never leaves a replaced module without one.
     const std::string undo = call.destination + ".undo";
-    const bool undoCurrent = sts.UndoCodeGeneration && !call.copied &&
-                             SameName(call.old, destination) && IsCopyOf(undo, call.destination);
+    // The module is looked at once for both questions when it is its own last version.
+    const bool oldInPlace = SameName(call.old, destination);
+    const std::string oldNative = ResolveStoredPath(call.old);
+    const std::optional<TFileIdentity> oldVersion = FileIdentityOf(oldNative);
+    const bool undoCurrent = sts.UndoCodeGeneration && !call.copied && oldInPlace &&
+                             IsCopyOf(undo, oldNative, oldVersion);
     call.kind = FileKindOf(sts, dest.extension);
     const bool smart = sts.OverwriteBeanDrv == 2;
 
     TApproveCmpTxtFilesChanges_StampLinesRec record;
     InitStampLines(record, &m_runStampLines, SplitFileName(call.old).name);
-    if (CompareGeneratedFile(tempFile, call.old, &call.newLines, &record, smart) != 2) {
+    if (CompareGeneratedFile(tempFile, call.old, oldNative, oldVersion, &call.newLines, &record,
+                             smart) != 2) {
         if (undoCurrent) {
             // The module stays as it is, and its copy with it.
             if (smart && bean != nullptr) {

@@ -390,7 +390,8 @@ void TDataFiles::NoteRead(std::string_view fullName) {
 }
 
 TDataFileVersion TDataFiles::VersionOf(std::string_view fullName) {
-    return {FileIdentityOf(ResolveStoredPath(fullName)), PackagedDate(fullName)};
+    // Within steady roots each file is looked at once, however many runs compare its version.
+    return {IdentityOf(NativeOf(fullName)), PackagedDate(fullName)};
 }
 
 bool TDataFiles::StillTheSame(const std::vector<std::pair<std::string, TDataFileVersion>>& files) {

@@ -107,7 +107,14 @@ std::string ReadKnownFileBytes(const std::string& native) {
     if (!RepeatCachesOn()) {
         return ReadFileBytes(native);
     }
-    const std::optional<TFileIdentity> before = FileIdentityOf(native);
+    return ReadKnownFileBytes(native, FileIdentityOf(native));
+}
+
+std::string ReadKnownFileBytes(const std::string& native,
+                               const std::optional<TFileIdentity>& before) {
+    if (!RepeatCachesOn()) {
+        return ReadFileBytes(native);
+    }
     if (before) {
         if (std::optional<std::string> bytes = Known().Find(native, *before)) {
             return std::move(*bytes);

@@ -7,6 +7,8 @@
 // without its times moving; such a version is not trusted until it is older than that
 // granularity at the time it was read. Off while the repeat caches are.
 
+#include "platform/file_system.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,10 @@ namespace ds {
 // The whole file at the native path, from memory when the file is still the version read or
 // written before, else from the disk (throws as ReadFileBytes).
 [[nodiscard]] std::string ReadKnownFileBytes(const std::string& native);
+// The same for a file whose identity the caller has just taken (FileIdentityOf), so that it is
+// not looked at twice.
+[[nodiscard]] std::string ReadKnownFileBytes(const std::string& native,
+                                             const std::optional<TFileIdentity>& before);
 
 // The program has just written bytes into a new private temporary file at the native path, which
 // it alone changes until it is moved or removed: later reads of this version need no disk.

@@ -211,10 +211,32 @@ bool TProjectNodes::NextEnabledBean(TComp*& comp) const {
 }
 
 int TProjectNodes::CountEnabledBeansOfType(std::string_view typeName) const {
-    const std::vector<TComp*> walk = BeanWalk(true);
-    return static_cast<int>(std::count_if(walk.begin(), walk.end(), [&](const TComp* comp) {
-        return comp->GetTypeName() == typeName;
-    }));
+    if (!m_typeCountsSteady) {
+        const std::vector<TComp*> walk = BeanWalk(true);
+        return static_cast<int>(std::count_if(walk.begin(), walk.end(), [&](const TComp* comp) {
+            return comp->GetTypeName() == typeName;
+        }));
+    }
+    if (!m_steadyTypeCounts) {
+        m_steadyTypeCounts.emplace();
+        for (const TComp* comp : BeanWalk(true)) {
+            ++(*m_steadyTypeCounts)[comp->GetTypeName()];
+        }
+    }
+    const auto it = m_steadyTypeCounts->find(typeName);
+    return it != m_steadyTypeCounts->end() ? it->second : 0;
+}
+
+TProjectNodes::TSteadyTypeCounts::TSteadyTypeCounts(const TProjectNodes& nodes)
+    : m_nodes(nodes), m_outermost(!nodes.m_typeCountsSteady) {
+    m_nodes.m_typeCountsSteady = true;
+}
+
+TProjectNodes::TSteadyTypeCounts::~TSteadyTypeCounts() {
+    if (m_outermost) {
+        m_nodes.m_typeCountsSteady = false;
+        m_nodes.m_steadyTypeCounts.reset();
+    }
 }
 
 TComp* TProjectNodes::FindOperatingSystemBean() const {
