@@ -276,41 +276,40 @@ TEST_P(ProjectGenOrderTableTest, OrdersAsAWalkOverEveryPairOfBeans) {
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, ProjectGenOrderTableTest,
-    ::testing::Values(
-        TOrderRow{"equal_rank", [](TOrderBeans&) {}},
-        TOrderRow{"dependency_chain",
-                  [](TOrderBeans& b) {
-                      b.alpha.dependsOn = {&b.gamma};
-                      b.beta.dependsOn = {&b.alpha};
-                  }},
-        TOrderRow{"dependency_cycle_of_three",
-                  [](TOrderBeans& b) {
-                      b.alpha.dependsOn = {&b.beta};
-                      b.beta.dependsOn = {&b.gamma};
-                      b.gamma.dependsOn = {&b.alpha};
-                  }},
-        TOrderRow{"dependency_type_cycle",
-                  [](TOrderBeans& b) {
-                      b.alpha.dependencyTypes = {"beta"};
-                      b.beta.dependencyTypes = {"Alpha"};
-                      b.gamma.dependencyTypes = {"Alpha", "Over"};
-                  }},
-        TOrderRow{"shared_device_over_types_and_links",
-                  [](TOrderBeans& b) {
-                      b.cpu.Model().sharedEntries = {"Alpha", "Gamma"};
-                      b.beta.Channel().setText("Alpha");
-                      b.over.Channel().setText("Gamma");
-                      b.alpha.dependencyTypes = {"Beta"};
-                      b.beta.dependsOn = {&b.alpha};
-                      b.gamma.dependsOn = {&b.beta};
-                  }},
-        TOrderRow{"errors_left_out_but_followed",
-                  [](TOrderBeans& b) {
-                      b.beta.SetFlags(TBeanError::TestRun);
-                      b.gamma.SetFlags(TBeanError::SecondTestRun);
-                      b.alpha.dependsOn = {&b.beta, &b.gamma};
-                      b.over.dependsOn = {&b.alpha};
-                  }}),
+    ::testing::Values(TOrderRow{"equal_rank", [](TOrderBeans&) {}},
+                      TOrderRow{"dependency_chain",
+                                [](TOrderBeans& b) {
+                                    b.alpha.dependsOn = {&b.gamma};
+                                    b.beta.dependsOn = {&b.alpha};
+                                }},
+                      TOrderRow{"dependency_cycle_of_three",
+                                [](TOrderBeans& b) {
+                                    b.alpha.dependsOn = {&b.beta};
+                                    b.beta.dependsOn = {&b.gamma};
+                                    b.gamma.dependsOn = {&b.alpha};
+                                }},
+                      TOrderRow{"dependency_type_cycle",
+                                [](TOrderBeans& b) {
+                                    b.alpha.dependencyTypes = {"beta"};
+                                    b.beta.dependencyTypes = {"Alpha"};
+                                    b.gamma.dependencyTypes = {"Alpha", "Over"};
+                                }},
+                      TOrderRow{"shared_device_over_types_and_links",
+                                [](TOrderBeans& b) {
+                                    b.cpu.Model().sharedEntries = {"Alpha", "Gamma"};
+                                    b.beta.Channel().setText("Alpha");
+                                    b.over.Channel().setText("Gamma");
+                                    b.alpha.dependencyTypes = {"Beta"};
+                                    b.beta.dependsOn = {&b.alpha};
+                                    b.gamma.dependsOn = {&b.beta};
+                                }},
+                      TOrderRow{"errors_left_out_but_followed",
+                                [](TOrderBeans& b) {
+                                    b.beta.SetFlags(TBeanError::TestRun);
+                                    b.gamma.SetFlags(TBeanError::SecondTestRun);
+                                    b.alpha.dependsOn = {&b.beta, &b.gamma};
+                                    b.over.dependsOn = {&b.alpha};
+                                }}),
     [](const ::testing::TestParamInfo<TOrderRow>& info) { return info.param.name; });
 
 TEST_F(ProjectGenOrderTest, BeansWithErrorsAreLeftOutAndReported) {
