@@ -7,6 +7,7 @@
 #include "platform/path_resolver.h"
 #include "project/bean.h"
 #include "project/project.h"
+#include "project/steady_type_counts.h"
 #include "template/list_info.h"
 #include "template/macro_processor.h"
 #include "template/macro_records.h"
@@ -44,7 +45,7 @@ void TBeanDriverRuns::GenerateBeans() {
     // Every bean's driver asks for the same templates and includes; nothing here asks the user.
     const TSteadyDataRoots steady(DataFiles());
     const TSteadyFolderTimes steadyFolders;
-    const TProjectNodes::TSteadyTypeCounts steadyCounts(m_state.project.Nodes());
+    const TSteadyTypeCounts steadyCounts(m_state.project.Nodes());
     std::vector<TComp*> ordered;
     m_state.project.OrderBeansByDependency(ordered, BeanErrorText, false);
     TMacroProcParam param;

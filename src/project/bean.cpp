@@ -611,23 +611,69 @@ std::string TBean::CutAtUnderscore(std::string_view name) {
     return std::string(cut == std::string_view::npos ? name : name.substr(0, cut));
 }
 
-std::vector<const TComp*> TBean::Dependencies() const {
-    std::vector<const TComp*> beans;
-    for (TInspItem* item : AllItemsOf(m_properties.get(), true)) {
+namespace bean_detail {
+
+namespace {
+
+TDependencyMemo* s_dependencyMemo = nullptr;
+
+} // namespace
+
+TDependencyMemo::TDependencyMemo() : m_outer(s_dependencyMemo) {
+    s_dependencyMemo = this;
+}
+
+TDependencyMemo::~TDependencyMemo() {
+    s_dependencyMemo = m_outer;
+}
+
+TDependencyMemo* TDependencyMemo::Current() {
+    return s_dependencyMemo;
+}
+
+const TDependencyMemo::TFound& TDependencyMemo::Of(const TBean& bean) {
+    const auto known = m_found.find(&bean);
+    if (known != m_found.end()) {
+        return known->second;
+    }
+    TFound found;
+    for (TInspItem* item : AllItemsOf(bean.PropertyList(), true)) {
         if (const auto* link = dynamic_cast<const TInhrLinkItem*>(item)) {
             if (const TComp* linked = link->findLinkedBean()) {
-                beans.push_back(linked);
+                found.linked.push_back(linked);
             }
         } else if (const auto* inhr = dynamic_cast<const TInhrItem*>(item)) {
-            // Inherited beans are owned by their items, so the walk follows a tree and ends.
             if (const auto* inherited = dynamic_cast<const TBean*>(inhr->inheritedBean())) {
-                beans.push_back(inherited);
-                const std::vector<const TComp*> deeper = inherited->Dependencies();
-                beans.insert(beans.end(), deeper.begin(), deeper.end());
+                found.linked.push_back(inherited);
+                found.inherited.push_back(inherited);
             }
         }
     }
-    return beans;
+    return m_found.emplace(&bean, std::move(found)).first->second;
+}
+
+} // namespace bean_detail
+
+bool TBean::DependsOn(const TComp& other) const {
+    if (TDependencyMemo* const memo = TDependencyMemo::Current()) {
+        const TDependencyMemo::TFound& found = memo->Of(*this);
+        return std::find(found.linked.begin(), found.linked.end(), &other) != found.linked.end() ||
+               std::any_of(found.inherited.begin(), found.inherited.end(),
+                           [&](const TBean* inherited) { return inherited->DependsOn(other); });
+    }
+    for (TInspItem* item : AllItemsOf(m_properties.get(), true)) {
+        if (const auto* link = dynamic_cast<const TInhrLinkItem*>(item)) {
+            if (link->findLinkedBean() == &other) {
+                return true;
+            }
+        } else if (const auto* inhr = dynamic_cast<const TInhrItem*>(item)) {
+            const auto* inherited = dynamic_cast<const TBean*>(inhr->inheritedBean());
+            if (inherited != nullptr && (inherited == &other || inherited->DependsOn(other))) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void TBean::RefreshInheritedLinks() {

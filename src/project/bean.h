@@ -427,7 +427,7 @@ public:
     // the beans its inheritance and link items publish; a disabled bean withdraws from the beans
     // its link items name.
     void CheckInheritedInterface() override;
-    [[nodiscard]] std::vector<const TComp*> Dependencies() const override;
+    [[nodiscard]] bool DependsOn(const TComp& other) const override;
     void RefreshInheritedLinks() override;
     void Check() override { Check(true, nullptr); }
     [[nodiscard]] bool Checking() const override { return m_checking; }

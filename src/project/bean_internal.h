@@ -11,14 +11,39 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace ds {
 
+class TBean;
+class TComp;
 class TInspItem;
 
 namespace bean_detail {
+
+// While one lives, TBean::DependsOn walks each bean's items once and answers from what it found:
+// for an ordering, which asks it of every pair of beans and changes none. Main thread; nestable.
+class TDependencyMemo {
+public:
+    TDependencyMemo();
+    ~TDependencyMemo();
+    TDependencyMemo(const TDependencyMemo&) = delete;
+    TDependencyMemo& operator=(const TDependencyMemo&) = delete;
+
+    struct TFound {
+        std::vector<const TComp*> linked;    // by the bean's link items and inherited items
+        std::vector<const TBean*> inherited; // whose own dependencies count too
+    };
+    // The innermost live memo, or nullptr.
+    [[nodiscard]] static TDependencyMemo* Current();
+    [[nodiscard]] const TFound& Of(const TBean& bean);
+
+private:
+    TDependencyMemo* m_outer;
+    std::unordered_map<const TBean*, TFound> m_found;
+};
 
 // Sets a flag of the status record and gives it its old value back whatever happens.
 class TFlagGuard {

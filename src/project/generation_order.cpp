@@ -43,12 +43,11 @@ void AddSortedOnce(std::vector<std::string>& names, const std::string& name) {
 }
 
 // What the order asks of one candidate, gathered once per ordering so that a pair of beans is
-// compared without walking their items again.
+// compared without walking their items again (their dependencies: TDependencyMemo).
 struct TOrderFacts {
     const IItemBean* itemBean = nullptr;
     std::string typeName;
     const std::vector<std::string>* dependencyTypes = nullptr;
-    std::vector<const TComp*> dependencies;
     // The devices of the bean and of the beans linked to it that the CPU shares, sorted.
     std::vector<std::string> sharedDevices;
     // The devices the compare channels of the bean and its inherited beans name, sorted.
@@ -140,9 +139,6 @@ private:
         facts.itemBean = ItemBeanOf(&comp);
         facts.typeName = comp.GetTypeName();
         facts.dependencyTypes = &comp.DependencyTypes();
-        if (facts.itemBean != nullptr) {
-            facts.dependencies = facts.itemBean->Dependencies();
-        }
         const ICpuBean* cpu = m_project.TargetCpu();
         if (cpu == nullptr) {
             return facts;
@@ -180,9 +176,7 @@ private:
                 return false;
             }
         }
-        const TComp* other = m_beans[b];
-        return fa.itemBean != nullptr && std::find(fa.dependencies.begin(), fa.dependencies.end(),
-                                                   other) != fa.dependencies.end();
+        return fa.itemBean != nullptr && fa.itemBean->DependsOn(*m_beans[b]);
     }
 
     // The depth is bounded by the number of candidates: a visited bean is never entered again.
@@ -282,6 +276,8 @@ void TGenerationOrder::OrderBeansByDependency(std::vector<TComp*>& list,
                                               std::optional<std::string_view> message,
                                               bool allEnabled) const {
     list.clear();
+    // Each bean's items are walked once for all the pairs it is asked about.
+    const bean_detail::TDependencyMemo dependencies;
     TOrderWalk(m_project, list, message, allEnabled).Run();
 }
 

@@ -3,11 +3,9 @@
 // method and event lists, its symbol and check state, its inherited interfaces and its change
 // scripts. The bean implements it; items reach it from their list's component.
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ds {
 
@@ -29,14 +27,8 @@ public:
     virtual void DefineSymbols() = 0;
     // Re-applies the requirements of the interfaces the bean inherits.
     virtual void CheckInheritedInterface() = 0;
-    // The beans this one uses through its link items or inherits, directly or further down
-    // (a bean may appear more than once).
-    [[nodiscard]] virtual std::vector<const TComp*> Dependencies() const = 0;
     // The bean uses other through a link item (directly or further down).
-    [[nodiscard]] bool DependsOn(const TComp& other) const {
-        const std::vector<const TComp*> beans = Dependencies();
-        return std::find(beans.begin(), beans.end(), &other) != beans.end();
-    }
+    [[nodiscard]] virtual bool DependsOn(const TComp& other) const = 0;
     // Finds again the ancestor items of inherited methods and events.
     virtual void RefreshInheritedLinks() = 0;
 

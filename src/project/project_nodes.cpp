@@ -4,10 +4,12 @@
 #include "project/comp.h"
 #include "project/prj_node.h"
 #include "project/program.h"
+#include "project/steady_type_counts.h"
 
 #include "foundation/ascii.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ds {
 
@@ -211,32 +213,13 @@ bool TProjectNodes::NextEnabledBean(TComp*& comp) const {
 }
 
 int TProjectNodes::CountEnabledBeansOfType(std::string_view typeName) const {
-    if (!m_typeCountsSteady) {
-        const std::vector<TComp*> walk = BeanWalk(true);
-        return static_cast<int>(std::count_if(walk.begin(), walk.end(), [&](const TComp* comp) {
-            return comp->GetTypeName() == typeName;
-        }));
+    if (const std::optional<int> steady = TSteadyTypeCounts::Find(*this, typeName)) {
+        return *steady;
     }
-    if (!m_steadyTypeCounts) {
-        m_steadyTypeCounts.emplace();
-        for (const TComp* comp : BeanWalk(true)) {
-            ++(*m_steadyTypeCounts)[comp->GetTypeName()];
-        }
-    }
-    const auto it = m_steadyTypeCounts->find(typeName);
-    return it != m_steadyTypeCounts->end() ? it->second : 0;
-}
-
-TProjectNodes::TSteadyTypeCounts::TSteadyTypeCounts(const TProjectNodes& nodes)
-    : m_nodes(nodes), m_outermost(!nodes.m_typeCountsSteady) {
-    m_nodes.m_typeCountsSteady = true;
-}
-
-TProjectNodes::TSteadyTypeCounts::~TSteadyTypeCounts() {
-    if (m_outermost) {
-        m_nodes.m_typeCountsSteady = false;
-        m_nodes.m_steadyTypeCounts.reset();
-    }
+    const std::vector<TComp*> walk = BeanWalk(true);
+    return static_cast<int>(std::count_if(walk.begin(), walk.end(), [&](const TComp* comp) {
+        return comp->GetTypeName() == typeName;
+    }));
 }
 
 TComp* TProjectNodes::FindOperatingSystemBean() const {

@@ -7,10 +7,7 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,19 +64,6 @@ public:
     // changes no bean: each step of those walks the project anew.
     [[nodiscard]] std::vector<TComp*> BeanWalk(bool activeOnly) const;
     [[nodiscard]] int CountEnabledBeansOfType(std::string_view typeName) const;
-    // While one lives, CountEnabledBeansOfType walks the beans once for every type: for a
-    // stretch that enables, disables, adds and removes no bean, as the beans' driver runs.
-    class TSteadyTypeCounts final {
-    public:
-        explicit TSteadyTypeCounts(const TProjectNodes& nodes);
-        ~TSteadyTypeCounts();
-        TSteadyTypeCounts(const TSteadyTypeCounts&) = delete;
-        TSteadyTypeCounts& operator=(const TSteadyTypeCounts&) = delete;
-
-    private:
-        const TProjectNodes& m_nodes;
-        bool m_outermost;
-    };
     [[nodiscard]] TComp* FindOperatingSystemBean() const;
     [[nodiscard]] std::vector<TComp*> GetDependentBeans(const TComp& bean) const;
     [[nodiscard]] bool IsLinking(const TComp& comp) const;
@@ -90,8 +74,6 @@ private:
     [[nodiscard]] bool NextBeanWalk(TComp*& comp, bool activeOnly) const;
 
     std::array<TList, NodeListCount> m_nodeLists;
-    mutable bool m_typeCountsSteady = false;
-    mutable std::optional<std::map<std::string, int, std::less<>>> m_steadyTypeCounts;
 };
 
 } // namespace ds

@@ -496,10 +496,7 @@ public:
         runKindText = Owner()->MacroProcessor->DriverExtension();
         return answer;
     }
-    [[nodiscard]] std::vector<const TComp*> Dependencies() const override {
-        return dependsOn != nullptr ? std::vector<const TComp*>{dependsOn}
-                                    : std::vector<const TComp*>{};
-    }
+    [[nodiscard]] bool DependsOn(const TComp& other) const override { return &other == dependsOn; }
     int runs = 0;
     std::uint8_t answer = 0;
     std::string runKindText;

@@ -35,10 +35,8 @@ public:
         return dependencyTypes;
     }
     void ScanDependencyTypes() override { ++scans; }
-    [[nodiscard]] std::vector<const TComp*> Dependencies() const override {
-        std::vector<const TComp*> beans = TBean::Dependencies();
-        beans.insert(beans.end(), dependsOn.begin(), dependsOn.end());
-        return beans;
+    [[nodiscard]] bool DependsOn(const TComp& other) const override {
+        return dependsOn.count(&other) != 0 || TBean::DependsOn(other);
     }
     void SetFlags(std::uint8_t bits) { AddErrorFlags(bits); }
     [[nodiscard]] TInspItem& Channel() const { return *FindItem("Channel"); }

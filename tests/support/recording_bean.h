@@ -44,9 +44,7 @@ public:
     void InvalidateSymbols() override { calls.emplace_back("InvalidateSymbols"); }
     void DefineSymbols() override { calls.emplace_back("DefineSymbols"); }
     void CheckInheritedInterface() override { calls.emplace_back("CheckInheritedInterface"); }
-    std::vector<const TComp*> Dependencies() const override {
-        return {dependsOn.begin(), dependsOn.end()};
-    }
+    bool DependsOn(const TComp& other) const override { return dependsOn.count(&other) != 0; }
     void RefreshInheritedLinks() override { calls.emplace_back("RefreshInheritedLinks"); }
     void Check() override { calls.emplace_back("Check"); }
     bool CheckRules() override {
