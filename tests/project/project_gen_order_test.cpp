@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     b.alpha.dependsOn = {&b.beta, &b.gamma};
                                     b.over.dependsOn = {&b.alpha};
                                 }}),
-    [](const ::testing::TestParamInfo<TOrderRow>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<TOrderRow>& row) { return row.param.name; });
 
 TEST_F(ProjectGenOrderTest, BeansWithErrorsAreLeftOutAndReported) {
     TOrderBean& a = Add("Alpha");
