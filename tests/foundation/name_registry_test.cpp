@@ -177,8 +177,7 @@ TEST(NameRegistry, ADestinationHoldingTheTextStandsForItsTemporaryFile) {
             } else if (after == TAfter::Removed) {
                 ASSERT_TRUE(RemoveFile(dir.File("Code/Main.c")));
             } else if (after == TAfter::FolderReplaced) {
-                ASSERT_TRUE(RemoveFile(dir.File("Code/Main.c")));
-                ASSERT_TRUE(RemoveFile(dir.File("Code")));
+                ASSERT_TRUE(RemoveTree(dir.File("Code")));
                 dir.Write("Code", "a file");
                 EXPECT_FALSE(ConfirmUnchangedTarget(reg, destination, "Main").has_value());
                 continue;
