@@ -158,7 +158,7 @@ void TEventModuleRuns::GenerateEventModule(std::size_t index) {
         }
         const std::string destination =
             m_state.sts.EventsDirAbs + module + "." + GeneratedFileExt(m_state.sts, kind);
-        const auto temp = SaveToTempFile(&m_state.sts, *lines, destination, module);
+        const auto temp = SaveToTempFileIfChanged(&m_state.sts, *lines, destination, module);
         if (!temp) {
             m_state.Errors().AddGroupMessage(
                 mfGeneration, module, "Error during writing into file: \"" + destination + "\"");

@@ -122,7 +122,7 @@ void TGenerationRunState::EnterModuleFile(const TLines& lines, TModuleKind kind,
         return;
     }
     // Beside its destination, so that the commit replaces it by a rename on one disk.
-    const auto temp = SaveToTempFile(&sts, lines, destination, name);
+    const auto temp = SaveToTempFileIfChanged(&sts, lines, destination, name);
     if (!temp) {
         if (Cpu() != nullptr) {
             Cpu()->ReportGenerationError(0, writeError.empty()

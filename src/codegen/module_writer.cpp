@@ -46,7 +46,7 @@ void TModuleWriter::WriteSideFile(const TLines& lines, TModuleKind kind, std::st
         return;
     }
     const std::string destination = m_state.sts.BinaryDirAbs + m_state.sts.ProjectName + "." + ext;
-    const auto temp = SaveToTempFile(&m_state.sts, lines, destination, prefix);
+    const auto temp = SaveToTempFileIfChanged(&m_state.sts, lines, destination, prefix);
     if (!temp) {
         m_state.Errors().AddGroupMessage(GenerationError, CodeGeneratorGroup,
                                          "Error in writing to temporary file: \"" + destination +
@@ -87,6 +87,7 @@ void TModuleWriter::PrepareCommit() {
 // Step 24. The pending files are decided from the last entry to the first; nothing here deletes
 // a destination before its replacement is written: every move writes the new file whole first.
 void TModuleWriter::Commit() {
+    ConfirmUnchangedEntries();
     TGeneratedModuleReview review(m_state.project, m_state.run.StampLines, SmartBeanAction());
     const bool codeDirChanged = !SamePath(m_state.lastCodeDir, m_state.sts.EventsDirAbs);
     const bool driversDirSame = SamePath(m_state.lastDriversDir, m_state.sts.DriversDirAbs);
@@ -145,6 +146,33 @@ void TModuleWriter::Commit() {
     }
 }
 
+// An entry whose destination stands for its own temporary file was found holding its new text
+// when it was generated. One edited or removed since gets a temporary file with that text, so
+// that it takes the road of any changed module: the review sees the user's edit. One whose text
+// cannot be written stops the commit, which then replaces nothing.
+void TModuleWriter::ConfirmUnchangedEntries() {
+    auto& pending = m_state.run.PendingFiles;
+    for (auto it = pending.begin(); it != pending.end();) {
+        const TPendingEntry entry = SplitPendingEntry(it->first);
+        if (entry.temp != entry.destination) {
+            ++it;
+            continue;
+        }
+        const auto temp =
+            ConfirmUnchangedTarget(&m_state.sts, entry.destination, NameWithoutExt(entry.temp));
+        if (temp) {
+            it->first = *temp + "=" + entry.destination;
+            ++it;
+            continue;
+        }
+        ReportUnwritten(m_state.sts, entry.destination);
+        if (it->second == TPendingKind::BeanModule) {
+            KeepLastBeanModule(m_state.sts, m_state.run, entry.destination);
+        }
+        it = pending.erase(it);
+    }
+}
+
 TComp* TModuleWriter::FindBean(const std::vector<TComp*>& active, std::string_view deviceName) {
     for (TComp* comp : active) {
         if (comp->GetDeviceName() == deviceName) {
@@ -200,8 +228,10 @@ void TModuleWriter::WriteReviewedFiles() {
 
 // Step 26.
 void TModuleWriter::AfterCommit() {
-    for (const auto& [entry, kind] : m_state.run.PendingFiles) {
-        ReleaseTempFile(&m_state.sts, SplitPendingEntry(entry).temp, false);
+    for (const auto& [pending, kind] : m_state.run.PendingFiles) {
+        const TPendingEntry entry = SplitPendingEntry(pending);
+        // A destination that stood for its own temporary file stays, whatever else happens.
+        ReleaseTempFile(&m_state.sts, entry.temp, entry.temp == entry.destination);
     }
     (void)CommitUntouchedModules(m_state.untouched, m_state.sts.UndoCodeGeneration,
                                  m_state.Errors());

@@ -42,6 +42,7 @@ private:
     [[nodiscard]] static TComp* FindBean(const std::vector<TComp*>& active,
                                          std::string_view deviceName);
     bool MoveIntoPlace(const TPendingEntry& entry);
+    void ConfirmUnchangedEntries();
 
     TGenerationRunState& m_state;
 };

@@ -1,6 +1,7 @@
 #include "foundation/ks_sts.h"
 
 #include "environment/generation_info.h"
+#include "foundation/name_registry.h"
 #include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "project/cpu_other_connections.h"
@@ -106,6 +107,7 @@ TKS_Sts::~TKS_Sts() {
     for (int i = TempFiles.Count() - 1; i >= 0; --i) {
         (void)RemoveFile(TempFiles[i]); // a file already gone is no failure here
     }
+    ForgetUnchangedTargets(this);
 }
 
 IErrorReport& TKS_Sts::ErrorReport() noexcept {

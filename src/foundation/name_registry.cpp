@@ -12,6 +12,8 @@
 #include "platform/unique_file.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -310,8 +312,11 @@ void RegisterTempFile(TKS_Sts* sts, std::string_view fileName) {
     }
 }
 
-std::optional<std::string> SaveToTempFile(TKS_Sts* sts, const std::vector<std::string>& lines,
-                                          std::string_view referenceFile, std::string_view prefix) {
+namespace {
+
+std::optional<std::string> SaveTextToTempFile(TKS_Sts* sts, const std::string& text,
+                                              std::string_view referenceFile,
+                                              std::string_view prefix) {
     const std::string dir = ParentDirectory(referenceFile);
     // Without a folder the file would land in the current folder, which means nothing here.
     if (sts == nullptr || dir.empty()) {
@@ -326,7 +331,6 @@ std::optional<std::string> SaveToTempFile(TKS_Sts* sts, const std::vector<std::s
     }
     // Compared and deleted, or moved into place (flushed then): not flushed here. Only a failed
     // write takes the road that retries and asks.
-    const std::string text = JoinLines(lines);
     bool written = false;
     const auto name = CreateUniqueFile(native, prefix, text, written);
     if (!name) {
@@ -343,8 +347,112 @@ std::optional<std::string> SaveToTempFile(TKS_Sts* sts, const std::vector<std::s
     return name;
 }
 
+} // namespace
+
+std::optional<std::string> SaveToTempFile(TKS_Sts* sts, const std::vector<std::string>& lines,
+                                          std::string_view referenceFile, std::string_view prefix) {
+    return SaveTextToTempFile(sts, JoinLines(lines), referenceFile, prefix);
+}
+
+namespace {
+
+// The texts of destinations found to hold their new text already, by status record and native
+// destination: each stands for its own temporary file until it is confirmed or released.
+class TUnchangedTargets final {
+public:
+    void Keep(const TKS_Sts* sts, std::string native, std::string text) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_texts[sts].insert_or_assign(std::move(native), std::move(text));
+    }
+    [[nodiscard]] std::optional<std::string> Find(const TKS_Sts* sts, const std::string& native) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto texts = m_texts.find(sts);
+        if (texts == m_texts.end()) {
+            return std::nullopt;
+        }
+        const auto it = texts->second.find(native);
+        return it == texts->second.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    bool Forget(const TKS_Sts* sts, const std::string& native) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto texts = m_texts.find(sts);
+        if (texts == m_texts.end() || texts->second.erase(native) == 0) {
+            return false;
+        }
+        if (texts->second.empty()) {
+            m_texts.erase(texts);
+        }
+        return true;
+    }
+    void ForgetAll(const TKS_Sts* sts) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_texts.erase(sts);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<const TKS_Sts*, std::map<std::string, std::string, std::less<>>> m_texts;
+};
+
+TUnchangedTargets& UnchangedTargets() {
+    static TUnchangedTargets targets;
+    return targets;
+}
+
+// The file's bytes, or nullopt when it cannot be read (a missing file too).
+[[nodiscard]] std::optional<std::string> CurrentBytes(const std::string& native) {
+    try {
+        return ReadKnownFileBytes(native);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<std::string> SaveToTempFileIfChanged(TKS_Sts* sts,
+                                                   const std::vector<std::string>& lines,
+                                                   std::string_view destination,
+                                                   std::string_view prefix) {
+    std::string text = JoinLines(lines);
+    if (sts != nullptr && !ParentDirectory(destination).empty()) {
+        std::string native = ResolveStoredPath(destination);
+        // Mostly answered from the bytes kept of the last comparison, without a read.
+        if (CurrentBytes(native) == text) {
+            UnchangedTargets().Keep(sts, std::move(native), std::move(text));
+            return std::string(destination);
+        }
+    }
+    return SaveTextToTempFile(sts, text, destination, prefix);
+}
+
+std::optional<std::string> ConfirmUnchangedTarget(TKS_Sts* sts, std::string_view destination,
+                                                  std::string_view prefix) {
+    const std::string native = ResolveStoredPath(destination);
+    const std::optional<std::string> text = UnchangedTargets().Find(sts, native);
+    if (!text) {
+        return std::string(destination);
+    }
+    if (CurrentBytes(native) == *text) {
+        return std::string(destination);
+    }
+    // Changed since it was compared (or gone): the new text takes the road every changed module
+    // takes, through a temporary file of its own.
+    UnchangedTargets().Forget(sts, native);
+    return SaveTextToTempFile(sts, *text, destination, prefix);
+}
+
+void ForgetUnchangedTargets(const TKS_Sts* sts) {
+    UnchangedTargets().ForgetAll(sts);
+}
+
 void ReleaseTempFile(TKS_Sts* sts, std::string_view fileName, bool keep) {
     const std::string native = ResolveStoredPath(fileName);
+    // A destination standing for its own temporary file is the user's file: only its kept text
+    // goes.
+    if (UnchangedTargets().Forget(sts, native)) {
+        return;
+    }
     ForgetKnownContent(native);
     if (!keep && RemoveFile(native)) {
         NotePathRemoved(native);

@@ -67,7 +67,22 @@ void RegisterTempFile(TKS_Sts* sts, std::string_view fileName);
                                                         const std::vector<std::string>& lines,
                                                         std::string_view referenceFile,
                                                         std::string_view prefix);
-// Deletes the file unless keep, and forgets it.
+// As SaveToTempFile beside the destination, except that a destination already holding exactly
+// the lines gets no temporary file: the destination itself is answered and stands for its own
+// temporary file, its text kept until ConfirmUnchangedTarget or ReleaseTempFile.
+[[nodiscard]] std::optional<std::string>
+SaveToTempFileIfChanged(TKS_Sts* sts, const std::vector<std::string>& lines,
+                        std::string_view destination, std::string_view prefix);
+// For a destination answered by SaveToTempFileIfChanged, before anything reads it as the new
+// text: the destination while it still holds that text; else (edited or removed since) a new
+// temporary file with the text, as SaveToTempFile, or nullopt when that cannot be written. Any
+// other name is answered as it is.
+[[nodiscard]] std::optional<std::string>
+ConfirmUnchangedTarget(TKS_Sts* sts, std::string_view destination, std::string_view prefix);
+// Forgets every text kept for the status record (which goes).
+void ForgetUnchangedTargets(const TKS_Sts* sts);
+// Deletes the file unless keep, and forgets it. A destination standing for its own temporary
+// file is never deleted: only its kept text is forgotten.
 void ReleaseTempFile(TKS_Sts* sts, std::string_view fileName, bool keep);
 
 } // namespace ds

@@ -145,7 +145,7 @@ void TComp::WriteModule(int kind, const TTextLines& output, int writeMode,
     // Beside its destination, so that the commit replaces the module by a rename on one disk.
     const std::string destination = sts->EventsDirAbs + name;
     const std::optional<std::string> temp =
-        SaveToTempFile(sts, output, destination, GetDeviceName());
+        SaveToTempFileIfChanged(sts, output, destination, GetDeviceName());
     if (!temp) {
         ReportGenerationError(0, error->writeError);
         return;

@@ -32,6 +32,7 @@
 
 #include "project/program_options.h"
 #include "support/current_project.h"
+#include "support/disk_fault_scope.h"
 #include "support/fake_clock.h"
 #include "support/recording_responder.h"
 #include "support/recording_shell.h"
@@ -48,6 +49,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -919,6 +921,82 @@ TEST_F(SmartGenerationTest, AModuleEditedInPlaceAtTheSameSizeAndDateIsSeenAsEdit
     ASSERT_EQ(responder.texts.size(), 1U);
     EXPECT_TRUE(responder.texts[0].starts_with("User changes detected in generated file"));
     SetSmartBeanAction(nullptr);
+}
+
+// A module found holding its new text and then edited before the commit takes the road of an
+// edited module: smart generation keeps the edit and says so, plain generation replaces it and
+// keeps the edit as ".undo". Nothing is left beside it.
+TEST_F(SmartGenerationTest, AModuleEditedBetweenItsComparisonAndTheCommitIsSeenAsEdited) {
+    struct TRow {
+        int overwriteBeanDrv;
+        bool userKept;
+    };
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\nvoid lamp(void)\n{\n}\n");
+    for (const TRow row : {TRow{2, true}, TRow{1, false}}) {
+        SCOPED_TRACE(row.overwriteBeanDrv);
+        m_project->Status().OverwriteBeanDrv = row.overwriteBeanDrv;
+        TScriptedSmartAction question;
+        SetSmartBeanAction(&question);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+        const std::string generated = ReadFileBytes(lamp);
+        const std::string edited = generated + "/* mine */\n";
+        // The event module is generated after every bean module was compared.
+        TModuleView view;
+        view.onModule = [&](std::string_view module) {
+            if (module.ends_with("Events")) {
+                WriteFileAtomic(lamp, edited);
+            }
+        };
+        TGenerationWinPresenter progress(view);
+        m_model->GenerationDriver().SetProgress(&progress);
+        test::TRecordingResponder responder(ModalOk);
+        const bool clean = Generate();
+        m_model->GenerationDriver().SetProgress(nullptr);
+        SetSmartBeanAction(nullptr);
+        ASSERT_TRUE(clean) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(ReadFileBytes(lamp), row.userKept ? edited : generated);
+        if (row.userKept) {
+            ASSERT_EQ(responder.texts.size(), 1U);
+            EXPECT_TRUE(responder.texts[0].starts_with("User changes detected in generated file"));
+        } else {
+            EXPECT_EQ(ReadFileBytes(lamp + ".undo"), edited);
+        }
+        for (const TDirEntry& entry : ListDirectory(m_project->Status().EventsDirAbs)) {
+            EXPECT_FALSE(entry.name.starts_with(".ds-")) << entry.name;
+        }
+    }
+}
+
+// A module found holding its new text, edited before the commit, whose new text then cannot be
+// written beside it fails the run: the edit stays and nothing is left beside it.
+TEST_F(GenerationDriverTest, AnEditedUnchangedModuleWhoseTextCannotBeWrittenFailsTheRun) {
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    const std::string edited = ReadFileBytes(lamp) + "/* mine */\n";
+    std::optional<test::TDiskFaultScope> faults;
+    TModuleView view;
+    view.onModule = [&](std::string_view module) {
+        if (module.ends_with("Events")) {
+            WriteFileAtomic(lamp, edited);
+            faults.emplace(test::FailingDisk(DiskCallBit(TDiskCall::Open)));
+        }
+    };
+    TGenerationWinPresenter progress(view);
+    m_model->GenerationDriver().SetProgress(&progress);
+    const bool clean = Generate();
+    faults.reset();
+    m_model->GenerationDriver().SetProgress(nullptr);
+    EXPECT_FALSE(clean);
+    EXPECT_TRUE(m_project->LastGenerationFailed());
+    EXPECT_EQ(ReadFileBytes(lamp), edited);
+    const std::vector<std::string> complaints = Complaints();
+    EXPECT_TRUE(std::any_of(complaints.begin(), complaints.end(), [&](const std::string& c) {
+        return c.find("Error during writing into file: \"" + lamp + "\"") != std::string::npos;
+    })) << ::testing::PrintToString(complaints);
+    for (const TDirEntry& entry : ListDirectory(m_project->Status().EventsDirAbs)) {
+        EXPECT_FALSE(entry.name.starts_with(".ds-")) << entry.name;
+    }
 }
 
 // In smart mode a disabled bean's modules hold the user's changes for when it comes back: they

@@ -150,5 +150,53 @@ TEST(NameRegistry, TemporaryFilesAreDeletedWithTheirStatusRecord) {
     EXPECT_TRUE(FileExists(dir.File("kept.txt")));
 }
 
+// A destination already holding the text stands for its own temporary file, and no file is
+// made; one edited or removed before the commit gets a real temporary file with the text, or
+// none when its folder is gone (a failure); a release never deletes the destination itself.
+TEST(NameRegistry, ADestinationHoldingTheTextStandsForItsTemporaryFile) {
+    enum class TAfter { Nothing, Edited, Removed, FolderReplaced };
+    for (const TAfter after :
+         {TAfter::Nothing, TAfter::Edited, TAfter::Removed, TAfter::FolderReplaced}) {
+        SCOPED_TRACE(static_cast<int>(after));
+        test::TTestFolder dir;
+        const std::string destination = dir.File("Code/Main.c");
+        dir.Write("Code/Main.c", "a\nb\n");
+        std::string made;
+        {
+            auto sts = NewStatusRecord();
+            TKS_Sts* reg = sts.get();
+            const auto changed = SaveToTempFileIfChanged(reg, {"a", "c"}, destination, "Main");
+            ASSERT_TRUE(changed.has_value());
+            EXPECT_NE(*changed, destination);
+            EXPECT_EQ(ReadFileBytes(*changed), "a\nc\n");
+            ReleaseTempFile(reg, *changed, false);
+            EXPECT_EQ(SaveToTempFileIfChanged(reg, {"a", "b"}, destination, "Main"), destination);
+            EXPECT_EQ(ListDirectory(dir.File("Code")).size(), 1u);
+            if (after == TAfter::Edited) {
+                dir.Write("Code/Main.c", "a\nmine\n");
+            } else if (after == TAfter::Removed) {
+                ASSERT_TRUE(RemoveFile(dir.File("Code/Main.c")));
+            } else if (after == TAfter::FolderReplaced) {
+                ASSERT_TRUE(RemoveTree(dir.File("Code")));
+                dir.Write("Code", "a file");
+                EXPECT_FALSE(ConfirmUnchangedTarget(reg, destination, "Main").has_value());
+                continue;
+            }
+            const auto confirmed = ConfirmUnchangedTarget(reg, destination, "Main");
+            ASSERT_TRUE(confirmed.has_value());
+            made = *confirmed;
+            EXPECT_EQ(made == destination, after == TAfter::Nothing) << made;
+            EXPECT_EQ(ReadFileBytes(made), "a\nb\n");
+            ReleaseTempFile(reg, made, false);
+        }
+        // The released name was a temporary file, or the user's file, which stays.
+        EXPECT_EQ(FileExists(made), after == TAfter::Nothing);
+        EXPECT_EQ(FileExists(dir.File("Code/Main.c")), after != TAfter::Removed);
+        if (after == TAfter::Edited) {
+            EXPECT_EQ(ReadFileBytes(dir.File("Code/Main.c")), "a\nmine\n");
+        }
+    }
+}
+
 } // namespace
 } // namespace ds
