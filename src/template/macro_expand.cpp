@@ -914,6 +914,12 @@ bool TMacroProcessor::PlanAssignment(std::string_view line, std::size_t pos, TDe
         plan.valueTabs = false;
     } else {
         plan.literal = true;
+        // Read as AssignInPlace reads the value, its blanks at the end dropped.
+        std::string_view number = token;
+        while (!number.empty() && (number.back() == ' ' || number.back() == '\t')) {
+            number.remove_suffix(1);
+        }
+        plan.literalReal = MpParseReal(number);
     }
     plan.name = std::move(name);
     plan.valueText = std::move(token);
