@@ -467,7 +467,7 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
                 mp.MacroError("Expression variable (left-side) not found");
                 return;
             }
-            const auto current = MpParseReal(temp.Value(i));
+            const auto current = temp.RealValue(i);
             if (!current) {
                 mp.MacroError(
                     "Incorrect value of expression result (left-side) variable, not a number");
@@ -517,13 +517,14 @@ bool TMacroProcessor::AssignInPlace(const TLineFacts& facts, const std::string& 
     if (plan.op == '=') {
         return temp.WriteValue(put.index, plan.name.size(), value, put.stamp);
     }
-    const auto right = MpParseReal(value);
+    const auto right = plan.literal ? plan.literalReal
+                                    : HeldReal(m_macroRefs[std::size_t(plan.refFirst)].seen, value);
     if (!right || put.index < 0 || put.index >= temp.Count()) {
         return false;
     }
     double left = 0;
     if (plan.op != '$' && plan.op != '.') {
-        const auto current = MpParseReal(temp.Value(put.index));
+        const auto current = temp.RealValue(put.index);
         if (!current) {
             return false;
         }
@@ -540,11 +541,7 @@ bool TMacroProcessor::AssignInPlace(const TLineFacts& facts, const std::string& 
         result != static_cast<double>(static_cast<std::int64_t>(result))) {
         return false;
     }
-    std::array<char, 24> text{};
-    const auto written =
-        std::to_chars(text.data(), text.data() + text.size(), static_cast<std::int64_t>(result));
-    return temp.WriteValue(put.index, plan.name.size(),
-                           std::string_view(text.data(), std::size_t(written.ptr - text.data())),
+    return temp.WriteWhole(put.index, plan.name.size(), static_cast<std::int64_t>(result),
                            put.stamp);
 }
 

@@ -541,8 +541,9 @@ bool TMacroProcessor::ClauseValue(TCondPlan& plan, std::string_view line) {
     // No "(" follows the name: a plain one is no function call.
     std::size_t end = plan.nameEnd;
     std::string_view text;
+    bool held = false;
     if (plan.reserved ? !ResolveName(plan.name, line, end, false, true, m_planScratch, text)
-                      : !HeldValue(plan.seen, false, text) &&
+                      : !(held = HeldValue(plan.seen, false, text)) &&
                             !ResolveSeen(plan.name, plan.seen, false, true, m_planScratch, text)) {
         text = {};
     }
@@ -558,7 +559,7 @@ bool TMacroProcessor::ClauseValue(TCondPlan& plan, std::string_view line) {
         break;
     case '.': {
         const auto& b = plan.literalReal;
-        const auto a = b ? MpParseReal(text) : std::nullopt;
+        const auto a = !b ? std::nullopt : held ? HeldReal(plan.seen, text) : MpParseReal(text);
         if (!a || !b) {
             return false;
         }
@@ -733,27 +734,44 @@ bool IsRealOp(TExprOp op) {
            op == TExprOp::Sub;
 }
 
-// Applies an operator to two values; false with the message of the failure. Operations that C++
-// leaves undefined (division by zero, the most negative number divided by -1, shifts past the
-// width) are tested before they are made.
-bool Apply(TExprOp op, const std::string& a, const std::string& b, std::string& result,
-           std::string& error) {
+// An operand of Apply: a whole number as the number when isWhole (its text is the one
+// std::to_chars writes), else its text.
+struct TOperand {
+    std::string_view text;
+    std::int64_t whole = 0;
+    bool isWhole = false;
+
+    [[nodiscard]] std::optional<double> Real() const noexcept {
+        return isWhole ? std::optional<double>(static_cast<double>(whole)) : MpParseReal(text);
+    }
+    [[nodiscard]] std::optional<std::int64_t> Int() const noexcept {
+        return isWhole ? std::optional<std::int64_t>(whole) : MpParseInt(text);
+    }
+};
+
+// Applies an operator to two values; false with the message of the failure. A whole result
+// below 2^53 is given as the number (whole), which RealToMacroText and std::to_string write
+// alike; any other as its text. Operations that C++ leaves undefined (division by zero, the
+// most negative number divided by -1, shifts past the width) are tested before they are made.
+bool Apply(TExprOp op, const TOperand& a, const TOperand& b, std::string& result,
+           std::optional<std::int64_t>& whole, std::string& error) {
+    whole.reset();
     if (IsRealOp(op)) {
-        const auto x = MpParseReal(a);
+        const auto x = a.Real();
         if (!x) {
             error = "Incorrect number format";
             return false;
         }
         double r = 0;
         if (op == TExprOp::Power) {
-            const auto e = MpParseInt(b);
+            const auto e = b.Int();
             if (!e) {
-                error = "'" + b + "' is not a valid integer value";
+                error = "'" + std::string(b.text) + "' is not a valid integer value";
                 return false;
             }
             r = *e == 0 ? 1 : (*e < 0 ? *x : Power(*x, *e));
         } else {
-            const auto y = MpParseReal(b);
+            const auto y = b.Real();
             if (!y) {
                 error = "Incorrect number format";
                 return false;
@@ -771,13 +789,17 @@ bool Apply(TExprOp op, const std::string& a, const std::string& b, std::string& 
             error = std::isnan(r) ? "Invalid floating point operation" : "Floating point overflow";
             return false;
         }
-        result = RealToMacroText(r);
+        if (std::abs(r) < 9007199254740992.0 && r == static_cast<double>(std::int64_t(r))) {
+            whole = std::int64_t(r);
+        } else {
+            result = RealToMacroText(r);
+        }
         return true;
     }
-    const auto x = MpParseInt(a);
-    const auto y = MpParseInt(b);
+    const auto x = a.Int();
+    const auto y = b.Int();
     if (!x || !y) {
-        error = "'" + (!x ? a : b) + "' is not a valid integer value";
+        error = "'" + std::string(!x ? a.text : b.text) + "' is not a valid integer value";
         return false;
     }
     const auto ux = static_cast<std::uint64_t>(*x);
@@ -820,7 +842,21 @@ bool Apply(TExprOp op, const std::string& a, const std::string& b, std::string& 
         error = "unknown operator in expression";
         return false;
     }
-    result = std::to_string(r);
+    whole = r;
+    return true;
+}
+
+// Apply to two texts, the result as its text.
+bool Apply(TExprOp op, const std::string& a, const std::string& b, std::string& result,
+           std::string& error) {
+    std::optional<std::int64_t> whole;
+    if (!Apply(op, TOperand{a}, TOperand{b}, result, whole, error)) {
+        return false;
+    }
+    if (whole) {
+        char text[20];
+        result.assign(WholeText(*whole, text));
+    }
     return true;
 }
 
@@ -1107,6 +1143,7 @@ bool TMacroProcessor::PlannedExpressionValue(const TMacroRef& ref, std::string& 
     std::size_t top = 0;
     std::string scratch;
     std::string error;
+    std::optional<std::int64_t> whole;
     TExprItem* const items = m_exprItems.data() + ref.exprFirst;
     for (std::size_t k = 0; k < count; ++k) {
         TExprItem& item = items[k];
@@ -1114,11 +1151,18 @@ bool TMacroProcessor::PlannedExpressionValue(const TMacroRef& ref, std::string& 
             if (top < 2) {
                 return false;
             }
-            std::string& left = m_exprStack[top - 2];
-            if (!Apply(static_cast<TExprOp>(item.op), left, m_exprStack[top - 1], scratch, error)) {
+            TExprSlot& left = m_exprStack[top - 2];
+            const TExprSlot& right = m_exprStack[top - 1];
+            if (!Apply(static_cast<TExprOp>(item.op), TOperand{left.text, left.whole, left.isWhole},
+                       TOperand{right.text, right.whole, right.isWhole}, scratch, whole, error)) {
                 return false;
             }
-            left.swap(scratch);
+            left.isWhole = whole.has_value();
+            if (whole) {
+                left.whole = *whole;
+            } else {
+                left.text.swap(scratch);
+            }
             --top;
             continue;
         }
@@ -1127,17 +1171,30 @@ bool TMacroProcessor::PlannedExpressionValue(const TMacroRef& ref, std::string& 
             !ResolveSeen(item.text, item.seen, true, false, scratch, value)) {
             return false;
         }
-        std::string& slot = m_exprStack[top++];
-        slot.assign(item.negative ? "-" : "");
-        slot.append(value);
-        if (!IsPlainNumber(slot)) {
+        TExprSlot& slot = m_exprStack[top++];
+        // "-" before a whole number other than 0 is the whole number's text too.
+        const auto number = WholeNumberText(value);
+        slot.isWhole = number && (!item.negative || *number > 0);
+        if (slot.isWhole) {
+            slot.whole = item.negative ? -*number : *number;
+            continue;
+        }
+        slot.text.assign(item.negative ? "-" : "");
+        slot.text.append(value);
+        if (!IsPlainNumber(slot.text)) {
             return false;
         }
     }
     if (top != 1) {
         return false;
     }
-    out.swap(m_exprStack[0]);
+    TExprSlot& result = m_exprStack[0];
+    if (result.isWhole) {
+        char text[20];
+        out.assign(WholeText(result.whole, text));
+    } else {
+        out.swap(result.text);
+    }
     return true;
 }
 

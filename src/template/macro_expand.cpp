@@ -151,13 +151,10 @@ std::string Hex(std::uint64_t v, int digits) {
 }
 
 std::string BinText(std::uint64_t v) {
-    if (v == 0) {
-        return "0";
-    }
-    std::string r;
-    while (v != 0) {
-        r.insert(r.begin(), char('0' + (v & 1)));
-        v >>= 1;
+    // Each digit written in its place, from the last one up: no digit moves.
+    std::string r(v == 0 ? 1 : std::size_t(std::bit_width(v)), '0');
+    for (std::size_t i = r.size(); v != 0; v >>= 1) {
+        r[--i] = char('0' + (v & 1));
     }
     return r;
 }
@@ -914,6 +911,12 @@ bool TMacroProcessor::PlanAssignment(std::string_view line, std::size_t pos, TDe
         plan.valueTabs = false;
     } else {
         plan.literal = true;
+        // Read as AssignInPlace reads the value, its blanks at the end dropped.
+        std::string_view number = token;
+        while (!number.empty() && (number.back() == ' ' || number.back() == '\t')) {
+            number.remove_suffix(1);
+        }
+        plan.literalReal = MpParseReal(number);
     }
     plan.name = std::move(name);
     plan.valueText = std::move(token);

@@ -520,6 +520,7 @@ private:
         std::size_t after = 0;
         bool onlyComment = false;
         bool literal = false;
+        std::optional<double> literalReal; // a literal value as MpParseReal reads it
     };
     bool PlanAssignment(std::string_view line, std::size_t pos, TDefinePlan& plan);
     // A condition read once: "for_last..." alone, or a name compared with a quoted text.
@@ -545,6 +546,18 @@ private:
     bool PlanClause(std::string_view line, std::size_t pos, TCondPlan& plan, std::size_t& end);
     bool ClauseValue(TCondPlan& plan, std::string_view line);
     bool HeldWholeValue(const TDefinePlan& plan, std::string_view& value) const;
+    // The number MpParseReal reads in value, which HeldValue gave for seen (trimmed or not): a
+    // symbol's from the number its table remembers with it.
+    [[nodiscard]] std::optional<double> HeldReal(const TNameSeen& seen,
+                                                 std::string_view value) const {
+        const TSymbolFound& found = seen.symbol;
+        if (seen.scopedValue == nullptr && found.list != nullptr && found.index >= 0) {
+            if (const auto whole = found.list->WholeValue(found.index)) {
+                return static_cast<double>(*whole);
+            }
+        }
+        return MpParseReal(value);
+    }
     // Plans the condition of the line with these facts; false when it has no plan.
     bool PlanCondition(std::string_view line, std::size_t pos, TLineFacts& facts);
     // EvalIfCondition without a plan.
@@ -808,12 +821,19 @@ private:
     std::int32_t m_lineIndex = 0;
     bool m_manifestAllowed = false;
     TGapVector<std::string> m_workLines;
-    TGapVector<TLineFacts> m_lineFacts;   // by index into m_workLines; empty when unknown
-    std::vector<TMacroRef> m_macroRefs;   // of the planned lines, dropped with m_lineFacts
-    std::vector<TExprItem> m_exprItems;   // likewise
-    std::vector<std::string> m_exprStack; // the operands of PlannedExpressionValue
-    std::string m_defineScratch;          // the value RedefineInPlace writes
-    std::vector<TLineFold> m_lineFolds;   // of the planned lines, likewise
+    TGapVector<TLineFacts> m_lineFacts; // by index into m_workLines; empty when unknown
+    std::vector<TMacroRef> m_macroRefs; // of the planned lines, dropped with m_lineFacts
+    std::vector<TExprItem> m_exprItems; // likewise
+    // An operand of PlannedExpressionValue: a whole number as the number (WholeNumberText),
+    // any other as its text.
+    struct TExprSlot {
+        std::string text;
+        std::int64_t whole = 0;
+        bool isWhole = false;
+    };
+    std::vector<TExprSlot> m_exprStack;
+    std::string m_defineScratch;        // the value RedefineInPlace writes
+    std::vector<TLineFold> m_lineFolds; // of the planned lines, likewise
     // The lines of the loop body RunLoopBody last ran, from m_bodyFirst on, with their facts,
     // while the versions of m_workLines and m_lineFacts are these.
     struct TBodyLine {

@@ -152,6 +152,29 @@ std::string RealToMacroText(double x) {
     return s;
 }
 
+std::optional<std::int64_t> WholeNumberText(std::string_view text) noexcept {
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view digits = text.substr(negative ? 1 : 0);
+    // No "-0", no leading zero, no blank or "+": only the one text each number has.
+    if (digits.empty() || digits.size() > 18 ||
+        (digits.front() == '0' && (negative || digits.size() > 1))) {
+        return std::nullopt;
+    }
+    std::int64_t n = 0;
+    for (const char c : digits) {
+        if (!MpIsDigit(c)) {
+            return std::nullopt;
+        }
+        n = n * 10 + (c - '0');
+    }
+    return negative ? -n : n;
+}
+
+std::string_view WholeText(std::int64_t value, char* buffer) noexcept {
+    const auto r = std::to_chars(buffer, buffer + 20, value);
+    return {buffer, std::size_t(r.ptr - buffer)};
+}
+
 std::string DoublePercentSigns(std::string_view text) {
     std::string r;
     r.reserve(text.size());

@@ -38,6 +38,12 @@ inline constexpr char PackSep = PackedListSeparator;
 // decimals, values below 1e-12 in exponent notation, others rounded to 12 decimals with trailing
 // zeros and point removed.
 [[nodiscard]] std::string RealToMacroText(double x);
+// The whole number whose text std::to_chars writes, of at most 18 digits: MpParseInt reads that
+// text as the number and MpParseReal as its conversion to double, so that arithmetic may take
+// the number for the text.
+[[nodiscard]] std::optional<std::int64_t> WholeNumberText(std::string_view text) noexcept;
+// The text std::to_chars writes for a whole number, into a buffer of at least 20 characters.
+[[nodiscard]] std::string_view WholeText(std::int64_t value, char* buffer) noexcept;
 // Every "%" doubled, so that the text passes in-line expansion unchanged.
 [[nodiscard]] std::string DoublePercentSigns(std::string_view text);
 

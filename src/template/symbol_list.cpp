@@ -122,8 +122,9 @@ bool TSymbolList::ReplaceValue(int index, std::string_view name, std::string_vie
     return true;
 }
 
-void TSymbolList::RestartValueWrites() {
+void TSymbolList::RestartValueWrites() const {
     m_valueWrites.assign(m_entries.size(), 0);
+    m_wholes.assign(m_entries.size(), TWhole{});
     m_writesStamp = m_stamp.value;
 }
 

@@ -80,6 +80,36 @@ public:
     [[nodiscard]] std::uint64_t ValueWrites(int index) const noexcept {
         return m_writesStamp == m_stamp.value ? m_valueWrites[std::size_t(index)] : 0;
     }
+    // WriteValue of a whole number's text (as std::to_chars writes it), which WholeValue then
+    // gives without reading the text.
+    bool WriteWhole(int index, std::size_t nameSize, std::int64_t value, std::uint64_t stamp) {
+        char text[20];
+        if (!WriteValue(index, nameSize, WholeText(value, text), stamp)) {
+            return false;
+        }
+        m_wholes[std::size_t(index)] = {value, TWhole::Yes};
+        return true;
+    }
+    // The value as WholeNumberText reads it, remembered with the entry until its value changes:
+    // arithmetic on a symbol reads its text once, not at every step.
+    [[nodiscard]] std::optional<std::int64_t> WholeValue(int index) const {
+        if (m_writesStamp != m_stamp.value) {
+            RestartValueWrites();
+        }
+        TWhole& whole = m_wholes[std::size_t(index)];
+        if (whole.state == TWhole::Unread) {
+            const auto read = WholeNumberText(Value(index));
+            whole = {read.value_or(0), read ? TWhole::Yes : TWhole::No};
+        }
+        return whole.state == TWhole::Yes ? std::optional<std::int64_t>(whole.value) : std::nullopt;
+    }
+    // The value as MpParseReal reads it, through WholeValue.
+    [[nodiscard]] std::optional<double> RealValue(int index) const {
+        if (const auto whole = WholeValue(index)) {
+            return static_cast<double>(*whole);
+        }
+        return MpParseReal(Value(index));
+    }
     // Rewrites an entry in place without re-sorting; callers switch sorting off around it.
     void Put(int index, std::string entry);
     // Put on a sorted table where the new entry stands in order with its neighbours, which is
@@ -117,6 +147,7 @@ private:
             RestartValueWrites();
         }
         ++m_valueWrites[std::size_t(index)];
+        m_wholes[std::size_t(index)].state = TWhole::Unread;
         std::string& entry = m_entries[std::size_t(index)];
         // The value may be the entry's own (a symbol defined as itself): CopyText and replace
         // both take a source that overlaps the target.
@@ -126,7 +157,7 @@ private:
             entry.replace(head, std::string::npos, value.data(), value.size());
         }
     }
-    void RestartValueWrites();
+    void RestartValueWrites() const;
 
     std::vector<std::string> m_entries;
     bool m_sorted = true;
@@ -135,8 +166,15 @@ private:
     int m_freeIndex = -1;
     std::uint64_t m_freeStamp = 0;
     // ValueWrites by entry, counted under m_writesStamp (the entries are then fixed in number).
-    std::vector<std::uint64_t> m_valueWrites;
-    std::uint64_t m_writesStamp = 0;
+    // WholeValue's reading of each entry, kept under m_writesStamp as well.
+    struct TWhole {
+        enum TState : std::uint8_t { Unread, Yes, No };
+        std::int64_t value = 0;
+        TState state = Unread;
+    };
+    mutable std::vector<std::uint64_t> m_valueWrites;
+    mutable std::vector<TWhole> m_wholes;
+    mutable std::uint64_t m_writesStamp = 0;
 };
 
 // "NAME=VALUE", or NAME alone for an empty value.

@@ -168,7 +168,9 @@ TEST(Expressions, PrecedenceAndOperators) {
 
 // A text line's "%EXPR(...)" whose operands are numbers and plain macros is computed from
 // the line's plan; it writes what the full scan of the line writes ("%%" at the start of a line
-// makes the run take the full scan), and reports the same when it fails.
+// makes the run take the full scan), and reports the same when it fails. Among the values are
+// texts that read as numbers without being a whole number's own text, and the limits of the
+// whole numbers.
 TEST(Expressions, PlannedExpressionsComputeAsTheFullScanDoes) {
     const std::vector<std::string> expressions = {
         "%Two*%Neg+1",  "-%Two-%Neg",    "%Neg*%Neg^3",
@@ -177,7 +179,15 @@ TEST(Expressions, PlannedExpressionsComputeAsTheFullScanDoes) {
         "-%Neg",        "%Two %% 2",     "%Two+%Pad",
         "%Two+%Nope",   "%Two/(%Two-2)", "%Two(1)",
         "%Two",         "%Half",         "%Two+3x",
-        "(%Two)",       "1.5.1+1",
+        "(%Two)",       "1.5.1+1",       "%Lead+1",
+        "%Lead|1",      "%Blank+1",      "%Hex|0",
+        "%Hex+1",       "%Exp+1",        "%NegZero*-1",
+        "-%NegZero",    "-0+0",          "-%Zero|0",
+        "%Max|0",       "%Max+0",        "%Min\\-1",
+        "%Min%-1",      "%Min-1",        "%Max*%Max",
+        "%Long+1",      "%Long|%Long",   "1<<62",
+        "(1<<62)+1",    "2^52+1",        "2^53+1",
+        "%Two/0",       "1/%Half",
     };
     const auto setup = [](TTemplateBench& b) {
         b.mp.DefineGlobal("Two", "2");
@@ -186,6 +196,15 @@ TEST(Expressions, PlannedExpressionsComputeAsTheFullScanDoes) {
         b.mp.DefineGlobal("Big", "9007199254740993");
         b.mp.DefineGlobal("Word", "abc");
         b.mp.DefineGlobal("Pad", "4 ");
+        b.mp.DefineGlobal("Lead", "08");
+        b.mp.DefineGlobal("Blank", " 5");
+        b.mp.DefineGlobal("Hex", "0x1F");
+        b.mp.DefineGlobal("Exp", "1e3");
+        b.mp.DefineGlobal("NegZero", "-0");
+        b.mp.DefineGlobal("Zero", "0");
+        b.mp.DefineGlobal("Max", "9223372036854775807");
+        b.mp.DefineGlobal("Min", "-9223372036854775808");
+        b.mp.DefineGlobal("Long", "123456789012345678");
     };
     for (const std::string& e : expressions) {
         SCOPED_TRACE(e);

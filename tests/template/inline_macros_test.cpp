@@ -93,6 +93,7 @@ TEST(InlineMacros, NumberFormats) {
         {"long_negative", "%#l-1", "%#l-1", "Error in %#l number, unsigned long expected\n"},
         {"word_negative", "%#w-1", "%#w-1", "Error in %#w number, unsigned word expected\n"},
         {"binary", "%#B10", "1010", ""},
+        {"binary_zero", "%#B0", "0", ""},
         {"binary_base", "%#2B101b", "101", ""},
         {"binary_complement", "%#B-0", std::string(64, '1'), ""},
         {"missing_number", "%#b", "%#b", "missing %# macro parametr - number\n"},

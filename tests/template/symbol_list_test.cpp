@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -158,6 +160,67 @@ TEST(SymbolList, EachEntryCountsTheWritesInPlaceUnderItsStamp) {
     ASSERT_TRUE(list.ReplaceValue(0, "A", "5"));
     EXPECT_EQ(list.ValueWrites(0), 1U);
     EXPECT_EQ(list.ValueWrites(2), 0U);
+}
+
+// A value's number is read from its text once and kept until the value changes: every text
+// gives what MpParseReal gives, and only the text std::to_chars writes counts as a whole number.
+TEST(SymbolList, ValuesGiveTheNumberTheirTextReadsAsAfterEveryWrite) {
+    struct TRow {
+        const char* text;
+        std::optional<std::int64_t> whole;
+    };
+    const std::vector<TRow> rows = {
+        {"0", 0},
+        {"-17", -17},
+        {"9223372036854775807", std::nullopt}, // 19 digits: read as a real
+        {"-9223372036854775808", std::nullopt},
+        {"123456789012345678", 123456789012345678},
+        {"-123456789012345678", -123456789012345678},
+        {"08", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"+5", std::nullopt},
+        {"-0", std::nullopt}, // a real -0
+        {"0x1F", std::nullopt},
+        {"1e3", std::nullopt},
+        {"2.50", std::nullopt},
+        {"abc", std::nullopt},
+    };
+    const auto same = [](std::optional<double> a, std::optional<double> b) {
+        return a.has_value() == b.has_value() &&
+               (!a || (*a == *b && std::signbit(*a) == std::signbit(*b)));
+    };
+    TSymbolList list = Sorted({"A=1", "V=1"});
+    bool anyValue = false;
+    ASSERT_TRUE(list.ReplaceValue(1, "V", "2", &anyValue) && anyValue);
+    const std::uint64_t stamp = list.Stamp();
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.text);
+        ASSERT_TRUE(list.WriteValue(1, 1, row.text, stamp));
+        EXPECT_EQ(list.WholeValue(1), row.whole);
+        EXPECT_TRUE(same(list.RealValue(1), MpParseReal(row.text)));
+        if (row.whole) {
+            // Written from the number, the text is the one it was read from.
+            ASSERT_TRUE(list.WriteValue(1, 1, "x", stamp));
+            ASSERT_TRUE(list.WriteWhole(1, 1, *row.whole, stamp));
+            EXPECT_EQ(list.Value(1), row.text);
+            EXPECT_EQ(list.WholeValue(1), row.whole);
+        }
+    }
+    // From a number to text and back, by every way a value changes.
+    ASSERT_TRUE(list.WriteWhole(1, 1, 42, stamp));
+    ASSERT_TRUE(list.WriteValue(1, 1, "forty", stamp));
+    EXPECT_EQ(list.RealValue(1), std::nullopt);
+    ASSERT_TRUE(list.ReplaceValue(1, "V", "7"));
+    EXPECT_EQ(list.WholeValue(1), 7);
+    ASSERT_TRUE(list.Add("B=3")); // "V" moves to 2
+    EXPECT_EQ(list.WholeValue(1), 3);
+    EXPECT_EQ(list.WholeValue(2), 7);
+    list.SetSorted(false);
+    list.Put(2, "V=x");
+    EXPECT_EQ(list.WholeValue(2), std::nullopt);
+    list.Delete(0);
+    EXPECT_EQ(list.WholeValue(0), 3);
 }
 
 // Putting an entry in place leaves the table as re-sorting it after the Put would; an entry

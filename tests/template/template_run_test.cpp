@@ -293,6 +293,72 @@ TEST(TemplateRun, PlannedAssignmentsWriteEveryResultAsTheStatementDoes) {
     EXPECT_EQ(b.Messages(), perPass);
 }
 
+// An assignment reads its operands as their texts read, on the pass that runs the statement and
+// on those that run from its plan alike, whatever number or text the symbols held before.
+TEST(TemplateRun, PlannedAssignmentsReadEveryValueAsItsText) {
+    struct TRow {
+        const char* value;
+        const char* line; // of each pass
+    };
+    const std::vector<TRow> rows = {
+        {"5", "<5 25 9> above"},
+        {"08", "<8 40 15> above"},
+        {" 5", "<5 25 9> above"},
+        {"1e3", "<1000 5000 1999> above"},
+        {"2.5", "<2.5 12.5 4> above"},
+        {"-0", "<0 0 -1>"},
+        {"-7", "<-7 -35 -15>"},
+        {"9223372036854775807",
+         "<9223372036854775808 46116860184273879040 18446744073709551616> above"},
+        {"0x1F", "<0x1F 5 0x1F>"},
+        {"word", "<word 5 word>"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.value);
+        TTemplateBench b;
+        b.mp.DefineGlobal("S", row.value);
+        const std::string out = b.Run("%for i from [1..3]\n"
+                                      "%:A=%S\n"
+                                      "%:A+=0\n"
+                                      "%:B=5\n"
+                                      "%:B*=%S\n"
+                                      "%:C=%S\n"
+                                      "%:C-=1\n"
+                                      "%:C+=%A\n"
+                                      "%if S >. \"1\"\n"
+                                      "<%A %B %C> above\n"
+                                      "%else\n"
+                                      "<%A %B %C>\n"
+                                      "%endif\n"
+                                      "%endfor\n");
+        const std::string line = row.line + std::string("\n");
+        EXPECT_EQ(out, line + line + line);
+        const std::string messages = b.Messages();
+        const std::string pass = messages.substr(0, messages.size() / 3);
+        EXPECT_EQ(messages, pass + pass + pass);
+    }
+    // A symbol written as a number, then as text, then as a number again.
+    TTemplateBench b;
+    EXPECT_EQ(b.Run("%for i from [1..3]\n"
+                    "%:N=%i\n"
+                    "%:N*=3\n"
+                    "%define! N word\n"
+                    "%:M=%N\n"
+                    "%define! N 08\n"
+                    "%:N+=1\n"
+                    "%:N*=%N\n"
+                    "%:M+=1\n"
+                    "<%N %M>\n"
+                    "%endfor\n"),
+              "<81 word>\n<81 word>\n<81 word>\n");
+    std::string perPass;
+    for (int pass = 0; pass < 3; ++pass) {
+        perPass += "at line 9: Incorrect value of expression result (left-side) variable, not a "
+                   "number (file: Test.drv)\n";
+    }
+    EXPECT_EQ(b.Messages(), perPass);
+}
+
 // Number formats of a plain macro or of digits are written from the line's plan; a value that
 // is no number of the form's base, and a number the format refuses, take the full scan with
 // its messages.
