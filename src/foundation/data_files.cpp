@@ -8,6 +8,7 @@
 #include "foundation/multi_pak.h"
 #include "foundation/path_utils.h"
 #include "foundation/sectioned_text.h"
+#include "platform/cached_lookups.h"
 #include "platform/clock.h"
 #include "platform/file_date.h"
 #include "platform/file_system.h"
@@ -57,9 +58,10 @@ public:
                 return it->second.bytes;
             }
         }
-        std::string bytes = ReadFileBytes(native);
+        std::optional<TFileIdentity> read;
+        std::string bytes = ReadFileBytes(native, read);
         // Only a version that stayed the same while it was read is kept.
-        if (id && id == FileIdentityOf(native) && bytes.size() <= MaxFileBytes) {
+        if (id && id == read && bytes.size() <= MaxFileBytes) {
             if (m_bytes + bytes.size() > MaxBytes) {
                 m_files.clear();
                 m_bytes = 0;
@@ -97,6 +99,13 @@ TReadRecorders& Recorders() {
 std::string ReadKept(const std::string& native, const std::optional<TFileIdentity>* known) {
     static TReadFiles files;
     return files.Read(native, known);
+}
+
+// A plain file of that stored name exists; a name the folder listings already lack is not looked
+// for again (most names are asked of the user data root first, which seldom has them).
+bool PlainFileExists(std::string_view fullName) {
+    const std::optional<std::string> native = ResolveListedPath(fullName);
+    return native && FileExists(*native);
 }
 
 std::string DirPart(std::string_view pattern) {
@@ -198,7 +207,7 @@ std::optional<std::int32_t> TDataFiles::PackagedDate(std::string_view fullName) 
 
 bool TDataFiles::ExistsUnder(std::string_view root, std::string_view relative, bool withPackages) {
     const std::string full = Join(root, relative);
-    return FileExists(ResolveStoredPath(full)) || (withPackages && PackagedDate(full));
+    return PlainFileExists(full) || (withPackages && PackagedDate(full));
 }
 
 std::optional<std::string> TDataFiles::FindRoot(std::string_view relative, bool withPackages) {
@@ -342,7 +351,7 @@ bool TDataFiles::DataFileExistsInRoots(std::string_view relative) {
 }
 
 bool TDataFiles::DataFileExists(std::string_view fullName) {
-    return FileExists(ResolveStoredPath(fullName)) || PackagedDate(fullName).has_value();
+    return PlainFileExists(fullName) || PackagedDate(fullName).has_value();
 }
 
 std::int32_t TDataFiles::DataFileDate(std::string_view fullName) {
@@ -441,7 +450,7 @@ void TDataFiles::ReportProblem(std::string_view text) {
 }
 
 std::uint16_t TDataFiles::GetDataFileKind(std::string_view fullName) {
-    if (FileExists(ResolveStoredPath(fullName))) {
+    if (PlainFileExists(fullName)) {
         return DataFilePlain;
     }
     return PackagedDate(fullName) ? DataFilePackagedOnly : DataFileMissing;

@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include "platform/cached_lookups.h"
 #include "platform/disk_faults.h"
 #include "platform/os_error_internal.h"
 #include "platform/unique_file.h"
@@ -35,7 +36,27 @@ bool PathExists(std::string_view path) {
     return ::stat(std::string(path).c_str(), &st) == 0;
 }
 
+namespace {
+
+TFileIdentity IdentityFromStat(const struct stat& st) {
+    TFileIdentity id;
+    id.device = std::uint64_t(st.st_dev);
+    id.inode = std::uint64_t(st.st_ino);
+    id.size = std::uint64_t(st.st_size);
+    id.modTimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changeTimeNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return id;
+}
+
+} // namespace
+
 std::string ReadFileBytes(std::string_view path) {
+    std::optional<TFileIdentity> ignored;
+    return ReadFileBytes(path, ignored);
+}
+
+std::string ReadFileBytes(std::string_view path, std::optional<TFileIdentity>& readIdentity) {
+    readIdentity.reset();
     const std::string p(path);
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -71,6 +92,10 @@ std::string ReadFileBytes(std::string_view path) {
         size += static_cast<std::size_t>(n);
     }
     out.resize(size);
+    // The file as it stands once read: a change made while it was read shows in its times.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        readIdentity = IdentityFromStat(st);
+    }
     ::close(fd);
     return out;
 }
@@ -270,13 +295,7 @@ std::optional<TFileIdentity> FileIdentityOf(std::string_view path) {
     if (::stat(std::string(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
-    TFileIdentity id;
-    id.device = std::uint64_t(st.st_dev);
-    id.inode = std::uint64_t(st.st_ino);
-    id.size = std::uint64_t(st.st_size);
-    id.modTimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    id.changeTimeNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return id;
+    return IdentityFromStat(st);
 }
 
 void SetFileModTimeNs(std::string_view path, std::int64_t ns) {

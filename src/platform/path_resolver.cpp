@@ -1,5 +1,6 @@
 #include "platform/path_resolver.h"
 
+#include "platform/cached_lookups.h"
 #include "platform/file_system.h"
 #include "platform/repeat_caches.h"
 
@@ -26,19 +27,21 @@ const std::string* MatchSegment(const std::vector<std::string>& names, std::stri
 class TListingCache final {
 public:
     // The folder's entry that spells segment, exact first, else ignoring case; nullopt when the
-    // folder lacks it.
-    std::optional<std::string> Match(const std::string& folder, std::string_view segment) {
+    // folder lacks it. certainMiss tells a miss in a listing that was read from an existing
+    // folder with entries: one the folder may only have hidden (unreadable, or gone) is not.
+    std::optional<std::string> Match(const std::string& folder, std::string_view segment,
+                                     bool& certainMiss) {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!RepeatCachesOn()) {
             // The uncached run: a fresh listing for every segment.
             const TListing listing = Read(folder);
-            return Copy(MatchSegment(listing.names, segment));
+            return Copy(MatchSegment(listing.names, segment), listing, certainMiss);
         }
         auto it = m_listings.find(folder);
         if (it == m_listings.end()) {
             it = Store(folder, Read(folder));
             it->second.checkedIn = m_steadyScope;
-            return Copy(MatchSegment(it->second.names, segment));
+            return Copy(MatchSegment(it->second.names, segment), it->second, certainMiss);
         }
         if (const std::string* hit = MatchSegment(it->second.names, segment)) {
             return *hit;
@@ -46,13 +49,13 @@ public:
         // Created since the folder was read, perhaps by another program: the folder's time
         // tells, checked once per steady scope.
         if (m_steadyDepth > 0 && it->second.checkedIn == m_steadyScope) {
-            return std::nullopt;
+            return Copy(nullptr, it->second, certainMiss);
         }
         if (FileModTimeNs(folder) != it->second.modTime) {
             it->second = Read(folder);
         }
         it->second.checkedIn = m_steadyScope;
-        return Copy(MatchSegment(it->second.names, segment));
+        return Copy(MatchSegment(it->second.names, segment), it->second, certainMiss);
     }
     void Forget(const std::string& folder) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -121,8 +124,13 @@ private:
         }
         return m_listings.insert_or_assign(folder, std::move(listing)).first;
     }
-    static std::optional<std::string> Copy(const std::string* name) {
-        return name != nullptr ? std::optional<std::string>(*name) : std::nullopt;
+    static std::optional<std::string> Copy(const std::string* name, const TListing& listing,
+                                           bool& certainMiss) {
+        if (name != nullptr) {
+            return *name;
+        }
+        certainMiss = listing.modTime.has_value() && !listing.names.empty();
+        return std::nullopt;
     }
 
     static constexpr std::size_t MaxFolders = 4096;
@@ -216,7 +224,12 @@ std::string NativeSeparators(std::string_view name) {
     return out;
 }
 
-std::string ResolveStoredPath(std::string_view name) {
+namespace {
+
+// ResolveStoredPath's walk; certainMiss tells that a listing on the way lacks a segment
+// (TListingCache::Match).
+std::string Resolve(std::string_view name, bool& certainMiss) {
+    certainMiss = false;
     if (name.empty() || !IsSeparator(name[0])) {
         return NativeSeparators(name);
     }
@@ -241,7 +254,7 @@ std::string ResolveStoredPath(std::string_view name) {
             out += segment;
             continue;
         }
-        const std::optional<std::string> hit = Cache().Match(FolderKey(out), segment);
+        const std::optional<std::string> hit = Cache().Match(FolderKey(out), segment, certainMiss);
         out += '/';
         if (!hit) {
             missing = true;
@@ -254,6 +267,22 @@ std::string ResolveStoredPath(std::string_view name) {
         out += '/';
     }
     return out;
+}
+
+} // namespace
+
+std::string ResolveStoredPath(std::string_view name) {
+    bool certainMiss = false;
+    return Resolve(name, certainMiss);
+}
+
+std::optional<std::string> ResolveListedPath(std::string_view name) {
+    bool certainMiss = false;
+    std::string path = Resolve(name, certainMiss);
+    if (certainMiss) {
+        return std::nullopt;
+    }
+    return path;
 }
 
 std::string ResolveUnderRoot(std::string_view root, std::string_view name) {

@@ -4,6 +4,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/message_box.h"
+#include "platform/path_resolver.h"
 #include "project/i_debugger.h"
 
 #include <exception>
@@ -78,14 +79,20 @@ void TMainPanelPresenter::FirstActivation(std::int64_t nowMs) {
         m_startUpdatePackages.clear();
         Protected([&] { m_services.InstallUpdatePackages(text); });
     }
-    // The list holds the command line's projects last first.
-    for (auto it = m_startProjects.rbegin(); it != m_startProjects.rend(); ++it) {
-        if (!m_services.LoadProject(*it)) {
-            m_services.ShowErrorWindow();
+    {
+        // The start's loads ask the data roots for many names they lack: each folder's time is
+        // checked once for them all, as within a generation step (the program announces its own
+        // changes).
+        const TSteadyFolderTimes steadyFolders;
+        // The list holds the command line's projects last first.
+        for (auto it = m_startProjects.rbegin(); it != m_startProjects.rend(); ++it) {
+            if (!m_services.LoadProject(*it)) {
+                m_services.ShowErrorWindow();
+            }
         }
+        m_services.OpenStartProjects(!m_startProjects.empty());
+        m_startProjects.clear();
     }
-    m_services.OpenStartProjects(!m_startProjects.empty());
-    m_startProjects.clear();
     // The main window is ready: the splash ends, its tip staying up until its time is over.
     if (m_splashDeadline && nowMs < *m_splashDeadline) {
         m_view.CloseSplash(true);

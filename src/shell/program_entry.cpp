@@ -1,5 +1,7 @@
 #include "shell/program_entry.h"
 
+#include "platform/path_resolver.h"
+
 #include <exception>
 #include <string>
 
@@ -92,6 +94,9 @@ int RunMainBlock(IProgramHost& host) {
         return 0;
     }
     if (StopCode() == 0) {
+        // The windows' start asks the data roots for many names they lack (the user root holds
+        // few files): each folder's time is checked once for them all.
+        const TSteadyFolderTimes steadyFolders;
         host.InitApplication();
         CreatePermanentWindows(host);
     }

@@ -540,6 +540,32 @@ TEST(DataFiles, ADataFileReadAgainFollowsEveryNewVersion) {
     EXPECT_EQ(files.LoadDataFile("Drivers\\Pin.src"), (std::vector<std::string>{"third"}));
 }
 
+// A name the user root lacked when it was looked up is found there once another program makes
+// it, in a new folder or beside other files: a remembered miss never hides the new file.
+TEST(DataFiles, AFileMadeInTheUserRootAfterAMissIsFound) {
+    TRoots roots;
+    TDataFiles files = roots.Make();
+    roots.Plain(roots.user, "Other.txt", "o\n", Day(1));
+    roots.Plain(roots.install, "Drivers/Pin.src", "install\n", Day(2));
+    roots.Plain(roots.install, "Beans/Pin.bean", "install\n", Day(2));
+    roots.Plain(roots.user, "Beans/Other.bean", "o\n", Day(1));
+    for (const char* name : {"Drivers\\PIN.src", "Beans\\pin.BEAN"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(files.FindDataRoot(name), roots.install);
+        EXPECT_FALSE(files.DataFileExists(roots.user + name));
+        EXPECT_EQ(files.GetDataFileKind(roots.user + name), DataFileMissing);
+    }
+    roots.Plain(roots.user, "Drivers/Pin.src", "user\n", Day(3));
+    roots.Plain(roots.user, "Beans/Pin.bean", "user\n", Day(3));
+    for (const char* name : {"Drivers\\PIN.src", "Beans\\pin.BEAN"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(files.FindDataRoot(name), roots.user);
+        EXPECT_TRUE(files.DataFileExists(roots.user + name));
+        EXPECT_EQ(files.GetDataFileKind(roots.user + name), DataFilePlain);
+        EXPECT_EQ(files.LoadDataFile(name), (std::vector<std::string>{"user"}));
+    }
+}
+
 TEST(DataFiles, MoveReportsAMissingSourceAsInternalError) {
     test::TTestFolder dir;
     THeadlessResponder responder([](std::string_view) {});

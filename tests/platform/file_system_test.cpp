@@ -1,4 +1,6 @@
 #include "platform/file_system.h"
+
+#include "platform/cached_lookups.h"
 #include "platform/unique_file.h"
 #include "support/disk_fault_scope.h"
 #include "support/test_folder.h"
@@ -66,6 +68,20 @@ TEST(FileSystem, ReadsFilesWhole) {
     const std::string read = ReadFileBytes("/proc/self/smaps");
     EXPECT_GT(read.size(), 4096u);
     EXPECT_EQ(read.substr(0, 64), expected.substr(0, 64));
+}
+
+// The identity given with the bytes is the read file's, which a cache keeps them under: the
+// version that was read, not whatever stands at the path by then.
+TEST(FileSystem, AReadGivesTheIdentityOfTheFileItRead) {
+    test::TTestFolder dir;
+    dir.Write("f", "old");
+    std::optional<TFileIdentity> read;
+    EXPECT_EQ(ReadFileBytes(dir.File("f"), read), "old");
+    EXPECT_EQ(read, FileIdentityOf(dir.File("f")));
+    WriteFileAtomic(dir.File("f"), "new!");
+    EXPECT_NE(read, FileIdentityOf(dir.File("f")));
+    EXPECT_EQ(ReadFileBytes(dir.File("f"), read), "new!");
+    EXPECT_EQ(read, FileIdentityOf(dir.File("f")));
 }
 
 // Each failure names what failed, the path and the system's reason.

@@ -1,5 +1,6 @@
 #include "platform/path_resolver.h"
 
+#include "platform/cached_lookups.h"
 #include "platform/file_system.h"
 #include "platform/repeat_caches.h"
 #include "support/test_folder.h"
@@ -88,6 +89,22 @@ TEST(PathResolver, ASteadyScopeChecksAFoldersTimeOncePerScope) {
     const TSteadyFolderTimes next;
     dir.Write("d/Later.txt", "y");
     EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\LATER.txt"), dir.File("d/Later.txt"));
+}
+
+// A listed path is ruled out only by the listing of an existing folder that has entries; an
+// empty folder (or one that cannot be read) and a relative name leave the answer to the disk.
+TEST(PathResolver, AListedPathIsRuledOutOnlyByAFolderWithEntries) {
+    test::TTestFolder dir;
+    dir.Write("full/File.txt", "x");
+    MakeDirectories(dir.File("empty"));
+    EXPECT_EQ(ResolveListedPath(dir.Path() + "\\FULL\\file.TXT"), dir.File("full/File.txt"));
+    EXPECT_EQ(ResolveListedPath(dir.Path() + "\\full\\Gone.txt"), std::nullopt);
+    EXPECT_EQ(ResolveListedPath(dir.Path() + "\\Gone\\File.txt"), std::nullopt);
+    EXPECT_EQ(ResolveListedPath(dir.Path() + "\\empty\\File.txt"), dir.File("empty/File.txt"));
+    EXPECT_EQ(ResolveListedPath("rel\\File.txt"), "rel/File.txt");
+    // Made by another program after the miss: the folder's time tells.
+    dir.Write("full/gone.TXT", "y");
+    EXPECT_EQ(ResolveListedPath(dir.Path() + "\\full\\Gone.txt"), dir.File("full/gone.TXT"));
 }
 
 TEST(PathResolver, RefusesNamesThatLeaveTheRoot) {
