@@ -192,6 +192,8 @@ TEST_F(Includes, RepeatedCallsReadFromTheirPlanAsWhenReadWhole) {
         "%inclSUB S(P%I,0x%#b%N,n %I)",  "  %inclSUB>3 S(%Ref,%V)",
         "%inclSUB S(a\t%I,%EXPR(%N+1))", "%inclSUB S(x%I",
         "%inclSUB S(%Nope,y)",           "%include Common\\X.inc (%I, %V)",
+        "%inclSUB S (%I,b)",             "%inclSUB S(1,2,3,4,5,6,7,8,9,%I)",
+        "%inclSUB S(%%I,%I)",
     };
     for (const std::string& call : calls) {
         SCOPED_TRACE(call);
