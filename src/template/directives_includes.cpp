@@ -383,8 +383,9 @@ void DirectiveIncluded(TMacroProcessor& mp, std::string& line, std::size_t pos) 
     }
     // The arguments are read: the record keeps the directive's text from its "(" on.
     const auto paramOpen = line.find('(');
-    block.paramText.assign(paramOpen == std::string::npos ? std::string_view()
-                                                         : std::string_view(line).substr(paramOpen));
+    block.paramText.assign(paramOpen == std::string::npos
+                               ? std::string_view()
+                               : std::string_view(line).substr(paramOpen));
 }
 
 void DirectiveSubroutine(TMacroProcessor& mp, std::string& line, std::size_t pos) {
