@@ -174,17 +174,22 @@ void RememberInclude(TMacroProcessor& mp, std::string name) {
     mp.RememberedErrors().push_back(std::move(name));
 }
 
-std::unique_ptr<TFileInfo> NewBlockRecord(TMacroProcessor& mp, std::int32_t count) {
-    auto info = mp.NewFileInfo();
-    info->condLevelAtEntry = static_cast<std::int32_t>(mp.ConditionLevel());
-    info->firstIndex = mp.LineIndex() + 1;
-    info->firstLineOffset = mp.LineIndex() + 1;
-    info->lastIndex = mp.LineIndex() + count;
+// The record of a block of count lines after the current line.
+void FillBlockRecord(TMacroProcessor& mp, TFileInfo& info, std::int32_t count) {
+    info.condLevelAtEntry = static_cast<std::int32_t>(mp.ConditionLevel());
+    info.firstIndex = mp.LineIndex() + 1;
+    info.firstLineOffset = mp.LineIndex() + 1;
+    info.lastIndex = mp.LineIndex() + count;
     // A file included inside a subroutine reads the subroutine's indentation; a subroutine
     // call sets its own afterwards.
     if (const TFileInfo* parent = mp.FileInfo()) {
-        info->subroutineIndent = parent->subroutineIndent;
+        info.subroutineIndent = parent->subroutineIndent;
     }
+}
+
+std::unique_ptr<TFileInfo> NewBlockRecord(TMacroProcessor& mp, std::int32_t count) {
+    auto info = mp.NewFileInfo();
+    FillBlockRecord(mp, *info, count);
     return info;
 }
 
@@ -328,39 +333,59 @@ void DirectiveIncluded(TMacroProcessor& mp, std::string& line, std::size_t pos) 
     const auto remaining = static_cast<std::int64_t>(mp.WorkLines().Size()) - (mp.LineIndex() + 1);
     count = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(remaining, 0));
     const auto n = static_cast<std::int32_t>(count);
-    std::string rest;
+    // A loop comes back to the marker on every pass: the texts are read into the storage the
+    // block records keep from block to block, and the arguments are expanded once more only
+    // where that can change them.
+    auto info = mp.NewFileInfo();
+    std::string& rest = info->secondName;
     if (!mp.PlannedRestOfLine(line, pos, rest)) {
         rest = mp.ExpandRestOfLine(line, pos);
     }
-    auto [name, args] = SplitAtParen(mp, rest);
+    const auto open = rest.find('(');
+    std::string& args = info->paramText;
+    args.clear();
+    if (open != std::string::npos) {
+        args.append(rest, open + 1);
+        if (args.find_first_of("%\t") != std::string::npos) {
+            mp.ExpandMacros(args);
+        }
+        rest.resize(TrimRightBlanks(std::string_view(rest).substr(0, open)).size());
+    } else {
+        rest.resize(TrimRightBlanks(rest).size());
+    }
+    std::string_view name = rest;
     if (!MayNestBlock(mp)) {
         return;
     }
     if (TFileInfo* current = mp.FileInfo()) {
         current->lastIndex -= n;
     }
-    auto info = NewBlockRecord(mp, n);
+    FillBlockRecord(mp, *info, n);
     info->lineCount = n;
-    info->SetName(name);
-    info->paramText = ParamTextOf(line);
+    info->name.assign(name);
     if (!name.empty() && name.front() == '#') {
-        const std::string subName = name.substr(1);
+        const std::string_view subName = name.substr(1);
         auto& subs = mp.Subroutines();
         const auto it = std::find_if(subs.begin(), subs.end(),
                                      [&](const auto& s) { return s.first == subName; });
         if (it != subs.end()) {
-            info->name = it->second->fileName;
-            info->secondName = name;
+            info->name = it->second->fileName; // the marker's name stays in secondName
             info->paramNames = it->second->paramNames;
             info->firstLineOffset -= it->second->startLine;
             // The run writes the marker of a subroutine at its indentation.
             info->subroutineIndent = static_cast<std::int32_t>(line.find('%'));
         }
     }
+    TFileInfo& block = *info;
     mp.PushFileInfo(std::move(info));
     if (!args.empty()) {
-        ReadIncludeParams(mp, args, mp.FileInfo()->paramValues);
+        ReadIncludeParams(mp, args, block.paramValues);
     }
+    // The arguments are read: the record keeps the directive's text from its "(" on.
+    const auto paramOpen = line.find('(');
+    block.paramText.assign(paramOpen == std::string::npos
+                               ? std::string_view()
+                               : std::string_view(line).substr(paramOpen));
 }
 
 void DirectiveSubroutine(TMacroProcessor& mp, std::string& line, std::size_t pos) {

@@ -688,13 +688,24 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
     if (planCount != 0 && !ResolvePlannedRefs(line, first, planCount, tabs, total)) {
         return false;
     }
-    std::string text(total, '\0');
+    // Written over out, whose storage is kept from call to call, unless a value is read from it.
+    const auto held = reinterpret_cast<std::uintptr_t>(out.data());
+    bool overlaps = false;
+    for (std::int32_t k = 0; k < planCount; ++k) {
+        const auto at = reinterpret_cast<std::uintptr_t>(m_refValues[std::size_t(k)].data());
+        overlaps = overlaps || (at >= held && at <= held + out.capacity());
+    }
+    std::string fresh;
+    std::string& text = overlaps ? fresh : out;
+    text.resize(total);
     WritePlannedLine(line, first, planCount, text.data());
     if (m_expandTabs && tabs) {
         std::vector<std::pair<std::size_t, int>> marks;
         ExpandTabsKeepingMarks(text, marks);
     }
-    out = std::move(text);
+    if (overlaps) {
+        out = std::move(fresh);
+    }
     return true;
 }
 

@@ -184,14 +184,32 @@ TEST_F(Includes, SubroutineLinesReadEachCallsParameters) {
     EXPECT_EQ(r.owner.messages, std::vector<std::string>{});
 }
 
+// A call's marker, read again on every pass after the first, takes the arguments of that pass
+// and reports a broken argument list at the subroutine's first line, on every pass alike.
+TEST_F(Includes, MarkersReadTheArgumentsOfEachPass) {
+    const auto out =
+        r.Run({"%SUBROUTINE S(A,B)", "<%A|%B>", "%SUBROUTINE_END", "%for I from [1..3]",
+               "%inclSUB S(%%I,%I)", "%inclSUB S (1,2,3,4,5,6,7,8,9,%I)", "%endfor"});
+    EXPECT_EQ(out,
+              (std::vector<std::string>{"<1|1>", "<1|2>", "<2|2>", "<1|2>", "<3|3>", "<1|2>"}));
+    const std::string broken = At(1, "\")\" expected after parameters", "Test.drv");
+    EXPECT_EQ(r.owner.messages, (std::vector<std::string>{broken, broken, broken}));
+}
+
 // On the passes of a loop a call's marker line is read from its plan: each pass writes and
 // reports what reading the whole line writes (RepeatCachesOn false), for calls whose arguments
 // change, need the full reading or are broken, and for an included file's arguments.
 TEST_F(Includes, RepeatedCallsReadFromTheirPlanAsWhenReadWhole) {
     const std::vector<std::string> calls = {
-        "%inclSUB S(P%I,0x%#b%N,n %I)",  "  %inclSUB>3 S(%Ref,%V)",
-        "%inclSUB S(a\t%I,%EXPR(%N+1))", "%inclSUB S(x%I",
-        "%inclSUB S(%Nope,y)",           "%include Common\\X.inc (%I, %V)",
+        "%inclSUB S(P%I,0x%#b%N,n %I)",
+        "  %inclSUB>3 S(%Ref,%V)",
+        "%inclSUB S(a\t%I,%EXPR(%N+1))",
+        "%inclSUB S(x%I",
+        "%inclSUB S(%Nope,y)",
+        "%include Common\\X.inc (%I, %V)",
+        "%inclSUB S (%I,b)",
+        "%inclSUB S(1,2,3,4,5,6,7,8,9,%I)",
+        "%inclSUB S(%%I,%I)",
     };
     for (const std::string& call : calls) {
         SCOPED_TRACE(call);
