@@ -18,7 +18,12 @@ constexpr std::array<std::string_view, 7> ToolBarPositionNames = {
 
 TEditorDesktopSection::TEditorDesktopSection(TEditorWinPresenter& presenter,
                                              TEditorSettings& settings, TEditorDesktopPlace place)
-    : m_presenter(presenter), m_settings(settings), m_place(std::move(place)) {}
+    : TEditorDesktopSection([&presenter](bool) { return &presenter; }, settings, std::move(place)) {
+}
+
+TEditorDesktopSection::TEditorDesktopSection(TEditorPresenterSource presenter,
+                                             TEditorSettings& settings, TEditorDesktopPlace place)
+    : m_presenter(std::move(presenter)), m_settings(settings), m_place(std::move(place)) {}
 
 namespace {
 
@@ -87,25 +92,33 @@ void TEditorDesktopSection::SaveDesktop(TLines& lines, bool userLayout) const {
 }
 
 void TEditorDesktopSection::SaveOpenFiles(TLines& lines) const {
-    m_presenter.StoreCurrentState(true);
+    TEditorWinPresenter* const presenter = m_presenter(false);
+    if (presenter == nullptr) {
+        // No window, no file open in it.
+        WriteInt64Field(lines, "OpenFilesCount", 0);
+        WriteStrField(lines, "SelFile", "");
+        WriteInt64Field(lines, "SelLine", -1);
+        return;
+    }
+    presenter->StoreCurrentState(true);
     TLines files;
     int count = 0;
-    for (int t = 0; t < m_presenter.TabCount(); ++t) {
-        const TEditorFileInfo& info = m_presenter.Tab(t);
+    for (int t = 0; t < presenter->TabCount(); ++t) {
+        const TEditorFileInfo& info = presenter->Tab(t);
         if (info.Kind == KindStringList) {
             continue;
         }
         ++count;
         WriteStrField(files, "OpenFile" + std::to_string(count),
-                      StoredName(m_presenter.FileNameOfTab(t, info.CurKind())));
+                      StoredName(presenter->FileNameOfTab(t, info.CurKind())));
         if (info.ReadOnly) {
             WriteBoolField(files, "ReadOnly", true);
         }
     }
     WriteInt64Field(lines, "OpenFilesCount", count);
     lines.insert(lines.end(), files.begin(), files.end());
-    WriteStrField(lines, "SelFile", m_presenter.CurrentFileName());
-    WriteInt64Field(lines, "SelLine", m_presenter.CaretLine());
+    WriteStrField(lines, "SelFile", presenter->CurrentFileName());
+    WriteInt64Field(lines, "SelLine", presenter->CaretLine());
 }
 
 void TEditorDesktopSection::LoadDesktop(TLinesView lines, int& cursor, bool userLayout) {
@@ -184,13 +197,14 @@ void TEditorDesktopSection::ReopenFiles(TLinesView lines, int& cursor) {
         }
         // Only a "ReadOnly" right after its file belongs to it.
         const bool readOnly = ReadBoolFieldIfAt(lines, cursor, "ReadOnly", false);
-        const bool opened = m_presenter.OpenInEditor(rebased(name), -1, readOnly, false, false);
+        const bool opened =
+            m_presenter(true)->OpenInEditor(rebased(name), -1, readOnly, false, false);
         last = opened ? name : std::string();
     }
     const std::string selected = ReadStrField(lines, cursor, "SelFile", last);
     const int line = static_cast<int>(ReadInt64Field(lines, cursor, "SelLine", -1));
     if (!selected.empty()) {
-        (void)m_presenter.OpenInEditor(rebased(selected), line, false, true, false);
+        (void)m_presenter(true)->OpenInEditor(rebased(selected), line, false, true, false);
     }
 }
 

@@ -33,9 +33,17 @@ struct TEditorDesktopPlace {
     std::function<void()> applySettings;
 };
 
+// The presenter of an editor window made when first needed: null while there is none, unless
+// make asks for it to be made.
+using TEditorPresenterSource = std::function<TEditorWinPresenter*(bool make)>;
+
 class TEditorDesktopSection final : public IDesktopSection {
 public:
     TEditorDesktopSection(TEditorWinPresenter& presenter, TEditorSettings& settings,
+                          TEditorDesktopPlace place);
+    // Without a window the section keeps the settings record alone: no file is open then, and a
+    // desktop that reopens files makes the window.
+    TEditorDesktopSection(TEditorPresenterSource presenter, TEditorSettings& settings,
                           TEditorDesktopPlace place);
     [[nodiscard]] std::string_view SectionName() const override { return "Editor"; }
     void SaveDesktop(TLines& lines, bool userLayout) const override;
@@ -48,7 +56,7 @@ private:
     void SaveOpenFiles(TLines& lines) const;
     void ReopenFiles(TLinesView lines, int& cursor);
 
-    TEditorWinPresenter& m_presenter;
+    TEditorPresenterSource m_presenter;
     TEditorSettings& m_settings;
     TEditorDesktopPlace m_place;
 };

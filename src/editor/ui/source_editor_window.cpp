@@ -121,14 +121,13 @@ private:
     TShellServices& m_services;
 };
 
+// The editor window and the service over it, made when the editor is first needed.
 struct TProgramSourceEditor {
-    TProgramSourceEditor(TShellServices& services, QWidget* mainWindow)
+    TProgramSourceEditor(TShellServices& services, QWidget* mainWindow, TEditorSettings& settings)
         : mainPanel(dynamic_cast<TKS_MainPanel*>(mainWindow)), context(services),
           toolEditor([this]() -> TBuildCommands& { return mainPanel->MenuPresenter().Build(); }),
           window(std::make_unique<TEditorWin>(settings, context, disk, External(), mainWindow)),
-          service(window->Presenter(), *window, disk),
-          section(window->Presenter(), settings, Place(services, *window)),
-          desktop(services.Desktop()) {
+          service(window->Presenter(), *window, disk) {
         (void)EditorColors();
         window->resize(700, 500);
         if (mainPanel != nullptr) {
@@ -137,14 +136,8 @@ struct TProgramSourceEditor {
             mainPanel->AddToolWindow(window.get());
         }
         service.SetDebug(&window->Debug());
-        SetSourceEditor(&service);
-        SetEditorDebugDisplay(window.get());
-        desktop.Register(&section);
     }
     ~TProgramSourceEditor() {
-        desktop.Unregister(&section);
-        SetEditorDebugDisplay(nullptr);
-        SetSourceEditor(nullptr);
         if (mainPanel != nullptr) {
             mainPanel->RemoveToolWindow(window.get());
         }
@@ -158,59 +151,250 @@ struct TProgramSourceEditor {
     }
 
     TKS_MainPanel* mainPanel;
-    TEditorSettings settings;
     TProgramEditorContext context;
     TEditorDisk disk;
     TToolExternalTextEditor toolEditor;
     TNoExternalTextEditor noEditor;
     std::unique_ptr<TEditorWin> window;
     TSourceEditor service;
-    TEditorDesktopSection section;
-    TDesktopFile& desktop;
+};
 
-    static TEditorDesktopPlace Place(TShellServices& services, TEditorWin& window) {
+// The model's source editor and the editor's desktop section from the start; the window is made
+// when something needs it (a file to show, a desktop that reopens files). Until then it keeps
+// what the window is to take over: the settings record, the default folder and whether the
+// project's view file was shown. No file is open without a window, which answers the questions
+// about open and modified files.
+class TSourceEditorOnDemand final : public ISourceEditor, public IEditorDebugDisplay {
+public:
+    TSourceEditorOnDemand(TShellServices& services, QWidget* mainWindow)
+        : m_services(services), m_mainWindow(mainWindow),
+          m_section([this](bool make) { return make ? &Made().window->Presenter() : Presenter(); },
+                    m_settings, Place()),
+          m_desktop(services.Desktop()) {
+        SetSourceEditor(this);
+        SetEditorDebugDisplay(this);
+        m_desktop.Register(&m_section);
+    }
+    ~TSourceEditorOnDemand() override {
+        m_desktop.Unregister(&m_section);
+        SetEditorDebugDisplay(nullptr);
+        SetSourceEditor(nullptr);
+    }
+    TSourceEditorOnDemand(const TSourceEditorOnDemand&) = delete;
+    TSourceEditorOnDemand& operator=(const TSourceEditorOnDemand&) = delete;
+
+    [[nodiscard]] TEditorWin* Window() const { return m_made ? m_made->window.get() : nullptr; }
+
+    TProgramSourceEditor& Made() {
+        if (m_made) {
+            return *m_made;
+        }
+        m_made = std::make_unique<TProgramSourceEditor>(m_services, m_mainWindow, m_settings);
+        TEditorWin& window = *m_made->window;
+        // What a desktop read before gave the settings record and the place.
+        if (m_settings.Rect.left < m_settings.Rect.right &&
+            m_settings.Rect.top < m_settings.Rect.bottom) {
+            window.setGeometry(m_settings.Rect.left, m_settings.Rect.top,
+                               m_settings.Rect.right - m_settings.Rect.left,
+                               m_settings.Rect.bottom - m_settings.Rect.top);
+        }
+        window.ApplyEditorSettings();
+        window.PlaceToolBar();
+        m_made->service.SetDefaultDirectory(m_defaultDirectory);
+        m_made->service.SetViewFileShown(m_viewFileShown);
+        // A run under the debugger shows its state in a window made during it.
+        window.EditorDebugStateChanged();
+        return *m_made;
+    }
+
+    bool OpenInEditor(std::string_view file, int line, bool focus) override {
+        return Made().service.OpenInEditor(file, line, focus);
+    }
+    bool OpenDocumentReadOnly(std::string_view file) override {
+        return Made().service.OpenDocumentReadOnly(file);
+    }
+    int SaveModifiedEditorFiles(std::string_view purpose, bool ask) override {
+        constexpr int NothingModified = 1;
+        return m_made ? m_made->service.SaveModifiedEditorFiles(purpose, ask) : NothingModified;
+    }
+    void CheckEditorFilesOnDisk(int mode) override {
+        if (m_made) {
+            m_made->service.CheckEditorFilesOnDisk(mode);
+        }
+    }
+    void CloseEditorWindow() override {
+        if (m_made) {
+            m_made->service.CloseEditorWindow();
+        }
+    }
+    void RenameFileInEditor(std::string_view oldName, std::string_view newName) override {
+        if (m_made) {
+            m_made->service.RenameFileInEditor(oldName, newName);
+        }
+    }
+    void UpdateEditorFileKinds() override {
+        if (m_made) {
+            m_made->service.UpdateEditorFileKinds();
+        }
+    }
+    [[nodiscard]] std::string GetActiveEditorFile() const override {
+        return m_made ? m_made->service.GetActiveEditorFile() : std::string();
+    }
+    void SetDefaultDirectory(std::string_view directory) override {
+        if (m_made) {
+            m_made->service.SetDefaultDirectory(directory);
+        } else {
+            m_defaultDirectory = directory;
+        }
+    }
+    [[nodiscard]] std::string GetDefaultDirectory() const override {
+        return m_made ? m_made->service.GetDefaultDirectory() : m_defaultDirectory;
+    }
+    void ShowFileModal(std::string_view file, std::string_view compareWith) override {
+        Made().service.ShowFileModal(file, compareWith);
+    }
+    void ShowTextModal(std::string_view file, const std::vector<std::string>& lines) override {
+        Made().service.ShowTextModal(file, lines);
+    }
+    [[nodiscard]] bool HasEditorWindow() const override {
+        return m_made && m_made->service.HasEditorWindow();
+    }
+    void PlaceEditorWindow(int left, int top, int width, int height) override {
+        Made().service.PlaceEditorWindow(left, top, width, height);
+    }
+    void SetViewFileShown(bool shown) override {
+        if (m_made) {
+            m_made->service.SetViewFileShown(shown);
+        } else {
+            m_viewFileShown = shown;
+        }
+    }
+    [[nodiscard]] bool DebuggablePositionActive() const override {
+        return m_made && m_made->service.DebuggablePositionActive();
+    }
+    // Both act at the window's caret: none without a window.
+    void RunToCursor() override {
+        if (m_made) {
+            m_made->service.RunToCursor();
+        }
+    }
+    void ToggleBreakpoint() override {
+        if (m_made) {
+            m_made->service.ToggleBreakpoint();
+        }
+    }
+    bool ShowModuleDisassembly(std::string_view module, int line) override {
+        return Made().service.ShowModuleDisassembly(module, line);
+    }
+    [[nodiscard]] bool ListHooksInstalled() const override { return true; }
+    void OpenListInEditor(std::string_view title, std::vector<std::string>& list, bool bringUp,
+                          TListDocumentClosed onClose, TInspItem* item) override {
+        Made().service.OpenListInEditor(title, list, bringUp, std::move(onClose), item);
+    }
+    // A list is open only in a window.
+    void SyncListFromEditor(std::vector<std::string>& list) override {
+        if (m_made) {
+            m_made->service.SyncListFromEditor(list);
+        }
+    }
+    void CloseListInEditor(std::vector<std::string>& list) override {
+        if (m_made) {
+            m_made->service.CloseListInEditor(list);
+        }
+    }
+
+    // The debugger's calls reach a window made; Made() brings a later one up to date.
+    void EditorDebugStateChanged() override {
+        if (TEditorWin* window = Window()) {
+            window->EditorDebugStateChanged();
+        }
+    }
+    void RepaintEditorGutter() override {
+        if (TEditorWin* window = Window()) {
+            window->RepaintEditorGutter();
+        }
+    }
+    void ClearEditorExecPoint() override {
+        if (TEditorWin* window = Window()) {
+            window->ClearEditorExecPoint();
+        }
+    }
+    bool EditorDisassemblyIdle() override {
+        TEditorWin* window = Window();
+        return window != nullptr && window->EditorDisassemblyIdle();
+    }
+
+private:
+    [[nodiscard]] TEditorWinPresenter* Presenter() const {
+        return m_made ? &m_made->window->Presenter() : nullptr;
+    }
+
+    TEditorDesktopPlace Place() {
         TEditorDesktopPlace place;
-        place.normalRect = [&window]() -> std::optional<TRect> {
-            // A window never shown nor placed has no place to remember: the next start
-            // gives it its first place afresh.
-            if (window.isMinimized() || window.isMaximized() ||
-                (!window.isVisible() && !window.testAttribute(Qt::WA_Moved))) {
+        place.normalRect = [this]() -> std::optional<TRect> {
+            const TEditorWin* window = Window();
+            // A window never made, shown nor placed has no place to remember: the record keeps
+            // the one read, and without one the next start gives it its first place afresh.
+            if (window == nullptr || window->isMinimized() || window->isMaximized() ||
+                (!window->isVisible() && !window->testAttribute(Qt::WA_Moved))) {
                 return std::nullopt;
             }
-            const QRect r = window.geometry();
+            const QRect r = window->geometry();
             return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
         };
-        place.applyRect = [&window](const TRect& r) {
-            window.setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        place.applyRect = [this](const TRect& r) {
+            if (TEditorWin* window = Window()) {
+                window->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            }
         };
         place.screen = [] {
             const QScreen* screen = QGuiApplication::primaryScreen();
             const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
             return TScreenSize{area.width(), area.height()};
         };
-        place.formerProjectDir = [&services] { return services.Desktop().FormerProjectDir(); };
-        place.projectDir = [&services] {
-            const TProjectStd* project = services.CurrentProject();
+        place.formerProjectDir = [this] { return m_services.Desktop().FormerProjectDir(); };
+        place.projectDir = [this] {
+            const TProjectStd* project = m_services.CurrentProject();
             return project != nullptr ? project->Status().ProjectDir : std::string();
         };
         place.homeDir = [] { return InstallRoot(); };
-        place.captureSettings = [&window] { window.CaptureEditorSettings(); };
-        place.applySettings = [&window] {
-            window.ApplyEditorSettings();
-            window.PlaceToolBar();
+        place.captureSettings = [this] {
+            if (TEditorWin* window = Window()) {
+                window->CaptureEditorSettings();
+            }
+        };
+        place.applySettings = [this] {
+            if (TEditorWin* window = Window()) {
+                window->ApplyEditorSettings();
+                window->PlaceToolBar();
+            }
         };
         return place;
     }
+
+    TShellServices& m_services;
+    QWidget* m_mainWindow;
+    TEditorSettings m_settings;
+    std::string m_defaultDirectory;
+    bool m_viewFileShown = false;
+    std::unique_ptr<TProgramSourceEditor> m_made;
+    TEditorDesktopSection m_section;
+    TDesktopFile& m_desktop;
 };
 
 } // namespace
 
 std::shared_ptr<void> MakeProgramSourceEditor(TShellServices& services, QWidget* mainWindow) {
-    return std::make_shared<TProgramSourceEditor>(services, mainWindow);
+    return std::make_shared<TSourceEditorOnDemand>(services, mainWindow);
 }
 
 TEditorWin* SourceEditorWindow(const std::shared_ptr<void>& editor) {
-    return editor ? static_cast<TProgramSourceEditor*>(editor.get())->window.get() : nullptr;
+    return editor ? static_cast<TSourceEditorOnDemand*>(editor.get())->Made().window.get()
+                  : nullptr;
+}
+
+TEditorWin* SourceEditorWindowIfMade(const std::shared_ptr<void>& editor) {
+    return editor ? static_cast<TSourceEditorOnDemand*>(editor.get())->Window() : nullptr;
 }
 
 } // namespace ds

@@ -66,6 +66,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +75,7 @@
 namespace ds {
 namespace {
 
+// The editor is registered at start, its window made when the menu first shows it.
 TEST(EditorWin, RegisteredAtStartAndReachedFromTheMenu) {
     test::TProgramTestSetUp setUp;
     setUp.folder.Write("Src/Note Book.txt", "first line\nsecond\n");
@@ -81,12 +83,23 @@ TEST(EditorWin, RegisteredAtStartAndReachedFromTheMenu) {
                                                MakeProgramErrorWindow, MakeProgramProjectPanel);
     host->SetSourceEditorMaker(MakeProgramSourceEditor);
     test::CreateProgramWindows(*host);
-    TEditorWin* window = SourceEditorWindow(host->SourceEditor());
-    ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(SourceEditorWindowIfMade(host->SourceEditor()), nullptr);
+    EXPECT_EQ(host->MainPanel()->findChild<TEditorWin*>(), nullptr);
+    // Without a window nothing is open or modified; the default folder waits for the window.
+    EXPECT_TRUE(SourceEditor().ListHooksInstalled());
+    EXPECT_EQ(SourceEditor().SaveModifiedEditorFiles("generation", true), 1);
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), "");
+    EXPECT_FALSE(SourceEditor().HasEditorWindow());
+    SourceEditor().SetDefaultDirectory(setUp.folder.File("Src/"));
+    EXPECT_EQ(SourceEditor().GetDefaultDirectory(), setUp.folder.File("Src/"));
+    EXPECT_EQ(SourceEditorWindowIfMade(host->SourceEditor()), nullptr);
     ASSERT_NE(host->Automation(), nullptr);
     host->Automation()->onShowWindow(TMenuItem::FileEditor, false);
+    TEditorWin* window = SourceEditorWindowIfMade(host->SourceEditor());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(host->MainPanel()->findChild<TEditorWin*>(), window);
     EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Presenter().DefaultDirectory(), setUp.folder.File("Src/"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Editor"));
 
     EXPECT_TRUE(SourceEditor().OpenFileInEditor(setUp.folder.File("Src/Note Book.txt")));
@@ -193,6 +206,67 @@ TEST_F(EditorProgram, ADamagedDesktopSectionIsNamedInTheErrorsWindow) {
     }
     EXPECT_EQ(texts, std::vector<std::string>{"Warning: at line 2: \"OpenFilesCount\" is "
                                               "1000000000, but only 1 entries follow"});
+}
+
+// The lines of the desktop's section name, up to the next section.
+TLines SectionOf(const TLines& lines, const std::string& name) {
+    const auto begin = std::find(lines.begin(), lines.end(), "[" + name + "]");
+    if (begin == lines.end()) {
+        return {};
+    }
+    const auto end = std::find_if(begin + 1, lines.end(),
+                                  [](const std::string& line) { return line.starts_with("["); });
+    TLines section(begin + 1, end);
+    while (!section.empty() && section.back().empty()) {
+        section.pop_back();
+    }
+    return section;
+}
+
+// A desktop that opens no file leaves the window unmade; the desktop written then keeps the
+// section as read, and the window made later takes its place and settings.
+TEST_F(EditorProgram, TheSectionOfAWindowNotMadeYetRoundTrips) {
+    const std::string history = setUp.folder.File("Src/old.c");
+    const TLines editor = {"Rect=[40|30|500|400]",
+                           "FontName=Arial",
+                           "FontSize=14",
+                           "FontBold=Yes",
+                           "FontItalic=No",
+                           "FontScript=1",
+                           "ToolBar=Yes",
+                           "ToolBarPosition=bottom",
+                           "SyntaxHighlighting=No",
+                           "NoHorizScrollBar=Yes",
+                           "ShowLineNumbers=Yes",
+                           "PreserveCurPosDuringPaste=Yes",
+                           "UseTabChar=Yes",
+                           "ModulesInOneWindow=No",
+                           "TabSize=4",
+                           "HintDelay=5",
+                           "FrameLine=Yes",
+                           "OpenFilesCount=0",
+                           "SelFile=",
+                           "SelLine=-1",
+                           "FileHistory=1",
+                           "HistoryItem1=" + history};
+    TLines desktop = {"[Editor]"};
+    desktop.insert(desktop.end(), editor.begin(), editor.end());
+    desktop.emplace_back("[_end_]");
+    TDesktopFile& file = host.Services().Desktop();
+    const TDesktopContext context;
+    (void)file.Apply(desktop, context);
+    EXPECT_EQ(SourceEditorWindowIfMade(host.SourceEditor()), nullptr);
+    EXPECT_EQ(SectionOf(file.Build(context, false), "Editor"), editor);
+    EXPECT_EQ(SectionOf(file.Build(context, true), "Editor"), TLines{"Rect=[40|30|500|400]"});
+
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->geometry(), QRect(40, 30, 500, 400));
+    EXPECT_EQ(window->ToolBarFrame()->toolBarArea(window->ToolBar()), Qt::BottomToolBarArea);
+    ASSERT_NE(window->Control()->lexer(), nullptr);
+    EXPECT_EQ(window->Control()->lexer()->defaultFont().pointSize(), 14);
+    EXPECT_EQ(window->Presenter().Settings().FileHistory, std::vector<std::string>{history});
+    EXPECT_EQ(SectionOf(file.Build(context, false), "Editor"), editor);
 }
 
 TEST_F(EditorProgram, PanelViewsTheMakefile) {
