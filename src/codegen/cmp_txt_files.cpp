@@ -182,9 +182,15 @@ int CompareGeneratedFile(std::string_view newFile, std::string_view oldFile,
     // An unreadable file counts as different, so the module is written (or the user asked)
     // rather than the generation failing.
     try {
-        const std::string newBytes = ReadKnownFileBytes(ResolveStoredPath(newFile));
+        const std::string newNative = ResolveStoredPath(newFile);
+        const std::string newBytes = ReadKnownFileBytes(newNative);
         if (newLines != nullptr) {
             *newLines = SplitLines(newBytes);
+        }
+        // An unchanged module stands for its own new text: a file always equals itself, so
+        // it is neither read a second time nor compared line by line.
+        if (newNative == oldNative) {
+            return 0;
         }
         if (record == nullptr || record->FirstIndex < 0) {
             return newBytes == ReadKnownFileBytes(oldNative, oldVersion) ? 0 : 2;
