@@ -631,11 +631,7 @@ TDependencyMemo* TDependencyMemo::Current() {
     return s_dependencyMemo;
 }
 
-const TDependencyMemo::TFound& TDependencyMemo::Of(const TBean& bean) {
-    const auto known = m_found.find(&bean);
-    if (known != m_found.end()) {
-        return known->second;
-    }
+TDependencyMemo::TFound TDependencyMemo::Gather(const TBean& bean) {
     TFound found;
     for (TInspItem* item : AllItemsOf(bean.PropertyList(), true)) {
         if (const auto* link = dynamic_cast<const TInhrLinkItem*>(item)) {
@@ -649,31 +645,27 @@ const TDependencyMemo::TFound& TDependencyMemo::Of(const TBean& bean) {
             }
         }
     }
-    return m_found.emplace(&bean, std::move(found)).first->second;
+    return found;
+}
+
+const TDependencyMemo::TFound& TDependencyMemo::Of(const TBean& bean) {
+    const auto known = m_found.find(&bean);
+    if (known != m_found.end()) {
+        return known->second;
+    }
+    return m_found.emplace(&bean, Gather(bean)).first->second;
 }
 
 } // namespace bean_detail
 
 bool TBean::DependsOn(const TComp& other) const {
-    if (TDependencyMemo* const memo = TDependencyMemo::Current()) {
-        const TDependencyMemo::TFound& found = memo->Of(*this);
-        return std::find(found.linked.begin(), found.linked.end(), &other) != found.linked.end() ||
-               std::any_of(found.inherited.begin(), found.inherited.end(),
-                           [&](const TBean* inherited) { return inherited->DependsOn(other); });
-    }
-    for (TInspItem* item : AllItemsOf(m_properties.get(), true)) {
-        if (const auto* link = dynamic_cast<const TInhrLinkItem*>(item)) {
-            if (link->findLinkedBean() == &other) {
-                return true;
-            }
-        } else if (const auto* inhr = dynamic_cast<const TInhrItem*>(item)) {
-            const auto* inherited = dynamic_cast<const TBean*>(inhr->inheritedBean());
-            if (inherited != nullptr && (inherited == &other || inherited->DependsOn(other))) {
-                return true;
-            }
-        }
-    }
-    return false;
+    TDependencyMemo* const memo = TDependencyMemo::Current();
+    const TDependencyMemo::TFound gathered =
+        memo == nullptr ? TDependencyMemo::Gather(*this) : TDependencyMemo::TFound{};
+    const TDependencyMemo::TFound& found = memo == nullptr ? gathered : memo->Of(*this);
+    return std::find(found.linked.begin(), found.linked.end(), &other) != found.linked.end() ||
+           std::any_of(found.inherited.begin(), found.inherited.end(),
+                       [&](const TBean* inherited) { return inherited->DependsOn(other); });
 }
 
 void TBean::RefreshInheritedLinks() {

@@ -38,6 +38,8 @@ public:
     };
     // The innermost live memo, or nullptr.
     [[nodiscard]] static TDependencyMemo* Current();
+    // What the bean's items link to, walked now.
+    [[nodiscard]] static TFound Gather(const TBean& bean);
     [[nodiscard]] const TFound& Of(const TBean& bean);
 
 private:
