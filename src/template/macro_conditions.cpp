@@ -1167,13 +1167,20 @@ bool TMacroProcessor::PlannedExpressionValue(const TMacroRef& ref, std::string& 
             continue;
         }
         std::string_view value = item.text;
-        if (item.kind == TExprItem::TKind::Name && !HeldValue(item.seen, true, value) &&
-            !ResolveSeen(item.text, item.seen, true, false, scratch, value)) {
-            return false;
+        bool held = false;
+        if (item.kind == TExprItem::TKind::Name) {
+            held = HeldValue(item.seen, true, value);
+            if (!held && !ResolveSeen(item.text, item.seen, true, false, scratch, value)) {
+                return false;
+            }
         }
         TExprSlot& slot = m_exprStack[top++];
+        // A symbol's own value, held, is read as its table remembers reading it.
+        const TSymbolFound& found = item.seen.symbol;
+        const auto number = held && item.seen.scopedValue == nullptr
+                                ? found.list->WholeValue(found.index)
+                                : WholeNumberText(value);
         // "-" before a whole number other than 0 is the whole number's text too.
-        const auto number = WholeNumberText(value);
         slot.isWhole = number && (!item.negative || *number > 0);
         if (slot.isWhole) {
             slot.whole = item.negative ? -*number : *number;

@@ -140,23 +140,25 @@ bool AllDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return MpIsDigit(c); });
 }
 
-std::string Hex(std::uint64_t v, int digits) {
+// The last digits hexadecimal digits of v (upper case), written at to; the end of them.
+char* WriteHex(char* to, std::uint64_t v, int digits) noexcept {
     static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string r(static_cast<std::size_t>(digits), '0');
     for (int i = digits - 1; i >= 0; --i) {
-        r[std::size_t(i)] = Digits[v & 0xF];
+        to[i] = Digits[v & 0xF];
         v >>= 4;
     }
-    return r;
+    return to + digits;
 }
 
-std::string BinText(std::uint64_t v) {
-    // Each digit written in its place, from the last one up: no digit moves.
-    std::string r(v == 0 ? 1 : std::size_t(std::bit_width(v)), '0');
-    for (std::size_t i = r.size(); v != 0; v >>= 1) {
-        r[--i] = char('0' + (v & 1));
+// The binary digits of v without leading zeros ("0" for 0), written at to (room for 64); the
+// end of them. Each digit is written in its place, from the last one up: no digit moves.
+char* WriteBinary(char* to, std::uint64_t v) noexcept {
+    const std::size_t n = v == 0 ? 1 : std::size_t(std::bit_width(v));
+    to[0] = '0';
+    for (std::size_t i = n; v != 0; v >>= 1) {
+        to[--i] = char('0' + (v & 1));
     }
-    return r;
+    return to + n;
 }
 
 // The fixed scientific form of numbers in generated text: 15 significant digits and a signed
@@ -408,6 +410,35 @@ unsigned NumberMode(std::uint8_t base) noexcept {
                                 : smDigits;
 }
 
+// The number of a decimal text of 1 to 19 digits and nothing else, which is what IsNumberText
+// and ParseUnsigned read in it; nullopt for any other text (a longer one as well).
+std::optional<std::uint64_t> ShortDecimal(std::string_view text) noexcept {
+    if (text.empty() || text.size() > 19) {
+        return std::nullopt;
+    }
+    std::uint64_t v = 0;
+    for (const char c : text) {
+        if (!MpIsDigit(c)) {
+            return std::nullopt;
+        }
+        v = v * 10 + std::uint64_t(c - '0');
+    }
+    return v;
+}
+
+// The number of a decimal value: the whole number the list remembers for its entry at index
+// when there is one not below zero (list nullptr: none), else ShortDecimal's. Out of line, as
+// the loop that writes a planned line's values runs without it on most lines.
+[[gnu::noinline]] std::optional<std::uint64_t> DecimalNumber(const TSymbolList* list, int index,
+                                                             std::string_view value) {
+    if (list != nullptr) {
+        if (const auto whole = list->WholeValue(index); whole && *whole >= 0) {
+            return static_cast<std::uint64_t>(*whole);
+        }
+    }
+    return ShortDecimal(value);
+}
+
 // Whether the number token of a base is made of exactly these characters, all of which it
 // takes (a binary number's closing "b" is left out).
 bool IsNumberText(std::uint8_t base, std::string_view text) noexcept {
@@ -601,11 +632,14 @@ TMacroProcessor::ResolvePlannedRefs(std::string_view line, std::int32_t first,
         if (ref.numberBase != 0) {
             // The number the form reads is the value, which then stands formatted in its place;
             // any other value takes the full scan.
+            bool held = false;
             if (ref.numberLiteral) {
                 value = line.substr(ref.nameAt, ref.nameLength);
             } else if (ref.seen.scopedPlain && ref.seen.scopeEpoch == m_scopeEpoch) {
                 value = *ref.seen.scopedValue;
-            } else if (ref.reserved || !HeldValue(ref.seen, true, value)) {
+            } else if (!ref.reserved && HeldValue(ref.seen, true, value)) {
+                held = true;
+            } else {
                 const std::string_view name(line.data() + ref.nameAt, ref.nameLength);
                 std::size_t p = ref.end;
                 if (ref.reserved
@@ -614,18 +648,29 @@ TMacroProcessor::ResolvePlannedRefs(std::string_view line, std::int32_t first,
                     return false;
                 }
             }
-            if (!IsNumberText(ref.numberBase, value)) {
-                return false;
-            }
             const std::string_view format(ref.numberFormat.data(),
                                           ref.numberFormat[1] != '\0' ? 2 : 1);
-            std::string formatted;
             std::string_view error;
-            if (!FormatNumber(ref.numberBase, format, ref.numberNegative, value, formatted,
-                              error)) {
+            // A symbol's decimal value that is a whole number not below zero is the text of
+            // that number, digits alone: its table remembers the number, which the form then
+            // formats without reading the text. Other short decimal values (a loop's, digits of
+            // the line) are read in one pass; any other value as the form reads it.
+            const std::optional<std::uint64_t> number =
+                ref.numberBase == NumberDecimal && format != "R"
+                    ? DecimalNumber(held ? ref.seen.symbol.list : nullptr, ref.seen.symbol.index,
+                                    value)
+                    : std::nullopt;
+            if (number) {
+                if (!FormatWhole(format, ref.numberNegative, *number, m_refScratch[k], error)) {
+                    return false;
+                }
+            } else if (!IsNumberText(ref.numberBase, value) ||
+                       !FormatNumber(ref.numberBase, format, ref.numberNegative, value,
+                                     m_refScratch[k], error)) {
+                // The value may be a view of the scratch, which FormatNumber writes only once it
+                // has read the number and succeeded.
                 return false;
             }
-            m_refScratch[k] = std::move(formatted);
             value = m_refScratch[k];
             length += value.size();
             continue;
@@ -1053,32 +1098,40 @@ bool TMacroProcessor::FormatNumber(std::uint8_t base, std::string_view format, b
         error = "error in %# number";
         return false;
     }
-    const std::uint64_t v = value.value_or(0);
     if (format == "R") {
         result = SciText(negative ? -*real : *real);
-    } else if (!value) {
+        return true;
+    }
+    if (!value) {
         error = "error in %# number";
         return false;
-    } else if (format == "d") {
-        char buf[24];
-        char* to = buf;
+    }
+    return FormatWhole(format, negative, *value, result, error);
+}
+
+bool TMacroProcessor::FormatWhole(std::string_view format, bool negative, std::uint64_t v,
+                                  std::string& result, std::string_view& error) {
+    // The pure formats are written into a buffer and assigned once: the result keeps its
+    // storage from call to call.
+    char buf[72];
+    char* to = buf;
+    if (format == "d") {
         if (negative) {
             *to++ = '-';
         }
         to = std::to_chars(to, buf + sizeof buf, v).ptr;
-        result.assign(buf, to);
     } else if (format == "b") {
         if (negative || v > 0xFF) {
             error = "Error in %#b number, unsigned byte expected";
             return false;
         }
-        result = Hex(v, 2);
+        to = WriteHex(to, v, 2);
     } else if (format == "w") {
         if (negative || v > 0xFFFF) {
             error = "Error in %#w number, unsigned word expected";
             return false;
         }
-        result = Hex(v, 4);
+        to = WriteHex(to, v, 4);
     } else if (format == "l") {
         if (negative) {
             error = "Error in %#l number, unsigned long expected";
@@ -1088,9 +1141,9 @@ bool TMacroProcessor::FormatNumber(std::uint8_t base, std::string_view format, b
             error = "Error in %#l number, too big";
             return false;
         }
-        result = Hex(v, 8);
+        to = WriteHex(to, v, 8);
     } else if (format == "B") {
-        result = BinText(negative ? ~v : v);
+        to = WriteBinary(to, negative ? ~v : v);
     } else if (format == "h" || format == "a" || format == "aa" || format == "ab") {
         // The notations of the compiler description, asked through the run's questions.
         const int option = format == "h" ? 4 : format == "a" ? 2 : format == "aa" ? 1 : 3;
@@ -1098,10 +1151,12 @@ bool TMacroProcessor::FormatNumber(std::uint8_t base, std::string_view format, b
                           std::to_string(m_owner.NumberFormatOption(option)) + ":" +
                           (negative ? "1" : "0") + ":" + std::to_string(v),
                       m_component);
+        return true;
     } else {
         error = "unknown formating character for %#";
         return false;
     }
+    result.assign(buf, to);
     return true;
 }
 

@@ -781,6 +781,10 @@ private:
     // 4 real); false, with the message the form reports, when the number or format is refused.
     bool FormatNumber(std::uint8_t base, std::string_view format, bool negative,
                       std::string_view number, std::string& result, std::string_view& error);
+    // FormatNumber of the number once read: formats "d", "b", "w", "l", "B" and the compiler's
+    // notations (not "R").
+    bool FormatWhole(std::string_view format, bool negative, std::uint64_t value,
+                     std::string& result, std::string_view& error);
     bool ExpandListItem(std::string& s, std::size_t at, std::size_t& scan);
     bool ExpandInherited(std::string& s, std::size_t at, std::size_t& scan);
     void ExpandColumnMark(std::string& s, std::size_t at,

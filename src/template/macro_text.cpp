@@ -153,26 +153,58 @@ std::string RealToMacroText(double x) {
 }
 
 std::optional<std::int64_t> WholeNumberText(std::string_view text) noexcept {
-    const bool negative = !text.empty() && text.front() == '-';
-    const std::string_view digits = text.substr(negative ? 1 : 0);
+    const char* digits = text.data();
+    std::size_t count = text.size();
+    const bool negative = count != 0 && *digits == '-';
+    if (negative) {
+        ++digits;
+        --count;
+    }
     // No "-0", no leading zero, no blank or "+": only the one text each number has.
-    if (digits.empty() || digits.size() > 18 ||
-        (digits.front() == '0' && (negative || digits.size() > 1))) {
+    if (count == 0 || count > 18 || (*digits == '0' && (negative || count > 1))) {
         return std::nullopt;
     }
     std::int64_t n = 0;
-    for (const char c : digits) {
-        if (!MpIsDigit(c)) {
+    for (std::size_t k = 0; k < count; ++k) {
+        // One comparison: a character below "0" wraps round to a large digit.
+        const unsigned digit = static_cast<unsigned char>(digits[k]) - unsigned{'0'};
+        if (digit > 9) {
             return std::nullopt;
         }
-        n = n * 10 + (c - '0');
+        n = n * 10 + static_cast<std::int64_t>(digit);
     }
     return negative ? -n : n;
 }
 
 std::string_view WholeText(std::int64_t value, char* buffer) noexcept {
-    const auto r = std::to_chars(buffer, buffer + 20, value);
-    return {buffer, std::size_t(r.ptr - buffer)};
+    // Two digits at a time from the last, into the end of the buffer: the library's to_chars
+    // counts the digits first, which takes as long again for the short numbers symbols hold.
+    static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324"
+                                    "25262728293031323334353637383940414243444546474849"
+                                    "50515253545556575859606162636465666768697071727374"
+                                    "75767778798081828384858687888990919293949596979899";
+    std::uint64_t u =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    char* const end = buffer + 20;
+    char* p = end;
+    while (u >= 100) {
+        const auto pair = static_cast<std::size_t>(u % 100) * 2;
+        u /= 100;
+        p -= 2;
+        p[0] = Pairs[pair];
+        p[1] = Pairs[pair + 1];
+    }
+    if (u >= 10) {
+        p -= 2;
+        p[0] = Pairs[u * 2];
+        p[1] = Pairs[u * 2 + 1];
+    } else {
+        *--p = static_cast<char>('0' + u);
+    }
+    if (value < 0) {
+        *--p = '-';
+    }
+    return {p, static_cast<std::size_t>(end - p)};
 }
 
 std::string DoublePercentSigns(std::string_view text) {

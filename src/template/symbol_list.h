@@ -149,13 +149,30 @@ private:
         ++m_valueWrites[std::size_t(index)];
         m_wholes[std::size_t(index)].state = TWhole::Unread;
         std::string& entry = m_entries[std::size_t(index)];
+        const std::size_t old = entry.size() - head;
         // The value may be the entry's own (a symbol defined as itself): CopyText and replace
         // both take a source that overlaps the target.
-        if (entry.size() - head == value.size()) {
+        if (old == value.size()) {
             CopyText(entry.data() + head, value.data(), value.size());
-        } else {
-            entry.replace(head, std::string::npos, value.data(), value.size());
+            return;
         }
+        // Values of one symbol mostly differ in length by a digit or two and fit where the old
+        // one stood: the entry is cut or lengthened in place and the value copied, which a
+        // general replace (that must allow for a source inside the target) does at twice the
+        // cost. A source inside the entry takes the replace.
+        const auto at = reinterpret_cast<std::uintptr_t>(value.data());
+        const auto from = reinterpret_cast<std::uintptr_t>(entry.data());
+        if ((at + value.size() <= from || at >= from + entry.capacity()) &&
+            head + value.size() <= entry.capacity()) {
+            if (value.size() < old) {
+                entry.resize(head + value.size());
+            } else {
+                entry.append(value.size() - old, '\0');
+            }
+            CopyText(entry.data() + head, value.data(), value.size());
+            return;
+        }
+        entry.replace(head, std::string::npos, value.data(), value.size());
     }
     void RestartValueWrites() const;
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace ds {
@@ -133,6 +136,12 @@ TEST(SymbolList, WriteValueOnlyUnderTheStampOfAPlaceThatTakesAnyValue) {
         EXPECT_TRUE(list.WriteValue(1, 4, list.Value(1), stamp)) << same;
         EXPECT_EQ(list.Entry(1), "Last=" + same);
     }
+    // A part of the entry's own value, shorter or at another place, is written as well.
+    ASSERT_TRUE(list.WriteValue(1, 4, "abcdefghijklmnopqrst", stamp));
+    EXPECT_TRUE(list.WriteValue(1, 4, list.Value(1).substr(3), stamp));
+    EXPECT_EQ(list.Entry(1), "Last=defghijklmnopqrst");
+    EXPECT_TRUE(list.WriteValue(1, 4, list.Value(1).substr(0, 4), stamp));
+    EXPECT_EQ(list.Entry(1), "Last=defg");
     EXPECT_FALSE(list.WriteValue(1, 4, "", stamp));  // would make a bare entry
     EXPECT_FALSE(list.WriteValue(1, 3, "7", stamp)); // no "=" after that many
     EXPECT_EQ(list.Stamp(), stamp);
@@ -221,6 +230,24 @@ TEST(SymbolList, ValuesGiveTheNumberTheirTextReadsAsAfterEveryWrite) {
     EXPECT_EQ(list.WholeValue(2), std::nullopt);
     list.Delete(0);
     EXPECT_EQ(list.WholeValue(0), 3);
+}
+
+// A whole number's text is the one std::to_chars writes, at every length and at both ends.
+TEST(SymbolList, WholeNumbersAreWrittenAsToCharsWritesThem) {
+    std::vector<std::int64_t> numbers = {INT64_MIN, INT64_MAX, INT64_MIN + 1, 1000000000000000000,
+                                         -1000000000000000000};
+    for (std::int64_t power = 1; power <= INT64_MAX / 10; power *= 10) {
+        for (const std::int64_t n : {power - 1, power, power + 1, 10 * power - 1}) {
+            numbers.push_back(n);
+            numbers.push_back(-n);
+        }
+    }
+    for (const std::int64_t n : numbers) {
+        char expected[24];
+        const auto end = std::to_chars(expected, expected + sizeof expected, n).ptr;
+        char buffer[20];
+        EXPECT_EQ(WholeText(n, buffer), std::string_view(expected, std::size_t(end - expected)));
+    }
 }
 
 // Putting an entry in place leaves the table as re-sorting it after the Put would; an entry

@@ -387,6 +387,45 @@ TEST(TemplateRun, PlannedNumberFormatsWriteAsTheFullScanDoes) {
                   "at line 3: Error in %#b number, unsigned byte expected (file: Test.drv)\n");
 }
 
+// A symbol's number, as its table remembers it (written by arithmetic, or read once from its
+// text), and a short decimal value are formatted and computed without reading the text
+// again: every format and expression writes, and refuses, what the full scan gives for the
+// value's text, at the edges of each format and of the numbers a table remembers.
+TEST(TemplateRun, NumberFormatsOfRememberedNumbersWriteAsTheFullScanDoes) {
+    const std::vector<std::string> values = {"0",
+                                             "00",
+                                             "007",
+                                             "255",
+                                             "256",
+                                             "65535",
+                                             "65536",
+                                             "4294967295",
+                                             "4294967296",
+                                             "-3",
+                                             "-0",
+                                             "1.5",
+                                             "12 ",
+                                             "999999999999999999",
+                                             "9999999999999999999",
+                                             "18446744073709551615",
+                                             "18446744073709551616"};
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        const test::TPlannedAndFull r = test::RunPlannedAndFull(
+            [&](TTemplateBench& b) { b.mp.DefineGlobal("X", value); },
+            [](std::string_view lead) {
+                return "%for i from [1..2]\n"
+                       "%:W=%X\n"
+                       "%:W+=0\n" +
+                       std::string(lead) +
+                       "[%#d%X|%#b%X|%#w%X|%#l%X|%#B%X|%#d-%X|%#B-%X|%#dd%X|%#2B%X|%#d%W|%#w%W|"
+                       "%#l%W|%#B-%W|%#R%X|%EXPR(%X+1)|%EXPR(%W*2)]\n%endfor\n";
+            });
+        EXPECT_EQ(r.planned, r.full);
+        EXPECT_EQ(r.plannedMessages, r.fullMessages);
+    }
+}
+
 // The time stamp takes no part in the tables a replayed run starts from, so a new minute does
 // not make every run again; a run that reads it, in a line or in a condition, is never replayed.
 TEST(TemplateRun, TheTimeStampLeavesTheTablesDigestAndMakesARunUnreplayable) {
