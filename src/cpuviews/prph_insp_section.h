@@ -8,9 +8,12 @@
 #include "foundation/form_placement.h"
 #include "foundation/rect.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ds {
 
@@ -54,6 +57,28 @@ private:
     IPlacedForm& m_form;
     TRect m_workArea;
     TScreenSize m_screen;
+};
+
+// The section from the start for a window made when first needed. Until the window is made, the
+// fields a desktop gives are kept as read and written back as read (so a desktop written before
+// the window exists keeps its state), and a section that shows the window makes it; fields never
+// read are written as a window just made writes them. The window made takes what was kept.
+class TPrphInspSectionOnDemand final : public IDesktopSection {
+public:
+    // The made window's section; null while there is none, unless make asks for it to be made.
+    using TSource = std::function<IDesktopSection*(bool make)>;
+    explicit TPrphInspSectionOnDemand(TSource section) : m_section(std::move(section)) {}
+
+    [[nodiscard]] std::string_view SectionName() const override { return PrphInspectorSection; }
+    void SaveDesktop(TLines& lines, bool userLayout) const override;
+    void LoadDesktop(TLinesView lines, int& cursor, bool userLayout) override;
+    // Gives the window just made what was kept; nothing when nothing was read.
+    void ApplyKept(IDesktopSection& made);
+
+private:
+    TSource m_section;
+    // The lines read, each with its field's name.
+    std::vector<std::pair<std::string_view, std::string>> m_kept;
 };
 
 } // namespace ds

@@ -71,6 +71,10 @@ public:
             ++m_steadyScope;
         }
     }
+    [[nodiscard]] std::optional<std::uint64_t> SteadyScope() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_steadyDepth > 0 ? std::optional<std::uint64_t>(m_steadyScope) : std::nullopt;
+    }
     void EndSteady() {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (--m_steadyDepth == 0) {
@@ -174,6 +178,7 @@ std::string FolderKey(const std::string& path) {
 struct TWatches {
     std::mutex mutex;
     std::vector<IPathChangeWatch*> live;
+    std::uint64_t told = 0; // changes announced
 };
 
 TWatches& Watches() {
@@ -183,6 +188,7 @@ TWatches& Watches() {
 
 void TellWatches(std::string_view nativePath) {
     const std::lock_guard<std::mutex> lock(Watches().mutex);
+    ++Watches().told;
     for (IPathChangeWatch* watch : Watches().live) {
         watch->PathChanged(nativePath);
     }
@@ -313,6 +319,15 @@ void InvalidatePathCache(std::string_view nativeFolder) {
 void InvalidatePathCache() {
     Cache().Clear();
     TellWatches({});
+}
+
+std::optional<TSteadyFolderMark> SteadyFolderMark() {
+    const std::optional<std::uint64_t> scope = Cache().SteadyScope();
+    if (!scope || !RepeatCachesOn()) {
+        return std::nullopt;
+    }
+    const std::lock_guard<std::mutex> lock(Watches().mutex);
+    return TSteadyFolderMark{*scope, Watches().told};
 }
 
 TSteadyFolderTimes::TSteadyFolderTimes() {

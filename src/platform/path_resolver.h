@@ -3,6 +3,7 @@
 // system. Stored names use "\" and ignore case; the disk uses "/" and does not, so every
 // existing path segment is matched ignoring ASCII case and missing ones keep the name as given.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,16 @@ public:
     TSteadyFolderTimes(const TSteadyFolderTimes&) = delete;
     TSteadyFolderTimes& operator=(const TSteadyFolderTimes&) = delete;
 };
+
+// The steady scope in force and the changes announced so far: while the mark stays the same, no
+// folder changed as far as the program is to know. nullopt outside a scope, and while the repeat
+// caches are off.
+struct TSteadyFolderMark {
+    std::uint64_t scope = 0;
+    std::uint64_t changes = 0;
+    friend bool operator==(const TSteadyFolderMark&, const TSteadyFolderMark&) = default;
+};
+[[nodiscard]] std::optional<TSteadyFolderMark> SteadyFolderMark();
 
 // Told of every change announced above while it is registered, so that a cache of answers drawn
 // from the file system can drop them. Called on the announcing thread.

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <exception>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -195,7 +197,20 @@ const TToolEntry* FindToolByName(const std::vector<TToolEntry>& tools, std::stri
     return found != tools.end() ? &*found : nullptr;
 }
 
-TToolList LoadToolDescriptions() {
+namespace {
+
+// What the tool list read last came from: the data files, the steady scope in which it was read
+// (no folder changes within it, unless announced) and the data files it read at their versions.
+struct TToolListSource {
+    const TDataFiles* files = nullptr;
+    std::string userRoot;
+    std::string installRoot;
+    TSteadyFolderMark steady;
+    std::vector<std::pair<std::string, TDataFileVersion>> read;
+    friend bool operator==(const TToolListSource&, const TToolListSource&) = default;
+};
+
+TToolList ReadToolDescriptions() {
     TToolList list;
     ReadLegacyFile(list.tools);
     const std::vector<std::string> names = DataFiles().FindDataFiles(ToolFiles, 0, true);
@@ -224,6 +239,41 @@ TToolList LoadToolDescriptions() {
     for (std::size_t i = 0; i < list.tools.size(); ++i) {
         list.tools[i].order = static_cast<std::int64_t>(i) + 1;
     }
+    return list;
+}
+
+} // namespace
+
+TToolList LoadToolDescriptions() {
+    // A generation or a start's loads ask for a tool's folder for every CPU symbol set: within
+    // one steady scope the descriptions are read once, and again only when a file they came
+    // from changed. The lock is not held while reading, which may report a problem.
+    static std::mutex mutex;
+    static std::optional<std::pair<TToolListSource, TToolList>> last;
+    const std::optional<TSteadyFolderMark> steady = SteadyFolderMark();
+    if (!steady) {
+        return ReadToolDescriptions();
+    }
+    TDataFiles& files = DataFiles();
+    TToolListSource source{&files, files.UserRoot(), files.InstallRoot(), *steady, {}};
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (last && files.StillTheSame(last->first.read)) {
+            source.read = last->first.read;
+            if (source == last->first) {
+                // A run that records what it read depends on these files as if it read them.
+                for (const auto& file : source.read) {
+                    (void)files.DataFileDate(file.first);
+                }
+                return last->second;
+            }
+        }
+    }
+    const TDataFileReads reads;
+    TToolList list = ReadToolDescriptions();
+    source.read = reads.Taken();
+    const std::lock_guard<std::mutex> lock(mutex);
+    last.emplace(std::move(source), list);
     return list;
 }
 

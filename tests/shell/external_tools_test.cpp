@@ -3,6 +3,7 @@
 #include "foundation/data_files.h"
 #include "foundation/message_box.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 #include "support/fake_clock.h"
 #include "support/scripted_responder.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,33 @@ TEST_F(ExternalTools, UserRootWinsAndMissingOrdersSortLast) {
     WriteUserTool("Zip.tol", "ExeDsc=Zip\nExePth=/bin/true\nOrder=2");
     EXPECT_EQ(Names(), (std::vector<std::string>{"Zip=1", "Lint=2", "Aaa=3"}));
     EXPECT_EQ(LoadToolDescriptions().tools[1].executable, "/bin/true");
+}
+
+// Within a steady scope the descriptions are read once: a description rewritten is read again,
+// a file added counts once the program announces it or the scope ends, and a run recording its
+// reads depends on the files of a list it did not read itself.
+TEST_F(ExternalTools, ReadOncePerSteadyScopeUnlessAFileChanged) {
+    WriteUserTool("Lint.tol", "ExeDsc=Lint\nExePth=/bin/true\nOrder=2");
+    {
+        const TSteadyFolderTimes steady;
+        EXPECT_EQ(Names(), std::vector<std::string>{"Lint=1"});
+        {
+            const TDataFileReads reads;
+            EXPECT_EQ(Names(), std::vector<std::string>{"Lint=1"});
+            const auto taken = reads.Taken();
+            EXPECT_TRUE(std::any_of(taken.begin(), taken.end(), [](const auto& file) {
+                return file.first.ends_with("Lint.tol");
+            }));
+        }
+        WriteUserTool("Lint.tol", "ExeDsc=Lint\nExePth=/bin/false\nOrder=2\nComment=longer");
+        EXPECT_EQ(LoadToolDescriptions().tools.at(0).executable, "/bin/false");
+        WriteUserTool("Aaa.tol", "ExeDsc=Aaa\nExePth=/bin/true\nOrder=1");
+        EXPECT_EQ(Names(), std::vector<std::string>{"Lint=1"});
+        InvalidatePathCache(roots.Folder().File(std::string(UserTools)));
+        EXPECT_EQ(Names(), (std::vector<std::string>{"Aaa=1", "Lint=2"}));
+        WriteUserTool("Zip.tol", "ExeDsc=Zip\nExePth=/bin/true\nOrder=3");
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Aaa=1", "Lint=2", "Zip=3"}));
 }
 
 TEST_F(ExternalTools, LegacyToolsAreCleanedAndStayGoneAfterASave) {

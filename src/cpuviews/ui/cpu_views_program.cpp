@@ -2,6 +2,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpuviews/cpu_views.h"
+#include "cpuviews/prph_insp_section.h"
 #include "cpuviews/ui/cpu_browsers_program.h"
 #include "cpuviews/ui/cpu_panel_win.h"
 #include "cpuviews/ui/cpu_structure_program.h"
@@ -21,10 +22,14 @@
 #include "platform/path_resolver.h"
 #include "project/program_options.h"
 #include "project/project_std.h"
+#include "projectui/i_prph_insp_window.h"
+#include "shell/desktop_file.h"
 #include "shell/main_menu_presenter.h"
 #include "shell/ui/ks_main_panel.h"
 
 #include <exception>
+#include <memory>
+#include <string_view>
 
 namespace ds {
 
@@ -32,12 +37,113 @@ namespace {
 
 constexpr int BeanImageSize = 16;
 
+// The Peripheral Inspector as the model and the desktop see it from the start; the window is
+// made when something needs it (a command that shows it, a desktop that shows it). Until then it
+// is hidden and shows nothing, and its section keeps what a desktop gave it. The window made
+// registers itself as the model's peripheral inspector in this one's place.
+class TPrphInspOnDemand final : public IPrphInspWindow {
+public:
+    TPrphInspOnDemand(TShellServices& services, TKS_MainPanel& mainWindow)
+        : m_services(services), m_mainWindow(mainWindow),
+          m_section([this](bool make) -> IDesktopSection* {
+              return make       ? &Made().DesktopSection()
+                     : m_window ? &m_window->DesktopSection()
+                                : nullptr;
+          }) {
+        SetPrphInspWindow(this);
+        m_services.Desktop().Register(&m_section);
+    }
+    ~TPrphInspOnDemand() override {
+        m_services.Desktop().Unregister(&m_section);
+        m_window.reset();
+        if (&PrphInspWindow() == this) {
+            SetPrphInspWindow(nullptr);
+        }
+    }
+    TPrphInspOnDemand(const TPrphInspOnDemand&) = delete;
+    TPrphInspOnDemand& operator=(const TPrphInspOnDemand&) = delete;
+
+    [[nodiscard]] TPrphInspWin* Window() const { return m_window.get(); }
+
+    TPrphInspWin& Made() {
+        if (m_window) {
+            return *m_window;
+        }
+        TShellServices& services = m_services;
+        m_window = std::make_unique<TPrphInspWin>(
+            [&services]() -> TProject* { return services.CurrentProject(); });
+        m_window->setAttribute(Qt::WA_QuitOnClose, false);
+        m_window->SetEditMenuOwner(&m_mainWindow.Presenter());
+        for (int i = 0; i < m_updateLocks; ++i) {
+            m_window->Presenter().LockUpdate(true);
+        }
+        m_updateLocks = 0;
+        m_section.ApplyKept(m_window->DesktopSection());
+        return *m_window;
+    }
+
+    // The model's calls before the window is made: a hidden window showing nothing.
+    void RefreshFromProject() {
+        if (m_window) {
+            m_window->RefreshFromProject();
+        }
+    }
+    void RefreshAfterCheck() {
+        if (m_window) {
+            m_window->RefreshAfterCheck();
+        }
+    }
+    void LockUpdate(bool on) {
+        if (m_window) {
+            m_window->Presenter().LockUpdate(on);
+        } else if (on) {
+            ++m_updateLocks;
+        } else if (m_updateLocks > 0) {
+            --m_updateLocks;
+        }
+    }
+    [[nodiscard]] bool RegisterMode() const {
+        return m_window && m_window->isVisible() && m_window->Presenter().Mode() == 2;
+    }
+
+    // IPrphInspWindow.
+    [[nodiscard]] bool Exists() const override { return true; }
+    [[nodiscard]] bool IsVisible() const override { return m_window && m_window->IsVisible(); }
+    [[nodiscard]] bool Positioning() const override { return m_window && m_window->Positioning(); }
+    // Asked of a shown window only: a window never made has no place yet.
+    [[nodiscard]] TWinRect Bounds() const override {
+        return m_window ? m_window->Bounds() : TWinRect{};
+    }
+    void SetBounds(const TWinRect& bounds) override { Made().SetBounds(bounds); }
+    void BringToFront() override { Made().BringToFront(); }
+    void Close() override {
+        if (m_window) {
+            m_window->Close();
+        }
+    }
+    void ShowPeripheralInit(int mode) override { Made().ShowPeripheralInit(mode); }
+    void ShowBeanPeripherals(TComp& bean, int mode) override {
+        Made().ShowBeanPeripherals(bean, mode);
+    }
+    void ShowPeripheralUsage(std::string_view device) override {
+        Made().ShowPeripheralUsage(device);
+    }
+
+private:
+    TShellServices& m_services;
+    TKS_MainPanel& m_mainWindow;
+    std::unique_ptr<TPrphInspWin> m_window;
+    TPrphInspSectionOnDemand m_section;
+    // Update locks taken before the window was made, handed to it when it is.
+    int m_updateLocks = 0;
+};
+
 // Owns the window, the image list over the main window's bean images and the registration.
 struct TProgramCpuViews {
     TQtImageList beanImages;
     std::unique_ptr<TCpuPanelWin> panel;
     std::unique_ptr<TResMeterWin> meter;
-    std::unique_ptr<TPrphInspWin> prphInsp;
+    std::unique_ptr<TPrphInspOnDemand> prphInsp;
     std::unique_ptr<TCpuViews> views;
     TMemoryMapProgram memoryMap;
     TCpuStructureProgram structure;
@@ -56,19 +162,13 @@ struct TProgramCpuViews {
         // The Target CPU window and the meter edit nothing; active, they own the Edit menu.
         TNonEditingTool::Follow(*panel, mainWindow.Presenter());
         TNonEditingTool::Follow(*meter, mainWindow.Presenter());
-        prphInsp = std::make_unique<TPrphInspWin>(
-            [&services]() -> TProject* { return services.CurrentProject(); });
-        prphInsp->setAttribute(Qt::WA_QuitOnClose, false);
-        prphInsp->SetEditMenuOwner(&mainWindow.Presenter());
-        prphInsp->AttachDesktop(services.Desktop());
+        prphInsp = std::make_unique<TPrphInspOnDemand>(services, mainWindow);
         browsers.targetCpuWindow = panel.get();
         views = std::make_unique<TCpuViews>(panel->Presenter());
         views->refreshPrphInspector = [this] { prphInsp->RefreshFromProject(); };
         views->refreshPrphInspectorAfterCheck = [this] { prphInsp->RefreshAfterCheck(); };
-        views->lockPrphInspectorUpdate = [this](bool on) { prphInsp->Presenter().LockUpdate(on); };
-        views->prphInspectorRegisterMode = [this] {
-            return prphInsp->isVisible() && prphInsp->Presenter().Mode() == 2;
-        };
+        views->lockPrphInspectorUpdate = [this](bool on) { prphInsp->LockUpdate(on); };
+        views->prphInspectorRegisterMode = [this] { return prphInsp->RegisterMode(); };
         views->showPanel = [this] { panel->ShowWindow(); };
         views->panelShown = [this] { return panel->isVisible(); };
         views->showMeter = [this] {
@@ -112,16 +212,18 @@ struct TProgramCpuViews {
         };
         // The context menu's commands that open the Peripheral Inspector or search the manuals.
         panel->onShowPeripheralInit = [this](const std::string& name) {
-            prphInsp->BringToFront();
+            TPrphInspWin& inspector = prphInsp->Made();
+            inspector.BringToFront();
             try {
-                prphInsp->Presenter().ShowPeripheralInit(name, 0);
+                inspector.Presenter().ShowPeripheralInit(name, 0);
             } catch (const std::exception& error) {
                 (void)ShowMessageBox(ERROR, error.what());
             }
         };
         panel->onShowPeripheralUsage = [this](const std::string& name) {
-            prphInsp->ShowPeripheralUsage(name);
-            prphInsp->BringToFront();
+            TPrphInspWin& inspector = prphInsp->Made();
+            inspector.ShowPeripheralUsage(name);
+            inspector.BringToFront();
         };
         panel->onSearchPdf = [&mainWindow](const std::string& name) {
             mainWindow.MenuPresenter().SearchPdfDocumentation(name);
@@ -166,14 +268,16 @@ TCpuViewWindows MakeProgramCpuViews(TShellServices& services, TKS_MainPanel& mai
     windows.loadState = [&presenter](TLinesView lines, int& cursor) {
         presenter.LoadDesktop(lines, cursor);
     };
-    TPrphInspWin& inspector = *made->prphInsp;
+    TPrphInspOnDemand& inspector = *made->prphInsp;
     windows.showPeripheralInit = [&inspector] {
-        inspector.BringToFront();
-        inspector.ShowPeripheralInit(3);
+        TPrphInspWin& window = inspector.Made();
+        window.BringToFront();
+        window.ShowPeripheralInit(3);
     };
     windows.showPeripheralUsage = [&inspector] {
-        inspector.ShowPeripheralUsage("");
-        inspector.BringToFront();
+        TPrphInspWin& window = inspector.Made();
+        window.ShowPeripheralUsage("");
+        window.BringToFront();
     };
     windows.owner = std::move(made);
     return windows;
@@ -181,6 +285,16 @@ TCpuViewWindows MakeProgramCpuViews(TShellServices& services, TKS_MainPanel& mai
 
 TCpuPanelWin* CpuPanelWindow(const TCpuViewWindows& views) {
     return dynamic_cast<TCpuPanelWin*>(views.cpuPanel);
+}
+
+TPrphInspWin* PrphInspectorWindowIfMade(const TCpuViewWindows& views) {
+    auto* made = static_cast<TProgramCpuViews*>(views.owner.get());
+    return made != nullptr ? made->prphInsp->Window() : nullptr;
+}
+
+TPrphInspWin* PrphInspectorWindow(const TCpuViewWindows& views) {
+    auto* made = static_cast<TProgramCpuViews*>(views.owner.get());
+    return made != nullptr ? &made->prphInsp->Made() : nullptr;
 }
 
 TMemoryMapProgram* MemoryMapProgram(const TCpuViewWindows& views) {

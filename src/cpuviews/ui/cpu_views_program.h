@@ -10,12 +10,17 @@ class TCpuPanelWin;
 class TCpuBrowsersProgram;
 class TCpuStructureProgram;
 class TMemoryMapProgram;
+class TPrphInspWin;
 
 [[nodiscard]] TCpuViewWindows MakeProgramCpuViews(TShellServices& services,
                                                   TKS_MainPanel& mainWindow);
 
 // The Target CPU window of what MakeProgramCpuViews made.
 [[nodiscard]] TCpuPanelWin* CpuPanelWindow(const TCpuViewWindows& views);
+// The Peripheral Inspector window of what MakeProgramCpuViews made: null before something needs
+// it, or made now.
+[[nodiscard]] TPrphInspWin* PrphInspectorWindowIfMade(const TCpuViewWindows& views);
+[[nodiscard]] TPrphInspWin* PrphInspectorWindow(const TCpuViewWindows& views);
 // The Memory Map window's keeper of what MakeProgramCpuViews made.
 [[nodiscard]] TMemoryMapProgram* MemoryMapProgram(const TCpuViewWindows& views);
 // The CPU database browsers' keeper.

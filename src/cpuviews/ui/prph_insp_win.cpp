@@ -145,9 +145,6 @@ TPrphInspWin::~TPrphInspWin() {
     if (&PrphInspWindow() == this) {
         SetPrphInspWindow(nullptr);
     }
-    if (m_desktop != nullptr) {
-        m_desktop->Unregister(m_section.get());
-    }
     if (m_editMenuOwner != nullptr) {
         m_editMenuOwner->ResetActiveToolForm(this);
     }
@@ -602,12 +599,14 @@ void TPrphInspWin::RunEditCommand(TEditCommand command) {
 
 // --- the desktop -------------------------------------------------------------------------------
 
-void TPrphInspWin::AttachDesktop(TDesktopFile& desktop) {
-    m_placed = std::make_unique<TPlacedWidget>(*this, false);
-    m_section = std::make_unique<TPrphInspDesktopSection>(
-        static_cast<IPrphInspDesktop&>(*this), *m_placed, WorkAreaOf(*this), ScreenSizeOf(*this));
-    m_desktop = &desktop;
-    desktop.Register(m_section.get());
+IDesktopSection& TPrphInspWin::DesktopSection() {
+    if (!m_section) {
+        m_placed = std::make_unique<TPlacedWidget>(*this, false);
+        m_section = std::make_unique<TPrphInspDesktopSection>(static_cast<IPrphInspDesktop&>(*this),
+                                                              *m_placed, WorkAreaOf(*this),
+                                                              ScreenSizeOf(*this));
+    }
+    return *m_section;
 }
 
 bool TPrphInspWin::SortByAddress() const {

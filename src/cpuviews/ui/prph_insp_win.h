@@ -32,7 +32,6 @@ class QToolButton;
 
 namespace ds {
 
-class TDesktopFile;
 class TInspectorBox;
 class TPlacedWidget;
 class TPrphSchemePanel;
@@ -79,8 +78,9 @@ public:
 
     // The main window's Edit menu acts on the control while this window is active.
     void SetEditMenuOwner(TMainPanelPresenter* owner) { m_editMenuOwner = owner; }
-    // Takes part in the desktop file as "PrphInspector" until destroyed.
-    void AttachDesktop(TDesktopFile& desktop);
+    // The window's section "PrphInspector" of the desktop file, made on first use; its owner
+    // registers it (or a section that forwards to it).
+    [[nodiscard]] IDesktopSection& DesktopSection();
 
     // IPrphInspView.
     void ShowSelector(const std::vector<std::string>& names, int selected) override;
@@ -170,7 +170,6 @@ private:
     QToolButton* m_helpButton = nullptr;
     QAction* m_help = nullptr;
     TMainPanelPresenter* m_editMenuOwner = nullptr;
-    TDesktopFile* m_desktop = nullptr;
     std::unique_ptr<TPlacedWidget> m_placed;
     std::unique_ptr<TPrphInspDesktopSection> m_section;
     bool m_filling = false;

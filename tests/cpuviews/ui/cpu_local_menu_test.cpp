@@ -186,7 +186,7 @@ TEST_F(CpuLocalMenuProgram, InitializationOpensThePeripheralInspectorOnTheTimer)
     menu.hide();
     init->trigger();
     QApplication::processEvents();
-    auto* inspector = dynamic_cast<TPrphInspWin*>(&PrphInspWindow());
+    TPrphInspWin* inspector = PrphInspectorWindowIfMade(host.CpuViews());
     ASSERT_NE(inspector, nullptr);
     EXPECT_TRUE(inspector->isVisible());
     EXPECT_EQ(inspector->Presenter().PeripheralName(), "TC0");

@@ -10,6 +10,7 @@
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/mem_map_view.h"
 #include "cpuviews/ui/memory_map_program.h"
+#include "cpuviews/ui/prph_insp_win.h"
 #include "cpuviews/ui/res_meter_win.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
@@ -512,7 +513,7 @@ TEST_F(CpuBrowserWindows, F1InEveryCpuViewOpensItsHelpTopic) {
          "TargetCPU"},
         {TMenuItem::ResourceMeter,
          [this] { return dynamic_cast<QWidget*>(host.CpuViews().resourceMeter); }, "ResourceMeter"},
-        {TMenuItem::PeripheralInit, [] { return dynamic_cast<QWidget*>(&PrphInspWindow()); },
+        {TMenuItem::PeripheralInit, [this] { return PrphInspectorWindowIfMade(host.CpuViews()); },
          "peripheralinit"},
         {TMenuItem::MemoryMap, [this] { return MapWindow(); }, "DMemoryMap2"},
         {TMenuItem::CpuStructure, [this] { return StructureWindow(); }, "CPUStructure"},

@@ -6,6 +6,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpu/fixture_cpu.h"
+#include "cpuviews/prph_insp_section.h"
 #include "cpuviews/regs_grup_bits_item.h"
 #include "cpuviews/ui/control_registers_dlg.h"
 #include "cpuviews/ui/cpu_browsers_program.h"
@@ -67,7 +68,7 @@ protected:
     ~PrphInspProgram() override { test::ReleaseProgramWindows(host); }
 
     TProjectStd* OpenSample() { return test::LoadSampleCopy(host, setUp); }
-    TPrphInspWin& Window() { return dynamic_cast<TPrphInspWin&>(PrphInspWindow()); }
+    TPrphInspWin& Window() { return *PrphInspectorWindow(host.CpuViews()); }
     // The main window's "Peripheral Initialization" on the timer, its values computed once.
     void ShowTimer() {
         host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
@@ -87,9 +88,108 @@ protected:
     TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
+// The inspector is the model's from the start, its window made when the menu first shows it:
+// until then it answers as a hidden window showing nothing.
+TEST_F(PrphInspProgram, RegisteredAtStartAndMadeByTheMenu) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(PrphInspectorWindowIfMade(host.CpuViews()), nullptr);
+    IPrphInspWindow& inspector = PrphInspWindow();
+    EXPECT_TRUE(inspector.Exists());
+    EXPECT_FALSE(inspector.IsVisible());
+    EXPECT_FALSE(inspector.Positioning());
+    inspector.Close();
+    CpuViews().RefreshPrphInspector();
+    CpuViews().RefreshPrphInspectorAfterCheck();
+    EXPECT_FALSE(CpuViews().PrphInspectorRegisterMode());
+    // A lock taken before the window exists passes to the window made under it.
+    CpuViews().LockPrphInspectorUpdate(true);
+    EXPECT_EQ(PrphInspectorWindowIfMade(host.CpuViews()), nullptr);
+
+    host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
+    QApplication::processEvents();
+    TPrphInspWin* window = PrphInspectorWindowIfMade(host.CpuViews());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(&PrphInspWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Presenter().Mode(), 2);
+    EXPECT_TRUE(CpuViews().PrphInspectorRegisterMode());
+    EXPECT_GE(window->Selector().findText("TC0"), 0); // the project's CPU
+    EXPECT_EQ(window->Presenter().Cpu(), project->TargetCpuBean());
+    CpuViews().LockPrphInspectorUpdate(false);
+}
+
+// The lines of the desktop's section name, up to the next section.
+TLines SectionOf(const TLines& lines, std::string_view name) {
+    const auto begin = std::find(lines.begin(), lines.end(), "[" + std::string(name) + "]");
+    if (begin == lines.end()) {
+        return {};
+    }
+    const auto end = std::find_if(begin + 1, lines.end(),
+                                  [](const std::string& line) { return line.starts_with("["); });
+    TLines section(begin + 1, end);
+    while (!section.empty() && section.back().empty()) {
+        section.pop_back();
+    }
+    return section;
+}
+
+// Before the window is made its section is written as the window just made writes it.
+TEST_F(PrphInspProgram, TheSectionOfAWindowNotMadeIsTheNewWindows) {
+    ASSERT_NE(OpenSample(), nullptr);
+    TDesktopFile& desktop = host.Services().Desktop();
+    const TDesktopContext context;
+    const TLines fresh = SectionOf(desktop.Build(context, false), PrphInspectorSection);
+    const TLines freshLayout = SectionOf(desktop.Build(context, true), PrphInspectorSection);
+    EXPECT_EQ(PrphInspectorWindowIfMade(host.CpuViews()), nullptr);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(fresh.front(), "Status=hiden");
+    ASSERT_NE(PrphInspectorWindow(host.CpuViews()), nullptr);
+    EXPECT_EQ(SectionOf(desktop.Build(context, false), PrphInspectorSection), fresh);
+    EXPECT_EQ(SectionOf(desktop.Build(context, true), PrphInspectorSection), freshLayout);
+}
+
+// A section read before the window is made is written back as read (the place alone in a user
+// layout); the window made later takes the place, the options and the peripheral read.
+TEST_F(PrphInspProgram, TheSectionOfAWindowNotMadeYetRoundTrips) {
+    ASSERT_NE(OpenSample(), nullptr);
+    const TLines section = {"Status=hiden",         "WindowState=NORMAL", "Rect=[40|30|440|530]",
+                            "ViewMode=PrphRegInit", "SortRegsByAddr=No",  "GroupRegisters=Yes",
+                            "Peripheral=TC0"};
+    TLines file = {"[PrphInspector]"};
+    file.insert(file.end(), section.begin(), section.end());
+    file.emplace_back("[_end_]");
+    TDesktopFile& desktop = host.Services().Desktop();
+    const TDesktopContext context;
+    (void)desktop.Apply(file, context);
+    EXPECT_EQ(PrphInspectorWindowIfMade(host.CpuViews()), nullptr);
+    EXPECT_EQ(SectionOf(desktop.Build(context, false), PrphInspectorSection), section);
+    EXPECT_EQ(SectionOf(desktop.Build(context, true), PrphInspectorSection),
+              TLines(section.begin(), section.begin() + 3));
+
+    TPrphInspWin* window = PrphInspectorWindow(host.CpuViews());
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(40, 30));
+    EXPECT_EQ(window->Presenter().PeripheralName(), "TC0");
+    EXPECT_FALSE(window->SortByAddressAction().isChecked());
+    EXPECT_EQ(window->Presenter().Mode(), 2);
+}
+
+// A desktop that shows the inspector makes it.
+TEST_F(PrphInspProgram, ADesktopThatShowsTheWindowMakesIt) {
+    ASSERT_NE(OpenSample(), nullptr);
+    const TLines file = {"[PrphInspector]", "Status=visible", "ViewMode=PrphUsageReport",
+                         "[_end_]"};
+    (void)host.Services().Desktop().Apply(file, TDesktopContext());
+    TPrphInspWin* window = PrphInspectorWindowIfMade(host.CpuViews());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Presenter().Mode(), 1);
+}
+
 TEST_F(PrphInspProgram, TheMenuShowsTheTimersRegisters) {
     ASSERT_TRUE(PrphInspWindow().Exists());
-    EXPECT_FALSE(Window().isVisible());
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
     host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
@@ -624,7 +724,7 @@ protected:
     }
     ~PrphInspDocking() override { test::ReleaseProgramWindows(host); }
 
-    TPrphInspWin& Window() { return dynamic_cast<TPrphInspWin&>(PrphInspWindow()); }
+    TPrphInspWin& Window() { return *PrphInspectorWindow(host.CpuViews()); }
     TObjInspWin& Inspector() { return dynamic_cast<TObjInspWin&>(*host.InspectorWin()); }
     TWinRect InspectorBounds() {
         const QRect shown = Inspector().geometry();

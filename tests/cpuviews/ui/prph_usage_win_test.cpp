@@ -50,8 +50,8 @@ protected:
     ~PrphUsageProgram() override { test::ReleaseProgramWindows(host); }
 
     TProjectStd* OpenSample() { return test::LoadSampleCopy(host, setUp); }
-    static TPrphInspWin& Window() { return dynamic_cast<TPrphInspWin&>(PrphInspWindow()); }
-    static TInspList* Shown() { return Window().Usage().Box().Model().ShownList(); }
+    TPrphInspWin& Window() { return *PrphInspectorWindow(host.CpuViews()); }
+    TInspList* Shown() { return Window().Usage().Box().Model().ShownList(); }
     static void Photograph(QWidget& widget, const char* name) {
         const char* folder = std::getenv("DS_SHOT_DIR");
         if (folder == nullptr) {
