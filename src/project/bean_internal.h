@@ -1,9 +1,13 @@
 #pragma once
 // Helpers shared by the units of TBean.
 
+#include "project/bean.h"
+
 #include "items/insp_list.h"
 
+#include "template/list_info.h"
 #include "template/macro_processor.h"
+#include "template/symbol_list.h"
 
 #include "foundation/ks_sts.h"
 
@@ -124,4 +128,12 @@ inline constexpr std::array<std::string_view, 3> SpeedSymbols = {"HighSpeed", "L
 [[nodiscard]] bool SpeedValue(const TInspItem* item);
 
 } // namespace bean_detail
+
+// See TBean::DefineSymbols.
+struct TBean::TKeptSymbols {
+    std::string runKey;
+    TSymbolList symbols;
+    std::vector<std::pair<std::string, TListInfo>> lists;
+};
+
 } // namespace ds

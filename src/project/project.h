@@ -363,7 +363,9 @@ public:
     bool RecheckAllIfChanged();
     // Marks the symbol tables of the components and the target CPU out of date: each is built
     // afresh from its items when next made current.
-    void InvalidateComponentSymbols();
+    // keepCopies: a generation's end, which changed no input; the beans keep the copies of
+    // their symbols for the next generation (see TBean::DefineSymbols).
+    void InvalidateComponentSymbols(bool keepCopies = false);
     // How many re-checks did their work, for the benchmarks and tests.
     [[nodiscard]] std::uint64_t FullRecheckCount() const { return m_fullRechecks; }
     // Frees the nodes (external modules and, with keepBeans, beans and CPU beans stay).
