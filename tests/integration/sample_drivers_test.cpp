@@ -600,12 +600,14 @@ TEST_F(SampleDrivers, AGenerationTakesTheKeptSymbolsOnlyWhileNothingChanged) {
         const char* name;
         std::function<void(TProjectStd&)> change;
         std::vector<std::string> defineAgain; // empty: every bean
-        bool saved;                            // the change is the project file's
+        bool saved;                           // the change is the project file's
     };
     const std::vector<TCase> cases = {
         {"nothing", [](TProjectStd&) {}, {"-"}, true},
         {"a property",
-         [&](TProjectStd& project) { EXPECT_TRUE(SetItem(beanOf(project, "PTmr1"), "Period", "2 ms")); },
+         [&](TProjectStd& project) {
+             EXPECT_TRUE(SetItem(beanOf(project, "PTmr1"), "Period", "2 ms"));
+         },
          {},
          true},
         {"the generation options",
@@ -640,9 +642,9 @@ TEST_F(SampleDrivers, AGenerationTakesTheKeptSymbolsOnlyWhileNothingChanged) {
         c.change(project);
         const auto files = generate(project, dir);
         for (const auto& [name, count] : taken(project)) {
-            const bool again = c.defineAgain.empty() ||
-                               std::find(c.defineAgain.begin(), c.defineAgain.end(), name) !=
-                                   c.defineAgain.end();
+            const bool again =
+                c.defineAgain.empty() ||
+                std::find(c.defineAgain.begin(), c.defineAgain.end(), name) != c.defineAgain.end();
             EXPECT_EQ(count, before.at(name) + (again ? 0 : 1)) << name;
         }
         if (c.saved) {
