@@ -612,7 +612,8 @@ TEST_F(SampleDrivers, AGenerationTakesTheKeptSymbolsOnlyWhileNothingChanged) {
          true},
         {"the generation options",
          [](TProjectStd& project) {
-             project.Status().BeanVersionEnabled = !project.Status().BeanVersionEnabled;
+             project.Status().TemplateRun.BeanVersionEnabled =
+                 !project.Status().TemplateRun.BeanVersionEnabled;
          },
          {},
          false},
@@ -647,6 +648,8 @@ TEST_F(SampleDrivers, AGenerationTakesTheKeptSymbolsOnlyWhileNothingChanged) {
                 std::find(c.defineAgain.begin(), c.defineAgain.end(), name) != c.defineAgain.end();
             EXPECT_EQ(count, before.at(name) + (again ? 0 : 1)) << name;
         }
+        // The generation after that takes what the changed project defined, not older symbols.
+        EXPECT_EQ(generate(project, dir), files);
         if (c.saved) {
             ASSERT_TRUE(project.Save(false, false));
             const std::string whole = m_folder.File(folder + " whole") + "/";
