@@ -25,6 +25,7 @@ class IPrphItem;
 class ITimingItem;
 class TBoolGrupItem;
 class TEvntName;
+struct TKeptBeanSymbols;
 
 // The type name of a placeholder bean.
 inline constexpr std::string_view UnsupportedBeanType = "@ Unsupported Bean @";
@@ -538,10 +539,7 @@ private:
     bool m_needsCheck = false;
     std::string m_templateName;
     int m_ownSymbolDefinitions = 0;
-    // The bean's own symbols and lists as a generation's DefineSymbols left them, with the run
-    // settings they were defined under; see DefineSymbols.
-    struct TKeptSymbols;
-    std::unique_ptr<TKeptSymbols> m_keptSymbols;
+    std::unique_ptr<TKeptBeanSymbols> m_keptSymbols; // see DefineSymbols
     int m_keptSymbolsTaken = 0;
     // The symbols' inputs changed: they are defined again, not taken from the kept copy.
     void MarkSymbolsStale();

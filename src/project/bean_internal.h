@@ -1,8 +1,6 @@
 #pragma once
 // Helpers shared by the units of TBean.
 
-#include "project/bean.h"
-
 #include "items/insp_list.h"
 
 #include "template/list_info.h"
@@ -129,8 +127,9 @@ inline constexpr std::array<std::string_view, 3> SpeedSymbols = {"HighSpeed", "L
 
 } // namespace bean_detail
 
-// See TBean::DefineSymbols.
-struct TBean::TKeptSymbols {
+// A bean's own symbols and lists as a generation's DefineSymbols left them, with the run
+// settings they were defined under; see TBean::DefineSymbols.
+struct TKeptBeanSymbols {
     std::string runKey;
     TSymbolList symbols;
     std::vector<std::pair<std::string, TListInfo>> lists;

@@ -69,7 +69,7 @@ void TBean::DefineSymbols(bool withLinked, const std::string* runKey) {
                                     : nullptr;
     if (runKey != nullptr && mp != nullptr && m_keptSymbols != nullptr &&
         m_keptSymbols->runKey == *runKey) {
-        std::unique_ptr<TKeptSymbols> kept = std::move(m_keptSymbols);
+        std::unique_ptr<TKeptBeanSymbols> kept = std::move(m_keptSymbols);
         ClearSymbols();
         Symbols() = kept->symbols;
         for (const auto& [name, list] : kept->lists) {
@@ -98,7 +98,7 @@ void TBean::DefineSymbols(bool withLinked, const std::string* runKey) {
     if (mp->ReportsMade() != reports || messages() != before) {
         return;
     }
-    auto kept = std::make_unique<TKeptSymbols>();
+    auto kept = std::make_unique<TKeptBeanSymbols>();
     kept->runKey = *runKey;
     kept->symbols = Symbols();
     const TListTable& lists = *OwnLists();
