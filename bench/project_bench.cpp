@@ -287,12 +287,14 @@ TCase MakeCase(std::string file, const std::string& dumpName) {
     Compare(GenerateFresh(c), c.generated, c.file + " (first generation)");
     {
         // The second generation, nothing changed, writes the same files; so does a third of the
-        // same project, which leaves out the beans' driver runs and takes their results.
+        // same project, which leaves out the beans' driver runs and takes their results, and a
+        // fourth, which also takes the beans' symbols kept from the third.
         TProjectStd project;
         const TCurrent current(project);
         TTemplateInfo info;
         project.Load(c.file, info, 0);
-        for (const char* what : {" (second generation)", " (third generation)"}) {
+        for (const char* what :
+             {" (second generation)", " (third generation)", " (fourth generation)"}) {
             Generate(project);
             TFiles files = FilesUnder(c.dir);
             for (const std::string& own : c.own) {
@@ -301,10 +303,15 @@ TCase MakeCase(std::string file, const std::string& dumpName) {
             Compare(files, c.generated, c.file + what);
         }
         std::uint64_t leftOut = 0;
+        int keptSymbols = 0;
         for (int i = 0; i < project.GetBeanCount(); ++i) {
             leftOut += project.GetBean(i)->DriverRunsLeftOut();
+            if (const auto* bean = dynamic_cast<const TBean*>(project.GetBean(i))) {
+                keptSymbols += bean->KeptSymbolsTaken();
+            }
         }
         Expect(leftOut > 0, c.file + ": the third generation left out no driver run");
+        Expect(keptSymbols > 0, c.file + ": the fourth generation took no kept symbols");
         project.SetModifiedFlag(false);
     }
     // DS_BENCH_DUMP=FOLDER keeps the generated files (times left out) for a comparison between

@@ -49,6 +49,9 @@ void TBeanDriverRuns::GenerateBeans() {
     std::vector<TComp*> ordered;
     m_state.project.OrderBeansByDependency(ordered, BeanErrorText, false);
     TMacroProcParam param;
+    // The settings the beans' symbols are defined under in this generation: a bean takes its
+    // symbols kept from the last one when they are the same and nothing else changed.
+    const std::string symbolsKey = m_state.mp.RunSettings(nullptr);
     for (TComp* comp : ordered) {
         auto* bean = dynamic_cast<TBean*>(comp);
         if (bean == nullptr) {
@@ -56,7 +59,7 @@ void TBeanDriverRuns::GenerateBeans() {
         }
         m_state.generated.push_back(bean);
         m_state.ShowModule(bean->GetDeviceName());
-        bean->DefineSymbols(true);
+        bean->DefineSymbols(true, &symbolsKey);
         param.sections = DriverSections(m_state);
         std::vector<TExtraFileEntry> extraObjects;
         TWrittenFiles projectFiles;

@@ -76,8 +76,8 @@ void TGenerationRunner::Finish() noexcept {
     try {
         // The templates defined their lists and symbols into the components' tables: the next
         // check or generation builds them afresh, also when a check of an unchanged project is
-        // skipped.
-        m_state.project.InvalidateComponentSymbols();
+        // skipped; the next generation's driver runs take the beans' copies again.
+        m_state.project.InvalidateComponentSymbols(true);
         m_state.project.UpdateGlobalSymbols(false);
     } catch (const std::exception& e) {
         // The run's own outcome decides; a refresh that fails leaves an entry for the user.

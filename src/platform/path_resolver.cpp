@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace ds {
@@ -53,6 +55,7 @@ public:
         }
         if (FileModTimeNs(folder) != it->second.modTime) {
             it->second = Read(folder);
+            Changed();
         }
         it->second.checkedIn = m_steadyScope;
         return Copy(MatchSegment(it->second.names, segment), it->second, certainMiss);
@@ -60,10 +63,39 @@ public:
     void Forget(const std::string& folder) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_listings.erase(folder);
+        Changed();
     }
     void Clear() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_listings.clear();
+        Changed();
+    }
+    // A whole path resolved earlier from the listings as they still are, every segment found.
+    std::optional<std::string> Remembered(std::string_view name) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!RepeatCachesOn()) {
+            return std::nullopt;
+        }
+        const auto it = m_resolved.find(name);
+        if (it == m_resolved.end()) {
+            return std::nullopt;
+        }
+        return it->second;
+    }
+    [[nodiscard]] std::uint64_t Version() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_version;
+    }
+    // Keeps what name resolved to when no listing changed since version was taken.
+    void Remember(std::string_view name, const std::string& resolved, std::uint64_t version) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!RepeatCachesOn() || version != m_version) {
+            return;
+        }
+        if (m_resolved.size() >= MaxFolders) {
+            m_resolved.clear();
+        }
+        m_resolved.emplace(std::string(name), resolved);
     }
     void BeginSteady() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -94,8 +126,10 @@ public:
         const bool listed = at != names.end() && *at == name;
         if (present && !listed) {
             names.insert(at, name);
+            Changed();
         } else if (!present && listed) {
             names.erase(at);
+            Changed();
         }
         if (m_steadyDepth == 0) {
             it->second.modTime = FileModTimeNs(folder);
@@ -122,6 +156,7 @@ private:
         return listing;
     }
     std::map<std::string, TListing>::iterator Store(const std::string& folder, TListing listing) {
+        Changed();
         // A bound keeps a long session that walks many trees from growing without end.
         if (m_listings.size() >= MaxFolders) {
             m_listings.clear();
@@ -137,9 +172,24 @@ private:
         return std::nullopt;
     }
 
+    // Any change of a listing may change what a path resolves to.
+    void Changed() {
+        ++m_version;
+        m_resolved.clear();
+    }
+    struct TTextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
     static constexpr std::size_t MaxFolders = 4096;
     std::mutex m_mutex;
     std::map<std::string, TListing> m_listings;
+    // Whole paths resolved with every segment found, by the name asked for.
+    std::unordered_map<std::string, std::string, TTextHash, std::equal_to<>> m_resolved;
+    std::uint64_t m_version = 0;
     int m_steadyDepth = 0;
     std::uint64_t m_steadyScope = 1; // 0 is no scope: fresh listings start unchecked
 };
@@ -239,6 +289,12 @@ std::string Resolve(std::string_view name, bool& certainMiss) {
     if (name.empty() || !IsSeparator(name[0])) {
         return NativeSeparators(name);
     }
+    // A path asked for again (the generation asks for the same folders and files many times)
+    // is answered from the listings without walking them, while none of them changed.
+    if (std::optional<std::string> known = Cache().Remembered(name)) {
+        return std::move(*known);
+    }
+    const std::uint64_t version = Cache().Version();
     std::string out; // resolved so far, without a trailing "/"
     bool missing = false;
     std::size_t pos = 0;
@@ -271,6 +327,9 @@ std::string Resolve(std::string_view name, bool& certainMiss) {
     }
     if (out.empty() || IsSeparator(name.back())) {
         out += '/';
+    }
+    if (!missing) {
+        Cache().Remember(name, out, version);
     }
     return out;
 }

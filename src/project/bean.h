@@ -25,6 +25,7 @@ class IPrphItem;
 class ITimingItem;
 class TBoolGrupItem;
 class TEvntName;
+struct TKeptBeanSymbols;
 
 // The type name of a placeholder bean.
 inline constexpr std::string_view UnsupportedBeanType = "@ Unsupported Bean @";
@@ -198,8 +199,16 @@ public:
 
     // --- symbols and template runs ------------------------------------------------------------
     // Makes the symbols current: linked and inherited beans first (withLinked), then its own,
-    // recomputed only when something made them invalid.
-    void DefineSymbols(bool withLinked);
+    // recomputed only when something made them invalid. A generation's driver runs give the
+    // settings they run under (runKey): the symbols then defined are kept, and the next
+    // generation's runs under the same settings take them again in place of defining them, when
+    // only a generation's end made them invalid (every other invalidation drops the copy).
+    void DefineSymbols(bool withLinked, const std::string* runKey = nullptr);
+    // A generation's end: the templates wrote into the symbol tables, the inputs are unchanged.
+    // With recursive also the symbols of the beans of the enabled inheritance items.
+    void InvalidateSymbolsKeepingCopy(bool recursive);
+    // How often the kept symbols were taken in place of defining them.
+    [[nodiscard]] int KeptSymbolsTaken() const { return m_keptSymbolsTaken; }
     void DefineOwnSymbols() override;
     virtual void ClearSymbols();
     [[nodiscard]] bool SymbolsValid() const { return m_symbolsValid; }
@@ -419,7 +428,7 @@ public:
     [[nodiscard]] TInspList* PropertyList() const override { return m_properties.get(); }
     [[nodiscard]] TInspList* MethodList() const override { return m_methods.get(); }
     [[nodiscard]] TInspList* EventList() const override { return m_events.get(); }
-    void InvalidateSymbols() override { m_symbolsValid = false; }
+    void InvalidateSymbols() override { MarkSymbolsStale(); }
     // With recursive also the symbols of the beans of the enabled inheritance items.
     void InvalidateSymbols(bool recursive);
     void DefineSymbols() override { DefineSymbols(true); }
@@ -530,6 +539,10 @@ private:
     bool m_needsCheck = false;
     std::string m_templateName;
     int m_ownSymbolDefinitions = 0;
+    std::unique_ptr<TKeptBeanSymbols> m_keptSymbols; // see DefineSymbols
+    int m_keptSymbolsTaken = 0;
+    // The symbols' inputs changed: they are defined again, not taken from the kept copy.
+    void MarkSymbolsStale();
     // The names of the shared item, kept for the pointer GetSharedNames answers.
     mutable std::vector<std::string> m_sharedNames;
 };

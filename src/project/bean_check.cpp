@@ -279,7 +279,7 @@ void TBean::SetNeedsCheck(bool on) {
 
 void TBean::ItemChanged(TInspItem* item, TInspItem* changedItem) {
     TPrjNode::ItemChanged();
-    m_symbolsValid = false;
+    MarkSymbolsStale();
     if (auto* const speed = dynamic_cast<TSpeedItem*>(item)) {
         const std::string& symbol = speed->symbol();
         const int mode = symbol == "HighSpeed" ? 0 : symbol == "LowSpeed" ? 1 : 2;

@@ -211,7 +211,7 @@ int TBean::AutoconnectList(TNodeList& list, const TAutoconnectArgs& args) {
             item->autoconnect(args.devices, args.automatic, args.third, args.allLists);
         if (answer > best) {
             best = answer;
-            m_symbolsValid = false;
+            MarkSymbolsStale();
         }
     }
     return best;

@@ -3,7 +3,9 @@
 
 #include "items/insp_list.h"
 
+#include "template/list_info.h"
 #include "template/macro_processor.h"
+#include "template/symbol_list.h"
 
 #include "foundation/ks_sts.h"
 
@@ -124,4 +126,13 @@ inline constexpr std::array<std::string_view, 3> SpeedSymbols = {"HighSpeed", "L
 [[nodiscard]] bool SpeedValue(const TInspItem* item);
 
 } // namespace bean_detail
+
+// A bean's own symbols and lists as a generation's DefineSymbols left them, with the run
+// settings they were defined under; see TBean::DefineSymbols.
+struct TKeptBeanSymbols {
+    std::string runKey;
+    TSymbolList symbols;
+    std::vector<std::pair<std::string, TListInfo>> lists;
+};
+
 } // namespace ds

@@ -159,7 +159,7 @@ void TBean::CheckInheritedInterface() {
 void TBean::RenameLinkedBean(TComp* component, std::string_view oldName, std::string_view newName) {
     const std::string own = GetDeviceName();
     if (SameText(own, oldName) || SameText(own, newName)) {
-        m_symbolsValid = false;
+        MarkSymbolsStale();
     }
     const bool loading = Owner() != nullptr && Owner()->LoadingBeans;
     if (component == nullptr || oldName.empty() || newName.empty() || loading || !m_hasLinkItems) {
@@ -173,7 +173,7 @@ void TBean::RenameLinkedBean(TComp* component, std::string_view oldName, std::st
             continue;
         }
         link->setText(newName);
-        m_symbolsValid = false;
+        MarkSymbolsStale();
     }
 }
 
@@ -253,7 +253,7 @@ TPrjNode* TBean::FindById(std::int32_t id) {
 }
 
 void TBean::InvalidateSymbols(bool recursive) {
-    m_symbolsValid = false;
+    MarkSymbolsStale();
     if (!recursive) {
         return;
     }

@@ -119,7 +119,7 @@ bool TBean::CheckInheritedTiming(bool flag) {
             SetErrorFlags(ErrorFlags() | TBeanError::Timing);
             result = false;
         } else {
-            m_symbolsValid = false;
+            MarkSymbolsStale();
         }
     }
     for (TInspItem* item : m_inheritItems) {

@@ -54,19 +54,58 @@ std::string DriverTemplateName(const TComp& comp) {
 
 // --- symbols ----------------------------------------------------------------------------------
 
-void TBean::DefineSymbols(bool withLinked) {
+void TBean::DefineSymbols(bool withLinked, const std::string* runKey) {
     if (withLinked) {
         for (TBean* inherited : InheritedBeans()) {
-            inherited->DefineSymbols(false);
+            inherited->DefineSymbols(false, runKey);
         }
     }
     if (m_symbolsValid) {
         SelectSymbolLists();
         return;
     }
+    TMacroProcessor* const mp = Owner() != nullptr && Owner()->MacroProcessor != nullptr
+                                    ? &*Owner()->MacroProcessor
+                                    : nullptr;
+    if (runKey != nullptr && mp != nullptr && m_keptSymbols != nullptr &&
+        m_keptSymbols->runKey == *runKey) {
+        std::unique_ptr<TKeptBeanSymbols> kept = std::move(m_keptSymbols);
+        ClearSymbols();
+        Symbols() = kept->symbols;
+        for (const auto& [name, list] : kept->lists) {
+            mp->DefineList(name, std::make_unique<TListInfo>(list));
+        }
+        m_keptSymbols = std::move(kept);
+        ++m_keptSymbolsTaken;
+        m_symbolsValid = true;
+        return;
+    }
     ClearSymbols();
+    if (runKey == nullptr || mp == nullptr || OwnLists() == nullptr) {
+        DefineOwnSymbols();
+        m_symbolsValid = true;
+        return;
+    }
+    // A definition that reported something is made again next time, so that the report is too.
+    const IErrorReport& report = Owner()->ErrorReport();
+    const auto messages = [&report] {
+        return report.ErrorCount() + report.WarningCount() + report.HintCount();
+    };
+    const std::uint64_t reports = mp->ReportsMade();
+    const int before = messages();
     DefineOwnSymbols();
     m_symbolsValid = true;
+    if (mp->ReportsMade() != reports || messages() != before) {
+        return;
+    }
+    auto kept = std::make_unique<TKeptBeanSymbols>();
+    kept->runKey = *runKey;
+    kept->symbols = Symbols();
+    const TListTable& lists = *OwnLists();
+    for (int i = 0; i < lists.Count(); ++i) {
+        kept->lists.emplace_back(lists.Name(i), *lists.List(i));
+    }
+    m_keptSymbols = std::move(kept);
 }
 
 void TBean::ClearSymbols() {
@@ -75,7 +114,22 @@ void TBean::ClearSymbols() {
         Symbols().Clear();
         Owner()->MacroProcessor->ResetTables();
     }
+    MarkSymbolsStale();
+}
+
+void TBean::MarkSymbolsStale() {
     m_symbolsValid = false;
+    m_keptSymbols.reset();
+}
+
+void TBean::InvalidateSymbolsKeepingCopy(bool recursive) {
+    m_symbolsValid = false;
+    if (!recursive) {
+        return;
+    }
+    for (TBean* inherited : InheritedBeans()) {
+        inherited->InvalidateSymbolsKeepingCopy(true);
+    }
 }
 
 void TBean::DefineOwnSymbols() {
@@ -203,7 +257,7 @@ bool TBean::TestRun(int mode) {
             (Owner()->TemplateRun.PendingGeneration || CpuViews().PrphInspectorRegisterMode())) {
             mp.Define("KS_GENERATING", "");
             // The mark went into the bean's cached symbols; later runs must not inherit it.
-            m_symbolsValid = false;
+            MarkSymbolsStale();
         }
         TLines scratch;
         RunDriverTemplate(scratch);

@@ -65,7 +65,7 @@ bool TBean::LoadListState(TInspList& list, std::string_view section, const TLine
 }
 
 bool TBean::LoadFromText(const TLines& lines, int& cursor) {
-    m_symbolsValid = false;
+    MarkSymbolsStale();
     bool result = TComp::LoadFromText(lines, cursor);
     m_templateName = ReadStrFieldIfAt(lines, cursor, "Template", m_templateName);
     if (!m_templateName.empty()) {
@@ -166,7 +166,7 @@ bool TBean::SaveToText(TLines& lines) const {
 }
 
 bool TBean::LoadFromStorage(TAbstractStorage& storage) {
-    m_symbolsValid = false;
+    MarkSymbolsStale();
     bool result = TComp::LoadFromStorage(storage);
     m_templateName = storage.ReadStringIfAt("Template", m_templateName);
     if (Owner() == nullptr) {

@@ -362,8 +362,10 @@ public:
     // that nothing can have changed since (a generation's start, the automatic test's check).
     bool RecheckAllIfChanged();
     // Marks the symbol tables of the components and the target CPU out of date: each is built
-    // afresh from its items when next made current.
-    void InvalidateComponentSymbols();
+    // afresh from its items when next made current. With keepCopies (a generation's end, which
+    // changed no input) the beans keep the copies of their own symbols that the next
+    // generation's driver runs take again (see TBean::DefineSymbols).
+    void InvalidateComponentSymbols(bool keepCopies = false);
     // How many re-checks did their work, for the benchmarks and tests.
     [[nodiscard]] std::uint64_t FullRecheckCount() const { return m_fullRechecks; }
     // Frees the nodes (external modules and, with keepBeans, beans and CPU beans stay).

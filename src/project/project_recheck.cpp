@@ -494,10 +494,14 @@ bool TProject::RecheckAll() {
     return result;
 }
 
-void TProject::InvalidateComponentSymbols() {
+void TProject::InvalidateComponentSymbols(bool keepCopies) {
     for (TComp* comp : BeansFromLast(NodeList(4))) {
         if (auto* bean = dynamic_cast<TBean*>(comp)) {
-            bean->InvalidateSymbols(true);
+            if (keepCopies) {
+                bean->InvalidateSymbolsKeepingCopy(true);
+            } else {
+                bean->InvalidateSymbols(true);
+            }
         }
     }
     if (auto* cpu = dynamic_cast<TBean*>(m_targetCpu.Bean())) {

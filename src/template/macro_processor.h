@@ -175,6 +175,9 @@ public:
     void ProcessDriverFile(TMacroProcParam& param);
     // Reports a message of the run; with position "at line N: " and " (file: NAME)" are added.
     void ReportError(int kind, bool withPosition, std::string_view message);
+    // How many reports were made, delivered or not: a step that made none may be taken again
+    // from its results without losing a message.
+    [[nodiscard]] std::uint64_t ReportsMade() const noexcept { return m_reportsMade; }
     // Runs one directive line ("%" and the directive) in place of the current line, as library
     // calls hand them back; false when the line is no directive.
     bool RunDirectiveLine(std::string line);
@@ -890,6 +893,7 @@ private:
     std::uint64_t m_scopeEpoch = 1; // see ScopeChanged; no reference remembers 0
     bool m_running = false;
     int m_nesting = 0;
+    std::uint64_t m_reportsMade = 0;
     bool m_stopped = false; // StopRun was called; reports are dropped until the line ends
     int m_testScriptIncludes = 0;
     bool m_forTooDeepReported = false;

@@ -171,6 +171,7 @@ void TMacroProcessor::StopNestingTooDeep() {
 }
 
 void TMacroProcessor::ReportError(int kind, bool withPosition, std::string_view message) {
+    ++m_reportsMade;
     if (m_owner.BeanMessageClass() == 4 || m_stopped) {
         return;
     }

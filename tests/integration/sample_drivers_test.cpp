@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -559,6 +560,111 @@ TEST_F(SampleDrivers, ASecondGenerationLeavesOutTheBeanRunsWithTheirResults) {
               edited.entries.end());
     WriteFileAtomic(timerDriver, kept);
     project.SetModifiedFlag(false);
+}
+
+// A generation takes a bean's own symbols as the last one defined them only while nothing they
+// are made from changed: a property (through the re-check it calls for), the generation
+// options, or anything that marks one bean's symbols stale makes the beans concerned define
+// theirs again, and the files are those a whole generation of the changed project writes.
+TEST_F(SampleDrivers, AGenerationTakesTheKeptSymbolsOnlyWhileNothingChanged) {
+    const auto beanOf = [](TProjectStd& project, std::string_view name) -> TBean* {
+        for (int i = 0; i < project.GetBeanCount(); ++i) {
+            if (project.GetBean(i)->GetDeviceName() == name) {
+                return dynamic_cast<TBean*>(project.GetBean(i));
+            }
+        }
+        return nullptr;
+    };
+    const auto taken = [](TProjectStd& project) {
+        std::map<std::string, int> counts;
+        for (int i = 0; i < project.GetBeanCount(); ++i) {
+            if (auto* bean = dynamic_cast<TBean*>(project.GetBean(i));
+                bean != nullptr && !bean->IsCpuBean()) {
+                counts[bean->GetDeviceName()] = bean->KeptSymbolsTaken();
+            }
+        }
+        return counts;
+    };
+    const auto generate = [](TProjectStd& project, const std::string& dir) {
+        IGenerationDriver& driver = GenerationDriver();
+        EXPECT_TRUE(driver.prepareGeneration(project));
+        driver.generateCode(project);
+        EXPECT_FALSE(project.LastGenerationFailed());
+        std::map<std::string, std::string> files;
+        for (const auto& [name, file] : GeneratedFiles(dir)) {
+            files[name] = file.bytes;
+        }
+        return files;
+    };
+    struct TCase {
+        const char* name;
+        std::function<void(TProjectStd&)> change;
+        std::vector<std::string> defineAgain; // empty: every bean
+        bool saved;                           // the change is the project file's
+    };
+    const std::vector<TCase> cases = {
+        {"nothing", [](TProjectStd&) {}, {"-"}, true},
+        {"a property",
+         [&](TProjectStd& project) {
+             EXPECT_TRUE(SetItem(beanOf(project, "PTmr1"), "Period", "2 ms"));
+         },
+         {},
+         true},
+        {"the generation options",
+         [](TProjectStd& project) {
+             project.Status().TemplateRun.BeanVersionEnabled =
+                 !project.Status().TemplateRun.BeanVersionEnabled;
+         },
+         {},
+         false},
+        {"one bean's symbols made stale",
+         [&](TProjectStd& project) { beanOf(project, "Ser1")->InvalidateSymbols(); },
+         {"Ser1"},
+         true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = std::string("Kept ") + c.name;
+        const std::string file = SampleCopy(folder);
+        const std::string dir = m_folder.File(folder) + "/";
+        TProjectStd project;
+        const TCurrentProject current(project);
+        TTemplateInfo info;
+        project.Load(file, info, 0);
+        // The second generation keeps the symbols it defines; the third takes them.
+        for (int i = 0; i < 3; ++i) {
+            (void)generate(project, dir);
+        }
+        const auto before = taken(project);
+        ASSERT_GE(before.size(), 2U);
+        for (const auto& [name, count] : before) {
+            EXPECT_GE(count, 1) << name;
+        }
+        c.change(project);
+        const auto files = generate(project, dir);
+        for (const auto& [name, count] : taken(project)) {
+            const bool again =
+                c.defineAgain.empty() ||
+                std::find(c.defineAgain.begin(), c.defineAgain.end(), name) != c.defineAgain.end();
+            EXPECT_EQ(count, before.at(name) + (again ? 0 : 1)) << name;
+        }
+        // The generation after that takes what the changed project defined, not older symbols.
+        EXPECT_EQ(generate(project, dir), files);
+        if (c.saved) {
+            ASSERT_TRUE(project.Save(false, false));
+            const std::string whole = m_folder.File(folder + " whole") + "/";
+            MakeDirectories(whole);
+            WriteFileAtomic(whole + "TimerUart.ks", ReadFileBytes(file));
+            TProjectStd other;
+            const TCurrentProject otherCurrent(other);
+            TTemplateInfo otherInfo;
+            other.Load(whole + "TimerUart.ks", otherInfo, 0);
+            const TRepeatCachesOff off;
+            EXPECT_EQ(generate(other, whole), files);
+            other.SetModifiedFlag(false);
+        }
+        project.SetModifiedFlag(false);
+    }
 }
 
 // Smart generation on the sample project, with a compiler description that offers it: a line

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -105,6 +107,62 @@ TEST(PathResolver, AListedPathIsRuledOutOnlyByAFolderWithEntries) {
     // Made by another program after the miss: the folder's time tells.
     dir.Write("full/gone.TXT", "y");
     EXPECT_EQ(ResolveListedPath(dir.Path() + "\\full\\Gone.txt"), dir.File("full/gone.TXT"));
+}
+
+// A path resolved before is answered again without a walk only while no listing changed: each
+// way a listing learns of a change (the program's own removal and write, a folder or every
+// folder forgotten, a miss that reads the folder again, the uncached run) gives the new name.
+TEST(PathResolver, APathResolvedBeforeFollowsEveryChangeOfTheListings) {
+    struct TCase {
+        const char* name;
+        std::function<void(test::TTestFolder&)> change;
+    };
+    const std::vector<TCase> cases = {
+        {"the program's own removal and write",
+         [](test::TTestFolder& dir) {
+             ASSERT_TRUE(RemoveFile(dir.File("d/Name.txt")));
+             NotePathRemoved(dir.File("d/Name.txt"));
+             WriteFileAtomic(dir.File("d/nAME.txt"), "new");
+             NotePathWritten(dir.File("d/nAME.txt"));
+         }},
+        {"the folder forgotten",
+         [](test::TTestFolder& dir) {
+             ASSERT_TRUE(RemoveFile(dir.File("d/Name.txt")));
+             dir.Write("d/nAME.txt", "new");
+             InvalidatePathCache(dir.File("d"));
+         }},
+        {"every folder forgotten",
+         [](test::TTestFolder& dir) {
+             ASSERT_TRUE(RemoveFile(dir.File("d/Name.txt")));
+             dir.Write("d/nAME.txt", "new");
+             InvalidatePathCache();
+         }},
+        {"a miss that reads the folder again",
+         [](test::TTestFolder& dir) {
+             ASSERT_TRUE(RemoveFile(dir.File("d/Name.txt")));
+             dir.Write("d/nAME.txt", "new");
+             EXPECT_EQ(ResolveUnderRoot(dir.Path(), "d\\Other.txt"), dir.File("d/Other.txt"));
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TTestFolder dir;
+        dir.Write("d/Name.txt", "old");
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(ResolveUnderRoot(dir.Path(), "D\\NAME.TXT"), dir.File("d/Name.txt"));
+        }
+        c.change(dir);
+        EXPECT_EQ(ResolveUnderRoot(dir.Path(), "D\\NAME.TXT"), dir.File("d/nAME.txt"));
+        EXPECT_EQ(ReadFileBytes(ResolveUnderRoot(dir.Path(), "d/name.txt")), "new");
+    }
+    // The uncached run reads the disk, whatever was remembered.
+    test::TTestFolder dir;
+    dir.Write("d/Name.txt", "old");
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "D\\NAME.TXT"), dir.File("d/Name.txt"));
+    ASSERT_TRUE(RemoveFile(dir.File("d/Name.txt")));
+    dir.Write("d/nAME.txt", "new");
+    const TRepeatCachesOff off;
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "D\\NAME.TXT"), dir.File("d/nAME.txt"));
 }
 
 TEST(PathResolver, RefusesNamesThatLeaveTheRoot) {
