@@ -258,15 +258,14 @@ TEST_F(Includes, RepeatedCallsResolveTheirParametersAsARunWithoutCaches) {
         return out;
     };
     const std::pair<const char*, const char*> rows[] = {
-        {"names_counts_and_values_differ",
-         "%define A gA\n%define B gB\n"
-         "%SUBROUTINE One(A,B)\n1:%A/%B\n%SUBROUTINE_END\n"
-         "%SUBROUTINE Two(B,A,C)\n2:%A/%B/%C\n%SUBROUTINE_END\n"
-         "%for I from [1..7]\n%:K=%I\n%:K%=3\n"
-         "%if K = \"0\"\n%inclSUB One(a%I,b%I)\n"
-         "%elif K = \"1\"\n%inclSUB Two(x%I,y%I,z%I)\n"
-         "%else\n%inclSUB One(o%I)\n%endif\n"
-         "out:%A/%B/%I/%K\n%endfor"},
+        {"names_counts_and_values_differ", "%define A gA\n%define B gB\n"
+                                           "%SUBROUTINE One(A,B)\n1:%A/%B\n%SUBROUTINE_END\n"
+                                           "%SUBROUTINE Two(B,A,C)\n2:%A/%B/%C\n%SUBROUTINE_END\n"
+                                           "%for I from [1..7]\n%:K=%I\n%:K%=3\n"
+                                           "%if K = \"0\"\n%inclSUB One(a%I,b%I)\n"
+                                           "%elif K = \"1\"\n%inclSUB Two(x%I,y%I,z%I)\n"
+                                           "%else\n%inclSUB One(o%I)\n%endif\n"
+                                           "out:%A/%B/%I/%K\n%endfor"},
         {"parameters_beside_loop_variables",
          "%define X gX\n"
          "%SUBROUTINE P(I,X)\n%I-%X\n%SUBROUTINE_END\n"
@@ -284,9 +283,8 @@ TEST_F(Includes, RepeatedCallsResolveTheirParametersAsARunWithoutCaches) {
         {"error_inside_a_called_subroutine",
          "%SUBROUTINE E(A)\nok %A\n%undef Nothing%A\n%SUBROUTINE_END\n"
          "%for I from [1..3]\n%inclSUB E(%I)\n%I\n%endfor\n%undef Other"},
-        {"calls_nested_past_the_limit",
-         "%SUBROUTINE R(A)\nr %A\n%inclSUB R(%A)\n%SUBROUTINE_END\n"
-         "%for I from [1..2]\n%inclSUB R(%I)\n%endfor"},
+        {"calls_nested_past_the_limit", "%SUBROUTINE R(A)\nr %A\n%inclSUB R(%A)\n%SUBROUTINE_END\n"
+                                        "%for I from [1..2]\n%inclSUB R(%I)\n%endfor"},
     };
     for (const auto& [name, text] : rows) {
         SCOPED_TRACE(name);
