@@ -6,6 +6,7 @@
 
 #include "foundation/ascii.h"
 
+#include <algorithm>
 #include <cassert>
 #include <stdexcept>
 
@@ -33,7 +34,69 @@ void TMacroProcessor::PushFileInfo(std::unique_ptr<TFileInfo> info) {
     info->depth = m_fileInfo ? m_fileInfo->depth + 1 : 0;
     info->parent = std::move(m_fileInfo);
     m_fileInfo = std::move(info);
-    ScopeChanged();
+    m_scopeEpoch = SettleScopeEpoch(*m_runState, m_scopeEpoch, m_fileInfo.get(), m_forStack.data(),
+                                    m_forDepth, m_plansOn);
+}
+
+namespace {
+
+// Epochs a scope slot gives have their low half zero; ScopeChanged counts on from one in the
+// low half, so no count reaches another slot's epoch.
+constexpr int ScopeSlotShift = 32;
+constexpr std::size_t MaxScopeSlots = 32;
+
+bool SameScope(const TScopeSlot& slot, const TFileInfo* record, const TForEntry* loops,
+               int loopCount) {
+    if (slot.record != record || slot.loops.size() != static_cast<std::size_t>(loopCount) ||
+        slot.paramNames != record->paramNames) {
+        return false;
+    }
+    for (std::size_t d = 0; d < slot.loops.size(); ++d) {
+        if (slot.loops[d].first != loops[d].loopVarName || slot.loops[d].second != loops[d].plain) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::uint64_t SettleScopeEpoch(TTemplateRunState& state, std::uint64_t epoch,
+                               const TFileInfo* record, const TForEntry* loops, int loopCount,
+                               bool reuse) {
+    auto& slots = state.scopeSlots;
+    // The scope changed while the last slot's epoch was in force (a loop opened or closed, a
+    // run began): what was resolved after that is no longer that slot's.
+    if (state.lastScopeEpoch != 0 && epoch != state.lastScopeEpoch) {
+        std::erase_if(slots, [&](const TScopeSlot& s) { return s.epoch == state.lastScopeEpoch; });
+    }
+    if (record == nullptr || !reuse) {
+        slots.clear();
+        state.lastScopeEpoch = 0;
+        return epoch + 1;
+    }
+    for (const TScopeSlot& slot : slots) {
+        if (SameScope(slot, record, loops, loopCount)) {
+            state.lastScopeEpoch = slot.epoch;
+            return slot.epoch;
+        }
+    }
+    // Above every epoch given so far, slots' and counted ones alike: a slot dropped never
+    // comes back.
+    state.scopeSlotTop = std::max(state.scopeSlotTop, epoch >> ScopeSlotShift) + 1;
+    if (slots.size() >= MaxScopeSlots) {
+        slots.erase(slots.begin());
+    }
+    TScopeSlot& slot = slots.emplace_back();
+    slot.record = record;
+    slot.paramNames = record->paramNames;
+    slot.loops.reserve(static_cast<std::size_t>(loopCount));
+    for (int d = 0; d < loopCount; ++d) {
+        slot.loops.emplace_back(loops[d].loopVarName, loops[d].plain);
+    }
+    slot.epoch = state.scopeSlotTop << ScopeSlotShift;
+    state.lastScopeEpoch = slot.epoch;
+    return slot.epoch;
 }
 
 void TMacroProcessor::InsertWorkLines(std::size_t at, std::vector<std::string> lines) {

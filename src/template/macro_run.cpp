@@ -1044,7 +1044,8 @@ void TMacroProcessor::PopIncludedBlocks() {
         }
         std::unique_ptr<TFileInfo> block = std::move(m_fileInfo);
         m_fileInfo = std::move(block->parent);
-        ScopeChanged();
+        m_scopeEpoch = SettleScopeEpoch(*m_runState, m_scopeEpoch, m_fileInfo.get(),
+                                        m_forStack.data(), m_forDepth, m_plansOn);
         const std::int32_t n = block->lastIndex - block->firstIndex + 1;
         const std::int32_t includeLine = block->firstIndex - 1;
         // A loop that comes back to the marker finds it as it was written: it is left as it

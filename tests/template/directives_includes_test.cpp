@@ -2,11 +2,19 @@
 
 #include "platform/repeat_caches.h"
 #include "support/test_folder.h"
+#include "template/macro_processor.h"
 #include "template/template_directives.h"
+#include "template/template_run_state.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
 
 namespace ds {
 namespace {
@@ -232,6 +240,108 @@ TEST_F(Includes, RepeatedCallsReadFromTheirPlanAsWhenReadWhole) {
         EXPECT_EQ(messages[0], messages[1]);
         EXPECT_EQ(out[0].size() % 12, 0u);
     }
+}
+
+// Calls repeated in a loop find the names their lines and the lines around them resolved on an
+// earlier call while the scope is the same: each template writes and reports what a run without
+// the repeat caches does, for subroutines whose parameters differ in count, names and values and
+// shadow symbols or loop variables, nested and recursive calls, a loop inside a called
+// subroutine, an error inside one and calls nested past the limit.
+TEST_F(Includes, RepeatedCallsResolveTheirParametersAsARunWithoutCaches) {
+    const auto lines = [](std::string_view text) {
+        std::vector<std::string> out;
+        for (std::size_t from = 0; from <= text.size();) {
+            const std::size_t end = std::min(text.find('\n', from), text.size());
+            out.emplace_back(text.substr(from, end - from));
+            from = end + 1;
+        }
+        return out;
+    };
+    const std::pair<const char*, const char*> rows[] = {
+        {"names_counts_and_values_differ", "%define A gA\n%define B gB\n"
+                                           "%SUBROUTINE One(A,B)\n1:%A/%B\n%SUBROUTINE_END\n"
+                                           "%SUBROUTINE Two(B,A,C)\n2:%A/%B/%C\n%SUBROUTINE_END\n"
+                                           "%for I from [1..7]\n%:K=%I\n%:K%=3\n"
+                                           "%if K = \"0\"\n%inclSUB One(a%I,b%I)\n"
+                                           "%elif K = \"1\"\n%inclSUB Two(x%I,y%I,z%I)\n"
+                                           "%else\n%inclSUB One(o%I)\n%endif\n"
+                                           "out:%A/%B/%I/%K\n%endfor"},
+        {"parameters_beside_loop_variables",
+         "%define X gX\n"
+         "%SUBROUTINE P(I,X)\n%I-%X\n%SUBROUTINE_END\n"
+         "%SUBROUTINE Q(J)\n%I=%J\n%SUBROUTINE_END\n"
+         "%for I from [1..3]\n%inclSUB P(p%I,q%I)\n%X:%I\n"
+         "%for J from [a..b]\n%inclSUB Q(%J%I)\n%J\n%endfor\n%endfor"},
+        {"nested_and_recursive_calls",
+         "%SUBROUTINE Down(N,T)\n%if N = \"0\"\nend %T\n%else\n%:M=%N\n%:M-=1\n"
+         "in %N %T\n%inclSUB Down(%M,%T)\nout %N %T\n%endif\n%SUBROUTINE_END\n"
+         "%SUBROUTINE Outer(T)\n<%T\n%inclSUB Down(2,%T)\n%T>\n%SUBROUTINE_END\n"
+         "%for I from [1..3]\n%inclSUB Outer(t%I)\n%inclSUB Down(%I,d%I)\n%I\n%endfor"},
+        {"loop_inside_a_called_subroutine",
+         "%SUBROUTINE L(A)\n%for K from [1..2]\n%A.%K\n%endfor\n%SUBROUTINE_END\n"
+         "%for I from [1..3]\n%inclSUB L(a%I)\n%inclSUB L(b%I)\n%I\n%endfor"},
+        {"error_inside_a_called_subroutine",
+         "%SUBROUTINE E(A)\nok %A\n%undef Nothing%A\n%SUBROUTINE_END\n"
+         "%for I from [1..3]\n%inclSUB E(%I)\n%I\n%endfor\n%undef Other"},
+        {"calls_nested_past_the_limit", "%SUBROUTINE R(A)\nr %A\n%inclSUB R(%A)\n%SUBROUTINE_END\n"
+                                        "%for I from [1..2]\n%inclSUB R(%I)\n%endfor"},
+    };
+    for (const auto& [name, text] : rows) {
+        SCOPED_TRACE(name);
+        TTextLines out[2];
+        std::vector<std::string> messages[2];
+        for (const bool caches : {true, false}) {
+            std::optional<TRepeatCachesOff> off;
+            if (!caches) {
+                off.emplace();
+            }
+            test::TTemplateRunner run;
+            out[caches ? 0 : 1] = run.Run(lines(text));
+            messages[caches ? 0 : 1] = run.owner.messages;
+        }
+        EXPECT_FALSE(out[0].empty());
+        EXPECT_EQ(out[0], out[1]);
+        EXPECT_EQ(messages[0], messages[1]);
+    }
+}
+
+// A scope's epoch comes back for the same record, parameter names and loops alone, and only
+// while nothing counted the epoch on in its time; every other epoch is one never given before.
+TEST(ScopeEpochs, ComeBackForTheSameScopeAlone) {
+    TTemplateRunState state;
+    TFileInfo outer;
+    TFileInfo call;
+    call.paramNames[0] = "A";
+    std::array<TForEntry, 2> loops{};
+    loops[0].loopVarName = "I";
+    loops[1].loopVarName = "J";
+    std::set<std::uint64_t> given = {1};
+    const auto settle = [&](std::uint64_t epoch, const TFileInfo& record, int depth) {
+        return SettleScopeEpoch(state, epoch, &record, loops.data(), depth, true);
+    };
+    const auto fresh = [&](std::uint64_t epoch) { return given.insert(epoch).second; };
+    const std::uint64_t inOuter = settle(1, outer, 1);
+    const std::uint64_t inCall = settle(inOuter, call, 1);
+    EXPECT_TRUE(fresh(inOuter) && fresh(inCall));
+    EXPECT_EQ(settle(inCall, outer, 1), inOuter);
+    EXPECT_EQ(settle(inOuter, call, 1), inCall);
+    call.paramNames[0] = "B";
+    const std::uint64_t renamed = settle(inCall, call, 1);
+    EXPECT_TRUE(fresh(renamed));
+    call.paramNames[0] = "A";
+    EXPECT_EQ(settle(renamed, call, 1), inCall);
+    const std::uint64_t deeper = settle(inCall, call, 2);
+    EXPECT_TRUE(fresh(deeper));
+    EXPECT_TRUE(fresh(settle(deeper, outer, 0)));
+    EXPECT_EQ(settle(inOuter, outer, 1), inOuter);
+    // A loop opened inside the call: its epoch was counted on and is not given again.
+    EXPECT_EQ(settle(inOuter, call, 1), inCall);
+    EXPECT_EQ(settle(inCall + 2, outer, 1), inOuter);
+    const std::uint64_t afterLoop = settle(inOuter, call, 1);
+    EXPECT_TRUE(fresh(afterLoop) && afterLoop > inCall + 2);
+    // With the repeat caches off every change counts on.
+    EXPECT_EQ(SettleScopeEpoch(state, afterLoop, &outer, loops.data(), 1, false), afterLoop + 1);
+    EXPECT_TRUE(fresh(settle(afterLoop + 1, outer, 1)));
 }
 
 TEST_F(Includes, FollowTheRunKindAndReportBrokenLines) {
