@@ -120,6 +120,24 @@ protected:
         return dir + "TimerUart.ks";
     }
 
+    // What `generate` gives, without the repeat caches, for a copy of the project file loaded
+    // in a folder of its own: every template run made whole.
+    template <class TGenerate>
+    auto GenerateWholeCopy(const std::string& file, const std::string& folder,
+                           const TGenerate& generate) {
+        const std::string whole = m_folder.File(folder) + "/";
+        MakeDirectories(whole);
+        WriteFileAtomic(whole + "TimerUart.ks", ReadFileBytes(file));
+        TProjectStd other;
+        const TCurrentProject otherCurrent(other);
+        TTemplateInfo otherInfo;
+        other.Load(whole + "TimerUart.ks", otherInfo, 0);
+        const TRepeatCachesOff off;
+        auto result = generate(other, whole);
+        other.SetModifiedFlag(false);
+        return result;
+    }
+
     // Sets an item of a bean's list by its text; false when the bean has no such item.
     static bool SetItem(TComp* comp, std::string_view symbol, std::string_view text,
                         bool event = false) {
@@ -531,19 +549,10 @@ TEST_F(SampleDrivers, ASecondGenerationLeavesOutTheBeanRunsWithTheirResults) {
     // Every template run, without the repeat caches, for a project in a folder of its own:
     // the same results.
     {
-        const std::string whole = m_folder.File("RunWhole") + "/";
-        MakeDirectories(whole);
-        WriteFileAtomic(whole + "TimerUart.ks", ReadFileBytes(file));
-        TProjectStd other;
-        const TCurrentProject otherCurrent(other);
-        TTemplateInfo otherInfo;
-        other.Load(whole + "TimerUart.ks", otherInfo, 0);
-        const TRepeatCachesOff off;
-        const TResult uncached = generate(other, whole);
+        const TResult uncached = GenerateWholeCopy(file, "RunWhole", generate);
         EXPECT_EQ(uncached.entries, first.entries);
         EXPECT_EQ(uncached.lines, first.lines);
         EXPECT_EQ(uncached.files, first.files);
-        other.SetModifiedFlag(false);
     }
 
     // The timer's driver edited on disk: its bean runs again, the others do not.
@@ -652,16 +661,7 @@ TEST_F(SampleDrivers, AGenerationTakesTheKeptSymbolsOnlyWhileNothingChanged) {
         EXPECT_EQ(generate(project, dir), files);
         if (c.saved) {
             ASSERT_TRUE(project.Save(false, false));
-            const std::string whole = m_folder.File(folder + " whole") + "/";
-            MakeDirectories(whole);
-            WriteFileAtomic(whole + "TimerUart.ks", ReadFileBytes(file));
-            TProjectStd other;
-            const TCurrentProject otherCurrent(other);
-            TTemplateInfo otherInfo;
-            other.Load(whole + "TimerUart.ks", otherInfo, 0);
-            const TRepeatCachesOff off;
-            EXPECT_EQ(generate(other, whole), files);
-            other.SetModifiedFlag(false);
+            EXPECT_EQ(GenerateWholeCopy(file, folder + " whole", generate), files);
         }
         project.SetModifiedFlag(false);
     }

@@ -37,6 +37,7 @@
 #include "shell/window_list.h"
 
 #include "support/recording_shell.h"
+#include "support/section_of.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -119,34 +120,19 @@ TEST_F(PrphInspProgram, RegisteredAtStartAndMadeByTheMenu) {
     CpuViews().LockPrphInspectorUpdate(false);
 }
 
-// The lines of the desktop's section name, up to the next section.
-TLines SectionOf(const TLines& lines, std::string_view name) {
-    const auto begin = std::find(lines.begin(), lines.end(), "[" + std::string(name) + "]");
-    if (begin == lines.end()) {
-        return {};
-    }
-    const auto end = std::find_if(begin + 1, lines.end(),
-                                  [](const std::string& line) { return line.starts_with("["); });
-    TLines section(begin + 1, end);
-    while (!section.empty() && section.back().empty()) {
-        section.pop_back();
-    }
-    return section;
-}
-
 // Before the window is made its section is written as the window just made writes it.
 TEST_F(PrphInspProgram, TheSectionOfAWindowNotMadeIsTheNewWindows) {
     ASSERT_NE(OpenSample(), nullptr);
     TDesktopFile& desktop = host.Services().Desktop();
     const TDesktopContext context;
-    const TLines fresh = SectionOf(desktop.Build(context, false), PrphInspectorSection);
-    const TLines freshLayout = SectionOf(desktop.Build(context, true), PrphInspectorSection);
+    const TLines fresh = test::SectionOf(desktop.Build(context, false), PrphInspectorSection);
+    const TLines freshLayout = test::SectionOf(desktop.Build(context, true), PrphInspectorSection);
     EXPECT_EQ(PrphInspectorWindowIfMade(host.CpuViews()), nullptr);
     ASSERT_FALSE(fresh.empty());
     EXPECT_EQ(fresh.front(), "Status=hiden");
     ASSERT_NE(PrphInspectorWindow(host.CpuViews()), nullptr);
-    EXPECT_EQ(SectionOf(desktop.Build(context, false), PrphInspectorSection), fresh);
-    EXPECT_EQ(SectionOf(desktop.Build(context, true), PrphInspectorSection), freshLayout);
+    EXPECT_EQ(test::SectionOf(desktop.Build(context, false), PrphInspectorSection), fresh);
+    EXPECT_EQ(test::SectionOf(desktop.Build(context, true), PrphInspectorSection), freshLayout);
 }
 
 // A section read before the window is made is written back as read (the place alone in a user
@@ -163,8 +149,8 @@ TEST_F(PrphInspProgram, TheSectionOfAWindowNotMadeYetRoundTrips) {
     const TDesktopContext context;
     (void)desktop.Apply(file, context);
     EXPECT_EQ(PrphInspectorWindowIfMade(host.CpuViews()), nullptr);
-    EXPECT_EQ(SectionOf(desktop.Build(context, false), PrphInspectorSection), section);
-    EXPECT_EQ(SectionOf(desktop.Build(context, true), PrphInspectorSection),
+    EXPECT_EQ(test::SectionOf(desktop.Build(context, false), PrphInspectorSection), section);
+    EXPECT_EQ(test::SectionOf(desktop.Build(context, true), PrphInspectorSection),
               TLines(section.begin(), section.begin() + 3));
 
     TPrphInspWin* window = PrphInspectorWindow(host.CpuViews());

@@ -39,6 +39,7 @@
 #include "template/compiler_desc.h"
 #include "template/compiler_notation.h"
 
+#include "support/section_of.h"
 #include "support/ui/program_test_setup.h"
 
 #include <Qsci/qscilexer.h>
@@ -208,21 +209,6 @@ TEST_F(EditorProgram, ADamagedDesktopSectionIsNamedInTheErrorsWindow) {
                                               "1000000000, but only 1 entries follow"});
 }
 
-// The lines of the desktop's section name, up to the next section.
-TLines SectionOf(const TLines& lines, const std::string& name) {
-    const auto begin = std::find(lines.begin(), lines.end(), "[" + name + "]");
-    if (begin == lines.end()) {
-        return {};
-    }
-    const auto end = std::find_if(begin + 1, lines.end(),
-                                  [](const std::string& line) { return line.starts_with("["); });
-    TLines section(begin + 1, end);
-    while (!section.empty() && section.back().empty()) {
-        section.pop_back();
-    }
-    return section;
-}
-
 // A desktop that opens no file leaves the window unmade; the desktop written then keeps the
 // section as read, and the window made later takes its place and settings.
 TEST_F(EditorProgram, TheSectionOfAWindowNotMadeYetRoundTrips) {
@@ -256,8 +242,8 @@ TEST_F(EditorProgram, TheSectionOfAWindowNotMadeYetRoundTrips) {
     const TDesktopContext context;
     (void)file.Apply(desktop, context);
     EXPECT_EQ(SourceEditorWindowIfMade(host.SourceEditor()), nullptr);
-    EXPECT_EQ(SectionOf(file.Build(context, false), "Editor"), editor);
-    EXPECT_EQ(SectionOf(file.Build(context, true), "Editor"), TLines{"Rect=[40|30|500|400]"});
+    EXPECT_EQ(test::SectionOf(file.Build(context, false), "Editor"), editor);
+    EXPECT_EQ(test::SectionOf(file.Build(context, true), "Editor"), TLines{"Rect=[40|30|500|400]"});
 
     TEditorWin* window = SourceEditorWindow(host.SourceEditor());
     ASSERT_NE(window, nullptr);
@@ -266,7 +252,7 @@ TEST_F(EditorProgram, TheSectionOfAWindowNotMadeYetRoundTrips) {
     ASSERT_NE(window->Control()->lexer(), nullptr);
     EXPECT_EQ(window->Control()->lexer()->defaultFont().pointSize(), 14);
     EXPECT_EQ(window->Presenter().Settings().FileHistory, std::vector<std::string>{history});
-    EXPECT_EQ(SectionOf(file.Build(context, false), "Editor"), editor);
+    EXPECT_EQ(test::SectionOf(file.Build(context, false), "Editor"), editor);
 }
 
 TEST_F(EditorProgram, PanelViewsTheMakefile) {
