@@ -10,7 +10,9 @@ void TTestFolder::Write(std::string_view rel, std::string_view bytes) const {
     const std::string path = File(rel);
     const auto slash = path.rfind('/');
     MakeDirectories(path.substr(0, slash));
-    WriteFileAtomic(path, bytes);
+    // A test's files need not outlive a crash of the machine: a flush of each would cost the
+    // tests that copy whole data trees most of their time.
+    WriteFileAtomic(path, bytes, TDurability::Unflushed);
 }
 
 std::string TTestFolder::Read(std::string_view rel) const {
@@ -25,7 +27,7 @@ void CopyTree(const std::string& from, const std::string& to) {
         if (entry.isDirectory) {
             CopyTree(source, target);
         } else {
-            WriteFileAtomic(target, ReadFileBytes(source));
+            WriteFileAtomic(target, ReadFileBytes(source), TDurability::Unflushed);
         }
     }
 }
