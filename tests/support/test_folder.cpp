@@ -10,8 +10,7 @@ void TTestFolder::Write(std::string_view rel, std::string_view bytes) const {
     const std::string path = File(rel);
     const auto slash = path.rfind('/');
     MakeDirectories(path.substr(0, slash));
-    // A test's files need not outlive a crash of the machine: a flush of each would cost the
-    // tests that copy whole data trees most of their time.
+    // A test's files need not outlive a crash of the machine.
     WriteFileAtomic(path, bytes, TDurability::Unflushed);
 }
 
@@ -27,6 +26,8 @@ void CopyTree(const std::string& from, const std::string& to) {
         if (entry.isDirectory) {
             CopyTree(source, target);
         } else {
+            // Unflushed: a flush of each of the data tree's 400 files was most of the time of
+            // the tests that start the model on a copy of it.
             WriteFileAtomic(target, ReadFileBytes(source), TDurability::Unflushed);
         }
     }
