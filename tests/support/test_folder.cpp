@@ -10,7 +10,8 @@ void TTestFolder::Write(std::string_view rel, std::string_view bytes) const {
     const std::string path = File(rel);
     const auto slash = path.rfind('/');
     MakeDirectories(path.substr(0, slash));
-    WriteFileAtomic(path, bytes);
+    // A test's files need not outlive a crash of the machine.
+    WriteFileAtomic(path, bytes, TDurability::Unflushed);
 }
 
 std::string TTestFolder::Read(std::string_view rel) const {
@@ -25,7 +26,9 @@ void CopyTree(const std::string& from, const std::string& to) {
         if (entry.isDirectory) {
             CopyTree(source, target);
         } else {
-            WriteFileAtomic(target, ReadFileBytes(source));
+            // Unflushed: a flush of each of the data tree's 400 files was most of the time of
+            // the tests that start the model on a copy of it.
+            WriteFileAtomic(target, ReadFileBytes(source), TDurability::Unflushed);
         }
     }
 }

@@ -7,7 +7,7 @@ subproject's build folder), and no generated file points into the outer project'
 
 Usage: check_subproject.py --source REPOSITORY --work DIR --cmake CMAKE --generator NAME
                            --cxx COMPILER --cc COMPILER [--launcher PROGRAM]
-                           [--gui ON|OFF] [--bench ON|OFF] [--jobs N]
+                           [--gui ON|OFF] [--bench ON|OFF] [--unity ON|OFF] [--jobs N]
 """
 import argparse
 import json
@@ -50,6 +50,7 @@ def main():
     parser.add_argument("--launcher", default="")
     parser.add_argument("--gui", default="ON")
     parser.add_argument("--bench", default="OFF")
+    parser.add_argument("--unity", default="OFF")
     parser.add_argument("--jobs", default="2")
     options = parser.parse_args()
     source = os.path.realpath(options.source)
@@ -71,7 +72,7 @@ def main():
     configure = [options.cmake, "-S", outer, "-B", build, "-G", options.generator,
                  "-DCMAKE_CXX_COMPILER=" + options.cxx, "-DCMAKE_C_COMPILER=" + options.cc,
                  "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", "-DDS_TESTS=ON", "-DDS_GUI=" + options.gui,
-                 "-DDS_BENCH=" + options.bench, "-DDS_FUZZ=OFF"]
+                 "-DDS_BENCH=" + options.bench, "-DDS_FUZZ=OFF", "-DDS_UNITY=" + options.unity]
     # The interpreter running this check: a search of the path costs more than the rest of the
     # configuration where the interpreters on it are wrapper scripts.
     configure.append("-DPython3_EXECUTABLE=" + sys.executable)
