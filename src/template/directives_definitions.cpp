@@ -515,6 +515,11 @@ bool TMacroProcessor::AssignInPlace(const TLineFacts& facts, const std::string& 
         value.remove_suffix(1);
     }
     if (plan.op == '=') {
+        // A loop's value or a symbol's that is a whole number goes with that number, which the
+        // statements that compute on the symbol then read without reading its text.
+        if (const auto whole = plan.literal ? std::nullopt : HeldWhole(plan, value)) {
+            return temp.WriteWholeText(put.index, plan.name.size(), value, *whole, put.stamp);
+        }
         return temp.WriteValue(put.index, plan.name.size(), value, put.stamp);
     }
     const auto right = plan.literal ? plan.literalReal

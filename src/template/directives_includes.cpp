@@ -29,7 +29,16 @@ void ReadIncludeParams(TMacroProcessor& mp, std::string_view args,
             mp.MacroError("\")\" expected after parameters");
             return;
         }
-        values[i] = TMacroProcessor::ScanToken(args, pos, smArgument);
+        // As ScanToken reads an argument, written over the value kept from the last call.
+        const std::size_t start = pos;
+        for (int depth = 0; pos < args.size(); ++pos) {
+            const char c = args[pos];
+            if (c == ',' || (c == ')' && depth-- == 0)) {
+                break;
+            }
+            depth += c == '(' ? 1 : 0;
+        }
+        values[i].assign(args.substr(start, pos - start));
         if (pos >= args.size() || args[pos] == ')') {
             break;
         }

@@ -439,6 +439,17 @@ std::optional<std::uint64_t> ShortDecimal(std::string_view text) noexcept {
     return ShortDecimal(value);
 }
 
+// DecimalNumber of a loop's value, value a view of it: the number the loop remembers for it.
+[[gnu::noinline]] std::optional<std::uint64_t> LoopDecimalNumber(const TForEntry& loop,
+                                                                 std::string_view value) {
+    if (value.data() == loop.loopValue.data() && value.size() == loop.loopValue.size()) {
+        if (const auto whole = loop.Whole(); whole && *whole >= 0) {
+            return static_cast<std::uint64_t>(*whole);
+        }
+    }
+    return ShortDecimal(value);
+}
+
 // Whether the number token of a base is made of exactly these characters, all of which it
 // takes (a binary number's closing "b" is left out).
 bool IsNumberText(std::uint8_t base, std::string_view text) noexcept {
@@ -655,11 +666,14 @@ TMacroProcessor::ResolvePlannedRefs(std::string_view line, std::int32_t first,
             // that number, digits alone: its table remembers the number, which the form then
             // formats without reading the text. Other short decimal values (a loop's, digits of
             // the line) are read in one pass; any other value as the form reads it.
+            const bool loopValue = !held && ref.seen.scopedLoop != nullptr &&
+                                   ref.seen.scopeEpoch == m_scopeEpoch &&
+                                   ref.seen.scopedValue == &ref.seen.scopedLoop->loopValue;
             const std::optional<std::uint64_t> number =
-                ref.numberBase == NumberDecimal && format != "R"
-                    ? DecimalNumber(held ? ref.seen.symbol.list : nullptr, ref.seen.symbol.index,
-                                    value)
-                    : std::nullopt;
+                ref.numberBase != NumberDecimal || format == "R" ? std::nullopt
+                : loopValue ? LoopDecimalNumber(*ref.seen.scopedLoop, value)
+                            : DecimalNumber(held ? ref.seen.symbol.list : nullptr,
+                                            ref.seen.symbol.index, value);
             if (number) {
                 if (!FormatWhole(format, ref.numberNegative, *number, m_refScratch[k], error)) {
                     return false;
@@ -1039,6 +1053,28 @@ bool TMacroProcessor::HeldWholeValue(const TDefinePlan& plan, std::string_view& 
         return true;
     }
     return PercentOrTab(value) == 0;
+}
+
+std::optional<std::int64_t> TMacroProcessor::HeldWhole(const TDefinePlan& plan,
+                                                       std::string_view value) const {
+    if (!plan.wholeRef) {
+        return std::nullopt;
+    }
+    const TNameSeen& seen = m_macroRefs[std::size_t(plan.refFirst)].seen;
+    if (const TForEntry* loop = seen.scopedLoop) {
+        const std::string& text = loop->loopValue;
+        return seen.scopedValue == &text && value.data() == text.data() &&
+                       value.size() == text.size()
+                   ? loop->Whole()
+                   : std::nullopt;
+    }
+    const TSymbolFound& found = seen.symbol;
+    if (seen.scopedValue != nullptr || found.list == nullptr || found.index < 0 ||
+        found.entry == nullptr || value.data() != found.entry->data() + found.valueAt ||
+        value.size() != found.entry->size() - found.valueAt) {
+        return std::nullopt;
+    }
+    return found.list->WholeValue(found.index);
 }
 
 bool TMacroProcessor::RedefineInPlace(std::string_view line, std::size_t pos, TSymbolList& list) {
@@ -1554,6 +1590,7 @@ bool TMacroProcessor::ResolveSeen(std::string_view name, TNameSeen& seen, bool l
         seen.scopeEpoch = m_scopeEpoch;
         const TForEntry* loop = m_forDepth > 0 ? LoopEntry(name) : nullptr;
         seen.scopedValue = loop != nullptr ? &loop->loopValue : nullptr;
+        seen.scopedLoop = loop;
         seen.scopedPlain = loop != nullptr && loop->plain;
         if (seen.scopedValue == nullptr) {
             seen.scopedValue = FileParameter(name);

@@ -53,6 +53,18 @@ struct TForEntry {
     // The output and its line count when the first pass started.
     const std::vector<std::string>* output = nullptr;
     std::int64_t linesAtStart = 0;
+    // loopValue as WholeNumberText reads it, read once for each value the loop takes: arithmetic,
+    // comparisons and number formats on a loop variable then read no text. Every write of
+    // loopValue sets wholeRead back to false.
+    mutable bool wholeRead = false;
+    mutable std::optional<std::int64_t> whole;
+    [[nodiscard]] std::optional<std::int64_t> Whole() const noexcept {
+        if (!wholeRead) {
+            whole = WholeNumberText(loopValue);
+            wholeRead = true;
+        }
+        return whole;
+    }
 };
 
 // One operand of a condition.
@@ -500,6 +512,7 @@ private:
     struct TNameSeen {
         std::uint64_t scopeEpoch = 0; // m_scopeEpoch is never 0: a fresh record holds nothing
         const std::string* scopedValue = nullptr;
+        const TForEntry* scopedLoop = nullptr; // the loop whose value scopedValue is
         // The value is a loop's whose items hold neither "%" nor tab (TForEntry::plain).
         bool scopedPlain = false;
         TSymbolFound symbol;
@@ -549,6 +562,10 @@ private:
     bool PlanClause(std::string_view line, std::size_t pos, TCondPlan& plan, std::size_t& end);
     bool ClauseValue(TCondPlan& plan, std::string_view line);
     bool HeldWholeValue(const TDefinePlan& plan, std::string_view& value) const;
+    // The whole number that the value HeldWholeValue just gave for plan stands for, when its
+    // loop or table remembers one (the value as it stands, no blank cut); nullopt otherwise.
+    [[nodiscard]] std::optional<std::int64_t> HeldWhole(const TDefinePlan& plan,
+                                                        std::string_view value) const;
     // The number MpParseReal reads in value, which HeldValue gave for seen (trimmed or not): a
     // symbol's from the number its table remembers with it.
     [[nodiscard]] std::optional<double> HeldReal(const TNameSeen& seen,
@@ -556,6 +573,12 @@ private:
         const TSymbolFound& found = seen.symbol;
         if (seen.scopedValue == nullptr && found.list != nullptr && found.index >= 0) {
             if (const auto whole = found.list->WholeValue(found.index)) {
+                return static_cast<double>(*whole);
+            }
+        } else if (const TForEntry* loop = seen.scopedLoop;
+                   loop != nullptr && value.data() == loop->loopValue.data() &&
+                   value.size() == loop->loopValue.size()) {
+            if (const auto whole = loop->Whole()) {
                 return static_cast<double>(*whole);
             }
         }
@@ -761,6 +784,13 @@ private:
     bool InterpretDirective(std::string& line, std::size_t pos);
     bool RunLines();
     bool RunLoopBody(std::int32_t last, std::string& line);
+    // The directive of a body line that RunBodyDirective leaves to its handler, run as RunLines
+    // runs it, out of the line loop of RunLoopBody; true when it changed what that loop relies
+    // on: the lines or their facts (by their versions), the included block, a subroutine being
+    // recorded or the manifest step.
+    bool RunBodyLineHandler(TLineFacts& facts, std::string& source, std::string& line, bool live,
+                            std::uint64_t linesVersion, std::uint64_t factsVersion,
+                            const TFileInfo* block);
     // The line to go on at after the "%if", "%elif" or "%else" with these facts (the current
     // line) left the run skipping: the next line of its chain when every line up to it would do
     // nothing while skipped, else the next line.

@@ -594,6 +594,7 @@ bool TMacroProcessor::RunLines() {
     ++e.loopCounter;
     AssignPart(e.loopValue, e.loopItems, std::size_t(at - 1),
                std::size_t(end - items) + 1 - std::size_t(at));
+    e.wholeRead = false;
     e.loopPosition = (end - items) + 2;
     m_lineIndex = static_cast<std::int32_t>(e.loopStartLine);
     return true;
@@ -807,13 +808,8 @@ bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
             bool changed = false;
             const std::uint64_t edits = m_lineEdits;
             if (!RunBodyDirective(body.op, facts, *body.source, live)) {
-                RunTemplateDirective(facts, *body.source, line, live);
-                changed = m_workLines.Version() != linesVersion ||
-                          m_lineFacts.Version() != factsVersion || m_fileInfo.get() != block ||
-                          m_recording != nullptr || m_runState->manifestConsts;
-                if (m_forDepth != 0 && m_forStack[std::size_t(m_forDepth - 1)].iterateNow) {
-                    LoopStep();
-                }
+                changed = RunBodyLineHandler(facts, *body.source, line, live, linesVersion,
+                                             factsVersion, block);
             }
             // A branch left skipping goes on at the next line of its chain.
             if (!changed && m_lineEdits == edits && !IsLive() && m_lineIndex == index &&
@@ -847,6 +843,22 @@ bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
         }
     }
     return false;
+}
+
+// Kept out of RunLoopBody, whose line loop runs without it on most lines.
+[[gnu::noinline]] bool TMacroProcessor::RunBodyLineHandler(TLineFacts& facts, std::string& source,
+                                                           std::string& line, bool live,
+                                                           std::uint64_t linesVersion,
+                                                           std::uint64_t factsVersion,
+                                                           const TFileInfo* block) {
+    RunTemplateDirective(facts, source, line, live);
+    const bool changed = m_workLines.Version() != linesVersion ||
+                         m_lineFacts.Version() != factsVersion || m_fileInfo.get() != block ||
+                         m_recording != nullptr || m_runState->manifestConsts;
+    if (m_forDepth != 0 && m_forStack[std::size_t(m_forDepth - 1)].iterateNow) {
+        LoopStep();
+    }
+    return changed;
 }
 
 // CurrentLineFacts answers for the line itself while its directive runs; anything that changes
@@ -970,6 +982,7 @@ void TMacroProcessor::LoopStep() {
         }
     }
     e.loopCounter += e.descending ? -1 : 1;
+    e.wholeRead = false; // the value is written below
     bool done = false;
     if (m_skipMask != 0 && !firstStep) {
         done = true;

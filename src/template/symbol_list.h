@@ -90,6 +90,16 @@ public:
         m_wholes[std::size_t(index)] = {value, TWhole::Yes};
         return true;
     }
+    // WriteValue of a text that WholeNumberText reads as whole, remembered as WriteWhole
+    // remembers it.
+    bool WriteWholeText(int index, std::size_t nameSize, std::string_view text, std::int64_t whole,
+                        std::uint64_t stamp) {
+        if (!WriteValue(index, nameSize, text, stamp)) {
+            return false;
+        }
+        m_wholes[std::size_t(index)] = {whole, TWhole::Yes};
+        return true;
+    }
     // The value as WholeNumberText reads it, remembered with the entry until its value changes:
     // arithmetic on a symbol reads its text once, not at every step.
     [[nodiscard]] std::optional<std::int64_t> WholeValue(int index) const {

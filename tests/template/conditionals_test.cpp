@@ -154,6 +154,48 @@ TEST(Conditionals, ChainsJumpedOverRunAsWhenWalked) {
     }
 }
 
+// A loop's value is read as a number once for each value it takes, for the statements,
+// "." comparisons, number formats and %EXPR that compute on it: each gives what reading the
+// text gives, with the repeat caches on and off (every line then takes the full reading).
+TEST(Conditionals, LoopValuesAsNumbers) {
+    const std::vector<Row> rows = {
+        {"range_arithmetic",
+         "%for j from [1..2]\n%for i from [9..11]\n%:X=%i\n%:X*=%j\n%:Y=%X\n%:Y+=1\n"
+         "%if i <. \"10\" | X >. \"20\"\n%i %j %X %Y %EXPR(%i+%j)\n%endif\n%endfor\n%endfor",
+         "9 1 9 10 10\n9 2 18 19 11\n11 2 22 23 13\n"},
+        {"formats", "%for i from [254..257]\n0x%#w%i %#d%i\n%endfor",
+         "0x00FE 254\n0x00FF 255\n0x0100 256\n0x0101 257\n"},
+        {"items_not_in_their_one_text",
+         "%for v from Nums\n%:X=%v\n%:X+=1\n%X\n%if v <. \"0\"\nbelow %v\n%endif\n%endfor",
+         "8\n8\n-3\nbelow -4\n"},
+        {"digits_with_leading_zero", "%for v from Digits\n%#d%v %#w%v\n%endfor",
+         "7 0007\n12 000C\n"},
+        {"shadowed_and_outer",
+         "%for v from [1..2]\n%for v from [7..8]\n%:X=%v\n%:X+=%v\n%X\n%endfor\n%:X=%v\n"
+         "%:X*=3\n%X\n%endfor",
+         "14\n16\n3\n14\n16\n6\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool cachesOn : {true, false}) {
+            std::optional<TRepeatCachesOff> off;
+            if (!cachesOn) {
+                off.emplace();
+            }
+            TTemplateBench b;
+            b.mp.DefineGlobal("Nums", "\x01"
+                                      "7\x03"
+                                      "007\x03"
+                                      "-4\x02");
+            b.mp.DefineGlobal("Digits", "\x01"
+                                        "007\x03"
+                                        "12\x02");
+            EXPECT_EQ(b.Run(row.text), row.output);
+            EXPECT_EQ(b.owner.BareTexts(), row.messages);
+        }
+    }
+}
+
 TEST(Conditionals, ForLoops) {
     RunRows({
         {"range", "%for i from [1..3]\n%i\n%endfor", "1\n2\n3\n"},
