@@ -98,7 +98,7 @@ std::string ZlibUnpack(std::string_view packed, std::size_t plainSize) {
     return out;
 }
 
-void Register() {
+void RegisterCompress() {
     for (const std::size_t mb : {std::size_t(1), std::size_t(10)}) {
         const std::string size = std::to_string(mb) + "MB/";
         const auto bytes = [mb](benchmark::State& state) {
@@ -179,7 +179,7 @@ void Register() {
     }
 }
 
-const bool Registered = (Register(), true);
+const bool CompressRegistered = (RegisterCompress(), true);
 
 } // namespace
 } // namespace ds::bench

@@ -55,7 +55,7 @@ void Check(const std::vector<test::TTableRequest>& table) {
     checked = true;
 }
 
-void Register() {
+void RegisterCounterSolver() {
     benchmark::RegisterBenchmark("CounterSolver/Table/Project", [](benchmark::State& state) {
         const auto table = Table();
         Check(table);
@@ -84,7 +84,7 @@ void Register() {
     })->Unit(benchmark::kMicrosecond);
 }
 
-const bool Registered = (Register(), true);
+const bool CounterSolverRegistered = (RegisterCounterSolver(), true);
 
 } // namespace
 } // namespace ds::bench

@@ -585,7 +585,7 @@ void Check(const TShape& shape, int iterations, int scale) {
     WriteReference(shape, scale, plain);
 }
 
-void Register() {
+void RegisterMacro() {
     for (const TShape& shape : Shapes()) {
         for (const int scale : {1, 10}) {
             const int iterations = int(Scaled(std::size_t(shape.iterations)));
@@ -634,7 +634,7 @@ void Register() {
     }
 }
 
-const bool Registered = (Register(), true);
+const bool MacroRegistered = (RegisterMacro(), true);
 
 } // namespace
 } // namespace ds::bench

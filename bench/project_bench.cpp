@@ -367,7 +367,7 @@ void SampleFirstGeneration(benchmark::State& state) {
     }
 }
 
-void Register() {
+void RegisterProject() {
     // Under CTest only the small projects run, once: their outputs are what is checked.
     const bool quick = std::getenv("DS_BENCH_QUICK") != nullptr;
     benchmark::RegisterBenchmark("Project/TimerUart/FirstGeneration", SampleFirstGeneration)
@@ -460,7 +460,7 @@ void Register() {
     }
 }
 
-const bool Registered = (Register(), true);
+const bool ProjectRegistered = (RegisterProject(), true);
 
 } // namespace
 } // namespace ds::bench

@@ -148,7 +148,7 @@ void ReportPeak(benchmark::State& state, const THeapCount& heap, std::int64_t be
     state.counters["MB"] = double(textSize) / 1e6;
 }
 
-void Register() {
+void RegisterSectionedText() {
     for (const int scale : {1, 10}) {
         const std::string prefix = "SectionedText/Read/" + std::to_string(scale) + "x/";
         benchmark::RegisterBenchmark((prefix + "Project").c_str(), [=](benchmark::State& state) {
@@ -173,7 +173,7 @@ void Register() {
     }
 }
 
-const bool Registered = (Register(), true);
+const bool SectionedTextRegistered = (RegisterSectionedText(), true);
 
 } // namespace
 } // namespace ds::bench

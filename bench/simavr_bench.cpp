@@ -149,7 +149,7 @@ template <typename TChip> void RunSeconds(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(cycles) / 1e6, benchmark::Counter::kIsRate);
 }
 
-void Register() {
+void RegisterSimavr() {
     benchmark::RegisterBenchmark("Simavr/RunLoop/Project", RunSeconds<TLibraryChip>)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -158,7 +158,7 @@ void Register() {
         ->UseRealTime();
 }
 
-const bool Registered = (Register(), true);
+const bool SimavrRegistered = (RegisterSimavr(), true);
 
 } // namespace
 } // namespace ds::bench

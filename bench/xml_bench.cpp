@@ -516,7 +516,7 @@ void RegisterXml() {
     }
 }
 
-const bool Registered = (RegisterXml(), true);
+const bool XmlRegistered = (RegisterXml(), true);
 
 } // namespace
 } // namespace ds::bench

@@ -39,11 +39,13 @@ phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
 # the machine is (3 s each), guided by its own coverage, not the library's; sanitizer reports
 # name functions, not lines (debug information would cost a sixth of the build, line tables
 # included), and the dynamic-type check is off (a third of a test file's compile time); lld
-# links the many test programs; GoogleTest's header is compiled once for all model test
-# programs and the standard headers once per library; test programs run in shards, not one
-# process per test case. The libraries and test programs compile in unity groups (DS_UNITY; the
-# plain build is scripts/check_gcc.sh's). The benchmarks run once each on a small input
-# (their timings mean nothing here: scripts/bench.sh makes the optimised build for that).
+# links the many test programs; GoogleTest's header, the standard headers and the common
+# headers of ours (pch/) are compiled once per library and once for all model test programs (a
+# precompiled header of the project's own, whose headers still show their warnings); test
+# programs run in shards, not one process per test case. The libraries, test programs and
+# benchmarks compile in unity groups (DS_UNITY; the plain build is scripts/check_gcc.sh's). The
+# benchmarks run once each on a small input (their timings mean nothing here: scripts/bench.sh
+# makes the optimised build for that).
 lld_flags=-fuse-ld=lld
 phase "clang Debug + sanitizers" build_and_test "$build" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
