@@ -17,6 +17,9 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include <algorithm>
+#include <utility>
+
 namespace ds {
 
 namespace {
@@ -131,11 +134,28 @@ int TQtTextMetrics::TextWidth(const THintFont& font, std::string_view text) {
 }
 
 int TQtTextMetrics::TextHeight(const THintFont& font, std::string_view text) {
-    return QFontMetrics(ToQFont(font)).boundingRect(ToQString(text)).height();
+    QFont qfont = ToQFont(font);
+    const auto measured =
+        std::find_if(m_heights.begin(), m_heights.end(), [&](const TMeasuredHeight& known) {
+            return known.text == text && known.font == qfont;
+        });
+    if (measured != m_heights.end()) {
+        return measured->height;
+    }
+    const int height = QFontMetrics(qfont).boundingRect(ToQString(text)).height();
+    m_heights.push_back({std::move(qfont), std::string(text), height});
+    return height;
 }
 
 bool TQtTextMetrics::HasFont(std::string_view name) {
-    return QFontDatabase::hasFamily(ToQString(name));
+    const auto known = std::find_if(m_fonts.begin(), m_fonts.end(),
+                                    [name](const auto& font) { return font.first == name; });
+    if (known != m_fonts.end()) {
+        return known->second;
+    }
+    const bool has = QFontDatabase::hasFamily(ToQString(name));
+    m_fonts.emplace_back(std::string(name), has);
+    return has;
 }
 
 THTMLHintWindow::THTMLHintWindow(QWidget* parent, bool topmost)

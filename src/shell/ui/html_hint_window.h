@@ -6,6 +6,7 @@
 #include "shell/html_hint.h"
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPoint>
 #include <QWidget>
@@ -13,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ds {
 
@@ -22,6 +25,18 @@ public:
     int TextWidth(const THintFont& font, std::string_view text) override;
     int TextHeight(const THintFont& font, std::string_view text) override;
     bool HasFont(std::string_view name) override;
+
+private:
+    // A hint asks the height of the same sample text in each run's font, and laying text out
+    // costs: each font's height is measured once.
+    struct TMeasuredHeight {
+        QFont font;
+        std::string text;
+        int height = 0;
+    };
+    std::vector<TMeasuredHeight> m_heights;
+    // Each font name a hint's tags ask for, with whether the system has it.
+    std::vector<std::pair<std::string, bool>> m_fonts;
 };
 
 // The optional component that sets the colours of every hint: Color is the application's hint

@@ -6,6 +6,7 @@
 #include "shell/shell_services.h"
 #include "shell/ui/help_commands.h"
 #include "shell/ui/palette_toolbar.h"
+#include "shell/ui/tool_button_icon.h"
 
 #include "environment/palette_pages.h"
 #include "environment/ui/new_project_dlg.h"
@@ -20,8 +21,10 @@
 #include "platform/main_thread_calls.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -30,6 +33,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 #include <QString>
@@ -44,6 +48,8 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace ds {
 
@@ -553,7 +559,7 @@ void TKS_MainPanel::BuildToolBar() {
     bar->setMovable(false);
     const auto button = [&](TMenuItem item, const char* text, const char* hint,
                             QStyle::StandardPixmap icon) {
-        QAction* action = bar->addAction(style()->standardIcon(icon), QString::fromUtf8(text));
+        QAction* action = bar->addAction(ToolButtonIcon(*style(), icon), QString::fromUtf8(text));
         action->setToolTip(QString::fromUtf8(hint));
         connect(action, &QAction::triggered, this,
                 [this, item] { AtEdge([&] { m_menuPresenter->Choose(item); }); });
@@ -562,7 +568,7 @@ void TKS_MainPanel::BuildToolBar() {
     };
     const auto same = [&](TMenuItem item, const char* text, const char* hint,
                           QStyle::StandardPixmap icon) {
-        QAction* action = bar->addAction(style()->standardIcon(icon), QString::fromUtf8(text));
+        QAction* action = bar->addAction(ToolButtonIcon(*style(), icon), QString::fromUtf8(text));
         action->setToolTip(QString::fromUtf8(hint));
         connect(action, &QAction::triggered, m_actions.at(item), &QAction::trigger);
     };
@@ -989,7 +995,61 @@ bool TKS_MainPanel::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+namespace {
+
+// While it lives, the menu bars of the windows take their menus' changes as one: each menu
+// enabled or disabled with its window tells its bar, which lays all its captions out anew each
+// time, though no caption changes. Each bar hears of its last change when this ends.
+class TMenuBarChangesAsOne final : public QObject {
+public:
+    explicit TMenuBarChangesAsOne(const std::vector<QWidget*>& windows) {
+        for (QWidget* window : windows) {
+            for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+                bar->installEventFilter(this);
+                m_bars.push_back({bar, nullptr});
+            }
+        }
+    }
+    ~TMenuBarChangesAsOne() override {
+        for (const auto& [bar, changed] : m_bars) {
+            if (bar == nullptr) {
+                continue;
+            }
+            bar->removeEventFilter(this);
+            if (changed != nullptr) {
+                QActionEvent event(QEvent::ActionChanged, changed);
+                QCoreApplication::sendEvent(bar, &event);
+            }
+        }
+    }
+    TMenuBarChangesAsOne(const TMenuBarChangesAsOne&) = delete;
+    TMenuBarChangesAsOne& operator=(const TMenuBarChangesAsOne&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ActionChanged) {
+            return false;
+        }
+        for (auto& [bar, changed] : m_bars) {
+            if (bar == watched) {
+                changed = static_cast<QActionEvent*>(event)->action();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    // Each bar with the last of its actions that changed.
+    std::vector<std::pair<QPointer<QMenuBar>, QPointer<QAction>>> m_bars;
+};
+
+} // namespace
+
 void TKS_MainPanel::SetWindowsEnabled(bool enabled) {
+    std::vector<QWidget*> windows = m_toolWindows;
+    windows.push_back(this);
+    const TMenuBarChangesAsOne changes(windows);
     setEnabled(enabled);
     for (QWidget* window : m_toolWindows) {
         window->setEnabled(enabled);

@@ -12,6 +12,9 @@
 #include "platform/file_system.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -27,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace ds {
 namespace {
@@ -49,6 +53,42 @@ TEST(HtmlHintWindow, FilterShowsHtmlTooltipsOnly) {
     EXPECT_FALSE(filter.Window()->isVisible());
     target.setToolTip(QStringLiteral("plain tip"));
     EXPECT_FALSE(filter.eventFilter(&target, &event));
+}
+
+// The metrics keep each font's measures: asked again, in any order, each font answers as Qt
+// measures it, and a family's presence as the font database gives it.
+TEST(HtmlHintWindow, MetricsAnswerEachFontAsQtMeasuresIt) {
+    THintFont plain;
+    THintFont bold = plain;
+    bold.bold = true;
+    THintFont large = plain;
+    large.height = 31;
+    THintFont named = plain;
+    named.name = QApplication::font().family().toStdString();
+    named.italic = true;
+    const auto measured = [](const THintFont& font, const char* text) {
+        QFont qfont = QApplication::font();
+        if (!font.name.empty()) {
+            qfont.setFamily(QString::fromStdString(font.name));
+        }
+        qfont.setPixelSize(font.height);
+        qfont.setBold(font.bold);
+        qfont.setItalic(font.italic);
+        return QFontMetrics(qfont).boundingRect(QString::fromUtf8(text)).height();
+    };
+    TQtTextMetrics metrics;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const THintFont* font : {&large, &plain, &bold, &named}) {
+            EXPECT_EQ(metrics.TextHeight(*font, "Wg"), measured(*font, "Wg")) << font->height;
+            EXPECT_EQ(metrics.TextHeight(*font, "x"), measured(*font, "x")) << font->height;
+        }
+    }
+    EXPECT_NE(metrics.TextHeight(large, "Wg"), metrics.TextHeight(plain, "Wg"));
+    const std::string family = QApplication::font().family().toStdString();
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(metrics.HasFont(family), QFontDatabase::hasFamily(QApplication::font().family()));
+        EXPECT_FALSE(metrics.HasFont("No Such Family Anywhere"));
+    }
 }
 
 // The component's link colour reaches windows made after it; its colour is the tooltips' and the

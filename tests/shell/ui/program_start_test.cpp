@@ -14,19 +14,28 @@
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
 #include "shell/hand_over.h"
+#include "shell/ui/ks_main_panel.h"
+#include "shell/ui/tool_button_icon.h"
 
 #include "support/fake_clock.h"
 #include "support/ui/program_test_setup.h"
 #include "support/ui/timer_event_count.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
+#include <QList>
+#include <QMenuBar>
 #include <QPoint>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QThread>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +236,45 @@ TEST_F(ProgramStart, TheBusyStateDisablesTheInspector) {
     End(*host);
 }
 
+// The menu bars of the program's windows hear of their menus' busy changes at once: their menus
+// follow the busy state, and each bar still lays out a caption changed afterwards.
+TEST_F(ProgramStart, TheBusyStateDisablesTheMenusAndTheBarsStillFollowTheirCaptions) {
+    std::unique_ptr<TProgramHost> host = Start();
+    TKS_MainPanel& main = *host->MainPanel();
+    main.show();
+    QApplication::processEvents();
+    QList<QMenuBar*> bars;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        bars += window->findChildren<QMenuBar*>();
+    }
+    ASSERT_FALSE(bars.isEmpty());
+    std::vector<bool> enabled;
+    for (const QMenuBar* bar : bars) {
+        for (const QAction* menu : bar->actions()) {
+            enabled.push_back(menu->isEnabled());
+        }
+    }
+    main.Presenter().BeginBusy("Generating code");
+    for (const QMenuBar* bar : bars) {
+        for (const QAction* menu : bar->actions()) {
+            EXPECT_FALSE(menu->isEnabled()) << menu->text().toStdString();
+        }
+    }
+    main.Presenter().EndBusy(true);
+    std::size_t next = 0;
+    for (QMenuBar* bar : bars) {
+        ASSERT_FALSE(bar->actions().isEmpty());
+        for (const QAction* menu : bar->actions()) {
+            EXPECT_EQ(menu->isEnabled(), enabled.at(next++)) << menu->text().toStdString();
+        }
+        QAction* first = bar->actions().front();
+        const int width = bar->actionGeometry(first).width();
+        first->setText(first->text() + QStringLiteral(" with a much longer caption"));
+        EXPECT_GT(bar->actionGeometry(first).width(), width) << first->text().toStdString();
+    }
+    End(*host);
+}
+
 TEST_F(ProgramStart, ThePaletteShowsItsButtonsWhole) {
     std::unique_ptr<TProgramHost> host = Start();
     TKS_MainPanel& main = *host->MainPanel();
@@ -239,6 +287,60 @@ TEST_F(ProgramStart, ThePaletteShowsItsButtonsWhole) {
         << "captions are not cut";
     EXPECT_LE(page->mapTo(main.Palette(), QPoint(0, page->height())).y(), main.Palette()->height());
     EXPECT_EQ(main.minimumHeight(), main.maximumHeight()) << "the height stays fixed";
+    End(*host);
+}
+
+// The tool bar's icons read their pictures when first drawn; each must draw what the style's icon
+// draws, at every size and in every mode and state.
+TEST_F(ProgramStart, TheToolBarDrawsTheStyleIcons) {
+    struct TCase {
+        const char* text;
+        QStyle::StandardPixmap which;
+    };
+    const TCase cases[] = {
+        {"Open", QStyle::SP_DialogOpenButton},    {"Save", QStyle::SP_DialogSaveButton},
+        {"Generate", QStyle::SP_MediaPlay},       {"Check!", QStyle::SP_DialogApplyButton},
+        {"Make", QStyle::SP_BrowserReload},       {"Project", QStyle::SP_DirIcon},
+        {"CPU", QStyle::SP_ComputerIcon},         {"Structure", QStyle::SP_FileDialogDetailedView},
+        {"Errors", QStyle::SP_MessageBoxWarning}, {"Resources", QStyle::SP_DriveHDIcon},
+        {"Sources", QStyle::SP_FileIcon},         {"Events", QStyle::SP_FileDialogContentsView}};
+    std::unique_ptr<TProgramHost> host = Start();
+    TKS_MainPanel& main = *host->MainPanel();
+    const QToolBar* bar = main.findChild<QToolBar*>(QStringLiteral("ToolBar"));
+    ASSERT_NE(bar, nullptr);
+    const QStyle& style = *main.style();
+    // Offscreen the plain style draws from its own pictures: the icons read them on demand.
+    EXPECT_TRUE(ToolButtonIconReadOnDemand(style, QStyle::SP_DialogOpenButton));
+    EXPECT_TRUE(ToolButtonIconReadOnDemand(style, QStyle::SP_DirIcon));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QAction* action = nullptr;
+        for (const QAction* candidate : bar->actions()) {
+            if (candidate->text() == QString::fromUtf8(c.text)) {
+                action = candidate;
+            }
+        }
+        ASSERT_NE(action, nullptr);
+        const QIcon shown = action->icon();
+        const QIcon expected = style.standardIcon(c.which);
+        for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+            EXPECT_EQ(shown.availableSizes(QIcon::Normal, state),
+                      expected.availableSizes(QIcon::Normal, state));
+        }
+        // The tool bar's size first, then smaller and larger ones.
+        for (const int size : {bar->iconSize().width(), 16, 32, 48, 128, 200}) {
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+                for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+                    const QSize wanted(size, size);
+                    EXPECT_EQ(shown.actualSize(wanted, mode, state),
+                              expected.actualSize(wanted, mode, state));
+                    EXPECT_EQ(shown.pixmap(wanted, 1.0, mode, state).toImage(),
+                              expected.pixmap(wanted, 1.0, mode, state).toImage())
+                        << size << " pixels, mode " << mode << ", state " << state;
+                }
+            }
+        }
+    }
     End(*host);
 }
 
