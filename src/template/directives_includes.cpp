@@ -31,13 +31,7 @@ void ReadIncludeParams(TMacroProcessor& mp, std::string_view args,
         }
         // As ScanToken reads an argument, written over the value kept from the last call.
         const std::size_t start = pos;
-        for (int depth = 0; pos < args.size(); ++pos) {
-            const char c = args[pos];
-            if (c == ',' || (c == ')' && depth-- == 0)) {
-                break;
-            }
-            depth += c == '(' ? 1 : 0;
-        }
+        pos = ArgumentEnd(args, start);
         values[i].assign(args.substr(start, pos - start));
         if (pos >= args.size() || args[pos] == ')') {
             break;

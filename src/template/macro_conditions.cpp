@@ -1178,12 +1178,12 @@ bool TMacroProcessor::PlannedExpressionValue(const TMacroRef& ref, std::string& 
         // A symbol's own value, held, is read as its table remembers reading it.
         const TSymbolFound& found = item.seen.symbol;
         const TForEntry* loop = item.seen.scopedLoop;
-        const auto number =
-            held && item.seen.scopedValue == nullptr ? found.list->WholeValue(found.index)
-            : loop != nullptr && item.seen.scopedValue == &loop->loopValue &&
-                    value.data() == loop->loopValue.data() && value.size() == loop->loopValue.size()
-                ? loop->Whole()
-                : WholeNumberText(value);
+        const auto number = held && item.seen.scopedValue == nullptr
+                                ? found.list->WholeValue(found.index)
+                            : loop != nullptr && item.seen.scopedValue == &loop->loopValue &&
+                                    loop->IsLoopValue(value)
+                                ? loop->Whole()
+                                : WholeNumberText(value);
         // "-" before a whole number other than 0 is the whole number's text too.
         slot.isWhole = number && (!item.negative || *number > 0);
         if (slot.isWhole) {

@@ -442,7 +442,7 @@ std::optional<std::uint64_t> ShortDecimal(std::string_view text) noexcept {
 // DecimalNumber of a loop's value, value a view of it: the number the loop remembers for it.
 [[gnu::noinline]] std::optional<std::uint64_t> LoopDecimalNumber(const TForEntry& loop,
                                                                  std::string_view value) {
-    if (value.data() == loop.loopValue.data() && value.size() == loop.loopValue.size()) {
+    if (loop.IsLoopValue(value)) {
         if (const auto whole = loop.Whole(); whole && *whole >= 0) {
             return static_cast<std::uint64_t>(*whole);
         }
@@ -1062,11 +1062,8 @@ std::optional<std::int64_t> TMacroProcessor::HeldWhole(const TDefinePlan& plan,
     }
     const TNameSeen& seen = m_macroRefs[std::size_t(plan.refFirst)].seen;
     if (const TForEntry* loop = seen.scopedLoop) {
-        const std::string& text = loop->loopValue;
-        return seen.scopedValue == &text && value.data() == text.data() &&
-                       value.size() == text.size()
-                   ? loop->Whole()
-                   : std::nullopt;
+        return seen.scopedValue == &loop->loopValue && loop->IsLoopValue(value) ? loop->Whole()
+                                                                                : std::nullopt;
     }
     const TSymbolFound& found = seen.symbol;
     if (seen.scopedValue != nullptr || found.list == nullptr || found.index < 0 ||

@@ -65,6 +65,10 @@ struct TForEntry {
         }
         return whole;
     }
+    // Whether value views loopValue itself (not a copy or a part of it).
+    [[nodiscard]] bool IsLoopValue(std::string_view value) const noexcept {
+        return value.data() == loopValue.data() && value.size() == loopValue.size();
+    }
 };
 
 // One operand of a condition.
@@ -576,8 +580,7 @@ private:
                 return static_cast<double>(*whole);
             }
         } else if (const TForEntry* loop = seen.scopedLoop;
-                   loop != nullptr && value.data() == loop->loopValue.data() &&
-                   value.size() == loop->loopValue.size()) {
+                   loop != nullptr && loop->IsLoopValue(value)) {
             if (const auto whole = loop->Whole()) {
                 return static_cast<double>(*whole);
             }

@@ -257,19 +257,8 @@ std::string TMacroProcessor::ScanToken(std::string_view text, std::size_t& pos, 
         return std::string(text.substr(start, end - start));
     }
     if (mode == smArgument) {
-        // An argument runs to the first "," or to a ")" outside the parentheses it opens; it
-        // takes every other character.
-        std::size_t end = start;
-        int depth = 0;
-        for (; end < text.size(); ++end) {
-            const char c = text[end];
-            if (c == ',' || (c == ')' && depth-- == 0)) {
-                break;
-            }
-            depth += c == '(' ? 1 : 0;
-        }
-        pos = end;
-        return std::string(text.substr(start, end - start));
+        pos = ArgumentEnd(text, start);
+        return std::string(text.substr(start, pos - start));
     }
     pos = ScanFrom(text, pos, mode);
     return std::string(text.substr(start, pos - start));

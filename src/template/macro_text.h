@@ -5,6 +5,7 @@
 
 #include "foundation/packed_list.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -51,6 +52,19 @@ inline constexpr char PackSep = PackedListSeparator;
 [[nodiscard]] std::optional<std::int64_t> MpParseInt(std::string_view text) noexcept;
 // A real number with "." as decimal separator; nothing may follow.
 [[nodiscard]] std::optional<double> MpParseReal(std::string_view text) noexcept;
+
+// The end of a macro argument that starts at pos: its first "," or the ")" outside the
+// parentheses it opens; it takes every other character.
+[[nodiscard]] constexpr std::size_t ArgumentEnd(std::string_view text, std::size_t pos) noexcept {
+    for (int depth = 0; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c == ',' || (c == ')' && depth-- == 0)) {
+            break;
+        }
+        depth += c == '(' ? 1 : 0;
+    }
+    return pos;
+}
 
 [[nodiscard]] constexpr bool MpIsDigit(char c) noexcept {
     return c >= '0' && c <= '9';
