@@ -999,14 +999,15 @@ namespace {
 
 // While it lives, the menu bars of the windows take their menus' changes as one: each menu
 // enabled or disabled with its window tells its bar, which lays all its captions out anew each
-// time, though no caption changes. Each bar hears of its last change when this ends.
+// time, though no caption changes. When this ends each bar hears once of each menu that
+// changed (a native menu bar takes each menu's state from its own event).
 class TMenuBarChangesAsOne final : public QObject {
 public:
     explicit TMenuBarChangesAsOne(const std::vector<QWidget*>& windows) {
         for (QWidget* window : windows) {
             for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
                 bar->installEventFilter(this);
-                m_bars.push_back({bar, nullptr});
+                m_bars.push_back({bar, {}});
             }
         }
     }
@@ -1016,9 +1017,11 @@ public:
                 continue;
             }
             bar->removeEventFilter(this);
-            if (changed != nullptr) {
-                QActionEvent event(QEvent::ActionChanged, changed);
-                QCoreApplication::sendEvent(bar, &event);
+            for (const QPointer<QAction>& action : changed) {
+                if (action != nullptr) {
+                    QActionEvent event(QEvent::ActionChanged, action);
+                    QCoreApplication::sendEvent(bar, &event);
+                }
             }
         }
     }
@@ -1032,7 +1035,10 @@ protected:
         }
         for (auto& [bar, changed] : m_bars) {
             if (bar == watched) {
-                changed = static_cast<QActionEvent*>(event)->action();
+                QAction* action = static_cast<QActionEvent*>(event)->action();
+                if (std::find(changed.begin(), changed.end(), action) == changed.end()) {
+                    changed.emplace_back(action);
+                }
                 return true;
             }
         }
@@ -1040,8 +1046,8 @@ protected:
     }
 
 private:
-    // Each bar with the last of its actions that changed.
-    std::vector<std::pair<QPointer<QMenuBar>, QPointer<QAction>>> m_bars;
+    // Each bar with its actions that changed, in the order of their first change.
+    std::vector<std::pair<QPointer<QMenuBar>, std::vector<QPointer<QAction>>>> m_bars;
 };
 
 } // namespace

@@ -22,7 +22,9 @@
 #include "support/ui/timer_event_count.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QList>
 #include <QMenuBar>
+#include <QObject>
 #include <QPoint>
 #include <QPushButton>
 #include <QStyle>
@@ -43,8 +46,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -238,6 +243,20 @@ TEST_F(ProgramStart, TheBusyStateDisablesTheInspector) {
 
 // The menu bars of the program's windows hear of their menus' busy changes at once: their menus
 // follow the busy state, and each bar still lays out a caption changed afterwards.
+// The actions whose change each watched object heard of.
+class TActionChangesHeard final : public QObject {
+public:
+    std::set<std::pair<const QObject*, const QAction*>> changed;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ActionChanged) {
+            changed.insert({watched, static_cast<QActionEvent*>(event)->action()});
+        }
+        return false;
+    }
+};
+
 TEST_F(ProgramStart, TheBusyStateDisablesTheMenusAndTheBarsStillFollowTheirCaptions) {
     std::unique_ptr<TProgramHost> host = Start();
     TKS_MainPanel& main = *host->MainPanel();
@@ -254,10 +273,19 @@ TEST_F(ProgramStart, TheBusyStateDisablesTheMenusAndTheBarsStillFollowTheirCapti
             enabled.push_back(menu->isEnabled());
         }
     }
+    // What each bar hears: a native menu bar takes each menu's state from its own event.
+    TActionChangesHeard heard;
+    for (QMenuBar* bar : bars) {
+        bar->installEventFilter(&heard);
+    }
     main.Presenter().BeginBusy("Generating code");
+    std::size_t at = 0;
     for (const QMenuBar* bar : bars) {
-        for (const QAction* menu : bar->actions()) {
+        for (QAction* menu : bar->actions()) {
             EXPECT_FALSE(menu->isEnabled()) << menu->text().toStdString();
+            if (enabled.at(at++)) {
+                EXPECT_TRUE(heard.changed.contains({bar, menu})) << menu->text().toStdString();
+            }
         }
     }
     main.Presenter().EndBusy(true);
