@@ -59,7 +59,7 @@ public:
             }
         }
         std::optional<TFileIdentity> read;
-        std::string bytes = ReadFileBytes(native, read);
+        std::string bytes = ReadFileBytes(native, read, id ? &*id : nullptr);
         // Only a version that stayed the same while it was read is kept.
         if (id && id == read && bytes.size() <= MaxFileBytes) {
             if (m_bytes + bytes.size() > MaxBytes) {
@@ -207,7 +207,17 @@ std::optional<std::int32_t> TDataFiles::PackagedDate(std::string_view fullName) 
 
 bool TDataFiles::ExistsUnder(std::string_view root, std::string_view relative, bool withPackages) {
     const std::string full = Join(root, relative);
-    return PlainFileExists(full) || (withPackages && PackagedDate(full));
+    return PlainExists(full) || (withPackages && PackagedDate(full));
+}
+
+bool TDataFiles::PlainExists(std::string_view fullName) {
+    if (m_steady == nullptr || !RepeatCachesOn()) {
+        return PlainFileExists(fullName);
+    }
+    // Within steady roots the look that finds the file keeps its identity too: the file found is
+    // mostly read or dated next, which asks for it.
+    const std::optional<std::string> native = ResolveListedPath(fullName);
+    return native && IdentityOf(*native).has_value();
 }
 
 std::optional<std::string> TDataFiles::FindRoot(std::string_view relative, bool withPackages) {
@@ -351,7 +361,7 @@ bool TDataFiles::DataFileExistsInRoots(std::string_view relative) {
 }
 
 bool TDataFiles::DataFileExists(std::string_view fullName) {
-    return PlainFileExists(fullName) || PackagedDate(fullName).has_value();
+    return PlainExists(fullName) || PackagedDate(fullName).has_value();
 }
 
 std::int32_t TDataFiles::DataFileDate(std::string_view fullName) {
@@ -450,7 +460,7 @@ void TDataFiles::ReportProblem(std::string_view text) {
 }
 
 std::uint16_t TDataFiles::GetDataFileKind(std::string_view fullName) {
-    if (PlainFileExists(fullName)) {
+    if (PlainExists(fullName)) {
         return DataFilePlain;
     }
     return PackagedDate(fullName) ? DataFilePackagedOnly : DataFileMissing;
@@ -532,7 +542,10 @@ void TDataFiles::ListPlain(std::string_view dir, std::string_view mask, std::uin
         }
         std::uint32_t attr = e.isDirectory ? FaDirectory : 0;
         attr |= e.name[0] == '.' ? FaHidden : 0;
-        if (!e.isDirectory && IsFileReadOnly(JoinPath(native, e.name))) {
+        // Only a filter the other attributes do not pass asks whether the file is read-only:
+        // that costs two system calls per file, and most searches take any file.
+        if (!PassesFilter(attr, attributes) && (attributes & FaReadOnly) != 0 && !e.isDirectory &&
+            IsFileReadOnly(JoinPath(native, e.name))) {
             attr |= FaReadOnly;
         }
         if (PassesFilter(attr, attributes)) {

@@ -165,6 +165,8 @@ private:
     // Tells the live TDataFileReads of a file read or dated.
     void NoteRead(std::string_view fullName);
     [[nodiscard]] std::optional<std::string> FindRoot(std::string_view relative, bool withPackages);
+    // A plain file of that full name exists (PlainFileExists, remembered within steady roots).
+    [[nodiscard]] bool PlainExists(std::string_view fullName);
     [[nodiscard]] bool ExistsUnder(std::string_view root, std::string_view relative,
                                    bool withPackages);
     [[nodiscard]] std::optional<std::int32_t> PackagedDate(std::string_view fullName);

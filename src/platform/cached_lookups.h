@@ -18,7 +18,9 @@ namespace ds {
 
 // ReadFileBytes, also giving the identity of the file read as it stands once read (nullopt for
 // one that is no regular file): what the bytes are of, even when the path is replaced meanwhile.
+// known: the identity the caller found the file with just before, which spares asking its size.
 [[nodiscard]] std::string ReadFileBytes(std::string_view path,
-                                        std::optional<TFileIdentity>& readIdentity);
+                                        std::optional<TFileIdentity>& readIdentity,
+                                        const TFileIdentity* known = nullptr);
 
 } // namespace ds

@@ -50,13 +50,10 @@ TFileIdentity IdentityFromStat(const struct stat& st) {
 
 } // namespace
 
-std::string ReadFileBytes(std::string_view path) {
-    std::optional<TFileIdentity> ignored;
-    return ReadFileBytes(path, ignored);
-}
-
-std::string ReadFileBytes(std::string_view path, std::optional<TFileIdentity>& readIdentity) {
-    readIdentity.reset();
+// The bytes of the file; with an identity asked for, the file's as it stands once read. known:
+// the file's identity as the caller just found it (its size is the hint), or null.
+static std::string ReadWhole(std::string_view path, std::optional<TFileIdentity>* readIdentity,
+                             const TFileIdentity* known) {
     const std::string p(path);
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -67,17 +64,21 @@ std::string ReadFileBytes(std::string_view path, std::optional<TFileIdentity>& r
     // text as it comes copies a large file several times over. The size is only a hint, one
     // byte more so that the end is seen without growing; a file that changes is read to its end.
     struct stat st {};
-    std::size_t room = 4096;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        room = static_cast<std::size_t>(st.st_size) + 1;
+    bool regular = known != nullptr;
+    std::size_t expected = regular ? static_cast<std::size_t>(known->size) : 0;
+    if (!regular && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        regular = true;
+        expected = static_cast<std::size_t>(st.st_size);
     }
+    const std::size_t room = regular && expected > 0 ? expected + 1 : 4096;
     out.resize(room);
     std::size_t size = 0;
     for (;;) {
         if (size == out.size()) {
             out.resize(out.size() * 2);
         }
-        const ssize_t n = ::read(fd, out.data() + size, out.size() - size);
+        const std::size_t asked = out.size() - size;
+        const ssize_t n = ::read(fd, out.data() + size, asked);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -86,18 +87,33 @@ std::string ReadFileBytes(std::string_view path, std::optional<TFileIdentity>& r
             ::close(fd);
             throw std::runtime_error(OsErrorText("Cannot read file", path, err));
         }
-        if (n == 0) {
+        size += static_cast<std::size_t>(n);
+        // All the bytes the file had and less than asked: that read met the end, and asking
+        // again would only hear so (a system call per file, and the start reads hundreds).
+        // Files of a size the system does not tell (/proc) are read until nothing comes.
+        // A file replaced meanwhile by one of another size is read until nothing comes.
+        if (n == 0 ||
+            (regular && expected > 0 && size == expected && static_cast<std::size_t>(n) < asked)) {
             break;
         }
-        size += static_cast<std::size_t>(n);
     }
     out.resize(size);
     // The file as it stands once read: a change made while it was read shows in its times.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        readIdentity = IdentityFromStat(st);
+    if (readIdentity != nullptr && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        *readIdentity = IdentityFromStat(st);
     }
     ::close(fd);
     return out;
+}
+
+std::string ReadFileBytes(std::string_view path) {
+    return ReadWhole(path, nullptr, nullptr);
+}
+
+std::string ReadFileBytes(std::string_view path, std::optional<TFileIdentity>& readIdentity,
+                          const TFileIdentity* known) {
+    readIdentity.reset();
+    return ReadWhole(path, &readIdentity, known);
 }
 
 // 0, or the errno value of the failed flush.

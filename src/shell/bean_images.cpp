@@ -137,8 +137,10 @@ void TBeanImages::LoadBuiltIns() {
     std::string problem;
     {
         // Nothing changes the images folder while it is read: a name missing under the user's
-        // root checks that folder's time once, not once per image.
+        // root checks that folder's time once, not once per image, and the look that finds a
+        // picture gives the date and size its read asks for.
         const TSteadyFolderTimes steady;
+        const TSteadyDataRoots steadyRoots(DataFiles());
         if (m_toolList != nullptr) {
             m_toolList->Clear();
             for (const std::string_view name : ToolNames) {

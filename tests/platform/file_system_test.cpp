@@ -82,6 +82,14 @@ TEST(FileSystem, AReadGivesTheIdentityOfTheFileItRead) {
     EXPECT_NE(read, FileIdentityOf(dir.File("f")));
     EXPECT_EQ(ReadFileBytes(dir.File("f"), read), "new!");
     EXPECT_EQ(read, FileIdentityOf(dir.File("f")));
+    // The identity the caller found the file with is only a hint of its size: a file replaced
+    // meanwhile by a longer or a shorter one is still read whole.
+    for (const std::uint64_t size : {0u, 1u, 4u, 8000u}) {
+        SCOPED_TRACE(size);
+        const TFileIdentity stale{0, 0, size, 0, 0};
+        EXPECT_EQ(ReadFileBytes(dir.File("f"), read, &stale), "new!");
+        EXPECT_EQ(read, FileIdentityOf(dir.File("f")));
+    }
 }
 
 // Each failure names what failed, the path and the system's reason.

@@ -81,10 +81,9 @@ TProjectPanelProgram::TProjectPanelProgram(TShellServices& services, QWidget* ma
     m_selector = std::make_unique<TBeanSelectorWin>(*m_selectorHost, false, mainWindow);
     m_selector->setWindowFlags(Qt::Tool);
     m_templateEditor = std::make_unique<TInspectorTemplateEditor>();
-    m_templateDialog = std::make_unique<TNewDevDlg>(*m_templateEditor, mainWindow);
     m_beansTable = std::make_unique<TBeansTableWnd>(mainWindow);
     SetBeanSelector(m_selector.get());
-    SetTemplateDialog(m_templateDialog.get());
+    SetTemplateDialog(&m_lazyTemplateDialog);
     SetBeansTableWindow(m_beansTable.get());
     if (mainPanel != nullptr) {
         m_iconDialog = MakeBeanIconDialog(mainPanel->BeanImages());
@@ -116,6 +115,18 @@ TProjectPanelProgram::~TProjectPanelProgram() {
     m_app.Form().SetProject(nullptr);
     m_app.Form().SetHost(nullptr);
     m_panel.reset();
+}
+
+TNewDevDlg& TProjectPanelProgram::TemplateDialog() {
+    if (!m_templateDialog) {
+        m_templateDialog = std::make_unique<TNewDevDlg>(*m_templateEditor, m_mainWindow);
+    }
+    return *m_templateDialog;
+}
+
+bool TProjectPanelProgram::TLazyTemplateDialog::RunBeanTemplateDialog(
+    TBeanTemplateRequest& request) {
+    return m_owner.TemplateDialog().RunBeanTemplateDialog(request);
 }
 
 void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {

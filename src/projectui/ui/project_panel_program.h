@@ -8,6 +8,8 @@
 #include "projectui/app_panel_link.h"
 #include "projectui/ui/text_clipboard_qt.h"
 
+#include "project/i_project_windows.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,11 +45,21 @@ public:
     // dialog and the table of beans settings, which answer the model while the panel lives.
     // The template dialog customises a template in the inspector's template editor; the
     // inspector's "Change bean icon" picks one of the loaded icons through the icon dialog.
+    // The template dialog is made on its first use: few runs make a template.
     [[nodiscard]] TBeanSelectorWin& BeanSelector() { return *m_selector; }
-    [[nodiscard]] TNewDevDlg& TemplateDialog() { return *m_templateDialog; }
+    [[nodiscard]] TNewDevDlg& TemplateDialog();
     [[nodiscard]] TBeansTableWnd& BeansTable() { return *m_beansTable; }
 
 private:
+    class TLazyTemplateDialog final : public ITemplateDialog {
+    public:
+        explicit TLazyTemplateDialog(TProjectPanelProgram& owner) : m_owner(owner) {}
+        [[nodiscard]] bool RunBeanTemplateDialog(TBeanTemplateRequest& request) override;
+
+    private:
+        TProjectPanelProgram& m_owner;
+    };
+
     // The project menu's commands on project files are the main window's.
     void RunShellCommand(TPanelCommand command) override;
     void OpenMainModule();
@@ -80,6 +92,7 @@ private:
     std::unique_ptr<TBeanSelectorWin> m_selector;
     std::unique_ptr<IBeanTemplateEditor> m_templateEditor;
     std::unique_ptr<TNewDevDlg> m_templateDialog;
+    TLazyTemplateDialog m_lazyTemplateDialog{*this};
     std::unique_ptr<IBeanIconDialog> m_iconDialog;
     std::unique_ptr<TBeansTableWnd> m_beansTable;
     // The selector's and the table's sections of the desktop file.

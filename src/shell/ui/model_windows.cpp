@@ -1,5 +1,9 @@
 #include "shell/ui/model_windows.h"
 
+#include "codegen/ui/smart_bean_gen_dlg.h"
+#include "items/ui/default_value_question_dlg.h"
+#include "project/ui/choose_shared_bean_dlg.h"
+
 #include "codegen/generation_driver.h"
 #include "codegen/i_smart_bean_action.h"
 #include "hwitems/i_timing_editor.h"
@@ -20,9 +24,9 @@ TModelWindows::TModelWindows(std::function<TKS_Sts*()> currentStatus) {
                                                       std::move(currentStatus));
         SetGenProgressWindow(m_link.get());
     }
-    SetSmartBeanAction(&m_smartQuestion.Presenter());
-    SetSharedBeanChooserDialog(&m_chooser.Presenter());
-    SetDefaultValueQuestion(&m_defaultQuestion.Presenter());
+    SetSmartBeanAction(&m_lazySmartQuestion);
+    SetSharedBeanChooserDialog(&m_lazyChooser);
+    SetDefaultValueQuestion(&m_lazyDefaultQuestion);
     SetTimingEditor(&m_timingEditor);
     SetToolQuestions(&m_toolQuestions);
     SetRunningToolWindow(&m_runningTool.Presenter());
@@ -38,6 +42,30 @@ TModelWindows::~TModelWindows() {
     if (m_link) {
         SetGenProgressWindow(nullptr);
     }
+}
+
+int TModelWindows::TLazySmartQuestion::AskSmartBeanAction(std::string_view fileName) {
+    if (!m_owner.m_smartQuestion) {
+        m_owner.m_smartQuestion = std::make_unique<TSmartBeanGenDlg>();
+    }
+    return m_owner.m_smartQuestion->Presenter().AskSmartBeanAction(fileName);
+}
+
+std::optional<int> TModelWindows::TLazyChooser::Choose(std::string_view header,
+                                                       const TSharedBeanChoices& choices) {
+    if (!m_owner.m_chooser) {
+        m_owner.m_chooser = std::make_unique<TChooseSharedBeanDlg>();
+    }
+    return m_owner.m_chooser->Presenter().Choose(header, choices);
+}
+
+std::optional<int> TModelWindows::TLazyDefaultQuestion::Ask(std::string_view question,
+                                                            std::string_view defaultValue,
+                                                            std::string_view newValue, int mode) {
+    if (!m_owner.m_defaultQuestion) {
+        m_owner.m_defaultQuestion = std::make_unique<TDefaultValueQuestion>();
+    }
+    return m_owner.m_defaultQuestion->Presenter().Ask(question, defaultValue, newValue, mode);
 }
 
 } // namespace ds

@@ -5,6 +5,8 @@
 #include "shell/ui/program_host.h"
 
 #include "codegen/i_check_list_dialog.h"
+#include "codegen/i_smart_bean_action.h"
+#include "codegen/ui/smart_bean_gen_dlg.h"
 #include "cpu/ui/bean_manager_win.h"
 #include "environment/catalogue.h"
 #include "foundation/data_roots.h"
@@ -13,16 +15,22 @@
 #include "foundation/message_box.h"
 #include "foundation/ui/message_dlg.h"
 #include "foundation/ui/qt_text.h"
+#include "items/glbl_item.h"
 #include "items/i_shell.h"
 #include "items/insp_item.h"
+#include "items/ui/default_value_question_dlg.h"
 #include "items/window_names.h"
 #include "platform/file_system.h"
+#include "project/i_project_windows.h"
+#include "project/shared_bean_chooser.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 #include "projectui/ui/error_win.h"
+#include "projectui/ui/template_dlgs.h"
 #include "shell/i_help_commands.h"
 #include "shell/procent_win_presenter.h"
 #include "shell/ui/check_list_dlg.h"
+#include "shell/ui/model_windows.h"
 #include "shell/ui/palette_toolbar.h"
 #include "shell/ui/running_tool_win.h"
 #include "shell/ui/tool_questions_dlg.h"
@@ -39,6 +47,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -169,6 +178,51 @@ TEST_F(ProgramHost, EachWindowServesItsInterfaceUntilReleased) {
     EXPECT_NE(dynamic_cast<TNullCheckListDialog*>(&CheckListDialog()), nullptr);
     EXPECT_FALSE(host.Services().onShowErrorWindow);
     EXPECT_EQ(WindowList().ListedWindowCount(), 0);
+}
+
+// The model's questions and the template dialog are made when first asked, not at start; asked,
+// each shows its window and answers what the user chose there, and stays made for the next ask.
+TEST_F(ProgramHost, TheQuestionsAreMadeWhenFirstAskedAndAnswerThen) {
+    CreateWindows();
+    TModelWindows* windows = host.ModelWindows();
+    ASSERT_NE(windows, nullptr);
+    EXPECT_EQ(windows->SmartQuestion(), nullptr);
+    EXPECT_EQ(windows->Chooser(), nullptr);
+    EXPECT_EQ(windows->DefaultQuestion(), nullptr);
+
+    answerModal = [](QWidget& modal) {
+        if (auto* smart = dynamic_cast<TSmartBeanGenDlg*>(&modal)) {
+            EXPECT_EQ(smart->FileNameLabel()->text(), QStringLiteral("Lamp1.c"));
+            smart->Choice(3)->click();
+            smart->accept();
+        } else if (auto* question = dynamic_cast<TDefaultValueQuestion*>(&modal)) {
+            question->Choices()[4]->click();
+            question->accept();
+        }
+    };
+    EXPECT_EQ(SmartBeanAction().AskSmartBeanAction("Lamp1.c"), 3);
+    TSmartBeanGenDlg* const smart = windows->SmartQuestion();
+    EXPECT_NE(smart, nullptr);
+    EXPECT_EQ(DefaultValueQuestion().Ask("There is ...", "gcc", "clang", 1), 4);
+    EXPECT_NE(windows->DefaultQuestion(), nullptr);
+    answerModal = nullptr;
+    // Closed without a choice, each answers as its window does.
+    EXPECT_EQ(SharedBeanChooserDialog().Choose("The bean ...",
+                                               BuildSharedBeanChoices({{"Tally1", ""}}, {})),
+              std::nullopt);
+    EXPECT_NE(windows->Chooser(), nullptr);
+    EXPECT_EQ(SmartBeanAction().AskSmartBeanAction("Lamp1.c"), 0);
+    EXPECT_EQ(windows->SmartQuestion(), smart);
+    TBeanTemplateRequest request;
+    request.name = "MyTemplate";
+    EXPECT_FALSE(TemplateDialog().RunBeanTemplateDialog(request));
+    EXPECT_EQ(modals, (std::vector<std::string>{"ds::TSmartBeanGenDlg", "ds::TDefaultValueQuestion",
+                                                "ds::TChooseSharedBeanDlg", "ds::TSmartBeanGenDlg",
+                                                "ds::TNewDevDlg"}));
+
+    ReleaseWindows();
+    EXPECT_NE(dynamic_cast<TNullSmartBeanAction*>(&SmartBeanAction()), nullptr);
+    EXPECT_EQ(dynamic_cast<TNewDevDlg*>(&TemplateDialog()), nullptr);
 }
 
 // A package installed through the program's Help commands: the description is accepted, the new
