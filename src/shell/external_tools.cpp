@@ -255,6 +255,8 @@ TToolList LoadToolDescriptions() {
         return ReadToolDescriptions();
     }
     TDataFiles& files = DataFiles();
+    // Each description file is looked at once for the check, the record and the read below.
+    const TSteadyDataRoots steadyRoots(files);
     TToolListSource source{&files, files.UserRoot(), files.InstallRoot(), *steady, {}};
     {
         const std::lock_guard<std::mutex> lock(mutex);

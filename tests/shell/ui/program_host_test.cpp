@@ -26,7 +26,6 @@
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 #include "projectui/ui/error_win.h"
-#include "projectui/ui/template_dlgs.h"
 #include "shell/i_help_commands.h"
 #include "shell/procent_win_presenter.h"
 #include "shell/ui/check_list_dlg.h"
@@ -222,7 +221,7 @@ TEST_F(ProgramHost, TheQuestionsAreMadeWhenFirstAskedAndAnswerThen) {
 
     ReleaseWindows();
     EXPECT_NE(dynamic_cast<TNullSmartBeanAction*>(&SmartBeanAction()), nullptr);
-    EXPECT_EQ(dynamic_cast<TNewDevDlg*>(&TemplateDialog()), nullptr);
+    EXPECT_NE(dynamic_cast<TNullTemplateDialog*>(&TemplateDialog()), nullptr);
 }
 
 // A package installed through the program's Help commands: the description is accepted, the new
