@@ -361,7 +361,7 @@ bool TDataFiles::DataFileExistsInRoots(std::string_view relative) {
 }
 
 bool TDataFiles::DataFileExists(std::string_view fullName) {
-    return PlainExists(fullName) || PackagedDate(fullName).has_value();
+    return PlainFileExists(fullName) || PackagedDate(fullName).has_value();
 }
 
 std::int32_t TDataFiles::DataFileDate(std::string_view fullName) {
@@ -460,7 +460,7 @@ void TDataFiles::ReportProblem(std::string_view text) {
 }
 
 std::uint16_t TDataFiles::GetDataFileKind(std::string_view fullName) {
-    if (PlainExists(fullName)) {
+    if (PlainFileExists(fullName)) {
         return DataFilePlain;
     }
     return PackagedDate(fullName) ? DataFilePackagedOnly : DataFileMissing;
