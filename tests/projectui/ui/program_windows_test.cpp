@@ -172,6 +172,28 @@ protected:
     TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
+// --- the bean template dialog -----------------------------------------------------------------
+
+// Made when a template is first named, not at start: the model's ask then shows the dialog with
+// the proposed name, and Cancel there answers no template.
+TEST_F(ProgramWindows, TheTemplateDialogIsMadeWhenFirstAsked) {
+    EXPECT_TRUE(host.MainPanel()->findChildren<TNewDevDlg*>().isEmpty());
+    std::vector<std::string> shown;
+    onModal = [&](QWidget& modal) {
+        if (auto* dialog = dynamic_cast<TNewDevDlg*>(&modal)) {
+            shown.push_back(dialog->NameEdit()->text().toStdString());
+        }
+    };
+    TBeanTemplateRequest request;
+    request.name = "MyTimer";
+    EXPECT_FALSE(TemplateDialog().RunBeanTemplateDialog(request));
+    request.name = "MyOtherTimer";
+    EXPECT_FALSE(TemplateDialog().RunBeanTemplateDialog(request));
+    onModal = nullptr;
+    EXPECT_EQ(shown, (std::vector<std::string>{"MyTimer", "MyOtherTimer"}));
+    EXPECT_EQ(host.MainPanel()->findChildren<TNewDevDlg*>().size(), 1);
+}
+
 // --- the Errors window ------------------------------------------------------------------------
 
 TEST_F(ProgramWindows, AClickOnAnErrorSelectsItsBeanInTheProjectTree) {

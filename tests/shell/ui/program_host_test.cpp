@@ -21,7 +21,6 @@
 #include "items/ui/default_value_question_dlg.h"
 #include "items/window_names.h"
 #include "platform/file_system.h"
-#include "project/i_project_windows.h"
 #include "project/shared_bean_chooser.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
@@ -179,7 +178,7 @@ TEST_F(ProgramHost, EachWindowServesItsInterfaceUntilReleased) {
     EXPECT_EQ(WindowList().ListedWindowCount(), 0);
 }
 
-// The model's questions and the template dialog are made when first asked, not at start; asked,
+// The model's questions are made when first asked, not at start; asked,
 // each shows its window and answers what the user chose there, and stays made for the next ask.
 TEST_F(ProgramHost, TheQuestionsAreMadeWhenFirstAskedAndAnswerThen) {
     CreateWindows();
@@ -212,16 +211,12 @@ TEST_F(ProgramHost, TheQuestionsAreMadeWhenFirstAskedAndAnswerThen) {
     EXPECT_NE(windows->Chooser(), nullptr);
     EXPECT_EQ(SmartBeanAction().AskSmartBeanAction("Lamp1.c"), 0);
     EXPECT_EQ(windows->SmartQuestion(), smart);
-    TBeanTemplateRequest request;
-    request.name = "MyTemplate";
-    EXPECT_FALSE(TemplateDialog().RunBeanTemplateDialog(request));
-    EXPECT_EQ(modals, (std::vector<std::string>{"ds::TSmartBeanGenDlg", "ds::TDefaultValueQuestion",
-                                                "ds::TChooseSharedBeanDlg", "ds::TSmartBeanGenDlg",
-                                                "ds::TNewDevDlg"}));
+    EXPECT_EQ(modals,
+              (std::vector<std::string>{"ds::TSmartBeanGenDlg", "ds::TDefaultValueQuestion",
+                                        "ds::TChooseSharedBeanDlg", "ds::TSmartBeanGenDlg"}));
 
     ReleaseWindows();
     EXPECT_NE(dynamic_cast<TNullSmartBeanAction*>(&SmartBeanAction()), nullptr);
-    EXPECT_NE(dynamic_cast<TNullTemplateDialog*>(&TemplateDialog()), nullptr);
 }
 
 // A package installed through the program's Help commands: the description is accepted, the new
