@@ -631,21 +631,38 @@ void TCpuPanelPresenter::ZoomOut() {
 // --- desktop ---------------------------------------------------------------------------------
 
 void TCpuPanelPresenter::SaveDesktop(TLines& lines) const {
-    WriteStrField(lines, "CpuPanViewMode", ViewModeTexts[static_cast<int>(m_mode)]);
-    WriteStrField(lines, "ViewSizeIndex", std::to_string(m_zoomIndex));
+    WriteDesktop(lines, m_mode, m_zoomIndex);
 }
 
 void TCpuPanelPresenter::LoadDesktop(TLinesView lines, int& cursor) {
+    ApplyDesktop(ReadDesktop(lines, cursor));
+}
+
+TCpuPanelDesktop TCpuPanelPresenter::ReadDesktop(TLinesView lines, int& cursor) {
+    TCpuPanelDesktop desktop;
     const std::string mode = ReadStrField(lines, cursor, "CpuPanViewMode", "Default");
     for (int i = 0; i < 3; ++i) {
         if (mode == ViewModeTexts[i]) {
-            SelectView(static_cast<TCpuViewMode>(i));
+            desktop.mode = static_cast<TCpuViewMode>(i);
         }
     }
     // Only three zoom levels exist: a stored index beyond them (the field takes up to 255) or
     // below them is brought into range.
     const std::int32_t index = ReadIntField(lines, cursor, "ViewSizeIndex", 0);
-    m_zoomIndex = std::clamp(index, 0, 2);
+    desktop.zoomIndex = std::clamp(index, 0, 2);
+    return desktop;
+}
+
+void TCpuPanelPresenter::WriteDesktop(TLines& lines, TCpuViewMode mode, int zoomIndex) {
+    WriteStrField(lines, "CpuPanViewMode", ViewModeTexts[static_cast<int>(mode)]);
+    WriteStrField(lines, "ViewSizeIndex", std::to_string(zoomIndex));
+}
+
+void TCpuPanelPresenter::ApplyDesktop(const TCpuPanelDesktop& desktop) {
+    if (desktop.mode) {
+        SelectView(*desktop.mode);
+    }
+    m_zoomIndex = desktop.zoomIndex;
 }
 
 // --- hints and the status line ---------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,14 @@ inline constexpr int CpuCommandCount = 8;
 
 // The three views of the window; one view button is down.
 enum class TCpuViewMode : std::uint8_t { Package = 0, BottomView = 1, BlockDiagram = 2 };
+
+// The fields of the desktop section "CpuPanel" as read: the view mode when the section names
+// one of the three (a section naming none keeps the mode the window has), and the zoom index
+// brought into the three levels.
+struct TCpuPanelDesktop {
+    std::optional<TCpuViewMode> mode;
+    int zoomIndex = 0;
+};
 
 // What the presenter asks of the window.
 class ICpuPanelView {
@@ -116,6 +125,10 @@ public:
     // --- desktop section "CpuPanel" ---
     void SaveDesktop(TLines& lines) const;
     void LoadDesktop(TLinesView lines, int& cursor);
+    // The section's fields without a presenter, for a window not built yet.
+    [[nodiscard]] static TCpuPanelDesktop ReadDesktop(TLinesView lines, int& cursor);
+    static void WriteDesktop(TLines& lines, TCpuViewMode mode, int zoomIndex);
+    void ApplyDesktop(const TCpuPanelDesktop& desktop);
 
     [[nodiscard]] int ZoomIndex() const { return m_zoomIndex; }
     [[nodiscard]] float LevelSize(int level) const { return m_levels[level].size; }

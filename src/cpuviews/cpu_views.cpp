@@ -7,6 +7,7 @@
 #include "foundation/message_box.h"
 
 #include <bitset>
+#include <utility>
 
 namespace ds {
 
@@ -34,7 +35,7 @@ bool CanRenamePeripheralFeatures(std::string_view features, bool frozen) {
     return false;
 }
 
-TCpuViews::TCpuViews(TCpuPanelPresenter& panel) : m_panel(panel) {
+TCpuViews::TCpuViews(TPanelSource panel) : m_panel(std::move(panel)) {
     SetCpuViews(this);
     SetCpuWindows(this);
 }
@@ -45,19 +46,27 @@ TCpuViews::~TCpuViews() {
 }
 
 void TCpuViews::ClearStatusBar() {
-    m_panel.ClearStatusBar();
+    if (TCpuPanelPresenter* panel = Built()) {
+        panel->ClearStatusBar();
+    }
 }
 
 void TCpuViews::ClearUsage(bool flag) {
-    m_panel.ClearUsage(flag);
+    if (TCpuPanelPresenter* panel = Built()) {
+        panel->ClearUsage(flag);
+    }
 }
 
 void TCpuViews::BeginUpdate() {
-    m_panel.BeginUpdate();
+    if (TCpuPanelPresenter* panel = Built()) {
+        panel->BeginUpdate();
+    }
 }
 
 void TCpuViews::EndUpdate() {
-    m_panel.EndUpdate();
+    if (TCpuPanelPresenter* panel = Built()) {
+        panel->EndUpdate();
+    }
 }
 
 bool TCpuViews::CpuPanelShown() const {
@@ -65,37 +74,53 @@ bool TCpuViews::CpuPanelShown() const {
 }
 
 void TCpuViews::FillUsage() {
-    m_panel.FillUsage();
+    if (TCpuPanelPresenter* panel = Built()) {
+        panel->FillUsage();
+    }
 }
 
 void TCpuViews::MarkResource(std::string_view name, int state, int kind) {
-    m_panel.MarkResource(name, state, kind);
+    if (TCpuPanelPresenter* panel = Built()) {
+        panel->MarkResource(name, state, kind);
+    }
 }
 
 void TCpuViews::ClearHighlights() {
     // Inside the project's refresh the drawing is locked and repaints at its end; on its own the
     // change repaints at once.
-    TIOView& drawing = m_panel.Drawing();
+    TCpuPanelPresenter* panel = Built();
+    if (panel == nullptr) {
+        return;
+    }
+    TIOView& drawing = panel->Drawing();
     const bool unlocked = drawing.Unlocked();
     drawing.SetUnlocked(false);
-    (void)m_panel.ClearHighlights();
+    (void)panel->ClearHighlights();
     drawing.SetUnlocked(unlocked);
 }
 
+// A window never built shows the user names, as a window just built does.
 bool TCpuViews::ShowsDefaultNames() const {
-    return m_panel.ShowsDefaultNames();
+    const TCpuPanelPresenter* panel = Built();
+    return panel != nullptr && panel->ShowsDefaultNames();
 }
 
 void TCpuViews::ShowPackage(std::string_view caption) {
-    m_panel.ShowPackage(caption);
+    if (TCpuPanelPresenter* panel = Built()) {
+        panel->ShowPackage(caption);
+    }
 }
 
 void TCpuViews::ClearView(std::string_view caption) {
-    m_panel.ClearView(caption);
+    if (TCpuPanelPresenter* panel = Built()) {
+        panel->ClearView(caption);
+    }
 }
 
 void TCpuViews::ApplyBackground() {
-    m_panel.ApplyBackground();
+    if (TCpuPanelPresenter* panel = Built()) {
+        panel->ApplyBackground();
+    }
 }
 
 void TCpuViews::ShowTargetCpu() {
@@ -106,8 +131,9 @@ void TCpuViews::ShowTargetCpu() {
 
 void TCpuViews::ShowTargetCpuBlockDiagram() {
     ShowTargetCpu();
-    if (m_panel.ViewMode() != TCpuViewMode::BlockDiagram) {
-        m_panel.SelectView(TCpuViewMode::BlockDiagram);
+    TCpuPanelPresenter* panel = m_panel(true);
+    if (panel != nullptr && panel->ViewMode() != TCpuViewMode::BlockDiagram) {
+        panel->SelectView(TCpuViewMode::BlockDiagram);
     }
 }
 
@@ -213,15 +239,20 @@ int TCpuViews::ExecuteNewResNameDlg(std::string& newName, std::string_view defau
 }
 
 void TCpuViews::RefreshCpuPanel() {
-    m_panel.Shown();
+    if (TCpuPanelPresenter* panel = Built()) {
+        panel->Shown();
+    } else if (refreshProject) {
+        refreshProject();
+    }
 }
 
 std::optional<std::vector<std::string>> TCpuViews::PackageButtonNames() const {
-    if (m_panel.ViewMode() == TCpuViewMode::BlockDiagram || !CpuPanelShown()) {
+    TCpuPanelPresenter* panel = Built();
+    if (panel == nullptr || panel->ViewMode() == TCpuViewMode::BlockDiagram || !CpuPanelShown()) {
         return std::nullopt;
     }
     std::vector<std::string> names;
-    TIOView& drawing = m_panel.Drawing();
+    TIOView& drawing = panel->Drawing();
     for (int b = 1; b <= drawing.BarNumOfButtons(); ++b) {
         names.push_back(drawing.GetBarButtonName(b));
     }

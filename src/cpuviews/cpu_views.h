@@ -1,7 +1,9 @@
 #pragma once
 // The CPU views as the model below sees them: the Target CPU window's presenter behind the
 // project's refresh and the CPU bean's calls, the rename rule, and the show commands. It is
-// registered as the model's CPU views and CPU windows for its life.
+// registered as the model's CPU views and CPU windows for its life. The window is built when first
+// shown: until then the project's calls to its drawing do nothing, as they do for a hidden window,
+// and its showing refreshes it from the project.
 
 #include "cpu/i_cpu_windows.h"
 #include "project/i_cpu_views.h"
@@ -21,12 +23,18 @@ class TCpuPanelPresenter;
 
 class TCpuViews final : public ICpuViews, public ICpuWindows {
 public:
-    explicit TCpuViews(TCpuPanelPresenter& panel);
+    // The presenter of the Target CPU window: null while the window is not built, unless make
+    // asks for it to be built.
+    using TPanelSource = std::function<TCpuPanelPresenter*(bool make)>;
+    explicit TCpuViews(TPanelSource panel);
     ~TCpuViews() override;
     TCpuViews(const TCpuViews&) = delete;
     TCpuViews& operator=(const TCpuViews&) = delete;
 
     // The windows' own actions, set by the windows.
+    // The project's refresh that a shown Target CPU window asks for, asked for while the window
+    // is not built.
+    std::function<void()> refreshProject;
     std::function<void()> showPanel;
     std::function<void()> showMeter;
     std::function<bool()> panelShown;
@@ -105,7 +113,9 @@ public:
     [[nodiscard]] std::optional<std::vector<std::string>> PackageButtonNames() const override;
 
 private:
-    TCpuPanelPresenter& m_panel;
+    [[nodiscard]] TCpuPanelPresenter* Built() const { return m_panel(false); }
+
+    TPanelSource m_panel;
 };
 
 } // namespace ds

@@ -356,6 +356,10 @@ public:
     void ProcessPendingRequests();
     // The full re-evaluation; true when every component and module checked without error.
     virtual bool RecheckAll();
+    // Whether RecheckAll would evaluate anything: not while one runs, the project loads, the
+    // program ends or a temporary or previewed CPU stands in, nor for a project without a target
+    // CPU, beans and CPU beans, which it only clears.
+    [[nodiscard]] bool RecheckEvaluates() const;
     // RecheckAll, unless the project is as the last clean full re-check left it (the same
     // project text, the same components, CPU and Errors window counts): then it does nothing
     // and answers true, as that re-check did. For the checks a step asks for right after one
@@ -577,6 +581,7 @@ protected:
     void SetTrustedTemplate(bool trusted) noexcept { m_file.SetTrustedTemplate(trusted); }
 
 private:
+    [[nodiscard]] bool RecheckRefused() const;
     friend class TProjectTemplateHost;
     struct TLoadFrame;
 

@@ -379,9 +379,19 @@ void TProject::FinishRecheck() {
     m_status->ErrorReport().UpdateCounters(false);
 }
 
+// The cases in which RecheckAll returns at once.
+bool TProject::RecheckRefused() const {
+    return m_recheckRunning || CatalogueServices().IsAppTerminating() ||
+           m_targetCpu.Temporary() != nullptr || m_targetCpu.IsPreview() || m_file.Loading();
+}
+
+bool TProject::RecheckEvaluates() const {
+    return !RecheckRefused() &&
+           (TargetCpu() != nullptr || GetBeanCount() != 0 || GetCpuCount() != 0);
+}
+
 bool TProject::RecheckAll() {
-    if (m_recheckRunning || CatalogueServices().IsAppTerminating() ||
-        m_targetCpu.Temporary() != nullptr || m_targetCpu.IsPreview() || m_file.Loading()) {
+    if (RecheckRefused()) {
         return true;
     }
     TKS_Sts& sts = *m_status;

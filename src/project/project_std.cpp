@@ -295,7 +295,8 @@ void TProjectStd::SetTargetCpu(TComp* cpu) {
 }
 
 bool TProjectStd::RecheckAll() {
-    const TBusyGuard hourglass(true);
+    // A check that evaluates nothing is over at once: no busy state flickers over the windows.
+    const TBusyGuard hourglass(RecheckEvaluates());
     BeginUpdate();
     struct TEnd {
         TProjectStd& project;
@@ -486,8 +487,11 @@ void TProjectStd::ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateIn
     }
     const std::string file =
         Flagged(flags, TStdLoadFlags::RecoveryCopy) ? RecoveryCopyName() : GetFileName();
+    // One busy span for the read and its check: the windows would be enabled and disabled again
+    // between them for nothing, as nothing shows meanwhile.
+    std::optional<TBusyGuard> hourglass;
+    hourglass.emplace(true);
     {
-        const TBusyGuard hourglass(true);
         const TFlagScope guard(sts.ReallocGuard, true);
         const TLines lines = LoadStringsFromFile(file);
         // The re-check below clears the messages of earlier checks: the sections the read
@@ -522,6 +526,7 @@ void TProjectStd::ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateIn
         // The project stays open; what went wrong is listed for the user.
         sts.ErrorReport().AddGroupMessage(mfError, GetFileName(), e.what());
     }
+    hourglass.reset();
     ReportSkippedSections(file);
     if (!LoadGenerationInfo()) {
         SetNeedsGeneration(false);

@@ -218,6 +218,46 @@ TEST_F(ProjectStdTest, NewProjectIsUntitledWithItsMainModule) {
         std::runtime_error);
 }
 
+// A check of a project with nothing to evaluate takes no busy state; one with a bean does, and
+// says that no target CPU is chosen.
+TEST_F(ProjectStdTest, ACheckWithNothingToEvaluateTakesNoBusyState) {
+    TTestProjectStd project;
+    EXPECT_FALSE(project.RecheckEvaluates());
+    EXPECT_TRUE(project.RecheckAll());
+    EXPECT_EQ(shell.busyCount, 0);
+    EXPECT_EQ(shell.busyDepth, 0);
+    (void)AddBean(project, "NoticeLamp");
+    EXPECT_TRUE(project.RecheckEvaluates());
+    EXPECT_FALSE(project.RecheckAll());
+    EXPECT_EQ(shell.busyCount, 1);
+    EXPECT_EQ(shell.busyDepth, 0);
+}
+
+// Reading a project and checking it is one busy state, ended whatever happens.
+TEST_F(ProjectStdTest, ReadingAndCheckingAProjectIsOneBusySpan) {
+    {
+        TTestProjectStd saved;
+        saved.SetFileName(env.folder.File("Demo.ks"));
+        (void)AddBean(saved, "NoticeLamp");
+        ASSERT_TRUE(saved.Save(false, false));
+    }
+    TTemplateInfo info;
+    {
+        TTestProjectStd project;
+        project.SetFileName(env.folder.File("Demo.ks"));
+        shell.busySpans = 0;
+        project.Load(env.folder.File("Demo.ks"), info, 0);
+        EXPECT_EQ(project.GetBeanCount(), 1);
+        EXPECT_EQ(shell.busySpans, 1);
+        EXPECT_EQ(shell.busyDepth, 0);
+    }
+    env.folder.Write("Bad.ks", "not a project\n");
+    TTestProjectStd bad;
+    bad.SetFileName(env.folder.File("Bad.ks"));
+    EXPECT_THROW(bad.Load(env.folder.File("Bad.ks"), info, 0), std::runtime_error);
+    EXPECT_EQ(shell.busyDepth, 0);
+}
+
 TEST_F(ProjectStdTest, RecoveryCopyIsOfferedOnlyForAWholeProjectRead) {
     WriteProjectAndRecoveryCopy();
     struct TRow {

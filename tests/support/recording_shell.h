@@ -34,6 +34,8 @@ public:
     std::function<void()> onOptions;
     int busyDepth = 0;
     int busyCount = 0;
+    // The outermost busy states begun.
+    int busySpans = 0;
     std::vector<std::string> busyCaptions;
     // The registered name of the active window.
     std::string activeWindow;
@@ -98,6 +100,9 @@ public:
     }
     [[nodiscard]] std::string GetBeanImageName(int) const override { return {}; }
     void BeginBusy(std::string_view caption) override {
+        if (busyDepth == 0) {
+            ++busySpans;
+        }
         ++busyDepth;
         ++busyCount;
         busyCaptions.emplace_back(caption);

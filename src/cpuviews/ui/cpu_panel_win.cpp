@@ -89,12 +89,39 @@ std::vector<QIcon> LoadCpuToolImages() {
 
 TCpuPanelWin::TCpuPanelWin(std::function<TProject*()> project, const TProgramOptions& options,
                            const IImageList* beanImages)
-    : QWidget(nullptr, Qt::Tool), m_project(project), m_beanImages(beanImages) {
+    : QWidget(nullptr, Qt::Tool), m_project(std::move(project)), m_options(options),
+      m_beanImages(beanImages) {
     setObjectName(QStringLiteral("TCpuPanel"));
     setMinimumSize(300, 300);
     // The first size leaves a 32-lead package room for its pin names and resource bar, and fits
     // the free area of the default arrangement on a 1600 by 1000 screen.
     resize(800, 700);
+    setWindowTitle(QStringLiteral("CPU"));
+    auto* help = new QAction(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("HelpMnu"));
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::WindowShortcut);
+    addAction(help);
+    connect(help, &QAction::triggered, this, [] { TCpuPanelPresenter::Help(); });
+}
+
+TCpuPanelWin::~TCpuPanelWin() {
+    if (m_slideTimer != nullptr) {
+        m_slideTimer->stop();
+    }
+    m_presenter.reset();
+}
+
+TCpuPanelPresenter& TCpuPanelWin::Made() {
+    if (!m_presenter) {
+        Build();
+    }
+    return *m_presenter;
+}
+
+// Nothing of the window but its place is needed before it shows: the project fills a shown
+// window anew, so the drawing, the tool bar's pictures and the presenter wait for the first show.
+void TCpuPanelWin::Build() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -125,16 +152,10 @@ TCpuPanelWin::TCpuPanelWin(std::function<TProject*()> project, const TProgramOpt
     m_slideTimer = new QTimer(this);
     m_slideTimer->setInterval(SlideInterval);
     connect(m_slideTimer, &QTimer::timeout, this, [this] { m_presenter->SlideShowTick(); });
-    auto* help = new QAction(QStringLiteral("Help"), this);
-    help->setObjectName(QStringLiteral("HelpMnu"));
-    help->setShortcut(QKeySequence::HelpContents);
-    help->setShortcutContext(Qt::WindowShortcut);
-    addAction(help);
-    connect(help, &QAction::triggered, this, [this] { m_presenter->Help(); });
     m_drawingWidget->hide();
-    m_presenter = std::make_unique<TCpuPanelPresenter>(*this, m_drawingWidget->Drawing(),
-                                                       std::move(project), options, beanImages);
-    m_diagramWidget = new TBlockDiagramWidget(*this, *m_scroll, *m_presenter, beanImages);
+    m_presenter = std::make_unique<TCpuPanelPresenter>(*this, m_drawingWidget->Drawing(), m_project,
+                                                       m_options, m_beanImages);
+    m_diagramWidget = new TBlockDiagramWidget(*this, *m_scroll, *m_presenter, m_beanImages);
     m_localMenu = new QMenu(this);
     m_localMenu->setObjectName(QStringLiteral("LocalMenu"));
     m_moreDevices = new QMenu(this);
@@ -144,11 +165,43 @@ TCpuPanelWin::TCpuPanelWin(std::function<TProject*()> project, const TProgramOpt
     // The tool bar's right or middle button offers the diagram's skins too.
     m_toolBar = bar;
     bar->installEventFilter(this);
+    if (m_desktopKept) {
+        m_desktopKept = false;
+        m_presenter->ApplyDesktop(m_keptDesktop);
+    }
+    if (onBuilt) {
+        onBuilt(*m_presenter);
+    }
 }
 
-TCpuPanelWin::~TCpuPanelWin() {
-    m_slideTimer->stop();
-    m_presenter.reset();
+void TCpuPanelWin::setVisible(bool visible) {
+    if (visible && !m_presenter) {
+        Build();
+    }
+    QWidget::setVisible(visible);
+}
+
+void TCpuPanelWin::SaveDesktop(TLines& lines) const {
+    if (m_presenter) {
+        m_presenter->SaveDesktop(lines);
+        return;
+    }
+    // A window just built shows the package at the first zoom level.
+    TCpuPanelPresenter::WriteDesktop(lines, m_keptDesktop.mode.value_or(TCpuViewMode::Package),
+                                     m_keptDesktop.zoomIndex);
+}
+
+void TCpuPanelWin::LoadDesktop(TLinesView lines, int& cursor) {
+    if (m_presenter) {
+        m_presenter->LoadDesktop(lines, cursor);
+        return;
+    }
+    const TCpuPanelDesktop read = TCpuPanelPresenter::ReadDesktop(lines, cursor);
+    if (read.mode) {
+        m_keptDesktop.mode = read.mode;
+    }
+    m_keptDesktop.zoomIndex = read.zoomIndex;
+    m_desktopKept = true;
 }
 
 void TCpuPanelWin::BuildToolBar(QWidget& bar) {
@@ -199,11 +252,13 @@ void TCpuPanelWin::BuildToolBar(QWidget& bar) {
     }
 }
 
-QAction* TCpuPanelWin::Command(TCpuCommand command) const {
-    return m_commands[static_cast<std::size_t>(command)];
+QAction* TCpuPanelWin::Command(TCpuCommand command) {
+    (void)Made();
+    return CommandAction(command);
 }
 
-QString TCpuPanelWin::StatusText(int panel) const {
+QString TCpuPanelWin::StatusText(int panel) {
+    (void)Made();
     return m_panels[static_cast<std::size_t>(panel)]->text();
 }
 
@@ -218,11 +273,11 @@ void TCpuPanelWin::SetStatus(const std::array<std::string, 5>& panels) {
 }
 
 void TCpuPanelWin::SetCommandEnabled(TCpuCommand command, bool enabled) {
-    Command(command)->setEnabled(enabled);
+    CommandAction(command)->setEnabled(enabled);
 }
 
 void TCpuPanelWin::SetCommandDown(TCpuCommand command, bool down) {
-    Command(command)->setChecked(down);
+    CommandAction(command)->setChecked(down);
     // The status line names pins and buttons of the package: the block diagram has none.
     if (command == TCpuCommand::ShowBlockDiagram) {
         if (auto* status = findChild<QStatusBar*>()) {
@@ -315,15 +370,14 @@ bool TCpuPanelWin::eventFilter(QObject* watched, QEvent* event) {
 
 void TCpuPanelWin::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
-    if (m_presenter->TakeIconPressHandled() &&
-        m_presenter->ViewMode() != TCpuViewMode::BlockDiagram) {
+    if (Made().TakeIconPressHandled() && m_presenter->ViewMode() != TCpuViewMode::BlockDiagram) {
         return;
     }
     PopupLocalMenu(event->globalPos());
 }
 
 void TCpuPanelWin::PopupLocalMenu(QPoint global) {
-    if (m_presenter->ViewMode() == TCpuViewMode::BlockDiagram) {
+    if (Made().ViewMode() == TCpuViewMode::BlockDiagram) {
         m_presenter->LocalMenuPopupOnDiagram(
             m_diagramWidget->ElementAt(m_diagramWidget->mapFromGlobal(global)));
     } else {

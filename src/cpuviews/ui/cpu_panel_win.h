@@ -1,9 +1,12 @@
 #pragma once
 // The "Target CPU" tool window: a tool bar on the left (turn, user names, print, zoom, the three
 // views), the package drawing in a scrolling area and a five-panel status line. Its presenter
-// holds the logic; the window only shows what it is told and forwards the commands.
+// holds the logic; the window only shows what it is told and forwards the commands. The window
+// is built, with its presenter, when first shown or first asked for its parts; until then it
+// keeps its desktop fields as read.
 
 #include "cpuviews/cpu_panel_presenter.h"
+#include "foundation/sectioned_text.h"
 #include "items/window_names.h"
 #include "shell/ui/listed_widget.h"
 
@@ -45,19 +48,41 @@ public:
                  const IImageList* beanImages);
     ~TCpuPanelWin() override;
 
-    [[nodiscard]] TCpuPanelPresenter& Presenter() { return *m_presenter; }
-    [[nodiscard]] TIOViewWidget& DrawingWidget() { return *m_drawingWidget; }
-    [[nodiscard]] TBlockDiagramWidget& DiagramWidget() { return *m_diagramWidget; }
-    [[nodiscard]] QAction* Command(TCpuCommand command) const;
-    [[nodiscard]] QString StatusText(int panel) const;
+    // The parts below build the window when it is not built yet.
+    [[nodiscard]] TCpuPanelPresenter& Presenter() { return Made(); }
+    [[nodiscard]] TIOViewWidget& DrawingWidget() {
+        (void)Made();
+        return *m_drawingWidget;
+    }
+    [[nodiscard]] TBlockDiagramWidget& DiagramWidget() {
+        (void)Made();
+        return *m_diagramWidget;
+    }
+    [[nodiscard]] QAction* Command(TCpuCommand command);
+    [[nodiscard]] QString StatusText(int panel);
+    // The presenter; null while the window is not built.
+    [[nodiscard]] TCpuPanelPresenter* BuiltPresenter() const { return m_presenter.get(); }
+    // Called once the window is built, before it shows.
+    std::function<void(TCpuPanelPresenter&)> onBuilt;
+    // The desktop section "CpuPanel"'s own fields: the presenter's once built, before that the
+    // fields as read, which the presenter takes when it is built.
+    void SaveDesktop(TLines& lines) const;
+    void LoadDesktop(TLinesView lines, int& cursor);
+    void setVisible(bool visible) override;
     // Prints go to this PDF file instead of the system's printer (empty: the printer).
     void SetPrintFile(const QString& path) { m_printFile = path; }
 
     // The context menu, prepared for the point (screen coordinates) and popped up there.
     void PopupLocalMenu(QPoint global);
-    [[nodiscard]] QMenu& LocalMenu() const { return *m_localMenu; }
+    [[nodiscard]] QMenu& LocalMenu() {
+        (void)Made();
+        return *m_localMenu;
+    }
     // The "Bean: " chooser, the skin items or the member submenus.
-    [[nodiscard]] QMenu& MoreDevicesPopup() const { return *m_moreDevices; }
+    [[nodiscard]] QMenu& MoreDevicesPopup() {
+        (void)Made();
+        return *m_moreDevices;
+    }
     // The Peripheral Inspector's views and the manual search of a peripheral, given by the
     // program; without them the commands do nothing.
     std::function<void(const std::string&)> onShowPeripheralUsage;
@@ -102,7 +127,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TCpuPanelPresenter& Made();
+    void Build();
     void BuildToolBar(QWidget& bar);
+    [[nodiscard]] QAction* CommandAction(TCpuCommand command) const {
+        return m_commands[static_cast<std::size_t>(command)];
+    }
     // The context menu's entries as prepared; tag > 0 marks a member's copy, which holds the
     // visible entries only.
     void FillLocalMenu(QMenu& menu, const TCpuMenuState& state, int tag);
@@ -118,7 +148,11 @@ private:
     QWidget* m_toolBar = nullptr;
     QMenu* m_moreDevices = nullptr;
     std::function<TProject*()> m_project;
+    const TProgramOptions& m_options;
     const IImageList* m_beanImages = nullptr;
+    // The desktop's fields read before the window was built.
+    TCpuPanelDesktop m_keptDesktop;
+    bool m_desktopKept = false;
     std::vector<QIcon> m_toolImages;
     QString m_printFile;
     // Listed under "Target CPU" while shown.

@@ -164,7 +164,13 @@ struct TProgramCpuViews {
         TNonEditingTool::Follow(*meter, mainWindow.Presenter());
         prphInsp = std::make_unique<TPrphInspOnDemand>(services, mainWindow);
         browsers.targetCpuWindow = panel.get();
-        views = std::make_unique<TCpuViews>(panel->Presenter());
+        views = std::make_unique<TCpuViews>(
+            [this](bool make) { return make ? &panel->Presenter() : panel->BuiltPresenter(); });
+        views->refreshProject = [&services] {
+            if (TProjectStd* project = services.CurrentProject()) {
+                project->RefreshAfterChange(false);
+            }
+        };
         views->refreshPrphInspector = [this] { prphInsp->RefreshFromProject(); };
         views->refreshPrphInspectorAfterCheck = [this] { prphInsp->RefreshAfterCheck(); };
         views->lockPrphInspectorUpdate = [this](bool on) { prphInsp->LockUpdate(on); };
@@ -172,12 +178,15 @@ struct TProgramCpuViews {
         views->showPanel = [this] { panel->ShowWindow(); };
         views->panelShown = [this] { return panel->isVisible(); };
         views->showMeter = [this] {
-            meter->Presenter().UpdateMeters();
             meter->show();
             meter->raise();
             meter->activateWindow();
         };
-        views->updateMeters = [this] { meter->Presenter().UpdateMeters(); };
+        views->updateMeters = [this] {
+            if (meter->isVisible()) {
+                meter->Presenter().UpdateMeters();
+            }
+        };
         views->showMemoryMap = [this] { memoryMap.ShowWindow(); };
         views->updateMemoryMap = [this] { memoryMap.Update(); };
         views->showCpuStructure = [this](TComp* cpu) { structure.Show(cpu); };
@@ -200,15 +209,19 @@ struct TProgramCpuViews {
             constexpr int ModalCancel = 2;
             return dialog.exec() == QDialog::Accepted ? ModalOk : ModalCancel;
         };
-        panel->Presenter().onShowStructure = [this, &services](const std::string& resource, int x,
-                                                               int y) {
-            TProjectStd* project = services.CurrentProject();
-            const TCpu* cpu =
-                project != nullptr ? dynamic_cast<TCpu*>(project->TargetCpuBean()) : nullptr;
-            if (cpu != nullptr) {
-                const QPoint at = panel->DrawingWidget().mapToGlobal(QPoint(x, y));
-                ShowPeripheralStructure(panel.get(), *cpu, resource, at.x(), at.y(), &beanImages);
-            }
+        panel->onBuilt = [this, &services](TCpuPanelPresenter& presenter) {
+            presenter.onShowStructure = [this, &services](const std::string& resource, int x,
+                                                          int y) {
+                TProjectStd* project = services.CurrentProject();
+                const TCpu* cpu =
+                    project != nullptr ? dynamic_cast<TCpu*>(project->TargetCpuBean()) : nullptr;
+                if (cpu != nullptr) {
+                    const QPoint at = panel->DrawingWidget().mapToGlobal(QPoint(x, y));
+                    ShowPeripheralStructure(panel.get(), *cpu, resource, at.x(), at.y(),
+                                            &beanImages);
+                }
+            };
+            LoadSlideShow(presenter);
         };
         // The context menu's commands that open the Peripheral Inspector or search the manuals.
         panel->onShowPeripheralInit = [this](const std::string& name) {
@@ -232,7 +245,6 @@ struct TProgramCpuViews {
                                                 std::string& hint, bool& renameInBeans) {
             return ExecuteNewResNameDlg(&mainWindow, newName, defaultName, hint, renameInBeans);
         };
-        LoadSlideShow();
     }
     ~TProgramCpuViews() {
         views.reset();
@@ -244,11 +256,11 @@ struct TProgramCpuViews {
     TProgramCpuViews& operator=(const TProgramCpuViews&) = delete;
 
     // The slide show's list of pictures is optional; a list that cannot be read shows none.
-    void LoadSlideShow() {
+    static void LoadSlideShow(TCpuPanelPresenter& presenter) {
         try {
             const std::string list = ResolveUnderRoot(InstallRoot(), "CpuSlideShow.cfg");
             if (FileExists(list)) {
-                panel->Presenter().LoadSlideShow(LoadStringsFromFile(list));
+                presenter.LoadSlideShow(LoadStringsFromFile(list));
             }
         } catch (const std::exception&) {
             // Without its list the slide show stays off.
@@ -263,10 +275,10 @@ TCpuViewWindows MakeProgramCpuViews(TShellServices& services, TKS_MainPanel& mai
     TCpuViewWindows windows;
     windows.cpuPanel = made->panel.get();
     windows.resourceMeter = made->meter.get();
-    TCpuPanelPresenter& presenter = made->panel->Presenter();
-    windows.saveState = [&presenter](TLines& lines) { presenter.SaveDesktop(lines); };
-    windows.loadState = [&presenter](TLinesView lines, int& cursor) {
-        presenter.LoadDesktop(lines, cursor);
+    TCpuPanelWin& panel = *made->panel;
+    windows.saveState = [&panel](TLines& lines) { panel.SaveDesktop(lines); };
+    windows.loadState = [&panel](TLinesView lines, int& cursor) {
+        panel.LoadDesktop(lines, cursor);
     };
     TPrphInspOnDemand& inspector = *made->prphInsp;
     windows.showPeripheralInit = [&inspector] {

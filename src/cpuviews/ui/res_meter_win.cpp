@@ -86,7 +86,9 @@ void TResMeterWin::SetCompareLabel(std::string_view caption) {
     m_labels[2]->setText(ToQString(caption));
 }
 
+// A hidden meter is not kept up to date: it counts anew as it shows.
 void TResMeterWin::showEvent(QShowEvent* event) {
+    m_presenter->UpdateMeters();
     QWidget::showEvent(event);
     m_listed.Shown();
 }

@@ -2,6 +2,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpu/fixture_cpu.h"
+#include "cpu/i_cpu_windows.h"
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/ed_res_dlg.h"
 #include "cpuviews/ui/io_view_widget.h"
@@ -17,6 +18,7 @@
 #include "project/comp.h"
 #include "project/cpu_other_connections.h"
 #include "project/i_cpu_bean.h"
+#include "project/i_cpu_views.h"
 #include "project/i_project_windows.h"
 #include "project/pin_hints.h"
 #include "project/project_std.h"
@@ -25,6 +27,7 @@
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
+#include "shell/desktop_file.h"
 #include "shell/ui/program_host.h"
 #include "shell/ui/progress_led_widget.h"
 #include "shell/window_list.h"
@@ -46,7 +49,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -392,6 +397,11 @@ TEST_F(CpuPanelProgram, ResourceMeterCountsTheSamplesResources) {
     ASSERT_NE(meter, nullptr);
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
+    // Shown any way (here as a desktop shows it), the meter counts the project loaded while it
+    // was hidden.
+    meter->show();
+    EXPECT_EQ(meter->MeterWidget(TMeter::Pins).Model().Max(), 32);
+    meter->hide();
     host.Automation()->onShowWindow(TMenuItem::ResourceMeter, false);
     QApplication::processEvents();
     ASSERT_TRUE(meter->isVisible());
@@ -648,6 +658,91 @@ TEST_F(CpuPanelProgram, DesktopKeysAndTheZoomIndexRange) {
     TLines saved;
     presenter.SaveDesktop(saved);
     EXPECT_EQ(saved, (TLines{"CpuPanViewMode=NewPackage", "ViewSizeIndex=2"}));
+}
+
+// The window is built when first shown: the start and the project's loading and checks leave it
+// unbuilt, and its section of the desktop comes back as read (what a built window would write of
+// it); the first show builds it with the section's view and zoom, and its commands and keys act.
+TEST_F(CpuPanelProgram, BuiltOnTheFirstShowWithTheDesktopItWasGiven) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    project->RecheckAll();
+    EXPECT_EQ(Window().BuiltPresenter(), nullptr);
+    EXPECT_FALSE(CpuViews().CpuPanelShown());
+    EXPECT_FALSE(CpuViews().ShowsDefaultNames());
+    EXPECT_EQ(CpuWindows().PackageButtonNames(), std::nullopt);
+    struct TCase {
+        const char* name;
+        TLines stored;
+        TLines saved;
+    };
+    const TCase cases[] = {
+        {"as stored", {"CpuPanViewMode=NewPackage", "ViewSizeIndex=1"}, {}},
+        // A mode not among the three keeps the one read before.
+        {"out of range",
+         {"CpuPanViewMode=Other", "ViewSizeIndex=255"},
+         {"CpuPanViewMode=NewPackage", "ViewSizeIndex=2"}},
+        {"absent", {}, {"CpuPanViewMode=Default", "ViewSizeIndex=0"}},
+    };
+    for (const TCase& c : cases) {
+        int cursor = 0;
+        host.CpuViews().loadState(c.stored, cursor);
+        TLines saved;
+        host.CpuViews().saveState(saved);
+        EXPECT_EQ(saved, c.saved.empty() ? c.stored : c.saved) << c.name;
+    }
+    // The whole desktop written and read back keeps the section, the window still unbuilt.
+    int cursor = 0;
+    host.CpuViews().loadState(TLines{"CpuPanViewMode=BlockDiagram", "ViewSizeIndex=1"}, cursor);
+    TDesktopFile& desktop = host.Services().Desktop();
+    const TLines written = desktop.Build(host.Services().DesktopContext(), false);
+    const auto section = std::find(written.begin(), written.end(), "[CpuPanel]");
+    ASSERT_NE(section, written.end());
+    EXPECT_NE(std::find(section, written.end(), "CpuPanViewMode=BlockDiagram"), written.end());
+    (void)desktop.Apply(written, host.Services().DesktopContext());
+    EXPECT_EQ(desktop.Build(host.Services().DesktopContext(), false), written);
+    EXPECT_EQ(Window().BuiltPresenter(), nullptr);
+    // The menu's command builds and shows it with the view and zoom read.
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    ASSERT_TRUE(Window().isVisible());
+    ASSERT_NE(Window().BuiltPresenter(), nullptr);
+    EXPECT_EQ(Window().BuiltPresenter()->ViewMode(), TCpuViewMode::BlockDiagram);
+    EXPECT_EQ(Window().BuiltPresenter()->ZoomIndex(), 1);
+    EXPECT_TRUE(Window().Command(TCpuCommand::ShowBlockDiagram)->isChecked());
+    TLines saved;
+    host.CpuViews().saveState(saved);
+    EXPECT_EQ(saved, (TLines{"CpuPanViewMode=BlockDiagram", "ViewSizeIndex=1"}));
+    // Its commands and keys act on the window built.
+    Window().Command(TCpuCommand::ShowPackage)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::Package);
+    EXPECT_EQ(Window().windowTitle().toStdString(), "Target CPU [Cpu:ATmega328P]");
+    EXPECT_EQ(Drawing().NumOfAllPins(), Cpu(*project).GetPinCount());
+    ASSERT_TRUE(CpuWindows().PackageButtonNames().has_value());
+    EXPECT_FALSE(CpuWindows().PackageButtonNames()->empty());
+    Window().Command(TCpuCommand::UserNames)->trigger();
+    EXPECT_TRUE(CpuViews().ShowsDefaultNames());
+    IShell& programShell = Shell();
+    {
+        test::TRecordingShell shell;
+        Window().activateWindow();
+        QApplication::processEvents();
+        QTest::keyClick(&Window(), Qt::Key_F1);
+        EXPECT_EQ(shell.Count("ShowHelpTopic TargetCPU"), 1);
+    }
+    SetShell(&programShell);
+}
+
+// The block diagram command of the CPU menu builds the window it shows.
+TEST_F(CpuPanelProgram, TheBlockDiagramCommandBuildsTheWindow) {
+    ASSERT_NE(OpenSample(), nullptr);
+    EXPECT_EQ(Window().BuiltPresenter(), nullptr);
+    CpuViews().ShowTargetCpuBlockDiagram();
+    QApplication::processEvents();
+    ASSERT_NE(Window().BuiltPresenter(), nullptr);
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_EQ(Window().BuiltPresenter()->ViewMode(), TCpuViewMode::BlockDiagram);
 }
 
 } // namespace
