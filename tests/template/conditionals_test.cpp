@@ -210,10 +210,8 @@ TEST(Conditionals, BodyStatementsOnWholeNumbers) {
          "%:X=67108863\n%:X*=67108863\n%:Y=67108863\n%:Y*=67108864\n%:Z=-67108864\n"
          "%:Z%=7\n%:W=67108863\n%:W+=0.5\n%X %Y %Z %W",
          "4503599493152769 4503599560261632 -4 67108863.5\n"},
-        {"remainder_by_zero_in_body",
-         "%for i from [1..2]\n%:X=%i\n%:X%=0\n%:X+=1\n%X\n%endfor",
-         "2\n3\n",
-         "at line 3: Division by zero\nat line 3: Division by zero\n"},
+        {"remainder_by_zero_in_body", "%for i from [1..2]\n%:X=%i\n%:X%=0\n%:X+=1\n%X\n%endfor",
+         "2\n3\n", "at line 3: Division by zero\nat line 3: Division by zero\n"},
         {"redefined_operand",
          "%for i from [1..3]\n%define! S %i\n%:X=%S\n%:X*=%S\n%:X%=%S\n%:Y=%S\n%:Y*=%S\n"
          "%if Y = \"4\"\n%define! S 5\n%endif\n%:Y+=%S\n%X %Y\n%endfor",
