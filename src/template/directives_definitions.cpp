@@ -314,6 +314,39 @@ double Apply(char op, double left, double right) {
     }
 }
 
+// What Apply gives for two whole numbers below 2^26 in size, for the operators whose real
+// result is then exactly the integer one: sums, differences and products stay below 2^53, and
+// a quotient of such numbers that is not whole lies further from the next whole number than
+// its rounding error, so that the remainder's truncation is the integer division's. Nullopt for
+// any other operator or size, and for a divisor of 0, which Apply reports.
+std::optional<std::int64_t> SmallWholeResult(char op, std::int64_t left, std::int64_t right) {
+    constexpr std::int64_t Limit = std::int64_t{1} << 26;
+    if (left <= -Limit || left >= Limit || right <= -Limit || right >= Limit) {
+        return std::nullopt;
+    }
+    switch (op) {
+    case '+':
+        return left + right;
+    case '-':
+        return left - right;
+    case '*':
+        return left * right;
+    case '%':
+        if (right == 0) {
+            return std::nullopt;
+        }
+        return left % right;
+    case '&':
+        return left & right;
+    case '|':
+        return left | right;
+    case '~':
+        return left ^ right;
+    default:
+        return std::nullopt;
+    }
+}
+
 // The "?=" table after the value: ",KEY:RESULT" entries; nullopt (reported) when the value is
 // not in it or the table is broken.
 std::optional<double> LookUpTable(TMacroProcessor& mp, std::string_view line, std::size_t pos,
@@ -522,9 +555,24 @@ bool TMacroProcessor::AssignInPlace(const TLineFacts& facts, const std::string& 
         }
         return temp.WriteValue(put.index, plan.name.size(), value, put.stamp);
     }
+    if (put.index < 0 || put.index >= temp.Count()) {
+        return false;
+    }
+    // Both numbers whole and small: the operators that give the same whole number in integers
+    // as in reals take no reals and no rounding.
+    const auto rightWhole =
+        plan.literal ? plan.literalWhole
+                     : HeldWholeNumber(m_macroRefs[std::size_t(plan.refFirst)].seen, value);
+    if (rightWhole && plan.op != '$' && plan.op != '.') {
+        if (const auto leftWhole = temp.WholeValue(put.index)) {
+            if (const auto result = SmallWholeResult(plan.op, *leftWhole, *rightWhole)) {
+                return temp.WriteWhole(put.index, plan.name.size(), *result, put.stamp);
+            }
+        }
+    }
     const auto right = plan.literal ? plan.literalReal
                                     : HeldReal(m_macroRefs[std::size_t(plan.refFirst)].seen, value);
-    if (!right || put.index < 0 || put.index >= temp.Count()) {
+    if (!right) {
         return false;
     }
     double left = 0;

@@ -553,7 +553,7 @@ bool TMacroProcessor::ClauseValue(TCondPlan& plan, std::string_view line) {
     switch (plan.modifier) {
     case 0:
         if (op == TCmpOp::Equal || op == TCmpOp::NotEqual) {
-            return (text == literal) == (op == TCmpOp::Equal);
+            return SameBytes(text, literal) == (op == TCmpOp::Equal);
         }
         cmp = Sign(text.compare(literal));
         break;

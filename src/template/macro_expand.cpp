@@ -987,6 +987,7 @@ bool TMacroProcessor::PlanAssignment(std::string_view line, std::size_t pos, TDe
             number.remove_suffix(1);
         }
         plan.literalReal = MpParseReal(number);
+        plan.literalWhole = WholeNumberText(number);
     }
     plan.name = std::move(name);
     plan.valueText = std::move(token);

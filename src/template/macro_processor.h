@@ -541,6 +541,8 @@ private:
         bool onlyComment = false;
         bool literal = false;
         std::optional<double> literalReal; // a literal value as MpParseReal reads it
+        // A literal value that is a whole number's one text (WholeNumberText), as that number.
+        std::optional<std::int64_t> literalWhole;
     };
     bool PlanAssignment(std::string_view line, std::size_t pos, TDefinePlan& plan);
     // A condition read once: "for_last..." alone, or a name compared with a quoted text.
@@ -586,6 +588,19 @@ private:
             }
         }
         return MpParseReal(value);
+    }
+    // The whole number HeldReal reads from its table's or loop's memory, with no text read;
+    // nullopt when HeldReal would read the text.
+    [[nodiscard]] std::optional<std::int64_t> HeldWholeNumber(const TNameSeen& seen,
+                                                              std::string_view value) const {
+        const TSymbolFound& found = seen.symbol;
+        if (seen.scopedValue == nullptr && found.list != nullptr && found.index >= 0) {
+            return found.list->WholeValue(found.index);
+        }
+        if (const TForEntry* loop = seen.scopedLoop; loop != nullptr && loop->IsLoopValue(value)) {
+            return loop->Whole();
+        }
+        return std::nullopt;
     }
     // Plans the condition of the line with these facts; false when it has no plan.
     bool PlanCondition(std::string_view line, std::size_t pos, TLineFacts& facts);

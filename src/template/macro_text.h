@@ -97,7 +97,37 @@ template <class Word> void CopyInTwoWords(char* to, const char* from, std::size_
     std::memcpy(to, &a, sizeof a);
     std::memcpy(to + n - sizeof b, &b, sizeof b);
 }
+template <class Word> bool SameInTwoWords(const char* a, const char* b, std::size_t n) noexcept {
+    Word a0{};
+    Word a1{};
+    Word b0{};
+    Word b1{};
+    std::memcpy(&a0, a, sizeof a0);
+    std::memcpy(&a1, a + n - sizeof a1, sizeof a1);
+    std::memcpy(&b0, b, sizeof b0);
+    std::memcpy(&b1, b + n - sizeof b1, sizeof b1);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
 } // namespace detail
+
+// a == b without a call for the short texts conditions compare (a value with a quoted text):
+// two overlapping words, or three bytes for the shortest, cover every length up to 16.
+[[gnu::always_inline]] inline bool SameBytes(std::string_view a, std::string_view b) noexcept {
+    const std::size_t n = a.size();
+    if (n != b.size()) {
+        return false;
+    }
+    if (n > 16) {
+        return std::memcmp(a.data(), b.data(), n) == 0;
+    }
+    if (n >= 8) {
+        return detail::SameInTwoWords<std::uint64_t>(a.data(), b.data(), n);
+    }
+    if (n >= 4) {
+        return detail::SameInTwoWords<std::uint32_t>(a.data(), b.data(), n);
+    }
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
 
 // n bytes of text copied without a call when short (names, values, the text between macros):
 // two overlapping words, or three bytes for the shortest, cover every length up to 16. A short

@@ -196,6 +196,51 @@ TEST(Conditionals, LoopValuesAsNumbers) {
     }
 }
 
+// Statements and comparisons of a loop body on whole numbers, in and past the range that is
+// computed without reals, with errors, redefinitions, nested loops and "%exit" in the body:
+// the same lines and the same messages (with their lines) with the repeat caches on and off.
+TEST(Conditionals, BodyStatementsOnWholeNumbers) {
+    const std::vector<Row> rows = {
+        {"operators_on_signs",
+         "%for i from [-5..5]\n%:A=%i\n%:A%=3\n%:B=%i\n%:B&=6\n%:C=%i\n%:C|=-4\n%:D=%i\n"
+         "%:D~=5\n%:E=%i\n%:E*=-3\n%:E-=2\n%:F=%i\n%:F%=-4\n%if A = \"-2\" | E == \"-5\"\n"
+         "%A %B %C %D %E %F\n%endif\n%endfor",
+         "-2 2 -1 -2 13 -1\n-2 6 -2 -5 4 -2\n1 0 -3 4 -5 1\n"},
+        {"at_and_past_the_limit",
+         "%:X=67108863\n%:X*=67108863\n%:Y=67108863\n%:Y*=67108864\n%:Z=-67108864\n"
+         "%:Z%=7\n%:W=67108863\n%:W+=0.5\n%X %Y %Z %W",
+         "4503599493152769 4503599560261632 -4 67108863.5\n"},
+        {"remainder_by_zero_in_body", "%for i from [1..2]\n%:X=%i\n%:X%=0\n%:X+=1\n%X\n%endfor",
+         "2\n3\n", "at line 3: Division by zero\nat line 3: Division by zero\n"},
+        {"redefined_operand",
+         "%for i from [1..3]\n%define! S %i\n%:X=%S\n%:X*=%S\n%:X%=%S\n%:Y=%S\n%:Y*=%S\n"
+         "%if Y = \"4\"\n%define! S 5\n%endif\n%:Y+=%S\n%X %Y\n%endfor",
+         "0 2\n0 9\n0 12\n"},
+        {"nested_and_exit",
+         "%for j from [1..3]\n%for i from [1..3]\n%:X=%i\n%:X*=%j\n%if X = \"6\"\n%exit^\n"
+         "%endif\n%X\n%endfor\n%endfor\nafter",
+         "1\n2\n3\n2\n4\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool cachesOn : {true, false}) {
+            std::optional<TRepeatCachesOff> off;
+            if (!cachesOn) {
+                off.emplace();
+            }
+            TTemplateBench b;
+            EXPECT_EQ(b.Run(row.text), row.output);
+            std::string messages;
+            for (const std::string& line : test::SplitLines(b.Messages())) {
+                if (!line.empty()) {
+                    messages += line.substr(0, line.find(" (file: ")) + "\n";
+                }
+            }
+            EXPECT_EQ(messages, row.messages);
+        }
+    }
+}
+
 TEST(Conditionals, ForLoops) {
     RunRows({
         {"range", "%for i from [1..3]\n%i\n%endfor", "1\n2\n3\n"},
