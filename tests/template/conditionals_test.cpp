@@ -220,6 +220,8 @@ TEST(Conditionals, BodyStatementsOnWholeNumbers) {
          "%for j from [1..3]\n%for i from [1..3]\n%:X=%i\n%:X*=%j\n%if X = \"6\"\n%exit^\n"
          "%endif\n%X\n%endfor\n%endfor\nafter",
          "1\n2\n3\n2\n4\n"},
+        {"zero_times_negative",
+         "%for i from [0..0]\n%:E=%i\n%:E*=-3\n%:F=-4\n%:F%=2\n%E %F\n%endfor", "0 0\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
