@@ -43,10 +43,10 @@ phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
 # headers of ours (pch/) are compiled once per library and once for all model test programs (a
 # precompiled header of the project's own, whose headers still show their warnings); test
 # programs run in shards, not one process per test case, and the model's test folders make one
-# program, linked once. The libraries, test programs and
-# benchmarks compile in unity groups (DS_UNITY; the plain build is scripts/check_gcc.sh's). The
-# benchmarks run once each on a small input (their timings mean nothing here: scripts/bench.sh
-# makes the optimised build for that).
+# program, linked once (DS_TEST_ONE_PROGRAM). The libraries, test programs and benchmarks
+# compile in unity groups (DS_UNITY; the plain build is scripts/check_gcc.sh's). The benchmarks
+# run once each on a small input (their timings mean nothing here: scripts/bench.sh makes the
+# optimised build for that).
 lld_flags=-fuse-ld=lld
 phase "clang Debug + sanitizers" build_and_test "$build" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
