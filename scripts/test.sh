@@ -42,10 +42,11 @@ phase "format check" bash "$root/scripts/check_format.sh" ${base:+"$base"}
 # links the many test programs; GoogleTest's header, the standard headers and the common
 # headers of ours (pch/) are compiled once per library and once for all model test programs (a
 # precompiled header of the project's own, whose headers still show their warnings); test
-# programs run in shards, not one process per test case. The libraries, test programs and
-# benchmarks compile in unity groups (DS_UNITY; the plain build is scripts/check_gcc.sh's). The
-# benchmarks run once each on a small input (their timings mean nothing here: scripts/bench.sh
-# makes the optimised build for that).
+# programs run in shards, not one process per test case, and the model's test folders make one
+# program, linked once (DS_TEST_ONE_PROGRAM). The libraries, test programs and benchmarks
+# compile in unity groups (DS_UNITY; the plain build is scripts/check_gcc.sh's). The benchmarks
+# run once each on a small input (their timings mean nothing here: scripts/bench.sh makes the
+# optimised build for that).
 lld_flags=-fuse-ld=lld
 phase "clang Debug + sanitizers" build_and_test "$build" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
@@ -53,7 +54,7 @@ phase "clang Debug + sanitizers" build_and_test "$build" \
   -DCMAKE_MODULE_LINKER_FLAGS="$lld_flags" \
   -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_SANITIZE_VPTR=OFF -DDS_FUZZ=ON \
   -DDS_FUZZ_COVERAGE=OFF -DDS_FUZZ_SECONDS=3 -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON \
-  -DDS_PCH=ON -DDS_UNITY=ON
+  -DDS_PCH=ON -DDS_UNITY=ON -DDS_TEST_ONE_PROGRAM=ON
 echo "=== timings"
 printf '%s\n' "${timings[@]}"
 exit "$failed"

@@ -635,9 +635,9 @@ TEST_F(ProjectFileTest, SaveKilledMidwayLeavesThePreviousFileWhole) {
 // --- generation information
 // ------------------------------------------------------------------------
 
-class GenerationInfoTest : public ProjectFileTest {
+class ProjectGenerationInfoTest : public ProjectFileTest {
 protected:
-    GenerationInfoTest() {
+    ProjectGenerationInfoTest() {
         compiler.Name = "TinyAsm";
         Load(project, FixtureLines("sample.ks"));
         project.Status().ProjectDir = env.folder.Path() + "/";
@@ -648,13 +648,13 @@ protected:
             comp->SetGenerated(true);
         }
     }
-    ~GenerationInfoTest() override { project.Status().Compiler = nullptr; }
+    ~ProjectGenerationInfoTest() override { project.Status().Compiler = nullptr; }
 
     TCompilerDesc compiler;
     test::TTestProject project;
 };
 
-TEST_F(GenerationInfoTest, RoundTripsAndAnswersUpToDate) {
+TEST_F(ProjectGenerationInfoTest, RoundTripsAndAnswersUpToDate) {
     project.UsedSourceFiles() = {"a.c", "b.c"};
     project.SaveGenerationInfo(true);
     const TLines lines = SplitLines(env.folder.Read("Demo.GEN"));
@@ -675,7 +675,7 @@ TEST_F(GenerationInfoTest, RoundTripsAndAnswersUpToDate) {
     EXPECT_TRUE(project.LoadGenerationInfo());
 }
 
-TEST_F(GenerationInfoTest, AnotherCompilerOrFewerComponentsAnswerOutOfDate) {
+TEST_F(ProjectGenerationInfoTest, AnotherCompilerOrFewerComponentsAnswerOutOfDate) {
     project.SaveGenerationInfo(true);
     const std::string text = env.folder.Read("Demo.GEN");
     env.folder.Write("Demo.GEN", std::string(text).replace(text.find("TinyAsm"), 7, "GnuArmC"));
@@ -689,7 +689,7 @@ TEST_F(GenerationInfoTest, AnotherCompilerOrFewerComponentsAnswerOutOfDate) {
     EXPECT_FALSE(project.LoadGenerationInfo());
 }
 
-TEST_F(GenerationInfoTest, KeepsTheUndoCopyWhenAsked) {
+TEST_F(ProjectGenerationInfoTest, KeepsTheUndoCopyWhenAsked) {
     project.SaveGenerationInfo(true);
     const std::string first = env.folder.Read("Demo.GEN");
     project.Status().UndoCodeGeneration = true;
@@ -705,7 +705,7 @@ TEST_F(GenerationInfoTest, KeepsTheUndoCopyWhenAsked) {
 
 // Whichever call of the rewrite fails, the information is its old text or its new one and its
 // copy stands, the old information or the older copy; nothing is left beside them.
-TEST_F(GenerationInfoTest, AFailingDiskLeavesTheInformationAndItsCopy) {
+TEST_F(ProjectGenerationInfoTest, AFailingDiskLeavesTheInformationAndItsCopy) {
     project.Status().UndoCodeGeneration = true;
     project.SaveGenerationInfo(true);
     project.SetModificationStamp(6);
