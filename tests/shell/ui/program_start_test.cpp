@@ -224,7 +224,12 @@ TEST_F(ProgramStart, WhileNothingHappensNothingWakesTheProgram) {
     test::TTimerEventCount timers;
     // The idle steps after the start, and those that wait for the files' next check.
     (void)timers.During(800);
-    EXPECT_EQ(timers.During(500), std::vector<std::string>{});
+    // Qt's pixmap cache trims itself on a long timer of its own while it holds pixmaps, started
+    // by whichever earlier test of this process first cached one: no step of the program's, it
+    // may fall into any window.
+    std::vector<std::string> woken = timers.During(500);
+    std::erase_if(woken, [](const std::string& r) { return r.starts_with("QPMCache "); });
+    EXPECT_EQ(woken, std::vector<std::string>{});
     EXPECT_FALSE(main.IdleStepPending() && main.IdleIntervalMs() < 1000)
         << "at most the start panel's end is due";
     m_setUp.HoldModalWatch(false);
