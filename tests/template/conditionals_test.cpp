@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 namespace ds {
 namespace {
 
@@ -20,6 +18,14 @@ struct Row {
     std::string output;
     std::string messages = {};
 };
+
+// check(true) with the repeat caches on, then check(false) with them off (every line then takes
+// the full reading).
+template <class Check> void WithCachesOnAndOff(const Check& check) {
+    check(true);
+    const TRepeatCachesOff off;
+    check(false);
+}
 
 void PrepareConditionals(TTemplateBench& b) {
     b.mp.DefineGlobal("T", "1");
@@ -139,17 +145,13 @@ TEST(Conditionals, ChainsJumpedOverRunAsWhenWalked) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::string walked[2];
-        for (const bool jumps : {true, false}) {
-            std::optional<TRepeatCachesOff> off;
-            if (!jumps) {
-                off.emplace();
-            }
+        WithCachesOnAndOff([&](bool jumps) {
             TTemplateBench b;
             PrepareConditionals(b);
             EXPECT_EQ(b.Run(row.text), row.output);
             EXPECT_EQ(b.owner.BareTexts(), row.messages);
             walked[jumps ? 0 : 1] = b.Messages();
-        }
+        });
         EXPECT_EQ(walked[0], walked[1]);
     }
 }
@@ -177,11 +179,7 @@ TEST(Conditionals, LoopValuesAsNumbers) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        for (const bool cachesOn : {true, false}) {
-            std::optional<TRepeatCachesOff> off;
-            if (!cachesOn) {
-                off.emplace();
-            }
+        WithCachesOnAndOff([&](bool) {
             TTemplateBench b;
             b.mp.DefineGlobal("Nums", "\x01"
                                       "7\x03"
@@ -192,7 +190,7 @@ TEST(Conditionals, LoopValuesAsNumbers) {
                                         "12\x02");
             EXPECT_EQ(b.Run(row.text), row.output);
             EXPECT_EQ(b.owner.BareTexts(), row.messages);
-        }
+        });
     }
 }
 
@@ -225,11 +223,7 @@ TEST(Conditionals, BodyStatementsOnWholeNumbers) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        for (const bool cachesOn : {true, false}) {
-            std::optional<TRepeatCachesOff> off;
-            if (!cachesOn) {
-                off.emplace();
-            }
+        WithCachesOnAndOff([&](bool) {
             TTemplateBench b;
             EXPECT_EQ(b.Run(row.text), row.output);
             std::string messages;
@@ -239,7 +233,7 @@ TEST(Conditionals, BodyStatementsOnWholeNumbers) {
                 }
             }
             EXPECT_EQ(messages, row.messages);
-        }
+        });
     }
 }
 
