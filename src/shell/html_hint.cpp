@@ -80,8 +80,15 @@ THtmlHint::THtmlHint(ITextMetrics& metrics, THintFont hintFont, THintColor linkC
     : m_metrics(metrics), m_hintFont(std::move(hintFont)), m_linkColor(linkColor) {}
 
 void THtmlHint::Measure(THintRun& run) {
+    // A run is measured again at each tag and each space within a tag, mostly unchanged.
+    if (m_lastMeasure && m_lastMeasure->font == run.font && m_lastMeasure->text == run.text) {
+        run.height = m_lastMeasure->height;
+        run.width = m_lastMeasure->width;
+        return;
+    }
     run.height = m_metrics.TextHeight(run.font, SampleText);
     run.width = m_metrics.TextWidth(run.font, run.text);
+    m_lastMeasure = TMeasure{run.font, run.text, run.height, run.width};
 }
 
 THintRun THtmlHint::FollowingRun() {
@@ -123,6 +130,7 @@ void THtmlHint::TextChar(char c) {
 void THtmlHint::Parse(std::string_view hint) {
     enum class TState { Text, Tag, Entity };
     m_lines.clear();
+    m_lastMeasure.reset();
     m_lines.emplace_back();
     THintRun first;
     first.font = m_hintFont;

@@ -115,7 +115,16 @@ private:
     [[nodiscard]] THintLayout RunPass(int& limit, bool& changed, int windowWidth, int previousW,
                                       int previousH);
 
+    // The last run measured: the same text in the same font measures the same.
+    struct TMeasure {
+        THintFont font;
+        std::string text;
+        int height = 0;
+        int width = 0;
+    };
+
     ITextMetrics& m_metrics;
+    std::optional<TMeasure> m_lastMeasure;
     THintFont m_hintFont;
     THintColor m_linkColor;
     std::vector<THintLine> m_lines;

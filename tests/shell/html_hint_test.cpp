@@ -104,6 +104,29 @@ TEST_F(HtmlHintTest, ColoursFontsAndPlainHints) {
     EXPECT_FALSE(hint.HtmlMode());
 }
 
+// Runs are measured as the parser goes, at each tag; a run whose text or font changes after a
+// measure (an unknown tag kept as text, an item's bullet, the same text in a new font, a tag
+// left open at the end) keeps the measure of what it finally holds.
+TEST_F(HtmlHintTest, EachRunKeepsTheMeasureOfItsFinalTextAndFont) {
+    const std::string hints[] = {
+        "<HTML>ab<X y>cd<BR>ab<B>ab</B>ab",
+        "<HTML>a<font color=\"#00FF00\">a</font>a<SMALL>a</SMALL><SUP>a</SUP>a",
+        "<HTML><UL><LI>a<LI>a <TT>a</TT></UL><OL><LI>a</OL>a <q r s",
+        "<HTML>x<B>x<I>x</B>x&lt;y<TT>x</TT>x<U>x",
+    };
+    for (const std::string& text : hints) {
+        SCOPED_TRACE(text);
+        hint.Parse(text);
+        for (const THintLine& line : hint.Lines()) {
+            for (const THintRun& run : line.runs) {
+                SCOPED_TRACE(run.text);
+                EXPECT_EQ(run.width, metrics.TextWidth(run.font, run.text));
+                EXPECT_EQ(run.height, metrics.TextHeight(run.font, run.text));
+            }
+        }
+    }
+}
+
 TEST_F(HtmlHintTest, LongSentenceWrapsLongWordDoesNot) {
     const THintMaxWidthScope width(100);
     hint.Parse("<HTML>aaaa bbbb cccc dddd eeee ffff");

@@ -129,21 +129,51 @@ void SetHTMLHintTarget(QWidget* control, QPoint screenPoint) {
     }
 }
 
+TQtTextMetrics::TFontEntry& TQtTextMetrics::Entry(const THintFont& font) {
+    // The fonts are made from the application's font: a new one measures anew.
+    if (const QFont appFont = QApplication::font(); appFont != m_appFont) {
+        m_entries.clear();
+        m_appFont = appFont;
+    }
+    THintFont key = font;
+    key.color = 0;
+    const auto known = std::find_if(m_entries.begin(), m_entries.end(),
+                                    [&key](const auto& entry) { return entry->key == key; });
+    if (known != m_entries.end()) {
+        return **known;
+    }
+    QFont qfont = ToQFont(font);
+    const QFontMetrics metrics(qfont);
+    m_entries.push_back(std::make_unique<TFontEntry>(
+        TFontEntry{std::move(key), std::move(qfont), metrics, {}, {}}));
+    return *m_entries.back();
+}
+
 int TQtTextMetrics::TextWidth(const THintFont& font, std::string_view text) {
-    return QFontMetrics(ToQFont(font)).horizontalAdvance(ToQString(text));
+    // Hints are short, but tooltips come and go all session: the kept widths stay few.
+    constexpr std::size_t MaxKeptWidths = 4096;
+    TFontEntry& entry = Entry(font);
+    std::string key(text);
+    if (const auto known = entry.widths.find(key); known != entry.widths.end()) {
+        return known->second;
+    }
+    const int width = entry.metrics.horizontalAdvance(ToQString(text));
+    if (entry.widths.size() >= MaxKeptWidths) {
+        entry.widths.clear();
+    }
+    entry.widths.emplace(std::move(key), width);
+    return width;
 }
 
 int TQtTextMetrics::TextHeight(const THintFont& font, std::string_view text) {
-    QFont qfont = ToQFont(font);
-    const auto measured =
-        std::find_if(m_heights.begin(), m_heights.end(), [&](const TMeasuredHeight& known) {
-            return known.text == text && known.font == qfont;
-        });
-    if (measured != m_heights.end()) {
-        return measured->height;
+    TFontEntry& entry = Entry(font);
+    const auto measured = std::find_if(entry.heights.begin(), entry.heights.end(),
+                                       [text](const auto& known) { return known.first == text; });
+    if (measured != entry.heights.end()) {
+        return measured->second;
     }
-    const int height = QFontMetrics(qfont).boundingRect(ToQString(text)).height();
-    m_heights.push_back({std::move(qfont), std::string(text), height});
+    const int height = entry.metrics.boundingRect(ToQString(text)).height();
+    entry.heights.emplace_back(std::string(text), height);
     return height;
 }
 
@@ -189,11 +219,12 @@ void THTMLHintWindow::ActivateHint(QPoint topLeft, std::string_view hint) {
         // A standard hint: its lines as they are.
         m_layout = {};
         const QFontMetrics metrics(QToolTip::font());
+        const THintFont font = HintFont();
         int y = 2;
         int width = 0;
         for (const QString& line :
              ToQString(hint).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-            m_layout.pieces.push_back({3, y, HintFont(), FromQString(line)});
+            m_layout.pieces.push_back({3, y, font, FromQString(line)});
             width = std::max(width, metrics.horizontalAdvance(line));
             y += metrics.height();
         }
@@ -219,10 +250,9 @@ void THTMLHintWindow::paintEvent(QPaintEvent*) {
     painter.setPen(QToolTip::palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     for (const THintPiece& piece : m_layout.pieces) {
-        const QFont font = ToQFont(piece.font);
-        painter.setFont(font);
+        painter.setFont(m_metrics.Font(piece.font));
         painter.setPen(HintQColor(piece.font.color));
-        painter.drawText(QPoint(piece.x, piece.y + QFontMetrics(font).ascent()),
+        painter.drawText(QPoint(piece.x, piece.y + m_metrics.Ascent(piece.font)),
                          ToQString(piece.text));
     }
 }

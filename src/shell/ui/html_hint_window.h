@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QObject>
 #include <QPoint>
 #include <QWidget>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,16 +27,25 @@ public:
     int TextWidth(const THintFont& font, std::string_view text) override;
     int TextHeight(const THintFont& font, std::string_view text) override;
     bool HasFont(std::string_view name) override;
+    // The font of a hint font and its ascent, as painting needs them.
+    [[nodiscard]] const QFont& Font(const THintFont& font) { return Entry(font).font; }
+    [[nodiscard]] int Ascent(const THintFont& font) { return Entry(font).metrics.ascent(); }
 
 private:
-    // A hint asks the height of the same sample text in each run's font, and laying text out
-    // costs: each font's height is measured once.
-    struct TMeasuredHeight {
+    // A hint measures the same sample text in each run's font, each run again at each tag and
+    // each word at each pass of its lay-out, and measuring costs: each font is made once with
+    // its metrics, and each text's measure in it is kept.
+    struct TFontEntry {
+        THintFont key; // without colour, which does not change the measure
         QFont font;
-        std::string text;
-        int height = 0;
+        QFontMetrics metrics;
+        std::vector<std::pair<std::string, int>> heights;
+        std::unordered_map<std::string, int> widths;
     };
-    std::vector<TMeasuredHeight> m_heights;
+    TFontEntry& Entry(const THintFont& font);
+
+    QFont m_appFont;
+    std::vector<std::unique_ptr<TFontEntry>> m_entries;
     // Each font name a hint's tags ask for, with whether the system has it.
     std::vector<std::pair<std::string, bool>> m_fonts;
 };

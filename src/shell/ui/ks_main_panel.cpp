@@ -999,8 +999,9 @@ namespace {
 
 // While it lives, the menu bars of the windows take their menus' changes as one: each menu
 // enabled or disabled with its window tells its bar, which lays all its captions out anew each
-// time, though no caption changes. When this ends each bar hears once of each menu that
-// changed (a native menu bar takes each menu's state from its own event).
+// time, though no caption changes. When this ends a bar of its own hears once of a change, as
+// one lay-out covers every caption and its painting reads each menu's state; a native menu bar
+// hears once of each menu that changed, as it takes each menu's state from its own event.
 class TMenuBarChangesAsOne final : public QObject {
 public:
     explicit TMenuBarChangesAsOne(const std::vector<QWidget*>& windows) {
@@ -1017,10 +1018,14 @@ public:
                 continue;
             }
             bar->removeEventFilter(this);
+            const bool native = bar->isNativeMenuBar();
             for (const QPointer<QAction>& action : changed) {
                 if (action != nullptr) {
                     QActionEvent event(QEvent::ActionChanged, action);
                     QCoreApplication::sendEvent(bar, &event);
+                    if (!native) {
+                        break;
+                    }
                 }
             }
         }

@@ -177,7 +177,7 @@ void TStartPanel::SetSplashProgress(int position) {
         if (m_progressPending < 0) {
             QTimer::singleShot(0, this, [this] {
                 if (m_progressPending >= 0) {
-                    m_progress->setValue(std::exchange(m_progressPending, -1));
+                    PaintProgress(std::exchange(m_progressPending, -1));
                 }
             });
         }
@@ -185,9 +185,34 @@ void TStartPanel::SetSplashProgress(int position) {
         return;
     }
     m_progressPending = -1;
-    // The bar repaints itself when the step shows.
-    m_progress->setValue(position);
+    PaintProgress(position);
     m_progressPainted.start();
+}
+
+void TStartPanel::PaintProgress(int position) {
+    const int before = m_progress->value();
+    if (position == before || !m_progress->isVisible() || !m_progress->updatesEnabled()) {
+        m_progress->setValue(position);
+        return;
+    }
+    // The bar would repaint whole at each step, its frame and its fill drawn anew, though only
+    // the part where its fill ends changes: the rest stays as painted.
+    m_progress->setAttribute(Qt::WA_UpdatesDisabled, true);
+    m_progress->setValue(position);
+    m_progress->setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (m_progress->value() == before) {
+        return;
+    }
+    const int span = std::max(1, m_progress->maximum() - m_progress->minimum());
+    const auto fillEnd = [&](int value) {
+        return static_cast<int>(static_cast<qint64>(value - m_progress->minimum()) *
+                                m_progress->width() / span);
+    };
+    // The end's rounding and its smoothed edges reach a few pixels either side.
+    constexpr int EndReach = 8;
+    const int left = std::min(fillEnd(before), fillEnd(m_progress->value())) - EndReach;
+    const int right = std::max(fillEnd(before), fillEnd(m_progress->value())) + EndReach;
+    m_progress->repaint(QRect(left, 0, right - left, m_progress->height()));
 }
 
 bool TStartPanel::LoadPicture(const std::string& file, int& pictureWidth, int& pictureHeight) {

@@ -65,6 +65,8 @@ public:
     void CloseModal(bool chosen) override;
 
 private:
+    // Sets the bar's step and paints what of it changed.
+    void PaintProgress(int position);
     void PlaceTip();
     void CentreOnScreen();
     // The kept tip was pressed away.

@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -56,7 +57,8 @@ TEST(HtmlHintWindow, FilterShowsHtmlTooltipsOnly) {
 }
 
 // The metrics keep each font's measures: asked again, in any order, each font answers as Qt
-// measures it, and a family's presence as the font database gives it.
+// measures it (heights and widths, a colour changing neither), also once the application's font
+// changed, and a family's presence as the font database gives it.
 TEST(HtmlHintWindow, MetricsAnswerEachFontAsQtMeasuresIt) {
     THintFont plain;
     THintFont bold = plain;
@@ -76,14 +78,41 @@ TEST(HtmlHintWindow, MetricsAnswerEachFontAsQtMeasuresIt) {
         qfont.setItalic(font.italic);
         return QFontMetrics(qfont).boundingRect(QString::fromUtf8(text)).height();
     };
+    const auto wide = [](const THintFont& font, const char* text) {
+        QFont qfont = QApplication::font();
+        if (!font.name.empty()) {
+            qfont.setFamily(QString::fromStdString(font.name));
+        }
+        qfont.setPixelSize(font.height);
+        qfont.setBold(font.bold);
+        qfont.setItalic(font.italic);
+        return QFontMetrics(qfont).horizontalAdvance(QString::fromUtf8(text));
+    };
+    THintFont blue = bold;
+    blue.color = 0xFF0000;
     TQtTextMetrics metrics;
     for (int pass = 0; pass < 2; ++pass) {
-        for (const THintFont* font : {&large, &plain, &bold, &named}) {
+        for (const THintFont* font : {&large, &plain, &bold, &named, &blue}) {
             EXPECT_EQ(metrics.TextHeight(*font, "Wg"), measured(*font, "Wg")) << font->height;
             EXPECT_EQ(metrics.TextHeight(*font, "x"), measured(*font, "x")) << font->height;
+            EXPECT_EQ(metrics.TextWidth(*font, "Wide words"), wide(*font, "Wide words"));
+            EXPECT_EQ(metrics.TextWidth(*font, "x"), wide(*font, "x"));
         }
     }
     EXPECT_NE(metrics.TextHeight(large, "Wg"), metrics.TextHeight(plain, "Wg"));
+    EXPECT_NE(metrics.TextWidth(large, "Wide words"), metrics.TextWidth(plain, "Wide words"));
+    {
+        // A family name of its own keeps its family; the others follow the application's font.
+        const QFont before = QApplication::font();
+        QFont condensed = before;
+        condensed.setStretch(QFont::ExtraCondensed);
+        condensed.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+        QApplication::setFont(condensed);
+        EXPECT_EQ(metrics.TextWidth(plain, "Wide words"), wide(plain, "Wide words"));
+        EXPECT_EQ(metrics.TextWidth(bold, "Wide words"), wide(bold, "Wide words"));
+        QApplication::setFont(before);
+        EXPECT_EQ(metrics.TextWidth(plain, "Wide words"), wide(plain, "Wide words"));
+    }
     const std::string family = QApplication::font().family().toStdString();
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_EQ(metrics.HasFont(family), QFontDatabase::hasFamily(QApplication::font().family()));
@@ -195,6 +224,36 @@ TEST_F(StartPanelWidget, SplashStepsWithinAFrameReachTheBarWhenTheLoopRuns) {
     }
     QApplication::processEvents();
     EXPECT_EQ(bar->value(), SplashSteps);
+}
+
+// Each step paints only where the bar's fill ends; what the screen shows then is what a paint
+// of the whole bar shows, at every step to the full bar.
+TEST_F(StartPanelWidget, EachSplashStepShowsTheBarAsAWholePaintDoes) {
+    Picture(599, 253);
+    TStartPanel panel(nullptr);
+    panel.ShowSplash();
+    QApplication::processEvents();
+    auto* bar = panel.findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(panel.screen(), nullptr);
+    const auto shown = [&] {
+        return panel.screen()
+            ->grabWindow(panel.winId(), bar->x(), bar->y(), bar->width(), bar->height())
+            .toImage();
+    };
+    QImage previous = shown();
+    ASSERT_FALSE(previous.isNull());
+    for (int step = 1; step <= SplashSteps; ++step) {
+        SCOPED_TRACE(step);
+        panel.SetSplashProgress(step);
+        QApplication::processEvents();
+        ASSERT_EQ(bar->value(), step);
+        const QImage stepped = shown();
+        EXPECT_NE(stepped, previous) << "the bar moves";
+        bar->repaint();
+        EXPECT_EQ(stepped, shown());
+        previous = stepped;
+    }
 }
 
 TEST(AboutDlg, DebuggerLineTipAndNextTip) {

@@ -286,11 +286,25 @@ TEST_F(ProgramStart, TheBusyStateDisablesTheMenusAndTheBarsStillFollowTheirCapti
     main.Presenter().BeginBusy("Generating code");
     std::size_t at = 0;
     for (const QMenuBar* bar : bars) {
+        bool anyChanged = false;
+        std::size_t menusHeard = 0;
         for (QAction* menu : bar->actions()) {
             EXPECT_FALSE(menu->isEnabled()) << menu->text().toStdString();
+            const bool heardOf = heard.changed.contains({bar, menu});
+            menusHeard += heardOf ? 1 : 0;
             if (enabled.at(at++)) {
-                EXPECT_TRUE(heard.changed.contains({bar, menu})) << menu->text().toStdString();
+                anyChanged = true;
+                // A bar of its own lays every caption out at one change.
+                if (bar->isNativeMenuBar()) {
+                    EXPECT_TRUE(heardOf) << menu->text().toStdString();
+                }
             }
+        }
+        if (anyChanged) {
+            EXPECT_GE(menusHeard, 1U) << "the bar hears of its menus' change";
+        }
+        if (!bar->isNativeMenuBar()) {
+            EXPECT_LE(menusHeard, 1U) << "one lay-out for the whole change";
         }
     }
     main.Presenter().EndBusy(true);
