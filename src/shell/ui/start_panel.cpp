@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -191,7 +192,16 @@ void TStartPanel::SetSplashProgress(int position) {
 
 void TStartPanel::PaintProgress(int position) {
     const int before = m_progress->value();
-    if (position == before || !m_progress->isVisible() || !m_progress->updatesEnabled()) {
+    // The strip below is found for a bar filled from the left, in a style known to draw its fill
+    // the same along its length (Qt's own); another style may shade the fill by its length.
+    const QString style = m_progress->style()->name();
+    const bool stripPaints = m_progress->orientation() == Qt::Horizontal &&
+                             m_progress->layoutDirection() == Qt::LeftToRight &&
+                             !m_progress->invertedAppearance() &&
+                             (style.compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0 ||
+                              style.compare(QStringLiteral("windows"), Qt::CaseInsensitive) == 0);
+    if (position == before || !stripPaints || !m_progress->isVisible() ||
+        !m_progress->updatesEnabled()) {
         m_progress->setValue(position);
         return;
     }
