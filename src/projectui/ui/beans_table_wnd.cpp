@@ -41,13 +41,21 @@ TBeansTableWnd::TBeansTableWnd(QWidget* parent)
     setWindowFlags(Qt::Tool);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+}
+
+TBeansTableWnd::~TBeansTableWnd() = default;
+
+QTreeWidget* TBeansTableWnd::List() {
+    if (m_list != nullptr) {
+        return m_list;
+    }
     m_list = new QTreeWidget(this);
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setMouseTracking(true);
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSortIndicatorShown(true);
-    layout->addWidget(m_list);
+    layout()->addWidget(m_list);
     connect(m_list->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_presenter.ColumnClick(column); });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this,
@@ -58,9 +66,15 @@ TBeansTableWnd::TBeansTableWnd(QWidget* parent)
         m_list->setToolTip(
             ToQString(m_presenter.CellHint(item->data(0, Qt::UserRole).toInt(), column)));
     });
+    return m_list;
 }
 
-TBeansTableWnd::~TBeansTableWnd() = default;
+void TBeansTableWnd::setVisible(bool visible) {
+    if (visible) {
+        (void)List();
+    }
+    QWidget::setVisible(visible);
+}
 
 void TBeansTableWnd::keyPressEvent(QKeyEvent* event) {
     // "Help on Table of Beans Settings".
@@ -120,13 +134,14 @@ void TBeansTableWnd::BuildTable() {
         return;
     }
     if (m_presenter.Valid()) {
-        m_list->viewport()->update();
+        List()->viewport()->update();
         return;
     }
     m_presenter.BuildTable();
 }
 
 void TBeansTableWnd::ShowTable() {
+    (void)List();
     setWindowTitle(ToQString(m_presenter.Caption()));
     const auto& captions = m_presenter.Captions();
     const int columns = std::max(1, static_cast<int>(captions.size()));
@@ -155,7 +170,7 @@ void TBeansTableWnd::ShowTable() {
 }
 
 void TBeansTableWnd::ShowOrder() {
-    m_list->clear();
+    List()->clear();
     const auto& rows = m_presenter.Rows();
     const int columns = m_list->columnCount();
     const QIcon error = style()->standardIcon(QStyle::SP_MessageBoxWarning);

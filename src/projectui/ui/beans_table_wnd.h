@@ -25,7 +25,10 @@ public:
     TBeansTableWnd& operator=(const TBeansTableWnd&) = delete;
 
     [[nodiscard]] TBeansTablePresenter& Presenter() { return m_presenter; }
-    [[nodiscard]] QTreeWidget* List() const { return m_list; }
+    // The table's list, built when first shown or asked for: few runs show the table.
+    [[nodiscard]] QTreeWidget* List();
+    [[nodiscard]] bool ListBuilt() const { return m_list != nullptr; }
+    void setVisible(bool visible) override;
 
     // IBeansTableWindow
     void ShowTable(const TLines& description, std::int32_t beanId, TProject* project) override;

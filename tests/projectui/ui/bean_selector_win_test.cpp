@@ -166,6 +166,16 @@ TEST(BeansTableWnd, ColumnClickedTwiceReversesAndF1AsksForItsTopic) {
     EXPECT_EQ(shell.calls, std::vector<std::string>{"ShowHelpTopic Tablesettings"});
 }
 
+// The list is built when the window first shows, whoever shows it, and shows with it.
+TEST(BeansTableWnd, ShowingBuildsTheListShown) {
+    TBeansTableWnd win;
+    EXPECT_FALSE(win.ListBuilt());
+    win.show();
+    ASSERT_TRUE(win.ListBuilt());
+    EXPECT_TRUE(win.List()->isVisible());
+    EXPECT_GT(win.List()->height(), 0);
+}
+
 TEST(NewDevDlg, BadNameKeepsTheDialogOpen) {
     TNoAnswers answers;
     TNullBeanTemplateEditor editor;

@@ -1080,6 +1080,33 @@ TEST_F(ProgramWindows, ABeanAddedWhileTheInspectorIsHiddenBringsItBack) {
     EXPECT_EQ(shown->GetTypeName(), "NoticeLamp");
 }
 
+// The table of beans settings is not built at start; the model's showing of a table builds it
+// and fills the program's own window.
+TEST_F(ProgramWindows, TheBeansTableIsBuiltWhenTheModelFirstShowsIt) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    auto* table = dynamic_cast<TBeansTableWnd*>(&BeansTableWindow());
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(table->ListBuilt());
+    EXPECT_FALSE(table->isVisible());
+    const TLines description{"[TABLE]", "HEADER=Timers",         "COL=Name",
+                             "[LINE]",  "FORBEAN=PeriodicTimer", "COL=INSTANCE.DeviceName"};
+    BeansTableWindow().ShowTable(description, timer->GetId(), project);
+    QApplication::processEvents();
+    ASSERT_TRUE(table->ListBuilt());
+    EXPECT_TRUE(table->isVisible());
+    EXPECT_TRUE(table->List()->isVisible());
+    ASSERT_GE(table->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(static_cast<std::size_t>(table->List()->topLevelItemCount()),
+              table->Presenter().Rows().size());
+    EXPECT_EQ(table->List()->headerItem()->text(0), QStringLiteral("Name"));
+    EXPECT_EQ(table->List()->topLevelItem(0)->text(0).toStdString(),
+              table->Presenter().CellText(table->Presenter().Rows().front(), 0));
+    EXPECT_FALSE(table->List()->topLevelItem(0)->text(0).isEmpty());
+}
+
 // A change recorded while the table is shown: the idle step builds it again, and a double click
 // then shows the bean, also while the inspector showed a configuration.
 TEST_F(ProgramWindows, BeanTableCatchesUpWithRecordedChanges) {
