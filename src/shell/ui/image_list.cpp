@@ -18,18 +18,16 @@ bool TImageList::AddResource(std::string_view name) {
     if (!bytes) {
         return false;
     }
-    QImage image;
-    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
-                            static_cast<int>(bytes->size()), "PNG") ||
-        image.isNull()) {
+    // Decoding all the pictures here cost more than half of the main window's creation, and few
+    // of them are ever shown; the file's chunks and checksums are read now instead, so a broken
+    // picture is still named at once.
+    if (!LooksLikePng(*bytes)) {
         m_problem = "Broken image file \"" + std::string(ImagesFolder) + std::string(name) +
                     ".png\": not a PNG picture";
         return false;
     }
-    if (image.width() != m_size || image.height() != m_size) {
-        image = image.scaled(m_size, m_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    m_icons.emplace_back(QPixmap::fromImage(image));
+    m_entries.push_back(
+        {QIcon(), QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()))});
     return true;
 }
 
@@ -49,7 +47,7 @@ int TImageList::AddBitmap(const TBitmap& bitmap) {
     if (bitmap.Width <= 0 || bitmap.Height <= 0) {
         return -1;
     }
-    m_icons.emplace_back(QPixmap::fromImage(MaskedImage(bitmap)));
+    m_entries.push_back({QIcon(QPixmap::fromImage(MaskedImage(bitmap))), QByteArray()});
     return Count() - 1;
 }
 
@@ -57,7 +55,19 @@ QIcon TImageList::Icon(int index) const {
     if (index < 0 || index >= Count()) {
         return {};
     }
-    return m_icons[static_cast<std::size_t>(index)];
+    TEntry& entry = m_entries[static_cast<std::size_t>(index)];
+    if (!entry.png.isEmpty()) {
+        QImage image;
+        if (image.loadFromData(entry.png, "PNG") && !image.isNull()) {
+            if (image.width() != m_size || image.height() != m_size) {
+                image = image.scaled(m_size, m_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            }
+            entry.icon = QIcon(QPixmap::fromImage(image));
+        }
+        // A picture that still fails stays empty rather than being decoded again on every paint.
+        entry.png.clear();
+    }
+    return entry.icon;
 }
 
 } // namespace ds
