@@ -1,16 +1,28 @@
 #include "shell/ui/image_list.h"
 
 #include "foundation/bitmap_file.h"
+#include "foundation/message_box.h"
 
 #include <QImage>
 #include <QPixmap>
+#include <QTimer>
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ds {
 
 TImageList::~TImageList() = default;
+
+namespace {
+
+std::string BrokenImageProblem(std::string_view name) {
+    return "Broken image file \"" + std::string(ImagesFolder) + std::string(name) +
+           ".png\": not a PNG picture";
+}
+
+} // namespace
 
 bool TImageList::AddResource(std::string_view name) {
     m_problem.clear();
@@ -22,12 +34,11 @@ bool TImageList::AddResource(std::string_view name) {
     // of them are ever shown; the file's chunks and checksums are read now instead, so a broken
     // picture is still named at once.
     if (!LooksLikePng(*bytes)) {
-        m_problem = "Broken image file \"" + std::string(ImagesFolder) + std::string(name) +
-                    ".png\": not a PNG picture";
+        m_problem = BrokenImageProblem(name);
         return false;
     }
-    m_entries.push_back(
-        {QIcon(), QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()))});
+    m_entries.push_back({QIcon(), QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())),
+                         std::string(name)});
     return true;
 }
 
@@ -47,7 +58,7 @@ int TImageList::AddBitmap(const TBitmap& bitmap) {
     if (bitmap.Width <= 0 || bitmap.Height <= 0) {
         return -1;
     }
-    m_entries.push_back({QIcon(QPixmap::fromImage(MaskedImage(bitmap))), QByteArray()});
+    m_entries.push_back({QIcon(QPixmap::fromImage(MaskedImage(bitmap))), QByteArray(), {}});
     return Count() - 1;
 }
 
@@ -64,7 +75,14 @@ QIcon TImageList::Icon(int index) const {
             }
             entry.icon = QIcon(QPixmap::fromImage(image));
         }
-        // A picture that still fails stays empty rather than being decoded again on every paint.
+        // A picture that still fails stays empty rather than being decoded again on every paint,
+        // and is named once: from the event loop, since an icon is often asked for while
+        // painting.
+        if (entry.icon.isNull()) {
+            QTimer::singleShot(0, [problem = BrokenImageProblem(entry.name)] {
+                (void)ShowMessageBox(INTERNAL_ERROR, problem);
+            });
+        }
         entry.png.clear();
     }
     return entry.icon;

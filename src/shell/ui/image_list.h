@@ -25,14 +25,16 @@ public:
     int AddBitmap(const TBitmap& bitmap) override;
 
     [[nodiscard]] int Count() const noexcept { return static_cast<int>(m_entries.size()); }
-    // An empty icon out of range, and for a picture that passed the check but does not decode.
+    // An empty icon out of range. A picture that passed the check but does not decode stays
+    // empty, and its file is named to the user once the event loop runs again.
     [[nodiscard]] QIcon Icon(int index) const;
 
 private:
-    // A picture's icon once decoded; until then the bytes of its file.
+    // A picture's icon once decoded; until then the bytes of its file and its name.
     struct TEntry {
         QIcon icon;
         QByteArray png;
+        std::string name;
     };
 
     int m_size;

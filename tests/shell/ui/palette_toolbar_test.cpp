@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -157,7 +159,8 @@ TEST(ImageList, PicturesAreCheckedWhenAddedAndDecodedWhenAskedFor) {
         ASSERT_EQ(shown.size(), QSize(24, 24));
         EXPECT_EQ(shown.pixelColor(12, 12), QColor(Qt::red));
     }
-    // Whole chunks around compressed data that does not inflate: empty, asked once or twice.
+    // Whole chunks around compressed data that does not inflate: empty, and named once, from
+    // the event loop, however often asked for.
     std::string garbled = png;
     const std::uint32_t length = (static_cast<unsigned char>(garbled[data - 4]) << 24) |
                                  (static_cast<unsigned char>(garbled[data - 3]) << 16) |
@@ -170,9 +173,16 @@ TEST(ImageList, PicturesAreCheckedWhenAddedAndDecodedWhenAskedFor) {
     }
     garbled.replace(data, chunk.size(), chunk);
     roots.WriteInstalled("Config/KS/Images/MORE.png", garbled);
+    const test::TRecordingResponder responder;
     EXPECT_TRUE(list.AddResource("MORE"));
     EXPECT_TRUE(list.Icon(1).isNull());
+    EXPECT_TRUE(responder.texts.empty());
     EXPECT_TRUE(list.Icon(1).isNull());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(responder.texts,
+              (std::vector<std::string>{
+                  "Internal error: Broken image file \"Config\\KS\\Images\\MORE.png\": not a "
+                  "PNG picture"}));
 }
 
 } // namespace
