@@ -1,5 +1,6 @@
 #include "foundation/bitmap_file.h"
 
+#include "foundation/my_lzh.h"
 #include "platform/file_reader.h"
 
 #include <stdexcept>
@@ -139,6 +140,78 @@ std::optional<TBitmap> LoadBitmapFromFile(std::string_view nativePath) {
         // An unreadable file is no picture; the item that asked reports it as such.
         return std::nullopt;
     }
+}
+
+namespace {
+
+std::uint32_t PngBe32(std::string_view bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+}
+
+// The bit depths PNG allows for each colour type.
+bool PngDepthFits(unsigned colourType, unsigned depth) {
+    switch (colourType) {
+    case 0:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2:
+    case 4:
+    case 6:
+        return depth == 8 || depth == 16;
+    default:
+        return false;
+    }
+}
+
+bool PngHeaderSound(std::string_view data) {
+    const std::uint32_t width = PngBe32(data, 0);
+    const std::uint32_t height = PngBe32(data, 4);
+    const auto depth = static_cast<unsigned char>(data[8]);
+    const auto colourType = static_cast<unsigned char>(data[9]);
+    return width > 0 && height > 0 && width <= 0x7FFFFFFFu && height <= 0x7FFFFFFFu &&
+           PngDepthFits(colourType, depth) && data[10] == 0 && data[11] == 0 &&
+           (data[12] == 0 || data[12] == 1);
+}
+
+} // namespace
+
+bool LooksLikePng(std::string_view bytes) noexcept {
+    constexpr std::string_view Signature = "\x89PNG\r\n\x1a\n";
+    if (bytes.substr(0, Signature.size()) != Signature) {
+        return false;
+    }
+    std::size_t at = Signature.size();
+    bool first = true;
+    bool data = false;
+    while (bytes.size() - at >= 12) {
+        const std::uint32_t length = PngBe32(bytes, at);
+        if (length > bytes.size() - at - 12) {
+            return false;
+        }
+        const std::string_view type = bytes.substr(at + 4, 4);
+        const std::string_view body = bytes.substr(at + 8, length);
+        // A decoder stops at a bad checksum on a critical chunk (upper-case first letter) and
+        // passes over one on an ancillary chunk.
+        const bool critical = type[0] >= 'A' && type[0] <= 'Z';
+        if (critical && ~Crc32(bytes.substr(at + 4, 4 + std::size_t{length}), 0xFFFFFFFFu) !=
+                            PngBe32(bytes, at + 8 + length)) {
+            return false;
+        }
+        if (first != (type == "IHDR") || (first && (length != 13 || !PngHeaderSound(body)))) {
+            return false;
+        }
+        if (type == "IEND") {
+            return data;
+        }
+        data = data || type == "IDAT";
+        first = false;
+        at += 12 + std::size_t{length};
+    }
+    return false;
 }
 
 } // namespace ds

@@ -27,4 +27,10 @@ struct TBitmap {
 // The picture of a bitmap file (a native path); nullopt when it cannot be read or decoded.
 [[nodiscard]] std::optional<TBitmap> LoadBitmapFromFile(std::string_view nativePath);
 
+// Whether the bytes are a whole PNG file as far as can be told without decompressing it: the
+// signature, a sound header chunk first (sizes, depth and colour type), chunks that fit the file
+// with matching checksums on the critical ones, image data, and the end chunk. A picture that
+// passes may still fail to decode (broken compressed data); one that fails never decodes.
+[[nodiscard]] bool LooksLikePng(std::string_view bytes) noexcept;
+
 } // namespace ds

@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -284,15 +286,35 @@ bool RenameKeepingTargetMode(std::string_view from, std::string_view to) {
 }
 
 std::vector<TDirEntry> ListDirectory(std::string_view path) {
+    // The entries' types come from the listing itself where the file system gives them: a stat
+    // per entry (or std::filesystem's paths) cost most of a large folder's listing, and the
+    // resolver lists every data folder it walks.
     std::vector<TDirEntry> out;
-    std::error_code ec;
-    for (fs::directory_iterator it(fs::path(std::string(path)), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::error_code typeEc;
-        std::error_code linkEc;
-        out.push_back(
-            {it->path().filename().string(), it->is_directory(typeEc), it->is_symlink(linkEc)});
+    const std::string folder(path);
+    DIR* const dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return out;
     }
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        TDirEntry e{std::string(name), entry->d_type == DT_DIR, entry->d_type == DT_LNK};
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            e.isLink = ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISLNK(st.st_mode);
+            e.isDirectory = !e.isLink && S_ISDIR(st.st_mode);
+        }
+        if (e.isLink) {
+            struct stat st {};
+            e.isDirectory = ::fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        out.push_back(std::move(e));
+    }
+    ::closedir(dir);
     std::sort(out.begin(), out.end(),
               [](const TDirEntry& a, const TDirEntry& b) { return a.name < b.name; });
     return out;

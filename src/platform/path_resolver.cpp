@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -85,6 +86,33 @@ public:
     [[nodiscard]] std::uint64_t Version() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_version;
+    }
+    // Within a steady scope a folder missing from its parent's listing stays missing until a
+    // listing changes (its parent's time is checked once per scope): what its walk gave and
+    // whether the miss was certain. The user's data root lacks most folders of the data tree,
+    // and each name under them would walk there again.
+    std::optional<std::pair<std::string, bool>> MissingFolder(std::string_view folder) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!RepeatCachesOn() || m_steadyDepth == 0 || m_missingScope != m_steadyScope) {
+            return std::nullopt;
+        }
+        const auto it = m_missing.find(folder);
+        if (it == m_missing.end()) {
+            return std::nullopt;
+        }
+        return it->second;
+    }
+    void KeepMissingFolder(std::string_view folder, const std::string& walked, bool certainMiss,
+                           std::uint64_t version) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!RepeatCachesOn() || m_steadyDepth == 0 || version != m_version) {
+            return;
+        }
+        if (m_missingScope != m_steadyScope || m_missing.size() >= MaxFolders) {
+            m_missing.clear();
+            m_missingScope = m_steadyScope;
+        }
+        m_missing.emplace(std::string(folder), std::make_pair(walked, certainMiss));
     }
     // Keeps what name resolved to when no listing changed since version was taken.
     void Remember(std::string_view name, const std::string& resolved, std::uint64_t version) {
@@ -176,6 +204,7 @@ private:
     void Changed() {
         ++m_version;
         m_resolved.clear();
+        m_missing.clear();
     }
     struct TTextHash {
         using is_transparent = void;
@@ -189,6 +218,10 @@ private:
     std::map<std::string, TListing> m_listings;
     // Whole paths resolved with every segment found, by the name asked for.
     std::unordered_map<std::string, std::string, TTextHash, std::equal_to<>> m_resolved;
+    // Folders found missing in the steady scope m_missingScope (MissingFolder).
+    std::unordered_map<std::string, std::pair<std::string, bool>, TTextHash, std::equal_to<>>
+        m_missing;
+    std::uint64_t m_missingScope = 0;
     std::uint64_t m_version = 0;
     int m_steadyDepth = 0;
     std::uint64_t m_steadyScope = 1; // 0 is no scope: fresh listings start unchecked
@@ -298,7 +331,35 @@ std::string Resolve(std::string_view name, bool& certainMiss) {
     std::string out; // resolved so far, without a trailing "/"
     bool missing = false;
     std::size_t pos = 0;
+    // The files of one folder are mostly asked for together (the pictures, a bean's templates):
+    // a folder resolved before is not walked again from "/" for each of them.
+    std::size_t folderEnd = name.find_last_of("\\/");
+    while (folderEnd > 0 && folderEnd != std::string_view::npos &&
+           IsSeparator(name[folderEnd - 1])) {
+        --folderEnd;
+    }
+    const std::string_view folder =
+        folderEnd == std::string_view::npos ? std::string_view() : name.substr(0, folderEnd);
+    if (!folder.empty()) {
+        if (std::optional<std::string> known = Cache().Remembered(folder)) {
+            out = std::move(*known);
+            pos = folderEnd;
+        } else if (auto gone = Cache().MissingFolder(folder)) {
+            out = std::move(gone->first);
+            certainMiss = gone->second;
+            missing = true;
+            pos = folderEnd;
+        }
+    }
+    const bool walkFolder = pos == 0 && !folder.empty();
     while (pos < name.size()) {
+        if (walkFolder && pos == folderEnd) {
+            if (!missing) {
+                Cache().Remember(folder, out, version);
+            } else {
+                Cache().KeepMissingFolder(folder, out, certainMiss, version);
+            }
+        }
         while (pos < name.size() && IsSeparator(name[pos])) {
             ++pos;
         }

@@ -1,10 +1,14 @@
 #include "foundation/bitmap_file.h"
 
+#include "foundation/my_lzh.h"
+
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ds {
@@ -131,6 +135,69 @@ TEST(BitmapFile, LoadsFromAFileAndGivesNothingForOtherPaths) {
     EXPECT_EQ(bitmap->Pixel(0, 0), 0xFF0000U);
     EXPECT_FALSE(LoadBitmapFromFile(folder.File("None.bmp")).has_value());
     EXPECT_FALSE(LoadBitmapFromFile(folder.Path()).has_value());
+}
+
+void PutBe32(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out += static_cast<char>((value >> shift) & 0xFF);
+    }
+}
+
+// A PNG chunk: length, type, data and the checksum of type and data.
+std::string PngChunk(std::string_view type, std::string_view data) {
+    std::string out;
+    PutBe32(out, static_cast<std::uint32_t>(data.size()));
+    const std::string body = std::string(type) + std::string(data);
+    out += body;
+    PutBe32(out, ~Crc32(body, 0xFFFFFFFFu));
+    return out;
+}
+
+// The header chunk's data: 1 x 1 pixels of that depth and colour type.
+std::string PngHeader(char depth, char colourType, char width = 1) {
+    return std::string("\0\0\0", 3) + width + std::string("\0\0\0\1", 4) + depth + colourType +
+           std::string(3, '\0');
+}
+
+TEST(BitmapFile, TellsAWholePngFromABrokenOne) {
+    const std::string signature = "\x89PNG\r\n\x1a\n";
+    const std::string header = PngChunk("IHDR", PngHeader(8, 6));
+    const std::string data = PngChunk("IDAT", "compressed pixels");
+    const std::string end = PngChunk("IEND", "");
+    const std::string whole = signature + header + data + end;
+    std::string badData = whole;
+    badData[signature.size() + header.size() + 10] ^= 1; // inside the image data
+    std::string badText = signature + header + PngChunk("tEXt", "Comment") + data + end;
+    badText[signature.size() + header.size() + 9] ^= 1;
+    const struct {
+        std::string bytes;
+        bool whole;
+    } cases[] = {
+        {whole, true},
+        {whole + "trailing bytes after the end", true},
+        // A decoder passes over an ancillary chunk with a bad checksum.
+        {badText, true},
+        {signature + header + data + data + end, true},
+        {signature + PngChunk("IHDR", PngHeader(16, 2)) + data + end, true},
+        {"", false},
+        {signature, false},
+        {"\x89PNG but nothing after it", false},
+        {whole.substr(0, whole.size() - 1), false},
+        {badData, false},
+        {signature + data + header + end, false},
+        {signature + header + end, false},
+        {signature + header + data, false},
+        {signature + PngChunk("IHDR", PngHeader(8, 6, 0)) + data + end, false},
+        {signature + PngChunk("IHDR", PngHeader(4, 2)) + data + end, false},
+        {signature + PngChunk("IHDR", PngHeader(8, 5)) + data + end, false},
+        {signature + PngChunk("IHDR", PngHeader(8, 6) + "x") + data + end, false},
+        // A length that runs past the file.
+        {signature + header + "\x7f\xff\xff\xff" + "IDAT" + end, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(LooksLikePng(cases[i].bytes), cases[i].whole);
+    }
 }
 
 } // namespace

@@ -35,6 +35,33 @@ TEST(FileSystem, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
     EXPECT_EQ(entries[0].name, "a.txt");
 }
 
+// A listing tells folders, links and what a link leads to, sorted by the names' bytes.
+TEST(FileSystem, ListsAFoldersEntriesWithTheirKinds) {
+    test::TTestFolder dir;
+    dir.Write("b.txt", "x");
+    dir.Write("Sub/c.txt", "y");
+    ASSERT_EQ(::symlink(dir.File("Sub").c_str(), dir.File("linked folder").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.File("b.txt").c_str(), dir.File("linked file").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.File("gone").c_str(), dir.File("a broken link").c_str()), 0);
+    struct TSeen {
+        std::string name;
+        bool isDirectory;
+        bool isLink;
+        bool operator==(const TSeen&) const = default;
+    };
+    std::vector<TSeen> seen;
+    for (const TDirEntry& entry : ListDirectory(dir.Path())) {
+        seen.push_back({entry.name, entry.isDirectory, entry.isLink});
+    }
+    EXPECT_EQ(seen, (std::vector<TSeen>{{"Sub", true, false},
+                                        {"a broken link", false, true},
+                                        {"b.txt", false, false},
+                                        {"linked file", false, true},
+                                        {"linked folder", true, true}}));
+    EXPECT_TRUE(ListDirectory(dir.File("missing")).empty());
+    EXPECT_TRUE(ListDirectory(dir.File("b.txt")).empty());
+}
+
 // The text of an error, or "" when none was thrown.
 std::string ErrorOf(const std::function<void()>& action) {
     try {

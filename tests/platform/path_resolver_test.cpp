@@ -165,6 +165,64 @@ TEST(PathResolver, APathResolvedBeforeFollowsEveryChangeOfTheListings) {
     EXPECT_EQ(ResolveUnderRoot(dir.Path(), "D\\NAME.TXT"), dir.File("d/nAME.txt"));
 }
 
+// The files of a folder resolved before start their walk at that folder, which answers exactly
+// as a walk from "/" would, and is dropped with every change of the listings.
+TEST(PathResolver, AFolderResolvedBeforeFollowsChangesOfItsParent) {
+    test::TTestFolder dir;
+    dir.Write("Sub/a.txt", "a");
+    dir.Write("Sub/B.txt", "b");
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "SUB\\A.TXT"), dir.File("Sub/a.txt"));
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "SUB\\b.txt"), dir.File("Sub/B.txt"));
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "SUB\\New.txt"), dir.File("Sub/New.txt"));
+    EXPECT_EQ(ResolveStoredPath(dir.Path() + "\\SUB\\"), dir.File("Sub/"));
+    EXPECT_EQ(ResolveStoredPath(dir.Path() + "\\SUB"), dir.File("Sub"));
+    EXPECT_EQ(ResolveStoredPath(dir.Path() + "\\SUB\\\\b.txt"), dir.File("Sub/B.txt"));
+    // The folder now spelled otherwise on disk: its files follow.
+    RenameFile(dir.File("Sub"), dir.File("sub2"));
+    RenameFile(dir.File("sub2"), dir.File("SUB"));
+    InvalidatePathCache(dir.Path());
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "sub\\b.txt"), dir.File("SUB/B.txt"));
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "Sub\\A.TXT"), dir.File("SUB/a.txt"));
+    // Gone altogether: the name stays as given, and the uncached run agrees.
+    RenameFile(dir.File("SUB"), dir.File("elsewhere"));
+    InvalidatePathCache(dir.Path());
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "Sub\\A.TXT"), dir.File("Sub/A.TXT"));
+    EXPECT_EQ(ResolveListedPath(dir.Path() + "\\Sub\\A.TXT"), std::nullopt);
+    const TRepeatCachesOff off;
+    EXPECT_EQ(ResolveUnderRoot(dir.Path(), "Elsewhere\\b.TXT"), dir.File("elsewhere/B.txt"));
+}
+
+// Within a steady scope a folder found missing answers for every name under it as a walk would,
+// until the program announces a change or the scope ends.
+TEST(PathResolver, AMissingFolderStaysMissingOnlyWhileNothingChanged) {
+    test::TTestFolder dir;
+    dir.Write("other.txt", "x");
+    {
+        const TSteadyFolderTimes steady;
+        for (const char* file : {"a.txt", "B.TXT"}) {
+            EXPECT_EQ(ResolveUnderRoot(dir.Path(), std::string("Gone\\Deeper\\") + file),
+                      dir.File(std::string("Gone/Deeper/") + file));
+            EXPECT_EQ(ResolveListedPath(dir.Path() + "\\Gone\\Deeper\\" + file), std::nullopt);
+        }
+        EXPECT_EQ(ResolveStoredPath(dir.Path() + "\\Gone\\Deeper\\"), dir.File("Gone/Deeper/"));
+        // Made by another program: unseen until the scope ends, as for a file.
+        dir.Write("gone/deeper/a.txt", "a");
+        EXPECT_EQ(ResolveUnderRoot(dir.Path(), "Gone\\Deeper\\a.txt"),
+                  dir.File("Gone/Deeper/a.txt"));
+        // Announced by the program: found at once.
+        NotePathWritten(dir.File("gone"));
+        EXPECT_EQ(ResolveUnderRoot(dir.Path(), "Gone\\Deeper\\a.txt"),
+                  dir.File("gone/deeper/a.txt"));
+    }
+    {
+        const TSteadyFolderTimes steady;
+        EXPECT_EQ(ResolveListedPath(dir.Path() + "\\Later\\x.txt"), std::nullopt);
+    }
+    dir.Write("later/x.txt", "x");
+    const TSteadyFolderTimes next;
+    EXPECT_EQ(ResolveListedPath(dir.Path() + "\\Later\\x.txt"), dir.File("later/x.txt"));
+}
+
 TEST(PathResolver, RefusesNamesThatLeaveTheRoot) {
     struct Row {
         const char* name;

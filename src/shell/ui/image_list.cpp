@@ -1,16 +1,28 @@
 #include "shell/ui/image_list.h"
 
 #include "foundation/bitmap_file.h"
+#include "foundation/message_box.h"
 
 #include <QImage>
 #include <QPixmap>
+#include <QTimer>
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ds {
 
 TImageList::~TImageList() = default;
+
+namespace {
+
+std::string BrokenImageProblem(std::string_view name) {
+    return "Broken image file \"" + std::string(ImagesFolder) + std::string(name) +
+           ".png\": not a PNG picture";
+}
+
+} // namespace
 
 bool TImageList::AddResource(std::string_view name) {
     m_problem.clear();
@@ -18,18 +30,15 @@ bool TImageList::AddResource(std::string_view name) {
     if (!bytes) {
         return false;
     }
-    QImage image;
-    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
-                            static_cast<int>(bytes->size()), "PNG") ||
-        image.isNull()) {
-        m_problem = "Broken image file \"" + std::string(ImagesFolder) + std::string(name) +
-                    ".png\": not a PNG picture";
+    // Decoding all the pictures here cost more than half of the main window's creation, and few
+    // of them are ever shown; the file's chunks and checksums are read now instead, so a broken
+    // picture is still named at once.
+    if (!LooksLikePng(*bytes)) {
+        m_problem = BrokenImageProblem(name);
         return false;
     }
-    if (image.width() != m_size || image.height() != m_size) {
-        image = image.scaled(m_size, m_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    m_icons.emplace_back(QPixmap::fromImage(image));
+    m_entries.push_back({QIcon(), QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())),
+                         std::string(name)});
     return true;
 }
 
@@ -49,7 +58,7 @@ int TImageList::AddBitmap(const TBitmap& bitmap) {
     if (bitmap.Width <= 0 || bitmap.Height <= 0) {
         return -1;
     }
-    m_icons.emplace_back(QPixmap::fromImage(MaskedImage(bitmap)));
+    m_entries.push_back({QIcon(QPixmap::fromImage(MaskedImage(bitmap))), QByteArray(), {}});
     return Count() - 1;
 }
 
@@ -57,7 +66,26 @@ QIcon TImageList::Icon(int index) const {
     if (index < 0 || index >= Count()) {
         return {};
     }
-    return m_icons[static_cast<std::size_t>(index)];
+    TEntry& entry = m_entries[static_cast<std::size_t>(index)];
+    if (!entry.png.isEmpty()) {
+        QImage image;
+        if (image.loadFromData(entry.png, "PNG") && !image.isNull()) {
+            if (image.width() != m_size || image.height() != m_size) {
+                image = image.scaled(m_size, m_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            }
+            entry.icon = QIcon(QPixmap::fromImage(image));
+        }
+        // A picture that still fails stays empty rather than being decoded again on every paint,
+        // and is named once: from the event loop, since an icon is often asked for while
+        // painting.
+        if (entry.icon.isNull()) {
+            QTimer::singleShot(0, [problem = BrokenImageProblem(entry.name)] {
+                (void)ShowMessageBox(INTERNAL_ERROR, problem);
+            });
+        }
+        entry.png.clear();
+    }
+    return entry.icon;
 }
 
 } // namespace ds

@@ -1,10 +1,12 @@
 #pragma once
 // An image list of the main window: the tool images or the bean images, by index. Its built-in
-// pictures are the PNG files of the data tree's image folder; bean icons come from bitmap files,
-// transparent where they have the colour of their bottom-left pixel.
+// pictures are the PNG files of the data tree's image folder, checked when added and decoded when
+// first asked for (most are never shown); bean icons come from bitmap files, transparent where
+// they have the colour of their bottom-left pixel.
 
 #include "shell/bean_images.h"
 
+#include <QByteArray>
 #include <QIcon>
 
 #include <string>
@@ -17,18 +19,27 @@ public:
     explicit TImageList(int size) : m_size(size) {}
     ~TImageList() override;
 
-    void Clear() override { m_icons.clear(); }
+    void Clear() override { m_entries.clear(); }
     bool AddResource(std::string_view name) override;
     [[nodiscard]] std::string LastProblem() const override { return m_problem; }
     int AddBitmap(const TBitmap& bitmap) override;
 
-    [[nodiscard]] int Count() const noexcept { return static_cast<int>(m_icons.size()); }
-    // An empty icon out of range.
+    [[nodiscard]] int Count() const noexcept { return static_cast<int>(m_entries.size()); }
+    // An empty icon out of range. A picture that passed the check but does not decode stays
+    // empty, and its file is named to the user once the event loop runs again.
     [[nodiscard]] QIcon Icon(int index) const;
 
 private:
+    // A picture's icon once decoded; until then the bytes of its file and its name.
+    struct TEntry {
+        QIcon icon;
+        QByteArray png;
+        std::string name;
+    };
+
     int m_size;
-    std::vector<QIcon> m_icons;
+    // Decoding on first use changes no answer of the list.
+    mutable std::vector<TEntry> m_entries;
     std::string m_problem;
 };
 

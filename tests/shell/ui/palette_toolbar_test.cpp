@@ -1,17 +1,26 @@
 #include "shell/ui/palette_toolbar.h"
 
 #include "foundation/bitmap_file.h"
+#include "foundation/my_lzh.h"
 #include "shell/ui/image_list.h"
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QColor>
+#include <QCoreApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QSize>
 #include <QTabWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -113,6 +122,67 @@ TEST(ImageList, PictureNamesIgnoreCaseAndABrokenFileIsNamed) {
                                       "\nBroken image file \"Config\\KS\\Images\\_FREE.png\": "
                                       "not a PNG picture");
     EXPECT_EQ(beans.Count(), 0);
+}
+
+// The bytes of a PNG file of the picture.
+std::string PngOf(const QImage& picture) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, "PNG"));
+    return png.toStdString();
+}
+
+TEST(ImageList, PicturesAreCheckedWhenAddedAndDecodedWhenAskedFor) {
+    const test::TTestDataRoots roots;
+    QImage picture(48, 48, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const std::string png = PngOf(picture);
+    roots.WriteInstalled("Config/KS/Images/FREE.png", png);
+    // Damage inside the compressed pixels shows in the chunk's checksum, without decoding.
+    std::string damaged = png;
+    const std::size_t data = damaged.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    damaged[data + 8] = static_cast<char>(damaged[data + 8] ^ 0x55);
+    roots.WriteInstalled("Config/KS/Images/ERROR2.png", damaged);
+
+    TImageList list(24);
+    EXPECT_TRUE(list.AddResource("FREE"));
+    EXPECT_FALSE(list.AddResource("ERROR2"));
+    EXPECT_EQ(list.LastProblem(),
+              "Broken image file \"Config\\KS\\Images\\ERROR2.png\": not a PNG picture");
+    ASSERT_EQ(list.Count(), 1);
+    // The picture read when added is the one shown, at the list's size, however often asked.
+    roots.WriteInstalled("Config/KS/Images/FREE.png", "changed on disk meanwhile");
+    for (int pass = 0; pass < 2; ++pass) {
+        const QImage shown = list.Icon(0).pixmap(24).toImage();
+        ASSERT_EQ(shown.size(), QSize(24, 24));
+        EXPECT_EQ(shown.pixelColor(12, 12), QColor(Qt::red));
+    }
+    // Whole chunks around compressed data that does not inflate: empty, and named once, from
+    // the event loop, however often asked for.
+    std::string garbled = png;
+    const std::uint32_t length = (static_cast<unsigned char>(garbled[data - 4]) << 24) |
+                                 (static_cast<unsigned char>(garbled[data - 3]) << 16) |
+                                 (static_cast<unsigned char>(garbled[data - 2]) << 8) |
+                                 static_cast<unsigned char>(garbled[data - 1]);
+    std::string chunk = "IDAT" + std::string(length, '\xff');
+    const std::uint32_t crc = ~Crc32(chunk, 0xFFFFFFFFu);
+    for (int i = 0; i < 4; ++i) {
+        chunk += static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
+    }
+    garbled.replace(data, chunk.size(), chunk);
+    roots.WriteInstalled("Config/KS/Images/MORE.png", garbled);
+    const test::TRecordingResponder responder;
+    EXPECT_TRUE(list.AddResource("MORE"));
+    EXPECT_TRUE(list.Icon(1).isNull());
+    EXPECT_TRUE(responder.texts.empty());
+    EXPECT_TRUE(list.Icon(1).isNull());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(responder.texts,
+              (std::vector<std::string>{
+                  "Internal error: Broken image file \"Config\\KS\\Images\\MORE.png\": not a "
+                  "PNG picture"}));
 }
 
 } // namespace
