@@ -771,6 +771,12 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
 // A planned text line of the run written straight into the output, as the general path of
 // RunLines would write it; false when it needs the full scan, with nothing written or counted.
 bool TMacroProcessor::EmitPlannedLine(TLineFacts& facts, std::string_view line, bool repeated) {
+    if (repeated && facts.fold >= 0) {
+        TLineFold& fold = m_lineFolds[std::size_t(facts.fold)];
+        if (fold.dynamicUsable && fold.scopeEpoch == m_scopeEpoch && EmitDynamicFold(fold)) {
+            return true;
+        }
+    }
     const std::int32_t first = facts.planFirst;
     const std::int32_t planCount = facts.planCount;
     bool tabs = facts.planTabs;
@@ -798,10 +804,61 @@ bool TMacroProcessor::EmitPlannedLine(TLineFacts& facts, std::string_view line, 
     }
     CountGeneratedLine();
     ++m_linesOutput;
-    if (repeated &&
-        (facts.fold < 0 || m_lineFolds[std::size_t(facts.fold)].scopeEpoch != m_scopeEpoch)) {
-        FoldLine(facts, line);
+    if (repeated) {
+        if (facts.fold < 0 || m_lineFolds[std::size_t(facts.fold)].scopeEpoch != m_scopeEpoch) {
+            FoldLine(facts, line);
+        } else if (TLineFold& fold = m_lineFolds[std::size_t(facts.fold)];
+                   !fold.usable && !fold.dynamic && StillHolds(fold.tables)) {
+            // Its fold no longer holds, with the tables as they were: a value written in
+            // changed. Once only, it is folded again to read its symbols afresh on each pass.
+            fold.dynamic = true;
+            FoldLine(facts, line);
+        }
     }
+    return true;
+}
+
+bool TMacroProcessor::EmitDynamicFold(TLineFold& fold) {
+    // The entries stay where they are while the tables' stamps do.
+    if (!StillHolds(fold.tables)) {
+        fold.dynamicUsable = false;
+        return false;
+    }
+    std::size_t values = 0;
+    for (const TLineFold::TPiece& piece : fold.pieces) {
+        const std::string_view value = std::string_view(*piece.value).substr(piece.valueAt);
+        values += value.size();
+        // A symbol's value as ResolvePlannedRefs reads it: a list is rewritten, a "%" takes the
+        // full scan and a tab is expanded. Such a pass takes the planned line.
+        if (piece.entry &&
+            (PercentOrTab(value) != 0 || (!value.empty() && value.front() == PackOpen))) {
+            return false;
+        }
+    }
+    if (values > fold.valuesLimit) {
+        return false;
+    }
+    if (m_stopped) { // a line the run stopped on is not whole
+        return true;
+    }
+    if (m_output != nullptr) {
+        std::string& text = m_output->emplace_back(fold.text.size() + values, '\0');
+        char* to = text.data();
+        const char* const from = fold.text.data();
+        std::size_t at = 0;
+        for (const TLineFold::TPiece& piece : fold.pieces) {
+            CopyText(to, from + at, piece.textEnd - at);
+            to += piece.textEnd - at;
+            at = piece.textEnd;
+            const std::size_t n = piece.value->size() - piece.valueAt;
+            CopyText(to, piece.value->data() + piece.valueAt, n);
+            to += n;
+        }
+        CopyText(to, from + at, fold.text.size() - at);
+        TrimScratchOutput();
+    }
+    CountGeneratedLine();
+    ++m_linesOutput;
     return true;
 }
 
@@ -814,6 +871,7 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
     TLineFold& fold = m_lineFolds[std::size_t(facts.fold)];
     fold.scopeEpoch = m_scopeEpoch;
     fold.usable = false;
+    fold.dynamicUsable = false;
     fold.text.clear();
     fold.pieces.clear();
     fold.checks.clear();
@@ -849,7 +907,17 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
         const TSymbolFound& found = seen.symbol;
         std::string_view held;
         if (found.list == nullptr || !HeldValue(seen, true, held) || held.data() != value.data() ||
-            held.size() != value.size() || HasTab(value)) {
+            held.size() != value.size()) {
+            return;
+        }
+        if (fold.dynamic) {
+            // Its entry stays where it is while the tables' stamps do; EmitDynamicFold reads
+            // the value of each pass.
+            fold.pieces.push_back({static_cast<std::uint32_t>(fold.text.size()), found.entry,
+                                   static_cast<std::uint32_t>(found.valueAt), true});
+            continue;
+        }
+        if (HasTab(value)) {
             return;
         }
         if (ref.sameAs < 0) {
@@ -858,8 +926,9 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
         fold.text.append(value);
     }
     fold.text.append(line.substr(from));
-    fold.usable = fold.text.size() <= fold.valuesLimit;
-    fold.valuesLimit -= fold.text.size();
+    const bool fits = fold.text.size() <= fold.valuesLimit;
+    (fold.dynamic ? fold.dynamicUsable : fold.usable) = fits;
+    fold.valuesLimit -= fits ? fold.text.size() : 0;
 }
 
 bool TMacroProcessor::PlannedDefinition(std::string_view line, std::size_t pos,
@@ -1145,28 +1214,32 @@ bool TMacroProcessor::FormatNumber(std::uint8_t base, std::string_view format, b
 
 bool TMacroProcessor::FormatWhole(std::string_view format, bool negative, std::uint64_t v,
                                   std::string& result, std::string_view& error) {
-    // The pure formats are written into a buffer and assigned once: the result keeps its
-    // storage from call to call.
+    // The pure formats are written into a buffer and copied over the result, which keeps its
+    // storage from call to call (a loop formats on every pass).
     char buf[72];
     char* to = buf;
-    if (format == "d") {
+    switch (format.size() == 1 ? format[0] : '\0') {
+    case 'd':
         if (negative) {
             *to++ = '-';
         }
         to = std::to_chars(to, buf + sizeof buf, v).ptr;
-    } else if (format == "b") {
+        break;
+    case 'b':
         if (negative || v > 0xFF) {
             error = "Error in %#b number, unsigned byte expected";
             return false;
         }
         to = WriteHex(to, v, 2);
-    } else if (format == "w") {
+        break;
+    case 'w':
         if (negative || v > 0xFFFF) {
             error = "Error in %#w number, unsigned word expected";
             return false;
         }
         to = WriteHex(to, v, 4);
-    } else if (format == "l") {
+        break;
+    case 'l':
         if (negative) {
             error = "Error in %#l number, unsigned long expected";
             return false;
@@ -1176,21 +1249,30 @@ bool TMacroProcessor::FormatWhole(std::string_view format, bool negative, std::u
             return false;
         }
         to = WriteHex(to, v, 8);
-    } else if (format == "B") {
+        break;
+    case 'B':
         to = WriteBinary(to, negative ? ~v : v);
-    } else if (format == "h" || format == "a" || format == "aa" || format == "ab") {
-        // The notations of the compiler description, asked through the run's questions.
-        const int option = format == "h" ? 4 : format == "a" ? 2 : format == "aa" ? 1 : 3;
-        result = *Ask("number:" + std::string(format == "h" ? "h" : "a") + ":" +
-                          std::to_string(m_owner.NumberFormatOption(option)) + ":" +
-                          (negative ? "1" : "0") + ":" + std::to_string(v),
-                      m_component);
-        return true;
-    } else {
+        break;
+    default:
+        if (format == "h" || format == "a" || format == "aa" || format == "ab") {
+            // The notations of the compiler description, asked through the run's questions.
+            const int option = format == "h" ? 4 : format == "a" ? 2 : format == "aa" ? 1 : 3;
+            result = *Ask("number:" + std::string(format == "h" ? "h" : "a") + ":" +
+                              std::to_string(m_owner.NumberFormatOption(option)) + ":" +
+                              (negative ? "1" : "0") + ":" + std::to_string(v),
+                          m_component);
+            return true;
+        }
         error = "unknown formating character for %#";
         return false;
     }
-    result.assign(buf, to);
+    const auto n = static_cast<std::size_t>(to - buf);
+    if (n <= result.capacity()) {
+        result.resize(n);
+        CopyText(result.data(), buf, n);
+    } else {
+        result.assign(buf, n);
+    }
     return true;
 }
 
