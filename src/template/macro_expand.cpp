@@ -824,6 +824,27 @@ bool TMacroProcessor::EmitDynamicFold(TLineFold& fold) {
         fold.dynamicUsable = false;
         return false;
     }
+    // Each number as ResolvePlannedRefs writes it, when its value is a whole number the loop or
+    // table remembers or short decimal digits; any other (an error to report) takes the planned
+    // line.
+    for (TLineFold::TNumber& number : fold.numbers) {
+        std::optional<std::uint64_t> whole;
+        if (number.loop != nullptr) {
+            whole = LoopDecimalNumber(*number.loop, number.loop->loopValue);
+        } else {
+            const std::string_view value =
+                std::string_view(*number.entry).substr(number.valueAt);
+            if (!value.empty() && value.front() == PackOpen) {
+                return false;
+            }
+            whole = DecimalNumber(number.list, number.index, value);
+        }
+        std::string_view error;
+        if (!whole || !FormatWhole(std::string_view(&number.format, 1), number.negative, *whole,
+                                   number.text, error)) {
+            return false;
+        }
+    }
     std::size_t values = 0;
     for (const TLineFold::TPiece& piece : fold.pieces) {
         const std::string_view value = std::string_view(*piece.value).substr(piece.valueAt);
@@ -874,6 +895,7 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
     fold.dynamicUsable = false;
     fold.text.clear();
     fold.pieces.clear();
+    fold.numbers.clear();
     fold.checks.clear();
     if (facts.planTabs) {
         return;
@@ -886,14 +908,46 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
         const TMacroRef& ref = refs[k];
         const TMacroRef& source = ref.sameAs >= 0 ? refs[ref.sameAs] : ref;
         const std::string_view value = m_refValues[std::size_t(k)];
-        if (ref.numberBase != 0 || ref.exprFirst >= 0) {
-            return; // formatted or computed anew on each pass
+        if (ref.exprFirst >= 0 || (ref.numberBase != 0 && !fold.dynamic)) {
+            return; // computed anew on each pass
         }
         fold.text.append(line.data() + from, ref.at - from);
         from = ref.end;
         const TNameSeen& seen = source.seen;
         if (source.reserved || seen.scopeEpoch != m_scopeEpoch) {
             return;
+        }
+        if (ref.numberBase != 0) {
+            // A decimal value in a format that is its letter alone, formatted by EmitDynamicFold
+            // on each pass.
+            const char format = ref.numberFormat[0];
+            if (ref.numberBase != NumberDecimal || ref.numberLiteral || ref.numberFormat[1] != '\0' ||
+                (format != 'd' && format != 'b' && format != 'w' && format != 'l' &&
+                 format != 'B')) {
+                return;
+            }
+            TLineFold::TNumber number;
+            number.format = format;
+            number.negative = ref.numberNegative;
+            if (seen.scopedPlain && seen.scopedLoop != nullptr &&
+                seen.scopedValue == &seen.scopedLoop->loopValue) {
+                number.loop = seen.scopedLoop;
+            } else {
+                std::string_view held;
+                if (seen.scopedValue != nullptr || seen.symbol.list == nullptr ||
+                    !HeldValue(seen, true, held)) {
+                    return;
+                }
+                number.list = seen.symbol.list;
+                number.index = seen.symbol.index;
+                number.entry = seen.symbol.entry;
+                number.valueAt = static_cast<std::uint32_t>(seen.symbol.valueAt);
+            }
+            // Its piece's value is set once every number is in place (see below).
+            fold.pieces.push_back({static_cast<std::uint32_t>(fold.text.size()), nullptr,
+                                   static_cast<std::uint32_t>(fold.numbers.size()), false});
+            fold.numbers.push_back(std::move(number));
+            continue;
         }
         if (seen.scopedValue != nullptr) {
             // A loop's value changes with every pass; a file parameter's is not folded.
@@ -926,6 +980,12 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
         fold.text.append(value);
     }
     fold.text.append(line.substr(from));
+    for (TLineFold::TPiece& piece : fold.pieces) {
+        if (piece.value == nullptr) {
+            piece.value = &fold.numbers[piece.valueAt].text;
+            piece.valueAt = 0;
+        }
+    }
     const bool fits = fold.text.size() <= fold.valuesLimit;
     (fold.dynamic ? fold.dynamicUsable : fold.usable) = fits;
     fold.valuesLimit -= fits ? fold.text.size() : 0;

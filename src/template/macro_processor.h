@@ -740,6 +740,20 @@ private:
             bool entry = false;
         };
         std::vector<TPiece> pieces;
+        // A number format ("%#d", "%#b", "%#w", "%#l" or "%#B") of a dynamic fold, of a loop's
+        // value (loop) or a symbol's (list and index, with its entry's value from valueAt),
+        // written into text on each pass; its piece takes text.
+        struct TNumber {
+            const TForEntry* loop = nullptr;
+            const TSymbolList* list = nullptr;
+            int index = -1;
+            const std::string* entry = nullptr;
+            std::uint32_t valueAt = 0;
+            char format = 0;
+            bool negative = false;
+            std::string text;
+        };
+        std::vector<TNumber> numbers;
         struct TCheck {
             const TSymbolList* list = nullptr;
             int index = 0;
