@@ -832,8 +832,7 @@ bool TMacroProcessor::EmitDynamicFold(TLineFold& fold) {
         if (number.loop != nullptr) {
             whole = LoopDecimalNumber(*number.loop, number.loop->loopValue);
         } else {
-            const std::string_view value =
-                std::string_view(*number.entry).substr(number.valueAt);
+            const std::string_view value = std::string_view(*number.entry).substr(number.valueAt);
             if (!value.empty() && value.front() == PackOpen) {
                 return false;
             }
@@ -921,7 +920,8 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
             // A decimal value in a format that is its letter alone, formatted by EmitDynamicFold
             // on each pass.
             const char format = ref.numberFormat[0];
-            if (ref.numberBase != NumberDecimal || ref.numberLiteral || ref.numberFormat[1] != '\0' ||
+            if (ref.numberBase != NumberDecimal || ref.numberLiteral ||
+                ref.numberFormat[1] != '\0' ||
                 (format != 'd' && format != 'b' && format != 'w' && format != 'l' &&
                  format != 'B')) {
                 return;
