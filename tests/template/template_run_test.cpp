@@ -592,7 +592,9 @@ TEST(TemplateRun, LoopBodyLinesFollowEveryChangeOfTheirSymbols) {
 // turns into: a tab, a macro, a list, nothing, a value of another length, a number its format
 // refuses or no number, and after a new symbol changes the table.
 TEST(TemplateRun, LinesOfSymbolsRedefinedOnEveryPassWriteAsTheFullReadingDoes) {
-    const std::string text = "%for i from [1..14]\n"
+    const std::string text = "%define V v\n"
+                             "%define W w\n"
+                             "%for i from [1..14]\n"
                              "%if %i == \"6\"\n"
                              "%define! V %Tab\n"
                              "%elif %i == \"7\"\n"
@@ -603,7 +605,7 @@ TEST(TemplateRun, LinesOfSymbolsRedefinedOnEveryPassWriteAsTheFullReadingDoes) {
                              "%define! V %None\n"
                              "%elif %i == \"11\"\n"
                              "%define New n\n"
-                             "%define! V w%i%i\n"
+                             "%define! V w%'i'x\n"
                              "%else\n"
                              "%define! V v%i\n"
                              "%endif\n"
@@ -633,8 +635,6 @@ TEST(TemplateRun, LinesOfSymbolsRedefinedOnEveryPassWriteAsTheFullReadingDoes) {
         b.mp.DefineGlobal("Y", "y");
         b.mp.DefineGlobal("List", std::string{'\x01', 'p', '\x03', 'q', '\x02'});
         b.mp.DefineGlobal("None", "");
-        b.mp.DefineGlobal("V", "v");
-        b.mp.DefineGlobal("W", "w");
         written[plans ? 0 : 1] = b.Run(text);
         reported[plans ? 0 : 1] = b.Messages();
     }
@@ -644,8 +644,8 @@ TEST(TemplateRun, LinesOfSymbolsRedefinedOnEveryPassWriteAsTheFullReadingDoes) {
     EXPECT_NE(written[0].find("<v4|4|v4|v33>\n[04|00000004|4|v4]\n<v5|5|v5|v44>\n"),
               std::string::npos)
         << written[0];
-    EXPECT_NE(written[0].find("<w1111|11|w1111|v1010>\n[0B|0000000B|11|w1111]\n"
-                              "<v12|12|v12|w111111>\n"),
+    EXPECT_NE(written[0].find("<w11x|11|w11x|v1010>\n[0B|0000000B|11|w11x]\n"
+                              "<v12|12|v12|w11x11>\n"),
               std::string::npos)
         << written[0];
     EXPECT_NE(written[0].find("[0E|0000000E|14|v14]\n"), std::string::npos) << written[0];
