@@ -771,6 +771,12 @@ bool TMacroProcessor::ExpandPlannedRefs(std::string_view line, std::int32_t firs
 // A planned text line of the run written straight into the output, as the general path of
 // RunLines would write it; false when it needs the full scan, with nothing written or counted.
 bool TMacroProcessor::EmitPlannedLine(TLineFacts& facts, std::string_view line, bool repeated) {
+    if (repeated && facts.fold >= 0) {
+        TLineFold& fold = m_lineFolds[std::size_t(facts.fold)];
+        if (fold.dynamicUsable && fold.scopeEpoch == m_scopeEpoch && EmitDynamicFold(fold)) {
+            return true;
+        }
+    }
     const std::int32_t first = facts.planFirst;
     const std::int32_t planCount = facts.planCount;
     bool tabs = facts.planTabs;
@@ -798,10 +804,81 @@ bool TMacroProcessor::EmitPlannedLine(TLineFacts& facts, std::string_view line, 
     }
     CountGeneratedLine();
     ++m_linesOutput;
-    if (repeated &&
-        (facts.fold < 0 || m_lineFolds[std::size_t(facts.fold)].scopeEpoch != m_scopeEpoch)) {
-        FoldLine(facts, line);
+    if (repeated) {
+        if (facts.fold < 0 || m_lineFolds[std::size_t(facts.fold)].scopeEpoch != m_scopeEpoch) {
+            FoldLine(facts, line);
+        } else if (TLineFold& fold = m_lineFolds[std::size_t(facts.fold)];
+                   !fold.usable && !fold.dynamic && StillHolds(fold.tables)) {
+            // Its fold no longer holds, with the tables as they were: a value written in
+            // changed. Once only, it is folded again to read its symbols afresh on each pass.
+            fold.dynamic = true;
+            FoldLine(facts, line);
+        }
     }
+    return true;
+}
+
+bool TMacroProcessor::EmitDynamicFold(TLineFold& fold) {
+    // The entries stay where they are while the tables' stamps do.
+    if (!StillHolds(fold.tables)) {
+        fold.dynamicUsable = false;
+        return false;
+    }
+    // Each number as ResolvePlannedRefs writes it, when its value is a whole number the loop or
+    // table remembers or short decimal digits; any other (an error to report) takes the planned
+    // line.
+    for (TLineFold::TNumber& number : fold.numbers) {
+        std::optional<std::uint64_t> whole;
+        if (number.loop != nullptr) {
+            whole = LoopDecimalNumber(*number.loop, number.loop->loopValue);
+        } else {
+            const std::string_view value = std::string_view(*number.entry).substr(number.valueAt);
+            if (!value.empty() && value.front() == PackOpen) {
+                return false;
+            }
+            whole = DecimalNumber(number.list, number.index, value);
+        }
+        std::string_view error;
+        if (!whole || !FormatWhole(std::string_view(&number.format, 1), number.negative, *whole,
+                                   number.text, error)) {
+            return false;
+        }
+    }
+    std::size_t values = 0;
+    for (const TLineFold::TPiece& piece : fold.pieces) {
+        const std::string_view value = std::string_view(*piece.value).substr(piece.valueAt);
+        values += value.size();
+        // A symbol's value as ResolvePlannedRefs reads it: a list is rewritten, a "%" takes the
+        // full scan and a tab is expanded. Such a pass takes the planned line.
+        if (piece.entry &&
+            (PercentOrTab(value) != 0 || (!value.empty() && value.front() == PackOpen))) {
+            return false;
+        }
+    }
+    if (values > fold.valuesLimit) {
+        return false;
+    }
+    if (m_stopped) { // a line the run stopped on is not whole
+        return true;
+    }
+    if (m_output != nullptr) {
+        std::string& text = m_output->emplace_back(fold.text.size() + values, '\0');
+        char* to = text.data();
+        const char* const from = fold.text.data();
+        std::size_t at = 0;
+        for (const TLineFold::TPiece& piece : fold.pieces) {
+            CopyText(to, from + at, piece.textEnd - at);
+            to += piece.textEnd - at;
+            at = piece.textEnd;
+            const std::size_t n = piece.value->size() - piece.valueAt;
+            CopyText(to, piece.value->data() + piece.valueAt, n);
+            to += n;
+        }
+        CopyText(to, from + at, fold.text.size() - at);
+        TrimScratchOutput();
+    }
+    CountGeneratedLine();
+    ++m_linesOutput;
     return true;
 }
 
@@ -814,8 +891,10 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
     TLineFold& fold = m_lineFolds[std::size_t(facts.fold)];
     fold.scopeEpoch = m_scopeEpoch;
     fold.usable = false;
+    fold.dynamicUsable = false;
     fold.text.clear();
     fold.pieces.clear();
+    fold.numbers.clear();
     fold.checks.clear();
     if (facts.planTabs) {
         return;
@@ -828,14 +907,47 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
         const TMacroRef& ref = refs[k];
         const TMacroRef& source = ref.sameAs >= 0 ? refs[ref.sameAs] : ref;
         const std::string_view value = m_refValues[std::size_t(k)];
-        if (ref.numberBase != 0 || ref.exprFirst >= 0) {
-            return; // formatted or computed anew on each pass
+        if (ref.exprFirst >= 0 || (ref.numberBase != 0 && !fold.dynamic)) {
+            return; // computed anew on each pass
         }
         fold.text.append(line.data() + from, ref.at - from);
         from = ref.end;
         const TNameSeen& seen = source.seen;
         if (source.reserved || seen.scopeEpoch != m_scopeEpoch) {
             return;
+        }
+        if (ref.numberBase != 0) {
+            // A decimal value in a format that is its letter alone, formatted by EmitDynamicFold
+            // on each pass.
+            const char format = ref.numberFormat[0];
+            if (ref.numberBase != NumberDecimal || ref.numberLiteral ||
+                ref.numberFormat[1] != '\0' ||
+                (format != 'd' && format != 'b' && format != 'w' && format != 'l' &&
+                 format != 'B')) {
+                return;
+            }
+            TLineFold::TNumber number;
+            number.format = format;
+            number.negative = ref.numberNegative;
+            if (seen.scopedPlain && seen.scopedLoop != nullptr &&
+                seen.scopedValue == &seen.scopedLoop->loopValue) {
+                number.loop = seen.scopedLoop;
+            } else {
+                std::string_view held;
+                if (seen.scopedValue != nullptr || seen.symbol.list == nullptr ||
+                    !HeldValue(seen, true, held)) {
+                    return;
+                }
+                number.list = seen.symbol.list;
+                number.index = seen.symbol.index;
+                number.entry = seen.symbol.entry;
+                number.valueAt = static_cast<std::uint32_t>(seen.symbol.valueAt);
+            }
+            // Its piece's value is set once every number is in place (see below).
+            fold.pieces.push_back({static_cast<std::uint32_t>(fold.text.size()), nullptr,
+                                   static_cast<std::uint32_t>(fold.numbers.size()), false});
+            fold.numbers.push_back(std::move(number));
+            continue;
         }
         if (seen.scopedValue != nullptr) {
             // A loop's value changes with every pass; a file parameter's is not folded.
@@ -849,7 +961,17 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
         const TSymbolFound& found = seen.symbol;
         std::string_view held;
         if (found.list == nullptr || !HeldValue(seen, true, held) || held.data() != value.data() ||
-            held.size() != value.size() || HasTab(value)) {
+            held.size() != value.size()) {
+            return;
+        }
+        if (fold.dynamic) {
+            // Its entry stays where it is while the tables' stamps do; EmitDynamicFold reads
+            // the value of each pass.
+            fold.pieces.push_back({static_cast<std::uint32_t>(fold.text.size()), found.entry,
+                                   static_cast<std::uint32_t>(found.valueAt), true});
+            continue;
+        }
+        if (HasTab(value)) {
             return;
         }
         if (ref.sameAs < 0) {
@@ -858,8 +980,15 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
         fold.text.append(value);
     }
     fold.text.append(line.substr(from));
-    fold.usable = fold.text.size() <= fold.valuesLimit;
-    fold.valuesLimit -= fold.text.size();
+    for (TLineFold::TPiece& piece : fold.pieces) {
+        if (piece.value == nullptr) {
+            piece.value = &fold.numbers[piece.valueAt].text;
+            piece.valueAt = 0;
+        }
+    }
+    const bool fits = fold.text.size() <= fold.valuesLimit;
+    (fold.dynamic ? fold.dynamicUsable : fold.usable) = fits;
+    fold.valuesLimit -= fits ? fold.text.size() : 0;
 }
 
 bool TMacroProcessor::PlannedDefinition(std::string_view line, std::size_t pos,
@@ -1145,28 +1274,32 @@ bool TMacroProcessor::FormatNumber(std::uint8_t base, std::string_view format, b
 
 bool TMacroProcessor::FormatWhole(std::string_view format, bool negative, std::uint64_t v,
                                   std::string& result, std::string_view& error) {
-    // The pure formats are written into a buffer and assigned once: the result keeps its
-    // storage from call to call.
+    // The pure formats are written into a buffer and copied over the result, which keeps its
+    // storage from call to call (a loop formats on every pass).
     char buf[72];
     char* to = buf;
-    if (format == "d") {
+    switch (format.size() == 1 ? format[0] : '\0') {
+    case 'd':
         if (negative) {
             *to++ = '-';
         }
         to = std::to_chars(to, buf + sizeof buf, v).ptr;
-    } else if (format == "b") {
+        break;
+    case 'b':
         if (negative || v > 0xFF) {
             error = "Error in %#b number, unsigned byte expected";
             return false;
         }
         to = WriteHex(to, v, 2);
-    } else if (format == "w") {
+        break;
+    case 'w':
         if (negative || v > 0xFFFF) {
             error = "Error in %#w number, unsigned word expected";
             return false;
         }
         to = WriteHex(to, v, 4);
-    } else if (format == "l") {
+        break;
+    case 'l':
         if (negative) {
             error = "Error in %#l number, unsigned long expected";
             return false;
@@ -1176,21 +1309,30 @@ bool TMacroProcessor::FormatWhole(std::string_view format, bool negative, std::u
             return false;
         }
         to = WriteHex(to, v, 8);
-    } else if (format == "B") {
+        break;
+    case 'B':
         to = WriteBinary(to, negative ? ~v : v);
-    } else if (format == "h" || format == "a" || format == "aa" || format == "ab") {
-        // The notations of the compiler description, asked through the run's questions.
-        const int option = format == "h" ? 4 : format == "a" ? 2 : format == "aa" ? 1 : 3;
-        result = *Ask("number:" + std::string(format == "h" ? "h" : "a") + ":" +
-                          std::to_string(m_owner.NumberFormatOption(option)) + ":" +
-                          (negative ? "1" : "0") + ":" + std::to_string(v),
-                      m_component);
-        return true;
-    } else {
+        break;
+    default:
+        if (format == "h" || format == "a" || format == "aa" || format == "ab") {
+            // The notations of the compiler description, asked through the run's questions.
+            const int option = format == "h" ? 4 : format == "a" ? 2 : format == "aa" ? 1 : 3;
+            result = *Ask("number:" + std::string(format == "h" ? "h" : "a") + ":" +
+                              std::to_string(m_owner.NumberFormatOption(option)) + ":" +
+                              (negative ? "1" : "0") + ":" + std::to_string(v),
+                          m_component);
+            return true;
+        }
         error = "unknown formating character for %#";
         return false;
     }
-    result.assign(buf, to);
+    const auto n = static_cast<std::size_t>(to - buf);
+    if (n <= result.capacity()) {
+        result.resize(n);
+        CopyText(result.data(), buf, n);
+    } else {
+        result.assign(buf, n);
+    }
     return true;
 }
 

@@ -627,6 +627,7 @@ private:
         m_takenMask <<= 1;
         m_loopMask <<= 1;
     }
+    // The lines of a chain of branches come last, from If on (IsChainOp).
     enum class TBodyOp : std::uint8_t {
         Unknown,
         Text,
@@ -634,11 +635,13 @@ private:
         Endfor,
         Define,
         Assign,
+        Other,
         If,
         Elif,
         Else,
-        Other
+        OtherChain // "%ifdef" and "%ifndef"
     };
+    [[nodiscard]] static bool IsChainOp(TBodyOp op) noexcept { return op >= TBodyOp::If; }
     [[nodiscard]] static TBodyOp BodyOpOf(const TLineFacts& facts) noexcept;
     // The directives a loop body runs on most passes ("%if" and "%elif" of a planned condition,
     // "%endif", "%endfor" of a loop that goes on with the step that follows it, "%define!" in
@@ -718,15 +721,39 @@ private:
     struct TLineFold {
         std::uint64_t scopeEpoch = 0; // the scope it was built in; 0 none
         bool usable = false;
+        // A symbol value written in changed within the scope (a redefinition on each pass): the
+        // line is folded again, dynamic, with the entries of its symbols, whose values are read
+        // as they stand on each pass (EmitDynamicFold, not EmitFoldedLine, writes it).
+        bool dynamic = false;
+        bool dynamicUsable = false;
         TSymbolFound tables; // the tables' stamps it was built under (no entry)
         // The loop values take at most this much, or the line takes the full scan.
         std::size_t valuesLimit = 0;
         std::string text; // the line without its loop values
+        // A value goes in from valueAt of its text on. An entry's value (a symbol's entry in a
+        // dynamic fold) is read as it stands on each pass, and checked as the planned line
+        // checks it.
         struct TPiece {
             std::uint32_t textEnd = 0; // the text before the value ends here
             const std::string* value = nullptr;
+            std::uint32_t valueAt = 0;
+            bool entry = false;
         };
         std::vector<TPiece> pieces;
+        // A number format ("%#d", "%#b", "%#w", "%#l" or "%#B") of a dynamic fold, of a loop's
+        // value (loop) or a symbol's (list and index, with its entry's value from valueAt),
+        // written into text on each pass; its piece takes text.
+        struct TNumber {
+            const TForEntry* loop = nullptr;
+            const TSymbolList* list = nullptr;
+            int index = -1;
+            const std::string* entry = nullptr;
+            std::uint32_t valueAt = 0;
+            char format = 0;
+            bool negative = false;
+            std::string text;
+        };
+        std::vector<TNumber> numbers;
         struct TCheck {
             const TSymbolList* list = nullptr;
             int index = 0;
@@ -738,6 +765,9 @@ private:
     // The line written from its fold as EmitPlannedLine writes it, when it has one that holds;
     // false, with nothing written or counted, otherwise.
     bool EmitFoldedLine(const TLineFacts& facts);
+    // The line written from its dynamic fold while that holds, as EmitFoldedLine writes a fold;
+    // false, with nothing written or counted, otherwise.
+    bool EmitDynamicFold(TLineFold& fold);
     // Asked after each line of a run.
     [[nodiscard]] bool CancelRequested() const {
         return m_cancelFlag != nullptr ? *m_cancelFlag : m_owner.CancelRequested();

@@ -628,7 +628,7 @@ TMacroProcessor::TBodyOp TMacroProcessor::BodyOpOf(const TLineFacts& facts) noex
     if (handler == &DirectiveElse) {
         return TBodyOp::Else;
     }
-    return TBodyOp::Other;
+    return OpensBranch(handler) ? TBodyOp::OtherChain : TBodyOp::Other;
 }
 
 [[gnu::always_inline]] inline bool TMacroProcessor::RunBodyDirective(TBodyOp op,
@@ -790,43 +790,27 @@ bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
         m_bodyLinesVersion = linesVersion;
         m_bodyFactsVersion = factsVersion;
     }
+    // Fixed for the run (see ProcessDriverFile), and asked after every line.
+    const bool* const cancelFlag = m_cancelFlag;
+    TBodyLine* const lines = m_bodyLines.data();
     while (!m_exitRequested) {
         const std::int32_t index = m_lineIndex;
         if (index < first || index > last) {
             return false;
         }
-        TBodyLine& body = m_bodyLines[static_cast<std::size_t>(index - first)];
+        TBodyLine& body = lines[index - first];
         TLineFacts& facts = *body.facts;
-        if (body.op == TBodyOp::Unknown) {
+        TBodyOp op = body.op;
+        if (op == TBodyOp::Unknown) {
             if (!facts.known) {
                 return false;
             }
-            body.op = BodyOpOf(facts);
+            op = BodyOpOf(facts);
+            body.op = op;
         }
-        const bool live = IsLive();
-        if (body.op != TBodyOp::Text) {
-            bool changed = false;
-            const std::uint64_t edits = m_lineEdits;
-            if (!RunBodyDirective(body.op, facts, *body.source, live)) {
-                changed = RunBodyLineHandler(facts, *body.source, line, live, linesVersion,
-                                             factsVersion, block);
-            }
-            // A branch left skipping goes on at the next line of its chain.
-            if (!changed && m_lineEdits == edits && !IsLive() && m_lineIndex == index &&
-                (body.op == TBodyOp::If || body.op == TBodyOp::Elif || body.op == TBodyOp::Else ||
-                 (body.op == TBodyOp::Other && IsChainLine(facts.d)))) {
-                m_lineIndex = SkipTarget(facts) - 1;
-            }
-            ++m_lineIndex;
-            if (changed) {
-                if (m_fileInfo && m_fileInfo->parent && m_lineIndex > m_fileInfo->lastIndex) {
-                    PopIncludedBlocks();
-                }
-                return CancelRequested();
-            }
-        } else if (live) {
+        if (op == TBodyOp::Text) {
             // Only a planned line with references has a fold.
-            if (!EmitFoldedLine(facts)) {
+            if (IsLive() && !EmitFoldedLine(facts)) {
                 const std::string_view whole(body.source->data(), facts.length);
                 if (facts.planCount == 0 && !facts.planTabs && facts.planFirst >= 0) {
                     EmitLiteralLine(whole);
@@ -836,9 +820,26 @@ bool TMacroProcessor::RunLoopBody(std::int32_t last, std::string& line) {
             }
             ++m_lineIndex;
         } else {
+            const std::uint64_t edits = m_lineEdits;
+            bool changed = false;
+            if (!RunBodyDirective(op, facts, *body.source, IsLive())) {
+                changed = RunBodyLineHandler(facts, *body.source, line, IsLive(), linesVersion,
+                                             factsVersion, block);
+            }
+            // A branch left skipping goes on at the next line of its chain.
+            if (IsChainOp(op) && !changed && m_lineEdits == edits && !IsLive() &&
+                m_lineIndex == index) {
+                m_lineIndex = SkipTarget(facts) - 1;
+            }
             ++m_lineIndex;
+            if (changed) {
+                if (m_fileInfo && m_fileInfo->parent && m_lineIndex > m_fileInfo->lastIndex) {
+                    PopIncludedBlocks();
+                }
+                return CancelRequested();
+            }
         }
-        if (CancelRequested()) {
+        if (cancelFlag != nullptr ? *cancelFlag : m_owner.CancelRequested()) {
             return true;
         }
     }

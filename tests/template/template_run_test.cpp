@@ -587,6 +587,71 @@ TEST(TemplateRun, LoopBodyLinesFollowEveryChangeOfTheirSymbols) {
     }
 }
 
+// A line whose symbols a redefinition changes on every pass goes on reading them as they stand
+// on each pass, and writes and reports as the full reading does (the plans off) whatever a value
+// turns into: a tab, a macro, a list, nothing, a value of another length, a number its format
+// refuses or no number, and after a new symbol changes the table.
+TEST(TemplateRun, LinesOfSymbolsRedefinedOnEveryPassWriteAsTheFullReadingDoes) {
+    const std::string text = "%define V v\n"
+                             "%define W w\n"
+                             "%for i from [1..14]\n"
+                             "%if %i == \"6\"\n"
+                             "%define! V %Tab\n"
+                             "%elif %i == \"7\"\n"
+                             "%define! V %Pct\n"
+                             "%elif %i == \"8\"\n"
+                             "%define! V %List\n"
+                             "%elif %i == \"9\"\n"
+                             "%define! V %None\n"
+                             "%elif %i == \"11\"\n"
+                             "%define New n\n"
+                             "%define! V w%'i'x\n"
+                             "%else\n"
+                             "%define! V v%i\n"
+                             "%endif\n"
+                             "<%V|%i|%'V'|%W>\n"
+                             "%define! W %'V'%i\n"
+                             "%if %i == \"9\"\n"
+                             "%define! N x\n"
+                             "%elif %i == \"10\"\n"
+                             "%define! N 300\n"
+                             "%elif %i == \"12\"\n"
+                             "%define! N %List\n"
+                             "%else\n"
+                             "%define! N %i\n"
+                             "%endif\n"
+                             "[%#b%N|%#l%i|%#d%N|%'V']\n"
+                             "%endfor\n";
+    std::string written[2];
+    std::string reported[2];
+    for (const bool plans : {true, false}) {
+        std::optional<TRepeatCachesOff> off;
+        if (!plans) {
+            off.emplace();
+        }
+        TTemplateBench b;
+        b.mp.DefineGlobal("Tab", "a\tb");
+        b.mp.DefineGlobal("Pct", "%%Y");
+        b.mp.DefineGlobal("Y", "y");
+        b.mp.DefineGlobal("List", std::string{'\x01', 'p', '\x03', 'q', '\x02'});
+        b.mp.DefineGlobal("None", "");
+        written[plans ? 0 : 1] = b.Run(text);
+        reported[plans ? 0 : 1] = b.Messages();
+    }
+    EXPECT_EQ(written[0], written[1]);
+    EXPECT_EQ(reported[0], reported[1]);
+    // The passes before the changes and after them as well.
+    EXPECT_NE(written[0].find("<v4|4|v4|v33>\n[04|00000004|4|v4]\n<v5|5|v5|v44>\n"),
+              std::string::npos)
+        << written[0];
+    EXPECT_NE(written[0].find("<w11x|11|w11x|v1010>\n[0B|0000000B|11|w11x]\n"
+                              "<v12|12|v12|w11x11>\n"),
+              std::string::npos)
+        << written[0];
+    EXPECT_NE(written[0].find("[0E|0000000E|14|v14]\n"), std::string::npos) << written[0];
+    EXPECT_NE(reported[0].find("unsigned byte expected"), std::string::npos) << reported[0];
+}
+
 // Planned directives of an included file, whose lines the include puts among the run's own,
 // follow each pass as the template's own lines do.
 TEST(TemplateRun, PlannedDirectivesOfAnIncludeInALoop) {
