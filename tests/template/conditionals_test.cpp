@@ -180,8 +180,8 @@ TEST(Conditionals, LoopValuesAsNumbers) {
         // which no "." comparison holds true, not even "<>.".
         {"chains_on_numbers_and_text",
          "%for v from Mixed\n%:N=%v\n%if v != \"x\" & N >=. \"2\"\nA %v\n%endif\n"
-         "%if v <>. \"5\" | N = \"x\"\nB %v\n%endif\n%endfor",
-         "B 1\nB x\nA 5\nA 7\nB 7\n"},
+         "%if v <>. \"5\" & N != \"7\"\nB %v\n%endif\n%endfor",
+         "B 1\nA 5\nA 7\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
