@@ -319,7 +319,8 @@ double Apply(char op, double left, double right) {
 // a quotient of such numbers that is not whole lies further from the next whole number than
 // its rounding error, so that the remainder's truncation is the integer division's. Nullopt for
 // any other operator or size, and for a divisor of 0, which Apply reports.
-std::optional<std::int64_t> SmallWholeResult(char op, std::int64_t left, std::int64_t right) {
+[[gnu::always_inline]] inline std::optional<std::int64_t>
+SmallWholeResult(char op, std::int64_t left, std::int64_t right) {
     constexpr std::int64_t Limit = std::int64_t{1} << 26;
     if (left <= -Limit || left >= Limit || right <= -Limit || right >= Limit) {
         return std::nullopt;
@@ -527,7 +528,10 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     mp.SetSymbol(temp, a.name, true, RealToMacroText(result), a.put);
 }
 
-bool TMacroProcessor::AssignInPlace(const TLineFacts& facts, const std::string& source) {
+// Flattened: the table's reads and writes it makes on every pass of a loop (each a few dozen
+// instructions) take no calls.
+[[gnu::flatten]] bool TMacroProcessor::AssignInPlace(const TLineFacts& facts,
+                                                     const std::string& source) {
     if (facts.definePlan < 0 || facts.length != source.size()) {
         return false;
     }
@@ -550,7 +554,8 @@ bool TMacroProcessor::AssignInPlace(const TLineFacts& facts, const std::string& 
     if (plan.op == '=') {
         // A loop's value or a symbol's that is a whole number goes with that number, which the
         // statements that compute on the symbol then read without reading its text.
-        if (const auto whole = plan.literal ? std::nullopt : HeldWhole(plan, value)) {
+        // A literal's number was read with its plan, from the text the value is.
+        if (const auto whole = plan.literal ? plan.literalWhole : HeldWhole(plan, value)) {
             return temp.WriteWholeText(put.index, plan.name.size(), value, *whole, put.stamp);
         }
         return temp.WriteValue(put.index, plan.name.size(), value, put.stamp);

@@ -577,14 +577,29 @@ bool TMacroProcessor::ClauseValue(TCondPlan& plan, std::string_view line) {
 }
 
 bool TMacroProcessor::PlannedConditionValue(TCondPlan& plan, std::string_view line) {
-    bool value = ClauseValue(plan, line);
-    for (const TCondPlan* at = &plan;
-         at->next >= 0 && ((value && at->join == '&') || (!value && at->join == '|'));) {
-        TCondPlan& next = m_condPlans[std::size_t(at->next)];
-        value = ClauseValue(next, line);
-        at = &next;
+    // The comparisons chains mostly make, of a value still held, are decided here without a
+    // call; ClauseValue decides the rest as it would decide these.
+    for (TCondPlan* c = &plan;;) {
+        bool value = false;
+        std::string_view text;
+        const auto op = static_cast<TCmpOp>(c->op);
+        if (!c->forLast && !c->reserved && c->modifier == 0 &&
+            (op == TCmpOp::Equal || op == TCmpOp::NotEqual) && HeldValue(c->seen, false, text)) {
+            value = SameBytes(text, c->literal) == (op == TCmpOp::Equal);
+        } else if (c->modifier == '.' && !c->reserved && c->literalReal &&
+                   HeldValue(c->seen, false, text)) {
+            const auto a = HeldReal(c->seen, text);
+            const double b = *c->literalReal;
+            value = a && Decide(op, *a < b ? -1 : (*a > b ? 1 : 0));
+        } else {
+            value = ClauseValue(*c, line);
+        }
+        // A chain goes on only where the next comparison's value counts.
+        if (c->next < 0 || (value ? c->join != '&' : c->join != '|')) {
+            return value;
+        }
+        c = &m_condPlans[std::size_t(c->next)];
     }
-    return value;
 }
 
 bool TMacroProcessor::PlanCondition(std::string_view line, std::size_t pos, TLineFacts& facts) {

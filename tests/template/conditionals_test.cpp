@@ -176,6 +176,12 @@ TEST(Conditionals, LoopValuesAsNumbers) {
          "%for v from [1..2]\n%for v from [7..8]\n%:X=%v\n%:X+=%v\n%X\n%endfor\n%:X=%v\n"
          "%:X*=3\n%X\n%endfor",
          "14\n16\n3\n14\n16\n6\n"},
+        // Chains of "!=" and "." comparisons on values that are numbers and one that is not,
+        // which no "." comparison holds true, not even "<>.".
+        {"chains_on_numbers_and_text",
+         "%for v from Mixed\n%:N=%v\n%if v != \"x\" & N >=. \"2\"\nA %v\n%endif\n"
+         "%if v <>. \"5\" & N != \"7\"\nB %v\n%endif\n%endfor",
+         "B 1\nA 5\nA 7\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -188,6 +194,11 @@ TEST(Conditionals, LoopValuesAsNumbers) {
             b.mp.DefineGlobal("Digits", "\x01"
                                         "007\x03"
                                         "12\x02");
+            b.mp.DefineGlobal("Mixed", "\x01"
+                                       "1\x03"
+                                       "x\x03"
+                                       "5\x03"
+                                       "7\x02");
             EXPECT_EQ(b.Run(row.text), row.output);
             EXPECT_EQ(b.owner.BareTexts(), row.messages);
         });
