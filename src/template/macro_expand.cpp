@@ -858,27 +858,7 @@ bool TMacroProcessor::EmitDynamicFold(TLineFold& fold) {
     if (values > fold.valuesLimit) {
         return false;
     }
-    if (m_stopped) { // a line the run stopped on is not whole
-        return true;
-    }
-    if (m_output != nullptr) {
-        std::string& text = m_output->emplace_back(fold.text.size() + values, '\0');
-        char* to = text.data();
-        const char* const from = fold.text.data();
-        std::size_t at = 0;
-        for (const TLineFold::TPiece& piece : fold.pieces) {
-            CopyText(to, from + at, piece.textEnd - at);
-            to += piece.textEnd - at;
-            at = piece.textEnd;
-            const std::size_t n = piece.value->size() - piece.valueAt;
-            CopyText(to, piece.value->data() + piece.valueAt, n);
-            to += n;
-        }
-        CopyText(to, from + at, fold.text.size() - at);
-        TrimScratchOutput();
-    }
-    CountGeneratedLine();
-    ++m_linesOutput;
+    WriteFoldedLine<true>(fold, values);
     return true;
 }
 

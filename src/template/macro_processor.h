@@ -768,6 +768,34 @@ private:
     // The line written from its dynamic fold while that holds, as EmitFoldedLine writes a fold;
     // false, with nothing written or counted, otherwise.
     bool EmitDynamicFold(TLineFold& fold);
+    // Writes a fold that holds, its values (of the given total length) taken from where its
+    // pieces point (from each piece's valueAt when FromValueAt: a plain fold's pieces start at
+    // 0), and counts the line. A line the run stopped on is not whole: left out.
+    template <bool FromValueAt>
+    [[gnu::always_inline]] void WriteFoldedLine(const TLineFold& fold, std::size_t values) {
+        if (m_stopped) {
+            return;
+        }
+        if (m_output != nullptr) {
+            std::string& text = m_output->emplace_back(fold.text.size() + values, '\0');
+            char* to = text.data();
+            const char* const from = fold.text.data();
+            std::size_t at = 0;
+            for (const TLineFold::TPiece& piece : fold.pieces) {
+                CopyText(to, from + at, piece.textEnd - at);
+                to += piece.textEnd - at;
+                at = piece.textEnd;
+                const std::size_t skip = FromValueAt ? piece.valueAt : 0;
+                const std::size_t n = piece.value->size() - skip;
+                CopyText(to, piece.value->data() + skip, n);
+                to += n;
+            }
+            CopyText(to, from + at, fold.text.size() - at);
+            TrimScratchOutput();
+        }
+        CountGeneratedLine();
+        ++m_linesOutput;
+    }
     // Asked after each line of a run.
     [[nodiscard]] bool CancelRequested() const {
         return m_cancelFlag != nullptr ? *m_cancelFlag : m_owner.CancelRequested();

@@ -736,26 +736,7 @@ TMacroProcessor::TBodyOp TMacroProcessor::BodyOpOf(const TLineFacts& facts) noex
         fold.usable = false;
         return false;
     }
-    if (m_stopped) { // a line the run stopped on is not whole
-        return true;
-    }
-    if (m_output != nullptr) {
-        std::string& text = m_output->emplace_back(fold.text.size() + values, '\0');
-        char* to = text.data();
-        const char* const from = fold.text.data();
-        std::size_t at = 0;
-        for (const TLineFold::TPiece& piece : fold.pieces) {
-            CopyText(to, from + at, piece.textEnd - at);
-            to += piece.textEnd - at;
-            at = piece.textEnd;
-            CopyText(to, piece.value->data(), piece.value->size());
-            to += piece.value->size();
-        }
-        CopyText(to, from + at, fold.text.size() - at);
-        TrimScratchOutput();
-    }
-    CountGeneratedLine();
-    ++m_linesOutput;
+    WriteFoldedLine<false>(fold, values);
     return true;
 }
 
