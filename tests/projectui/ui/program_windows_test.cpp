@@ -73,6 +73,12 @@
 namespace ds {
 namespace {
 
+// A table of the sample's timers by name, as a bean's table description gives it.
+TLines TimersTable() {
+    return {"[TABLE]", "HEADER=Timers",         "COL=Name",
+            "[LINE]",  "FORBEAN=PeriodicTimer", "COL=INSTANCE.DeviceName"};
+}
+
 // Records the files the desktop would open (help pages) instead of starting a browser.
 class TOpenedUrls final : public QObject {
     Q_OBJECT
@@ -1091,8 +1097,7 @@ TEST_F(ProgramWindows, TheBeansTableIsBuiltWhenTheModelFirstShowsIt) {
     ASSERT_NE(table, nullptr);
     EXPECT_FALSE(table->ListBuilt());
     EXPECT_FALSE(table->isVisible());
-    const TLines description{"[TABLE]", "HEADER=Timers",         "COL=Name",
-                             "[LINE]",  "FORBEAN=PeriodicTimer", "COL=INSTANCE.DeviceName"};
+    const TLines description = TimersTable();
     BeansTableWindow().ShowTable(description, timer->GetId(), project);
     QApplication::processEvents();
     ASSERT_TRUE(table->ListBuilt());
@@ -1116,8 +1121,7 @@ TEST_F(ProgramWindows, BeanTableCatchesUpWithRecordedChanges) {
     ASSERT_NE(timer, nullptr);
     auto* table = dynamic_cast<TBeansTableWnd*>(&BeansTableWindow());
     ASSERT_NE(table, nullptr);
-    const TLines description{"[TABLE]", "HEADER=Timers",         "COL=Name",
-                             "[LINE]",  "FORBEAN=PeriodicTimer", "COL=INSTANCE.DeviceName"};
+    const TLines description = TimersTable();
     table->ShowTable(description, timer->GetId(), project);
     ASSERT_TRUE(table->Presenter().Valid());
     project->Changed("a change");

@@ -68,7 +68,7 @@ TEST(HtmlHintWindow, MetricsAnswerEachFontAsQtMeasuresIt) {
     THintFont named = plain;
     named.name = QApplication::font().family().toStdString();
     named.italic = true;
-    const auto measured = [](const THintFont& font, const char* text) {
+    const auto qtFont = [](const THintFont& font) {
         QFont qfont = QApplication::font();
         if (!font.name.empty()) {
             qfont.setFamily(QString::fromStdString(font.name));
@@ -76,17 +76,13 @@ TEST(HtmlHintWindow, MetricsAnswerEachFontAsQtMeasuresIt) {
         qfont.setPixelSize(font.height);
         qfont.setBold(font.bold);
         qfont.setItalic(font.italic);
-        return QFontMetrics(qfont).boundingRect(QString::fromUtf8(text)).height();
+        return qfont;
     };
-    const auto wide = [](const THintFont& font, const char* text) {
-        QFont qfont = QApplication::font();
-        if (!font.name.empty()) {
-            qfont.setFamily(QString::fromStdString(font.name));
-        }
-        qfont.setPixelSize(font.height);
-        qfont.setBold(font.bold);
-        qfont.setItalic(font.italic);
-        return QFontMetrics(qfont).horizontalAdvance(QString::fromUtf8(text));
+    const auto measured = [&](const THintFont& font, const char* text) {
+        return QFontMetrics(qtFont(font)).boundingRect(QString::fromUtf8(text)).height();
+    };
+    const auto wide = [&](const THintFont& font, const char* text) {
+        return QFontMetrics(qtFont(font)).horizontalAdvance(QString::fromUtf8(text));
     };
     THintFont blue = bold;
     blue.color = 0xFF0000;
