@@ -266,8 +266,8 @@ TEST(InspectorImages, ABrokenPictureIsNamedAndTheOthersDrawAsTheirFiles) {
                 }
                 EXPECT_EQ(shown, QPixmap::fromImage(file).toImage()) << InspectorImageName(i);
             }
-            // Drawing names nothing from inside a paint.
-            EXPECT_EQ(messages.texts.size(), c.namedWhenMade ? 1U : 0U);
+            // Drawing names nothing from inside a paint; drawing again names nothing more.
+            EXPECT_EQ(messages.texts.size(), c.namedWhenMade || pass > 0 ? 1U : 0U);
             QCoreApplication::processEvents();
         }
         ASSERT_EQ(messages.texts.size(), 1U);
