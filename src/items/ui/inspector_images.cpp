@@ -3,11 +3,10 @@
 #include "foundation/data_files.h"
 #include "foundation/message_box.h"
 
-#include <QImage>
-
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -27,7 +26,7 @@ constexpr std::array<std::string_view, InspectorImageCount> Names = {
 // The pictures as loaded, and the data roots they came from: other roots load them anew.
 struct TLoaded {
     std::string roots;
-    std::vector<QPixmap> images;
+    std::vector<std::optional<TPngOnDemand>> images;
 };
 
 TLoaded& Loaded() {
@@ -40,8 +39,8 @@ std::string RootsKey() {
     return files.UserRoot() + '\n' + files.InstallRoot();
 }
 
-// The picture of that name, scaled to the inspector's size; nullopt with the problem.
-std::optional<QPixmap> LoadImage(std::string_view name, std::string& problem) {
+// The picture of that name, checked but not yet decoded; nullopt with the problem.
+std::optional<TPngOnDemand> LoadImage(std::string_view name, std::string& problem) {
     const std::string relative = std::string(InspectorImagesFolder) + std::string(name) + ".png";
     TDataFiles& files = DataFiles();
     const std::optional<std::string> root = files.FindDataRoot(relative);
@@ -54,32 +53,29 @@ std::optional<QPixmap> LoadImage(std::string_view name, std::string& problem) {
         problem = "Cannot read image file \"" + *root + relative + "\"";
         return std::nullopt;
     }
-    QImage image;
-    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
-                            static_cast<int>(bytes->size()), "PNG") ||
-        image.isNull()) {
-        problem = "Broken image file \"" + *root + relative + "\": not a PNG picture";
-        return std::nullopt;
+    const std::string broken = "Broken image file \"" + *root + relative + "\": not a PNG picture";
+    // Only a few of the pictures are drawn before the main window shows: the others are decoded
+    // when first drawn, and the check here still names a broken file at once.
+    std::optional<TPngOnDemand> image = TPngOnDemand::Checked(
+        *bytes, InspectorImageSize, ERROR, std::string(InspectorImagesError) + "\n" + broken);
+    if (!image) {
+        problem = broken;
     }
-    if (image.width() != InspectorImageSize || image.height() != InspectorImageSize) {
-        image = image.scaled(InspectorImageSize, InspectorImageSize, Qt::KeepAspectRatio,
-                             Qt::SmoothTransformation);
-    }
-    return QPixmap::fromImage(image);
+    return image;
 }
 
 } // namespace
 
-std::vector<QPixmap> LoadInspectorImages(std::string& problem) {
+std::vector<std::optional<TPngOnDemand>> LoadInspectorImages(std::string& problem) {
     problem.clear();
-    std::vector<QPixmap> images;
+    std::vector<std::optional<TPngOnDemand>> images;
+    images.reserve(Names.size());
     for (const std::string_view name : Names) {
         std::string failed;
-        std::optional<QPixmap> image = LoadImage(name, failed);
-        if (!image && problem.empty()) {
+        images.push_back(LoadImage(name, failed));
+        if (!images.back() && problem.empty()) {
             problem = failed;
         }
-        images.push_back(image ? *image : QPixmap());
     }
     return images;
 }
@@ -104,7 +100,8 @@ const QPixmap& InspectorImage(int index) {
         return none;
     }
     PrepareInspectorImages();
-    return Loaded().images[static_cast<std::size_t>(index)];
+    std::optional<TPngOnDemand>& image = Loaded().images[static_cast<std::size_t>(index)];
+    return image ? image->Pixmap() : none;
 }
 
 std::string_view InspectorImageName(int index) {

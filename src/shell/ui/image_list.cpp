@@ -1,15 +1,14 @@
 #include "shell/ui/image_list.h"
 
 #include "foundation/bitmap_file.h"
-#include "foundation/message_box.h"
 
 #include <QImage>
 #include <QPixmap>
-#include <QTimer>
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ds {
 
@@ -33,12 +32,13 @@ bool TImageList::AddResource(std::string_view name) {
     // Decoding all the pictures here cost more than half of the main window's creation, and few
     // of them are ever shown; the file's chunks and checksums are read now instead, so a broken
     // picture is still named at once.
-    if (!LooksLikePng(*bytes)) {
+    std::optional<TPngOnDemand> png =
+        TPngOnDemand::Checked(*bytes, m_size, INTERNAL_ERROR, BrokenImageProblem(name));
+    if (!png) {
         m_problem = BrokenImageProblem(name);
         return false;
     }
-    m_entries.push_back({QIcon(), QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())),
-                         std::string(name)});
+    m_entries.push_back({QIcon(), std::move(png)});
     return true;
 }
 
@@ -58,7 +58,7 @@ int TImageList::AddBitmap(const TBitmap& bitmap) {
     if (bitmap.Width <= 0 || bitmap.Height <= 0) {
         return -1;
     }
-    m_entries.push_back({QIcon(QPixmap::fromImage(MaskedImage(bitmap))), QByteArray(), {}});
+    m_entries.push_back({QIcon(QPixmap::fromImage(MaskedImage(bitmap))), std::nullopt});
     return Count() - 1;
 }
 
@@ -67,23 +67,12 @@ QIcon TImageList::Icon(int index) const {
         return {};
     }
     TEntry& entry = m_entries[static_cast<std::size_t>(index)];
-    if (!entry.png.isEmpty()) {
-        QImage image;
-        if (image.loadFromData(entry.png, "PNG") && !image.isNull()) {
-            if (image.width() != m_size || image.height() != m_size) {
-                image = image.scaled(m_size, m_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            }
-            entry.icon = QIcon(QPixmap::fromImage(image));
+    if (entry.png) {
+        const QPixmap& picture = entry.png->Pixmap();
+        if (!picture.isNull()) {
+            entry.icon = QIcon(picture);
         }
-        // A picture that still fails stays empty rather than being decoded again on every paint,
-        // and is named once: from the event loop, since an icon is often asked for while
-        // painting.
-        if (entry.icon.isNull()) {
-            QTimer::singleShot(0, [problem = BrokenImageProblem(entry.name)] {
-                (void)ShowMessageBox(INTERNAL_ERROR, problem);
-            });
-        }
-        entry.png.clear();
+        entry.png.reset();
     }
     return entry.icon;
 }

@@ -6,9 +6,11 @@
 
 #include "shell/bean_images.h"
 
-#include <QByteArray>
+#include "foundation/ui/png_on_demand.h"
+
 #include <QIcon>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,11 +32,10 @@ public:
     [[nodiscard]] QIcon Icon(int index) const;
 
 private:
-    // A picture's icon once decoded; until then the bytes of its file and its name.
+    // A picture's icon once decoded; until then its file's picture.
     struct TEntry {
         QIcon icon;
-        QByteArray png;
-        std::string name;
+        std::optional<TPngOnDemand> png;
     };
 
     int m_size;

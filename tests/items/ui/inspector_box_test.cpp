@@ -12,6 +12,7 @@
 #include "support/test_data_roots.h"
 
 #include "foundation/data_files.h"
+#include "foundation/my_lzh.h"
 #include "platform/file_system.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 
@@ -167,13 +169,15 @@ TEST(InspectorImages, AMissingOrBrokenFileIsNamedOnce) {
     SetDataFiles(nullptr);
 
     std::string problem;
-    const std::vector<QPixmap> images = LoadInspectorImages(problem);
+    std::vector<std::optional<TPngOnDemand>> images = LoadInspectorImages(problem);
     ASSERT_EQ(images.size(), static_cast<std::size_t>(InspectorImageCount));
     EXPECT_EQ(problem, "Missing image file \"Config\\KS\\Images\\INSP_ERROR.png\"");
-    EXPECT_TRUE(images[20].isNull());
-    EXPECT_TRUE(images[32].isNull());
-    EXPECT_EQ(images[TInspImage::Ok].size(), QSize(11, 11));
-    EXPECT_EQ(images[0].size(), QSize(11, 11));
+    EXPECT_FALSE(images[20]);
+    EXPECT_FALSE(images[32]);
+    ASSERT_TRUE(images[TInspImage::Ok]);
+    EXPECT_EQ(images[TInspImage::Ok]->Pixmap().size(), QSize(11, 11));
+    ASSERT_TRUE(images[0]);
+    EXPECT_EQ(images[0]->Pixmap().size(), QSize(11, 11));
 
     roots.WriteInstalled("Config/KS/Images/INSP_ERROR.png",
                          ReadFileBytes(source + "INSP_ERROR.png"));
@@ -197,6 +201,83 @@ TEST(InspectorImages, AMissingOrBrokenFileIsNamedOnce) {
     SetDataFiles(nullptr);
     (void)LoadInspectorImages(problem);
     EXPECT_EQ(problem, "");
+}
+
+// The file with its first image data spoiled: damaged (the chunk's checksum no longer fits) or
+// garbled (a whole chunk with a fitting checksum around data that does not inflate).
+std::string SpoiledPng(std::string png, bool checksumFits) {
+    const std::size_t data = png.find("IDAT");
+    if (data == std::string::npos || data < 4 || data + 4 >= png.size()) {
+        return png;
+    }
+    if (!checksumFits) {
+        png[data + 4] = static_cast<char>(png[data + 4] ^ 0x55);
+        return png;
+    }
+    std::uint32_t length = 0;
+    for (std::size_t i = data - 4; i < data; ++i) {
+        length = length << 8 | static_cast<unsigned char>(png[i]);
+    }
+    std::string chunk = "IDAT" + std::string(length, '\xff');
+    const std::uint32_t crc = ~Crc32(chunk, 0xFFFFFFFFu);
+    for (int i = 0; i < 4; ++i) {
+        chunk += static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
+    }
+    return png.replace(data, chunk.size(), chunk);
+}
+
+// The pictures are checked when read and decoded when first drawn: a damaged file is still named
+// as the box is made, with the message it always had; one that passes the check yet does not
+// decode is named with the same message once it is drawn, from the event loop, and only once.
+// The others draw as the files decode.
+TEST(InspectorImages, ABrokenPictureIsNamedAndTheOthersDrawAsTheirFiles) {
+    struct TCase {
+        const char* what;
+        bool checksumFits;
+        bool namedWhenMade;
+    };
+    const std::string source = test::TTestDataRoots::RepositoryData() + "/Config/KS/Images/";
+    for (const TCase& c : {TCase{"damaged", false, true}, TCase{"garbled", true, false}}) {
+        SCOPED_TRACE(c.what);
+        const test::TTestDataRoots roots;
+        std::vector<std::string> files;
+        for (int i = 0; i < InspectorImageCount; ++i) {
+            files.push_back(ReadFileBytes(source + std::string(InspectorImageName(i)) + ".png"));
+            roots.WriteInstalled("Config/KS/Images/" + std::string(InspectorImageName(i)) + ".png",
+                                 i == TInspImage::Ok ? SpoiledPng(files.back(), c.checksumFits)
+                                                     : files.back());
+        }
+        SetDataFiles(nullptr);
+        test::TRecordingResponder messages;
+        { const TInspectorBox box; }
+        EXPECT_EQ(messages.texts.size(), c.namedWhenMade ? 1U : 0U);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < InspectorImageCount; ++i) {
+                const QImage shown = InspectorImage(i).toImage();
+                if (i == TInspImage::Ok) {
+                    EXPECT_TRUE(shown.isNull());
+                    continue;
+                }
+                QImage file = QImage::fromData(QByteArray::fromStdString(files[i]), "PNG");
+                ASSERT_FALSE(file.isNull()) << InspectorImageName(i);
+                if (file.size() != QSize(InspectorImageSize, InspectorImageSize)) {
+                    file = file.scaled(InspectorImageSize, InspectorImageSize, Qt::KeepAspectRatio,
+                                       Qt::SmoothTransformation);
+                }
+                EXPECT_EQ(shown, QPixmap::fromImage(file).toImage()) << InspectorImageName(i);
+            }
+            // Drawing names nothing from inside a paint; drawing again names nothing more.
+            EXPECT_EQ(messages.texts.size(), c.namedWhenMade || pass > 0 ? 1U : 0U);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(messages.texts.size(), 1U);
+        const std::string& text = messages.texts[0];
+        const std::string start = std::string(InspectorImagesError) + "\nBroken image file \"";
+        const std::string end = "Config\\KS\\Images\\INSP_OK.png\": not a PNG picture";
+        EXPECT_EQ(text.substr(0, start.size()), start) << text;
+        ASSERT_GE(text.size(), end.size());
+        EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
+    }
 }
 
 TEST_F(InspectorBoxWidget, TypingInPlaceRefusesKeysRestoresOnEscAndCommitsOnEnter) {
