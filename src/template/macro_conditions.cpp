@@ -534,19 +534,9 @@ bool TMacroProcessor::EvalPlannedCondition(std::string_view line, std::size_t po
     return true;
 }
 
-bool TMacroProcessor::ClauseValue(TCondPlan& plan, std::string_view line) {
-    if (plan.forLast) {
-        return ForLast(plan.forLastModulus);
-    }
-    // No "(" follows the name: a plain one is no function call.
-    std::size_t end = plan.nameEnd;
-    std::string_view text;
-    bool held = false;
-    if (plan.reserved ? !ResolveName(plan.name, line, end, false, true, m_planScratch, text)
-                      : !(held = HeldValue(plan.seen, false, text)) &&
-                            !ResolveSeen(plan.name, plan.seen, false, true, m_planScratch, text)) {
-        text = {};
-    }
+// Inlined: a chain decides its held comparisons with it on every pass of a loop.
+[[gnu::always_inline]] inline bool
+TMacroProcessor::DecideClause(const TCondPlan& plan, std::string_view text, bool held) const {
     const auto op = static_cast<TCmpOp>(plan.op);
     const std::string_view literal = plan.literal;
     int cmp = 0;
@@ -576,24 +566,30 @@ bool TMacroProcessor::ClauseValue(TCondPlan& plan, std::string_view line) {
     return Decide(op, cmp);
 }
 
+bool TMacroProcessor::ClauseValue(TCondPlan& plan, std::string_view line) {
+    if (plan.forLast) {
+        return ForLast(plan.forLastModulus);
+    }
+    // No "(" follows the name: a plain one is no function call.
+    std::size_t end = plan.nameEnd;
+    std::string_view text;
+    bool held = false;
+    if (plan.reserved ? !ResolveName(plan.name, line, end, false, true, m_planScratch, text)
+                      : !(held = HeldValue(plan.seen, false, text)) &&
+                            !ResolveSeen(plan.name, plan.seen, false, true, m_planScratch, text)) {
+        text = {};
+    }
+    return DecideClause(plan, text, held);
+}
+
 bool TMacroProcessor::PlannedConditionValue(TCondPlan& plan, std::string_view line) {
     // The comparisons chains mostly make, of a value still held, are decided here without a
     // call; ClauseValue decides the rest as it would decide these.
     for (TCondPlan* c = &plan;;) {
-        bool value = false;
         std::string_view text;
-        const auto op = static_cast<TCmpOp>(c->op);
-        if (!c->forLast && !c->reserved && c->modifier == 0 &&
-            (op == TCmpOp::Equal || op == TCmpOp::NotEqual) && HeldValue(c->seen, false, text)) {
-            value = SameBytes(text, c->literal) == (op == TCmpOp::Equal);
-        } else if (c->modifier == '.' && !c->reserved && c->literalReal &&
-                   HeldValue(c->seen, false, text)) {
-            const auto a = HeldReal(c->seen, text);
-            const double b = *c->literalReal;
-            value = a && Decide(op, *a < b ? -1 : (*a > b ? 1 : 0));
-        } else {
-            value = ClauseValue(*c, line);
-        }
+        const bool value = !c->forLast && !c->reserved && HeldValue(c->seen, false, text)
+                               ? DecideClause(*c, text, true)
+                               : ClauseValue(*c, line);
         // A chain goes on only where the next comparison's value counts.
         if (c->next < 0 || (value ? c->join != '&' : c->join != '|')) {
             return value;

@@ -567,6 +567,9 @@ private:
     // passed) goes on.
     bool PlanClause(std::string_view line, std::size_t pos, TCondPlan& plan, std::size_t& end);
     bool ClauseValue(TCondPlan& plan, std::string_view line);
+    // A comparison's value on the text its name gave (held: read from what the plan remembers,
+    // not resolved afresh).
+    [[nodiscard]] bool DecideClause(const TCondPlan& plan, std::string_view text, bool held) const;
     bool HeldWholeValue(const TDefinePlan& plan, std::string_view& value) const;
     // The whole number that the value HeldWholeValue just gave for plan stands for, when its
     // loop or table remembers one (the value as it stands, no blank cut); nullopt otherwise.
