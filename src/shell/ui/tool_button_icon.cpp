@@ -30,8 +30,10 @@ struct TIconPicture {
 
 // The tool bar's icons the style makes of its own pictures, each with the name its files start
 // with (and that of the files the "on" state shows, for the folder) and the sizes it adds in its
-// order (a 0 ends them). The others the style draws or adds otherwise, and in a right-to-left
-// layout it may mirror them: there the style makes them.
+// order (a 0 ends them), each picture square at its size. The others the style draws or adds
+// otherwise (the apply icon's pictures are narrower than their size, which the style's icon
+// takes as it reads them), and in a right-to-left layout it may mirror them: there the style
+// makes them.
 struct TStylePictures {
     QStyle::StandardPixmap which;
     std::string_view off;
@@ -39,14 +41,13 @@ struct TStylePictures {
     std::array<int, 3> sizes;
 };
 
-constexpr std::array<TStylePictures, 9> StyleIcons = {{
+constexpr std::array<TStylePictures, 8> StyleIcons = {{
     {QStyle::SP_DialogOpenButton, "standardbutton-open", {}, {16, 32, 128}},
     {QStyle::SP_DialogSaveButton, "standardbutton-save", {}, {16, 32, 128}},
     {QStyle::SP_DirIcon, "dirclosed", "diropen", {16, 32, 128}},
     {QStyle::SP_FileIcon, "file", {}, {16, 32, 128}},
     {QStyle::SP_FileDialogDetailedView, "viewdetailed", {}, {16, 32, 128}},
     {QStyle::SP_FileDialogContentsView, "filecontents", {}, {16, 32, 128}},
-    {QStyle::SP_DialogApplyButton, "standardbutton-apply", {}, {16, 32, 128}},
     {QStyle::SP_MediaPlay, "media-play", {}, {16, 32, 0}},
     {QStyle::SP_BrowserReload, "refresh", {}, {24, 32, 0}},
 }};

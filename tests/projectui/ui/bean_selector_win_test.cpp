@@ -106,7 +106,8 @@ TEST_F(BeanSelectorWin, FilterPanelTogglesAndHidesInTheOnChipTab) {
 }
 
 // The tool window's contents are made when it first shows; what the presenter set before (the
-// filter panel, the focused bean, a search in the status bar) shows as in contents made at once.
+// filter panels, the bean a typed search focused, the search in the status bar) shows as in
+// contents made at once.
 TEST_F(BeanSelectorWin, ContentsMadeWhenFirstShownDrawAsContentsMadeAtOnce) {
     const auto drawn = [this](bool madeAtOnce) {
         TBeanSelectorWin win(host, false);
@@ -115,8 +116,9 @@ TEST_F(BeanSelectorWin, ContentsMadeWhenFirstShownDrawAsContentsMadeAtOnce) {
         }
         EXPECT_EQ(win.ContentsBuilt(), madeAtOnce);
         win.Presenter().ToggleCpuFilter();
-        win.Presenter().SelectByPath("Timers-OneCat");
-        EXPECT_TRUE(win.Presenter().KeyChar('o'));
+        EXPECT_TRUE(win.Presenter().SetMode(TSelectorMode::Alphabet));
+        EXPECT_TRUE(win.Presenter().KeyChar('t'));
+        EXPECT_NE(win.Presenter().Focused(), nullptr);
         EXPECT_EQ(win.ContentsBuilt(), madeAtOnce);
         win.show();
         QApplication::processEvents();

@@ -357,10 +357,9 @@ TEST_F(ProgramStart, TheToolBarDrawsTheStyleIcons) {
     ASSERT_NE(bar, nullptr);
     const QStyle& style = *main.style();
     // Offscreen the plain style draws from its own pictures: the icons read them on demand,
-    // those of one size and two or three sizes alike.
-    for (const QStyle::StandardPixmap which :
-         {QStyle::SP_DialogOpenButton, QStyle::SP_DirIcon, QStyle::SP_DialogApplyButton,
-          QStyle::SP_MediaPlay, QStyle::SP_BrowserReload}) {
+    // those of two or three sizes alike.
+    for (const QStyle::StandardPixmap which : {QStyle::SP_DialogOpenButton, QStyle::SP_DirIcon,
+                                               QStyle::SP_MediaPlay, QStyle::SP_BrowserReload}) {
         EXPECT_TRUE(ToolButtonIconReadOnDemand(style, which)) << which;
     }
     EXPECT_FALSE(ToolButtonIconReadOnDemand(style, QStyle::SP_MessageBoxWarning))
