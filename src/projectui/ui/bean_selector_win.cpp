@@ -160,9 +160,43 @@ TBeanSelectorWin::TBeanSelectorWin(IBeanSelectorHost& host, bool modal, QWidget*
     : QDialog(parent), m_listed(*this, std::string(BeanSelectorWindowName)) {
     setObjectName(QStringLiteral("BeanSelector"));
     setWindowTitle(QStringLiteral("Bean Selector"));
-    BuildLayout(modal);
+    setMinimumSize(MinWidth, SelectorMinHeight);
+    const QScreen* screen = QApplication::primaryScreen();
+    const int screenHeight = screen != nullptr ? screen->size().height() : MaxHeight;
+    setMaximumSize(MaxWidth, std::min(screenHeight, MaxHeight));
+    resize(SelectorDesignWidth, SelectorDesignHeight);
     m_presenter = std::make_unique<TBeanSelectorPresenter>(static_cast<IBeanSelectorView&>(*this),
                                                            host, modal);
+    m_tabCount = m_presenter->TabCount();
+    m_idle = new QTimer(this);
+    m_idle->setInterval(IdleIntervalMs);
+    connect(m_idle, &QTimer::timeout, this, [this] { m_presenter->IdleStep(); });
+    m_idle->start();
+    // The tool window lives for the run but few runs show it: its contents are made when first
+    // shown or asked for. The modal one shows at once.
+    if (modal) {
+        BuildContents();
+    }
+}
+
+TBeanSelectorWin::~TBeanSelectorWin() {
+    if (m_tree != nullptr) {
+        m_tree->setModel(nullptr);
+    }
+}
+
+void TBeanSelectorWin::setVisible(bool visible) {
+    if (visible) {
+        BuildContents();
+    }
+    QDialog::setVisible(visible);
+}
+
+void TBeanSelectorWin::BuildContents() {
+    if (m_tree != nullptr) {
+        return;
+    }
+    BuildLayout(m_presenter->IsModal());
     m_model = new TSelectorTreeModel(*m_presenter, this);
     m_tree->setModel(m_model);
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -186,7 +220,7 @@ TBeanSelectorWin::TBeanSelectorWin(IBeanSelectorHost& host, bool modal, QWidget*
     connect(m_tree, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         m_presenter->DefaultAction(TSelectorTreeModel::NodeOf(index));
     });
-    for (int tab = m_presenter->TabCount(); tab < 4; ++tab) {
+    for (int tab = m_tabCount; tab < 4; ++tab) {
         m_tabs->removeTab(m_tabs->count() - 1);
     }
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
@@ -200,20 +234,16 @@ TBeanSelectorWin::TBeanSelectorWin(IBeanSelectorHost& host, bool modal, QWidget*
             m_syncing = false;
         }
     });
+    // What the presenter told the window before its contents were made.
+    SetAddEnabled(m_addEnabled);
+    SetStatusText(m_statusText);
+    if (m_filterPanels) {
+        SetFilterPanels(m_filterPanels->first, m_filterPanels->second);
+    }
     ShowTree();
 }
 
-TBeanSelectorWin::~TBeanSelectorWin() {
-    m_tree->setModel(nullptr);
-}
-
 void TBeanSelectorWin::BuildLayout(bool modal) {
-    setMinimumSize(MinWidth, SelectorMinHeight);
-    const QScreen* screen = QApplication::primaryScreen();
-    const int screenHeight = screen != nullptr ? screen->size().height() : MaxHeight;
-    setMaximumSize(MaxWidth, std::min(screenHeight, MaxHeight));
-    resize(SelectorDesignWidth, SelectorDesignHeight);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
@@ -283,17 +313,12 @@ void TBeanSelectorWin::BuildLayout(bool modal) {
     m_filterPanel->setFixedWidth(FilterPanelWidth);
     m_filterPanel->installEventFilter(this);
     m_filterPanel->setMouseTracking(true);
-    m_statusText = new QLabel(status);
-    m_statusText->setMinimumWidth(StatusTextWidth);
+    m_statusLabel = new QLabel(status);
+    m_statusLabel->setMinimumWidth(StatusTextWidth);
     status->addWidget(m_filterLabel);
     status->addWidget(m_filterPanel);
-    status->addWidget(m_statusText, 1);
+    status->addWidget(m_statusLabel, 1);
     layout->addWidget(status);
-
-    m_idle = new QTimer(this);
-    m_idle->setInterval(IdleIntervalMs);
-    connect(m_idle, &QTimer::timeout, this, [this] { m_presenter->IdleStep(); });
-    m_idle->start();
 }
 
 void TBeanSelectorWin::ShowWindow() {
@@ -451,19 +476,31 @@ void TBeanSelectorWin::ShowFocus(const TSelectorNode* node) {
 }
 
 void TBeanSelectorWin::SelectNode(const TSelectorNode* node) {
+    BuildContents();
     m_tree->setCurrentIndex(m_model->IndexOf(node));
 }
 
 void TBeanSelectorWin::SetAddEnabled(bool enabled) {
+    m_addEnabled = enabled;
+    if (m_addBtn == nullptr) {
+        return;
+    }
     m_addBtn->setEnabled(enabled);
     m_addCloseBtn->setEnabled(enabled);
 }
 
 void TBeanSelectorWin::SetStatusText(std::string_view text) {
-    m_statusText->setText(ToQString(text));
+    m_statusText = std::string(text);
+    if (m_statusLabel != nullptr) {
+        m_statusLabel->setText(ToQString(text));
+    }
 }
 
 void TBeanSelectorWin::SetFilterPanels(bool shown, bool filterOn) {
+    m_filterPanels = std::make_pair(shown, filterOn);
+    if (m_filterPanel == nullptr) {
+        return;
+    }
     m_filterLabel->setFixedWidth(shown ? FilterLabelWidth : 0);
     m_filterPanel->setFixedWidth(shown ? FilterPanelWidth : 0);
     m_filterPanel->setFrameShadow(filterOn ? QFrame::Sunken : QFrame::Raised);
@@ -528,7 +565,9 @@ void TBeanSelectorWin::ToggleQuickHelp(bool open) {
 }
 
 int TBeanSelectorWin::QuickHelpExtra() const {
-    return m_quickHelpBtn->isChecked() ? m_quickHelp->width() + m_splitter->handleWidth() : 0;
+    return m_quickHelpBtn != nullptr && m_quickHelpBtn->isChecked()
+               ? m_quickHelp->width() + m_splitter->handleWidth()
+               : 0;
 }
 
 void TBeanSelectorWin::SaveDesktop(TLines& lines) {
@@ -538,7 +577,7 @@ void TBeanSelectorWin::SaveDesktop(TLines& lines) {
 
 void TBeanSelectorWin::LoadDesktop(TLinesView lines, int& cursor) {
     const int extra = QuickHelpExtra();
-    const int margins = width() - m_splitter->width();
+    const int margins = m_splitter != nullptr ? width() - m_splitter->width() : 0;
     TPlacedWidget form(*this, false);
     m_presenter->LoadDesktop(lines, cursor, &form, WorkAreaOf(*this), ScreenSizeOf(*this));
     if (extra > 0) {

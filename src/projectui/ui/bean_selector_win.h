@@ -14,6 +14,10 @@
 #include <QDialog>
 #include <QIcon>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -63,12 +67,32 @@ public:
     TBeanSelectorWin& operator=(const TBeanSelectorWin&) = delete;
 
     [[nodiscard]] TBeanSelectorPresenter& Presenter() { return *m_presenter; }
-    [[nodiscard]] QTreeView* Tree() const { return m_tree; }
-    [[nodiscard]] QTabBar* Tabs() const { return m_tabs; }
-    [[nodiscard]] QPushButton* QuickHelpButton() const { return m_quickHelpBtn; }
-    [[nodiscard]] QTextBrowser* QuickHelp() const { return m_quickHelp; }
-    [[nodiscard]] QLabel* FilterPanel() const { return m_filterPanel; }
-    [[nodiscard]] QPushButton* AddButton() const { return m_addBtn; }
+    // The contents, made when the window first shows or one of them is asked for.
+    [[nodiscard]] QTreeView* Tree() {
+        BuildContents();
+        return m_tree;
+    }
+    [[nodiscard]] QTabBar* Tabs() {
+        BuildContents();
+        return m_tabs;
+    }
+    [[nodiscard]] QPushButton* QuickHelpButton() {
+        BuildContents();
+        return m_quickHelpBtn;
+    }
+    [[nodiscard]] QTextBrowser* QuickHelp() {
+        BuildContents();
+        return m_quickHelp;
+    }
+    [[nodiscard]] QLabel* FilterPanel() {
+        BuildContents();
+        return m_filterPanel;
+    }
+    [[nodiscard]] QPushButton* AddButton() {
+        BuildContents();
+        return m_addBtn;
+    }
+    [[nodiscard]] bool ContentsBuilt() const { return m_tree != nullptr; }
     // The width the quick-help pane adds to the window.
     [[nodiscard]] int QuickHelpWidth() const { return m_quickHelpWidth; }
     void SelectNode(const TSelectorNode* node);
@@ -81,6 +105,8 @@ public:
     void RebuildTree() override { m_presenter->RebuildTree(); }
     void RequestRefresh() override { m_presenter->RequestRefresh(); }
     void ShowWindow() override;
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,6 +123,7 @@ private:
     void ScheduleRefresh() override;
     void ShowQuickHelp(std::string_view file) override;
 
+    void BuildContents();
     void BuildLayout(bool modal);
     void ToggleQuickHelp(bool open);
     // What the open quick-help pane adds to the window (with the splitter); 0 while closed.
@@ -113,13 +140,18 @@ private:
     QTextBrowser* m_quickHelp = nullptr;
     QLabel* m_filterLabel = nullptr;
     QLabel* m_filterPanel = nullptr;
-    QLabel* m_statusText = nullptr;
+    QLabel* m_statusLabel = nullptr;
     QPushButton* m_addBtn = nullptr;
     QPushButton* m_addCloseBtn = nullptr;
     QTimer* m_idle = nullptr;
     TListedWidget m_listed;
     int m_quickHelpWidth = 400;
     bool m_syncing = false;
+    // What the presenter told the window, kept for its contents until they are made.
+    int m_tabCount = 4;
+    bool m_addEnabled = true;
+    std::string m_statusText;
+    std::optional<std::pair<bool, bool>> m_filterPanels;
 };
 
 // The section "BeanSelector" of the desktop file, the same for user layouts.

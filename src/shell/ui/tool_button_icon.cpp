@@ -28,25 +28,29 @@ struct TIconPicture {
     QIcon::State state = QIcon::Off;
 };
 
-// The tool bar's icons whose pictures in the style come in 16, 32 and 128 pixels, each with the
-// name its files start with (and that of the files the "on" state shows, for the folder). The
-// others have no large picture, or pictures the style adds otherwise: the style makes them.
+// The tool bar's icons the style makes of its own pictures, each with the name its files start
+// with (and that of the files the "on" state shows, for the folder) and the sizes it adds in its
+// order (a 0 ends them), each picture square at its size. The others the style draws or adds
+// otherwise (the apply icon's pictures are narrower than their size, which the style's icon
+// takes as it reads them), and in a right-to-left layout it may mirror them: there the style
+// makes them.
 struct TStylePictures {
     QStyle::StandardPixmap which;
     std::string_view off;
     std::string_view on;
+    std::array<int, 3> sizes;
 };
 
-constexpr std::array<TStylePictures, 6> LargeIcons = {{
-    {QStyle::SP_DialogOpenButton, "standardbutton-open", {}},
-    {QStyle::SP_DialogSaveButton, "standardbutton-save", {}},
-    {QStyle::SP_DirIcon, "dirclosed", "diropen"},
-    {QStyle::SP_FileIcon, "file", {}},
-    {QStyle::SP_FileDialogDetailedView, "viewdetailed", {}},
-    {QStyle::SP_FileDialogContentsView, "filecontents", {}},
+constexpr std::array<TStylePictures, 8> StyleIcons = {{
+    {QStyle::SP_DialogOpenButton, "standardbutton-open", {}, {16, 32, 128}},
+    {QStyle::SP_DialogSaveButton, "standardbutton-save", {}, {16, 32, 128}},
+    {QStyle::SP_DirIcon, "dirclosed", "diropen", {16, 32, 128}},
+    {QStyle::SP_FileIcon, "file", {}, {16, 32, 128}},
+    {QStyle::SP_FileDialogDetailedView, "viewdetailed", {}, {16, 32, 128}},
+    {QStyle::SP_FileDialogContentsView, "filecontents", {}, {16, 32, 128}},
+    {QStyle::SP_MediaPlay, "media-play", {}, {16, 32, 0}},
+    {QStyle::SP_BrowserReload, "refresh", {}, {24, 32, 0}},
 }};
-
-constexpr std::array<int, 3> PictureSizes = {16, 32, 128};
 
 QString PictureFile(std::string_view name, int size) {
     return QStringLiteral(":/qt-project.org/styles/commonstyle/images/") +
@@ -58,17 +62,21 @@ QString PictureFile(std::string_view name, int size) {
 // made of them (an icon theme, another style, a Qt without these files).
 std::vector<TIconPicture> StylePictures(const QStyle& style, QStyle::StandardPixmap which) {
     if (style.name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0 ||
-        (QGuiApplication::desktopSettingsAware() && !QIcon::themeName().isEmpty())) {
+        (QGuiApplication::desktopSettingsAware() && !QIcon::themeName().isEmpty()) ||
+        QGuiApplication::layoutDirection() != Qt::LeftToRight) {
         return {};
     }
     const auto found =
-        std::find_if(LargeIcons.begin(), LargeIcons.end(),
+        std::find_if(StyleIcons.begin(), StyleIcons.end(),
                      [which](const TStylePictures& icon) { return icon.which == which; });
-    if (found == LargeIcons.end()) {
+    if (found == StyleIcons.end()) {
         return {};
     }
     std::vector<TIconPicture> pictures;
-    for (const int size : PictureSizes) {
+    for (const int size : found->sizes) {
+        if (size == 0) {
+            break;
+        }
         pictures.push_back({PictureFile(found->off, size), size, QIcon::Off});
         if (!found->on.empty()) {
             pictures.push_back({PictureFile(found->on, size), size, QIcon::On});

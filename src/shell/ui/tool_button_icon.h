@@ -1,7 +1,8 @@
 #pragma once
 
-// The style's standard icons on the main window's tool bar, with the pictures of each size read
-// when that size is first drawn rather than all when the icon is made.
+// The style's standard icons on the main window's tool bar (and the wait window's picture), with
+// the pictures of each size read when that size is first drawn rather than all when the icon is
+// made.
 
 #include <QIcon>
 #include <QStyle>

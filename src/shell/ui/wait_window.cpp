@@ -1,5 +1,7 @@
 #include "shell/ui/wait_window.h"
 
+#include "shell/ui/tool_button_icon.h"
+
 #include "foundation/ui/qt_text.h"
 
 #include <QApplication>
@@ -23,7 +25,8 @@ TWaitWindow::TWaitWindow(IClock& clock, QWidget* parent)
     setFixedSize(ClientWidth, ClientHeight);
     m_icon->setGeometry(8, 8, 41, 41);
     m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(32, 32));
+    // The style's picture of that size alone, not all of its sizes.
+    m_icon->setPixmap(ToolButtonIcon(*style(), QStyle::SP_BrowserReload).pixmap(32, 32));
     m_text->setGeometry(56, 12, 145, 37);
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);

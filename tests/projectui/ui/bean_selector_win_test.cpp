@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -102,6 +103,33 @@ TEST_F(BeanSelectorWin, FilterPanelTogglesAndHidesInTheOnChipTab) {
     EXPECT_EQ(win.FilterPanel()->width(), 0);
     win.Tabs()->setCurrentIndex(0);
     EXPECT_EQ(win.FilterPanel()->width(), 50);
+}
+
+// The tool window's contents are made when it first shows; what the presenter set before (the
+// filter panels, the bean a typed search focused, the search in the status bar) shows as in
+// contents made at once.
+TEST_F(BeanSelectorWin, ContentsMadeWhenFirstShownDrawAsContentsMadeAtOnce) {
+    const auto drawn = [this](bool madeAtOnce) {
+        TBeanSelectorWin win(host, false);
+        if (madeAtOnce) {
+            (void)win.Tree();
+        }
+        EXPECT_EQ(win.ContentsBuilt(), madeAtOnce);
+        win.Presenter().ToggleCpuFilter();
+        EXPECT_TRUE(win.Presenter().SetMode(TSelectorMode::Alphabet));
+        EXPECT_TRUE(win.Presenter().KeyChar('t'));
+        EXPECT_NE(win.Presenter().Focused(), nullptr);
+        EXPECT_EQ(win.ContentsBuilt(), madeAtOnce);
+        win.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(win.ContentsBuilt());
+        const QImage image = win.grab().toImage();
+        win.hide();
+        return image;
+    };
+    const QImage shownFirst = drawn(false);
+    ASSERT_FALSE(shownFirst.isNull());
+    EXPECT_EQ(shownFirst, drawn(true));
 }
 
 TEST_F(BeanSelectorWin, FolderMenuActionsFindTheirFolderAfterARefresh) {

@@ -403,6 +403,31 @@ TEST_F(ProgramWindows, ThousandsOfEntriesMakeOneRowEach) {
 
 // --- the bean selector ------------------------------------------------------------------------
 
+// The selector's contents are not made at start; its key in the main window shows it made, with
+// the catalogue's tree and the filter panel the model set meanwhile.
+TEST_F(ProgramWindows, TheBeanSelectorsKeyShowsItsContentsMadeThen) {
+    ASSERT_NE(OpenSample(), nullptr);
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    EXPECT_FALSE(selector->isVisible());
+    EXPECT_FALSE(selector->ContentsBuilt());
+    TKS_MainPanel& main = *host.MainPanel();
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    EXPECT_FALSE(selector->ContentsBuilt());
+    QTest::keyClick(&main, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(selector->isVisible());
+    ASSERT_TRUE(selector->ContentsBuilt());
+    const int rows = selector->Tree()->model()->rowCount();
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(rows, static_cast<int>(selector->Presenter().Root().children.size()));
+    EXPECT_TRUE(selector->Tree()->isVisible());
+    EXPECT_EQ(selector->Tabs()->count(), selector->Presenter().TabCount());
+    EXPECT_EQ(selector->FilterPanel()->width(), 50) << "the filter panel the presenter set";
+}
+
 // The quick-help pane shows the page of the focused node's kind; a folder without a text of its
 // own keeps the page it has.
 TEST_F(ProgramWindows, QuickHelpShowsTheShippedPagesOfTheFocusedNode) {

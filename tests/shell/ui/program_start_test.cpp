@@ -353,12 +353,17 @@ TEST_F(ProgramStart, TheToolBarDrawsTheStyleIcons) {
         {"Sources", QStyle::SP_FileIcon},         {"Events", QStyle::SP_FileDialogContentsView}};
     std::unique_ptr<TProgramHost> host = Start();
     TKS_MainPanel& main = *host->MainPanel();
-    const QToolBar* bar = main.findChild<QToolBar*>(QStringLiteral("ToolBar"));
+    QToolBar* bar = main.findChild<QToolBar*>(QStringLiteral("ToolBar"));
     ASSERT_NE(bar, nullptr);
     const QStyle& style = *main.style();
-    // Offscreen the plain style draws from its own pictures: the icons read them on demand.
-    EXPECT_TRUE(ToolButtonIconReadOnDemand(style, QStyle::SP_DialogOpenButton));
-    EXPECT_TRUE(ToolButtonIconReadOnDemand(style, QStyle::SP_DirIcon));
+    // Offscreen the plain style draws from its own pictures: the icons read them on demand,
+    // those of two or three sizes alike.
+    for (const QStyle::StandardPixmap which : {QStyle::SP_DialogOpenButton, QStyle::SP_DirIcon,
+                                               QStyle::SP_MediaPlay, QStyle::SP_BrowserReload}) {
+        EXPECT_TRUE(ToolButtonIconReadOnDemand(style, which)) << which;
+    }
+    EXPECT_FALSE(ToolButtonIconReadOnDemand(style, QStyle::SP_MessageBoxWarning))
+        << "drawn by the style, not of its pictures";
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.text);
         const QAction* action = nullptr;
@@ -388,6 +393,19 @@ TEST_F(ProgramStart, TheToolBarDrawsTheStyleIcons) {
             }
         }
     }
+    // The bar as shown is the bar the style's own icons draw.
+    main.show();
+    QApplication::processEvents();
+    const QImage drawn = bar->grab().toImage();
+    for (const TCase& c : cases) {
+        for (QAction* action : bar->actions()) {
+            if (action->text() == QString::fromUtf8(c.text)) {
+                action->setIcon(style.standardIcon(c.which));
+            }
+        }
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(bar->grab().toImage(), drawn);
     End(*host);
 }
 

@@ -5,8 +5,12 @@
 #include "support/fake_clock.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,6 +37,23 @@ TEST(WaitWindow, CancelButtonReachesTheLoop) {
     p.Hide();
     EXPECT_FALSE(wait.CancelButton()->isVisible());
     EXPECT_FALSE(wait.isVisible());
+}
+
+// The window's picture is the style's reload icon at 32 pixels.
+TEST(WaitWindow, ShowsTheStylesReloadPicture) {
+    test::TFakeClock clock;
+    TWaitWindow wait(clock);
+    const QLabel* picture = nullptr;
+    for (const QLabel* label : wait.findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull()) {
+            picture = label;
+        }
+    }
+    ASSERT_NE(picture, nullptr);
+    const QImage expected =
+        wait.style()->standardIcon(QStyle::SP_BrowserReload).pixmap(32, 32).toImage();
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(picture->pixmap().toImage(), expected);
 }
 
 TEST(ProcentWin, ProceduresDriveTheWindowAndCancelStopsThem) {
