@@ -543,8 +543,13 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         return false;
     }
     std::string_view value;
+    // A value that is one symbol holding a whole number is that number, read without the
+    // symbol's text: its one text has neither blank, "%", tab nor list mark, and is short.
+    std::optional<std::int64_t> symbolWhole;
     if (plan.literal) {
         value = plan.valueText;
+    } else if (std::int64_t whole = 0; HeldWholeSymbol(plan, whole)) {
+        symbolWhole = whole;
     } else if (!HeldWholeValue(plan, value)) {
         return false;
     }
@@ -555,8 +560,10 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         // A loop's value or a symbol's that is a whole number goes with that number, which the
         // statements that compute on the symbol then read without reading its text.
         // A literal's number was read with its plan, from the text the value is.
-        if (const auto whole = plan.literal ? plan.literalWhole : HeldWhole(plan, value)) {
-            return temp.WriteWholeText(put.index, plan.name.size(), value, *whole, put.stamp);
+        if (const auto whole = plan.literal  ? plan.literalWhole
+                               : symbolWhole ? symbolWhole
+                                             : HeldWhole(plan, value)) {
+            return temp.WriteWhole(put.index, plan.name.size(), *whole, put.stamp);
         }
         return temp.WriteValue(put.index, plan.name.size(), value, put.stamp);
     }
@@ -566,8 +573,9 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     // Both numbers whole and small: the operators that give the same whole number in integers
     // as in reals take no reals and no rounding.
     const auto rightWhole =
-        plan.literal ? plan.literalWhole
-                     : HeldWholeNumber(m_macroRefs[std::size_t(plan.refFirst)].seen, value);
+        plan.literal  ? plan.literalWhole
+        : symbolWhole ? symbolWhole
+                      : HeldWholeNumber(m_macroRefs[std::size_t(plan.refFirst)].seen, value);
     if (rightWhole && plan.op != '$' && plan.op != '.') {
         if (const auto leftWhole = temp.WholeValue(put.index)) {
             if (const auto result = SmallWholeResult(plan.op, *leftWhole, *rightWhole)) {
@@ -576,7 +584,9 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         }
     }
     const auto right = plan.literal ? plan.literalReal
-                                    : HeldReal(m_macroRefs[std::size_t(plan.refFirst)].seen, value);
+                       : symbolWhole
+                           ? std::optional<double>(static_cast<double>(*symbolWhole))
+                           : HeldReal(m_macroRefs[std::size_t(plan.refFirst)].seen, value);
     if (!right) {
         return false;
     }

@@ -511,6 +511,7 @@ bool TMacroProcessor::PlanClause(std::string_view line, std::size_t pos, TCondPl
     }
     plan.literal = line.substr(pos + 1, close - pos - 1);
     plan.literalReal = MpParseReal(plan.literal);
+    plan.literalWhole = WholeNumberText(plan.literal);
     pos = close + 1;
     SkipBlanks(line, pos);
     plan.op = static_cast<int>(op);
@@ -587,9 +588,28 @@ bool TMacroProcessor::PlannedConditionValue(TCondPlan& plan, std::string_view li
     // call; ClauseValue decides the rest as it would decide these.
     for (TCondPlan* c = &plan;;) {
         std::string_view text;
-        const bool value = !c->forLast && !c->reserved && HeldValue(c->seen, false, text)
-                               ? DecideClause(*c, text, true)
-                               : ClauseValue(*c, line);
+        bool value = false;
+        std::int64_t whole = 0;
+        const auto op = static_cast<TCmpOp>(c->op);
+        if (!c->forLast && !c->reserved &&
+            ((c->modifier == 0 && c->literalWhole &&
+              (op == TCmpOp::Equal || op == TCmpOp::NotEqual)) ||
+             (c->modifier == '.' && c->literalReal)) &&
+            HeldSymbolWhole(c->seen, whole)) {
+            // A symbol's whole number against a literal, decided as DecideClause decides it on
+            // the number's one text (equal texts, equal numbers) without that text.
+            if (c->modifier == 0) {
+                value = (whole == *c->literalWhole) == (op == TCmpOp::Equal);
+            } else {
+                const auto a = static_cast<double>(whole);
+                const double b = *c->literalReal;
+                value = Decide(op, a < b ? -1 : (a > b ? 1 : 0));
+            }
+        } else {
+            value = !c->forLast && !c->reserved && HeldValue(c->seen, false, text)
+                        ? DecideClause(*c, text, true)
+                        : ClauseValue(*c, line);
+        }
         // A chain goes on only where the next comparison's value counts.
         if (c->next < 0 || (value ? c->join != '&' : c->join != '|')) {
             return value;

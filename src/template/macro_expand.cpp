@@ -831,7 +831,11 @@ bool TMacroProcessor::EmitDynamicFold(TLineFold& fold) {
         std::optional<std::uint64_t> whole;
         if (number.loop != nullptr) {
             whole = LoopDecimalNumber(*number.loop, number.loop->loopValue);
+        } else if (const auto known = number.list->WholeValue(number.index); known && *known >= 0) {
+            // Formatted from the number its table keeps, whose text (digits alone) is no list.
+            whole = static_cast<std::uint64_t>(*known);
         } else {
+            number.list->SyncText(number.index);
             const std::string_view value = std::string_view(*number.entry).substr(number.valueAt);
             if (!value.empty() && value.front() == PackOpen) {
                 return false;
@@ -846,6 +850,9 @@ bool TMacroProcessor::EmitDynamicFold(TLineFold& fold) {
     }
     std::size_t values = 0;
     for (const TLineFold::TPiece& piece : fold.pieces) {
+        if (piece.list != nullptr) {
+            piece.list->SyncText(piece.index);
+        }
         const std::string_view value = std::string_view(*piece.value).substr(piece.valueAt);
         values += value.size();
         // A symbol's value as ResolvePlannedRefs reads it: a list is rewritten, a "%" takes the
@@ -948,7 +955,8 @@ void TMacroProcessor::FoldLine(TLineFacts& facts, std::string_view line) {
             // Its entry stays where it is while the tables' stamps do; EmitDynamicFold reads
             // the value of each pass.
             fold.pieces.push_back({static_cast<std::uint32_t>(fold.text.size()), found.entry,
-                                   static_cast<std::uint32_t>(found.valueAt), true});
+                                   static_cast<std::uint32_t>(found.valueAt), true, found.list,
+                                   found.index});
             continue;
         }
         if (HasTab(value)) {
@@ -1163,6 +1171,16 @@ bool TMacroProcessor::HeldWholeValue(const TDefinePlan& plan, std::string_view& 
         return true;
     }
     return PercentOrTab(value) == 0;
+}
+
+bool TMacroProcessor::HeldWholeSymbol(const TDefinePlan& plan, std::int64_t& whole) const {
+    if (!plan.wholeRef) {
+        return false;
+    }
+    const TMacroRef& ref = m_macroRefs[std::size_t(plan.refFirst)];
+    // A whole number's text is at most 20 characters long.
+    return !ref.reserved && ref.numberBase == 0 && ref.exprFirst < 0 &&
+           plan.valueText.size() + 20 <= MaxExpandedLength && HeldSymbolWhole(ref.seen, whole);
 }
 
 std::optional<std::int64_t> TMacroProcessor::HeldWhole(const TDefinePlan& plan,
@@ -1773,6 +1791,7 @@ bool TMacroProcessor::ResolveSymbol(std::string_view name, bool listFormat, bool
         NoteUnreplayable();
     }
     if (seen != nullptr) {
+        list->SyncText(index);
         const std::string& entry = *seen->entry;
         value = std::string_view(entry.data() + seen->valueAt, entry.size() - seen->valueAt);
     } else {

@@ -558,6 +558,9 @@ private:
         char modifier = 0; // "." real numbers, "^" any letter case, a digit right-aligned width
         std::string literal;
         std::optional<double> literalReal; // the literal as a "." comparison reads it
+        // The literal as WholeNumberText reads it: the one text of that number, which a whole
+        // number's text equals exactly when the numbers are equal.
+        std::optional<std::int64_t> literalWhole;
         // A chain of comparisons: the next one and the character that joins it ("&" or "|");
         // it is evaluated as the full reading does, only when this one's value lets it count.
         char join = 0;
@@ -571,6 +574,10 @@ private:
     // not resolved afresh).
     [[nodiscard]] bool DecideClause(const TCondPlan& plan, std::string_view text, bool held) const;
     bool HeldWholeValue(const TDefinePlan& plan, std::string_view& value) const;
+    // HeldWholeValue of a value that is one symbol holding a whole number, as that number: read
+    // from what its table keeps, with no text (its one text has neither blank, "%", tab nor list
+    // mark). False otherwise.
+    bool HeldWholeSymbol(const TDefinePlan& plan, std::int64_t& whole) const;
     // The whole number that the value HeldWholeValue just gave for plan stands for, when its
     // loop or table remembers one (the value as it stands, no blank cut); nullopt otherwise.
     [[nodiscard]] std::optional<std::int64_t> HeldWhole(const TDefinePlan& plan,
@@ -741,6 +748,9 @@ private:
             const std::string* value = nullptr;
             std::uint32_t valueAt = 0;
             bool entry = false;
+            // An entry's table and index, whose text SyncText writes before it is read.
+            const TSymbolList* list = nullptr;
+            int index = -1;
         };
         std::vector<TPiece> pieces;
         // A number format ("%#d", "%#b", "%#w", "%#l" or "%#B") of a dynamic fold, of a loop's
@@ -824,8 +834,8 @@ private:
     // The value of a planned name, read straight from what it remembers while that holds: a loop
     // variable's or file parameter's, or a symbol's that is no packed list when listFormat
     // would rewrite one. False when it must be resolved afresh (ResolveSeen).
-    [[nodiscard]] bool HeldValue(const TNameSeen& seen, bool listFormat,
-                                 std::string_view& value) const noexcept {
+    [[gnu::always_inline]] [[nodiscard]] bool HeldValue(const TNameSeen& seen, bool listFormat,
+                                                        std::string_view& value) const {
         if (seen.scopeEpoch != m_scopeEpoch) {
             return false;
         }
@@ -837,9 +847,31 @@ private:
         if (found.entry == nullptr || !StillHolds(found) || (seen.stampName && m_expanding)) {
             return false;
         }
+        found.list->SyncText(found.index); // a number kept as a number gets its text
         const std::string& entry = *found.entry;
         value = std::string_view(entry.data() + found.valueAt, entry.size() - found.valueAt);
         return !listFormat || value.empty() || value.front() != PackOpen;
+    }
+    // The whole number of a planned name's symbol, read from what its table keeps and not from
+    // its text, while what the name resolved to holds (as for HeldValue); false for a loop
+    // variable, a file parameter or a value that is no whole number. A symbol that statements
+    // compute on is then compared and computed with without its text being written.
+    [[gnu::always_inline]] [[nodiscard]] bool HeldSymbolWhole(const TNameSeen& seen,
+                                                              std::int64_t& whole) const {
+        if (seen.scopeEpoch != m_scopeEpoch || seen.scopedValue != nullptr) {
+            return false;
+        }
+        const TSymbolFound& found = seen.symbol;
+        if (found.entry == nullptr || found.list == nullptr || found.index < 0 ||
+            !StillHolds(found) || (seen.stampName && m_expanding)) {
+            return false;
+        }
+        const auto value = found.list->WholeValue(found.index);
+        if (!value) {
+            return false;
+        }
+        whole = *value;
+        return true;
     }
     [[nodiscard]] const std::string* LoopValue(std::string_view name) const;
     [[nodiscard]] const TForEntry* LoopEntry(std::string_view name) const;

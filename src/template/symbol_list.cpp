@@ -37,6 +37,7 @@ std::uint64_t TSymbolList::TStamp::Next() noexcept {
 }
 
 void TSymbolList::SetSorted(bool sorted) {
+    SyncAll();
     m_stamp.Renew();
     if (sorted && !m_sorted) {
         std::stable_sort(
@@ -52,6 +53,7 @@ std::string_view TSymbolList::Name(int index) const {
 }
 
 bool TSymbolList::Find(std::string_view text, int& index) const {
+    SyncAll();
     const auto it = std::lower_bound(
         m_entries.begin(), m_entries.end(), text,
         [](const std::string& e, std::string_view t) { return CompareFolded(e, t) < 0; });
@@ -60,6 +62,7 @@ bool TSymbolList::Find(std::string_view text, int& index) const {
 }
 
 bool TSymbolList::Add(std::string entry) {
+    SyncAll();
     m_stamp.Renew();
     if (!m_sorted) {
         m_entries.push_back(std::move(entry));
@@ -74,12 +77,14 @@ bool TSymbolList::Add(std::string entry) {
 }
 
 void TSymbolList::Delete(int index) {
+    SyncAll();
     m_stamp.Renew();
     m_entries.erase(m_entries.begin() + index);
 }
 
 bool TSymbolList::ReplaceValue(int index, std::string_view name, std::string_view value,
                                bool* anyValue) {
+    SyncAll();
     if (!m_sorted || index < 0 || index >= Count() || value.empty()) {
         return false;
     }
@@ -123,17 +128,20 @@ bool TSymbolList::ReplaceValue(int index, std::string_view name, std::string_vie
 }
 
 void TSymbolList::RestartValueWrites() const {
+    SyncAll();
     m_valueWrites.assign(m_entries.size(), 0);
     m_wholes.assign(m_entries.size(), TWhole{});
     m_writesStamp = m_stamp.value;
 }
 
 void TSymbolList::Put(int index, std::string entry) {
+    SyncAll();
     m_stamp.Renew();
     m_entries.at(index) = std::move(entry);
 }
 
 bool TSymbolList::PutInOrder(int index, std::string& entry) {
+    SyncAll();
     if (!m_sorted || index < 0 || index >= Count()) {
         return false;
     }
@@ -145,6 +153,49 @@ bool TSymbolList::PutInOrder(int index, std::string& entry) {
     }
     Put(index, std::move(entry));
     return true;
+}
+
+void TSymbolList::SyncTextSlow(int index) const {
+    if (m_writesStamp != m_stamp.value) {
+        RestartValueWrites(); // writes every number's text
+        return;
+    }
+    if (index >= 0 && std::size_t(index) < m_wholes.size() &&
+        m_wholes[std::size_t(index)].textBehind) {
+        const TWhole& whole = m_wholes[std::size_t(index)];
+        char text[20];
+        WriteText(index, whole.head, WholeText(whole.value, text));
+        DropBehind(index);
+    }
+}
+
+void TSymbolList::SyncAll() const {
+    if (m_behind.empty()) {
+        return;
+    }
+    const std::size_t count = std::min(m_entries.size(), m_wholes.size());
+    for (const int index : m_behind) {
+        if (std::size_t(index) < count) {
+            TWhole& whole = m_wholes[std::size_t(index)];
+            if (whole.textBehind) {
+                char text[20];
+                WriteText(index, whole.head, WholeText(whole.value, text));
+                whole.textBehind = false;
+            }
+        }
+    }
+    m_behind.clear();
+}
+
+void TSymbolList::DropBehind(int index) const {
+    m_wholes[std::size_t(index)].textBehind = false;
+    for (std::size_t k = 0; k < m_behind.size(); ++k) {
+        if (m_behind[k] == index) {
+            m_behind[k] = m_behind.back();
+            m_behind.pop_back();
+            return;
+        }
+    }
 }
 
 std::string MakeSymbolEntry(std::string_view name, std::string_view value) {

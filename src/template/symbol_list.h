@@ -7,6 +7,7 @@
 #include "template/macro_text.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +29,15 @@ public:
     void SetSorted(bool sorted);
 
     [[nodiscard]] int Count() const noexcept { return static_cast<int>(m_entries.size()); }
-    [[nodiscard]] const std::string& Entry(int index) const { return m_entries.at(index); }
+    [[nodiscard]] const std::string& Entry(int index) const {
+        SyncText(index);
+        return m_entries.at(index);
+    }
     // The part before the first "=" (the whole entry when there is none).
     [[nodiscard]] std::string_view Name(int index) const;
     // Everything after the first "="; empty for a bare name.
     [[nodiscard]] std::string_view Value(int index) const {
+        SyncText(index);
         const std::string_view e = m_entries.at(std::size_t(index));
         // Names are short: a plain loop finds their end sooner than a library search starts.
         for (std::size_t k = 0; k < e.size(); ++k) {
@@ -81,37 +86,67 @@ public:
         return m_writesStamp == m_stamp.value ? m_valueWrites[std::size_t(index)] : 0;
     }
     // WriteValue of a whole number's text (as std::to_chars writes it), which WholeValue then
-    // gives without reading the text.
+    // gives without reading the text. The number is kept as a number: its text is written into
+    // the entry only when the entry is read as text (Entry, Value, SyncText), so that a symbol
+    // computed on again and again, or only read as a number, writes no text on each step.
     bool WriteWhole(int index, std::size_t nameSize, std::int64_t value, std::uint64_t stamp) {
-        char text[20];
-        if (!WriteValue(index, nameSize, WholeText(value, text), stamp)) {
+        if (nameSize >= std::numeric_limits<std::uint32_t>::max()) {
+            // A name too long for the head a kept number remembers: the text goes in at once.
+            char text[20];
+            if (!WriteValue(index, nameSize, WholeText(value, text), stamp)) {
+                return false;
+            }
+            m_wholes[std::size_t(index)].value = value;
+            m_wholes[std::size_t(index)].state = TWhole::Yes;
+            return true;
+        }
+        if (stamp != m_stamp.value || index < 0 || index >= Count()) {
             return false;
         }
-        m_wholes[std::size_t(index)] = {value, TWhole::Yes};
-        return true;
-    }
-    // WriteValue of a text that WholeNumberText reads as whole, remembered as WriteWhole
-    // remembers it.
-    bool WriteWholeText(int index, std::size_t nameSize, std::string_view text, std::int64_t whole,
-                        std::uint64_t stamp) {
-        if (!WriteValue(index, nameSize, text, stamp)) {
+        const std::string& entry = m_entries[std::size_t(index)];
+        if (entry.size() <= nameSize + 1 || entry[nameSize] != '=') {
             return false;
         }
-        m_wholes[std::size_t(index)] = {whole, TWhole::Yes};
-        return true;
-    }
-    // The value as WholeNumberText reads it, remembered with the entry until its value changes:
-    // arithmetic on a symbol reads its text once, not at every step.
-    [[nodiscard]] std::optional<std::int64_t> WholeValue(int index) const {
         if (m_writesStamp != m_stamp.value) {
             RestartValueWrites();
         }
+        ++m_valueWrites[std::size_t(index)];
         TWhole& whole = m_wholes[std::size_t(index)];
-        if (whole.state == TWhole::Unread) {
-            const auto read = WholeNumberText(Value(index));
-            whole = {read.value_or(0), read ? TWhole::Yes : TWhole::No};
+        if (!whole.textBehind) {
+            m_behind.push_back(index);
         }
-        return whole.state == TWhole::Yes ? std::optional<std::int64_t>(whole.value) : std::nullopt;
+        whole = {value, TWhole::Yes, true, static_cast<std::uint32_t>(nameSize + 1)};
+        return true;
+    }
+    // WriteWhole of a text that WholeNumberText reads as whole: the one text of that number.
+    bool WriteWholeText(int index, std::size_t nameSize, std::string_view text, std::int64_t whole,
+                        std::uint64_t stamp) {
+        if (text.empty()) {
+            return false;
+        }
+        return WriteWhole(index, nameSize, whole, stamp);
+    }
+    // Writes the text of the entry's number kept by WriteWhole, when it has not been written:
+    // whoever reads an entry's text by another way than Entry and Value (a view of the entry
+    // kept from an earlier look-up) calls it first.
+    void SyncText(int index) const {
+        if (!m_behind.empty()) {
+            SyncTextSlow(index);
+        }
+    }
+    // The value as WholeNumberText reads it, remembered with the entry until its value changes:
+    // arithmetic on a symbol reads its text once, not at every step.
+    [[gnu::always_inline]] [[nodiscard]] std::optional<std::int64_t> WholeValue(int index) const {
+        if (m_writesStamp == m_stamp.value) {
+            const TWhole& whole = m_wholes[std::size_t(index)];
+            if (whole.state == TWhole::Yes) {
+                return whole.value;
+            }
+            if (whole.state == TWhole::No) {
+                return std::nullopt;
+            }
+        }
+        return ReadWhole(index);
     }
     // The value as MpParseReal reads it, through WholeValue.
     [[nodiscard]] std::optional<double> RealValue(int index) const {
@@ -128,6 +163,7 @@ public:
     bool PutInOrder(int index, std::string& entry);
     void Clear() noexcept {
         m_entries.clear();
+        m_behind.clear();
         m_stamp.Renew();
     }
 
@@ -152,12 +188,21 @@ private:
         static std::uint64_t Next() noexcept;
     };
 
-    void PutValue(int index, std::size_t head, std::string_view value) {
+    [[gnu::noinline]] void PutValue(int index, std::size_t head, std::string_view value) {
         if (m_writesStamp != m_stamp.value) {
             RestartValueWrites();
         }
         ++m_valueWrites[std::size_t(index)];
-        m_wholes[std::size_t(index)].state = TWhole::Unread;
+        TWhole& whole = m_wholes[std::size_t(index)];
+        if (whole.textBehind) {
+            DropBehind(index);
+        }
+        whole.state = TWhole::Unread;
+        WriteText(index, head, value);
+    }
+    // The value's text into the entry after its head (the name and "="), nothing else changed.
+    [[gnu::always_inline]] void WriteText(int index, std::size_t head,
+                                          std::string_view value) const {
         std::string& entry = m_entries[std::size_t(index)];
         const std::size_t old = entry.size() - head;
         // The value may be the entry's own (a symbol defined as itself): CopyText and replace
@@ -185,8 +230,26 @@ private:
         entry.replace(head, std::string::npos, value.data(), value.size());
     }
     void RestartValueWrites() const;
+    // WholeValue of an entry not read since its value changed.
+    [[gnu::noinline]] std::optional<std::int64_t> ReadWhole(int index) const {
+        if (m_writesStamp != m_stamp.value) {
+            RestartValueWrites();
+        }
+        TWhole& whole = m_wholes[std::size_t(index)];
+        if (whole.state == TWhole::Unread) {
+            const auto read = WholeNumberText(Value(index));
+            whole.value = read.value_or(0);
+            whole.state = read ? TWhole::Yes : TWhole::No;
+        }
+        return whole.state == TWhole::Yes ? std::optional<std::int64_t>(whole.value) : std::nullopt;
+    }
+    void SyncTextSlow(int index) const;
+    // Writes the text of every number kept as a number: before the entries change otherwise.
+    void SyncAll() const;
+    void DropBehind(int index) const;
 
-    std::vector<std::string> m_entries;
+    // Mutable: the text of a number kept as a number is written on its first reading.
+    mutable std::vector<std::string> m_entries;
     bool m_sorted = true;
     TStamp m_stamp;
     // The entry that ReplaceValue found ordered by its name alone, under this stamp.
@@ -194,14 +257,20 @@ private:
     std::uint64_t m_freeStamp = 0;
     // ValueWrites by entry, counted under m_writesStamp (the entries are then fixed in number).
     // WholeValue's reading of each entry, kept under m_writesStamp as well.
+    // textBehind: the value is this whole number, and the entry's text after its head of head
+    // bytes is not yet its text (WriteWhole).
     struct TWhole {
         enum TState : std::uint8_t { Unread, Yes, No };
         std::int64_t value = 0;
         TState state = Unread;
+        bool textBehind = false;
+        std::uint32_t head = 0;
     };
     mutable std::vector<std::uint64_t> m_valueWrites;
     mutable std::vector<TWhole> m_wholes;
     mutable std::uint64_t m_writesStamp = 0;
+    // The entries whose textBehind is set, under m_writesStamp.
+    mutable std::vector<int> m_behind;
 };
 
 // "NAME=VALUE", or NAME alone for an empty value.

@@ -8,7 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -230,6 +232,75 @@ TEST(SymbolList, ValuesGiveTheNumberTheirTextReadsAsAfterEveryWrite) {
     EXPECT_EQ(list.WholeValue(2), std::nullopt);
     list.Delete(0);
     EXPECT_EQ(list.WholeValue(0), 3);
+}
+
+// A number written as a number is kept as one until its text is read; every way the table is
+// read as text or changed otherwise first writes that text, in the entry it belongs to.
+TEST(SymbolList, ANumberKeptAsANumberIsItsTextWhereverTheTableIsRead) {
+    const auto entries = [](const TSymbolList& list) {
+        std::string all;
+        for (int k = 0; k < list.Count(); ++k) {
+            all += list.Entry(k) + ";";
+        }
+        return all;
+    };
+    // Each change, made while "N" and "V" hold numbers not yet written as text.
+    const struct {
+        const char* what;
+        std::function<void(TSymbolList&)> change;
+        const char* after;
+    } rows[] = {
+        {"read", [](TSymbolList&) {}, "N=-75;V=12345;"},
+        {"insert before", [](TSymbolList& l) { ASSERT_TRUE(l.Add("A=1")); }, "A=1;N=-75;V=12345;"},
+        {"insert between", [](TSymbolList& l) { ASSERT_TRUE(l.Add("P=x")); }, "N=-75;P=x;V=12345;"},
+        {"delete before", [](TSymbolList& l) { l.Delete(0); }, "V=12345;"},
+        {"find",
+         [](TSymbolList& l) {
+             int index = -1;
+             EXPECT_TRUE(l.Find("V=12345", index));
+             EXPECT_EQ(index, 1);
+         },
+         "N=-75;V=12345;"},
+        {"unsorted put",
+         [](TSymbolList& l) {
+             l.SetSorted(false);
+             l.Put(0, "M=2");
+         },
+         "M=2;V=12345;"},
+        {"replace in place", [](TSymbolList& l) { ASSERT_TRUE(l.ReplaceValue(0, "N", "8")); },
+         "N=8;V=12345;"},
+        {"copy", [](TSymbolList& l) { l = TSymbolList(l); }, "N=-75;V=12345;"},
+        {"clear", [](TSymbolList& l) { l.Clear(); }, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TSymbolList list = Sorted({"N=1", "V=abc"});
+        bool anyValue = false;
+        ASSERT_TRUE(list.ReplaceValue(0, "N", "2", &anyValue) && anyValue);
+        ASSERT_TRUE(list.ReplaceValue(1, "V", "3", &anyValue) && anyValue);
+        const std::uint64_t stamp = list.Stamp();
+        const std::uint64_t writes = list.ValueWrites(1);
+        ASSERT_TRUE(list.WriteWhole(0, 1, -75, stamp));
+        ASSERT_TRUE(list.WriteWhole(1, 1, 99, stamp));
+        ASSERT_TRUE(list.WriteWhole(1, 1, 12345, stamp));
+        EXPECT_EQ(list.ValueWrites(1), writes + 2); // each counts as a write
+        EXPECT_EQ(list.WholeValue(1), 12345);
+        row.change(list);
+        EXPECT_EQ(entries(list), row.after);
+    }
+    // A text written over a number replaces it, and a number over a text read before.
+    TSymbolList list = Sorted({"N=1"});
+    ASSERT_TRUE(list.ReplaceValue(0, "N", "2"));
+    const std::uint64_t stamp = list.Stamp();
+    ASSERT_TRUE(list.WriteWhole(0, 1, 31, stamp));
+    EXPECT_EQ(list.Value(0), "31");
+    ASSERT_TRUE(list.WriteWhole(0, 1, 4, stamp));
+    ASSERT_TRUE(list.WriteValue(0, 1, "seven", stamp));
+    EXPECT_EQ(list.Value(0), "seven");
+    EXPECT_EQ(list.WholeValue(0), std::nullopt);
+    ASSERT_TRUE(list.WriteWhole(0, 1, 1000000, stamp));
+    EXPECT_EQ(list.Entry(0), "N=1000000");
+    EXPECT_EQ(list.RealValue(0), 1000000.0);
 }
 
 // A whole number's text is the one std::to_chars writes, at every length and at both ends.

@@ -426,6 +426,51 @@ TEST(TemplateRun, NumberFormatsOfRememberedNumbersWriteAsTheFullScanDoes) {
     }
 }
 
+// A symbol that statements compute on keeps its number as a number between its readings: read
+// as text in a line, a definition, a comparison with a literal of any form, a number format or
+// an expression, and after the table changes meanwhile, it is what the full reading gives (the
+// conditions in parentheses, which take no plan, and the lines after "%%").
+TEST(TemplateRun, ComputedSymbolsReadAsTheFullReadingReadsThem) {
+    const test::TPlannedAndFull r = test::RunPlannedAndFull(
+        [](TTemplateBench& b) { b.mp.DefineGlobal("Base", "-3"); },
+        [](std::string_view lead) {
+            const std::string l(lead);
+            const auto c = [&](const std::string& condition) {
+                return lead.empty() ? condition : "(" + condition + ")";
+            };
+            return "%for i from [1..12]\n"
+                   "%:N=%i\n"
+                   "%:N*=7\n"
+                   "%:N%=5\n"
+                   "%:N+=%Base\n"
+                   "%:M=%N\n"
+                   "%:M*=%M\n"
+                   "%if " +
+                   c("N = \"0\"") + "\n" + l + "zero %N\n" + "%elif " +
+                   c("N == \"-1\" & M = \"1\"") + "\n" + l + "minus one %M\n" + "%elif " +
+                   c("N = \"01\" | N = \"-0\" | N != \"1\" & N = \"1\"") + "\n" + l + "never\n" +
+                   "%elif " + c("N <. \"-2.5\"") + "\n" + l + "below %N\n" + "%elif " +
+                   c("N >. \"1.5\" | N > \"-3\"") + "\n" + l + "above %N\n" + "%else\n" + l +
+                   "else %N\n" +
+                   "%endif\n"
+                   "%define! D [%N]\n"
+                   "%if " +
+                   c("i = \"6\"") + "\n" +
+                   "%define Extra %i\n"
+                   "%endif\n" +
+                   l + "%D %#d%M %#w%M %EXPR(%N+%M) %'N'%'M'\n" + "%endfor\n" + l +
+                   "last %N %M %D\n";
+        });
+    EXPECT_EQ(r.planned, r.full);
+    EXPECT_EQ(r.plannedMessages, r.fullMessages);
+    EXPECT_EQ(r.plannedMessages, "");
+    for (const char* line : {"minus one 1\n[-1] 1 0001 0 -11\n", "above 1\n", "else -2\n",
+                             "zero 0\n", "below -3\n", "last 1 1 [1]\n"}) {
+        EXPECT_NE(r.planned.find(line), std::string::npos) << line << " in\n" << r.planned;
+    }
+    EXPECT_EQ(r.planned.find("never"), std::string::npos);
+}
+
 // The time stamp takes no part in the tables a replayed run starts from, so a new minute does
 // not make every run again; a run that reads it, in a line or in a condition, is never replayed.
 TEST(TemplateRun, TheTimeStampLeavesTheTablesDigestAndMakesARunUnreplayable) {
