@@ -603,7 +603,9 @@ std::string TBean::GetTreeText() const {
 }
 
 TBean* TBean::GetItemBean(const TInspItem* item) {
-    return item != nullptr ? dynamic_cast<TBean*>(BeanOfItem(*item)) : nullptr;
+    const auto* list =
+        item != nullptr ? dynamic_cast<const TBeanList*>(item->getRootList()) : nullptr;
+    return list != nullptr ? list->OwnerBean() : nullptr;
 }
 
 std::string TBean::CutAtUnderscore(std::string_view name) {
