@@ -603,8 +603,8 @@ std::string TBean::GetTreeText() const {
 }
 
 TBean* TBean::GetItemBean(const TInspItem* item) {
-    const auto* list =
-        item != nullptr ? dynamic_cast<const TBeanList*>(item->getRootList()) : nullptr;
+    const TInspList* const root = item != nullptr ? item->getRootList() : nullptr;
+    const TBeanList* const list = root != nullptr ? root->AsBeanList() : nullptr;
     return list != nullptr ? list->OwnerBean() : nullptr;
 }
 

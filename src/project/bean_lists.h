@@ -78,6 +78,7 @@ public:
     [[nodiscard]] std::string GetTypeSpecPrefix() const override;
     // The bean's device name.
     [[nodiscard]] std::string OwnerBeanName() const override;
+    [[nodiscard]] const TBeanList* AsBeanList() const override { return this; }
     [[nodiscard]] std::pair<std::string, std::string> RenamedItemSymbol() const override {
         return {m_renamedSymbolOld, m_renamedSymbolNew};
     }
