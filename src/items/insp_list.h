@@ -17,6 +17,7 @@ namespace ds {
 
 class IInspectorBox;
 class TAbstractStorage;
+class TBeanList;
 class TInspItem;
 struct TKS_Sts;
 
@@ -54,6 +55,9 @@ public:
     [[nodiscard]] virtual std::string GetTypeSpecPrefix() const;
     // The name of the bean that owns the list, empty for lists outside beans.
     [[nodiscard]] virtual std::string OwnerBeanName() const;
+    // The list as a bean's list; nullptr for lists outside beans. Items ask for their bean at
+    // every turn: a cast would look the class up each time.
+    [[nodiscard]] virtual const TBeanList* AsBeanList() const { return nullptr; }
     // Old and new symbol of a renamed item of the bean description; both empty when none.
     [[nodiscard]] virtual std::pair<std::string, std::string> RenamedItemSymbol() const;
 

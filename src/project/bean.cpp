@@ -603,7 +603,9 @@ std::string TBean::GetTreeText() const {
 }
 
 TBean* TBean::GetItemBean(const TInspItem* item) {
-    return item != nullptr ? dynamic_cast<TBean*>(BeanOfItem(*item)) : nullptr;
+    const TInspList* const root = item != nullptr ? item->getRootList() : nullptr;
+    const TBeanList* const list = root != nullptr ? root->AsBeanList() : nullptr;
+    return list != nullptr ? list->OwnerBean() : nullptr;
 }
 
 std::string TBean::CutAtUnderscore(std::string_view name) {

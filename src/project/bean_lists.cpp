@@ -1,5 +1,6 @@
 #include "project/bean_lists.h"
 
+#include "project/bean.h"
 #include "project/comp.h"
 #include "project/evnt_item.h"
 #include "project/i_bean_project.h"
@@ -156,9 +157,9 @@ TEvntList::TEvntList(TKS_Sts* status, TPrjNode* node) : TBeanList(status, node) 
     SetPrefix("Event");
 }
 
-TComp* TBeanList::GetBean() const {
-    return dynamic_cast<TComp*>(Node());
-}
+TBeanList::TBeanList(TKS_Sts* status, TPrjNode* node)
+    : TNodeList(status, node), m_comp(dynamic_cast<TComp*>(node)),
+      m_bean(dynamic_cast<TBean*>(m_comp)) {}
 
 void TBeanList::LoadStateLimited(const TLines& lines, int& cursor, int limit) {
     TNodeList::LoadStateLimited(lines, cursor, limit);

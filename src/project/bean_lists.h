@@ -18,6 +18,7 @@
 
 namespace ds {
 
+class TBean;
 class TComp;
 class TPrjNode;
 
@@ -60,9 +61,12 @@ private:
 // The item list of a component.
 class TBeanList : public TNodeList {
 public:
-    TBeanList(TKS_Sts* status, TPrjNode* node) : TNodeList(status, node) {}
+    TBeanList(TKS_Sts* status, TPrjNode* node);
 
-    [[nodiscard]] TComp* GetBean() const;
+    // The component, and the bean, whose list it is (nullptr when the node is none): items ask
+    // for their bean at every turn, so it is found once, as the node makes its lists.
+    [[nodiscard]] TComp* GetBean() const { return m_comp; }
+    [[nodiscard]] TBean* OwnerBean() const { return m_bean; }
     void LoadStateLimited(const TLines& lines, int& cursor, int limit) override;
     void LoadStateLimitedFromStorage(TAbstractStorage& storage, int limit) override;
     // The bean's look-up over all its lists, the list's own items, then the status record's
@@ -74,6 +78,7 @@ public:
     [[nodiscard]] std::string GetTypeSpecPrefix() const override;
     // The bean's device name.
     [[nodiscard]] std::string OwnerBeanName() const override;
+    [[nodiscard]] const TBeanList* AsBeanList() const override { return this; }
     [[nodiscard]] std::pair<std::string, std::string> RenamedItemSymbol() const override {
         return {m_renamedSymbolOld, m_renamedSymbolNew};
     }
@@ -83,6 +88,8 @@ public:
     }
 
 private:
+    TComp* m_comp;
+    TBean* m_bean;
     std::string m_renamedSymbolOld;
     std::string m_renamedSymbolNew;
 };

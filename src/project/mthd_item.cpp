@@ -99,7 +99,8 @@ std::string ShortenHint(std::string_view text) {
 }
 
 TComp* BeanOfItem(const TInspItem& item) {
-    const auto* list = dynamic_cast<const TBeanList*>(item.getRootList());
+    const TInspList* const root = item.getRootList();
+    const TBeanList* const list = root != nullptr ? root->AsBeanList() : nullptr;
     return list != nullptr ? list->GetBean() : nullptr;
 }
 

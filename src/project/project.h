@@ -372,6 +372,8 @@ public:
     void InvalidateComponentSymbols(bool keepCopies = false);
     // How many re-checks did their work, for the benchmarks and tests.
     [[nodiscard]] std::uint64_t FullRecheckCount() const { return m_fullRechecks; }
+    // How many re-checks of the beans (RecheckBeans) did their work.
+    [[nodiscard]] std::uint64_t BeanRecheckCount() const { return m_beanRechecks; }
     // Frees the nodes (external modules and, with keepBeans, beans and CPU beans stay).
     virtual bool Clear(bool keepBeans);
     virtual bool Close(bool notify);
@@ -681,6 +683,32 @@ private:
     std::uint64_t m_clears = 0;
     [[nodiscard]] TRecheckStamp CurrentRecheckStamp() const;
     void RememberRecheck(bool clean, const TDataFileReads& reads) noexcept;
+    // What the last re-check of the beans saw when it ended without an error or warning entry
+    // and without a marked component: what it read (the project's text, its CPU, the data files)
+    // and what it sets (each walked bean's flags and image). valid false when none is known.
+    struct TBeansCheckStamp {
+        TRecheckStamp state;
+        struct TBeanState {
+            const TComp* bean = nullptr;
+            std::uint8_t flags = 0;
+            std::uint8_t image = 0;
+            bool active = false;
+            friend bool operator==(const TBeanState&, const TBeanState&) = default;
+        };
+        std::vector<TBeanState> beans;
+        std::uint8_t speedMode = 0;
+        const void* compiler = nullptr;
+        // The second test scripts then define KS_GENERATING.
+        bool generating = false;
+        bool valid = false;
+    };
+    TBeansCheckStamp m_beansStamp;
+    std::uint64_t m_beanRechecks = 0;
+    [[nodiscard]] bool RecheckBeansRefused() const;
+    [[nodiscard]] TBeansCheckStamp CurrentBeansStamp() const;
+    void RememberBeansCheck(const TDataFileReads& reads) noexcept;
+    // True when a re-check of the beans would start from the state the last one left.
+    [[nodiscard]] bool BeansAsLastChecked() const;
     // The failures of the last timing configuration evaluated.
     std::int64_t m_lastTimingFailures = 0;
     std::vector<std::string> m_assignedDevices;

@@ -308,9 +308,19 @@ void TProject::setBeanGenerationMode(TComp* comp, std::uint8_t mode) {
 // --- re-check ----------------------------------------------------------------------------------
 
 void TProject::CheckIfRequested() {
-    if (m_recheckRequested) {
-        RecheckBeans();
+    if (!m_recheckRequested) {
+        return;
     }
+    // A change script asks whether or not it changed anything (and also when the bean has
+    // none); a re-check that starts from what the last one left would leave it as it is.
+    if (!RecheckBeansRefused() && BeansAsLastChecked()) {
+        m_recheckRequested = false;
+        if (!m_status->TemplateRun.PendingGeneration) {
+            CpuViews().RefreshPrphInspectorAfterCheck();
+        }
+        return;
+    }
+    RecheckBeans();
 }
 
 namespace {
@@ -342,13 +352,23 @@ void RevalidateErrorItems(TInspList* list) {
 
 } // namespace
 
+bool TProject::RecheckBeansRefused() const {
+    const TKS_Sts& sts = *m_status;
+    return sts.Compiler == nullptr || sts.LoadingBeans || sts.Rebuilding ||
+           sts.RunningChangeScript != 0 || m_targetCpu.Bean() == nullptr || m_file.Loading() ||
+           sts.UpdatingBeanDatabases;
+}
+
 void TProject::RecheckBeans() {
-    TKS_Sts& sts = *m_status;
-    if (sts.Compiler == nullptr || sts.LoadingBeans || sts.Rebuilding ||
-        sts.RunningChangeScript != 0 || m_targetCpu.Bean() == nullptr || m_file.Loading() ||
-        sts.UpdatingBeanDatabases) {
+    if (RecheckBeansRefused()) {
         return;
     }
+    TKS_Sts& sts = *m_status;
+    m_beansStamp.valid = false;
+    ++m_beanRechecks;
+    // The driver templates the test scripts read: a later request is left out only while each
+    // is as it was read.
+    const TDataFileReads reads;
     IErrorReport& errors = sts.ErrorReport();
     TComp* comp = nullptr;
     while (NextBean(comp)) {
@@ -382,6 +402,7 @@ void TProject::RecheckBeans() {
     }
     m_recheckRequested = false;
     m_recheckDone = true;
+    RememberBeansCheck(reads);
     if (!sts.TemplateRun.PendingGeneration) {
         CpuViews().RefreshPrphInspectorAfterCheck();
     }

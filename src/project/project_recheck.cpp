@@ -11,6 +11,7 @@
 #include "project/comp.h"
 #include "project/cpu_other_connections.h"
 #include "project/i_cpu_bean.h"
+#include "project/i_cpu_views.h"
 #include "project/i_project_environment.h"
 #include "project/i_project_windows.h"
 #include "project/program.h"
@@ -397,6 +398,7 @@ bool TProject::RecheckAll() {
     TKS_Sts& sts = *m_status;
     m_recheckRunning = true;
     m_recheckStamp.text.clear();
+    m_beansStamp.valid = false;
     ++m_fullRechecks;
     // Test scripts in error run again only in the re-checks after this one's.
     m_recheckDone = false;
@@ -557,7 +559,9 @@ void TProject::RememberRecheck(bool clean, const TDataFileReads& reads) noexcept
         return;
     }
     try {
-        TRecheckStamp stamp = CurrentRecheckStamp();
+        // The re-check of the beans that ended this one took the same state already; what ran
+        // since changes only the components in error, and there are none then.
+        TRecheckStamp stamp = m_beansStamp.valid ? m_beansStamp.state : CurrentRecheckStamp();
         if (stamp.errors == 0 && std::all_of(stamp.flags.begin(), stamp.flags.end(),
                                              [](std::uint8_t flags) { return flags == 0; })) {
             stamp.files = reads.Taken();
@@ -566,6 +570,59 @@ void TProject::RememberRecheck(bool clean, const TDataFileReads& reads) noexcept
     } catch (const std::exception&) {
         m_recheckStamp.text.clear();
     }
+}
+
+TProject::TBeansCheckStamp TProject::CurrentBeansStamp() const {
+    TBeansCheckStamp stamp;
+    stamp.state = CurrentRecheckStamp();
+    // The beans the re-check walks, inherited ones included.
+    TComp* comp = nullptr;
+    while (NextBean(comp)) {
+        const auto* bean = dynamic_cast<const TBean*>(comp);
+        stamp.beans.push_back({comp, comp->ErrorFlags(), comp->TPrjNode::GetImageIndex(),
+                               bean != nullptr && bean->IsActive()});
+    }
+    stamp.speedMode = m_status->SpeedModeIndex;
+    stamp.compiler = m_status->Compiler;
+    stamp.generating =
+        m_status->TemplateRun.PendingGeneration || CpuViews().PrphInspectorRegisterMode();
+    return stamp;
+}
+
+void TProject::RememberBeansCheck(const TDataFileReads& reads) noexcept {
+    // Only a re-check that ended settled is remembered: no error or warning entry, whose order
+    // among the others a re-check may change, and no active bean marked, whose test script a
+    // re-check runs again. A bean that takes no part keeps its marks through a re-check.
+    m_beansStamp.valid = false;
+    try {
+        TBeansCheckStamp stamp = CurrentBeansStamp();
+        if (stamp.state.errors != 0 || stamp.state.warnings != 0 ||
+            !std::all_of(stamp.beans.begin(), stamp.beans.end(),
+                         [](const TBeansCheckStamp::TBeanState& bean) {
+                             return !bean.active || bean.flags == 0;
+                         })) {
+            return;
+        }
+        stamp.state.files = reads.Taken();
+        stamp.valid = true;
+        m_beansStamp = std::move(stamp);
+    } catch (const std::exception&) {
+        m_beansStamp.valid = false;
+    }
+}
+
+bool TProject::BeansAsLastChecked() const {
+    if (!m_beansStamp.valid || !m_recheckDone) {
+        return false;
+    }
+    const TBeansCheckStamp now = CurrentBeansStamp();
+    const TBeansCheckStamp& last = m_beansStamp;
+    return now.speedMode == last.speedMode && now.compiler == last.compiler &&
+           now.generating == last.generating && now.beans == last.beans &&
+           now.state.cpu == last.state.cpu && now.state.clears == last.state.clears &&
+           now.state.errors == last.state.errors && now.state.warnings == last.state.warnings &&
+           now.state.hints == last.state.hints && now.state.flags == last.state.flags &&
+           now.state.text == last.state.text && DataFiles().StillTheSame(last.state.files);
 }
 
 bool TProject::RecheckAllIfChanged() {

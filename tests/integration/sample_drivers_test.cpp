@@ -806,6 +806,102 @@ TEST_F(SampleDrivers, ACheckOfAnUnchangedProjectDoesNoWork) {
     project.SetModifiedFlag(false);
 }
 
+// What a re-check of the beans leaves: the Errors window's complaints and each bean's status
+// image and error flags.
+struct TBeansCheckResult {
+    std::vector<std::string> complaints;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> beans;
+    friend bool operator==(const TBeansCheckResult&, const TBeansCheckResult&) = default;
+};
+
+TBeansCheckResult BeansCheckResult(const TProject& project) {
+    TBeansCheckResult result{Complaints(project.Status()), {}};
+    TComp* comp = nullptr;
+    while (project.NextBean(comp)) {
+        result.beans.emplace_back(comp->TPrjNode::GetImageIndex(), comp->ErrorFlags());
+    }
+    return result;
+}
+
+TComp* BeanNamed(const TProject& project, std::string_view name) {
+    for (int i = 0; i < project.GetBeanCount(); ++i) {
+        if (project.GetBean(i)->GetName() == name) {
+            return project.GetBean(i);
+        }
+    }
+    return nullptr;
+}
+
+// The re-check of the beans that a change script asks for at the idle step after the project was
+// read (the CPU's priority users are checked again there, and with them a bean) does no work
+// when nothing changed since the read's own, and leaves what a re-check would. Each kind of real
+// change makes it work again.
+TEST_F(SampleDrivers, ARequestedCheckOfTheBeansWorksOnlyAfterAChange) {
+    const std::string file = SampleCopy("Requested");
+    TProjectStd project;
+    const TCurrentProject current(project);
+    TTemplateInfo info;
+    project.Load(file, info, 0);
+    ASSERT_TRUE(project.RecheckDone());
+    const std::uint64_t loaded = project.BeanRecheckCount();
+    const TBeansCheckResult settled = BeansCheckResult(project);
+    EXPECT_TRUE(project.CpuRefreshRequested());
+    project.ProcessPendingRequests();
+    EXPECT_FALSE(project.CheckRequested());
+    project.requestCheck();
+    project.ProcessPendingRequests();
+    EXPECT_FALSE(project.CheckRequested());
+    EXPECT_EQ(project.BeanRecheckCount(), loaded);
+    EXPECT_EQ(BeansCheckResult(project), settled);
+    // A re-check made anyway leaves the same.
+    project.RecheckBeans();
+    EXPECT_EQ(project.BeanRecheckCount(), loaded + 1);
+    EXPECT_EQ(BeansCheckResult(project), settled);
+
+    TComp* const timer = BeanNamed(project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    const std::string driver = Installed("Drivers/PeriodicTimer.src");
+    const std::string kept = ReadFileBytes(driver);
+    TComp* added = nullptr;
+    struct TRow {
+        const char* change;
+        std::function<void()> make;
+    };
+    const std::vector<TRow> rows{
+        {"a property", [&] { EXPECT_TRUE(SetItem(timer, "Period", "10 ms")); }},
+        {"a property out of range", [&] { EXPECT_TRUE(SetItem(timer, "Period", "100 s")); }},
+        {"a property mended", [&] { EXPECT_TRUE(SetItem(timer, "Period", "1 ms")); }},
+        {"the CPU's clock", [&] { EXPECT_TRUE(SetItem(project.GetCpu(0), "Xtal", "8")); }},
+        {"a driver template", [&] { WriteFileAtomic(driver, "%- edited on disk\n" + kept); }},
+        {"a bean disabled", [&] { project.EnableDisableBean(*timer, false); }},
+        {"a bean enabled", [&] { project.EnableDisableBean(*timer, true); }},
+        // Its change script runs as it is added.
+        {"a bean added", [&] { added = project.AddBean("PulseTally", "", true, false, false); }},
+        {"a bean removed", [&] { (void)project.DeleteItem(added); }},
+    };
+    for (const TRow& row : rows) {
+        const std::uint64_t before = project.BeanRecheckCount();
+        row.make();
+        project.requestCheck();
+        project.ProcessPendingRequests();
+        EXPECT_FALSE(project.CheckRequested()) << row.change;
+        EXPECT_GT(project.BeanRecheckCount(), before) << row.change;
+        const TBeansCheckResult after = BeansCheckResult(project);
+        // Once more with nothing changed since: no further work while nothing is complained
+        // of, and what a re-check made anyway leaves.
+        const std::uint64_t checked = project.BeanRecheckCount();
+        project.requestCheck();
+        project.ProcessPendingRequests();
+        EXPECT_EQ(project.BeanRecheckCount(), checked + (after.complaints.empty() ? 0 : 1))
+            << row.change;
+        EXPECT_EQ(BeansCheckResult(project), after) << row.change;
+        project.RecheckBeans();
+        EXPECT_EQ(BeansCheckResult(project), after) << row.change;
+    }
+    WriteFileAtomic(driver, kept);
+    project.SetModifiedFlag(false);
+}
+
 // A driver template that a clean check read, edited on disk afterwards: the next check does its
 // work again, as does the one after the edit is taken back; the one after that is skipped.
 TEST_F(SampleDrivers, ACheckAfterADriverFileWasEditedDoesItsWork) {

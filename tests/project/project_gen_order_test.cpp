@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -391,6 +392,58 @@ TEST_F(ProjectGenOrderTest, RecheckClearsSecondScriptItemErrorsAndRerunsTestScri
     EXPECT_EQ(a.GetErrorFlags(), TBeanError::TestRun);
     project.RecheckBeans();
     EXPECT_EQ(a.GetErrorFlags(), 0);
+    sts.Compiler = nullptr;
+}
+
+// A requested re-check that would start from what the last one left does no work; each thing
+// the re-check reads or sets makes the next request work again. Errors and warnings keep every
+// request working: a re-check may run test scripts again and reorders their entries.
+TEST_F(ProjectGenOrderTest, ARequestedRecheckWorksOnlyWhenSomethingChangedSinceTheLast) {
+    TOrderBean& a = Add("Alpha");
+    TOrderBean& b = Add("Beta");
+    TKS_Sts& sts = project.Status();
+    TCompilerDesc compiler;
+    TCompilerDesc other;
+    sts.Compiler = &compiler;
+    (void)sts.ErrorReport().DeleteMessages(mfError, {}); // the test CPU's own complaints
+    project.RecheckBeans();
+    ASSERT_EQ(a.scans, 1);
+    project.requestCheck();
+    project.ProcessPendingRequests();
+    EXPECT_FALSE(project.CheckRequested());
+    EXPECT_EQ(a.scans, 1);
+    EXPECT_EQ(project.BeanRecheckCount(), 1U);
+
+    struct TRow {
+        const char* change;
+        std::function<void()> make;
+        bool settles;
+    };
+    const std::vector<TRow> rows{
+        {"an item's text", [&] { b.Channel().setText("Alpha"); }, true},
+        {"a bean's flags", [&] { b.SetFlags(TBeanError::SecondTestRun); }, true},
+        {"a bean's image", [&] { a.SetImageIndex(3); }, true},
+        {"a bean added", [&] { Add("Gamma"); }, true},
+        {"a bean disabled", [&] { a.SetEnabled(false); }, true},
+        {"the compiler", [&] { sts.Compiler = &other; }, true},
+        {"the speed mode", [&] { sts.SpeedModeIndex = 1; }, true},
+        {"a hint entry", [&] { sts.ErrorReport().AddGroupMessage(mfHint, "Other", "hint"); }, true},
+        // Its test script runs again and finds nothing wrong.
+        {"a bean's test script in error", [&] { b.SetFlags(TBeanError::TestRun); }, true},
+        {"a warning entry",
+         [&] { sts.ErrorReport().AddGroupMessage(mfWarning, "Other", "warning"); }, false},
+    };
+    for (const TRow& row : rows) {
+        const int scans = b.scans;
+        row.make();
+        project.requestCheck();
+        project.ProcessPendingRequests();
+        EXPECT_FALSE(project.CheckRequested()) << row.change;
+        EXPECT_EQ(b.scans, scans + 1) << row.change;
+        project.requestCheck();
+        project.ProcessPendingRequests();
+        EXPECT_EQ(b.scans, scans + (row.settles ? 1 : 2)) << row.change;
+    }
     sts.Compiler = nullptr;
 }
 
