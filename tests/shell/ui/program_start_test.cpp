@@ -224,11 +224,13 @@ TEST_F(ProgramStart, WhileNothingHappensNothingWakesTheProgram) {
     test::TTimerEventCount timers;
     // The idle steps after the start, and those that wait for the files' next check.
     (void)timers.During(800);
-    // Qt's pixmap cache trims itself on a long timer of its own while it holds pixmaps, started
-    // by whichever earlier test of this process first cached one: no step of the program's, it
-    // may fall into any window.
+    // Qt's pixmap and font caches trim themselves on long timers of their own while they hold
+    // something, started by whichever earlier test of this process first filled them: no step
+    // of the program's, they may fall into any window.
     std::vector<std::string> woken = timers.During(500);
-    std::erase_if(woken, [](const std::string& r) { return r.starts_with("QPMCache "); });
+    std::erase_if(woken, [](const std::string& r) {
+        return r.starts_with("QPMCache ") || r.starts_with("QFontCache ");
+    });
     EXPECT_EQ(woken, std::vector<std::string>{});
     EXPECT_FALSE(main.IdleStepPending() && main.IdleIntervalMs() < 1000)
         << "at most the start panel's end is due";

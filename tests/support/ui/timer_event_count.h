@@ -7,7 +7,13 @@
 #include <QObject>
 #include <QTest>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace ds::test {
@@ -31,14 +37,26 @@ protected:
         if (event->type() == QEvent::Timer) {
             // A QTimer is named by its owner, which is what the reader knows.
             const QObject* named = watched->parent() != nullptr ? watched->parent() : watched;
-            m_receivers.push_back(std::string(watched->metaObject()->className()) + " of " +
-                                  named->metaObject()->className() + " " +
+            m_receivers.push_back(ClassOf(*watched) + " of " + ClassOf(*named) + " " +
                                   named->objectName().toStdString());
         }
         return false;
     }
 
 private:
+    // Qt's own helpers without a meta-object of their own (its font cache) all call themselves
+    // QObject: their C++ type tells them apart.
+    static std::string ClassOf(const QObject& object) {
+        const char* name = object.metaObject()->className();
+        if (std::strcmp(name, "QObject") != 0) {
+            return name;
+        }
+        int status = 0;
+        const std::unique_ptr<char, decltype(&std::free)> type(
+            abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status), &std::free);
+        return status == 0 && type != nullptr ? std::string(type.get()) : std::string(name);
+    }
+
     std::vector<std::string> m_receivers;
 };
 
