@@ -68,30 +68,12 @@ public:
 
     [[nodiscard]] TBeanSelectorPresenter& Presenter() { return *m_presenter; }
     // The contents, made when the window first shows or one of them is asked for.
-    [[nodiscard]] QTreeView* Tree() {
-        BuildContents();
-        return m_tree;
-    }
-    [[nodiscard]] QTabBar* Tabs() {
-        BuildContents();
-        return m_tabs;
-    }
-    [[nodiscard]] QPushButton* QuickHelpButton() {
-        BuildContents();
-        return m_quickHelpBtn;
-    }
-    [[nodiscard]] QTextBrowser* QuickHelp() {
-        BuildContents();
-        return m_quickHelp;
-    }
-    [[nodiscard]] QLabel* FilterPanel() {
-        BuildContents();
-        return m_filterPanel;
-    }
-    [[nodiscard]] QPushButton* AddButton() {
-        BuildContents();
-        return m_addBtn;
-    }
+    [[nodiscard]] QTreeView* Tree() { return Built(m_tree); }
+    [[nodiscard]] QTabBar* Tabs() { return Built(m_tabs); }
+    [[nodiscard]] QPushButton* QuickHelpButton() { return Built(m_quickHelpBtn); }
+    [[nodiscard]] QTextBrowser* QuickHelp() { return Built(m_quickHelp); }
+    [[nodiscard]] QLabel* FilterPanel() { return Built(m_filterPanel); }
+    [[nodiscard]] QPushButton* AddButton() { return Built(m_addBtn); }
     [[nodiscard]] bool ContentsBuilt() const { return m_tree != nullptr; }
     // The width the quick-help pane adds to the window.
     [[nodiscard]] int QuickHelpWidth() const { return m_quickHelpWidth; }
@@ -124,6 +106,11 @@ private:
     void ShowQuickHelp(std::string_view file) override;
 
     void BuildContents();
+    // The part of the contents that member points at, once they are made.
+    template <typename TWidget> TWidget* Built(TWidget* const& member) {
+        BuildContents();
+        return member;
+    }
     void BuildLayout(bool modal);
     void ToggleQuickHelp(bool open);
     // What the open quick-help pane adds to the window (with the splitter); 0 while closed.
