@@ -32,6 +32,11 @@ TCondOperand BoolOperand(bool value) {
 
 enum class TCmpOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, In };
 
+// The sign of a "." comparison of two numbers.
+constexpr int CompareReals(double a, double b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
 bool Decide(TCmpOp op, int cmp) {
     switch (op) {
     case TCmpOp::Equal:
@@ -554,7 +559,7 @@ TMacroProcessor::DecideClause(const TCondPlan& plan, std::string_view text, bool
         if (!a || !b) {
             return false;
         }
-        cmp = *a < *b ? -1 : (*a > *b ? 1 : 0);
+        cmp = CompareReals(*a, *b);
         break;
     }
     case '^':
@@ -565,6 +570,24 @@ TMacroProcessor::DecideClause(const TCondPlan& plan, std::string_view text, bool
         break;
     }
     return Decide(op, cmp);
+}
+
+[[gnu::always_inline]] inline bool TMacroProcessor::DecidesOnWhole(const TCondPlan& plan) {
+    const auto op = static_cast<TCmpOp>(plan.op);
+    return !plan.forLast && !plan.reserved &&
+           ((plan.modifier == 0 && plan.literalWhole &&
+             (op == TCmpOp::Equal || op == TCmpOp::NotEqual)) ||
+            (plan.modifier == '.' && plan.literalReal));
+}
+
+// DecideClause on the number's one text: equal texts are equal numbers.
+[[gnu::always_inline]] inline bool TMacroProcessor::DecideWhole(const TCondPlan& plan,
+                                                                std::int64_t whole) {
+    const auto op = static_cast<TCmpOp>(plan.op);
+    if (plan.modifier == 0) {
+        return (whole == *plan.literalWhole) == (op == TCmpOp::Equal);
+    }
+    return Decide(op, CompareReals(static_cast<double>(whole), *plan.literalReal));
 }
 
 bool TMacroProcessor::ClauseValue(TCondPlan& plan, std::string_view line) {
@@ -589,22 +612,9 @@ bool TMacroProcessor::PlannedConditionValue(TCondPlan& plan, std::string_view li
     for (TCondPlan* c = &plan;;) {
         std::string_view text;
         bool value = false;
-        std::int64_t whole = 0;
-        const auto op = static_cast<TCmpOp>(c->op);
-        if (!c->forLast && !c->reserved &&
-            ((c->modifier == 0 && c->literalWhole &&
-              (op == TCmpOp::Equal || op == TCmpOp::NotEqual)) ||
-             (c->modifier == '.' && c->literalReal)) &&
-            HeldSymbolWhole(c->seen, whole)) {
-            // A symbol's whole number against a literal, decided as DecideClause decides it on
-            // the number's one text (equal texts, equal numbers) without that text.
-            if (c->modifier == 0) {
-                value = (whole == *c->literalWhole) == (op == TCmpOp::Equal);
-            } else {
-                const auto a = static_cast<double>(whole);
-                const double b = *c->literalReal;
-                value = Decide(op, a < b ? -1 : (a > b ? 1 : 0));
-            }
+        // A symbol's whole number against a literal is decided without the number's text.
+        if (std::int64_t whole = 0; DecidesOnWhole(*c) && HeldSymbolWhole(c->seen, whole)) {
+            value = DecideWhole(*c, whole);
         } else {
             value = !c->forLast && !c->reserved && HeldValue(c->seen, false, text)
                         ? DecideClause(*c, text, true)

@@ -573,6 +573,10 @@ private:
     // A comparison's value on the text its name gave (held: read from what the plan remembers,
     // not resolved afresh).
     [[nodiscard]] bool DecideClause(const TCondPlan& plan, std::string_view text, bool held) const;
+    // Whether DecideWhole decides the comparison as DecideClause would on the number's text: "="
+    // or "!=" with a whole-number literal, or a "." comparison with a number.
+    [[nodiscard]] static bool DecidesOnWhole(const TCondPlan& plan);
+    [[nodiscard]] static bool DecideWhole(const TCondPlan& plan, std::int64_t whole);
     bool HeldWholeValue(const TDefinePlan& plan, std::string_view& value) const;
     // HeldWholeValue of a value that is one symbol holding a whole number, as that number: read
     // from what its table keeps, with no text (its one text has neither blank, "%", tab nor list
