@@ -23,23 +23,8 @@ constexpr int PercentBudget = 4096;
 // How many references back a planned line looks for one of the same name.
 constexpr std::int32_t MaxSameNameDistance = 8;
 constexpr std::size_t MaxColumnMarks = 16;
-constexpr std::size_t MaxExpandedLength = std::size_t{1} << 20;
-
-constexpr std::uint64_t Ones = 0x0101010101010101u;
-constexpr std::uint64_t Highs = 0x8080808080808080u;
-
-// The high bit of each byte of word that equals c, and possibly of a byte c ^ 1 just above one
-// (the borrow of the subtraction runs upwards); zero exactly when no byte equals c.
-constexpr std::uint64_t BytesEqual(std::uint64_t word, char c) noexcept {
-    const std::uint64_t x = word ^ (Ones * static_cast<unsigned char>(c));
-    return (x - Ones) & ~x & Highs;
-}
-
-std::uint64_t LoadWord(const char* p) noexcept {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, 8);
-    return word;
-}
+using detail::BytesEqual;
+using detail::LoadWord;
 
 // The position of the last "%" before end, or npos. Lines are mostly plain text, passed over
 // eight bytes at a time.
@@ -67,42 +52,6 @@ std::size_t LastPercentBefore(std::string_view s, std::size_t end) noexcept {
         }
     }
     return std::string_view::npos;
-}
-
-// Bit 0 when the text holds a "%", bit 1 when it holds a tab. Values are short: one word takes
-// a short one whole (two overlapping halves, or three bytes, one of them twice, for the
-// shortest), and longer ones are read a word at a time.
-[[gnu::always_inline]] inline unsigned PercentOrTab(std::string_view s) noexcept {
-    const char* p = s.data();
-    const std::size_t n = s.size();
-    std::uint64_t percent = 0;
-    std::uint64_t tab = 0;
-    const auto look = [&](std::uint64_t word) {
-        percent |= BytesEqual(word, '%');
-        tab |= BytesEqual(word, '\t');
-    };
-    if (n >= 8) {
-        std::size_t k = 0;
-        for (; k + 8 <= n; k += 8) {
-            look(LoadWord(p + k));
-        }
-        if (k < n) {
-            look(LoadWord(p + n - 8));
-        }
-    } else if (n >= 4) {
-        std::uint32_t low = 0;
-        std::uint32_t high = 0;
-        std::memcpy(&low, p, 4);
-        std::memcpy(&high, p + n - 4, 4);
-        look(low | (std::uint64_t{high} << 32));
-    } else if (n > 0) {
-        // The unused bytes stay zero, which neither "%" nor a tab is.
-        const auto byte = [&](std::size_t k) {
-            return std::uint64_t{static_cast<unsigned char>(p[k])};
-        };
-        look(byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16));
-    }
-    return (percent != 0 ? 1u : 0u) | (tab != 0 ? 2u : 0u);
 }
 
 bool HasTab(std::string_view s) noexcept {
@@ -1151,55 +1100,6 @@ bool TMacroProcessor::PlannedAssignment(std::string_view line, std::size_t pos,
     }
     planned = {plan.name, plan.op, value, plan.after, plan.onlyComment, &plan.put};
     return true;
-}
-
-// A value that is one macro is its value, as ExpandPlannedRefs writes it when it holds neither
-// "%" nor tab: read where it is while what the macro resolved to holds.
-bool TMacroProcessor::HeldWholeValue(const TDefinePlan& plan, std::string_view& value) const {
-    if (!plan.wholeRef) {
-        return false;
-    }
-    const TMacroRef& ref = m_macroRefs[std::size_t(plan.refFirst)];
-    if (ref.reserved || ref.numberBase != 0 || ref.exprFirst >= 0 ||
-        !HeldValue(ref.seen, true, value) ||
-        value.size() + plan.valueText.size() > MaxExpandedLength) {
-        return false;
-    }
-    // HeldValue held: the scope is the one the reference was resolved under, and with it the
-    // loop whose items were found plain or not.
-    if (ref.seen.scopedPlain) {
-        return true;
-    }
-    return PercentOrTab(value) == 0;
-}
-
-bool TMacroProcessor::HeldWholeSymbol(const TDefinePlan& plan, std::int64_t& whole) const {
-    if (!plan.wholeRef) {
-        return false;
-    }
-    const TMacroRef& ref = m_macroRefs[std::size_t(plan.refFirst)];
-    // A whole number's text is at most 20 characters long.
-    return !ref.reserved && ref.numberBase == 0 && ref.exprFirst < 0 &&
-           plan.valueText.size() + 20 <= MaxExpandedLength && HeldSymbolWhole(ref.seen, whole);
-}
-
-std::optional<std::int64_t> TMacroProcessor::HeldWhole(const TDefinePlan& plan,
-                                                       std::string_view value) const {
-    if (!plan.wholeRef) {
-        return std::nullopt;
-    }
-    const TNameSeen& seen = m_macroRefs[std::size_t(plan.refFirst)].seen;
-    if (const TForEntry* loop = seen.scopedLoop) {
-        return seen.scopedValue == &loop->loopValue && loop->IsLoopValue(value) ? loop->Whole()
-                                                                                : std::nullopt;
-    }
-    const TSymbolFound& found = seen.symbol;
-    if (seen.scopedValue != nullptr || found.list == nullptr || found.index < 0 ||
-        found.entry == nullptr || value.data() != found.entry->data() + found.valueAt ||
-        value.size() != found.entry->size() - found.valueAt) {
-        return std::nullopt;
-    }
-    return found.list->WholeValue(found.index);
 }
 
 bool TMacroProcessor::RedefineInPlace(std::string_view line, std::size_t pos, TSymbolList& list) {

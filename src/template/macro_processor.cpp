@@ -193,8 +193,8 @@ void TMacroProcessor::Redefine(std::string_view name, std::string_view value) {
 }
 
 // The entry of the same name in any letter case, valued or not; -1 when none.
-int TMacroProcessor::FindSameNameIgnoringCase(const TSymbolList& list,
-                                              std::string_view name) const {
+int TMacroProcessor::FindSameNameIgnoringCase(const TSymbolList& list, std::string_view name,
+                                              int* insertAt) const {
     // A loop redefining one symbol asks the same of the same table on every pass. For a name
     // without "=" the answer rests on the names alone, which a value replaced in place (the
     // one change that keeps the stamp) leaves as they were.
@@ -202,22 +202,31 @@ int TMacroProcessor::FindSameNameIgnoringCase(const TSymbolList& list,
     const bool remember = name.find('=') == std::string_view::npos;
     if (remember && seen.list == &list && seen.stamp == list.Stamp() &&
         seen.sorted == list.Sorted() && seen.name == name) {
+        if (insertAt != nullptr) {
+            *insertAt = seen.insertAt;
+        }
         return seen.index;
     }
-    const int found = FindSameNameIgnoringCaseUncached(list, name);
+    int at = -1;
+    const int found = FindSameNameIgnoringCaseUncached(list, name, at);
     if (remember) {
         seen.list = &list;
         seen.stamp = list.Stamp();
         seen.sorted = list.Sorted();
         seen.name = name;
         seen.index = found;
+        seen.insertAt = at;
+    }
+    if (insertAt != nullptr) {
+        *insertAt = at;
     }
     return found;
 }
 
 int TMacroProcessor::FindSameNameIgnoringCaseUncached(const TSymbolList& list,
-                                                      std::string_view name) {
+                                                      std::string_view name, int& insertAt) {
     const std::size_t n = name.size();
+    insertAt = list.Count();
     if (!list.Sorted()) {
         for (int i = 0; i < list.Count(); ++i) {
             if (SameText(list.Name(i), name)) {
@@ -230,6 +239,7 @@ int TMacroProcessor::FindSameNameIgnoringCaseUncached(const TSymbolList& list,
     if (list.Find(name, index)) {
         return index;
     }
+    insertAt = index;
     for (int i = index; i < list.Count(); ++i) {
         const std::string& e = list.Entry(i);
         if (e.size() <= n || !SameText(std::string_view(e).substr(0, n), name)) {
@@ -252,7 +262,8 @@ void TMacroProcessor::SetSymbol(TSymbolList& list, std::string_view name, bool r
         MacroError("error in define symbol");
         return;
     }
-    const int found = FindSameNameIgnoringCase(list, name);
+    int insertAt = -1;
+    const int found = FindSameNameIgnoringCase(list, name, &insertAt);
     // A new value for the same name mostly keeps its place (a loop redefining a counter).
     bool anyValue = false;
     if (found >= 0 && replace && list.ReplaceValue(found, name, value, &anyValue)) {
@@ -263,7 +274,9 @@ void TMacroProcessor::SetSymbol(TSymbolList& list, std::string_view name, bool r
     }
     std::string entry = MakeSymbolEntry(name, value);
     if (found < 0) {
-        if (!list.Add(std::move(entry))) {
+        // Where the name alone goes is mostly where the entry goes: Add checks it and searches
+        // only when it is not.
+        if (!list.Add(std::move(entry), insertAt)) {
             MacroError("Error in macro name \"" + std::string(name) + "\" - case sensitivity");
         }
         return;
@@ -277,7 +290,7 @@ void TMacroProcessor::SetSymbol(TSymbolList& list, std::string_view name, bool r
         return;
     }
     list.Delete(found);
-    if (!list.Add(std::move(entry))) {
+    if (!list.Add(std::move(entry), found)) {
         MacroError("Error in macro name \"" + std::string(name) + "\" - case sensitivity");
     }
 }

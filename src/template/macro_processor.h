@@ -447,8 +447,13 @@ public:
 
 private:
     struct TExprState;
+    // The longest text an expansion may make.
+    static constexpr std::size_t MaxExpandedLength = std::size_t{1} << 20;
 
-    int FindSameNameIgnoringCase(const TSymbolList& list, std::string_view name) const;
+    // With insertAt, where the name alone would go in a sorted table (its count for another):
+    // a hint for TSymbolList::Add when none is found.
+    int FindSameNameIgnoringCase(const TSymbolList& list, std::string_view name,
+                                 int* insertAt = nullptr) const;
     // What a template line is, which depends on its text alone: the run works it out once
     // per line, not once per pass of a loop over it.
     struct TLineFacts {
@@ -577,15 +582,62 @@ private:
     // or "!=" with a whole-number literal, or a "." comparison with a number.
     [[nodiscard]] static bool DecidesOnWhole(const TCondPlan& plan);
     [[nodiscard]] static bool DecideWhole(const TCondPlan& plan, std::int64_t whole);
-    bool HeldWholeValue(const TDefinePlan& plan, std::string_view& value) const;
+    // A value that is one macro is its value, as ExpandPlannedRefs writes it when it holds
+    // neither "%" nor tab: read where it is while what the macro resolved to holds. Inline, as
+    // the three below: the statements of a loop body ask them on every pass.
+    [[gnu::always_inline]] bool HeldWholeValue(const TDefinePlan& plan,
+                                               std::string_view& value) const {
+        if (!plan.wholeRef) {
+            return false;
+        }
+        const TMacroRef& ref = m_macroRefs[std::size_t(plan.refFirst)];
+        if (ref.reserved || ref.numberBase != 0 || ref.exprFirst >= 0 ||
+            !HeldValue(ref.seen, true, value) ||
+            value.size() + plan.valueText.size() > MaxExpandedLength) {
+            return false;
+        }
+        // HeldValue held: the scope is the one the reference was resolved under, and with it
+        // the loop whose items were found plain or not.
+        if (ref.seen.scopedPlain) {
+            return true;
+        }
+        return PercentOrTab(value) == 0;
+    }
     // HeldWholeValue of a value that is one symbol holding a whole number, as that number: read
     // from what its table keeps, with no text (its one text has neither blank, "%", tab nor list
     // mark). False otherwise.
-    bool HeldWholeSymbol(const TDefinePlan& plan, std::int64_t& whole) const;
+    [[gnu::always_inline]] bool HeldWholeSymbol(const TDefinePlan& plan,
+                                                std::int64_t& whole) const {
+        if (!plan.wholeRef) {
+            return false;
+        }
+        const TMacroRef& ref = m_macroRefs[std::size_t(plan.refFirst)];
+        // A whole number's text is at most 20 characters long.
+        return !ref.reserved && ref.numberBase == 0 && ref.exprFirst < 0 &&
+               plan.valueText.size() + 20 <= MaxExpandedLength &&
+               HeldSymbolWhole(ref.seen, whole);
+    }
     // The whole number that the value HeldWholeValue just gave for plan stands for, when its
     // loop or table remembers one (the value as it stands, no blank cut); nullopt otherwise.
-    [[nodiscard]] std::optional<std::int64_t> HeldWhole(const TDefinePlan& plan,
-                                                        std::string_view value) const;
+    [[gnu::always_inline]] [[nodiscard]] std::optional<std::int64_t>
+    HeldWhole(const TDefinePlan& plan, std::string_view value) const {
+        if (!plan.wholeRef) {
+            return std::nullopt;
+        }
+        const TNameSeen& seen = m_macroRefs[std::size_t(plan.refFirst)].seen;
+        if (const TForEntry* loop = seen.scopedLoop) {
+            return seen.scopedValue == &loop->loopValue && loop->IsLoopValue(value)
+                       ? loop->Whole()
+                       : std::nullopt;
+        }
+        const TSymbolFound& found = seen.symbol;
+        if (seen.scopedValue != nullptr || found.list == nullptr || found.index < 0 ||
+            found.entry == nullptr || value.data() != found.entry->data() + found.valueAt ||
+            value.size() != found.entry->size() - found.valueAt) {
+            return std::nullopt;
+        }
+        return found.list->WholeValue(found.index);
+    }
     // The number MpParseReal reads in value, which HeldValue gave for seen (trimmed or not): a
     // symbol's from the number its table remembers with it.
     [[nodiscard]] std::optional<double> HeldReal(const TNameSeen& seen,
@@ -1072,9 +1124,11 @@ private:
         bool sorted = false;
         std::string name;
         int index = -1;
+        int insertAt = -1;
     };
     [[nodiscard]] static int FindSameNameIgnoringCaseUncached(const TSymbolList& list,
-                                                              std::string_view name);
+                                                              std::string_view name,
+                                                              int& insertAt);
     mutable TSameNameLookup m_sameNameSeen;
 };
 

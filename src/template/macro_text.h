@@ -110,6 +110,60 @@ template <class Word> bool SameInTwoWords(const char* a, const char* b, std::siz
 }
 } // namespace detail
 
+namespace detail {
+inline constexpr std::uint64_t Ones = 0x0101010101010101u;
+inline constexpr std::uint64_t Highs = 0x8080808080808080u;
+
+// The high bit of each byte of word that equals c, and possibly of a byte c ^ 1 just above one
+// (the borrow of the subtraction runs upwards); zero exactly when no byte equals c.
+constexpr std::uint64_t BytesEqual(std::uint64_t word, char c) noexcept {
+    const std::uint64_t x = word ^ (Ones * static_cast<unsigned char>(c));
+    return (x - Ones) & ~x & Highs;
+}
+
+inline std::uint64_t LoadWord(const char* p) noexcept {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+} // namespace detail
+
+// Bit 0 when the text holds a "%", bit 1 when it holds a tab. Values are short: one word takes
+// a short one whole (two overlapping halves, or three bytes, one of them twice, for the
+// shortest), and longer ones are read a word at a time.
+[[gnu::always_inline]] inline unsigned PercentOrTab(std::string_view s) noexcept {
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    std::uint64_t percent = 0;
+    std::uint64_t tab = 0;
+    const auto look = [&](std::uint64_t word) {
+        percent |= detail::BytesEqual(word, '%');
+        tab |= detail::BytesEqual(word, '\t');
+    };
+    if (n >= 8) {
+        std::size_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            look(detail::LoadWord(p + k));
+        }
+        if (k < n) {
+            look(detail::LoadWord(p + n - 8));
+        }
+    } else if (n >= 4) {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        look(low | (std::uint64_t{high} << 32));
+    } else if (n > 0) {
+        // The unused bytes stay zero, which neither "%" nor a tab is.
+        const auto byte = [&](std::size_t k) {
+            return std::uint64_t{static_cast<unsigned char>(p[k])};
+        };
+        look(byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16));
+    }
+    return (percent != 0 ? 1u : 0u) | (tab != 0 ? 2u : 0u);
+}
+
 // a == b without a call for the short texts conditions compare (a value with a quoted text):
 // two overlapping words, or three bytes for the shortest, cover every length up to 16.
 [[gnu::always_inline]] inline bool SameBytes(std::string_view a, std::string_view b) noexcept {

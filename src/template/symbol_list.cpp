@@ -76,6 +76,23 @@ bool TSymbolList::Add(std::string entry) {
     return true;
 }
 
+bool TSymbolList::Add(std::string entry, int hint) {
+    if (!m_sorted || hint < 0 || hint > Count()) {
+        return Add(std::move(entry));
+    }
+    SyncAll();
+    const auto at = std::size_t(hint);
+    // Strictly after the one before and before the one at hint: the search would find this place
+    // and no entry equal to it ignoring case.
+    if ((at > 0 && CompareFolded(m_entries[at - 1], entry) >= 0) ||
+        (at < m_entries.size() && CompareFolded(entry, m_entries[at]) >= 0)) {
+        return Add(std::move(entry));
+    }
+    m_stamp.Renew();
+    m_entries.insert(m_entries.begin() + hint, std::move(entry));
+    return true;
+}
+
 void TSymbolList::Delete(int index) {
     SyncAll();
     m_stamp.Renew();

@@ -55,6 +55,9 @@ public:
     // Sorted: inserts in order and refuses (returns false) an entry equal to an existing one
     // ignoring case. Unsorted: appends.
     [[nodiscard]] bool Add(std::string entry);
+    // Add with the place the caller expects the entry at: taken without a search when the entry
+    // stands strictly between the neighbours there, else Add's search decides.
+    [[nodiscard]] bool Add(std::string entry, int hint);
     void Delete(int index);
     // The same as Delete(index) and Add(name "=" value) where that leaves the entry in its place:
     // a sorted table, the entry at index valued and of exactly this name, a value that is not
@@ -130,7 +133,11 @@ public:
     // whoever reads an entry's text by another way than Entry and Value (a view of the entry
     // kept from an earlier look-up) calls it first.
     void SyncText(int index) const {
-        if (!m_behind.empty()) {
+        // Mostly another entry's number waits (a counter computed on beside the symbols read):
+        // then this entry's own mark answers without a call.
+        if (!m_behind.empty() &&
+            (m_writesStamp != m_stamp.value || index < 0 ||
+             std::size_t(index) >= m_wholes.size() || m_wholes[std::size_t(index)].textBehind)) {
             SyncTextSlow(index);
         }
     }
