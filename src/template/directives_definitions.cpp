@@ -314,38 +314,54 @@ double Apply(char op, double left, double right) {
     }
 }
 
-// What Apply gives for two whole numbers below 2^26 in size, for the operators whose real
-// result is then exactly the integer one: sums, differences and products stay below 2^53, and
-// a quotient of such numbers that is not whole lies further from the next whole number than
-// its rounding error, so that the remainder's truncation is the integer division's. Nullopt for
-// any other operator or size, and for a divisor of 0, which Apply reports.
+// What Apply gives, and the statement then writes, for two whole numbers below 2^53 in size,
+// which doubles hold exactly: a sum, difference or product whose exact value is below 2^53 is
+// what the rounded real operation gives, and so are the bitwise operators' results, computed on
+// the same integers; a larger result is left to the reals, whose check refuses it as well.
+// Register addresses and masks pass 2^26 and take this too. A remainder needs both below 2^26,
+// where a quotient that is not whole lies further from the next whole number than its rounding
+// error, so that its truncation is the integer division's. Nullopt for any other operator or
+// size, and for a divisor of 0, which Apply reports.
 [[gnu::always_inline]] inline std::optional<std::int64_t>
 SmallWholeResult(char op, std::int64_t left, std::int64_t right) {
-    constexpr std::int64_t Limit = std::int64_t{1} << 26;
-    if (left <= -Limit || left >= Limit || right <= -Limit || right >= Limit) {
+    constexpr std::int64_t Exact = std::int64_t{1} << 53;
+    const auto exact = [](std::int64_t v) { return v > -Exact && v < Exact; };
+    if (!exact(left) || !exact(right)) {
         return std::nullopt;
     }
+    std::int64_t result = 0;
     switch (op) {
     case '+':
-        return left + right;
+        result = left + right;
+        break;
     case '-':
-        return left - right;
+        result = left - right;
+        break;
     case '*':
-        return left * right;
-    case '%':
-        if (right == 0) {
+        if (__builtin_mul_overflow(left, right, &result)) {
+            return std::nullopt;
+        }
+        break;
+    case '%': {
+        constexpr std::int64_t Limit = std::int64_t{1} << 26;
+        if (right == 0 || left <= -Limit || left >= Limit || right <= -Limit || right >= Limit) {
             return std::nullopt;
         }
         return left % right;
+    }
     case '&':
-        return left & right;
+        result = left & right;
+        break;
     case '|':
-        return left | right;
+        result = left | right;
+        break;
     case '~':
-        return left ^ right;
+        result = left ^ right;
+        break;
     default:
         return std::nullopt;
     }
+    return exact(result) ? std::optional<std::int64_t>(result) : std::nullopt;
 }
 
 // The "?=" table after the value: ",KEY:RESULT" entries; nullopt (reported) when the value is
