@@ -359,6 +359,43 @@ TEST(SymbolList, PutInOrderOnlyWhereTheSortWouldLeaveTheEntry) {
     EXPECT_EQ(unsorted.Entry(0), "X=1");
 }
 
+// An entry added at a place the caller gives ends where the search would put it and is refused
+// as the search refuses it, whatever the place: a place that is not the entry's own takes the
+// search.
+TEST(SymbolList, AddAtAPlaceLeavesTheTableAsTheSearchWould) {
+    struct Row {
+        const char* entry;
+        int hint;
+    };
+    const Row rows[] = {
+        {"K=3", 1},   // its own place, the name's too
+        {"K=3", 3},   // after "K0=2": "=" sorts after the digits
+        {"K=3", 0},   // too early
+        {"K=3", 4},   // at the end, too late
+        {"A=1", 0},   // first
+        {"Zz", 4},    // last
+        {"Z", -1},    // no place
+        {"Z", 9},     // past the end
+        {"k0=2", 2},  // equal to an entry ignoring case: refused
+        {"LAST=1", 3} // likewise
+    };
+    for (const Row& row : rows) {
+        TSymbolList searched = Sorted({"Jx", "K0=2", "Last=1", "Lz=5"});
+        TSymbolList placed = searched;
+        const bool added = searched.Add(row.entry);
+        EXPECT_EQ(placed.Add(row.entry, row.hint), added) << row.entry << " " << row.hint;
+        ASSERT_EQ(placed.Count(), searched.Count()) << row.entry << " " << row.hint;
+        for (int i = 0; i < placed.Count(); ++i) {
+            EXPECT_EQ(placed.Entry(i), searched.Entry(i)) << row.entry << " " << row.hint;
+        }
+    }
+    TSymbolList unsorted;
+    unsorted.SetSorted(false);
+    EXPECT_TRUE(unsorted.Add("X=1"));
+    EXPECT_TRUE(unsorted.Add("A=1", 0)); // appended, as Add appends
+    EXPECT_EQ(unsorted.Entry(1), "A=1");
+}
+
 // Look-ups are remembered per name with the tables' stamps; none may outlive a change of a
 // table, an attached table's replacement, or a table rebuilt at the same address.
 TEST(SymbolList, RememberedLookupsFollowEveryTable) {

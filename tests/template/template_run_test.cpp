@@ -293,6 +293,48 @@ TEST(TemplateRun, PlannedAssignmentsWriteEveryResultAsTheStatementDoes) {
     EXPECT_EQ(b.Messages(), perPass);
 }
 
+// Whole numbers past 2^26, as register addresses and masks are, give from a statement's plan what
+// the statement gives, up to a result of 2^53 and past it, with the plans on and off.
+TEST(TemplateRun, PlannedAssignmentsOfLargeWholeNumbersGiveWhatTheStatementGives) {
+    const std::string text = "%for i from [1..3]\n"
+                             "%:A=%i\n"
+                             "%:A*=1073741824\n"
+                             "%:A+=1074036736\n"
+                             "%:M=%A\n"
+                             "%:M&=1073807359\n"
+                             "%:O=%A\n"
+                             "%:O|=65535\n"
+                             "%:X=%A\n"
+                             "%:X~=4294967295\n"
+                             "%:D=%A\n"
+                             "%:D-=4503599627370496\n"
+                             "%:P=%A\n"
+                             "%:P*=4193000\n" // past 2^53 from the second pass on
+                             "%:N=%i\n"
+                             "%:N*=-100000000\n"
+                             "%:N&=-4096\n"
+                             "<%A %M %O %X %D %P %N>\n"
+                             "%endfor\n";
+    std::string written[2];
+    for (const bool plans : {true, false}) {
+        std::optional<TRepeatCachesOff> off;
+        if (!plans) {
+            off.emplace();
+        }
+        TTemplateBench b;
+        written[plans ? 0 : 1] = b.Run(text);
+        EXPECT_EQ(b.Messages(), "");
+    }
+    EXPECT_EQ(written[0], written[1]);
+    EXPECT_EQ(written[0],
+              "<2147778560 32768 2147811327 2147188735 -4503597479591936 9005635502080000 "
+              "-100003840>\n"
+              "<3221520384 1073774592 3221553151 1073446911 -4503596405850112 13507834970112000 "
+              "-200003584>\n"
+              "<4295262208 32768 4295294975 8589639679 -4503595332108288 18010034438144000 "
+              "-300003328>\n");
+}
+
 // An assignment reads its operands as their texts read, on the pass that runs the statement and
 // on those that run from its plan alike, whatever number or text the symbols held before.
 TEST(TemplateRun, PlannedAssignmentsReadEveryValueAsItsText) {
