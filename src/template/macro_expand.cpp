@@ -110,6 +110,56 @@ char* WriteBinary(char* to, std::uint64_t v) noexcept {
     return to + n;
 }
 
+// FormatWhole of the formats a letter alone names ("d", "b", "w", "l", "B") for a number the
+// format takes, written over result as FormatWhole writes it; false, with nothing written, for
+// any other format or number, which FormatWhole then formats or reports. Inlined where a loop
+// formats on every pass: the full one's frame, kept for the compiler's notations and the
+// errors, costs as much as the digits.
+[[gnu::always_inline]] inline bool FormatPlainWhole(std::string_view format, bool negative,
+                                                   std::uint64_t v, std::string& result) {
+    char buf[72];
+    char* to = buf;
+    switch (format.size() == 1 ? format[0] : '\0') {
+    case 'd':
+        if (negative) {
+            *to++ = '-';
+        }
+        to = std::to_chars(to, buf + sizeof buf, v).ptr;
+        break;
+    case 'b':
+        if (negative || v > 0xFF) {
+            return false;
+        }
+        to = WriteHex(to, v, 2);
+        break;
+    case 'w':
+        if (negative || v > 0xFFFF) {
+            return false;
+        }
+        to = WriteHex(to, v, 4);
+        break;
+    case 'l':
+        if (negative || v > 0xFFFFFFFFu) {
+            return false;
+        }
+        to = WriteHex(to, v, 8);
+        break;
+    case 'B':
+        to = WriteBinary(to, negative ? ~v : v);
+        break;
+    default:
+        return false;
+    }
+    const auto n = static_cast<std::size_t>(to - buf);
+    if (n <= result.capacity()) {
+        result.resize(n);
+        CopyText(result.data(), buf, n);
+    } else {
+        result.assign(buf, n);
+    }
+    return true;
+}
+
 // The fixed scientific form of numbers in generated text: 15 significant digits and a signed
 // four-digit exponent ("1.50000000000000E+0000").
 std::string SciText(double x) {
@@ -624,7 +674,8 @@ TMacroProcessor::ResolvePlannedRefs(std::string_view line, std::int32_t first,
                             : DecimalNumber(held ? ref.seen.symbol.list : nullptr,
                                             ref.seen.symbol.index, value);
             if (number) {
-                if (!FormatWhole(format, ref.numberNegative, *number, m_refScratch[k], error)) {
+                if (!FormatPlainWhole(format, ref.numberNegative, *number, m_refScratch[k]) &&
+                    !FormatWhole(format, ref.numberNegative, *number, m_refScratch[k], error)) {
                     return false;
                 }
             } else if (!IsNumberText(ref.numberBase, value) ||
@@ -792,8 +843,9 @@ bool TMacroProcessor::EmitDynamicFold(TLineFold& fold) {
             whole = DecimalNumber(number.list, number.index, value);
         }
         std::string_view error;
-        if (!whole || !FormatWhole(std::string_view(&number.format, 1), number.negative, *whole,
-                                   number.text, error)) {
+        const std::string_view format(&number.format, 1);
+        if (!whole || (!FormatPlainWhole(format, number.negative, *whole, number.text) &&
+                       !FormatWhole(format, number.negative, *whole, number.text, error))) {
             return false;
         }
     }
@@ -1172,66 +1224,34 @@ bool TMacroProcessor::FormatNumber(std::uint8_t base, std::string_view format, b
 
 bool TMacroProcessor::FormatWhole(std::string_view format, bool negative, std::uint64_t v,
                                   std::string& result, std::string_view& error) {
-    // The pure formats are written into a buffer and copied over the result, which keeps its
-    // storage from call to call (a loop formats on every pass).
-    char buf[72];
-    char* to = buf;
+    if (FormatPlainWhole(format, negative, v, result)) {
+        return true;
+    }
     switch (format.size() == 1 ? format[0] : '\0') {
-    case 'd':
-        if (negative) {
-            *to++ = '-';
-        }
-        to = std::to_chars(to, buf + sizeof buf, v).ptr;
-        break;
     case 'b':
-        if (negative || v > 0xFF) {
-            error = "Error in %#b number, unsigned byte expected";
-            return false;
-        }
-        to = WriteHex(to, v, 2);
-        break;
-    case 'w':
-        if (negative || v > 0xFFFF) {
-            error = "Error in %#w number, unsigned word expected";
-            return false;
-        }
-        to = WriteHex(to, v, 4);
-        break;
-    case 'l':
-        if (negative) {
-            error = "Error in %#l number, unsigned long expected";
-            return false;
-        }
-        if (v > 0xFFFFFFFFu) {
-            error = "Error in %#l number, too big";
-            return false;
-        }
-        to = WriteHex(to, v, 8);
-        break;
-    case 'B':
-        to = WriteBinary(to, negative ? ~v : v);
-        break;
-    default:
-        if (format == "h" || format == "a" || format == "aa" || format == "ab") {
-            // The notations of the compiler description, asked through the run's questions.
-            const int option = format == "h" ? 4 : format == "a" ? 2 : format == "aa" ? 1 : 3;
-            result = *Ask("number:" + std::string(format == "h" ? "h" : "a") + ":" +
-                              std::to_string(m_owner.NumberFormatOption(option)) + ":" +
-                              (negative ? "1" : "0") + ":" + std::to_string(v),
-                          m_component);
-            return true;
-        }
-        error = "unknown formating character for %#";
+        error = "Error in %#b number, unsigned byte expected";
         return false;
+    case 'w':
+        error = "Error in %#w number, unsigned word expected";
+        return false;
+    case 'l':
+        error = negative ? "Error in %#l number, unsigned long expected"
+                         : "Error in %#l number, too big";
+        return false;
+    default:
+        break;
     }
-    const auto n = static_cast<std::size_t>(to - buf);
-    if (n <= result.capacity()) {
-        result.resize(n);
-        CopyText(result.data(), buf, n);
-    } else {
-        result.assign(buf, n);
+    if (format == "h" || format == "a" || format == "aa" || format == "ab") {
+        // The notations of the compiler description, asked through the run's questions.
+        const int option = format == "h" ? 4 : format == "a" ? 2 : format == "aa" ? 1 : 3;
+        result = *Ask("number:" + std::string(format == "h" ? "h" : "a") + ":" +
+                          std::to_string(m_owner.NumberFormatOption(option)) + ":" +
+                          (negative ? "1" : "0") + ":" + std::to_string(v),
+                      m_component);
+        return true;
     }
-    return true;
+    error = "unknown formating character for %#";
+    return false;
 }
 
 void TMacroProcessor::ExpandNumberFormat(std::string& s, std::size_t at) {
