@@ -116,7 +116,7 @@ char* WriteBinary(char* to, std::uint64_t v) noexcept {
 // formats on every pass: the full one's frame, kept for the compiler's notations and the
 // errors, costs as much as the digits.
 [[gnu::always_inline]] inline bool FormatPlainWhole(std::string_view format, bool negative,
-                                                   std::uint64_t v, std::string& result) {
+                                                    std::uint64_t v, std::string& result) {
     char buf[72];
     char* to = buf;
     switch (format.size() == 1 ? format[0] : '\0') {

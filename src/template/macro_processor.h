@@ -614,8 +614,7 @@ private:
         const TMacroRef& ref = m_macroRefs[std::size_t(plan.refFirst)];
         // A whole number's text is at most 20 characters long.
         return !ref.reserved && ref.numberBase == 0 && ref.exprFirst < 0 &&
-               plan.valueText.size() + 20 <= MaxExpandedLength &&
-               HeldSymbolWhole(ref.seen, whole);
+               plan.valueText.size() + 20 <= MaxExpandedLength && HeldSymbolWhole(ref.seen, whole);
     }
     // The whole number that the value HeldWholeValue just gave for plan stands for, when its
     // loop or table remembers one (the value as it stands, no blank cut); nullopt otherwise.
@@ -626,9 +625,8 @@ private:
         }
         const TNameSeen& seen = m_macroRefs[std::size_t(plan.refFirst)].seen;
         if (const TForEntry* loop = seen.scopedLoop) {
-            return seen.scopedValue == &loop->loopValue && loop->IsLoopValue(value)
-                       ? loop->Whole()
-                       : std::nullopt;
+            return seen.scopedValue == &loop->loopValue && loop->IsLoopValue(value) ? loop->Whole()
+                                                                                    : std::nullopt;
         }
         const TSymbolFound& found = seen.symbol;
         if (seen.scopedValue != nullptr || found.list == nullptr || found.index < 0 ||
@@ -1127,8 +1125,7 @@ private:
         int insertAt = -1;
     };
     [[nodiscard]] static int FindSameNameIgnoringCaseUncached(const TSymbolList& list,
-                                                              std::string_view name,
-                                                              int& insertAt);
+                                                              std::string_view name, int& insertAt);
     mutable TSameNameLookup m_sameNameSeen;
 };
 

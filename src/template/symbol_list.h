@@ -136,8 +136,8 @@ public:
         // Mostly another entry's number waits (a counter computed on beside the symbols read):
         // then this entry's own mark answers without a call.
         if (!m_behind.empty() &&
-            (m_writesStamp != m_stamp.value || index < 0 ||
-             std::size_t(index) >= m_wholes.size() || m_wholes[std::size_t(index)].textBehind)) {
+            (m_writesStamp != m_stamp.value || index < 0 || std::size_t(index) >= m_wholes.size() ||
+             m_wholes[std::size_t(index)].textBehind)) {
             SyncTextSlow(index);
         }
     }
