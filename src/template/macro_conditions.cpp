@@ -612,8 +612,11 @@ bool TMacroProcessor::PlannedConditionValue(TCondPlan& plan, std::string_view li
     for (TCondPlan* c = &plan;;) {
         std::string_view text;
         bool value = false;
-        // A symbol's whole number against a literal is decided without the number's text.
-        if (std::int64_t whole = 0; DecidesOnWhole(*c) && HeldSymbolWhole(c->seen, whole)) {
+        // "for_last..." asks the innermost loop alone; a symbol's whole number against a
+        // literal is decided without the number's text.
+        if (c->forLast) {
+            value = ForLast(c->forLastModulus);
+        } else if (std::int64_t whole = 0; DecidesOnWhole(*c) && HeldSymbolWhole(c->seen, whole)) {
             value = DecideWhole(*c, whole);
         } else {
             value = !c->forLast && !c->reserved && HeldValue(c->seen, false, text)
