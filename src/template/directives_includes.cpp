@@ -15,10 +15,44 @@
 #include "template/text_lines.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace ds {
 
 namespace {
+
+// text written over to, whose storage a block record keeps from call to call: appending to the
+// emptied text takes less than assign's general replacement.
+void WriteOver(std::string& to, std::string_view text) {
+    to.clear();
+    to.append(text);
+}
+
+// The line count of an "%included" marker: the number ScanToken reads there ("-" and digits
+// after blanks) as ParseDecimal gives it, 0 for one that is negative or too large, which no
+// block has fewer than. Read on every pass of a loop that calls a subroutine, without a copy.
+std::int64_t MarkerCount(std::string_view line, std::size_t& pos) {
+    TMacroProcessor::SkipBlanks(line, pos);
+    const bool negative = pos < line.size() && line[pos] == '-';
+    pos += negative ? 1 : 0;
+    std::int64_t count = 0;
+    bool tooLarge = false;
+    for (; pos < line.size() && MpIsDigit(line[pos]); ++pos) {
+        const int digit = line[pos] - '0';
+        tooLarge = tooLarge || count > (std::numeric_limits<std::int64_t>::max() - digit) / 10;
+        count = tooLarge ? 0 : count * 10 + digit;
+    }
+    return negative || tooLarge ? 0 : count;
+}
+
+const TSubRoutine* FindSubroutine(TMacroProcessor& mp, std::string_view name) {
+    for (const auto& [subName, sub] : mp.Subroutines()) {
+        if (MpSameBytes(subName, name)) {
+            return sub.get();
+        }
+    }
+    return nullptr;
+}
 
 // Reads up to nine comma-separated arguments (the text after the "(") into values.
 void ReadIncludeParams(TMacroProcessor& mp, std::string_view args,
@@ -32,7 +66,7 @@ void ReadIncludeParams(TMacroProcessor& mp, std::string_view args,
         // As ScanToken reads an argument, written over the value kept from the last call.
         const std::size_t start = pos;
         pos = ArgumentEnd(args, start);
-        values[i].assign(args.substr(start, pos - start));
+        WriteOver(values[i], args.substr(start, pos - start));
         if (pos >= args.size() || args[pos] == ')') {
             break;
         }
@@ -330,8 +364,7 @@ void DirectiveInclude(TMacroProcessor& mp, std::string& line, std::size_t pos) {
 }
 
 void DirectiveIncluded(TMacroProcessor& mp, std::string& line, std::size_t pos) {
-    const std::string countText = TMacroProcessor::ScanToken(line, pos, smDigits);
-    std::int64_t count = ParseDecimal(countText).value_or(0);
+    std::int64_t count = MarkerCount(line, pos);
     // A marker written into a template may claim more lines than there are.
     const auto remaining = static_cast<std::int64_t>(mp.WorkLines().Size()) - (mp.LineIndex() + 1);
     count = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(remaining, 0));
@@ -344,19 +377,23 @@ void DirectiveIncluded(TMacroProcessor& mp, std::string& line, std::size_t pos) 
     if (!mp.PlannedRestOfLine(line, pos, rest)) {
         rest = mp.ExpandRestOfLine(line, pos);
     }
+    // The arguments are read from the expanded rest itself unless they need expanding again;
+    // the rest is cut to the marker's name once they are read.
     const auto open = rest.find('(');
-    std::string& args = info->paramText;
-    args.clear();
+    std::string_view args;
+    std::size_t nameSize = 0;
     if (open != std::string::npos) {
-        args.append(rest, open + 1);
-        if (args.find_first_of("%\t") != std::string::npos) {
-            mp.ExpandMacros(args);
+        args = std::string_view(rest).substr(open + 1);
+        if (std::any_of(args.begin(), args.end(), [](char c) { return c == '%' || c == '\t'; })) {
+            info->paramText.assign(args);
+            mp.ExpandMacros(info->paramText);
+            args = info->paramText;
         }
-        rest.resize(TrimRightBlanks(std::string_view(rest).substr(0, open)).size());
+        nameSize = TrimRightBlanks(std::string_view(rest).substr(0, open)).size();
     } else {
-        rest.resize(TrimRightBlanks(rest).size());
+        nameSize = TrimRightBlanks(rest).size();
     }
-    std::string_view name = rest;
+    const std::string_view name = std::string_view(rest).substr(0, nameSize);
     if (!MayNestBlock(mp)) {
         return;
     }
@@ -365,30 +402,29 @@ void DirectiveIncluded(TMacroProcessor& mp, std::string& line, std::size_t pos) 
     }
     FillBlockRecord(mp, *info, n);
     info->lineCount = n;
-    info->name.assign(name);
-    if (!name.empty() && name.front() == '#') {
-        const std::string_view subName = name.substr(1);
-        auto& subs = mp.Subroutines();
-        const auto it = std::find_if(subs.begin(), subs.end(),
-                                     [&](const auto& s) { return s.first == subName; });
-        if (it != subs.end()) {
-            info->name = it->second->fileName; // the marker's name stays in secondName
-            info->paramNames = it->second->paramNames;
-            info->firstLineOffset -= it->second->startLine;
-            // The run writes the marker of a subroutine at its indentation.
-            info->subroutineIndent = static_cast<std::int32_t>(line.find('%'));
-        }
+    const TSubRoutine* sub =
+        !name.empty() && name.front() == '#' ? FindSubroutine(mp, name.substr(1)) : nullptr;
+    if (sub != nullptr) {
+        WriteOver(info->name, sub->fileName); // the marker's name stays in secondName
+        info->paramNames = &sub->paramNames;
+        info->paramNamesId = sub->paramNamesId;
+        info->firstLineOffset -= sub->startLine;
+        // The run writes the marker of a subroutine at its indentation.
+        info->subroutineIndent = static_cast<std::int32_t>(line.find('%'));
+    } else {
+        info->name.assign(name);
     }
     TFileInfo& block = *info;
     mp.PushFileInfo(std::move(info));
     if (!args.empty()) {
         ReadIncludeParams(mp, args, block.paramValues);
     }
+    block.secondName.resize(nameSize);
     // The arguments are read: the record keeps the directive's text from its "(" on.
     const auto paramOpen = line.find('(');
-    block.paramText.assign(paramOpen == std::string::npos
-                               ? std::string_view()
-                               : std::string_view(line).substr(paramOpen));
+    WriteOver(block.paramText, paramOpen == std::string::npos
+                                   ? std::string_view()
+                                   : std::string_view(line).substr(paramOpen));
 }
 
 void DirectiveSubroutine(TMacroProcessor& mp, std::string& line, std::size_t pos) {
@@ -402,6 +438,7 @@ void DirectiveSubroutine(TMacroProcessor& mp, std::string& line, std::size_t pos
         return;
     }
     auto sub = std::make_unique<TSubRoutine>();
+    sub->paramNamesId = mp.NewParamNamesId();
     const TFileInfo* file = mp.FileInfo();
     sub->fileName = file != nullptr ? file->name : std::string();
     sub->startLine = mp.LineIndex() - (file != nullptr ? file->firstLineOffset : 0) + 1;
@@ -444,17 +481,15 @@ void DirectiveInclSub(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         return;
     }
     const std::string name = TMacroProcessor::ScanToken(line, pos, smDigits | smLetters);
-    auto& subs = mp.Subroutines();
-    const auto it =
-        std::find_if(subs.begin(), subs.end(), [&](const auto& s) { return s.first == name; });
-    if (it == subs.end()) {
+    const TSubRoutine* found = FindSubroutine(mp, name);
+    if (found == nullptr) {
         mp.MacroError("Unknown soubroutine: " + name);
         return;
     }
     if (!MayNestBlock(mp)) {
         return;
     }
-    const TSubRoutine& sub = *it->second;
+    const TSubRoutine& sub = *found;
     const std::string rest = line.substr(pos);
     const auto count = static_cast<std::int32_t>(sub.lines.size());
     const std::string paramText = ParamTextOf(line);
@@ -470,7 +505,8 @@ void DirectiveInclSub(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     info->secondName = "#" + name + beforeArgs;
     info->paramText = paramText;
     info->firstLineOffset -= sub.startLine;
-    info->paramNames = sub.paramNames;
+    info->paramNames = &sub.paramNames;
+    info->paramNamesId = sub.paramNamesId;
     info->subroutineIndent = static_cast<std::int32_t>(indent);
     mp.PushFileInfo(std::move(info));
     if (open != std::string::npos) {

@@ -1677,12 +1677,13 @@ const TForEntry* TMacroProcessor::LoopEntry(std::string_view name) const {
 }
 
 const std::string* TMacroProcessor::FileParameter(std::string_view name) const {
-    if (!m_fileInfo) {
+    if (!m_fileInfo || m_fileInfo->paramNames == nullptr) {
         return nullptr;
     }
     // An empty name, which no macro has, marks an unused parameter.
-    for (std::size_t k = 0; k < m_fileInfo->paramNames.size(); ++k) {
-        if (MpSameBytes(m_fileInfo->paramNames[k], name) && !name.empty()) {
+    const TParamNames& names = *m_fileInfo->paramNames;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (MpSameBytes(names[k], name) && !name.empty()) {
             return &m_fileInfo->paramValues[k];
         }
     }

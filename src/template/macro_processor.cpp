@@ -45,14 +45,30 @@ namespace {
 constexpr int ScopeSlotShift = 32;
 constexpr std::size_t MaxScopeSlots = 32;
 
+// The same number stands for the same names; two subroutines may still have the same names.
+bool SameParamNames(const TScopeSlot& slot, const TFileInfo& record) {
+    if (slot.paramNamesId == record.paramNamesId) {
+        return true;
+    }
+    for (std::size_t k = 0; k < slot.paramNames.size(); ++k) {
+        const std::string_view name =
+            record.paramNames != nullptr ? std::string_view((*record.paramNames)[k]) : "";
+        if (!MpSameBytes(slot.paramNames[k], name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SameScope(const TScopeSlot& slot, const TFileInfo* record, const TForEntry* loops,
                int loopCount) {
     if (slot.record != record || slot.loops.size() != static_cast<std::size_t>(loopCount) ||
-        slot.paramNames != record->paramNames) {
+        !SameParamNames(slot, *record)) {
         return false;
     }
     for (std::size_t d = 0; d < slot.loops.size(); ++d) {
-        if (slot.loops[d].first != loops[d].loopVarName || slot.loops[d].second != loops[d].plain) {
+        if (!MpSameBytes(slot.loops[d].first, loops[d].loopVarName) ||
+            slot.loops[d].second != loops[d].plain) {
             return false;
         }
     }
@@ -89,7 +105,10 @@ std::uint64_t SettleScopeEpoch(TTemplateRunState& state, std::uint64_t epoch,
     }
     TScopeSlot& slot = slots.emplace_back();
     slot.record = record;
-    slot.paramNames = record->paramNames;
+    slot.paramNamesId = record->paramNamesId;
+    if (record->paramNames != nullptr) {
+        slot.paramNames = *record->paramNames;
+    }
     slot.loops.reserve(static_cast<std::size_t>(loopCount));
     for (int d = 0; d < loopCount; ++d) {
         slot.loops.emplace_back(loops[d].loopVarName, loops[d].plain);

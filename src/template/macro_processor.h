@@ -442,6 +442,9 @@ public:
     Subroutines() noexcept {
         return m_subroutines;
     }
+    // A number for a new subroutine's parameter names that no subroutine had before, not even
+    // in an earlier run: scopes kept by number never mistake another's names for them.
+    [[nodiscard]] std::uint64_t NewParamNamesId() noexcept { return ++m_paramNamesIds; }
     void SetSubroutineBeingRecorded(TSubRoutine* sub) noexcept { m_recording = sub; }
     [[nodiscard]] TSubRoutine* SubroutineBeingRecorded() const noexcept { return m_recording; }
 
@@ -1095,6 +1098,7 @@ private:
     TTextLines m_rememberedErrors;
     std::vector<std::pair<std::string, std::unique_ptr<TSubRoutine>>> m_subroutines;
     TSubRoutine* m_recording = nullptr;
+    std::uint64_t m_paramNamesIds = 0; // the last NewParamNamesId gave
     std::string m_changedItemName;
     std::uint8_t m_resultByte = 0;
     bool m_allowGlobalDefines = false;

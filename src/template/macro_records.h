@@ -16,6 +16,8 @@ class ITemplateComponent;
 class TManifestConstList;
 
 using TTextLines = std::vector<std::string>;
+// The parameter names of a subroutine; an empty name marks an unused place.
+using TParamNames = std::array<std::string, 9>;
 
 struct TExtraFile;
 
@@ -83,7 +85,11 @@ struct TFileInfo {
     std::int32_t firstIndex = 0;
     std::int32_t lastIndex = 0;
     std::int32_t lineCount = 0;
-    std::array<std::string, 9> paramNames;
+    // The parameter names of the subroutine whose call this is (nullptr: none), which the
+    // subroutine keeps fixed for the run, and their number (see TSubRoutine), 0 with none: a
+    // call made again compares the number, not the names.
+    const TParamNames* paramNames = nullptr;
+    std::uint64_t paramNamesId = 0;
     std::array<std::string, 9> paramValues;
     std::unique_ptr<TFileInfo> parent;
     std::int32_t depth = 0; // the number of records below it, kept by the run as it pushes
@@ -100,9 +106,10 @@ struct TFileInfo {
         secondName.clear();
         paramText.clear();
         condLevelAtEntry = firstLineOffset = firstIndex = lastIndex = lineCount = 0;
-        for (std::size_t k = 0; k < paramNames.size(); ++k) {
-            paramNames[k].clear();
-            paramValues[k].clear();
+        paramNames = nullptr;
+        paramNamesId = 0;
+        for (std::string& value : paramValues) {
+            value.clear();
         }
         parent.reset();
         depth = 0;
@@ -117,7 +124,9 @@ struct TSubRoutine {
     std::string fileName;
     int startLine = 0;
     TTextLines lines;
-    std::array<std::string, 9> paramNames;
+    TParamNames paramNames; // written when the subroutine is first recorded, then fixed
+    // A number no other subroutine of the processor has had, for the names above.
+    std::uint64_t paramNamesId = 0;
 };
 
 } // namespace ds

@@ -102,18 +102,21 @@ bool IsBlockMarker(std::string_view text, std::size_t indent, std::int32_t count
     constexpr std::string_view Word = "%included ";
     char digits[16] = {};
     const auto n = std::size_t(std::to_chars(digits, digits + sizeof digits, count).ptr - digits);
+    // Asked each time a loop leaves a subroutine it called: compared without calls.
     if (text.size() != indent + Word.size() + n + 1 + name.size() + params.size() ||
-        text.find_first_not_of(' ') != indent) {
+        std::any_of(text.begin(), text.begin() + std::ptrdiff_t(indent),
+                    [](char c) { return c != ' '; })) {
         return false;
     }
     text.remove_prefix(indent);
-    if (text.substr(0, Word.size()) != Word ||
-        text.substr(Word.size(), n) != std::string_view(digits, n) ||
+    if (!SameBytes(text.substr(0, Word.size()), Word) ||
+        !SameBytes(text.substr(Word.size(), n), std::string_view(digits, n)) ||
         text[Word.size() + n] != ' ') {
         return false;
     }
     text.remove_prefix(Word.size() + n + 1);
-    return text.substr(0, name.size()) == name && text.substr(name.size()) == params;
+    return SameBytes(text.substr(0, name.size()), name) &&
+           SameBytes(text.substr(name.size()), params);
 }
 
 // A line that opens a chain of branches or goes on with one.

@@ -58,6 +58,10 @@ inline constexpr char PackSep = PackedListSeparator;
 [[nodiscard]] constexpr std::size_t ArgumentEnd(std::string_view text, std::size_t pos) noexcept {
     for (int depth = 0; pos < text.size(); ++pos) {
         const char c = text[pos];
+        // Letters, digits and most signs come after these three in the code table.
+        if (static_cast<unsigned char>(c) > ',') {
+            continue;
+        }
         if (c == ',' || (c == ')' && depth-- == 0)) {
             break;
         }

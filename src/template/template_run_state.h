@@ -22,7 +22,8 @@ struct TForEntry;
 // the scope epoch it was given, which a record opening the same scope again takes once more.
 struct TScopeSlot {
     const TFileInfo* record = nullptr;
-    std::array<std::string, 9> paramNames;
+    std::uint64_t paramNamesId = 0; // as the record's, which the names are compared beyond
+    TParamNames paramNames;
     std::vector<std::pair<std::string, bool>> loops; // each loop's variable name and plain
     std::uint64_t epoch = 0;
 };

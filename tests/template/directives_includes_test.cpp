@@ -246,7 +246,8 @@ TEST_F(Includes, RepeatedCallsReadFromTheirPlanAsWhenReadWhole) {
 // earlier call while the scope is the same: each template writes and reports what a run without
 // the repeat caches does, for subroutines whose parameters differ in count, names and values and
 // shadow symbols or loop variables, nested and recursive calls, a loop inside a called
-// subroutine, an error inside one and calls nested past the limit.
+// subroutine, an error inside one, calls nested past the limit, two subroutines with the same
+// names called in turn and calls after a subroutine is defined again.
 TEST_F(Includes, RepeatedCallsResolveTheirParametersAsARunWithoutCaches) {
     const auto lines = [](std::string_view text) {
         std::vector<std::string> out;
@@ -285,6 +286,15 @@ TEST_F(Includes, RepeatedCallsResolveTheirParametersAsARunWithoutCaches) {
          "%for I from [1..3]\n%inclSUB E(%I)\n%I\n%endfor\n%undef Other"},
         {"calls_nested_past_the_limit", "%SUBROUTINE R(A)\nr %A\n%inclSUB R(%A)\n%SUBROUTINE_END\n"
                                         "%for I from [1..2]\n%inclSUB R(%I)\n%endfor"},
+        {"two_subroutines_with_the_same_names",
+         "%define A gA\n"
+         "%SUBROUTINE One(A)\n1:%A\n%SUBROUTINE_END\n%SUBROUTINE Two(A)\n2:%A\n%SUBROUTINE_END\n"
+         "%for I from [1..4]\n%:K=%I\n%:K%=2\n%if K = \"0\"\n%inclSUB One(o%I)\n%else\n"
+         "%inclSUB Two(t%I)\n%endif\nout:%A/%I\n%endfor"},
+        {"calls_after_a_redefinition", "%define A gA\n%SUBROUTINE S(A,B)\n%A-%B\n%SUBROUTINE_END\n"
+                                       "%for I from [1..2]\n%inclSUB S(a%I,b%I)\n%endfor\n"
+                                       "%SUBROUTINE S(A,B)\n%A-%B\n%SUBROUTINE_END\n"
+                                       "%for I from [3..4]\n%inclSUB S(%I,x)\n%A\n%endfor"},
     };
     for (const auto& [name, text] : rows) {
         SCOPED_TRACE(name);
@@ -311,7 +321,14 @@ TEST(ScopeEpochs, ComeBackForTheSameScopeAlone) {
     TTemplateRunState state;
     TFileInfo outer;
     TFileInfo call;
-    call.paramNames[0] = "A";
+    // Names as subroutines keep them, each set with its own number.
+    const TParamNames namesA = {"A"};
+    const TParamNames namesB = {"B"};
+    const auto callWith = [&](const TParamNames& names, std::uint64_t id) {
+        call.paramNames = &names;
+        call.paramNamesId = id;
+    };
+    callWith(namesA, 1);
     std::array<TForEntry, 2> loops{};
     loops[0].loopVarName = "I";
     loops[1].loopVarName = "J";
@@ -325,11 +342,16 @@ TEST(ScopeEpochs, ComeBackForTheSameScopeAlone) {
     EXPECT_TRUE(fresh(inOuter) && fresh(inCall));
     EXPECT_EQ(settle(inCall, outer, 1), inOuter);
     EXPECT_EQ(settle(inOuter, call, 1), inCall);
-    call.paramNames[0] = "B";
+    callWith(namesB, 2);
     const std::uint64_t renamed = settle(inCall, call, 1);
     EXPECT_TRUE(fresh(renamed));
-    call.paramNames[0] = "A";
+    callWith(namesA, 1);
     EXPECT_EQ(settle(renamed, call, 1), inCall);
+    // Another subroutine with the same names opens the same scope.
+    const TParamNames sameAsA = {"A"};
+    callWith(sameAsA, 3);
+    EXPECT_EQ(settle(inCall, call, 1), inCall);
+    callWith(namesA, 1);
     const std::uint64_t deeper = settle(inCall, call, 2);
     EXPECT_TRUE(fresh(deeper));
     EXPECT_TRUE(fresh(settle(deeper, outer, 0)));
@@ -372,6 +394,14 @@ TEST_F(Includes, FollowTheRunKindAndReportBrokenLines) {
          0,
          {"%included 1 Foo(p)", "<%1>", "end"},
          {"<p>", "end"},
+         {}},
+        // A negative count or one past every number claims no lines.
+        {"marker_claims_fewer_than_none", "drv", 0, {"%included -1 Foo(p)", "<%1>"}, {"<>"}, {}},
+        {"marker_count_past_every_number",
+         "drv",
+         0,
+         {"%included 99999999999999999999 Foo(p)", "<%1>"},
+         {"<>"},
          {}},
         {"parameters_not_closed",
          "drv",
