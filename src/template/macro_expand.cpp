@@ -110,11 +110,10 @@ char* WriteBinary(char* to, std::uint64_t v) noexcept {
     return to + n;
 }
 
-// FormatWhole of the formats a letter alone names ("d", "b", "w", "l", "B") for a number the
-// format takes, written over result as FormatWhole writes it; false, with nothing written, for
-// any other format or number, which FormatWhole then formats or reports. Inlined where a loop
-// formats on every pass: the full one's frame, kept for the compiler's notations and the
-// errors, costs as much as the digits.
+// The formats a letter alone names ("d", "b", "w", "l", "B") for a number the format takes,
+// written over result; false, with nothing written, for any other format or number, which
+// FormatWholeOtherwise then formats or reports. Kept apart so that a loop formatting on every
+// pass does not pay the full one's frame, which costs as much as the digits.
 [[gnu::always_inline]] inline bool FormatPlainWhole(std::string_view format, bool negative,
                                                     std::uint64_t v, std::string& result) {
     char buf[72];
@@ -242,6 +241,14 @@ void ApplyColumnMarks(std::string& s, const std::vector<std::pair<std::size_t, i
 }
 
 } // namespace
+
+[[gnu::always_inline]] inline bool TMacroProcessor::FormatWhole(std::string_view format,
+                                                                bool negative, std::uint64_t v,
+                                                                std::string& result,
+                                                                std::string_view& error) {
+    return FormatPlainWhole(format, negative, v, result) ||
+           FormatWholeOtherwise(format, negative, v, result, error);
+}
 
 void TMacroProcessor::ExpandMacros(std::string& s) {
     int budget = PercentBudget;
@@ -674,8 +681,7 @@ TMacroProcessor::ResolvePlannedRefs(std::string_view line, std::int32_t first,
                             : DecimalNumber(held ? ref.seen.symbol.list : nullptr,
                                             ref.seen.symbol.index, value);
             if (number) {
-                if (!FormatPlainWhole(format, ref.numberNegative, *number, m_refScratch[k]) &&
-                    !FormatWhole(format, ref.numberNegative, *number, m_refScratch[k], error)) {
+                if (!FormatWhole(format, ref.numberNegative, *number, m_refScratch[k], error)) {
                     return false;
                 }
             } else if (!IsNumberText(ref.numberBase, value) ||
@@ -844,8 +850,7 @@ bool TMacroProcessor::EmitDynamicFold(TLineFold& fold) {
         }
         std::string_view error;
         const std::string_view format(&number.format, 1);
-        if (!whole || (!FormatPlainWhole(format, number.negative, *whole, number.text) &&
-                       !FormatWhole(format, number.negative, *whole, number.text, error))) {
+        if (!whole || !FormatWhole(format, number.negative, *whole, number.text, error)) {
             return false;
         }
     }
@@ -1222,11 +1227,8 @@ bool TMacroProcessor::FormatNumber(std::uint8_t base, std::string_view format, b
     return FormatWhole(format, negative, *value, result, error);
 }
 
-bool TMacroProcessor::FormatWhole(std::string_view format, bool negative, std::uint64_t v,
-                                  std::string& result, std::string_view& error) {
-    if (FormatPlainWhole(format, negative, v, result)) {
-        return true;
-    }
+bool TMacroProcessor::FormatWholeOtherwise(std::string_view format, bool negative, std::uint64_t v,
+                                           std::string& result, std::string_view& error) {
     switch (format.size() == 1 ? format[0] : '\0') {
     case 'b':
         error = "Error in %#b number, unsigned byte expected";

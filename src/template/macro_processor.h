@@ -983,9 +983,12 @@ private:
     bool FormatNumber(std::uint8_t base, std::string_view format, bool negative,
                       std::string_view number, std::string& result, std::string_view& error);
     // FormatNumber of the number once read: formats "d", "b", "w", "l", "B" and the compiler's
-    // notations (not "R").
+    // notations (not "R"). Defined inline beside its callers, which format on a loop's every
+    // pass; the notations and the refusals are FormatWholeOtherwise's, out of line.
     bool FormatWhole(std::string_view format, bool negative, std::uint64_t value,
                      std::string& result, std::string_view& error);
+    bool FormatWholeOtherwise(std::string_view format, bool negative, std::uint64_t value,
+                              std::string& result, std::string_view& error);
     bool ExpandListItem(std::string& s, std::size_t at, std::size_t& scan);
     bool ExpandInherited(std::string& s, std::size_t at, std::size_t& scan);
     void ExpandColumnMark(std::string& s, std::size_t at,
