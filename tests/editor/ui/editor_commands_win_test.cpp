@@ -20,6 +20,7 @@
 #include "projectui/ui/project_tree_widget.h"
 #include "shell/ui/program_host.h"
 
+#include "support/ui/file_dialog_answer.h"
 #include "support/ui/program_test_setup.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -96,8 +97,7 @@ protected:
         }
         if (auto* dialog = qobject_cast<QFileDialog*>(&modal);
             dialog != nullptr && !chooseFile.empty()) {
-            dialog->selectFile(QString::fromStdString(chooseFile));
-            static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept
+            (void)test::ChooseInFileDialog(*dialog, chooseFile);
         }
     }};
     TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};

@@ -40,6 +40,7 @@
 #include "template/compiler_notation.h"
 
 #include "support/section_of.h"
+#include "support/ui/file_dialog_answer.h"
 #include "support/ui/program_test_setup.h"
 
 #include <Qsci/qscilexer.h>
@@ -181,8 +182,7 @@ protected:
 void AnswerFileDialog(std::function<void(QWidget&)>& onModal, const std::string& name) {
     onModal = [&onModal, name](QWidget& modal) {
         if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
-            dialog->selectFile(QString::fromStdString(name));
-            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+            (void)test::ChooseInFileDialog(*dialog, name);
             onModal = {};
         }
     };

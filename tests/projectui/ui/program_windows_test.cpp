@@ -38,6 +38,7 @@
 #include "shell/ui/program_host.h"
 
 #include "support/minimal_pdf.h"
+#include "support/ui/file_dialog_answer.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -846,8 +847,7 @@ TEST_F(ProgramWindows, ExportBeansWritesTheSelectionToTheChosenFile) {
     onModal = [&](QWidget& modal) {
         if (auto* dialog = dynamic_cast<QFileDialog*>(&modal)) {
             title = dialog->windowTitle().toStdString();
-            dialog->selectFile(QString::fromStdString(file));
-            static_cast<QDialog*>(dialog)->accept();
+            (void)test::ChooseInFileDialog(*dialog, file);
         }
     };
     FocusInTree(*panel, *Bean(*project, "PTmr1"));
