@@ -18,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -113,11 +117,14 @@ TEST(BeanManagerWin, AFailedExportNamesTheFileAndTheReason) {
     };
     const QString docs = folder.filePath("DOCs");
     const QString page = folder.filePath("Pages/BeansOverViewTable.html");
+    // The reason is the system's own text, in the user's language.
     const std::vector<TRow> rows = {
         {"folder_not_made", docs, false,
-         "Cannot create directory \"" + docs.toStdString() + "\": Not a directory"},
+         "Cannot create directory \"" + docs.toStdString() +
+             "\": " + std::generic_category().message(ENOTDIR)},
         {"page_not_written", page, true,
-         "Cannot write file \"" + page.toStdString() + "\": Is a directory"},
+         "Cannot write file \"" + page.toStdString() +
+             "\": " + std::generic_category().message(EISDIR)},
     };
     TDialogResponder dialogs;
     const TMessageResponderScope scope(dialogs);
