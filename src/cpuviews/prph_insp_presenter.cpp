@@ -260,10 +260,10 @@ void TPrphInspPresenter::ShowPeripheralInit(std::string_view name, int follow) {
         return;
     }
     m_busy = true;
-    const struct TBusyGuard {
+    const struct TBusyReset {
         bool& busy;
-        ~TBusyGuard() { busy = false; }
-    } guard{m_busy};
+        ~TBusyReset() { busy = false; }
+    } reset{m_busy};
     SetMode(2);
     if (m_cpu != CurrentCpu()) {
         FillPeripheralSelector();
