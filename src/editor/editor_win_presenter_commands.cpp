@@ -21,17 +21,16 @@ namespace ds {
 
 // The new text goes into a file of its own first; only once it is whole are the backups
 // rotated and is it renamed into place, so a failed write leaves the former file where it was.
-// The file itself is copied to the first backup, not moved there, so that it stands until the new
-// text replaces it, with its permissions, owner and links as they were. The file keeps the time
-// of the write, so make sees it as newer than anything built before.
+// A failed write was retried and the user asked whether to repeat it; when it still failed there
+// is nothing more to say. The file itself is copied to the first backup, not moved there, so
+// that it stands until the new text replaces it, with its permissions, owner and links as they
+// were. The file keeps the time of the write, so make sees it as newer than anything built before.
 bool TEditorWinPresenter::WriteWithBackups(const std::string& name, const std::string& text) {
-    std::string temp;
-    try {
-        temp = m_disk.WriteBeside(name, text);
-    } catch (const std::runtime_error& e) {
-        ShowMessageBox(ERROR, e.what());
+    const std::optional<std::string> written = m_disk.WriteBeside(name, text);
+    if (!written) {
         return false;
     }
+    const std::string& temp = *written;
     try {
         const int copies = std::clamp(m_context.BackupCopies(), 0, 255);
         const std::string stem = DirOf(name) + BaseOf(NameOf(name)) + ".~" + ExtOf(NameOf(name));

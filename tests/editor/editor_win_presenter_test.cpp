@@ -7,6 +7,8 @@
 #include "editor/recording_editor_view.h"
 #include "foundation/message_box.h"
 #include "platform/file_system.h"
+#include "support/disk_fault_scope.h"
+#include "support/fake_clock.h"
 #include "support/scripted_responder.h"
 #include "support/test_folder.h"
 
@@ -226,10 +228,60 @@ TEST(EditorWinPresenter, FailedWriteLeavesTheFileAndItsBackups) {
     e.p.Save();
     EXPECT_EQ(e.disk.files.at(EditorAt("a.c")).bytes, "old");
     EXPECT_EQ(e.disk.files.at(EditorAt("a.~c0")).bytes, "older");
-    EXPECT_TRUE(e.disk.log.empty());
+    EXPECT_EQ(e.disk.log, std::vector<std::string>{"write failed /Prj Dir/Code/a.c"});
     EXPECT_TRUE(e.p.Tab(0).Modified[0]);
-    ASSERT_EQ(e.responder.texts.size(), 1U);
-    EXPECT_EQ(e.responder.texts[0], "Cannot write file \"/Prj Dir/Code/a.c\": No space");
+    EXPECT_EQ(e.view.status[1], " Modified");
+    // The user was asked by the write itself; the editor adds no box of its own.
+    EXPECT_TRUE(e.responder.texts.empty());
+}
+
+// A write that fails is retried silently, then the user is asked whether to repeat it: No keeps
+// the file, its backups and the tab's text as they were; Yes once the disk works again saves.
+TEST(EditorWinPresenter, AFailedWriteIsRetriedThenAsksToRepeat) {
+    const test::TTestFolder folder;
+    test::TScopedFakeClock clock;
+    TRecordingEditorView view;
+    TEditorSettings settings;
+    test::TEditorTestContext context;
+    TEditorDisk disk;
+    TNoExternalTextEditor external;
+    TScriptedResponder responder;
+    TEditorWinPresenter p(view, settings, context, disk, external);
+    const std::string file = folder.File("Src/a.c");
+    folder.Write("Src/a.c", "old");
+    folder.Write("Src/a.~c0", "older");
+    ASSERT_EQ(p.OpenFile(file, false, false, true), 0);
+    view.Type("new");
+    // The system's words for the error stand in the parentheses.
+    const auto asksToRepeat = [&file](const std::vector<std::string>& texts) {
+        return texts.size() == 1 &&
+               texts[0].starts_with("Error in writing into file \"" + file + "\" (") &&
+               texts[0].ends_with("). Repeat?");
+    };
+    {
+        const test::TDiskFaultScope full(test::FailingDisk(DiskCallBit(TDiskCall::Write)));
+        responder.answers = {ModalNo};
+        p.Save();
+    }
+    EXPECT_EQ(clock.Clock().Sleeps(), (std::vector<std::int64_t>{100, 100, 200, 500, 1000}));
+    EXPECT_TRUE(asksToRepeat(responder.texts)) << ::testing::PrintToString(responder.texts);
+    EXPECT_EQ(folder.Read("Src/a.c"), "old");
+    EXPECT_EQ(folder.Read("Src/a.~c0"), "older");
+    EXPECT_EQ(ListDirectory(folder.File("Src")).size(), 2U) << "nothing left beside the file";
+    EXPECT_TRUE(p.Tab(0).Modified[0]);
+    EXPECT_EQ(view.Text(), "new");
+
+    responder.texts.clear();
+    {
+        const test::TDiskFaultScope full(test::FailingDisk(DiskCallBit(TDiskCall::Write)));
+        responder.onAsk = [](const std::string&) { ArmDiskFaults(std::nullopt); };
+        responder.answers = {ModalYes};
+        p.Save();
+    }
+    EXPECT_TRUE(asksToRepeat(responder.texts)) << ::testing::PrintToString(responder.texts);
+    EXPECT_EQ(folder.Read("Src/a.c"), "new");
+    EXPECT_EQ(folder.Read("Src/a.~c0"), "old");
+    EXPECT_FALSE(p.Tab(0).Modified[0]);
 }
 
 TEST(EditorWinPresenter, SaveAsOntoAnOpenFileIsAbandoned) {

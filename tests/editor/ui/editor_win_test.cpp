@@ -727,6 +727,67 @@ TEST_F(EditorProgram, SwitchModuleExtensionFromTheToolBar) {
     window->Presenter().Settings().ModulesInOneWindow = true;
 }
 
+// The texts of a modal window's labels, joined.
+std::string ModalLabelText(const QWidget& modal) {
+    std::string text;
+    for (const QLabel* label : modal.findChildren<QLabel*>()) {
+        text += label->text().toStdString();
+    }
+    return text;
+}
+
+// Clicks the modal window's button of that caption.
+void ClickModalButton(QWidget& modal, const QString& caption) {
+    for (QPushButton* button : modal.findChildren<QPushButton*>()) {
+        if (button->text() == caption) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "No button " << caption.toStdString();
+}
+
+// A save whose folder has been replaced by a file asks whether to repeat: No keeps the tab
+// modified with its text; Yes once the folder is back writes the file.
+TEST_F(EditorProgram, AFailedSaveAsksToRepeat) {
+    setUp.folder.Write("Src/a.c", "one\ntwo\n");
+    const std::string file = setUp.folder.File("Src/a.c");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(SourceEditor().OpenFileInEditor(file));
+    window->Control()->insert(QStringLiteral("X"));
+    RenameFile(setUp.folder.File("Src"), setUp.folder.File("Src Away"));
+    setUp.folder.Write("Src", "a file in the folder's place");
+    std::vector<std::string> asked;
+    bool putBack = false;
+    onModal = [&](QWidget& modal) {
+        asked.push_back(ModalLabelText(modal));
+        if (!putBack) {
+            ClickModalButton(modal, QStringLiteral("&No"));
+            return;
+        }
+        ASSERT_TRUE(RemoveFile(setUp.folder.File("Src")));
+        RenameFile(setUp.folder.File("Src Away"), setUp.folder.File("Src"));
+        ClickModalButton(modal, QStringLiteral("&Yes"));
+    };
+    window->FindAction(QStringLiteral("&Save"))->trigger();
+    ASSERT_EQ(asked.size(), 1U);
+    EXPECT_TRUE(asked[0].ends_with(". Repeat?")) << asked[0];
+    EXPECT_NE(asked[0].find(setUp.folder.File("Src")), std::string::npos) << asked[0];
+    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Modified"));
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("Xone\ntwo\n"));
+    EXPECT_EQ(setUp.folder.Read("Src Away/a.c"), "one\ntwo\n");
+
+    asked.clear();
+    putBack = true;
+    window->FindAction(QStringLiteral("&Save"))->trigger();
+    onModal = {};
+    EXPECT_EQ(asked.size(), 1U);
+    EXPECT_EQ(setUp.folder.Read("Src/a.c"), "Xone\ntwo\n");
+    EXPECT_EQ(setUp.folder.Read("Src/a.~c0"), "one\ntwo\n");
+    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
+}
+
 struct Editor {
     Editor() {
         window.resize(600, 400);
