@@ -35,6 +35,7 @@
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/program_automation.h"
 #include "shell/ui/program_host.h"
+#include "shell/ui/tool_questions_dlg.h"
 #include "shell/window_list.h"
 #include "template/compiler_desc.h"
 #include "template/compiler_notation.h"
@@ -47,10 +48,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -786,6 +789,52 @@ TEST_F(EditorProgram, AFailedSaveAsksToRepeat) {
     EXPECT_EQ(setUp.folder.Read("Src/a.c"), "Xone\ntwo\n");
     EXPECT_EQ(setUp.folder.Read("Src/a.~c0"), "one\ntwo\n");
     EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
+}
+
+// Go to Line asks in the tool layer's question box, half as wide, the numbers gone to before
+// listed in its combo box.
+TEST_F(EditorProgram, GoToLineAsksInTheQuestionBoxWithItsHistory) {
+    setUp.folder.Write("Src/a.c", "1\n2\n3\n4\n5\n");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(SourceEditor().OpenFileInEditor(setUp.folder.File("Src/a.c")));
+    struct TSeen {
+        QString title;
+        int width = 0;
+        QStringList history;
+    };
+    std::vector<TSeen> seen;
+    const auto answer = [&](const QString& line) {
+        onModal = [&, line](QWidget& modal) {
+            TSeen box{modal.windowTitle(), modal.width(), {}};
+            if (auto* combo = modal.findChild<QComboBox*>(QStringLiteral("HistoryBox"))) {
+                for (int i = 0; i < combo->count(); ++i) {
+                    box.history << combo->itemText(i);
+                }
+                combo->setEditText(line);
+            } else if (auto* edit = modal.findChild<QLineEdit*>(QStringLiteral("EditLine"))) {
+                edit->setText(line);
+            }
+            seen.push_back(box);
+            modal.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+        };
+    };
+    QAction* gotoLine = window->FindAction(QStringLiteral("Go to &Line ..."));
+    ASSERT_NE(gotoLine, nullptr);
+    answer(QStringLiteral("4"));
+    gotoLine->trigger();
+    EXPECT_EQ(window->Presenter().CaretLine(), 4);
+    answer(QStringLiteral("2"));
+    gotoLine->trigger();
+    EXPECT_EQ(window->Presenter().CaretLine(), 2);
+    onModal = {};
+    ASSERT_EQ(seen.size(), 2U);
+    for (const TSeen& box : seen) {
+        EXPECT_EQ(box.title, QStringLiteral("Question: Enter line number"));
+        EXPECT_EQ(box.width, ToolQuestionWidth / 2);
+    }
+    EXPECT_TRUE(seen[0].history.isEmpty());
+    EXPECT_EQ(seen[1].history, QStringList{QStringLiteral("4")});
 }
 
 struct Editor {
