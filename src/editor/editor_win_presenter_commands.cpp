@@ -68,7 +68,11 @@ bool TEditorWinPresenter::SaveFile(int tab, int kind) {
     StoreCurrentState(false);
     const std::string name = FileNameOfTab(tab, kind);
     if (name.empty()) {
-        return false; // an untitled file is saved through Save As
+        // An untitled file takes its name from the Save As dialog, shown over its own tab.
+        if (tab != m_current) {
+            TabSelected(tab);
+        }
+        return SaveAsWithDialog();
     }
     if (!WriteWithBackups(name, *info.Lines[k])) {
         return false;
@@ -139,18 +143,21 @@ int TEditorWinPresenter::SaveModified(std::string_view reason, bool withoutAskin
                 result = 0;
                 continue;
             }
-            if (withoutAsking) {
-                (void)SaveFile(t, j);
-                result = 0;
-                continue;
+            int answer = ModalYes;
+            if (!withoutAsking) {
+                answer = ShowMessageBox(offerCancel ? YNC_CNFRM : YN_CNFRM,
+                                        "File was changed (" + FileNameOfTab(t, j) +
+                                            ").\r\nDo you want to save it before " +
+                                            std::string(reason) + "?");
             }
-            const int answer = ShowMessageBox(offerCancel ? YNC_CNFRM : YN_CNFRM,
-                                              "File was changed (" + FileNameOfTab(t, j) +
-                                                  ").\r\nDo you want to save it before " +
-                                                  std::string(reason) + "?");
             if (answer == ModalYes) {
-                (void)SaveFile(t, j);
-                result = 0;
+                // A file that was not saved (its Save As cancelled, its write given up) is
+                // never reported saved: the caller's operation is abandoned where it may be.
+                if (SaveFile(t, j)) {
+                    result = 0;
+                } else if (offerCancel) {
+                    result = 2;
+                }
             } else if (answer == ModalCancel && offerCancel) {
                 result = 2;
             }
@@ -425,21 +432,22 @@ void TEditorWinPresenter::OpenFileAtCursor(std::string_view picked) {
     (void)OpenInEditor(name, -1, false, true, false);
 }
 
-void TEditorWinPresenter::SaveAsWithDialog() {
+bool TEditorWinPresenter::SaveAsWithDialog() {
     if (CurrentInfo() == nullptr) {
-        return;
+        return false;
     }
     TFileDialogRequest request =
         EditorDialog("Editor@", "Save file as", FileFilterOfCompiler(), DialogStartDirectory());
     request.startFileName = NameOf(CurrentFileName());
     const std::string name = Shell().ExecuteSaveDialog(request);
     if (name.empty() || SameText(name, CurrentFileName())) {
-        return;
+        return false;
     }
-    (void)SaveAs(name);
+    const bool saved = SaveAs(name);
     if (SameText(name, CurrentFileName())) {
         m_lastDialogDir = DirOf(name);
     }
+    return saved;
 }
 
 void TEditorWinPresenter::CompareWithDialog() {

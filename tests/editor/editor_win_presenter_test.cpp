@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "support/disk_fault_scope.h"
 #include "support/fake_clock.h"
+#include "support/recording_shell.h"
 #include "support/scripted_responder.h"
 #include "support/test_folder.h"
 
@@ -189,6 +190,74 @@ TEST(EditorWinPresenter, UntitledFile) {
     EXPECT_EQ(e.view.status[1], " No File");
 }
 
+// An untitled file is saved through the Save As dialog, over its own tab, wherever a save is
+// asked for; a cancelled dialog is "not saved": the close is refused, the generation cancelled.
+TEST(EditorWinPresenter, AnUntitledFileIsSavedThroughSaveAs) {
+    enum class TAsk { Save, Close, Generation };
+    struct TRow {
+        const char* name;
+        TAsk ask;
+        std::string answer;
+        int result; // Save: none; Close: 1 closed; Generation: SaveModified's
+        std::vector<std::string> questions;
+    };
+    const std::string closing = "New file was changed, do you want to save it?";
+    const std::string generating =
+        "File was changed ().\r\nDo you want to save it before code generation?";
+    const TRow rows[] = {
+        {"save", TAsk::Save, EditorAt("new.c"), 0, {}},
+        {"save_cancelled", TAsk::Save, "", 0, {}},
+        {"close_yes", TAsk::Close, EditorAt("new.c"), 1, {closing}},
+        {"close_yes_cancelled", TAsk::Close, "", 0, {closing}},
+        {"generation_yes", TAsk::Generation, EditorAt("new.c"), 0, {generating}},
+        {"generation_yes_cancelled", TAsk::Generation, "", 2, {generating}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        PresenterEditor e;
+        test::TRecordingShell shell;
+        shell.dialogAnswer = row.answer;
+        e.disk.Put(EditorAt("other.c"), "other");
+        e.p.NewFile();
+        e.view.Type("typed");
+        // The other file's tab is the current one when the question comes.
+        ASSERT_EQ(e.p.OpenFile(EditorAt("other.c"), false, false, true), 1);
+        int result = 0;
+        switch (row.ask) {
+        case TAsk::Save:
+            e.p.TabSelected(0);
+            e.p.Save();
+            break;
+        case TAsk::Close:
+            result = e.p.CloseTab(0, true, true) ? 1 : 0;
+            break;
+        case TAsk::Generation:
+            result = e.p.SaveModified("code generation", false, true);
+            break;
+        }
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(e.responder.texts, row.questions);
+        EXPECT_EQ(shell.calls, std::vector<std::string>{"ExecuteSaveDialog Editor@"});
+        EXPECT_EQ(shell.requests.at(0).title, "Save file as");
+        const bool saved = !row.answer.empty();
+        EXPECT_EQ(e.disk.Exists(EditorAt("new.c")), saved);
+        EXPECT_EQ(e.disk.files.size(), saved ? 2U : 1U) << "nothing else is written";
+        if (row.ask == TAsk::Close && saved) {
+            EXPECT_EQ(e.view.tabs, std::vector<std::string>{"other.c"});
+            continue;
+        }
+        // The dialog was shown over the untitled tab, which keeps its text when not saved.
+        ASSERT_EQ(e.p.CurrentTab(), 0);
+        EXPECT_EQ(e.view.Text(), "typed");
+        EXPECT_EQ(e.p.Tab(0).Modified[0], !saved);
+        EXPECT_EQ(e.view.tabs.at(0), saved ? "new.c" : "");
+        if (saved) {
+            EXPECT_EQ(e.disk.files.at(EditorAt("new.c")).bytes, "typed");
+            EXPECT_EQ(e.view.status[1], " Saved");
+        }
+    }
+}
+
 TEST(EditorWinPresenter, SavesWithBackupsAndKeepsBytes) {
     const test::TTestFolder folder;
     TRecordingEditorView view;
@@ -310,12 +379,16 @@ TEST(EditorWinPresenter, SaveModifiedAnswers) {
         int result;
         std::size_t questions;
         std::string aText, bText;
+        bool failWrites = false;
     };
     const Row rows[] = {
         {"nothing_modified", false, false, {}, 1, 0, "a", "b"},
         {"saved_without_asking", true, true, {}, 0, 0, "A2", "B2"},
         {"yes_and_no", true, false, {ModalYes, ModalNo}, 0, 2, "a", "B2"},
         {"cancel_stops_at_the_first", true, false, {ModalCancel}, 2, 1, "a", "b"},
+        // A save that did not happen is no "saved": the caller's operation stops there.
+        {"yes_but_not_written", true, false, {ModalYes}, 2, 1, "a", "b", true},
+        {"not_written_without_asking", true, true, {}, 2, 0, "a", "b", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -331,6 +404,7 @@ TEST(EditorWinPresenter, SaveModifiedAnswers) {
             e.view.Type("B2");
         }
         e.responder.answers.assign(row.answers.begin(), row.answers.end());
+        e.disk.failWrites = row.failWrites;
         EXPECT_EQ(e.p.SaveModified("code generation", row.withoutAsking, true), row.result);
         EXPECT_EQ(e.responder.texts.size(), row.questions);
         EXPECT_EQ(e.disk.files.at(EditorAt("a.txt")).bytes, row.aText);

@@ -363,7 +363,7 @@ void TEditorWin::BuildActions() {
     QAction* save =
         add("&Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { m_presenter.Save(); });
     add("Save &As ...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S),
-        [this] { m_presenter.SaveAsWithDialog(); });
+        [this] { (void)m_presenter.SaveAsWithDialog(); });
     QAction* saveAll = add("Save &All", QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_S),
                            [this] { m_presenter.SaveAll(); });
     QAction* close = add("&Close", QKeySequence(Qt::CTRL | Qt::Key_F4), [this] {

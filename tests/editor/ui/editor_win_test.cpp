@@ -41,6 +41,7 @@
 #include "template/compiler_notation.h"
 
 #include "support/section_of.h"
+#include "support/ui/file_dialog_answer.h"
 #include "support/ui/program_test_setup.h"
 
 #include <Qsci/qscilexer.h>
@@ -748,6 +749,68 @@ void ClickModalButton(QWidget& modal, const QString& caption) {
         }
     }
     ADD_FAILURE() << "No button " << caption.toStdString();
+}
+
+// Save on an untitled tab runs Save As: the file chosen is written and the tab takes its name.
+TEST_F(EditorProgram, SaveOfAnUntitledTabRunsSaveAs) {
+    MakeDirectories(setUp.folder.File("Src"));
+    const std::string file = setUp.folder.File("Src/typed.c");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    window->FindAction(QStringLiteral("&New"))->trigger();
+    window->Control()->insert(QStringLiteral("typed"));
+    ASSERT_EQ(window->StatusText(1), QStringLiteral(" Modified"));
+    std::vector<QString> titles;
+    onModal = [&](QWidget& modal) {
+        titles.push_back(modal.windowTitle());
+        if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
+            test::TypeIntoFileDialog(*dialog, setUp.folder.File("Src"), "typed.c");
+        }
+    };
+    window->FindAction(QStringLiteral("&Save"))->trigger();
+    onModal = {};
+    EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("Save file as")});
+    EXPECT_EQ(setUp.folder.Read("Src/typed.c"), "typed");
+    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), file);
+    EXPECT_EQ(window->Presenter().Settings().FileHistory, std::vector<std::string>{file});
+}
+
+// Yes to the question before code generation with the untitled file's Save As cancelled is a
+// Cancel: nothing is written, the text stays in its tab and no code is generated.
+TEST_F(EditorProgram, GenerationWaitsForAnUntitledFileThatWasNotSaved) {
+    ASSERT_NE(test::LoadSampleCopy(host, setUp), nullptr);
+    const std::string module = setUp.folder.File("Projects/TimerUart/CODE/PTmr1.c");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    window->FindAction(QStringLiteral("&New"))->trigger();
+    window->Control()->insert(QStringLiteral("typed"));
+    std::vector<std::string> asked;
+    onModal = [&](QWidget& modal) {
+        if (qobject_cast<QFileDialog*>(&modal) != nullptr) {
+            asked.push_back(modal.windowTitle().toStdString()); // closed unanswered: Cancel
+            return;
+        }
+        asked.push_back(ModalLabelText(modal));
+        ClickModalButton(modal, QStringLiteral("&Yes"));
+    };
+    const std::string question =
+        "File was changed ().\r\nDo you want to save it before code generation?";
+    EXPECT_EQ(SourceEditor().SaveModifiedEditorFiles("code generation", true), 2);
+    EXPECT_EQ(asked, (std::vector<std::string>{question, "Save file as"}));
+    asked.clear();
+    emit host.MainPanel()->Menu(TMenu::Code)->aboutToShow();
+    QAction* generate = host.MainPanel()->Action(TMenuItem::GenerateCode);
+    ASSERT_TRUE(generate->isEnabled());
+    generate->trigger();
+    QApplication::processEvents();
+    onModal = {};
+    EXPECT_EQ(asked, (std::vector<std::string>{question, "Save file as"}));
+    EXPECT_FALSE(FileExists(module)) << "no code was generated";
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("typed"));
+    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Modified"));
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), "");
 }
 
 // A save whose folder has been replaced by a file asks whether to repeat: No keeps the tab
