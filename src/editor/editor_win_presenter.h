@@ -124,6 +124,8 @@ public:
     void NewFile();
     void DeleteCurrentFile();
     [[nodiscard]] bool AnyFileModified();
+    // The shown file (not a disassembly) has changes that are not saved.
+    [[nodiscard]] bool CurrentModified() const;
     // The control's text or modified flag changed.
     void TextChanged();
     void CaretMoved();

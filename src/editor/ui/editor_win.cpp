@@ -219,6 +219,8 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
         m_status[i]->setFrameShadow(QFrame::Sunken);
         statusLine->addWidget(m_status[i], i == 2 ? 1 : 0);
     }
+    m_status[0]->installEventFilter(this);
+    m_status[1]->installEventFilter(this);
     m_status[0]->setMinimumWidth(70);
     m_status[1]->setMinimumWidth(80);
     m_status[0]->setText(QStringLiteral("1: 1"));
@@ -504,7 +506,26 @@ void TEditorWin::ShowTextModal(const std::string& file, const std::string& other
     dialog.exec();
 }
 
+void TEditorWin::StatusPanelDoubleClicked(int panel) {
+    if (panel == 0) {
+        UpdateEditActions();
+        QAction* gotoLine = FindAction(QStringLiteral("Go to &Line ..."));
+        if (gotoLine != nullptr && gotoLine->isEnabled()) {
+            gotoLine->trigger();
+        }
+        return;
+    }
+    if (m_presenter.CurrentModified()) {
+        m_saveAction->trigger();
+    }
+}
+
 bool TEditorWin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == m_status[0] || watched == m_status[1])) {
+        StatusPanelDoubleClicked(watched == m_status[0] ? 0 : 1);
+        return true;
+    }
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();

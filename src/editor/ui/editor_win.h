@@ -131,6 +131,8 @@ public:
     // The window's command of that caption (as its menus show it); null when there is none.
     [[nodiscard]] QAction* FindAction(const QString& caption) const;
     [[nodiscard]] QString StatusText(int panel) const;
+    // The status line's panel (0 caret, 1 file state, 2 colouring).
+    [[nodiscard]] QLabel* StatusPanel(int panel) const { return m_status[panel]; }
     // The main window whose Edit menu the window serves while active (none in the modal compare).
     void SetEditMenuOwner(TMainPanelPresenter* owner) { m_editMenuOwner = owner; }
     // Applies the settings record: font, gutter, tabs, scroll bars, colouring.
@@ -250,6 +252,8 @@ private:
     void ToggleToolBar();
     void ReopenFile(const std::string& caption);
     void ShowCompanionMenu(const QPoint& at);
+    // A double click on panel 0 goes to a line, on panel 1 saves a modified file.
+    void StatusPanelDoubleClicked(int panel);
     // One item per companion, the shown one checked; choosing one switches to it.
     void FillCompanionMenu(QMenu& menu);
     // The companion button drops its menu down only while the tool bar lies horizontally.

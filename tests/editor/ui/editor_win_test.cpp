@@ -854,6 +854,41 @@ TEST_F(EditorProgram, AFailedSaveAsksToRepeat) {
     EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
 }
 
+// A double click on the status line's first panel goes to a line (when a tab allows it), on its
+// second saves the file when it is modified.
+TEST_F(EditorProgram, StatusPanelsAnswerDoubleClicks) {
+    setUp.folder.Write("Src/a.c", "one\ntwo\nthree\n");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    std::vector<QString> titles;
+    onModal = [&](QWidget& modal) {
+        titles.push_back(modal.windowTitle());
+        if (auto* edit = modal.findChild<QLineEdit*>(QStringLiteral("EditLine"))) {
+            edit->setText(QStringLiteral("3"));
+            modal.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+        }
+    };
+    QTest::mouseDClick(window->StatusPanel(0), Qt::LeftButton);
+    EXPECT_TRUE(titles.empty()) << "no tab, no Go to Line";
+
+    ASSERT_TRUE(SourceEditor().OpenFileInEditor(setUp.folder.File("Src/a.c")));
+    window->Control()->insert(QStringLiteral("X"));
+    ASSERT_EQ(window->StatusText(1), QStringLiteral(" Modified"));
+    QTest::mouseDClick(window->StatusPanel(1), Qt::LeftButton);
+    EXPECT_EQ(setUp.folder.Read("Src/a.c"), "Xone\ntwo\nthree\n");
+    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
+    // Saved, the file is not written again.
+    ASSERT_TRUE(RemoveFile(setUp.folder.File("Src/a.c")));
+    QTest::mouseDClick(window->StatusPanel(1), Qt::LeftButton);
+    EXPECT_FALSE(FileExists(setUp.folder.File("Src/a.c")));
+
+    QTest::mouseDClick(window->StatusPanel(0), Qt::LeftButton);
+    onModal = {};
+    EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("Question: Enter line number")});
+    EXPECT_EQ(window->Presenter().CaretLine(), 3);
+}
+
 // Go to Line asks in the tool layer's question box, half as wide, the numbers gone to before
 // listed in its combo box.
 TEST_F(EditorProgram, GoToLineAsksInTheQuestionBoxWithItsHistory) {
