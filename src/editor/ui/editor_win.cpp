@@ -29,6 +29,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -498,12 +499,24 @@ void TEditorWin::ShowTextModal(const std::string& file, const std::string& other
     auto* inner = new TEditorWin(settings, m_context, m_disk, m_external, &dialog, true);
     layout->addWidget(inner);
     inner->Presenter().SetDefaultDirectory(m_presenter.DefaultDirectory());
-    (void)inner->Presenter().OpenFile(file, true, false, true);
+    (void)inner->Presenter().OpenFile(file, true, true, true);
     inner->Presenter().CompareWithLines(otherText);
     connect(inner, &QWidget::windowTitleChanged, &dialog, &QWidget::setWindowTitle);
     dialog.setWindowTitle(inner->windowTitle());
-    dialog.resize(900, 600);
+    // Where the user left it last time, unless that was too small to be a choice; else in the
+    // middle of the screen.
+    if (m_modalRect.width() > 100 && m_modalRect.height() > 100) {
+        dialog.setGeometry(m_modalRect);
+    } else {
+        dialog.resize(900, 600);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+        }
+    }
     dialog.exec();
+    m_modalRect = dialog.geometry();
+    // The history is the program's one: the file shown joins the shared window's.
+    m_settings.FileHistory = settings.FileHistory;
 }
 
 void TEditorWin::StatusPanelDoubleClicked(int panel) {

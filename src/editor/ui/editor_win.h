@@ -17,6 +17,7 @@
 #include <Qsci/qscidocument.h>
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -315,6 +316,8 @@ private:
     // The shared window is listed under "Editor" while shown; the modal compare is not.
     std::unique_ptr<TListedWidget> m_listed;
     TMainPanelPresenter* m_editMenuOwner = nullptr;
+    // Where the modal compare window was when it last closed (for the program's run only).
+    QRect m_modalRect;
     // Made last: a colour change may reach the window as soon as it is registered.
     std::unique_ptr<TUserColorListenerScope> m_colorListener;
 };

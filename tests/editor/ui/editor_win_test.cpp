@@ -53,12 +53,15 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRect>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStringList>
@@ -933,6 +936,39 @@ TEST_F(EditorProgram, GoToLineAsksInTheQuestionBoxWithItsHistory) {
     }
     EXPECT_TRUE(seen[0].history.isEmpty());
     EXPECT_EQ(seen[1].history, QStringList{QStringLiteral("4")});
+}
+
+// The modal compare window opens 900 by 600 in the middle of the screen the first time, then
+// where the user left it the last time, and puts its file into the shared window's history.
+TEST_F(EditorProgram, ModalCompareRemembersItsRectangle) {
+    setUp.folder.Write("Src/m.c", "one\ntwo\nthree\nfour\nfive\n");
+    const std::string file = setUp.folder.File("Src/m.c");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    std::vector<QRect> opened;
+    QRect leaveAt;
+    onModal = [&](QWidget& modal) {
+        if (modal.objectName() == QStringLiteral("EditorCompareDlg")) {
+            opened.push_back(modal.geometry());
+            modal.setGeometry(leaveAt);
+        }
+    };
+    const std::vector<std::string> other{"one", "two", "inserted", "three", "four", "five"};
+    const std::vector<QRect> left{QRect(60, 50, 500, 300), QRect(80, 70, 520, 320), QRect()};
+    for (const QRect& rect : left) {
+        leaveAt = rect;
+        SourceEditor().ShowTextModal(file, other);
+    }
+    onModal = {};
+    ASSERT_EQ(opened.size(), 3U);
+    EXPECT_EQ(opened[0].size(), QSize(900, 600));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((opened[0].center() - screen.center()).manhattanLength(), 4)
+        << "in the middle, give or take the frame";
+    EXPECT_EQ(opened[1], left[0]);
+    EXPECT_EQ(opened[2], left[1]);
+    EXPECT_EQ(window->Presenter().Settings().FileHistory, std::vector<std::string>{file});
+    EXPECT_EQ(window->Presenter().TabCount(), 0);
 }
 
 struct Editor {
