@@ -317,7 +317,8 @@ inline std::vector<TWindowSample> WindowSamples() {
              }
              tools[0].msgErr = "$ERRPTH:$FIRROW:$FIRCOL: error: $ERRMSG";
              tools[0].comment = {"The compiler of the AVR chips."};
-             auto dialog = std::make_unique<TToolsSetupDlg>(tools, nullptr, "/opt/ds");
+             auto dialog = std::make_unique<TToolsSetupDlg>(tools, nullptr, "/opt/ds",
+                                                            ToolNameChoices(nullptr));
              dialog->Presenter().Open(0);
              return std::unique_ptr<QWidget>(std::move(dialog));
          }},
