@@ -41,6 +41,18 @@ struct PresenterEditor {
     TEditorWinPresenter p{view, settings, context, disk, external};
 };
 
+// The same on the real disk, in a test folder of its own.
+struct DiskPresenterEditor {
+    test::TTestFolder folder;
+    TRecordingEditorView view;
+    TEditorSettings settings;
+    test::TEditorTestContext context;
+    TEditorDisk disk;
+    TNoExternalTextEditor external;
+    TScriptedResponder responder;
+    TEditorWinPresenter p{view, settings, context, disk, external};
+};
+
 TEST(EditorWinPresenter, HeaderThenCodeShareATabOnlyWithModulesInOneWindow) {
     for (const bool oneWindow : {true, false}) {
         SCOPED_TRACE(oneWindow);
@@ -259,15 +271,11 @@ TEST(EditorWinPresenter, AnUntitledFileIsSavedThroughSaveAs) {
 }
 
 TEST(EditorWinPresenter, SavesWithBackupsAndKeepsBytes) {
-    const test::TTestFolder folder;
-    TRecordingEditorView view;
-    TEditorSettings settings;
-    test::TEditorTestContext context;
-    context.backups = 2;
-    TEditorDisk disk;
-    TNoExternalTextEditor external;
-    TScriptedResponder responder;
-    TEditorWinPresenter p(view, settings, context, disk, external);
+    DiskPresenterEditor e;
+    const test::TTestFolder& folder = e.folder;
+    TRecordingEditorView& view = e.view;
+    TEditorWinPresenter& p = e.p;
+    e.context.backups = 2;
     const std::string file = folder.File("a.c");
     folder.Write("a.c", "one");
     ASSERT_EQ(p.OpenFile(file, false, true, true), 0);
@@ -283,8 +291,8 @@ TEST(EditorWinPresenter, SavesWithBackupsAndKeepsBytes) {
     EXPECT_FALSE(FileExists(folder.File("a.~c2")));
     EXPECT_EQ(p.Tab(0).FileAge[0], FileModTimeNs(file).value());
     EXPECT_FALSE(p.Tab(0).Modified[0]);
-    EXPECT_EQ(settings.FileHistory, (std::vector<std::string>{file}));
-    EXPECT_TRUE(responder.texts.empty());
+    EXPECT_EQ(e.settings.FileHistory, (std::vector<std::string>{file}));
+    EXPECT_TRUE(e.responder.texts.empty());
 }
 
 TEST(EditorWinPresenter, FailedWriteLeavesTheFileAndItsBackups) {
@@ -307,15 +315,12 @@ TEST(EditorWinPresenter, FailedWriteLeavesTheFileAndItsBackups) {
 // A write that fails is retried silently, then the user is asked whether to repeat it: No keeps
 // the file, its backups and the tab's text as they were; Yes once the disk works again saves.
 TEST(EditorWinPresenter, AFailedWriteIsRetriedThenAsksToRepeat) {
-    const test::TTestFolder folder;
     test::TScopedFakeClock clock;
-    TRecordingEditorView view;
-    TEditorSettings settings;
-    test::TEditorTestContext context;
-    TEditorDisk disk;
-    TNoExternalTextEditor external;
-    TScriptedResponder responder;
-    TEditorWinPresenter p(view, settings, context, disk, external);
+    DiskPresenterEditor e;
+    const test::TTestFolder& folder = e.folder;
+    TRecordingEditorView& view = e.view;
+    TScriptedResponder& responder = e.responder;
+    TEditorWinPresenter& p = e.p;
     const std::string file = folder.File("Src/a.c");
     folder.Write("Src/a.c", "old");
     folder.Write("Src/a.~c0", "older");
