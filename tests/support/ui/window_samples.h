@@ -259,6 +259,11 @@ inline std::vector<TWindowSample> WindowSamples() {
              return std::unique_ptr<QWidget>(
                  MakeToolQuestionBox("Question: Baud rate", "Baud rate", "9600"));
          }},
+        {"goto_line_question",
+         [] {
+             return std::unique_ptr<QWidget>(MakeToolQuestionBox(
+                 "Question: Enter line number", "Line number?", "", nullptr, {"120", "7"}, true));
+         }},
         {"wait_window",
          [] {
              auto wait = std::make_unique<TWaitWindow>(CurrentClock());
