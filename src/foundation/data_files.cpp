@@ -706,14 +706,21 @@ void NoteDeclined(const std::string& problem) {
 
 namespace {
 
+// The native path of a name to write: a stored name through the resolver, a native one (a file
+// the user named, whose letter case is its own) as it is, so that it never lands on another file
+// whose name differs only in case.
+std::string WriteTargetPath(std::string_view name, bool stored) {
+    return stored ? ResolveStoredPath(name) : std::string(name);
+}
+
 // The write of SaveTextWithRetry with its retries and question; write gets the native path and
 // throws std::runtime_error on failure.
 bool WriteWithRetry(std::string_view fileName, bool fewRetries, bool ask,
-                    const std::function<void(const std::string&)>& write) {
+                    const std::function<void(const std::string&)>& write, bool stored = true) {
     std::size_t used = 0;
     const std::string dir = ParentDirectory(fileName);
     for (;;) {
-        if (!dir.empty() && !TryMakeDirectories(ResolveStoredPath(dir))) {
+        if (!dir.empty() && !TryMakeDirectories(WriteTargetPath(dir, stored))) {
             if (!ask || ShowMessageBox(YN_CNFRM, "Directory \"" + dir +
                                                      "\" can't be created. Repeat?") != ModalYes) {
                 return false;
@@ -722,7 +729,7 @@ bool WriteWithRetry(std::string_view fileName, bool fewRetries, bool ask,
         }
         std::string error;
         try {
-            write(ResolveStoredPath(fileName));
+            write(WriteTargetPath(fileName, stored));
             return true;
         } catch (const std::runtime_error& e) {
             error = e.what();
@@ -780,14 +787,31 @@ bool SaveTextWithRetry(std::string_view text, std::string_view fileName, bool fe
     });
 }
 
-std::optional<std::string> WriteBesideWithRetry(std::string_view text, std::string_view fileName) {
+namespace {
+
+std::optional<std::string> WriteBesideAsking(std::string_view text, std::string_view fileName,
+                                             bool stored) {
     std::string temp;
-    if (!WriteWithRetry(fileName, false, true, [&](const std::string& native) {
-            temp = WriteTemporaryBeside(native, text, TDurability::Flushed);
-        })) {
+    if (!WriteWithRetry(
+            fileName, false, true,
+            [&](const std::string& native) {
+                temp = WriteTemporaryBeside(native, text, TDurability::Flushed);
+            },
+            stored)) {
         return std::nullopt;
     }
     return temp;
+}
+
+} // namespace
+
+std::optional<std::string> WriteBesideWithRetry(std::string_view text, std::string_view fileName) {
+    return WriteBesideAsking(text, fileName, true);
+}
+
+std::optional<std::string> WriteBesideNativeWithRetry(std::string_view text,
+                                                      std::string_view nativePath) {
+    return WriteBesideAsking(text, nativePath, false);
 }
 
 bool ReplaceWithRetry(std::string_view temp, std::string_view fileName) {

@@ -476,7 +476,10 @@ bool TShellBuildServices::RunMake(std::string_view toolName, std::string_view co
     if (workDir.empty()) {
         workDir = ResolveStoredPath(status.GenerationInfo.LastGenCompiledDir);
     }
-    TToolRunner runner(ConfiguredToolContext(), status.ErrorReport(), state);
+    TToolRunContext context = ConfiguredToolContext();
+    // A make action finds a tool written with macros by the program it expands to now.
+    context.macroValues = [this] { return MacroValues(); };
+    TToolRunner runner(std::move(context), status.ErrorReport(), state);
     TInternalMakeSetup setup;
     setup.runner = &runner;
     setup.includeCache = &m_includeCache;

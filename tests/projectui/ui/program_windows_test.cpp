@@ -847,7 +847,7 @@ TEST_F(ProgramWindows, ExportBeansWritesTheSelectionToTheChosenFile) {
     onModal = [&](QWidget& modal) {
         if (auto* dialog = dynamic_cast<QFileDialog*>(&modal)) {
             title = dialog->windowTitle().toStdString();
-            (void)test::ChooseInFileDialog(*dialog, file);
+            test::ChooseInFileDialog(*dialog, file);
         }
     };
     FocusInTree(*panel, *Bean(*project, "PTmr1"));
