@@ -4,6 +4,7 @@
 
 #include "shell/ui/program_host.h"
 
+#include "cpu/i_update_run_shell.h"
 #include "foundation/ks_sts.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
@@ -162,6 +163,18 @@ TEST_F(ProgramOptionsInUse, AutosaveBeforeToolIsTheOptionsWindowsChoice) {
         EXPECT_EQ(host.Services().Options().AutosaveBeforeTool, autosave);
         EXPECT_EQ(host.Automation()->BuildServices().Options().autosaveBeforeTool, autosave);
     }
+}
+
+TEST_F(ProgramOptionsInUse, TheUpdateRunSwitchesTheRenameQuestionOff) {
+    Start("");
+    // The update run tries beans on every CPU unattended: the peripheral items must not stop it
+    // with their rename question, so the run switches off the option they read, and back.
+    IUpdateRunShell& shell = *host.MainPanel();
+    ASSERT_TRUE(host.Services().Options().RenamePeripheries);
+    EXPECT_TRUE(shell.SetAskBeforeRenaming(false));
+    EXPECT_FALSE(host.Services().Options().RenamePeripheries);
+    EXPECT_FALSE(shell.SetAskBeforeRenaming(true));
+    EXPECT_TRUE(host.Services().Options().RenamePeripheries);
 }
 
 } // namespace
