@@ -4,7 +4,9 @@
 #include "environment/catalogue.h"
 #include "environment/predefined_symbols.h"
 #include "environment/templates.h"
+#include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/name_registry.h"
 #include "foundation/ui/qt_text.h"
 #include "platform/file_system.h"
 
@@ -242,6 +244,8 @@ void TBeanManagerWin::ExportHtml() {
         (void)ShowMessageBox(ERROR, e.what());
         return;
     }
+    // A page of this run only: the program's record deletes it when the program ends.
+    RegisterTempFile(GlobalStatus(), FromQString(file));
     if (openPage) {
         openPage(file);
     }
