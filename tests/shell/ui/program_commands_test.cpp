@@ -5,7 +5,10 @@
 
 #include "shell/ui/program_host.h"
 
+#include "cpu/cpu_bean.h"
+#include "cpu/cpu_options_win_presenter.h"
 #include "cpu/ui/bean_manager_win.h"
+#include "cpu/ui/cpu_options_win.h"
 #include "foundation/file_pak.h"
 #include "foundation/ks_sts.h"
 #include "foundation/undo_queue.h"
@@ -483,6 +486,48 @@ TEST_F(ProgramCommands, OptionsOkWithoutAChangeLeavesTheProjectAsItWas) {
     EXPECT_EQ(modals.size(), 1U) << "accepted at once: " << modals.back();
     EXPECT_EQ(project->Status().UndoQueue->GetDepth(), 20);
     EXPECT_FALSE(project->Modified());
+}
+
+// Application Options on the sample's CPU bean: F1 opens its help, Cancel leaves the bean and the
+// project as they were, OK with another number format changes the bean and the project.
+TEST_F(ProgramCommands, ApplicationOptionsActOnTheProjectsCpuBean) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    auto* cpu = dynamic_cast<TCpu*>(project->TargetCpuBean());
+    ASSERT_NE(cpu, nullptr);
+    const TCpuAppOptions before = CpuAppOptionsOf(*cpu);
+    project->SetModifiedFlag(false);
+    std::string chosen;
+    const auto run = [&](QDialogButtonBox::StandardButton button) {
+        answerDialog = [&chosen, button](QWidget& modal) {
+            auto* window = qobject_cast<TCpuOptionsWin*>(&modal);
+            if (window == nullptr) {
+                return;
+            }
+            QComboBox* format = window->Combo("HighNum");
+            ASSERT_NE(format, nullptr);
+            ASSERT_GE(format->count(), 2);
+            const int other = format->currentIndex() == 0 ? 1 : 0;
+            chosen = format->itemText(other).toStdString();
+            emit format->textActivated(format->itemText(other));
+            window->findChild<QDialogButtonBox*>()->button(button)->click();
+        };
+        OpenMenu(TMenu::Options);
+        Action(TMenuItem::ApplicationOptions)->trigger();
+        answerDialog = nullptr;
+    };
+    run(QDialogButtonBox::Cancel);
+    ASSERT_FALSE(chosen.empty()) << "the window was not shown";
+    EXPECT_EQ(CpuAppOptionsOf(*cpu).formats, before.formats);
+    EXPECT_FALSE(project->Modified());
+
+    run(QDialogButtonBox::Ok);
+    EXPECT_EQ(CpuAppOptionsOf(*cpu).formats[0], TCpuOptionsWinPresenter::NumberFormatIndex(chosen));
+    EXPECT_TRUE(project->Modified());
+    // Last the bean's node is selected in the tree, which shows it in the inspector.
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_EQ(inspector->Presenter().InspectedNode(), cpu);
 }
 
 TEST_F(ProgramCommands, TestAllGoesThroughTheProgramsProjectsWithoutABox) {
