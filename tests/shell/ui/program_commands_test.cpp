@@ -29,6 +29,7 @@
 #include "shell/ui/pdf_search_form.h"
 
 #include "support/minimal_pdf.h"
+#include "support/recording_shell.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -520,6 +521,25 @@ TEST_F(ProgramCommands, ApplicationOptionsActOnTheProjectsCpuBean) {
     ASSERT_FALSE(chosen.empty()) << "the window was not shown";
     EXPECT_EQ(CpuAppOptionsOf(*cpu).formats, before.formats);
     EXPECT_FALSE(project->Modified());
+
+    IShell& programShell = Shell();
+    answerDialog = [&programShell](QWidget& modal) {
+        if (!modal.inherits("ds::TCpuOptionsWin")) {
+            return;
+        }
+        modal.activateWindow();
+        QApplication::processEvents();
+        {
+            test::TRecordingShell shell;
+            QTest::keyClick(&modal, Qt::Key_F1);
+            EXPECT_EQ(shell.Count("ShowHelpTopic ApplicationOptions"), 1);
+        }
+        SetShell(&programShell);
+        modal.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    };
+    OpenMenu(TMenu::Options);
+    Action(TMenuItem::ApplicationOptions)->trigger();
+    answerDialog = nullptr;
 
     run(QDialogButtonBox::Ok);
     EXPECT_EQ(CpuAppOptionsOf(*cpu).formats[0], TCpuOptionsWinPresenter::NumberFormatIndex(chosen));
