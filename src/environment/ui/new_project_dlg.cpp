@@ -83,6 +83,8 @@ TNewProjectDlg::TNewProjectDlg(const TNewItemContext& context, bool projectOnly,
     panelLayout->addWidget(wizard);
     panelLayout->addWidget(hint);
     panelLayout->addStretch();
+    // A column beside the list, about thirty characters wide; the list takes the rest.
+    panel->setMaximumWidth(fontMetrics().averageCharWidth() * 30);
     body->addWidget(panel);
     body->addWidget(m_list, 1);
     layout->addLayout(body, 1);

@@ -3,6 +3,7 @@
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -15,6 +16,8 @@
 #include <QTabBar>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace ds {
 namespace {
@@ -57,6 +60,11 @@ TEST(NewProjectDlgWidget, TheWizardPictureIsTheInstallations) {
     ASSERT_TRUE(bitmap.save(file, "BMP"));
     TNewProjectDlg with({}, true);
     EXPECT_EQ(picture(with).size(), QSize(24, 16));
+    if (const char* dir = std::getenv("DS_SCREENSHOT_DIR")) {
+        with.show();
+        QApplication::processEvents();
+        (void)with.grab().save(QString::fromUtf8(dir) + "/new_project.png");
+    }
 }
 
 TEST(NewProjectDlgWidget, NewItemTabsFollowTheCompiler) {
