@@ -76,6 +76,11 @@ TEST(BeanManagerWin, ViewMenuRefillsTheTable) {
         EXPECT_EQ(win->Table()->item(row, column)->background().color(), fixedFill);
     }
     EXPECT_NE(win->Table()->item(1, 1)->background().color(), fixedFill);
+    if (const char* dir = std::getenv("DS_SCREENSHOT_DIR")) {
+        win->show();
+        QApplication::processEvents();
+        (void)win->grab().save(QString::fromUtf8(dir) + "/beans_overview.png");
+    }
 
     Item(win->ViewMenu(), "Bean &Type", "&CPUs only")->trigger();
     EXPECT_EQ(win->Table()->item(1, 0)->text(), "Davez");
