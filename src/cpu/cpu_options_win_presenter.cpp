@@ -302,7 +302,7 @@ void ApplyCpuApplicationOptionsOk(TProject& project, TCpu& cpu, const TCpuAppOpt
     const bool compilerChanged = chosen.compiler != cpu.CompilerName();
     IInspectorWindow& inspector = InspectorWindow();
     if (ApplyCpuAppOptions(cpu, chosen)) {
-        inspector.SetInspectMode(TInspectMode::Nothing);
+        inspector.SetInspectMode(TInspectMode::Cpu);
         inspector.InspectComponent(cpu);
         project.ProjectChanged(ChangeApplicationOptionsUndo);
         Shell().DefineLanguageSymbols();
@@ -321,7 +321,11 @@ void ApplyCpuApplicationOptionsOk(TProject& project, TCpu& cpu, const TCpuAppOpt
         project.Changed(ChangeApplicationOptionsUndo);
     }
     if (compilerChanged && inspector.InspectedNode() == &cpu) {
+        // The compiler's property list was replaced: the window lets the bean go and shows it
+        // again, in the mode it showed it in.
+        const TInspectMode mode = inspector.InspectMode();
         inspector.SetInspectMode(TInspectMode::Nothing);
+        inspector.SetInspectMode(mode);
         inspector.InspectComponent(cpu);
     }
     if (tree != nullptr) {

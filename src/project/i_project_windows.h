@@ -64,6 +64,7 @@ public:
 enum class TInspectMode : int {
     Nothing = 0,
     ConfigurationProperties = 1,
+    Cpu = 2, // "CPU Inspector": a CPU bean shown after its application options changed
     Bean = 4,
     ProgramModule = 6,
 };

@@ -28,6 +28,7 @@
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 #include "shell/desktop_file.h"
+#include "shell/ui/options_win.h"
 #include "shell/ui/program_host.h"
 #include "shell/ui/progress_led_widget.h"
 #include "shell/window_list.h"
@@ -39,6 +40,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,6 +171,32 @@ TEST_F(CpuPanelProgram, MenuShowsTheTargetCpuWithTheBeansResources) {
     EXPECT_TRUE(Drawing().PinNamesShown());
     EXPECT_TRUE(Drawing().Bar().Visible());
     Photograph("target_cpu");
+}
+
+TEST_F(CpuPanelProgram, TheOptionsWindowsBitmapShowsAtOnce) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    bool shown = false;
+    onModal = [&shown](QWidget& modal) {
+        auto* window = qobject_cast<TOptionsWin*>(&modal);
+        if (window == nullptr) {
+            return;
+        }
+        shown = true;
+        auto* edit = qobject_cast<QLineEdit*>(window->ControlWidget("BitmapCPU"));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, "Other.bmp");
+        window->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    };
+    // The project options asked for by the model (a generation that needs other folders) come
+    // back without a re-check of the project: the window still draws the new bitmap.
+    host.MainPanel()->ShowProjectOptions(project);
+    onModal = nullptr;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Window().Presenter().BackgroundFile(), "Other.bmp");
 }
 
 TEST_F(CpuPanelProgram, AClickSelectsTheOwningBean) {
