@@ -1,8 +1,9 @@
 // The front end's debug session and value evaluator over this library, on the test programs
 // avr-gcc built for CTest at -O0 (locals in Y's frame, at the end of the RAM) and at -Os (locals
 // in registers, their places moving with the program counter): locals and parameters read and
-// changed, arrays and bit fields printed, steps over a frame's reservation and a long call, a
-// stop in the middle of a step, and the execution point of code without lines.
+// changed, arrays and bit fields printed, parameters held in registers (characters, a float, a
+// structure) read and changed in their registers, steps over a frame's reservation and a long
+// call, a stop in the middle of a step, and the execution point of code without lines.
 
 #include "debugger/debug_evaluator.h"
 #include "debugger/debug_session.h"
@@ -123,6 +124,18 @@ protected:
         return std::string(
             EvalErrorText(evaluator.ModifyExpression(expression, value, EvalFlags::Decimal).Code));
     }
+    // A register's value as the CPU Registers window reads it.
+    [[nodiscard]] std::uint32_t Register(std::string_view name) {
+        const std::optional<std::uint32_t> value = session.GetRegisterValue(name);
+        EXPECT_TRUE(value.has_value()) << name;
+        return value.value_or(0);
+    }
+    [[nodiscard]] std::vector<std::uint8_t> Flash() {
+        std::vector<std::uint8_t> bytes(0x8000);
+        EXPECT_TRUE(
+            session.ReadTargetMemory(0, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+        return bytes;
+    }
 
     TRunHost host{GetParam()};
     test::TTickingClock clock;
@@ -149,6 +162,54 @@ TEST_P(FrontEnd, LocalsAndParametersAreReadAndChanged) {
     if (!Optimised()) {
         EXPECT_EQ(Show("gOther"), std::to_string(11 + 0x5A + 't'));
     }
+}
+
+TEST_P(FrontEnd, ParametersHeldInRegistersReadAndChangeTheirRegisters) {
+    const std::vector<std::uint8_t> flash = Flash();
+    RunTo(other, "gLastChar = c;");
+    // Scale(1.5f, 'x', 200): optimised, f comes in R22 to R25, c in R20 and u in R18.
+    if (Optimised()) {
+        EXPECT_EQ(Register("R20"), std::uint32_t{'x'});
+        EXPECT_EQ(Register("R18"), 200U);
+        EXPECT_EQ(Register("R22") | Register("R23") << 8 | Register("R24") << 16 |
+                      Register("R25") << 24,
+                  0x3FC00000U); // 1.5f
+    }
+    EXPECT_EQ(Show("c"), "'x'");
+    EXPECT_EQ(Show("u"), "200");
+    EXPECT_EQ(Show("f"), "1.5");
+    EXPECT_EQ(Change("c", "'z'"), "O.K.");
+    EXPECT_EQ(Change("u", "7"), "O.K.");
+    EXPECT_EQ(Change("f", "-2.25"), "O.K.");
+    EXPECT_EQ(Show("c"), "'z'");
+    EXPECT_EQ(Show("u"), "7");
+    EXPECT_EQ(Show("f"), "-2.25");
+    if (Optimised()) {
+        EXPECT_EQ(Register("R20"), std::uint32_t{'z'});
+        EXPECT_EQ(Register("R18"), 7U);
+        EXPECT_EQ(Register("R25"), 0xC0U); // -2.25f is 0xC0100000
+        EXPECT_EQ(Register("R24"), 0x10U);
+    }
+
+    // Pair({'p', 'q'}): optimised, t.a comes in R24 and t.b in R25. Members print last first.
+    RunTo(other, "gLastChar = t.a;");
+    if (Optimised()) {
+        EXPECT_EQ(Register("R24"), std::uint32_t{'p'});
+        EXPECT_EQ(Register("R25"), std::uint32_t{'q'});
+    }
+    EXPECT_EQ(Show("t"), "(113,112)");
+    EXPECT_EQ(Show("t.b"), "113");
+    EXPECT_EQ(Change("t.a", "5"), "O.K.");
+    EXPECT_EQ(Show("t"), "(113,5)");
+    if (Optimised()) {
+        EXPECT_EQ(Register("R24"), 5U);
+        EXPECT_EQ(Register("R25"), std::uint32_t{'q'});
+    }
+    EXPECT_EQ(Flash(), flash) << "nothing was written into the program";
+    // The program goes on with the changed member.
+    ASSERT_EQ(session.DebugStep(false, true), DebugResult::Done);
+    Settle();
+    EXPECT_EQ(Show("gLastChar"), "'\\x5'");
 }
 
 TEST_P(FrontEnd, ArraysOfEveryLengthAndSignedBitFieldsPrintAsTheyAre) {
