@@ -478,6 +478,11 @@ KSDBG_EXPORT int32_t initDebug(const char* /*installRoot*/, const char* cpuVaria
                 }
             },
             ds::SteadyMicroseconds);
+        State().target->SetPieceSource(
+            [](std::string_view name) -> const std::vector<ds::TValuePiece>* {
+                const ds::TObjectAnalyzer* const analyzer = State().analyzer.get();
+                return analyzer != nullptr ? analyzer->Index().PieceValue(name) : nullptr;
+            });
         State().identification =
             "simavr AVR simulator (" + mcu + ", " + std::to_string(frequency) + " Hz)";
         return 0;

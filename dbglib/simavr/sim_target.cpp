@@ -421,11 +421,39 @@ std::string TSimTarget::RegistersText() const {
     return text;
 }
 
+std::optional<std::vector<std::uint32_t>> TSimTarget::PieceAddresses(std::string_view name) const {
+    const std::vector<TValuePiece>* const pieces = m_pieceSource ? m_pieceSource(name) : nullptr;
+    if (pieces == nullptr) {
+        return std::nullopt;
+    }
+    const TCoreRegisters core = Core();
+    const std::int64_t frame = core.r[28] | (core.r[29] << 8);
+    std::vector<std::uint32_t> addresses;
+    for (const TValuePiece& piece : *pieces) {
+        for (std::uint32_t i = 0; i < piece.size; ++i) {
+            // The registers are the first 32 bytes of the data space.
+            const std::int64_t at = (piece.inFrame ? frame : 0) + piece.at + i;
+            if (at < 0 || at >= m_backend->DataSize() || addresses.size() == 4) {
+                return std::nullopt;
+            }
+            addresses.push_back(static_cast<std::uint32_t>(at));
+        }
+    }
+    return addresses;
+}
+
 std::optional<std::uint32_t> TSimTarget::RegisterValue(std::string_view name) const {
     if (const auto run = RegisterRun(name)) {
         std::uint32_t value = 0;
         for (std::uint32_t i = run->count; i > 0; --i) {
             value = (value << 8) | m_backend->ReadData(run->first + i - 1);
+        }
+        return value;
+    }
+    if (const auto addresses = PieceAddresses(name)) {
+        std::uint32_t value = 0;
+        for (std::size_t i = addresses->size(); i > 0; --i) {
+            value = (value << 8) | m_backend->ReadData((*addresses)[i - 1]);
         }
         return value;
     }
@@ -445,6 +473,9 @@ std::uint32_t TSimTarget::RegisterLimit(std::string_view name) const {
     if (const auto run = RegisterRun(name)) {
         return static_cast<std::uint32_t>((std::uint64_t{1} << (8 * run->count)) - 1);
     }
+    if (const auto addresses = PieceAddresses(name)) {
+        return static_cast<std::uint32_t>((std::uint64_t{1} << (8 * addresses->size())) - 1);
+    }
     if (SameName(name, "SREG")) {
         return 0xFF;
     }
@@ -461,6 +492,10 @@ void TSimTarget::WriteRegister(std::string_view name, std::uint32_t value) {
     if (const auto run = RegisterRun(name)) {
         for (std::uint32_t i = 0; i < run->count; ++i) {
             m_backend->WriteData(run->first + i, static_cast<std::uint8_t>(value >> (8 * i)));
+        }
+    } else if (const auto addresses = PieceAddresses(name)) {
+        for (std::size_t i = 0; i < addresses->size(); ++i) {
+            m_backend->WriteData((*addresses)[i], static_cast<std::uint8_t>(value >> (8 * i)));
         }
     } else if (SameName(name, "SREG")) {
         m_backend->WriteData(TargetSregAddress, static_cast<std::uint8_t>(value));

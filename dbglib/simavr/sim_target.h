@@ -7,6 +7,7 @@
 
 #include "avr_decoder.h"
 #include "i_target_backend.h"
+#include "value_piece.h"
 
 #include <cstdint>
 #include <functional>
@@ -80,10 +81,13 @@ public:
     [[nodiscard]] std::string RegistersText() const;
     // "NAME=value;" pairs, all written or none; throws naming a wrong name or value.
     void SetRegisters(std::string_view text);
-    // Besides the names of the register text: the pointer pairs X, Y and Z, and a run of general
-    // registers "Rn:Rm" (n below m, at most four) read lowest first, as the analyzer names the
-    // places of wider values.
+    // Besides the names of the register text: the pointer pairs X, Y and Z, a run of general
+    // registers "Rn:Rm" (n below m, at most four) read lowest first, and a value in pieces that
+    // the piece source names, as the analyzer names the places of wider values.
     [[nodiscard]] std::optional<std::uint32_t> RegisterValue(std::string_view name) const;
+    // Where the pieces of a value that the analyzer names lie; null for another name.
+    using TPieceSource = std::function<const std::vector<TValuePiece>*(std::string_view)>;
+    void SetPieceSource(TPieceSource source) { m_pieceSource = std::move(source); }
 
     // The service routine of vector index (RESET is 0): the JMP or RJMP at 4 × index.
     [[nodiscard]] std::uint32_t InterruptVector(std::uint32_t index) const;
@@ -101,10 +105,15 @@ private:
     void Notify(std::uint16_t code) const;
     void WriteRegister(std::string_view name, std::uint32_t value);
     [[nodiscard]] std::uint32_t RegisterLimit(std::string_view name) const;
+    // The data addresses of the bytes of a value in pieces, lowest first; none for a name the
+    // piece source does not know or a piece in the frame that lies outside the data.
+    [[nodiscard]] std::optional<std::vector<std::uint32_t>>
+    PieceAddresses(std::string_view name) const;
 
     std::unique_ptr<ITargetBackend> m_backend;
     TStatusSink m_sink;
     TClock m_clock;
+    TPieceSource m_pieceSource;
     std::uint16_t m_status = 1;
     std::string m_stopReason;
     std::set<std::uint32_t> m_breaks;

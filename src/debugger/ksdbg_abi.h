@@ -124,7 +124,8 @@ struct ksdbgSymbol {
     uint8_t kind;
     uint32_t address;      /* member: byte offset; stack: signed offset; enumerator: value */
     const ksdbgType* type; /* a function's: its result type */
-    char registerName[KSDBG_REGISTER_NAME_CAPACITY]; /* storage class 0: "R" + number */
+    /* storage class 0: the name getRegisterValue and setRegisters read and write the value by */
+    char registerName[KSDBG_REGISTER_NAME_CAPACITY];
     const ksdbgSymbol* next; /* members, enumerators, a function's parameters */
     uint16_t unit;
     const ksdbgSymbol* owner; /* the function of a parameter or local, else null */

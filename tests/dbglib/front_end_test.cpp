@@ -210,6 +210,24 @@ TEST_P(FrontEnd, ParametersHeldInRegistersReadAndChangeTheirRegisters) {
     ASSERT_EQ(session.DebugStep(false, true), DebugResult::Done);
     Settle();
     EXPECT_EQ(Show("gLastChar"), "'\\x5'");
+
+    // Mixed(0x1234): optimised, m's bytes lie in R24, R25, R18 and R19, each read and written
+    // in its own register.
+    RunTo(other, "gLastChar = m.lo;");
+    EXPECT_EQ(Show("m"), "(13980,18,52)");
+    EXPECT_EQ(Change("m.triple", "5"), "O.K.");
+    EXPECT_EQ(Change("m.hi", "-2"), "O.K.");
+    EXPECT_EQ(Show("m"), "(5,-2,52)");
+    if (Optimised()) {
+        EXPECT_EQ(Register("R18"), 5U);
+        EXPECT_EQ(Register("R19"), 0U);
+        EXPECT_EQ(Register("R25"), 0xFEU);
+    }
+    RunTo(other, "gMixed = m.triple;");
+    ASSERT_EQ(session.DebugStep(false, true), DebugResult::Done);
+    Settle();
+    EXPECT_EQ(Show("gMixed"), "5");
+    EXPECT_EQ(Flash(), flash);
 }
 
 TEST_P(FrontEnd, ArraysOfEveryLengthAndSignedBitFieldsPrintAsTheyAre) {

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -83,6 +85,36 @@ TEST(TargetControl, ARunawayProgramHoldsEachCallForOneSliceAtMost) {
     EXPECT_EQ(steps, 0u);
     target.Idle();
     EXPECT_EQ(steps, idleSteps);
+}
+
+// A value the analyzer names in pieces: a register and a byte of the frame above Y.
+TEST(TargetControl, AValueInPiecesReadsAndWritesEachPieceInItsPlace) {
+    std::uint32_t steps = 0;
+    ds::TSimTarget target(std::make_unique<TCountingChip>(&steps), nullptr, MillisecondClock());
+    const std::vector<ds::TValuePiece> registerAndFrame{{false, 24, 1}, {true, 2, 1}};
+    const std::vector<ds::TValuePiece> outsideTheData{{true, 0x200, 1}};
+    target.SetPieceSource([&](std::string_view name) -> const std::vector<ds::TValuePiece>* {
+        return name == "~0" ? &registerAndFrame : name == "~1" ? &outsideTheData : nullptr;
+    });
+    target.SetRegisters("Y=128;R24=17;");
+    const std::uint8_t frameByte = 0x33;
+    target.Write(0x800082, &frameByte, 1);
+    EXPECT_EQ(target.RegisterValue("~0"), 0x3311U);
+
+    target.SetRegisters("~0=4660;");
+    EXPECT_EQ(target.RegisterValue("R24"), 0x34U);
+    std::uint8_t written = 0;
+    target.Read(0x800082, &written, 1);
+    EXPECT_EQ(written, 0x12);
+    EXPECT_EQ(target.RegisterValue("~0"), 0x1234U);
+
+    // Too wide a value, a piece outside the data and an unknown value change nothing.
+    EXPECT_THROW(target.SetRegisters("~0=65536;"), std::runtime_error);
+    EXPECT_FALSE(target.RegisterValue("~1").has_value());
+    EXPECT_THROW(target.SetRegisters("~1=1;"), std::runtime_error);
+    EXPECT_FALSE(target.RegisterValue("~2").has_value());
+    EXPECT_THROW(target.SetRegisters("R24=1;~2=1;"), std::runtime_error);
+    EXPECT_EQ(target.RegisterValue("~0"), 0x1234U);
 }
 
 TEST(TargetControl, AProgramLargerThanTheFlashIsRefusedNamingItsSize) {
