@@ -880,6 +880,29 @@ std::optional<TDwarfIndex::TRowAt> TDwarfIndex::RowAt(std::uint32_t address) con
     return std::nullopt;
 }
 
+bool TDwarfIndex::LineBeginsAt(std::uint32_t address) const {
+    const std::optional<TRowAt> at = RowAt(address);
+    if (!at) {
+        return false;
+    }
+    const TLineRow& row = at->unit->rows[at->row];
+    return row.own && row.isStmt && row.address == address;
+}
+
+std::vector<std::uint32_t> TDwarfIndex::LineStarts() const {
+    std::vector<std::uint32_t> starts;
+    for (const auto& unit : m_units) {
+        for (const TLineRow& row : unit->rows) {
+            if (row.own && row.isStmt && !row.endSequence && LineBeginsAt(row.address)) {
+                starts.push_back(row.address);
+            }
+        }
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    return starts;
+}
+
 std::uint32_t TDwarfIndex::AddrFromLine(std::uint16_t unit, std::uint16_t line, bool exact) const {
     if (unit >= m_units.size()) {
         return 0;

@@ -78,6 +78,10 @@ public:
     };
     // The row whose code holds the address, in any unit.
     [[nodiscard]] std::optional<TRowAt> RowAt(std::uint32_t address) const;
+    // Whether the code of a line of a unit's own file begins at the address; and every address
+    // where one does, in ascending order.
+    [[nodiscard]] bool LineBeginsAt(std::uint32_t address) const;
+    [[nodiscard]] std::vector<std::uint32_t> LineStarts() const;
     [[nodiscard]] std::uint32_t AddrFromLine(std::uint16_t unit, std::uint16_t line,
                                              bool exact) const;
     [[nodiscard]] std::uint16_t NextLine(std::uint16_t unit, std::uint16_t line) const;

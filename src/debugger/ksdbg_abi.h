@@ -35,6 +35,10 @@ enum {
 #define KSDBG_INIT_WARNING (-256)
 #define KSDBG_INIT_OLD_KERNEL (-35)
 #define KSDBG_STEP_FINISHED (-2)
+/* singleStep's second argument: a step at the source level, which a library may run on, in as
+   many calls as it likes (answering 0 meanwhile), until the program counter is where the code of
+   a line begins (getLineFromAddr's lineFound); one that does not, steps as without it. */
+#define KSDBG_STEP_TO_LINE 1u
 #define KSDBG_VECTOR_NOT_SUPPORTED (-4)
 /* The module number getLineFromAddr gives an address without a line of its own. */
 #define KSDBG_NO_MODULE 0xFFFFu

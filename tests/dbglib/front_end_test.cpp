@@ -3,7 +3,8 @@
 // in registers, their places moving with the program counter): locals and parameters read and
 // changed, arrays and bit fields printed, parameters held in registers (characters, a float, a
 // structure) read and changed in their registers, steps over a frame's reservation and a long
-// call, a stop in the middle of a step, and the execution point of code without lines.
+// call, a stop in the middle of a step, the execution point of code without lines, and a step
+// through a delay written inline (code without lines of the module).
 
 #include "debugger/debug_evaluator.h"
 #include "debugger/debug_session.h"
@@ -308,6 +309,67 @@ TEST_P(FrontEnd, CodeWithoutLinesShowsTheWholeMemory) {
     Settle();
     EXPECT_NE(Pc(), 0U);
     EXPECT_EQ(host.Shown, "disassembly of the whole memory:-1");
+}
+
+// The program of time (-Os): Blink sets a pin, waits 250 ms in _delay_ms, whose loop the
+// compiler writes inline with the rows of avr-libc's header, and clears the pin.
+class FrontEndTime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(session.StartDebug(), DebugResult::Done) << testing::PrintToString(host.Messages);
+        ASSERT_EQ(session.Modules().size(), 1U);
+        module = session.Modules().front();
+    }
+    void TearDown() override { EXPECT_EQ(session.DoneDebug(), DebugResult::Done); }
+
+    void RunToBlink() {
+        const int line = test::LineOf(module, "PORTB |= 1 << 5;");
+        ASSERT_GT(line, 0);
+        ASSERT_EQ(session.DebugRunToLine(module, static_cast<std::uint32_t>(line), 0),
+                  DebugResult::Done);
+        for (int i = 0; i < 400 && session.GetDebugState() != DebugStateStopped; ++i) {
+            session.DebuggerIdle();
+        }
+        ASSERT_EQ(Line(), line);
+    }
+
+    [[nodiscard]] int Line() const {
+        std::string at;
+        std::uint32_t line = 0;
+        std::uint32_t pc = 0;
+        bool found = false;
+        (void)session.GetExecutionPoint(at, line, pc, found);
+        return static_cast<int>(line);
+    }
+
+    TRunHost host{"dbg_time"};
+    test::TTickingClock clock;
+    TDebugSession session{host, clock};
+    std::string module;
+};
+
+// One instruction a call took 3.2 million calls for the delay's loop; the library runs through
+// it in slices of many instructions, so the step ends within a few hundred idle calls on any
+// machine. Stop ends such a step at once, inside the delay.
+TEST_F(FrontEndTime, AStepThroughCodeWithoutLinesRunsInSlicesOfManyInstructions) {
+    const int next = test::LineOf(module, "PORTB &= ~(1 << 5);");
+    RunToBlink();
+    ASSERT_EQ(session.DebugStep(false, true), DebugResult::Done);
+    int idles = 0;
+    for (; idles < 5000 && session.GetDebugState() != DebugStateStopped; ++idles) {
+        session.DebuggerIdle();
+    }
+    EXPECT_EQ(session.GetDebugState(), DebugStateStopped) << "after " << idles << " idle calls";
+    EXPECT_EQ(Line(), next);
+
+    ASSERT_EQ(session.DebugReset(), DebugResult::Done);
+    RunToBlink();
+    ASSERT_EQ(session.DebugStep(true, true), DebugResult::Done);
+    session.DebuggerIdle();
+    ASSERT_EQ(session.GetDebugState(), DebugStateTracing);
+    EXPECT_EQ(session.DebugStop(), DebugResult::Done);
+    EXPECT_EQ(session.GetDebugState(), DebugStateStopped);
+    EXPECT_EQ(Line(), 0) << "stopped inside the delay, which has no line of the module";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, FrontEnd, ::testing::Values("dbg_o0", "dbg_os"),

@@ -27,7 +27,7 @@ public:
     void LoadCode(const std::vector<std::uint8_t>& code, std::uint32_t address) override {
         std::copy(code.begin(), code.end(), m_flash.begin() + address);
     }
-    ds::TCoreState Step() override {
+    ds::TCoreState Step(std::uint64_t /*sleepUntil*/) override {
         ++*m_steps;
         // The call jumps to 0x80 and pushes nothing; the code after it is never reached.
         m_pc = m_pc == 0 ? 0x80 : static_cast<std::uint32_t>((m_pc + 2) % m_flash.size());
@@ -36,6 +36,8 @@ public:
     [[nodiscard]] std::uint32_t Pc() const override { return m_pc; }
     void SetPc(std::uint32_t pc) override { m_pc = pc; }
     [[nodiscard]] std::uint64_t Cycle() const override { return *m_steps; }
+    // No clock: a run is not paced.
+    [[nodiscard]] std::uint32_t Frequency() const override { return 0; }
     [[nodiscard]] std::uint32_t FlashSize() const override { return 512; }
     [[nodiscard]] std::uint32_t DataSize() const override { return 0x100; }
     [[nodiscard]] std::uint32_t EepromSize() const override { return 0; }
@@ -54,8 +56,9 @@ private:
 };
 
 // Every reading moves the clock on by a millisecond.
-ds::TSimTarget::TClock MillisecondClock() {
-    return [now = std::int64_t{0}]() mutable { return now += 1000; };
+ds::TWallClock MillisecondClock() {
+    auto now = std::make_shared<std::int64_t>(0);
+    return ds::TWallClock{[now] { return *now += 1000; }, [now](std::int64_t us) { *now += us; }};
 }
 
 TEST(TargetControl, ARunawayProgramHoldsEachCallForOneSliceAtMost) {
