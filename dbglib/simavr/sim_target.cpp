@@ -205,8 +205,10 @@ void TSimTarget::Idle() {
         }
         if (until && m_backend->Cycle() >= *until) {
             // Ahead of the wall clock: the slice's rest is waited, so a chip that sleeps between
-            // its interrupts gets them at its own rate, not as fast as the simulator jumps.
-            const std::int64_t wait = WallTimeOf(m_backend->Cycle()) - m_clock.now();
+            // its interrupts gets them at its own rate, not as fast as the simulator jumps. The
+            // caller is never held past the slice.
+            const std::int64_t wait =
+                std::min(WallTimeOf(m_backend->Cycle()), deadline) - m_clock.now();
             if (wait > 0) {
                 m_clock.wait(wait);
             }
@@ -221,11 +223,12 @@ std::optional<std::uint64_t> TSimTarget::PacedUntil(std::int64_t now, std::int64
         return std::nullopt;
     }
     const std::uint64_t cycle = m_backend->Cycle();
-    if (!m_pace || WallTimeOf(cycle) < now - IdleSliceUs) {
-        // A new run starts in step with the wall clock; so does one that fell behind by more
-        // than a slice (a loaded machine, idle calls that came late): the time it lost is not
-        // run through at once.
-        m_pace = TPace{now, cycle};
+    if (!m_pace) {
+        m_pace = TPace{now, cycle}; // a run starts in step with the wall clock
+    } else if (WallTimeOf(cycle) < now - MaxLagUs) {
+        // A chip behind the wall clock catches up as fast as it can, but time longer than that
+        // nobody gave it (a modal window held the idle calls) is not run through in a burst.
+        m_pace = TPace{now - MaxLagUs, cycle};
     } else if (cycle - m_pace->cycle > (std::uint64_t{1} << 40)) {
         // Hours into a run the pace is counted from here, so the arithmetic stays in range.
         m_pace = TPace{WallTimeOf(cycle), cycle};

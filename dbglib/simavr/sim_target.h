@@ -47,10 +47,11 @@ public:
 
     // The wall time one idle call runs the chip: long enough that the chip keeps pace with the
     // real one between the front end's idle steps, short enough that the windows stay lively.
-    // A run is never more than one slice ahead of the wall clock; a chip the machine cannot keep
-    // up with runs as fast as it can, and time nobody gave it (between idle calls further apart
-    // than a slice) is not caught up.
+    // A run is never more than one slice ahead of the wall clock. Behind it (a loaded machine,
+    // idle calls that come late) the chip runs as fast as it can to catch up, with at most
+    // MaxLagUs of the time it lost: no more is run through in a burst.
     static constexpr std::int64_t IdleSliceUs = 12000;
+    static constexpr std::int64_t MaxLagUs = 1000000;
     // Backend calls between two readings of the clock, and in one slice of a step over a call.
     static constexpr std::uint32_t ClockCalls = 4096;
     static constexpr std::uint32_t StepOverCalls = 20000;

@@ -66,6 +66,16 @@ private:
     std::string m_program;
 };
 
+// The line of the execution point; 0 for none.
+int ExecutionLine(const TDebugSession& session) {
+    std::string module;
+    std::uint32_t line = 0;
+    std::uint32_t pc = 0;
+    bool found = false;
+    (void)session.GetExecutionPoint(module, line, pc, found);
+    return static_cast<int>(line);
+}
+
 class FrontEnd : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -100,14 +110,7 @@ protected:
         Settle();
         EXPECT_EQ(Line(), line);
     }
-    [[nodiscard]] int Line() const {
-        std::string module;
-        std::uint32_t line = 0;
-        std::uint32_t pc = 0;
-        bool found = false;
-        (void)session.GetExecutionPoint(module, line, pc, found);
-        return static_cast<int>(line);
-    }
+    [[nodiscard]] int Line() const { return ExecutionLine(session); }
     [[nodiscard]] std::uint32_t Pc() const {
         std::string module;
         std::uint32_t line = 0;
@@ -333,14 +336,7 @@ protected:
         ASSERT_EQ(Line(), line);
     }
 
-    [[nodiscard]] int Line() const {
-        std::string at;
-        std::uint32_t line = 0;
-        std::uint32_t pc = 0;
-        bool found = false;
-        (void)session.GetExecutionPoint(at, line, pc, found);
-        return static_cast<int>(line);
-    }
+    [[nodiscard]] int Line() const { return ExecutionLine(session); }
 
     TRunHost host{"dbg_time"};
     test::TTickingClock clock;

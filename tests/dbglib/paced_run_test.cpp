@@ -1,7 +1,7 @@
 // A run of the simulated chip against a wall clock of the test's own: the program of time
 // (dbg_time.elf) sleeps in main between the interrupts of a 1 Hz timer, and its seconds follow
-// the clock, never ahead of it; a machine slower than the chip is never made to wait, and time
-// the run was not given is not caught up at once.
+// the clock, never ahead of it; a machine slower than the chip is never made to wait, and a chip
+// held back catches up at most a second.
 
 #include "elf_image.h"
 #include "object_analyzer.h"
@@ -32,13 +32,12 @@ protected:
         image.flash = program->Image().MemoryImage(0, ds::DataBase);
         auto backend = std::make_unique<ds::TSimavrBackend>("atmega328p", ChipHz);
         chip = backend.get();
-        target = std::make_unique<ds::TSimTarget>(
-            std::move(backend), nullptr,
-            ds::TWallClock{[this] { return wall += tick; },
-                           [this](std::int64_t us) {
-                               wall += us;
-                               waited += us;
-                           }});
+        target = std::make_unique<ds::TSimTarget>(std::move(backend), nullptr,
+                                                  ds::TWallClock{[this] { return wall += tick; },
+                                                                 [this](std::int64_t us) {
+                                                                     wall += us;
+                                                                     waited += us;
+                                                                 }});
         target->Load(image, nullptr);
         start = chip->Cycle();
         target->Run(0);
@@ -97,15 +96,17 @@ TEST_F(PacedRun, AMachineSlowerThanTheChipNeverWaits) {
     EXPECT_LT(ChipUs(), static_cast<double>(wall));
 }
 
-TEST_F(PacedRun, TimeTheRunWasNotGivenIsNotCaughtUp) {
+TEST_F(PacedRun, AChipBehindCatchesUpASecondAtMost) {
     target->Idle();
     const double before = ChipUs();
-    // Ten seconds without an idle call (a window held the program): the next call runs one
-    // slice of the chip's time, not ten seconds of interrupts.
+    // Ten seconds without an idle call (a modal window held the program): the next call runs
+    // the chip through a second and the slice, not ten seconds of interrupts.
     wall += 10000000;
     target->Idle();
-    EXPECT_NEAR(ChipUs() - before, static_cast<double>(ds::TSimTarget::IdleSliceUs), 1.0);
-    EXPECT_EQ(Seconds(), 0U);
+    EXPECT_NEAR(ChipUs() - before,
+                static_cast<double>(ds::TSimTarget::MaxLagUs + ds::TSimTarget::IdleSliceUs), 1.0);
+    EXPECT_EQ(Seconds(), 1U);
+    EXPECT_EQ(waited, 2 * ds::TSimTarget::IdleSliceUs) << "each call ends in step with the clock";
 }
 
 } // namespace
