@@ -124,6 +124,9 @@ public:
     virtual void RequestRefresh() = 0;
     // The View menu's "Bean Selector": the tool window shown and brought to the front.
     virtual void ShowWindow() {}
+    // The main window's idle step, at its checks of the files: a search typed more than 2000 ms
+    // ago ends.
+    virtual void IdleStep() = 0;
 };
 
 // What the bean template dialog asks and answers.
@@ -234,6 +237,7 @@ class TNullBeanSelector final : public IBeanSelector {
 public:
     void RebuildTree() override {}
     void RequestRefresh() override {}
+    void IdleStep() override {}
 };
 
 class TNullTemplateDialog final : public ITemplateDialog {

@@ -212,6 +212,7 @@ void TMainPanelPresenter::CheckFiles() {
 void TMainPanelPresenter::FileCheck(std::int64_t nowMs) {
     m_lastFileCheck = nowMs;
     CheckFiles();
+    m_services.SelectorIdleStep();
 }
 
 bool TMainPanelPresenter::RunCommand(TShellCommand command, std::int64_t nowMs) {

@@ -25,6 +25,7 @@
 #include "platform/main_thread_calls.h"
 #include "project/i_bean_project.h"
 #include "project/i_generation_driver.h"
+#include "project/i_project_windows.h"
 #include "project/program_options.h"
 #include "project/project.h"
 #include "project/project_std.h"
@@ -297,6 +298,10 @@ void TShellServices::CheckFilesOnDisk() {
     }
     // The editor's open files, changed or removed by other programs.
     SourceEditor().CheckEditorFilesOnDisk(0);
+}
+
+void TShellServices::SelectorIdleStep() {
+    BeanSelector().IdleStep();
 }
 
 bool TShellServices::GeneratedFilesChanged() {
