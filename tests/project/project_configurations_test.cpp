@@ -138,7 +138,10 @@ TEST_F(ProjectConfigurationsTest, AnActiveConfigurationThatLeavesHandsOverToTheF
     EXPECT_TRUE(project.Clear(true));
     EXPECT_EQ(project.ActiveConfiguration(), nullptr);
     EXPECT_EQ(project.GetConfigurationCount(), 0);
-    EXPECT_EQ(project.CreateConfiguration(), project.ActiveConfiguration());
+    // Made first, then asked for: the two calls are not arguments of one call, whose order of
+    // evaluation the compiler chooses.
+    TConfiguration* const fourth = project.CreateConfiguration();
+    EXPECT_EQ(project.ActiveConfiguration(), fourth);
 }
 
 TEST_F(ProjectConfigurationsTest, StoringTheStateKeepsTheNumberOfAPlaceholderCpu) {
