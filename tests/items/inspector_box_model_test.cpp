@@ -390,6 +390,25 @@ TEST_F(InspectorBoxModel, EditorRefusesKeysAndEscRestores) {
     EXPECT_EQ(number->getText(), "12");
 }
 
+// A typed character of several bytes counts once against MaxLength: it goes in whole or not at
+// all, and what is stored is whole characters.
+TEST_F(InspectorBoxModel, MaxLengthTakesOrRefusesACharacterWhole) {
+    auto* text = AddBoxTestItem<TStrgItem>(list, "S");
+    text->setHasValue(true);
+    text->setEditLine(true);
+    text->setMaxLength(2);
+    text->setText("1");
+    box.SetList(&list);
+    box.SelectRow(0);
+    ASSERT_TRUE(box.OpenEditor(true));
+    EXPECT_TRUE(box.EditorChar("\xC2\xB5", 1, 0));
+    EXPECT_FALSE(box.EditorChar("\xC2\xB5", 3, 0));
+    EXPECT_EQ(box.EditorText(), "1\xC2\xB5");
+    box.ApplyEdit();
+    EXPECT_EQ(text->getText(), "1\xC2\xB5");
+    EXPECT_EQ(test::BeepCount(), 1);
+}
+
 TEST_F(InspectorBoxModel, TypingScrollsACutOffEditorIntoView) {
     for (const char* symbol : {"A", "B", "C"}) {
         AddBoxTestItem<TProbeItem>(list, symbol);
