@@ -476,6 +476,22 @@ TEST_F(ProjectFileCommands, SaveDesktopAlsoWritesTheEnvironmentFile) {
     EXPECT_NE(ReadFileBytes(environment).find("Motor.ks"), std::string::npos);
 }
 
+// "Save Desktop" also writes the remembered dialog folders, when there are any; a user layout
+// does not.
+TEST_F(ProjectFileCommands, SaveDesktopWritesTheRememberedFolders) {
+    ASSERT_TRUE(files().OpenProjectFile(Sample("Motor")));
+    const std::string folders = m_folder.File("Xdg/dadarev-studio/Config/KS/LastDirs.cnf");
+    (void)RemoveFile(folders);
+    files().SaveDesktop();
+    EXPECT_FALSE(FileExists(folders)) << "no folder remembered yet";
+    m_services.LastDirectories().Set("PRJ@", "/some/folder/");
+    files().SaveUserLayout();
+    EXPECT_FALSE(FileExists(folders));
+    files().SaveDesktop();
+    ASSERT_TRUE(FileExists(folders));
+    EXPECT_NE(ReadFileBytes(folders).find("Directory=/some/folder/"), std::string::npos);
+}
+
 // "Update From Package" starts in the project's folder until a package was chosen; then in the
 // folder of that package, under its own purpose.
 TEST_F(ProjectFileCommands, UpdatePackagesStartInTheProjectFolderUntilOneWasChosen) {
