@@ -3,6 +3,7 @@
 // variants over the browsing CPU beans it keeps; the focused variant is previewed, and the local
 // menu adds it to the project or expands and collapses the tree.
 
+#include "cpuviews/browsing_cpus.h"
 #include "cpuviews/cpu_variants_presenter.h"
 
 #include <QWidget>
@@ -26,7 +27,7 @@ class TCpuVariantsWin final : public QWidget {
 public:
     // beans: the browsing CPU beans, kept by the window; canAdd tells whether the project may
     // take a CPU; icons: the main window's device images (nullptr: none).
-    TCpuVariantsWin(std::vector<std::unique_ptr<TComp>> beans, ICpuPreview& preview,
+    TCpuVariantsWin(std::unique_ptr<TBrowsingCpus> beans, ICpuPreview& preview,
                     std::function<void(const std::string& type, const std::string& variant)> addCpu,
                     std::function<bool()> canAdd, const TImageList* icons = nullptr);
     ~TCpuVariantsWin() override;
@@ -53,7 +54,7 @@ private:
     // The presenter previews the item's variant (none above the variants); the caption follows.
     void FocusItem(QTreeWidgetItem* item);
 
-    std::vector<std::unique_ptr<TComp>> m_beans;
+    std::unique_ptr<TBrowsingCpus> m_beans;
     std::function<bool()> m_canAdd;
     TCpuVariantsPresenter m_presenter;
     QTreeWidget* m_tree = nullptr;
