@@ -261,6 +261,16 @@ std::vector<TCpu*> TCpuParamsWin::Cpus() const {
     return m_beans ? m_beans->Cpus() : std::vector<TCpu*>{};
 }
 
+void TCpuParamsWin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_listed.Shown();
+}
+
+void TCpuParamsWin::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_listed.Hidden();
+}
+
 void TCpuParamsWin::RunQuery() {
     if (!m_beansMade) {
         RebuildList(m_query->Query());

@@ -6,6 +6,8 @@
 
 #include "cpuviews/browsing_cpus.h"
 #include "cpuviews/cpu_params_presenter.h"
+#include "items/window_names.h"
+#include "shell/ui/listed_widget.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -84,6 +86,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     [[nodiscard]] std::vector<TCpu*> Cpus() const;
@@ -97,6 +101,7 @@ private:
     QTableWidget* m_table = nullptr;
     QMenu* m_menu = nullptr;
     TCpuQueryDlg* m_query = nullptr;
+    TListedWidget m_listed{*this, std::string(CpuParametersWindowName)};
 };
 
 } // namespace ds

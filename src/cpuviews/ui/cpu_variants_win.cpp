@@ -139,6 +139,16 @@ void TCpuVariantsWin::closeEvent(QCloseEvent* event) {
     }
 }
 
+void TCpuVariantsWin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_listed.Shown();
+}
+
+void TCpuVariantsWin::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_listed.Hidden();
+}
+
 void TCpuVariantsWin::contextMenuEvent(QContextMenuEvent* event) {
     PrepareMenu();
     m_menu->popup(event->globalPos());

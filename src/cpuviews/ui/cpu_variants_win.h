@@ -5,6 +5,8 @@
 
 #include "cpuviews/browsing_cpus.h"
 #include "cpuviews/cpu_variants_presenter.h"
+#include "items/window_names.h"
+#include "shell/ui/listed_widget.h"
 
 #include <QWidget>
 
@@ -49,6 +51,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The presenter previews the item's variant (none above the variants); the caption follows.
@@ -60,6 +64,7 @@ private:
     QTreeWidget* m_tree = nullptr;
     QMenu* m_menu = nullptr;
     bool m_closed = false;
+    TListedWidget m_listed{*this, std::string(CpuTypesWindowName)};
 };
 
 } // namespace ds
