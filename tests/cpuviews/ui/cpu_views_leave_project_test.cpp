@@ -2,7 +2,8 @@
 // sample project, used as it allows without choosing anything and closed, leaves every bean's
 // error flags and status image and the answer of a full re-check as they were, also while it is
 // open, and the generation afterwards writes what a run without the window writes. Each window
-// is in the window list while shown, and only then.
+// is in the window list while shown, and only then. A Timing dialog left with Cancel leaves the
+// beans as a run without it.
 
 #include "cpuviews/regs_grup_bits_item.h"
 #include "cpuviews/ui/cpu_browsers_program.h"
@@ -292,6 +293,52 @@ TEST_P(CpuViewsLeaveTheProject, OpenedUsedAndClosedWithoutAChoice) {
     EXPECT_EQ(States(*project), before);
     EXPECT_FALSE(project->Modified());
     EXPECT_EQ(Generate(*project), generated);
+}
+
+// Cancel in the Timing dialog changes nothing: the dialog tries its values on the CPU model with
+// every bean's timings, yet afterwards Peripheral Initialization shows the timer's values and
+// the Errors window the entries of a run without the dialog, and the beans keep their states.
+TEST_F(LookingProgram, ACancelledTimingDialogLeavesTheBeansAsTheyWere) {
+    // The run with the dialog first, as a user meets it: Peripheral Initialization is first
+    // shown after the Cancel.
+    TProjectStd* project = LoadSample("Cancelled");
+    ASSERT_NE(project, nullptr);
+    project->SetModifiedFlag(false);
+    TBean* timer = nullptr;
+    for (int i = 0; i < project->GetBeanCount(); ++i) {
+        if (project->GetBean(i)->GetDeviceName() == "PTmr1") {
+            timer = dynamic_cast<TBean*>(project->GetBean(i));
+        }
+    }
+    ASSERT_NE(timer, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    const std::string text = period->getText();
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    inspector->Presenter().Inspect(timer);
+    auto* box = dynamic_cast<TInspectorBox*>(inspector->Control());
+    ASSERT_NE(box, nullptr);
+    box->Model().SelectItem(period);
+    bool shown = false;
+    onModal = [&shown](QWidget& modal) { shown = shown || modal.inherits("ds::TTimingEditorDlg"); };
+    box->Model().DoAction(TActionCode::Button1, -1, -1);
+    QApplication::processEvents();
+    onModal = {};
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(period->getText(), text);
+    const std::vector<std::string> cancelled = TimerRegisters();
+    const std::vector<std::string> cancelledStates = States(*project);
+    EXPECT_FALSE(project->Modified());
+
+    // A run without the dialog.
+    TProjectStd* plain = LoadSample("Plain");
+    ASSERT_NE(plain, nullptr);
+    const std::vector<std::string> registers = TimerRegisters();
+    ASSERT_NE(std::find(registers.begin(), registers.end(), "OCR0A=11111001"), registers.end());
+    ASSERT_NE(std::find(registers.begin(), registers.end(), "TCCR0B=00000011"), registers.end());
+    EXPECT_EQ(cancelled, registers);
+    EXPECT_EQ(cancelledStates, States(*plain));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachView, CpuViewsLeaveTheProject,
