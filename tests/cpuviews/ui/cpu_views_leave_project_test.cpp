@@ -21,7 +21,6 @@
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
-#include "items/item_level.h"
 #include "items/ui/inspector_box.h"
 #include "items/window_names.h"
 #include "platform/file_system.h"
@@ -34,6 +33,7 @@
 #include "shell/ui/program_host.h"
 #include "shell/window_list.h"
 
+#include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -304,26 +304,14 @@ TEST_F(LookingProgram, ACancelledTimingDialogLeavesTheBeansAsTheyWere) {
     TProjectStd* project = LoadSample("Cancelled");
     ASSERT_NE(project, nullptr);
     project->SetModifiedFlag(false);
-    TBean* timer = nullptr;
-    for (int i = 0; i < project->GetBeanCount(); ++i) {
-        if (project->GetBean(i)->GetDeviceName() == "PTmr1") {
-            timer = dynamic_cast<TBean*>(project->GetBean(i));
-        }
-    }
+    TBean* timer = test::BeanOfName(*project, "PTmr1");
     ASSERT_NE(timer, nullptr);
     TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
     ASSERT_NE(period, nullptr);
     const std::string text = period->getText();
-    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
-    ASSERT_NE(inspector, nullptr);
-    inspector->Presenter().Inspect(timer);
-    auto* box = dynamic_cast<TInspectorBox*>(inspector->Control());
-    ASSERT_NE(box, nullptr);
-    box->Model().SelectItem(period);
     bool shown = false;
     onModal = [&shown](QWidget& modal) { shown = shown || modal.inherits("ds::TTimingEditorDlg"); };
-    box->Model().DoAction(TActionCode::Button1, -1, -1);
-    QApplication::processEvents();
+    test::PressItemButton(host, *timer, *period);
     onModal = {};
     ASSERT_TRUE(shown);
     EXPECT_EQ(period->getText(), text);

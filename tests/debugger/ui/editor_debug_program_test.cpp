@@ -25,6 +25,7 @@
 #include "shell/ui/ks_main_panel.h"
 
 #include "support/recording_responder.h"
+#include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -213,12 +214,7 @@ TEST_F(EditorDebugProgram, AGenerationAfterTheMakeAsksForAMakeBeforeTheRun) {
     TProjectStd* project = host.Services().CurrentProject();
     ASSERT_NE(project, nullptr);
     ASSERT_TRUE(project->BuildState());
-    TBean* timer = nullptr;
-    for (int i = 0; i < project->GetBeanCount(); ++i) {
-        if (project->GetBean(i)->GetDeviceName() == "PTmr1") {
-            timer = dynamic_cast<TBean*>(project->GetBean(i));
-        }
-    }
+    TBean* timer = test::BeanOfName(*project, "PTmr1");
     ASSERT_NE(timer, nullptr);
     TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
     ASSERT_NE(period, nullptr);
