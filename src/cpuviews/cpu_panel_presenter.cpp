@@ -226,13 +226,7 @@ void TCpuPanelPresenter::MarkResource(std::string_view name, int state, int kind
                 MarkPin(pin, device, usage);
                 return;
             }
-            int button = 0;
-            for (int b = 1; b <= drawing.BarNumOfButtons(); ++b) {
-                if (drawing.GetBarButtonName(b) == device) {
-                    button = b;
-                }
-            }
-            if (button > 0) {
+            if (const int button = ButtonNamed(device); button > 0) {
                 drawing.SetBarButtonImage(button, usage);
             }
             if (usage == 0 || depth >= MaxMarkDepth) {
@@ -248,9 +242,25 @@ void TCpuPanelPresenter::MarkResource(std::string_view name, int state, int kind
                 }
             }
         }
+        // The last bar button of that name; 0 when none bears it.
+        [[nodiscard]] int ButtonNamed(std::string_view device) const {
+            const TIOView& drawing = self.m_drawing;
+            int button = 0;
+            for (int b = 1; b <= drawing.BarNumOfButtons(); ++b) {
+                if (drawing.GetBarButtonName(b) == device) {
+                    button = b;
+                }
+            }
+            return button;
+        }
         void MarkPin(int pin, std::string_view device, int usage) {
             TIOView& drawing = self.m_drawing;
             drawing.SetPinImageIndex(pin, usage);
+            // A CPU database may list single pins as the bar's ports: such a button shows what
+            // its pin shows, not a free resource beside a used pin.
+            if (const int button = ButtonNamed(device); button > 0) {
+                drawing.SetBarButtonImage(button, usage);
+            }
             // A free pin (a peripheral button's own pin, listed with state 0) shows no
             // connection.
             if (usage == 0 && kind != 3) {

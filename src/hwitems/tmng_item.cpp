@@ -833,7 +833,7 @@ int TTmngItem::action(IInspectorBox* box, int code, int x, int y) {
     if (code != 4) {
         return TStrgPrev::action(box, code, x, y);
     }
-    const TBean* const bean = TBean::GetItemBean(this);
+    TBean* const bean = TBean::GetItemBean(this);
     TTimingEditorArgs args;
     for (int mode = 0; mode < 3; ++mode) {
         args.active[static_cast<std::size_t>(mode)] =
@@ -866,13 +866,26 @@ int TTmngItem::action(IInspectorBox* box, int code, int x, int y) {
         args.timing = &m_timing;
         accepted = TimingEditor().ExecuteTimingEditor(args);
         TellPrescalerClockedDevice();
-        // Applied as a change whatever the dialog did, so the item is checked anew.
-        const std::string init = m_timing.InitValue;
-        m_timing.InitValue.clear();
-        setText(init);
+        if (accepted) {
+            // Applied as a change (the cleared InitValue makes the text always count as one), so
+            // the item is checked anew.
+            const std::string init = m_timing.InitValue;
+            m_timing.InitValue.clear();
+            setText(init);
+        }
     }
-    // Cancel changed nothing the project keeps: the inspector records no change.
-    return accepted ? 10 : 8;
+    if (accepted) {
+        return 10;
+    }
+    // The dialog tried its values on the CPU model with every bean's timings handed in again,
+    // which leaves this item's own request unsolved. Cancel keeps the item as it was and has its
+    // bean checked anew with it, now that the dialog is gone; nothing the project keeps changed,
+    // so the inspector records no change.
+    if (bean != nullptr) {
+        bean->SetNeedsCheck(true);
+        bean->Check(true, this);
+    }
+    return 8;
 }
 
 // --- errors --------------------------------------------------------------------------------------

@@ -799,6 +799,11 @@ bool TProjectStd::generateCode() {
         progress.Show();
     }
     GenerationDriver().generateCode(*this);
+    // The program a make built came from the sources before this generation: a run needs a new
+    // make first, as after a restart, or it would run other code than the editor shows.
+    if (!sts.Frozen) {
+        m_buildState = false;
+    }
     NotifyStateChange();
     sts.ErrorReport().UpdateCounters(false);
     const bool succeeded = !LastGenerationFailed();

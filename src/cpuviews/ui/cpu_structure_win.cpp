@@ -173,6 +173,16 @@ void TCpuStructureWin::resizeEvent(QResizeEvent* event) {
     }
 }
 
+void TCpuStructureWin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_listed.Shown();
+}
+
+void TCpuStructureWin::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_listed.Hidden();
+}
+
 void TCpuStructureWin::contextMenuEvent(QContextMenuEvent* event) {
     PrepareMenu();
     m_menu->popup(event->globalPos());
