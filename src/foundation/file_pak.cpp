@@ -29,8 +29,8 @@ constexpr std::string_view DateField = "FileDate";
 constexpr std::string_view DeletedPrefix = "|DELETED";
 constexpr std::string_view UpdateExtension = ".KSupd";
 constexpr std::string_view Corrupted = "Package is corrupted";
-constexpr std::string_view DuplicateError = "String list does not allow duplicates";
-constexpr std::string_view NotSupported = "Enciphered update packages are not supported";
+constexpr std::string_view DuplicateEntryError = "String list does not allow duplicates";
+constexpr std::string_view EncipheredNotSupported = "Enciphered update packages are not supported";
 // Entry offsets and sizes are stored as signed 32-bit numbers.
 constexpr std::uint64_t MaxDataSize = std::numeric_limits<std::int32_t>::max();
 // ReadUpdateDescription looks at no more than this much of a file and of its plain content.
@@ -317,7 +317,7 @@ void TFilePak::Append(std::string_view entryName, std::string_view bytes, std::i
     RequireDataFile();
     RequireSafeName(entryName);
     if (IndexOf(entryName) >= 0) {
-        throw std::runtime_error(std::string(DuplicateError));
+        throw std::runtime_error(std::string(DuplicateEntryError));
     }
     if (!m_writable) {
         // The data file of a read-only package is never written.
@@ -500,7 +500,7 @@ void TFilePak::SaveAsUpdate(std::string_view fileName, int encodeMode, std::stri
         throw std::runtime_error("File already exists: " + Quoted(target));
     }
     if (encodeMode != 0) {
-        throw std::runtime_error(std::string(NotSupported));
+        throw std::runtime_error(std::string(EncipheredNotSupported));
     }
     std::string plain(UpdatePackageHeader);
     if (description == nullptr || description->empty()) {
@@ -556,7 +556,7 @@ std::unique_ptr<TFilePak> TFilePak::CreateFromUpdate(std::string_view updateFile
         throw std::runtime_error("File not found: " + Quoted(source));
     }
     if (decodeMode != 0) {
-        throw std::runtime_error(std::string(NotSupported));
+        throw std::runtime_error(std::string(EncipheredNotSupported));
     }
     TMyLZH lzh;
     lzh.LoadFromFile(source);

@@ -30,7 +30,7 @@ static int HexValue(char c) {
     return -1;
 }
 
-static std::size_t SkipBlanks(std::string_view text, std::size_t i) {
+static std::size_t SkipSpaces(std::string_view text, std::size_t i) {
     while (i < text.size() && text[i] == ' ') {
         ++i;
     }
@@ -68,7 +68,7 @@ std::int32_t StrToInt32(std::string_view text) {
 }
 
 std::optional<std::int64_t> TryStrToInt64(std::string_view text) {
-    std::size_t i = SkipBlanks(text, 0);
+    std::size_t i = SkipSpaces(text, 0);
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
         negative = text[i] == '-';
@@ -225,7 +225,7 @@ static std::optional<TExtended> ShortDecimalValue(std::string_view s) {
 }
 
 std::optional<TExtended> TryStrToFloat(std::string_view text) {
-    std::size_t i = SkipBlanks(text, 0);
+    std::size_t i = SkipSpaces(text, 0);
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
         negative = text[i] == '-';
@@ -565,7 +565,7 @@ static int DaysInMonth(int y, int m) {
 }
 
 // Days from 1 January of year 1 to the given date (proleptic Gregorian calendar).
-static std::int64_t DaysFromCivil(int y, int m, int d) {
+static std::int64_t DaysFromYearOne(int y, int m, int d) {
     const std::int64_t py = y - 1;
     std::int64_t days = py * 365 + py / 4 - py / 100 + py / 400;
     for (int i = 1; i < m; ++i) {
@@ -607,7 +607,7 @@ TDateTime StrToDateDMY(std::string_view text) {
         return -1;
     }
     constexpr std::int64_t Epoch = 693593; // days from 1 January 1 to 30 December 1899
-    return static_cast<TDateTime>(DaysFromCivil(*year, *month, *day) - Epoch);
+    return static_cast<TDateTime>(DaysFromYearOne(*year, *month, *day) - Epoch);
 }
 
 // ---- Float texts.
