@@ -1,6 +1,7 @@
 #include "cpuviews/registers_control.h"
 
 #include "foundation/ks_sts.h"
+#include "foundation/number_conv.h"
 #include "foundation/text_utils.h"
 #include "items/insp_item.h"
 
@@ -42,16 +43,6 @@ std::uint64_t WidthMask(int width) {
         return ~std::uint64_t{0};
     }
     return (std::uint64_t{1} << width) - 1;
-}
-
-std::string HexDigits(std::uint64_t value, int digits) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0 && value != 0; --i) {
-        text[static_cast<std::size_t>(i)] = Digits[value & 0xFU];
-        value >>= 4;
-    }
-    return text;
 }
 
 bool Contains(const TRect& r, int x, int y) {

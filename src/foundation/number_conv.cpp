@@ -13,23 +13,6 @@
 
 namespace ds {
 
-static bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-static int HexValue(char c) {
-    if (IsDigit(c)) {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 static std::size_t SkipSpaces(std::string_view text, std::size_t i) {
     while (i < text.size() && text[i] == ' ') {
         ++i;
@@ -44,7 +27,7 @@ static std::optional<std::uint64_t> ParseHexDigits(std::string_view digits) {
     }
     std::uint64_t value = 0;
     for (const char c : digits) {
-        const int d = HexValue(c);
+        const int d = HexDigitValue(c);
         if (d < 0) {
             return std::nullopt;
         }
@@ -377,7 +360,7 @@ static int RadixValue(TIntgBase base) {
 }
 
 static int DigitOfRadix(char c, int radix) {
-    const int d = HexValue(c);
+    const int d = HexDigitValue(c);
     if (d < 0 || d >= radix || (radix != 16 && !IsDigit(c))) {
         return -1;
     }
@@ -429,7 +412,7 @@ std::int64_t HexToInt64(std::string_view text) {
     }
     std::uint64_t value = 0;
     for (const char c : text) {
-        const int d = HexValue(c);
+        const int d = HexDigitValue(c);
         if (d < 0) {
             break;
         }
@@ -481,7 +464,7 @@ char HexDigitChar(int digit) noexcept {
     return "0123456789ABCDEF"[digit & 15];
 }
 
-static std::string HexDigits(std::uint64_t value, int digits) {
+std::string HexDigits(std::uint64_t value, int digits) {
     std::string text(static_cast<std::size_t>(digits), '0');
     for (int i = digits - 1; i >= 0; --i, value >>= 4) {
         text[static_cast<std::size_t>(i)] = HexDigitChar(static_cast<int>(value & 15));

@@ -104,6 +104,9 @@ using TDateTime = double;
 [[nodiscard]] std::string WordToHex(std::uint32_t value);
 [[nodiscard]] std::string LongToHex(std::uint32_t value);
 [[nodiscard]] std::string Int64ToHex(std::int64_t value);
+// Upper-case hexadecimal in exactly the given number of digits: leading zeros added, the digits
+// above them dropped.
+[[nodiscard]] std::string HexDigits(std::uint64_t value, int digits);
 // Upper-case hexadecimal with as many digits as needed, at least minDigits.
 [[nodiscard]] std::string HexAtLeast(std::uint64_t value, int minDigits);
 // 6 digits; throws "Range check error" for a value outside 0..0xFFFFFF.

@@ -1,9 +1,10 @@
 #pragma once
-// Small text services shared across the system: trimming, quoting, the backslash escapes of
-// description texts, hexadecimal parsing, a line tokenizer and look-ups in name tables. Letter
-// case is folded for ASCII letters only. Character positions that callers pass around are
-// 1-based (0 means none).
+// Small text services shared across the system: the digit and blank tests, trimming, quoting,
+// the backslash escapes of description texts, hexadecimal parsing, a line tokenizer and look-ups
+// in name tables. Letter case is folded for ASCII letters only. Character positions that callers
+// pass around are 1-based (0 means none).
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,6 +12,21 @@
 #include <vector>
 
 namespace ds {
+
+// "0" to "9", whatever the user's locale.
+[[nodiscard]] constexpr bool IsDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
+// A blank that separates words on a line: space or tab.
+[[nodiscard]] constexpr bool IsBlank(char c) noexcept {
+    return c == ' ' || c == '\t';
+}
+// Moves pos (0-based) past the blanks that start there; a pos at or past the end stays.
+constexpr void SkipBlanks(std::string_view text, std::size_t& pos) noexcept {
+    while (pos < text.size() && IsBlank(text[pos])) {
+        ++pos;
+    }
+}
 
 // Without leading and trailing blanks and control characters (bytes up to 32).
 [[nodiscard]] std::string_view TrimText(std::string_view text) noexcept;

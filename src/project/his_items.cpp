@@ -23,6 +23,7 @@
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/path_utils.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <charconv>
@@ -50,10 +51,6 @@ bool IsHisIdentChar(char c) {
 
 bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 std::string_view NameOf(std::string_view line) {

@@ -2,6 +2,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/line_pattern.h"
+#include "foundation/text_utils.h"
 #include "template/text_lines.h"
 
 #include <algorithm>
@@ -109,12 +110,6 @@ bool Follows(std::string_view line, std::size_t& pos, char c) {
         return true;
     }
     return false;
-}
-
-void SkipBlanks(std::string_view line, std::size_t& pos) {
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
-        ++pos;
-    }
 }
 
 } // namespace
