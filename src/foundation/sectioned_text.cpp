@@ -8,7 +8,6 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -21,8 +20,6 @@ namespace {
 constexpr std::string_view Int32RangeError = "Range check error";
 // Stored files are cut at this line length; readers restore a line break at each cut.
 constexpr std::size_t TextLineLimit = 8190;
-
-constexpr std::string_view WindowStateNames[] = {"NORMAL", "MINIMAL", "MAXIMAL"};
 
 int LineCount(TLinesView lines) {
     assert(lines.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
@@ -655,7 +652,7 @@ void WriteRectField(TLines& lines, std::string_view name, const TRect& rect) {
 
 TWindowState ReadWindowStateField(TLinesView lines, int& cursor, std::string_view name) {
     const std::string value = ReadStrField(lines, cursor, name, "normal");
-    for (std::size_t i = 0; i < std::size(WindowStateNames); ++i) {
+    for (std::size_t i = 0; i < WindowStateNames.size(); ++i) {
         if (value == WindowStateNames[i]) {
             return static_cast<TWindowState>(i);
         }
