@@ -26,7 +26,6 @@ constexpr std::string_view NameField = "FileName";
 constexpr std::string_view OffsetField = "FileOffset";
 constexpr std::string_view SizeField = "FileSize";
 constexpr std::string_view DateField = "FileDate";
-constexpr std::string_view DeletedPrefix = "|DELETED";
 constexpr std::string_view UpdateExtension = ".KSupd";
 constexpr std::string_view Corrupted = "Package is corrupted";
 constexpr std::string_view DuplicateEntryError = "String list does not allow duplicates";
@@ -73,12 +72,6 @@ std::string WithUpdateExtension(std::string_view fileName) {
         name += UpdateExtension;
     }
     return name;
-}
-
-void AppendLe32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xffu));
-    }
 }
 
 // Reads a 32-bit little-endian length at pos; throws when the content ends before it.
@@ -385,10 +378,10 @@ void TFilePak::Delete(int index) {
     const TFileInPackage removed = Entry(index);
     if (!m_writable) {
         int n = 0;
-        while (IndexOf(std::string(DeletedPrefix) + std::to_string(n)) >= 0) {
+        while (IndexOf(std::string(DeletedEntryPrefix) + std::to_string(n)) >= 0) {
             ++n;
         }
-        m_entries[std::size_t(index)].name = std::string(DeletedPrefix) + std::to_string(n);
+        m_entries[std::size_t(index)].name = std::string(DeletedEntryPrefix) + std::to_string(n);
         Sort();
         SaveIndex();
         return;

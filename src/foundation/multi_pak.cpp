@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::string_view PackageExtension = ".pak";
 constexpr std::string_view IndexExtension = ".index";
-constexpr std::string_view DeletedPrefix = "|DELETED";
 // A plain file that another program holds is tried this often, this far apart.
 constexpr int HeldFileAttempts = 5;
 constexpr std::int64_t OpenRetryMs = 10;
@@ -76,7 +75,7 @@ bool TMultiPak::AddPackage(std::string_view packageFile) {
     bool used = false;
     for (int i = package->Count() - 1; i >= 0; --i) {
         const std::string& entry = package->GetName(i);
-        if (StartsText(DeletedPrefix, entry)) {
+        if (StartsText(DeletedEntryPrefix, entry)) {
             continue;
         }
         TRegistered reg{package->Directory() + entry, {}, package.get(), i, package->GetDate(i)};
