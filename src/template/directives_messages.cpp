@@ -91,7 +91,7 @@ std::size_t LastBreak(std::string_view text, std::size_t from, std::string_view 
     return 0;
 }
 
-void AddLine(TMacroProcessor& mp, std::string line) {
+void OutputLine(TMacroProcessor& mp, std::string line) {
     mp.Output()->push_back(std::move(line));
     mp.CountGeneratedLine();
 }
@@ -126,7 +126,7 @@ void AppendWrapped(TMacroProcessor& mp, std::string text, const std::string& pre
                 cut = room;
             }
         }
-        AddLine(mp, prefix + text.substr(0, cut));
+        OutputLine(mp, prefix + text.substr(0, cut));
         text.erase(0, cut);
     }
 }
@@ -163,7 +163,7 @@ void DirectiveAppendText(TMacroProcessor& mp, std::string& line, std::size_t pos
         return;
     }
     if (!wrap) {
-        AddLine(mp, prefix + text);
+        OutputLine(mp, prefix + text);
         return;
     }
     AppendWrapped(mp, text, prefix, separator, maxLen);
@@ -226,7 +226,7 @@ void DirectiveReplaceGenLineEnd(TMacroProcessor& mp, std::string& line, std::siz
     }
     if (q3) {
         const std::size_t column = std::min<std::size_t>(line.find('%'), 16);
-        AddLine(mp, std::string(column, ' ') + *q3);
+        OutputLine(mp, std::string(column, ' ') + *q3);
         return;
     }
     if (TrimBlanks(std::string_view(line).substr(afterQ2)).empty()) {

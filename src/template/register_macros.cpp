@@ -55,11 +55,11 @@ constexpr std::array<TCall, 33> Calls = {{
     {"", -1, 0},
 }};
 
-constexpr std::array<std::string_view, 7> Families = {
+constexpr std::array<std::string_view, 7> MacroFamilies = {
     "setReg", "clrReg", "testReg", "invertReg", "clrSetReg", "set2Reg", "set4Reg"};
 
 std::optional<std::pair<std::size_t, TCall>> FindCall(std::string_view line) {
-    for (const std::string_view family : Families) {
+    for (const std::string_view family : MacroFamilies) {
         const auto at = line.find(family);
         if (at == std::string_view::npos) {
             continue;
@@ -75,7 +75,7 @@ std::optional<std::pair<std::size_t, TCall>> FindCall(std::string_view line) {
     return std::nullopt;
 }
 
-std::int64_t WidthMask(int width) {
+std::int64_t RegisterMask(int width) {
     return width >= 64 ? -1 : static_cast<std::int64_t>((std::uint64_t(1) << width) - 1);
 }
 
@@ -174,7 +174,7 @@ void RewriteRegisterMacro(std::string& line, const TRegisterRewriteContext& ctx)
             if (call.width != 0) {
                 if (call.kind == 0) {
                     info.setBits = *number;
-                    info.clearBits = ~*number & WidthMask(call.width);
+                    info.clearBits = ~*number & RegisterMask(call.width);
                 } else if (call.kind == 4) {
                     info.setBits = *number;
                 } else if (call.kind == 5) {
@@ -282,7 +282,7 @@ std::optional<std::string> CollectRegisterInit(std::vector<std::string>& output,
         p.emplace_back(TrimBlanks(raw));
     }
     p.resize(std::max<std::size_t>(p.size(), 5));
-    const std::int64_t mask = WidthMask(inc.width);
+    const std::int64_t mask = RegisterMask(inc.width);
     const auto given = [&](std::size_t i) { return !p[i].empty(); };
     if (!given(0) || !given(1) || ((inc.kind == 1 || inc.kind == 3) && !given(2))) {
         return std::nullopt;
