@@ -215,18 +215,9 @@ void DirectiveAppbean(TMacroProcessor& mp, std::string& line, std::size_t pos) {
 
 namespace {
 
-double RoundHalfEven(double v) {
-    const double lower = std::floor(v);
-    const double diff = v - lower;
-    if (diff != 0.5) {
-        return diff < 0.5 ? lower : lower + 1;
-    }
-    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
-
 // The nearest 64-bit integer; throws when the value does not fit.
 std::int64_t NearestInt64(double v) {
-    const double r = RoundHalfEven(v);
+    const double r = RoundTiesToEven(v);
     if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) {
         throw std::runtime_error("Integer overflow");
     }
@@ -234,7 +225,7 @@ std::int64_t NearestInt64(double v) {
 }
 
 int ShiftCount(double right) {
-    const double n = RoundHalfEven(right);
+    const double n = RoundTiesToEven(right);
     if (!(n >= 0 && n <= 63)) {
         throw std::runtime_error("Shift count out of range");
     }
@@ -242,7 +233,7 @@ int ShiftCount(double right) {
 }
 
 double RaisedTo(double left, double right) {
-    const double n = RoundHalfEven(right);
+    const double n = RoundTiesToEven(right);
     if (n == 0) {
         return 1;
     }
@@ -305,7 +296,7 @@ double ApplyOperator(char op, double left, double right) {
             static_cast<std::uint64_t>(NearestInt64(left)) >> ShiftCount(right)));
     case '$': {
         const double whole = std::trunc(right);
-        return right - whole == 0.5 ? whole + 1 : RoundHalfEven(right);
+        return right - whole == 0.5 ? whole + 1 : RoundTiesToEven(right);
     }
     case '.':
         return std::trunc(right);
