@@ -56,12 +56,6 @@ std::string ExtensionOf(const TCompilerDesc* compiler, int kind) {
     return compiler->Ext(static_cast<TModuleKind>(kind));
 }
 
-// The part of a stored name after its last separator.
-std::string FileNamePart(std::string_view name) {
-    const std::size_t cut = name.find_last_of("\\/");
-    return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
-}
-
 std::string FolderPart(std::string_view name) {
     const std::size_t cut = name.find_last_of("\\/");
     return std::string(cut == std::string_view::npos ? std::string_view()
@@ -169,7 +163,7 @@ void TComp::RegisterExtraFiles(std::vector<TExtraFileEntry>& extraFiles,
             writtenFiles.emplace_back(
                 it->file->tempFileName + "=" +
                     ExpandRelativePath(projectDir, FolderPart(it->name), false) +
-                    FileNamePart(it->name),
+                    SplitFileName(it->name).name,
                 ExtraFileWriteMode(kind));
         }
         if (kind >= 2 && kind <= 5) {

@@ -9,6 +9,7 @@
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/line_pattern.h"
+#include "foundation/path_utils.h"
 #include "foundation/sectioned_text.h"
 #include "platform/clock.h"
 #include "platform/file_reader.h"
@@ -43,11 +44,6 @@ void SplitCommandLine(std::string_view line, std::string& program, std::string& 
     }
     rest = end + 1 <= line.size() ? std::string(line.substr(std::min(end + 1, line.size())))
                                   : std::string();
-}
-
-std::string FileNameOf(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::string FolderOf(std::string_view path) {
@@ -256,14 +252,14 @@ bool TToolRunner::Allowed(std::string_view commandLine) const {
 }
 
 const TToolEntry* TToolRunner::ToolOfProgram(std::string_view program) const {
-    const std::string name = FileNameOf(program);
+    const std::string name = SplitFileName(program).name;
     const std::string folder = FolderOf(program);
     for (const TToolEntry& tool : m_context.tools) {
         // A path made of macros cannot be compared before the run.
         if (tool.executable.find('$') != std::string::npos) {
             continue;
         }
-        if (!SameText(FileNameOf(tool.executable), name)) {
+        if (!SameText(SplitFileName(tool.executable).name, name)) {
             continue;
         }
         const std::string toolFolder = FolderOf(tool.executable);

@@ -4,6 +4,7 @@
 #include "template/template_directives.h"
 
 #include "foundation/ascii.h"
+#include "foundation/path_utils.h"
 #include "template/i_template_component.h"
 #include "template/i_template_host.h"
 #include "template/library_call.h"
@@ -24,15 +25,6 @@ bool Follows(std::string_view line, std::size_t& pos, char c) {
         return true;
     }
     return false;
-}
-
-std::string ExtensionOf(std::string_view name) {
-    const auto slash = name.find_last_of("\\/");
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
-        return {};
-    }
-    return std::string(name.substr(dot + 1));
 }
 
 } // namespace
@@ -254,7 +246,7 @@ void DirectiveLaunchDll(TMacroProcessor& mp, std::string& line, std::size_t pos)
         return;
     }
     const std::string text = mp.ExpandRestOfLine(line, pos);
-    if (ExtensionOf(library).empty()) {
+    if (FileExtNoDot(library).empty()) {
         library += ".dll";
     }
     ITemplateHost& host = TemplateHost(mp.Owner());
