@@ -6,6 +6,7 @@
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/number_conv.h"
+#include "foundation/text_utils.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/item_level.h"
@@ -40,11 +41,6 @@ constexpr std::size_t BufferBytes = 8;
 
 std::string AddressText(std::string_view description) {
     return std::string(description.substr(0, description.find(',')));
-}
-
-bool AllDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The first position where the two names differ.

@@ -28,6 +28,24 @@ constexpr void SkipBlanks(std::string_view text, std::size_t& pos) noexcept {
     }
 }
 
+// True, with pos (0-based) moved past it, when the character at pos is c.
+[[nodiscard]] constexpr bool SkipChar(std::string_view text, std::size_t& pos, char c) noexcept {
+    if (pos < text.size() && text[pos] == c) {
+        ++pos;
+        return true;
+    }
+    return false;
+}
+// A text of one or more digits and nothing else.
+[[nodiscard]] constexpr bool AllDigits(std::string_view text) noexcept {
+    for (const char c : text) {
+        if (!IsDigit(c)) {
+            return false;
+        }
+    }
+    return !text.empty();
+}
+
 // Without leading and trailing blanks and control characters (bytes up to 32).
 [[nodiscard]] std::string_view TrimText(std::string_view text) noexcept;
 

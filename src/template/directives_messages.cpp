@@ -5,6 +5,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/path_utils.h"
+#include "foundation/text_utils.h"
 #include "template/i_template_component.h"
 #include "template/i_template_host.h"
 #include "template/library_call.h"
@@ -17,21 +18,9 @@
 
 namespace ds {
 
-namespace {
-
-bool Follows(std::string_view line, std::size_t& pos, char c) {
-    if (pos < line.size() && line[pos] == c) {
-        ++pos;
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
 void DirectiveError(TMacroProcessor& mp, std::string& line, std::size_t pos) {
-    const bool bang = Follows(line, pos, '!');
-    const bool caret = !bang && Follows(line, pos, '^');
+    const bool bang = SkipChar(line, pos, '!');
+    const bool caret = !bang && SkipChar(line, pos, '^');
     const std::string message = mp.ExpandRestOfLine(line, pos);
     if (bang) {
         mp.RequestExit();
@@ -45,7 +34,7 @@ void DirectiveError(TMacroProcessor& mp, std::string& line, std::size_t pos) {
 }
 
 void DirectiveWarning(TMacroProcessor& mp, std::string& line, std::size_t pos) {
-    const bool always = Follows(line, pos, '!');
+    const bool always = SkipChar(line, pos, '!');
     const std::string message = mp.ExpandRestOfLine(line, pos);
     if (always || mp.NoticesEnabled()) {
         mp.ReportError(2, false, message);
@@ -53,7 +42,7 @@ void DirectiveWarning(TMacroProcessor& mp, std::string& line, std::size_t pos) {
 }
 
 void DirectiveHint(TMacroProcessor& mp, std::string& line, std::size_t pos) {
-    const bool always = Follows(line, pos, '!');
+    const bool always = SkipChar(line, pos, '!');
     const std::string message = mp.ExpandRestOfLine(line, pos);
     if (always || mp.NoticesEnabled()) {
         mp.ReportError(3, false, message);
@@ -61,7 +50,7 @@ void DirectiveHint(TMacroProcessor& mp, std::string& line, std::size_t pos) {
 }
 
 void DirectiveErrorBeep(TMacroProcessor& mp, std::string& line, std::size_t pos) {
-    const bool bang = Follows(line, pos, '!');
+    const bool bang = SkipChar(line, pos, '!');
     if (mp.IsLive() || bang) {
         mp.NoteUnreplayable();
         TemplateHost(mp.Owner()).Beep();

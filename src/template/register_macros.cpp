@@ -104,14 +104,6 @@ bool HasSecondArgument(int kind) {
     return kind == 1 || kind == 2 || kind == 3 || kind == 6 || kind == 7;
 }
 
-bool Follows(std::string_view line, std::size_t& pos, char c) {
-    if (pos < line.size() && line[pos] == c) {
-        ++pos;
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
 TRegArgument ReadPlainRegArgument(std::string_view line, std::size_t& pos) {
@@ -144,11 +136,11 @@ void RewriteRegisterMacro(std::string& line, const TRegisterRewriteContext& ctx)
     const std::string reg(TrimLeftBlanks(ctx.readArgument(line, pos).expanded));
     std::optional<TRegArgument> second;
     std::optional<std::string> value;
-    if (Follows(line, pos, ',')) {
+    if (SkipChar(line, pos, ',')) {
         if (HasSecondArgument(call.kind)) {
             SkipBlanks(line, pos);
             second = ctx.readArgument(line, pos);
-            if (Follows(line, pos, ',')) {
+            if (SkipChar(line, pos, ',')) {
                 SkipBlanks(line, pos);
                 value = ctx.readArgument(line, pos).expanded;
             }
