@@ -86,7 +86,7 @@ constexpr std::array<TRowPattern, 15> RowPatterns = {{
     {TRow::Include, "%include", "", true, 0},
 }};
 
-void SkipBlanks(std::string_view& text) {
+void DropLeadingBlanks(std::string_view& text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
     }
@@ -106,11 +106,11 @@ bool TakeKeyword(std::string_view& text, std::string_view keyword, bool exact) {
 
 // The TEXT of the line when it carries the row's keywords.
 std::optional<std::string_view> MatchRow(std::string_view line, const TRowPattern& p) {
-    SkipBlanks(line);
+    DropLeadingBlanks(line);
     if (!TakeKeyword(line, p.first, p.exact)) {
         return std::nullopt;
     }
-    SkipBlanks(line);
+    DropLeadingBlanks(line);
     if (!p.second.empty() && !TakeKeyword(line, p.second, p.exact)) {
         return std::nullopt;
     }
@@ -121,7 +121,7 @@ std::optional<std::string_view> MatchRow(std::string_view line, const TRowPatter
         }
         line.remove_prefix(digits == std::string_view::npos ? line.size() : digits);
     }
-    SkipBlanks(line);
+    DropLeadingBlanks(line);
     return line;
 }
 

@@ -164,7 +164,7 @@ static const TCatalogueEntry* FindEntry(const std::optional<TCatalogueList>& lis
     return at < 0 ? nullptr : &(*list)[static_cast<std::size_t>(at)];
 }
 
-static const std::optional<TCatalogueList>& TemplateList(bool isCpu) {
+static const std::optional<TCatalogueList>& TemplatesOfKind(bool isCpu) {
     return isCpu ? Catalogue().CpuTemplates : Catalogue().BeanTemplates;
 }
 
@@ -251,7 +251,7 @@ TCompilerHexNotation TProjectEnvironment::CompilerHexNotation(std::string_view c
 
 std::vector<std::string> TProjectEnvironment::TemplateNames(bool isCpu) const {
     std::vector<std::string> names;
-    if (const auto& list = TemplateList(isCpu)) {
+    if (const auto& list = TemplatesOfKind(isCpu)) {
         for (const TCatalogueEntry& entry : *list) {
             names.push_back(entry.Name);
         }
@@ -272,7 +272,7 @@ void TProjectEnvironment::RescanTemplates(TKS_Sts& sts) {
 }
 
 std::string TProjectEnvironment::TemplateIconName(std::string_view name, bool isCpu) const {
-    const TCatalogueEntry* entry = FindEntry(TemplateList(isCpu), name);
+    const TCatalogueEntry* entry = FindEntry(TemplatesOfKind(isCpu), name);
     return entry != nullptr && entry->Descr != nullptr ? entry->Descr->IconName : std::string();
 }
 
