@@ -60,13 +60,6 @@ void WriteProjectOptionsToStorage(TAbstractStorage& storage, const TKS_Sts& sts,
     storage.EndSection("", OptionsSection, false);
 }
 
-static std::string AsNativeFolder(std::string path) {
-    if (!path.empty() && !IsPathSeparator(path.back())) {
-        path += '/';
-    }
-    return path;
-}
-
 // TEMP and TMP are seldom set here; they fall back to the usual temporary folder.
 static std::optional<std::string> EnvironmentFolder(const std::string& name) {
     if (auto value = GetEnv(name.c_str())) {
