@@ -3,6 +3,7 @@
 #include "cpu/cpu_internal.h"
 
 #include "devices/ad_devices.h"
+#include "devices/device_feature_set.h"
 #include "devices/i_device_owner.h"
 #include "devices/pin_device.h"
 #include "devices/port_devices.h"
@@ -21,7 +22,6 @@ namespace ds {
 namespace {
 
 // Keywords of the device features that have no name of their own in the feature table.
-constexpr int FeatINTERN = 88;
 constexpr int FeatPIN = 89;
 constexpr int FeatPOUT = 90;
 // A wide port is recognised by bit 119 (32 bits) without bit 23.

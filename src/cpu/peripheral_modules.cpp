@@ -19,7 +19,6 @@ namespace ds {
 namespace {
 
 constexpr int FeatMEMCTRL = 66;
-constexpr int FeatINTERN = 88;
 constexpr std::string_view IomapEntry = "KS_PRPHREQ_IOMAP";
 constexpr std::string_view InspectorEntry = "KS_PRPHREQ_PRPHINSP";
 
