@@ -831,7 +831,7 @@ std::int64_t TCpuModelCore::GetDeviceFeatureValue(std::string_view name,
 
 namespace {
 
-std::int32_t Checked32(std::int64_t value) {
+std::int32_t NarrowedToInt32(std::int64_t value) {
     if (value < INT32_MIN || value > INT32_MAX) {
         throw std::out_of_range("Range check error");
     }
@@ -847,9 +847,9 @@ std::int32_t TCpuModelCore::GetDeviceFeatureAddress(std::string_view name,
     mask = 0;
     const std::int64_t value = GetDeviceFeatureValue(name, query, partSet);
     if (const TDevHierarchy* device = LocateExistingDevice(name)) {
-        mask = Checked32(device->GetFeatureMask(query));
+        mask = NarrowedToInt32(device->GetFeatureMask(query));
     }
-    return Checked32(value);
+    return NarrowedToInt32(value);
 }
 
 std::string TCpuModelCore::GetDeviceFeatureText(std::string_view name,

@@ -26,14 +26,14 @@ constexpr std::string_view UnknownTimingSource = "Unknown timing source";
 constexpr std::string_view AutoSelectedPrescaler = "Auto selected prescaler";
 constexpr std::string_view InstructionClock = "InstructionClock";
 constexpr std::uint8_t ModeAD = 10;
-constexpr std::uint8_t ModeFreeRun = 5;
+constexpr std::uint8_t ModeFreeRunTimer = 5;
 constexpr int RtiMultiples = 256;
 // The highest count of a counter whose width no request gives.
 constexpr std::int64_t DefaultCounterMaxCount = 65535;
 
 constexpr std::array<std::string_view, 3> ModeItemNames = {"High", "Low", "Slow"};
 
-TDeviceFeatureSet Kw(std::string_view keyword) {
+TDeviceFeatureSet KeywordFeature(std::string_view keyword) {
     const std::optional<int> bit = FindFeatureKeyword(keyword);
     return bit.has_value() ? TDeviceFeatureSet{*bit} : TDeviceFeatureSet{};
 }
@@ -244,8 +244,8 @@ bool TCpu::SetSpeedMode(TSpeedMode mode) {
 }
 
 void TCpu::BuildAdjustedPrescalers() {
-    std::vector<std::string> names =
-        ListOrEmpty(FindDevices(Kw("PRESC"), Kw("PRIORITY") + Kw("INTERN"), nullptr));
+    std::vector<std::string> names = ListOrEmpty(FindDevices(
+        KeywordFeature("PRESC"), KeywordFeature("PRIORITY") + KeywordFeature("INTERN"), nullptr));
     if (names.empty() && ListOrEmpty(FindDevices({}, {}, nullptr)).empty()) {
         return;
     }
@@ -281,7 +281,7 @@ void TCpu::SwitchPrescalers(TSpeedMode mode) {
         const std::string& device = entry->first;
         TDeviceFeatureSet features;
         GetDeviceFeatures(device, features);
-        if (features.Intersects(Kw("SYSPRESC") + Kw("INTERN"))) {
+        if (features.Intersects(KeywordFeature("SYSPRESC") + KeywordFeature("INTERN"))) {
             continue;
         }
         IPrescalerItem* const item = PrescalerItemOf(*this, device, ModeIndex(mode));
@@ -503,7 +503,7 @@ bool TCpu::GetActualTiming(TInspItem* item, std::string_view device, TTimingRequ
         return request.At(1).Satisfied;
     }
     if (!HasSharedDeviceEntry(device)) {
-        if (runtime == 1 && request.TimingMode == ModeFreeRun) {
+        if (runtime == 1 && request.TimingMode == ModeFreeRunTimer) {
             ItemError(item, "Timer \"" + std::string(device) +
                                 "\" (free-run) cannot be used for runtime setting within given "
                                 "interval");

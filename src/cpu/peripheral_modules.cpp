@@ -37,7 +37,7 @@ void AddOnce(std::vector<std::string>& list, std::string_view name) {
 }
 
 // The base of a counter's name: up to its first "_".
-std::string_view BaseName(std::string_view name) {
+std::string_view CounterBaseName(std::string_view name) {
     return name.substr(0, name.find('_'));
 }
 
@@ -335,7 +335,7 @@ std::vector<TTimerGroup> TCpu::GetTimerModeGroups() const {
     std::vector<TTimerGroup> groups;
     for (std::size_t i = 0; i < counters.size(); ++i) {
         const std::string& counter = counters[i];
-        const std::string base(BaseName(counter));
+        const std::string base(CounterBaseName(counter));
         if (std::any_of(groups.begin(), groups.end(),
                         [&](const TTimerGroup& g) { return g.Name == base; })) {
             continue;

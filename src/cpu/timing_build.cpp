@@ -29,15 +29,15 @@ namespace {
 
 constexpr std::uint8_t ModeNone = 0;
 constexpr std::uint8_t ModeAD = 10;
-constexpr std::uint8_t ModePwm = 11;
+constexpr std::uint8_t ModePwmOutput = 11;
 constexpr std::uint8_t ModeRefused = 12;
 constexpr std::uint8_t ModeUserPlain = 13;
 constexpr std::uint8_t ModeUserStated = 14;
 constexpr std::uint8_t ModeClocksOnly = 15;
-constexpr std::uint8_t SharingNone = 0;
-constexpr std::uint8_t SharingFed = 12;
-constexpr std::uint8_t SharingClocks = 13;
-constexpr std::uint8_t SharingClocksStated = 14;
+constexpr std::uint8_t ClockSharingNone = 0;
+constexpr std::uint8_t ClockSharingFed = 12;
+constexpr std::uint8_t ClockSharingClocks = 13;
+constexpr std::uint8_t ClockSharingClocksStated = 14;
 
 TDeviceFeatureSet Kw(std::string_view keywords) {
     const std::optional<TDeviceFeatureSet> set = ParseFeatureKeywords(keywords);
@@ -110,14 +110,14 @@ bool Incompatible(const TTimingRequest& user, std::int64_t prescaler, std::int64
 
 // The clock's sharing state from the records of its users.
 void RebuildFeed(TCCFDevice& clock) {
-    clock.Request.SharingMode = SharingClocks;
+    clock.Request.SharingMode = ClockSharingClocks;
     clock.FedPrescaler = 0;
     clock.FedCount = 0;
     for (const TTimingRequest& record : clock.FedRequests) {
         if (record.TimingMode != ModeUserStated) {
             continue;
         }
-        clock.Request.SharingMode = SharingClocksStated;
+        clock.Request.SharingMode = ClockSharingClocksStated;
         if (record.RequiredPrescaler > 0) {
             clock.FedPrescaler = record.RequiredPrescaler;
         }
@@ -150,7 +150,7 @@ TDeviceFeatureSet RequiredTimingFeatures(std::uint8_t timingMode) {
         return Kw("SERIAL VIS");
     case ModeAD:
         return Kw("ADCM ADCPRESC");
-    case ModePwm:
+    case ModePwmOutput:
         return Kw("PWM");
     default:
         return {};
@@ -341,7 +341,7 @@ bool TTimingBuild::CheckPwmCounter(std::string_view counter) {
     const auto pwmPeriod = [this](std::string_view channel) -> std::optional<std::int64_t> {
         TTimingRequest result;
         const TTimingRequest* const stored = StoredRequest(m_core.LocateExistingDevice(channel));
-        if (stored == nullptr || stored->TimingMode != ModePwm ||
+        if (stored == nullptr || stored->TimingMode != ModePwmOutput ||
             !GetTimingResult(channel, result)) {
             return std::nullopt;
         }
@@ -644,10 +644,10 @@ bool TTimingBuild::ForeignClockSet(std::string_view clock, std::string_view user
     if (source->Request.TimingMode == ModeNone) {
         source->Request.TimingMode = ModeClocksOnly;
     }
-    if (fedRequest->SharingMode != SharingNone && fedRequest->SharingMode != SharingFed) {
+    if (fedRequest->SharingMode != ClockSharingNone && fedRequest->SharingMode != ClockSharingFed) {
         return false;
     }
-    fedRequest->SharingMode = SharingFed;
+    fedRequest->SharingMode = ClockSharingFed;
     return true;
 }
 
@@ -673,12 +673,12 @@ void TTimingBuild::ForeignClockRelease(std::string_view clock, std::string_view 
         if (source->Request.TimingMode == ModeClocksOnly) {
             source->Request.TimingMode = ModeNone;
         }
-        source->Request.SharingMode = SharingNone;
+        source->Request.SharingMode = ClockSharingNone;
         source->IsFed = false;
     }
     if (TTimingRequest* const fedRequest = StoredRequest(fed);
-        fedRequest != nullptr && fedRequest->SharingMode == SharingFed) {
-        fedRequest->SharingMode = SharingNone;
+        fedRequest != nullptr && fedRequest->SharingMode == ClockSharingFed) {
+        fedRequest->SharingMode = ClockSharingNone;
     }
 }
 
