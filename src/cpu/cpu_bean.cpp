@@ -13,6 +13,7 @@
 #include "items/grup_items.h"
 #include "items/hw_item_stand_ins.h"
 #include "items/i_hw_resource_item.h"
+#include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/item_class_registry.h"
 #include "items/list_items.h"
@@ -59,6 +60,12 @@ TDeviceFeatureSet Keyword(std::string_view keyword) {
 
 std::string_view LineName(std::string_view line) {
     return line.substr(0, line.find('='));
+}
+
+void ItemError(TInspItem* item, std::string_view message) {
+    if (item != nullptr) {
+        item->setError(message);
+    }
 }
 
 // --- helpers ---------------------------------------------------------------------------------

@@ -3,16 +3,23 @@
 
 #include "devices/device_feature_set.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace ds {
 
+class TInspItem;
 class TInspList;
+
+// The timing mode of a request for an A/D converter's conversion time.
+inline constexpr std::uint8_t ModeAD = 10;
 
 // The feature set of one keyword of the feature table.
 [[nodiscard]] TDeviceFeatureSet Keyword(std::string_view keyword);
 // The name before the first "=" of a "name=value" line.
 [[nodiscard]] std::string_view LineName(std::string_view line);
+// Gives the item the error; no item, nothing to do.
+void ItemError(TInspItem* item, std::string_view message);
 
 // Every remembered-default item of a tool property list (a plain item list, through groups)
 // checks its remembered value; apply gives the items their remembered values.

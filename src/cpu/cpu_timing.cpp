@@ -1,6 +1,7 @@
 #include "cpu/cpu_timing.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpu/cpu_internal.h"
 #include "cpu/cpu_model.h"
 
 #include "foundation/ks_sts.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr std::string_view UnknownTimingSource = "Unknown timing source";
 constexpr std::string_view AutoSelectedPrescaler = "Auto selected prescaler";
 constexpr std::string_view InstructionClock = "InstructionClock";
-constexpr std::uint8_t ModeAD = 10;
 constexpr std::uint8_t ModeFreeRunTimer = 5;
 constexpr int RtiMultiples = 256;
 // The highest count of a counter whose width no request gives.
@@ -50,12 +50,6 @@ std::string EngText(double value) {
 
 int ModeIndex(TSpeedMode mode) {
     return mode == TSpeedMode::None ? 0 : static_cast<int>(mode);
-}
-
-void ItemError(TInspItem* item, std::string_view message) {
-    if (item != nullptr) {
-        item->setError(message);
-    }
 }
 
 void MarkBeanForCheck(TInspItem* item) {

@@ -1,5 +1,6 @@
 #include "cpu/timing_build.h"
 
+#include "cpu/cpu_internal.h"
 #include "cpu/cpu_model_core.h"
 #include "cpu/model_clocks.h"
 #include "devices/ad_devices.h"
@@ -28,7 +29,6 @@ ITimingBuildHost::~ITimingBuildHost() = default;
 namespace {
 
 constexpr std::uint8_t ModeNone = 0;
-constexpr std::uint8_t ModeAD = 10;
 constexpr std::uint8_t ModePwmOutput = 11;
 constexpr std::uint8_t ModeRefused = 12;
 constexpr std::uint8_t ModeUserPlain = 13;
@@ -47,12 +47,6 @@ TDeviceFeatureSet Kw(std::string_view keywords) {
 
 std::string DeviceText(std::string_view name, std::string_view rest) {
     return "Device " + QuotedText(name) + std::string(rest);
-}
-
-void ItemError(TInspItem* item, std::string_view message) {
-    if (item != nullptr) {
-        item->setError(message);
-    }
 }
 
 // The stored copy keeps its sharing mode: the caller's record learns it before the copy.
