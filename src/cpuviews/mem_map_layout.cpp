@@ -33,10 +33,6 @@ int Round(double value) {
     return static_cast<int>(std::lround(value));
 }
 
-std::string Hex4(std::int64_t value) {
-    return HexAtLeast(static_cast<std::uint64_t>(value), 4);
-}
-
 // The kind's colour; the use kinds keep their fixed grey.
 TColorValue KindColor(const TMemMapColors& colors, int kind) {
     return colors.kinds[static_cast<std::size_t>(kind)];

@@ -492,6 +492,10 @@ std::string HexAtLeast(std::uint64_t value, int minDigits) {
     return HexDigits(value, std::max(digits, minDigits));
 }
 
+std::string Hex4(std::int64_t value) {
+    return HexAtLeast(static_cast<std::uint64_t>(value), 4);
+}
+
 std::string Int24ToHex(std::int64_t value) {
     if (value < 0 || value > 0xFFFFFF) {
         throw std::runtime_error("Range check error");
