@@ -7,6 +7,7 @@
 #include "foundation/english_string_list.h"
 #include "foundation/message_box.h"
 #include "foundation/number_conv.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <array>
@@ -22,18 +23,8 @@ constexpr int FeatMEMCTRL = 66;
 constexpr std::string_view IomapEntry = "KS_PRPHREQ_IOMAP";
 constexpr std::string_view InspectorEntry = "KS_PRPHREQ_PRPHINSP";
 
-bool Contains(const std::vector<std::string>& list, std::string_view name) {
-    return std::find(list.begin(), list.end(), name) != list.end();
-}
-
 void Remove(std::vector<std::string>& list, std::string_view name) {
     std::erase_if(list, [&](const std::string& entry) { return entry == name; });
-}
-
-void AddOnce(std::vector<std::string>& list, std::string_view name) {
-    if (!Contains(list, name)) {
-        list.emplace_back(name);
-    }
 }
 
 // The base of a counter's name: up to its first "_".
@@ -61,10 +52,10 @@ public:
 
     // A register of an IOMAP module belongs to that module alone.
     void Add(std::string_view name, std::string_view role, std::int64_t value) {
-        if (name.empty() || Contains(m_added, name)) {
+        if (name.empty() || ListHolds(m_added, name)) {
             return;
         }
-        if (!m_iomapModule && Contains(m_iomapRegisters, name)) {
+        if (!m_iomapModule && ListHolds(m_iomapRegisters, name)) {
             return;
         }
         m_added.emplace_back(name);
@@ -344,7 +335,7 @@ std::vector<TTimerGroup> TCpu::GetTimerModeGroups() const {
         std::optional<std::vector<std::string>> modes;
         for (std::size_t j = i + 1; j < counters.size(); ++j) {
             const std::string& mode = counters[j];
-            if (!Contains(dependants, mode) || (mode != base && !mode.starts_with(base + "_"))) {
+            if (!ListHolds(dependants, mode) || (mode != base && !mode.starts_with(base + "_"))) {
                 continue;
             }
             if (!modes) {
@@ -409,14 +400,14 @@ bool TCpu::IsDeviceInShareGroup(std::string_view name) const {
     }
     std::vector<TModuleCooperatives> modules;
     std::vector<TTimerGroup> groups;
-    if (Contains(GetInspectorPeripherals(modules, groups), name)) {
+    if (ListHolds(GetInspectorPeripherals(modules, groups), name)) {
         return true;
     }
     const bool inModule = std::any_of(modules.begin(), modules.end(), [&](const auto& m) {
-        return Contains(m.Cooperatives, name);
+        return ListHolds(m.Cooperatives, name);
     });
     return inModule || std::any_of(groups.begin(), groups.end(), [&](const TTimerGroup& g) {
-               return g.Modes && Contains(*g.Modes, name);
+               return g.Modes && ListHolds(*g.Modes, name);
            });
 }
 
@@ -434,7 +425,7 @@ std::vector<TPeripheralModule> TCpu::GetPeripheralModules() const {
     }
     std::vector<TModuleEntry> entries;
     for (const std::string& name : names) {
-        const bool iomap = Contains(iomapModules, name);
+        const bool iomap = ListHolds(iomapModules, name);
         const bool module = iomap || FeaturesOf(*this, name).Contains(FeatMODULE);
         entries.push_back({name,
                            iomap    ? TPeripheralModuleKind::IomapModule

@@ -24,10 +24,6 @@ TDeviceFeatureSet Set(std::initializer_list<std::string_view> keywords) {
     return FeatureSetOf(keywords);
 }
 
-bool LessText(const std::string& a, const std::string& b) {
-    return CompareText(a, b) < 0;
-}
-
 // The first entry equal to text ignoring case, or end.
 std::vector<std::string>::const_iterator FindText(const std::vector<std::string>& list,
                                                   std::string_view text) {
@@ -60,12 +56,12 @@ TEdResPresenter::TEdResPresenter(IEdResView& view, TCpu* cpu, std::string_view c
 void TEdResPresenter::Rebuild() {
     const auto all = m_cpu->FindDevices({}, {}, nullptr);
     m_currentNames = all ? *all : std::vector<std::string>{};
-    std::sort(m_currentNames.begin(), m_currentNames.end(), LessText);
+    std::sort(m_currentNames.begin(), m_currentNames.end(), TextLess{});
     m_defaultNames.clear();
     for (const std::string& name : m_currentNames) {
         m_defaultNames.push_back(m_cpu->GetDeviceDefaultName(name));
     }
-    std::sort(m_defaultNames.begin(), m_defaultNames.end(), LessText);
+    std::sort(m_defaultNames.begin(), m_defaultNames.end(), TextLess{});
 }
 
 std::vector<std::string> TEdResPresenter::Devices(TResType type) const {
@@ -122,7 +118,7 @@ std::vector<std::string> TEdResPresenter::Devices(TResType type) const {
         add({"CAN"}, Set({"INTERRUPT", "ISPIN"}));
         break;
     }
-    std::sort(found.begin(), found.end(), LessText);
+    std::sort(found.begin(), found.end(), TextLess{});
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
@@ -241,7 +237,8 @@ void TEdResPresenter::NewNameExit() {
     }
     m_currentNames.erase(it);
     m_currentNames.insert(
-        std::upper_bound(m_currentNames.begin(), m_currentNames.end(), newName, LessText), newName);
+        std::upper_bound(m_currentNames.begin(), m_currentNames.end(), newName, TextLess{}),
+        newName);
     m_cpu->NameSet(m_currentName, newName);
     m_cpu->NameBuild();
     m_currentName = newName;

@@ -6,6 +6,7 @@
 #include "foundation/file_pak.h"
 #include "foundation/number_conv.h"
 #include "foundation/path_utils.h"
+#include "foundation/text_utils.h"
 #include "items/date_time_text.h"
 #include "platform/file_system.h"
 
@@ -135,10 +136,6 @@ std::string_view FirstWord(std::string_view text) {
     return text.substr(0, text.find(' '));
 }
 
-bool Contains(const TLines& lines, std::string_view line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 } // namespace
 
 struct TDriverInfoGatherer::TScan {
@@ -154,7 +151,7 @@ struct TDriverInfoGatherer::TScan {
     void Flush(TLines& info) {
         if (!revision.empty()) {
             std::string line = revision;
-            for (int n = 0; Contains(info, line); ++n) {
+            for (int n = 0; ListHolds(info, line); ++n) {
                 line = revision + " /" + std::to_string(n);
             }
             info.push_back(std::move(line));
@@ -254,7 +251,7 @@ bool TDriverInfoGatherer::GatherDriverInfo(bool beanIsCpu, std::string_view /*be
 bool TDriverInfoGatherer::Gather(bool beanIsCpu, std::string_view driverName, TLines& info,
                                  int depth) {
     const std::string relative = "Drivers\\" + std::string(driverName);
-    if (Contains(info, "DRIVER=" + std::string(driverName)) ||
+    if (ListHolds(info, "DRIVER=" + std::string(driverName)) ||
         !DataFiles().DataFileExistsInRoots(relative)) {
         return false;
     }

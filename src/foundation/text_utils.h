@@ -95,6 +95,8 @@ void UnescapeToLines(std::string_view text, std::vector<std::string>& lines);
 }
 // The list holds the text exactly, letter case included.
 [[nodiscard]] bool ListHolds(const std::vector<std::string>& list, std::string_view text);
+// Appends the text unless the list holds it already (ListHolds).
+void AddOnce(std::vector<std::string>& list, std::string_view text);
 // QuoteText when the text holds a blank, else the text unchanged.
 [[nodiscard]] std::string QuoteIfBlank(std::string_view text);
 // First index 0..high whose entry equals text exactly, letter case included; def when none.
