@@ -88,6 +88,12 @@ TDeviceFeatures ToFeatureBits(const TDeviceFeatureSet& set) {
     return bits;
 }
 
+TDeviceFeatureSet DeviceFeaturesOf(const TCpu& cpu, std::string_view name) {
+    TDeviceFeatureSet features;
+    cpu.GetDeviceFeatures(name, features);
+    return features;
+}
+
 std::string TCpuDeviceOwner::GetName() const {
     return m_bean.GetDeviceName();
 }

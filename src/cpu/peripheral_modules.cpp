@@ -88,12 +88,6 @@ std::vector<std::string> ListOf(TNewList list) {
     return list ? std::move(*list) : std::vector<std::string>();
 }
 
-TDeviceFeatureSet FeaturesOf(const TCpu& cpu, std::string_view name) {
-    TDeviceFeatureSet features;
-    cpu.GetDeviceFeatures(name, features);
-    return features;
-}
-
 // The register has an entry "name=..." in the sorted resource list.
 bool IsListedRegister(const TEnglishStringList& list, std::string_view name) {
     const std::string key = std::string(name) + "=";
@@ -163,7 +157,7 @@ void AddTimerGroupEntries(const TCpu& cpu, std::vector<TModuleEntry>& entries) {
 
 // A port half that the CPU reaches only through its 16-bit port is no module of its own.
 bool IsPortHalf(const TCpu& cpu, std::string_view name, int addressingUnit) {
-    const TDeviceFeatureSet features = FeaturesOf(cpu, name);
+    const TDeviceFeatureSet features = DeviceFeaturesOf(cpu, name);
     if (!features.Contains(FeatPORT) || addressingUnit <= 8 ||
         !(features.Contains(FeatBITS8) || features.Contains(FeatD_X))) {
         return false;
@@ -173,7 +167,7 @@ bool IsPortHalf(const TCpu& cpu, std::string_view name, int addressingUnit) {
     if (father.empty()) {
         cpu.GetDeviceFather(name, {FeatPORT, FeatD_X16}, father);
     }
-    return !father.empty() && FeaturesOf(cpu, father).Contains(FeatVIS);
+    return !father.empty() && DeviceFeaturesOf(cpu, father).Contains(FeatVIS);
 }
 
 void AddSpecialRegisters(const TCpu& cpu, std::string_view device, TModuleRegisters& registers) {
@@ -352,10 +346,10 @@ std::vector<std::string> TCpu::GetSplittableTimers() const {
     std::vector<std::string> timers;
     for (const std::string& timer :
          ListOf(FindDevices({FeatTCOUNTER, FeatVIS}, {FeatBITS8}, nullptr))) {
-        const int width = CounterWidth(FeaturesOf(*this, timer));
+        const int width = CounterWidth(DeviceFeaturesOf(*this, timer));
         const std::vector<std::string> dependants = ListOf(GetDependentDevices(timer));
         const bool splits = std::any_of(dependants.begin(), dependants.end(), [&](const auto& d) {
-            const TDeviceFeatureSet features = FeaturesOf(*this, d);
+            const TDeviceFeatureSet features = DeviceFeaturesOf(*this, d);
             return features.Contains(FeatTCOUNTER) && CounterWidth(features) < width;
         });
         if (splits) {
@@ -395,7 +389,7 @@ TCpu::GetInspectorPeripherals(std::vector<TModuleCooperatives>& moduleCooperativ
 }
 
 bool TCpu::IsDeviceInShareGroup(std::string_view name) const {
-    if (!IsDevice(name) || FeaturesOf(*this, name).Contains(FeatISPIN)) {
+    if (!IsDevice(name) || DeviceFeaturesOf(*this, name).Contains(FeatISPIN)) {
         return false;
     }
     std::vector<TModuleCooperatives> modules;
@@ -426,7 +420,7 @@ std::vector<TPeripheralModule> TCpu::GetPeripheralModules() const {
     std::vector<TModuleEntry> entries;
     for (const std::string& name : names) {
         const bool iomap = ListHolds(iomapModules, name);
-        const bool module = iomap || FeaturesOf(*this, name).Contains(FeatMODULE);
+        const bool module = iomap || DeviceFeaturesOf(*this, name).Contains(FeatMODULE);
         entries.push_back({name,
                            iomap    ? TPeripheralModuleKind::IomapModule
                            : module ? TPeripheralModuleKind::Module
