@@ -46,6 +46,12 @@ constexpr void SkipBlanks(std::string_view text, std::size_t& pos) noexcept {
     return !text.empty();
 }
 
+// The part of a "name=value" line after its first "="; empty when there is none.
+[[nodiscard]] constexpr std::string_view LineValue(std::string_view line) noexcept {
+    const std::size_t eq = line.find('=');
+    return eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
+}
+
 // Without leading and trailing blanks and control characters (bytes up to 32).
 [[nodiscard]] std::string_view TrimText(std::string_view text) noexcept;
 

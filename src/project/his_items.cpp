@@ -58,11 +58,6 @@ std::string_view NameOf(std::string_view line) {
     return eq == std::string_view::npos ? line : line.substr(0, eq);
 }
 
-std::string_view ValueOf(std::string_view line) {
-    const std::size_t eq = line.find('=');
-    return eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
-}
-
 // The entry of "NAME=VALUE" lines whose name equals name ignoring case.
 const std::string* FindName(const std::vector<std::string>& lines, std::string_view name) {
     const auto it = std::find_if(lines.begin(), lines.end(), [name](const std::string& line) {
@@ -139,7 +134,7 @@ std::optional<std::string> DriverFolder(std::string_view driver) {
     if (entry == nullptr) {
         return std::nullopt;
     }
-    return std::string(ValueOf(*entry));
+    return std::string(LineValue(*entry));
 }
 
 } // namespace
@@ -173,7 +168,7 @@ std::vector<std::string> ListHisPlatforms(std::string_view mask) {
 std::vector<std::string> ListHisDrivers(std::string_view platformMask) {
     std::vector<std::string> lines;
     for (const std::string& platform : ListHisPlatforms(platformMask)) {
-        const std::string folder(ValueOf(platform));
+        const std::string folder(LineValue(platform));
         for (const std::string& name : SubfolderNames(folder)) {
             const std::string driverFolder = folder + name;
             if (DataFiles().DataFileExists(driverFolder + "\\" + name + ".CNF")) {
@@ -272,7 +267,7 @@ private:
     void findName(std::string_view folderName) {
         for (m_cursor = 0; m_cursor < static_cast<int>(m_lines.size()); ++m_cursor) {
             if (!isSkipped(line()) && StartsWith(line(), "NAME=")) {
-                if (!SameText(ValueOf(line()), folderName)) {
+                if (!SameText(LineValue(line()), folderName)) {
                     throw std::runtime_error("NAME does not match with file name");
                 }
                 ++m_cursor;
@@ -293,7 +288,7 @@ private:
         }
         if (StartsWith(text, "TABS=")) {
             if (m_secondPass) {
-                readTabs(ValueOf(text));
+                readTabs(LineValue(text));
             }
             ++m_cursor;
             return true;
@@ -421,7 +416,7 @@ private:
         }
         if (!m_secondPass) {
             if (StartsWith(text.substr(pos + 1), "DISPLAY=")) {
-                addSetting(identifier, ValueOf(text));
+                addSetting(identifier, LineValue(text));
             }
             ++m_cursor;
             return true;
