@@ -31,7 +31,7 @@ IExternalEditors::~IExternalEditors() = default;
 
 namespace {
 
-constexpr std::int16_t MoreImage = 1;        // "INSP_MORE"
+constexpr std::int16_t ExternMoreImage = 1;  // "INSP_MORE"
 constexpr std::int16_t ExternEditImage = 19; // "INSP_XTRNEDIT"
 constexpr char ListOpen = 1;
 constexpr char ListClose = 2;
@@ -176,7 +176,7 @@ TXtrnEditItem::TXtrnEditItem(TInspList* owner) : TStrgPrev(owner) {
 
 void TXtrnEditItem::init() {
     TStrgPrev::init();
-    m_imageIndex = MoreImage;
+    m_imageIndex = ExternMoreImage;
 }
 
 int TXtrnEditItem::action(IInspectorBox* box, int code, int x, int y) {
