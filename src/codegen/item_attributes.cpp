@@ -44,8 +44,6 @@ namespace {
 
 constexpr std::array<std::string_view, 2> BoolNames = {"no", "yes"};
 constexpr std::array<std::string_view, 4> SelectionNames = {"never", "no", "always", "yes"};
-constexpr std::array<std::string_view, 7> TimeFormatNames = {
-    "PC_LONG", "PC_SHORT", "HH_MM", "HH_MM_SS", "HH_MM_SS_100", "12_MM", "12_MM_SS"};
 constexpr std::array<std::string_view, 16> TimingTypeNames = {"BAUD",
                                                               "BAUD_LIST",
                                                               "CATPURE",
