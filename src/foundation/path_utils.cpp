@@ -212,6 +212,13 @@ std::string AsNativeFolder(std::string path) {
     return path;
 }
 
+std::string WithoutTrailingSeparator(std::string_view path) {
+    if (!path.empty() && IsPathSeparator(path.back())) {
+        path.remove_suffix(1);
+    }
+    return std::string(path);
+}
+
 bool DirectoryHasEntries(std::string_view dir, bool withFolders) {
     for (const TDirEntry& e : ListDirectory(ResolveStoredPath(dir))) {
         if (e.isDirectory ? withFolders : e.name[0] != '.') {

@@ -71,6 +71,8 @@ struct TSplitFileName {
 // A native folder path with "/" added at its end unless a separator ends it already; an empty
 // path stays empty.
 [[nodiscard]] std::string AsNativeFolder(std::string path);
+// path without one separator at its end; unchanged when none ends it.
+[[nodiscard]] std::string WithoutTrailingSeparator(std::string_view path);
 
 // Reads the disk: the folder holds a file that is not hidden (a leading dot), or, with
 // withFolders, any subfolder.

@@ -67,13 +67,6 @@ std::string ResolveAgainstProject(const TInspItem& item, std::string_view value)
     return ResolveStoredPath(JoinPath(ProjectDirOf(item), NativeSeparators(value)));
 }
 
-std::string WithoutTrailingSeparator(std::string text) {
-    if (!text.empty() && IsPathSeparator(text.back())) {
-        text.pop_back();
-    }
-    return text;
-}
-
 void DefineListSymbol(const TInspItem& item, std::string_view name,
                       std::unique_ptr<TListInfo> list) {
     TKS_Sts* const sts = item.status();

@@ -80,13 +80,6 @@ std::string LastName(std::string_view path) {
     return SplitFileName(path).name;
 }
 
-std::string WithoutTrailingSeparator(std::string_view path) {
-    if (!path.empty() && IsPathSeparator(path.back())) {
-        path.remove_suffix(1);
-    }
-    return std::string(path);
-}
-
 // The subfolders of a stored folder (with a trailing separator), as the data-file layer lists
 // them; hidden folders are left out.
 std::vector<std::string> SubfolderNames(const std::string& folder) {
