@@ -53,7 +53,7 @@ bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-std::string_view NameOf(std::string_view line) {
+std::string_view EntryNameOf(std::string_view line) {
     const std::size_t eq = line.find('=');
     return eq == std::string_view::npos ? line : line.substr(0, eq);
 }
@@ -61,7 +61,7 @@ std::string_view NameOf(std::string_view line) {
 // The entry of "NAME=VALUE" lines whose name equals name ignoring case.
 const std::string* FindName(const std::vector<std::string>& lines, std::string_view name) {
     const auto it = std::find_if(lines.begin(), lines.end(), [name](const std::string& line) {
-        return SameText(NameOf(line), name);
+        return SameText(EntryNameOf(line), name);
     });
     return it != lines.end() ? &*it : nullptr;
 }
@@ -645,7 +645,7 @@ std::vector<std::string> GetDriverChoices(const TInspItem& item) {
     std::vector<std::string> choices;
     if (!platform.empty()) {
         for (const std::string& line : ListHisDrivers(platform)) {
-            choices.push_back(platform + "\\" + std::string(NameOf(line)));
+            choices.push_back(platform + "\\" + std::string(EntryNameOf(line)));
         }
     }
     choices.emplace_back(HisNotDefined);
@@ -704,17 +704,17 @@ std::vector<std::string> GetPlatformChoices(const TInspItem& item, bool bestOnly
     std::vector<std::string> choices;
     if (bestOnly) {
         if (best != nullptr) {
-            choices.emplace_back(NameOf(*best));
+            choices.emplace_back(EntryNameOf(*best));
         }
         return choices;
     }
     choices.emplace_back(HisNotSupported);
     if (best != nullptr) {
-        choices.emplace_back(NameOf(*best));
+        choices.emplace_back(EntryNameOf(*best));
     }
     for (const std::string& line : platforms) {
         if (&line != best) {
-            choices.emplace_back(NameOf(line));
+            choices.emplace_back(EntryNameOf(line));
         }
     }
     return choices;

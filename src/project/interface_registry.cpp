@@ -14,7 +14,7 @@ namespace ds {
 
 namespace {
 
-std::map<std::string, std::unique_ptr<TInterfaceObject>, TextLess>& Registry() {
+std::map<std::string, std::unique_ptr<TInterfaceObject>, TextLess>& InterfaceObjects() {
     static std::map<std::string, std::unique_ptr<TInterfaceObject>, TextLess> registry;
     return registry;
 }
@@ -34,16 +34,16 @@ void TInterfaceObject::ComputeModeFlags() {
 }
 
 TInterfaceObject* FindInterface(std::string_view name) {
-    const auto it = Registry().find(std::string(name));
-    return it != Registry().end() ? it->second.get() : nullptr;
+    const auto it = InterfaceObjects().find(std::string(name));
+    return it != InterfaceObjects().end() ? it->second.get() : nullptr;
 }
 
 bool RegisterInterface(std::string_view name, std::unique_ptr<TInterfaceObject> object) {
-    return Registry().emplace(std::string(name), std::move(object)).second;
+    return InterfaceObjects().emplace(std::string(name), std::move(object)).second;
 }
 
 void ClearInterfaces() {
-    Registry().clear();
+    InterfaceObjects().clear();
 }
 
 const TInterfaceEntries* GetInterfaceEvents(std::string_view name) {
