@@ -41,10 +41,6 @@ constexpr std::string_view EndHeader = "[_end_]";
 // The Errors window's kind flags of a driver description's errors: an error of a tool group.
 constexpr TMessageFlags CnfMessageFlags = 0x401;
 
-bool StartsWith(std::string_view text, std::string_view head) {
-    return text.substr(0, head.size()) == head;
-}
-
 bool IsHisIdentChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
@@ -259,7 +255,7 @@ private:
 
     void findName(std::string_view folderName) {
         for (m_cursor = 0; m_cursor < static_cast<int>(m_lines.size()); ++m_cursor) {
-            if (!isSkipped(line()) && StartsWith(line(), "NAME=")) {
+            if (!isSkipped(line()) && line().starts_with("NAME=")) {
                 if (!SameText(LineValue(line()), folderName)) {
                     throw std::runtime_error("NAME does not match with file name");
                 }
@@ -279,19 +275,19 @@ private:
         if (text == EndHeader) {
             return false;
         }
-        if (StartsWith(text, "TABS=")) {
+        if (text.starts_with("TABS=")) {
             if (m_secondPass) {
                 readTabs(LineValue(text));
             }
             ++m_cursor;
             return true;
         }
-        if (StartsWith(text, "GROUP.")) {
+        if (text.starts_with("GROUP.")) {
             readGroup(text);
             ++m_cursor;
             return true;
         }
-        if (StartsWith(text, "VAR.")) {
+        if (text.starts_with("VAR.")) {
             return readVar(text);
         }
         throw std::runtime_error("Unknown command: " + text);
@@ -408,7 +404,7 @@ private:
             throw std::runtime_error("Invalid VAR syntax: " + text);
         }
         if (!m_secondPass) {
-            if (StartsWith(text.substr(pos + 1), "DISPLAY=")) {
+            if (text.substr(pos + 1).starts_with("DISPLAY=")) {
                 addSetting(identifier, LineValue(text));
             }
             ++m_cursor;
@@ -424,7 +420,7 @@ private:
             for (const std::string_view key : {"DISPLAY", "COMMENT", "DEFAULT"}) {
                 skipComments();
                 const std::string head = prefix + std::string(key) + "=";
-                if (!StartsWith(line(), head)) {
+                if (!line().starts_with(head)) {
                     continue;
                 }
                 const std::string value = line().substr(head.size());
@@ -449,9 +445,9 @@ private:
         std::unique_ptr<TInspItem> item;
         if (display == "TEXT") {
             item = std::make_unique<TStrgItem>(&m_list);
-        } else if (StartsWith(display, "LIST:") || StartsWith(display, "RADIO:") ||
-                   StartsWith(display, "CHECKBOX:")) {
-            const bool checkbox = StartsWith(display, "CHECKBOX:");
+        } else if (display.starts_with("LIST:") || display.starts_with("RADIO:") ||
+                   display.starts_with("CHECKBOX:")) {
+            const bool checkbox = display.starts_with("CHECKBOX:");
             const std::string_view entries = display.substr(display.find(':') + 1);
             TEnumSpec* const spec = GetHisEnumSpec(entries, checkbox ? 2 : -1);
             std::unique_ptr<TEnumItem> choice;
@@ -753,7 +749,7 @@ void T_HIS_CNFItem::setText(std::string_view text) {
         driver = *found;
     } else if (const std::string* withPlatform = chosen(platform + "\\" + std::string(text))) {
         driver = *withPlatform;
-    } else if (StartsWith(text, "Bean")) {
+    } else if (text.starts_with("Bean")) {
         // A bean's own name typed into the row; not meant as a driver.
         return;
     } else if ((platform == HisNotSupported || platform.empty() || m_driver == HisNotDefined) &&

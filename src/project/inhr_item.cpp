@@ -49,10 +49,6 @@ std::string SelfInheritanceMessage(std::string_view name) {
     return "Bean inherits itself (" + std::string(name) + ")";
 }
 
-bool DataFileExists(const std::string& relative) {
-    return DataFiles().DataFileExistsInRoots(relative);
-}
-
 // The lines of a template file; nullopt when missing or empty.
 std::optional<TLines> LoadTemplateLines(const std::string& relative) {
     std::optional<TLines> lines = DataFiles().LoadDataFile(relative);
@@ -71,7 +67,8 @@ std::optional<TLines> TemplateLines(std::string_view folder, std::string_view na
 }
 
 bool BeanFileExists(std::string_view type) {
-    return DataFileExists("Beans\\" + std::string(type) + "\\" + std::string(type) + ".bean");
+    return DataFiles().DataFileExistsInRoots("Beans\\" + std::string(type) + "\\" +
+                                             std::string(type) + ".bean");
 }
 
 std::string CutAtUnderscore(std::string_view text) {
@@ -95,7 +92,7 @@ std::string ResolveInterfaceName(const TInspItem& item, std::string_view name) {
     }
     const std::string type = bean->GetTypeName();
     if (StartsText(type + "\\", name) ||
-        !DataFileExists("Beans\\" + type + "\\" + std::string(name) + ".int")) {
+        !DataFiles().DataFileExistsInRoots("Beans\\" + type + "\\" + std::string(name) + ".int")) {
         return std::string(name);
     }
     return type + "\\" + std::string(name);
@@ -213,7 +210,7 @@ std::optional<std::string> TemplateBeanType(std::string& entry, std::string_view
     if (auto lines = LoadTemplateLines("Beans\\" + std::string(folder) + entry + ".dev")) {
         return project.TemplateBeanType(*lines);
     }
-    const bool catalogueFile = DataFileExists("Templts\\" + entry + ".dev");
+    const bool catalogueFile = DataFiles().DataFileExistsInRoots("Templts\\" + entry + ".dev");
     if (const auto templ = project.FindCatalogueTemplate(entry);
         templ.has_value() && (catalogueFile || !forInheritance)) {
         const bool otherCpu = !templ->prphSettingsForCpu.empty() &&
@@ -307,8 +304,8 @@ std::string TInhrItem::getTextValue() const {
 std::string TInhrItem::getDisplayText() const {
     std::string text = TEnumItem::getDisplayText();
     const std::string folder = InterfaceFolder(typeSpecName());
-    if (text.empty() || DataFileExists("Beans\\" + folder + text + ".dev") ||
-        DataFileExists("Templts\\" + text + ".dev") || !BeanFileExists(text)) {
+    if (text.empty() || DataFiles().DataFileExistsInRoots("Beans\\" + folder + text + ".dev") ||
+        DataFiles().DataFileExistsInRoots("Templts\\" + text + ".dev") || !BeanFileExists(text)) {
         return text;
     }
     const auto bean = BeanProject().FindCatalogueBean(text);
@@ -968,8 +965,8 @@ TComp* TInhrLinkItem::createBean(std::string_view templateName, bool flag) {
     const std::string local =
         "Beans\\" + InterfaceFolder(typeSpecName()) + std::string(templateName) + ".dev";
     const TRebuildingScope rebuilding(status());
-    TComp* const bean =
-        BeanProject().AddSharedBean(templateName, DataFileExists(local) ? local : "", flag);
+    TComp* const bean = BeanProject().AddSharedBean(
+        templateName, DataFiles().DataFileExistsInRoots(local) ? local : "", flag);
     if (bean == nullptr) {
         return nullptr;
     }

@@ -169,13 +169,7 @@ TInterfaceFile ParseInterfaceFile(const TLines& lines, std::string_view name,
     return parsed;
 }
 
-namespace {
-
-bool DataFileExists(const std::string& relative) {
-    return DataFiles().DataFileExistsInRoots(relative);
-}
-
-} // namespace
+namespace {} // namespace
 
 std::string_view TInhrSpec::ClassName() const {
     return "TInhrSpec";
@@ -237,9 +231,10 @@ std::optional<std::vector<std::string>> GetInterfaceImplementors(std::string_vie
     const std::string folder = InterfaceFolder(name);
     std::vector<std::string> out;
     for (const std::string& entry : spec->Items) {
-        if (DataFileExists("Beans\\" + folder + entry + ".dev") ||
-            DataFileExists("Templts\\" + entry + ".dev") ||
-            (withBeanFiles && DataFileExists("Beans\\" + entry + "\\" + entry + ".bean"))) {
+        if (DataFiles().DataFileExistsInRoots("Beans\\" + folder + entry + ".dev") ||
+            DataFiles().DataFileExistsInRoots("Templts\\" + entry + ".dev") ||
+            (withBeanFiles &&
+             DataFiles().DataFileExistsInRoots("Beans\\" + entry + "\\" + entry + ".bean"))) {
             out.push_back(entry);
         }
     }
