@@ -21,6 +21,10 @@ namespace ds {
 [[nodiscard]] constexpr bool IsBlank(char c) noexcept {
     return c == ' ' || c == '\t';
 }
+// A character of an identifier: an ASCII letter, a digit or "_".
+[[nodiscard]] constexpr bool IsIdentifierChar(char c) noexcept {
+    return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
 // Moves pos (0-based) past the blanks that start there; a pos at or past the end stays.
 constexpr void SkipBlanks(std::string_view text, std::size_t& pos) noexcept {
     while (pos < text.size() && IsBlank(text[pos])) {

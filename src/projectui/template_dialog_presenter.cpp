@@ -8,6 +8,7 @@
 #include "foundation/i_message_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/text_utils.h"
 #include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
@@ -64,10 +65,6 @@ void ApplyMarksToBean(TPrjNode& node, int depth) {
     ApplyMarksToList(bean->PropertyList(), depth);
     ApplyMarksToList(bean->MethodList(), depth);
     ApplyMarksToList(bean->EventList(), depth);
-}
-
-bool IsIdentifierChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 const TSavedCompDescr* TemplateDescr(std::string_view name) {
