@@ -53,8 +53,6 @@ TStdProjectSettings*& RegisteredSettings() {
     return settings;
 }
 
-constexpr std::string_view UntitledName = "Untitled";
-
 // The tree's busy flag for a scope.
 class TTreeBusy final {
 public:
