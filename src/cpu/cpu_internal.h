@@ -3,16 +3,12 @@
 
 #include "devices/device_feature_set.h"
 
-#include <cstdint>
 #include <string_view>
 
 namespace ds {
 
 class TInspItem;
 class TInspList;
-
-// The timing mode of a request for an A/D converter's conversion time.
-inline constexpr std::uint8_t ModeAD = 10;
 
 // The feature set of one keyword of the feature table.
 [[nodiscard]] TDeviceFeatureSet Keyword(std::string_view keyword);

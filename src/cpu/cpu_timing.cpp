@@ -4,6 +4,7 @@
 #include "cpu/cpu_internal.h"
 #include "cpu/cpu_model.h"
 
+#include "devices/timing_request.h"
 #include "foundation/ks_sts.h"
 #include "foundation/number_conv.h"
 #include "items/hw_item_stand_ins.h"
@@ -157,7 +158,7 @@ bool TTimingAD::SetRequest(TInspItem* item, TExtended wanted, TExtended low, TEx
         Request.RequirementCount = static_cast<std::uint16_t>(k);
         m_requesters[static_cast<std::size_t>(k - 1)] = item;
     }
-    Request.TimingMode = ModeAD;
+    Request.TimingMode = ModeConversionTime;
     Request.At(k).Wanted = wanted;
     Request.At(k).Low = low;
     Request.At(k).High = high;
@@ -358,7 +359,7 @@ bool TCpu::SetDeviceTiming(std::string_view device, TInspItem* item, TTimingRequ
     if (HasSharedDeviceEntry(device)) {
         return true;
     }
-    if (request.TimingMode != ModeAD || item == RequesterItem()) {
+    if (request.TimingMode != ModeConversionTime || item == RequesterItem()) {
         return TimingAdvancedSet(device, item, request);
     }
     if (request.RequirementCount == 0) {
@@ -492,7 +493,7 @@ std::unique_ptr<TValueIntervalSet> TCpu::GetDependentTimingValues(std::string_vi
 
 bool TCpu::GetActualTiming(TInspItem* item, std::string_view device, TTimingRequest& request,
                            int runtime) {
-    if (request.TimingMode == ModeAD) {
+    if (request.TimingMode == ModeConversionTime) {
         (void)GetADTimingResult(device, item, request);
         return request.At(1).Satisfied;
     }
@@ -638,7 +639,7 @@ std::int32_t TCpu::GetADTimingResult(std::string_view device, TInspItem* item,
     TTimingRequest solved;
     (void)GetTimingResult(device, solved);
     const TTimingRequirementPlace& asked = ad->Request.At(k);
-    const bool current = solved.TimingMode == ModeAD &&
+    const bool current = solved.TimingMode == ModeConversionTime &&
                          solved.RequirementCount == ad->Request.RequirementCount &&
                          solved.At(k).Wanted == asked.Wanted && solved.At(k).Low == asked.Low &&
                          solved.At(k).High == asked.High;
@@ -667,7 +668,7 @@ void TCpu::RequestADTimings() {
             ResourceUse(entry->first, this);
             ad.AllocatedByCpu = true;
         }
-        ad.Request.TimingMode = ad.Request.RequirementCount > 0 ? ModeAD : 0;
+        ad.Request.TimingMode = ad.Request.RequirementCount > 0 ? ModeConversionTime : 0;
         (void)TimingAdvancedSet(entry->first, requester, ad.Request);
         if (requester->hasError()) {
             throw std::runtime_error("Unexpected error");

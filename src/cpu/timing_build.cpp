@@ -10,6 +10,7 @@
 #include "devices/serial_device.h"
 #include "devices/simple_timing_device.h"
 #include "devices/timer_device.h"
+#include "devices/timing_request.h"
 #include "devices/value_interval_set.h"
 #include "foundation/text_utils.h"
 #include "items/insp_item.h"
@@ -142,7 +143,7 @@ TDeviceFeatureSet RequiredTimingFeatures(std::uint8_t timingMode) {
         return Kw("W_CON");
     case 7:
         return Kw("SERIAL VIS");
-    case ModeAD:
+    case ModeConversionTime:
         return Kw("ADCM ADCPRESC");
     case ModePwmOutput:
         return Kw("PWM");

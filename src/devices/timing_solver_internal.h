@@ -34,7 +34,6 @@ inline constexpr std::uint8_t ModeBaudRate = 7;
 inline constexpr std::uint8_t ModeUniversal = 8;
 // Three values that share one division value.
 inline constexpr std::uint8_t ModeCommonDivider = 9;
-inline constexpr std::uint8_t ModeConversionTime = 10;
 inline constexpr std::uint8_t ModePwm = 11;
 inline constexpr std::uint8_t ModeClocksOthers = 15;
 inline constexpr std::uint8_t SharingNone = 0;
