@@ -9,6 +9,7 @@
 #include "foundation/text_utils.h"
 #include "items/date_time_text.h"
 #include "platform/file_system.h"
+#include "template/text_lines.h"
 
 #include <algorithm>
 #include <array>
@@ -87,12 +88,6 @@ constexpr std::array<TRowPattern, 15> RowPatterns = {{
     {TRow::Include, "%include", "", true, 0},
 }};
 
-void DropLeadingBlanks(std::string_view& text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-}
-
 bool TakeKeyword(std::string_view& text, std::string_view keyword, bool exact) {
     if (text.size() < keyword.size()) {
         return false;
@@ -107,11 +102,11 @@ bool TakeKeyword(std::string_view& text, std::string_view keyword, bool exact) {
 
 // The TEXT of the line when it carries the row's keywords.
 std::optional<std::string_view> MatchRow(std::string_view line, const TRowPattern& p) {
-    DropLeadingBlanks(line);
+    line = TrimLeftBlanks(line);
     if (!TakeKeyword(line, p.first, p.exact)) {
         return std::nullopt;
     }
-    DropLeadingBlanks(line);
+    line = TrimLeftBlanks(line);
     if (!p.second.empty() && !TakeKeyword(line, p.second, p.exact)) {
         return std::nullopt;
     }
@@ -122,7 +117,7 @@ std::optional<std::string_view> MatchRow(std::string_view line, const TRowPatter
         }
         line.remove_prefix(digits == std::string_view::npos ? line.size() : digits);
     }
-    DropLeadingBlanks(line);
+    line = TrimLeftBlanks(line);
     return line;
 }
 

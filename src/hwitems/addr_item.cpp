@@ -12,6 +12,7 @@
 #include "foundation/ascii.h"
 #include "foundation/ks_sts.h"
 #include "foundation/sectioned_text.h"
+#include "template/text_lines.h"
 
 #include <array>
 #include <limits>
@@ -31,16 +32,6 @@ constexpr std::int64_t MaxAddress = 0xFFFFFFFFLL;
 
 bool Has(std::uint16_t types, std::uint16_t bit) {
     return (types & bit) != 0;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // The text the definition file keeps: every name followed by ",".
@@ -83,7 +74,7 @@ std::string AddrTypesToText(std::uint16_t types) {
 }
 
 std::uint16_t AddrTypesFromText(std::string_view text) {
-    text = Trimmed(text);
+    text = TrimBlanks(text);
     if (!text.empty() && text.front() == '[') {
         text.remove_prefix(1);
     }
@@ -93,7 +84,7 @@ std::uint16_t AddrTypesFromText(std::string_view text) {
     std::uint16_t types = 0;
     while (!text.empty()) {
         const std::size_t comma = std::min(text.find(','), text.size());
-        const std::string_view name = Trimmed(text.substr(0, comma));
+        const std::string_view name = TrimBlanks(text.substr(0, comma));
         for (std::size_t i = 0; i < AddrTypeNames.size(); ++i) {
             if (SameText(name, AddrTypeNames[i])) {
                 types = static_cast<std::uint16_t>(types | (1U << i));
