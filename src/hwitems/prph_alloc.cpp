@@ -33,7 +33,7 @@ namespace {
 constexpr int ResourceUseRetries = 4;
 constexpr std::string_view RenameCheckCaption = "Always ask";
 
-bool Holds(const std::vector<std::string>* names, std::string_view name) {
+bool ListedIn(const std::vector<std::string>* names, std::string_view name) {
     return names != nullptr && std::find(names->begin(), names->end(), name) != names->end();
 }
 
@@ -62,7 +62,7 @@ private:
     bool m_old;
 };
 
-TProject* ProjectOf(const TInspItem& item) {
+TProject* ProjectOfItem(const TInspItem& item) {
     TKS_Sts* const sts = item.status();
     return sts != nullptr ? sts->Project : nullptr;
 }
@@ -89,7 +89,7 @@ bool TPrphItem::BeanEnabled() const {
 void TPrphItem::OfferRename(std::string& value) {
     const std::string current = getText();
     TCpu* const cpu = Cpu();
-    const TProject* const project = ProjectOf(*this);
+    const TProject* const project = ProjectOfItem(*this);
     if (!ProgramOptions().RenamePeripheries || getDefinedReadOnly() || current.empty() ||
         value.empty() || cpu == nullptr || !IsItemShown() || cpu->IsDevice(current) ||
         cpu->HasSharedDeviceEntry(current) ||
@@ -125,7 +125,7 @@ void TPrphItem::setText(std::string_view text) {
     do_alloc(true);
     doChanged();
     TKS_Sts* const sts = status();
-    TProject* const project = ProjectOf(*this);
+    TProject* const project = ProjectOfItem(*this);
     if (project != nullptr) {
         project->ProcessChangedItems();
     }
@@ -228,7 +228,7 @@ void TPrphItem::do_dealloc(bool flag) {
         setPrphFlag(TPrphFlag::AllocationBusy, false);
     }
     if (!flag) {
-        if (TProject* const project = ProjectOf(*this)) {
+        if (TProject* const project = ProjectOfItem(*this)) {
             project->ProcessChangedItems();
         }
     }
@@ -422,7 +422,7 @@ void TPrphItem::checkValue(std::string_view value) {
                     members.insert(members.end(), more->begin(), more->end());
                 }
             }
-            if (!Holds(&members, device)) {
+            if (!ListedIn(&members, device)) {
                 ReportError("Peripheral \"" + device + "\" is not part of \"" + father + "\"");
             }
         }
@@ -430,7 +430,7 @@ void TPrphItem::checkValue(std::string_view value) {
     bool ofKind = false;
     if (m_cacheCandidates) {
         const TPopupValues candidates = getItemsCached(false);
-        ofKind = Holds(&candidates.values, device);
+        ofKind = ListedIn(&candidates.values, device);
     } else {
         ofKind = MatchesSpecialRegisters(device);
     }
@@ -528,7 +528,7 @@ int TPrphItem::autoSelectValue(const std::vector<std::string>* preferred, bool s
     std::string chosen;
     bool stopped = false;
     for (std::size_t i = 0; i < list.values.size(); ++i) {
-        if (preferred != nullptr && !Holds(preferred, list.values[i])) {
+        if (preferred != nullptr && !ListedIn(preferred, list.values[i])) {
             continue;
         }
         const std::uint16_t state = list.icons[i];
@@ -598,7 +598,7 @@ int TPrphItem::TryCandidates(const std::vector<std::string>* preferred) {
     const TBean* const bean = Bean();
     bool anySet = false;
     for (const std::string& candidate : list.values) {
-        if (preferred != nullptr && !Holds(preferred, candidate)) {
+        if (preferred != nullptr && !ListedIn(preferred, candidate)) {
             continue;
         }
         if (cpu != nullptr && GetAllocate()) {
@@ -608,7 +608,7 @@ int TPrphItem::TryCandidates(const std::vector<std::string>* preferred) {
                 continue;
             }
             if (owner == nullptr && state == TPrphState::SeveralOwners) {
-                const TProject* const project = ProjectOf(*this);
+                const TProject* const project = ProjectOfItem(*this);
                 bool foreign = false;
                 if (project != nullptr) {
                     for (const auto& user :
@@ -635,7 +635,7 @@ int TPrphItem::TryCandidates(const std::vector<std::string>* preferred) {
 }
 
 std::optional<std::vector<std::string>> TPrphItem::AssignedDevices(int which) const {
-    const TProject* const project = ProjectOf(*this);
+    const TProject* const project = ProjectOfItem(*this);
     if (project == nullptr || (which != 1 && which != 2)) {
         return std::nullopt;
     }
@@ -672,7 +672,7 @@ int TPrphItem::AutoConnect(const std::vector<std::string>* preferred, bool stric
     }
     const std::string current = getText();
     if (preferred != nullptr) {
-        if (reselect && !Holds(preferred, current)) {
+        if (reselect && !ListedIn(preferred, current)) {
             setText("");
             const int again = AutoConnect(preferred, strict, false, keepUserValue);
             if (again != 1) {
