@@ -40,6 +40,10 @@ constexpr void SkipBlanks(std::string_view text, std::size_t& pos) noexcept {
     }
     return false;
 }
+// True when part occurs in text, letter case included (FindText ignores it).
+[[nodiscard]] constexpr bool ContainsStr(std::string_view text, std::string_view part) noexcept {
+    return text.find(part) != std::string_view::npos;
+}
 // A text of one or more digits and nothing else.
 [[nodiscard]] constexpr bool AllDigits(std::string_view text) noexcept {
     for (const char c : text) {

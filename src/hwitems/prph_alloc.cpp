@@ -37,10 +37,6 @@ bool ListedIn(const std::vector<std::string>* names, std::string_view name) {
     return names != nullptr && std::find(names->begin(), names->end(), name) != names->end();
 }
 
-bool Contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
-
 // Sets a flag for the guard's life and gives it its old value back, also when unwinding.
 class TRestoreFlag final {
 public:
@@ -341,7 +337,7 @@ void TPrphItem::ReportError(std::string_view message) {
         const std::string& shown = errorText();
         if (!HasCheckError() || shown.empty()) {
             setErrorText(message);
-        } else if (!Contains(shown, message)) {
+        } else if (!ContainsStr(shown, message)) {
             setErrorText(shown + ", " + std::string(message));
         }
     }
@@ -354,7 +350,8 @@ void TPrphItem::checkValue(std::string_view value) {
     const bool checkingCandidate = hasPrphFlag(TPrphFlag::CheckingCandidate);
     const auto kindUsed = [&] { return GetAlreadyUsedText() + GetOtherUserText(); };
     const auto usedShown = [&] {
-        return m_silentCheckDepth == 0 && hasError() && Contains(errorText(), GetAlreadyUsedText());
+        return m_silentCheckDepth == 0 && hasError() &&
+               ContainsStr(errorText(), GetAlreadyUsedText());
     };
     if (getDefinedReadOnly() && !GetPrphRequired()) {
         if (cpu == nullptr || !cpu->IsDevice(device)) {
@@ -362,7 +359,7 @@ void TPrphItem::checkValue(std::string_view value) {
         }
         if (GetAllocated() && !checkingCandidate && cpu->IsDeviceShared(device) &&
             !(usedShown() || (m_silentCheckDepth == 0 && hasError() &&
-                              Contains(errorText(), "\" is already used by the bean ")))) {
+                              ContainsStr(errorText(), "\" is already used by the bean ")))) {
             ReportError(kindUsed());
         }
         std::uint16_t state = 0;
@@ -401,7 +398,7 @@ void TPrphItem::checkValue(std::string_view value) {
         }
     } else if (hasPrphFlag(TPrphFlag::Allocate)) {
         if (!checkingCandidate && cpu->IsDeviceShared(device) && !usedShown() &&
-            !Contains(errorText(), "\" is already used by the bean ")) {
+            !ContainsStr(errorText(), "\" is already used by the bean ")) {
             ReportError(kindUsed());
         }
     } else if (hasPrphFlag(TPrphFlag::NeverAllocate) &&
