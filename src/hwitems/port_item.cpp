@@ -28,13 +28,6 @@ ICompareOutputItem::~ICompareOutputItem() = default;
 
 namespace {
 
-void EraseEntry(TPopupValues& list, std::size_t i) {
-    list.values.erase(list.values.begin() + static_cast<std::ptrdiff_t>(i));
-    if (i < list.icons.size()) {
-        list.icons.erase(list.icons.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-}
-
 // The linked item's interface when its class implements it (a stand-in does not).
 template <class Interface> const Interface* As(const TInspItem* item) {
     return dynamic_cast<const Interface*>(item);
@@ -221,7 +214,7 @@ TPopupValues TPortItem::true_getItems() const {
         std::string message;
         for (std::size_t i = list.values.size(); i-- > 0;) {
             if (!IsInterconnected(list.values[i], message)) {
-                EraseEntry(list, i);
+                list.Erase(i);
             }
         }
     }
@@ -245,7 +238,7 @@ void TPortItem::FilterCompareOutputs(TPopupValues& list) const {
             return std::binary_search(compares.begin(), compares.end(), t);
         });
         if (!served) {
-            EraseEntry(list, i);
+            list.Erase(i);
         }
     }
 }
