@@ -101,10 +101,6 @@ std::int32_t Int32OrThrow(std::string_view text) {
     throw std::runtime_error("'" + std::string(text) + "' is not a valid integer value");
 }
 
-bool EndsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // The bean whose inheritance item holds the bean, searched from the project's beans down.
 TBean* EmbeddingBeanIn(const TBean& holder, const TBean& bean, int depth) {
     if (depth > MaxEmbeddingDepth) {
@@ -218,7 +214,7 @@ bool FindTargetItem(TAccess& a) {
     const auto* const cpu = dynamic_cast<const ICpuBean*>(a.target);
     a.item = cpu != nullptr ? cpu->FindItemBySymbol(a.path) : a.target->FindItem(a.path);
     for (const std::string_view child : {std::string_view("Name"), std::string_view("Priority")}) {
-        if (a.item != nullptr || !EndsWith(a.path, child) || a.target->EventList() == nullptr) {
+        if (a.item != nullptr || !a.path.ends_with(child) || a.target->EventList() == nullptr) {
             continue;
         }
         const std::string_view event =
