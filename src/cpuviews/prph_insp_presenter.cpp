@@ -34,7 +34,7 @@ constexpr std::string_view HeaderHint =
     "group of bits.\r- Second column contains initialization value, which will be set by "
     "Dadarev Studio initialization code.\r- Third column displays value after reset (1,0,?="
     "undefined,C=mode dependent).";
-constexpr std::uint32_t InfoText = 0x000000;
+constexpr std::uint32_t InfoTextColor = 0x000000;
 constexpr std::uint32_t InfoBackground = 0xE1FFFF;
 constexpr int MaxOverlapDistance = 6;
 constexpr std::size_t BufferBytes = 8;
@@ -417,7 +417,7 @@ void TPrphInspPresenter::BuildRegisterList(bool requestCheck) {
         header->setBoldItem(true);
         header->setReadOnly(true);
         header->setDefinedReadOnly(true);
-        header->setTextColor(InfoText);
+        header->setTextColor(InfoTextColor);
         header->setBackColor(InfoBackground);
         header->setStatusSign(1);
         header->setHint(HeaderHint);

@@ -45,7 +45,7 @@ std::uint64_t WidthMask(int width) {
     return (std::uint64_t{1} << width) - 1;
 }
 
-bool Contains(const TRect& r, int x, int y) {
+bool RectHolds(const TRect& r, int x, int y) {
     return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
 
@@ -625,7 +625,7 @@ void TRegistersControl::DrawLeaf(ICanvas& canvas, const TPaintFrame& frame, TReg
 
 std::string TRegistersControl::CellHint(const TRegisterInfo& reg, const TRegisterInfo& cell,
                                         int remaining, int x, int y) const {
-    if (!Contains(cell.HitRect, x, y)) {
+    if (!RectHolds(cell.HitRect, x, y)) {
         return {};
     }
     std::string text;
@@ -683,7 +683,7 @@ void TRegistersControl::MouseDown(int x, int y) {
         if (reg.HitRect.top > y) {
             return;
         }
-        if (!Contains(reg.HitRect, x, y)) {
+        if (!RectHolds(reg.HitRect, x, y)) {
             continue;
         }
         // The innermost cell holding the point; the register itself for its name area.
@@ -691,7 +691,7 @@ void TRegistersControl::MouseDown(int x, int y) {
         for (bool deeper = true; deeper;) {
             deeper = false;
             for (const auto& sub : cell->SubRegisters) {
-                if (Contains(sub->HitRect, x, y)) {
+                if (RectHolds(sub->HitRect, x, y)) {
                     cell = sub.get();
                     deeper = true;
                     break;
