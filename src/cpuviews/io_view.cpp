@@ -13,8 +13,6 @@ namespace {
 
 constexpr int MaxDrawnPinsPerSide = 512;
 constexpr TColor Silver = 0xC0C0C0;
-constexpr TColor Grey = 0x808080;
-constexpr TColor White = 0xFFFFFF;
 
 // The pin number k folded into 1..n.
 int Fold(long long k, int n) {
