@@ -38,15 +38,6 @@ TColorValue KindColor(const TMemMapColors& colors, int kind) {
     return colors.kinds[static_cast<std::size_t>(kind)];
 }
 
-// The kind index of a record, or -1 when it names none.
-int KindOrNone(const TMemoryDef& area) {
-    try {
-        return area.GetKindIndex();
-    } catch (const std::runtime_error&) {
-        return -1;
-    }
-}
-
 // Draws one paint into a picture, walking y upward from the map's bottom.
 class TPainter {
 public:
@@ -161,6 +152,14 @@ bool Inside(const TMemoryRect& rect, int x, int y) {
 }
 
 } // namespace
+
+int KindOrNone(const TMemoryDef& area) {
+    try {
+        return area.GetKindIndex();
+    } catch (const std::runtime_error&) {
+        return -1;
+    }
+}
 
 TMemMapColors::TMemMapColors() {
     for (int k = 0; k < MemoryKindCount; ++k) {
