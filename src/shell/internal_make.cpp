@@ -21,7 +21,6 @@ namespace ds {
 
 namespace {
 
-constexpr std::string_view InternalMakeGroup = "Internal make";
 // Targets made inside each other, and files included inside each other: each level is a call,
 // so deeper chains are refused before the stack is. Far beyond any real makefile or header.
 constexpr std::size_t MaxMakeDepth = 256;

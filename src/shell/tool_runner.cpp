@@ -1,6 +1,7 @@
 #include "shell/tool_runner.h"
 
 #include "shell/external_tools.h"
+#include "shell/internal_make.h"
 #include "shell/running_tool.h"
 
 #include "environment/env_config.h"
@@ -25,7 +26,6 @@ namespace ds {
 
 namespace {
 
-constexpr std::string_view InternalMakeGroup = "Internal make";
 // How long a stopped tool has to end after SIGTERM before it is killed.
 constexpr std::int64_t StopGraceMs = 2000;
 
