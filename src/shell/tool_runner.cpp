@@ -46,7 +46,7 @@ void SplitCommandLine(std::string_view line, std::string& program, std::string& 
                                   : std::string();
 }
 
-std::string FolderOf(std::string_view path) {
+std::string FolderPartOf(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");
     return std::string(slash == std::string_view::npos ? std::string_view()
                                                        : path.substr(0, slash));
@@ -253,7 +253,7 @@ bool TToolRunner::Allowed(std::string_view commandLine) const {
 
 const TToolEntry* TToolRunner::ToolOfProgram(std::string_view program) const {
     const std::string name = SplitFileName(program).name;
-    const std::string folder = FolderOf(program);
+    const std::string folder = FolderPartOf(program);
     for (const TToolEntry& tool : m_context.tools) {
         // A path made of macros cannot be compared before the run.
         if (tool.executable.find('$') != std::string::npos) {
@@ -262,7 +262,7 @@ const TToolEntry* TToolRunner::ToolOfProgram(std::string_view program) const {
         if (!SameText(SplitFileName(tool.executable).name, name)) {
             continue;
         }
-        const std::string toolFolder = FolderOf(tool.executable);
+        const std::string toolFolder = FolderPartOf(tool.executable);
         if (!folder.empty() && !toolFolder.empty() && !SameText(folder, toolFolder)) {
             continue;
         }
@@ -547,7 +547,7 @@ bool TToolRunner::RunMakeAction(std::string_view action, std::string_view defaul
     copy.executable = program;
     copy.parameters = parameters;
     m_state.ToolDefaultFile = std::string(defaultFile);
-    m_state.ToolDir = m_state.InternalMakeRunning ? FolderOf(program) : std::string();
+    m_state.ToolDir = m_state.InternalMakeRunning ? FolderPartOf(program) : std::string();
     if (m_state.InternalMakeRunning) {
         ++m_state.MakeActionCount;
     }
