@@ -31,6 +31,7 @@
 #include "foundation/message_box.h"
 #include "foundation/number_conv.h"
 #include "foundation/sectioned_text.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <array>
@@ -43,12 +44,6 @@ namespace {
 
 constexpr std::array<std::string_view, 3> CpuSpeedModeNames = {"High", "Low", "Slow"};
 constexpr std::string_view GeneralCpuSection = "GeneralCPU";
-
-// The text after the first "=" of a "name=value" line.
-std::string_view LineValue(std::string_view line) {
-    const std::size_t eq = line.find('=');
-    return eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
-}
 
 } // namespace
 
