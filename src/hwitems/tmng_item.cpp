@@ -21,6 +21,7 @@
 #include "items/grup_items.h"
 #include "items/insp_list.h"
 #include "project/program_options.h"
+#include "template/text_lines.h"
 
 #include <algorithm>
 #include <array>
@@ -69,15 +70,8 @@ bool StartsWithText(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
 
-std::string_view SkipBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    return text;
-}
-
 std::string_view TrimTimingBlanks(std::string_view text) {
-    text = SkipBlanks(text);
+    text = TrimLeftBlanks(text);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
         text.remove_suffix(1);
     }
@@ -230,7 +224,7 @@ TTmngItem::TPart TTmngItem::ParsePart(std::string_view text) {
         if (!StartsWithText(rest, word.word)) {
             continue;
         }
-        rest = SkipBlanks(rest.substr(word.word.size()));
+        rest = TrimLeftBlanks(rest.substr(word.word.size()));
         if (rest.empty()) {
             continue;
         }
@@ -249,7 +243,7 @@ TTmngItem::TPart TTmngItem::ParsePart(std::string_view text) {
             for (std::size_t i = 0; i < digits; ++i) {
                 n = n * 10 + (rest[i] - '0');
             }
-            rest = SkipBlanks(rest.substr(digits));
+            rest = TrimLeftBlanks(rest.substr(digits));
             if (n > MaxTimingListValues || rest.empty()) {
                 continue;
             }
@@ -258,7 +252,7 @@ TTmngItem::TPart TTmngItem::ParsePart(std::string_view text) {
         if (!rest.empty() && (rest.front() == ':' || rest.front() == '=')) {
             rest.remove_prefix(1);
         }
-        part.value = std::string(SkipBlanks(rest));
+        part.value = std::string(TrimLeftBlanks(rest));
         return part;
     }
     TPart part;
@@ -280,7 +274,7 @@ void TTmngItem::ApplyParts(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find(';', start), text.size());
-        const std::string_view piece = SkipBlanks(text.substr(start, end - start));
+        const std::string_view piece = TrimLeftBlanks(text.substr(start, end - start));
         raw.emplace_back(piece);
         parts.push_back(ParsePart(piece));
         start = end + 1;

@@ -37,8 +37,6 @@ namespace {
 // cancelling, but a dialog that keeps answering the same cannot loop for ever.
 constexpr int MaxSaveAsRounds = 32;
 
-constexpr std::string_view UntitledName = "Untitled";
-
 [[nodiscard]] bool IsUntitledFile(std::string_view fileName) {
     return IsUntitledName(fileName);
 }

@@ -29,14 +29,14 @@ TVariantNode* NodeOf(const QTreeWidgetItem* item) {
 }
 
 // Producers and families show the folder image; a variant its bean's icon.
-constexpr int GroupIcon = 24;
+constexpr int FolderIcon = 24;
 
 void AddItems(QTreeWidgetItem* parent, QTreeWidget* tree, const TVariantNode& node,
               const TImageList* icons) {
     auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
     item->setText(0, ToQString(node.text));
     if (icons != nullptr) {
-        item->setIcon(0, icons->Icon(node.cpu != nullptr ? node.cpu->GetIconIndex() : GroupIcon));
+        item->setIcon(0, icons->Icon(node.cpu != nullptr ? node.cpu->GetIconIndex() : FolderIcon));
     }
     item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
     for (const auto& child : node.children) {
