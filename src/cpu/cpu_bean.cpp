@@ -172,8 +172,19 @@ void TCpu::CreateFromDescription() {
 }
 
 void TCpu::LookUpUnusedPinItems() {
+    // The unused pins are set by the selected entry of these items; an item of another class
+    // has none, and a description giving one is broken.
     const auto find = [this](std::string_view symbol) {
-        return PropertyList()->FindItemBySymbol(symbol);
+        TInspItem* const item = PropertyList()->FindItemBySymbol(symbol);
+        if (item != nullptr && dynamic_cast<TEnumItem*>(item) == nullptr &&
+            dynamic_cast<TEnumGrupItem*>(item) == nullptr &&
+            dynamic_cast<TVrntItem*>(item) == nullptr) {
+            throw std::runtime_error("Invalid class typecast: the property \"" +
+                                     std::string(symbol) + "\" of the CPU bean \"" +
+                                     TComp::GetTypeName() + "\" is a " +
+                                     std::string(item->className()) + ", not an enumeration");
+        }
+        return item;
     };
     m_initUnusedPinsItem = find("InitUnusedIOpins");
     m_initUnusedPullItem = find("InitUnusedIOPull");

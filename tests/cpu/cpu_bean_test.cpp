@@ -118,6 +118,24 @@ TEST_F(CpuDescriptionTest, CreationFailsWithoutASpeedClockOrHighSpeed) {
     }
 }
 
+// The unused pins are read from the selected entry of their items: a description that gives one
+// of them another class cannot make a CPU bean.
+TEST_F(CpuDescriptionTest, AnUnusedPinPropertyMustBeAnEnumeration) {
+    std::string text = CpuDescription("Davez", true, true);
+    const std::string count = "PropertyCount=3\n";
+    text.replace(text.find(count), count.size(),
+                 "PropertyCount=4\n[Property]\nType=TStrgItem\nName=Unused pins\n"
+                 "Symbol=InitUnusedIOpins\n");
+    Describe("CPUs/Davez/Davez.bean", text);
+    try {
+        (void)MakeDavez();
+        ADD_FAILURE() << "made a CPU bean";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Invalid class typecast: the property \"InitUnusedIOpins\" of the "
+                               "CPU bean \"Davez\" is a TStrgItem, not an enumeration");
+    }
+}
+
 TEST_F(CpuDescriptionTest, FallsBackOnTheGeneralDescription) {
     for (const char* section : {"GeneralCPU", "davez"}) {
         SCOPED_TRACE(section);
