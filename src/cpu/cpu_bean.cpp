@@ -337,6 +337,7 @@ bool TCpu::InitModel(std::string& reason) {
         return m_modelReady;
     }
     try {
+        const bool current = Owner() != nullptr && Owner()->Cpu == this;
         std::array<std::string, 3> clockTexts;
         for (std::size_t mode = 0; mode < clockTexts.size(); ++mode) {
             clockTexts[mode] = GetSpeedClockText(static_cast<TSpeedMode>(mode));
@@ -350,8 +351,10 @@ bool TCpu::InitModel(std::string& reason) {
         ReplayModelStateLines();
         FindCrystalItem();
         (void)SetSpeedMode(TSpeedMode::High);
-        if (Owner() != nullptr && Owner()->Cpu == this) {
-            DefineCpuSymbols();
+        if (current) {
+            // The project's reset drops the symbols it defined before; defining over them
+            // would refuse every value that changed since (the time stamp, the clocks).
+            BeanProject().UpdateGlobalSymbols(true);
             Check(true, nullptr);
         }
     } catch (const std::exception& error) {

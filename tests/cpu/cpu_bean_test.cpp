@@ -21,12 +21,14 @@
 #include "cpu/fixture_cpu.h"
 #include "items/items_test_support.h"
 #include "support/alloc_entry_print.h"
+#include "support/recording_bean_project.h"
 #include "support/recording_cpu_services.h"
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -316,6 +318,28 @@ TEST_F(CpuBeanTest, ASecondInitModelAfterAFailureDoesNotTryAgain) {
     TUnsupportedCpu null(&env.Status(), "Vostan7X");
     EXPECT_FALSE(null.InitModel(reason));
     EXPECT_EQ(reason, "previous initialization attempt failed");
+}
+
+// A bean that is already the record's CPU when its model loads has the project define the
+// symbols afresh, as a change of target CPU does, before the bean is checked; a bean that is not
+// leaves the project's symbols alone.
+TEST_F(CpuBeanTest, TheRecordsCpuHasTheProjectResetTheSymbolsWhenItsModelLoads) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    test::TRecordingBeanProject project;
+    for (const bool current : {true, false}) {
+        SCOPED_TRACE(current ? "current" : "other");
+        project.calls.clear();
+        const auto cpu = MakeDavez();
+        ASSERT_NE(cpu, nullptr);
+        cpu->BindToStatus(current);
+        std::string reason;
+        ASSERT_TRUE(cpu->InitModel(reason)) << reason;
+        const auto reset = std::find(project.calls.begin(), project.calls.end(),
+                                     "UpdateGlobalSymbols all");
+        EXPECT_EQ(reset != project.calls.end(), current)
+            << ::testing::PrintToString(project.calls);
+        cpu->BindToStatus(false);
+    }
 }
 
 // Every abstract operation of the null model answers neutrally.
