@@ -119,11 +119,10 @@ void WritePropertyBlock(const TInspList* list, std::string_view name, std::strin
 void SortNamesIgnoringCase(std::vector<std::string>& names, bool once) {
     std::stable_sort(names.begin(), names.end(), TextLess{});
     if (once) {
-        names.erase(std::unique(names.begin(), names.end(),
-                                [](const std::string& a, const std::string& b) {
-                                    return SameText(a, b);
-                                }),
-                    names.end());
+        names.erase(
+            std::unique(names.begin(), names.end(),
+                        [](const std::string& a, const std::string& b) { return SameText(a, b); }),
+            names.end());
     }
 }
 

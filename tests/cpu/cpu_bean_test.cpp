@@ -334,10 +334,9 @@ TEST_F(CpuBeanTest, TheRecordsCpuHasTheProjectResetTheSymbolsWhenItsModelLoads) 
         cpu->BindToStatus(current);
         std::string reason;
         ASSERT_TRUE(cpu->InitModel(reason)) << reason;
-        const auto reset = std::find(project.calls.begin(), project.calls.end(),
-                                     "UpdateGlobalSymbols all");
-        EXPECT_EQ(reset != project.calls.end(), current)
-            << ::testing::PrintToString(project.calls);
+        const auto reset =
+            std::find(project.calls.begin(), project.calls.end(), "UpdateGlobalSymbols all");
+        EXPECT_EQ(reset != project.calls.end(), current) << ::testing::PrintToString(project.calls);
         cpu->BindToStatus(false);
     }
 }
