@@ -3,6 +3,7 @@
 // the name box (which keeps what is typed while it has the focus), and accepted only once the
 // dialog's choice is that file.
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -18,12 +19,20 @@ namespace ds::test {
 
 // An empty name chooses the folder itself (a folder dialog). QFileDialog::selectFile would leave
 // the name box as it is while the box has the focus, as it often has in a dialog just shown: the
-// dialog would then answer the name it was opened with.
+// dialog would then answer the name it was opened with. The row the dialog selected for that
+// name is let go as typing lets it go; without the focus the dialog keeps it, and the selected
+// row wins over the typed name.
 inline void TypeIntoFileDialog(QFileDialog& dialog, const std::string& folder,
                                const std::string& name) {
     auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(edit, nullptr);
     dialog.setDirectory(QString::fromStdString(folder));
+    for (const char* viewName : {"listView", "treeView"}) {
+        auto* view = dialog.findChild<QAbstractItemView*>(QString::fromLatin1(viewName));
+        if (view != nullptr && view->selectionModel() != nullptr) {
+            view->selectionModel()->clearSelection();
+        }
+    }
     edit->setText(QString::fromStdString(name));
     const std::string chosen = name.empty() ? folder : folder + "/" + name;
     ASSERT_EQ(dialog.selectedFiles(), QStringList{QString::fromStdString(chosen)});
