@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -126,6 +127,8 @@ public:
                               const std::vector<std::string>* hints,
                               const std::vector<std::uint16_t>* icons, int current) = 0;
     virtual bool RunDateEditor(double& date, int x, int y, double minDate, double maxDate) = 0;
+    // The screen position of a point of the box.
+    [[nodiscard]] virtual std::pair<int, int> MapToScreen(int x, int y) const = 0;
     // Asks an open value list to close without a choice (the shown list goes away).
     virtual void CloseValuePopup() {}
     // Pixel width of a value text in the list's font.
@@ -159,6 +162,9 @@ public:
                                      const std::vector<std::string>& values, int current) override;
     [[nodiscard]] bool ExecuteDateEditor(double& date, int x, int y, double minDate,
                                          double maxDate) override;
+    [[nodiscard]] std::pair<int, int> ScreenPoint(int x, int y) const override {
+        return m_view.MapToScreen(x, y);
+    }
     [[nodiscard]] bool KeepGroupSigns() const override { return m_keepGroupSigns; }
     void EditItemName(TInspItem& item, std::function<void(std::string_view)> commit) override;
 

@@ -39,6 +39,7 @@ public:
         return answer;
     }
     bool RunDateEditor(double&, int, int, double, double) override { return false; }
+    [[nodiscard]] std::pair<int, int> MapToScreen(int x, int y) const override { return {x, y}; }
     [[nodiscard]] int TextWidth(std::string_view text) const override {
         return 6 * static_cast<int>(text.size());
     }

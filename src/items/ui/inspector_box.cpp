@@ -358,6 +358,11 @@ bool TInspectorBox::RunDateEditor(double& date, int x, int y, double minDate, do
     return ExecuteDateEditor(date, at.x(), at.y(), minDate, maxDate, this);
 }
 
+std::pair<int, int> TInspectorBox::MapToScreen(int x, int y) const {
+    const QPoint at = mapToGlobal(QPoint(x, y));
+    return {at.x(), at.y()};
+}
+
 void TInspectorBox::CloseValuePopup() {
     ds::CloseValuePopup();
 }

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 class QPaintDevice;
 class QPainter;
@@ -105,6 +106,7 @@ private:
                       const std::vector<std::string>* hints,
                       const std::vector<std::uint16_t>* icons, int current) override;
     bool RunDateEditor(double& date, int x, int y, double minDate, double maxDate) override;
+    [[nodiscard]] std::pair<int, int> MapToScreen(int x, int y) const override;
     void CloseValuePopup() override;
     [[nodiscard]] int TextWidth(std::string_view text) const override;
 
