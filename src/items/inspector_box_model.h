@@ -183,6 +183,9 @@ public:
     [[nodiscard]] int SelectedRow() const { return m_selected; }
     [[nodiscard]] TInspItem* GetSelectedItem() const { return ItemAtRow(m_selected); }
     void SelectRow(int row);
+    // Commits the edit, selects the row, scrolls it into view and opens its editor: what the
+    // arrow and page keys do.
+    void MoveSelectionTo(int row);
     void SelectItem(TInspItem* item);
 
     // Geometry and properties.

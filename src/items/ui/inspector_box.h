@@ -118,8 +118,6 @@ private:
     [[nodiscard]] QString HintText(const QPoint& at) const;
     void SyncScrollBar();
     void EditorLostFocus();
-    // The selection moved through the keyboard: the editor follows.
-    void MoveSelection(int row);
 
     TInspectorEdit* m_editor;
     QScrollBar* m_scroll;

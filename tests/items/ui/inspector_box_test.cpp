@@ -381,6 +381,18 @@ TEST_F(InspectorBoxWidget, UpAndDownInTheEditorMoveTheSelection) {
     EXPECT_EQ(box.Model().GetSelectedItem(), number);
 }
 
+TEST_F(InspectorBoxWidget, TheEditorFollowsTheSelectionOutOfTheVisibleRows) {
+    box.resize(300, 2 * box.Model().ItemHeight()); // two rows fit
+    Select(number);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    ASSERT_EQ(box.Model().GetSelectedItem(), choice);
+    ASSERT_TRUE(box.Editor()->isVisible());
+    EXPECT_GT(box.Model().TopRow(), 0);
+    EXPECT_LE(box.Editor()->geometry().bottom(), box.height()) << "the editor stays in view";
+    EXPECT_GE(box.Editor()->geometry().top(), 0);
+}
+
 TEST_F(InspectorBoxWidget, APictureOpensWhereTheNameWasDoubleClicked) {
     class TPictureShown final : public IExternalEditors {
     public:
