@@ -255,6 +255,16 @@ void TInspectorBoxModel::RebuildRows() {
     m_view.RepaintAll();
 }
 
+void TInspectorBoxModel::Rebuild() {
+    const bool editorWasVisible = m_editorVisible;
+    m_view.CloseValuePopup();
+    ApplyEdit();
+    RebuildRows();
+    if (editorWasVisible || m_view.FormHasFocus()) {
+        OpenEditor(true);
+    }
+}
+
 void TInspectorBoxModel::Repaint() {
     m_view.RepaintAll();
 }

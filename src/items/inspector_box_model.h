@@ -131,6 +131,8 @@ public:
     [[nodiscard]] virtual std::pair<int, int> MapToScreen(int x, int y) const = 0;
     // Asks an open value list to close without a choice (the shown list goes away).
     virtual void CloseValuePopup() {}
+    // Whether the window that holds the box is the active one.
+    [[nodiscard]] virtual bool FormHasFocus() const = 0;
     // Pixel width of a value text in the list's font.
     [[nodiscard]] virtual int TextWidth(std::string_view text) const = 0;
 };
@@ -153,6 +155,9 @@ public:
     void InvalidateItem(const TInspItem& item) override;
     [[nodiscard]] int RowIndexOf(const TInspItem& item) const override;
     void RebuildRows() override;
+    // Commits the edit before the rows are built again, so a typed value survives its row
+    // going away (another display level), and reopens the editor afterwards.
+    void Rebuild();
     void Repaint() override;
     void ClearRows() override;
     [[nodiscard]] TInspList* ShownList() const override { return m_list; }

@@ -39,6 +39,7 @@ public:
         return answer;
     }
     bool RunDateEditor(double&, int, int, double, double) override { return false; }
+    [[nodiscard]] bool FormHasFocus() const override { return formHasFocus; }
     [[nodiscard]] std::pair<int, int> MapToScreen(int x, int y) const override { return {x, y}; }
     [[nodiscard]] int TextWidth(std::string_view text) const override {
         return 6 * static_cast<int>(text.size());
@@ -56,6 +57,7 @@ public:
     int answer = -1;
     TInspectorBoxModel* box = nullptr;
     int nestedAnswer = -2;
+    bool formHasFocus = false;
 };
 
 // An item that records the action codes it gets and answers as told.
@@ -423,6 +425,23 @@ TEST_F(InspectorBoxModel, ArrowsInTheEditorKeepTheSelectedRowInView) {
     EXPECT_EQ(box.SelectedRow(), 1);
     EXPECT_EQ(box.TopRow(), 1);
     EXPECT_EQ(view.editorRect.top, 1);
+}
+
+TEST_F(InspectorBoxModel, RebuildCommitsTheEditBeforeItsRowGoes) {
+    AddBoxTestItem<TProbeItem>(list, "Basic");
+    auto* expert = AddBoxTestItem<TProbeItem>(list, "Expert");
+    expert->setItemLevel(TItemLevel::itlEXPERT);
+    SetInspectorDisplayLevel(2);
+    box.SetList(&list);
+    box.SelectRow(1);
+    ASSERT_TRUE(box.OpenEditor(true));
+    box.EditorTextEdited("typed");
+    SetInspectorDisplayLevel(0);
+    box.Rebuild();
+    EXPECT_EQ(expert->value, "typed") << "the typed value is not lost with its row";
+    EXPECT_EQ(box.RowCount(), 1);
+    EXPECT_TRUE(box.EditorVisible()) << "the editor was open, so it opens again";
+    EXPECT_EQ(box.EditedItem(), box.GetSelectedItem());
 }
 
 TEST_F(InspectorBoxModel, SelectingAGroupScrollsItsDirectChildrenIntoView) {

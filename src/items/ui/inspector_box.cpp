@@ -363,6 +363,10 @@ std::pair<int, int> TInspectorBox::MapToScreen(int x, int y) const {
     return {at.x(), at.y()};
 }
 
+bool TInspectorBox::FormHasFocus() const {
+    return isActiveWindow();
+}
+
 void TInspectorBox::CloseValuePopup() {
     ds::CloseValuePopup();
 }

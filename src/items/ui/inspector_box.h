@@ -107,6 +107,7 @@ private:
                       const std::vector<std::uint16_t>* icons, int current) override;
     bool RunDateEditor(double& date, int x, int y, double minDate, double maxDate) override;
     [[nodiscard]] std::pair<int, int> MapToScreen(int x, int y) const override;
+    [[nodiscard]] bool FormHasFocus() const override;
     void CloseValuePopup() override;
     [[nodiscard]] int TextWidth(std::string_view text) const override;
 
