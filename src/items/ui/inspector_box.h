@@ -110,6 +110,8 @@ private:
     [[nodiscard]] bool FormHasFocus() const override;
     void CloseValuePopup() override;
     [[nodiscard]] int TextWidth(std::string_view text) const override;
+    [[nodiscard]] bool EditorMayOpen() const override;
+    void PostEditorRequest() override;
 
     // IUserColorListener.
     void UserColorsChanged() override;

@@ -1,8 +1,8 @@
 #pragma once
-// Answers a file dialog that a test meets with the file the test chose, whatever has the focus in
-// the dialog.
+// Answers a file dialog of the program as the user does: the folder chosen, the name typed into
+// the name box (which keeps what is typed while it has the focus), and accepted only once the
+// dialog's choice is that file.
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -16,25 +16,24 @@
 
 namespace ds::test {
 
-// Chooses path in dialog and accepts it. QFileDialog::selectFile leaves the name box as it is
-// while that box has the focus (as it often has in a dialog just shown), and the dialog would
-// then answer the name it was opened with; so the name is written into the box itself, and what
-// the dialog would answer is checked before it is accepted. A dialog that would answer another
-// file fails the test and is left to be closed without a choice.
-inline bool ChooseInFileDialog(QFileDialog& dialog, const std::string& path) {
-    const QString wanted = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
-    dialog.selectFile(wanted);
-    if (auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-        box->setText(QFileInfo(wanted).fileName());
-    }
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.size() != 1 || QFileInfo(chosen.front()).absoluteFilePath() != wanted) {
-        ADD_FAILURE() << "The file dialog would answer " << chosen.join('|').toStdString()
-                      << ", not " << wanted.toStdString();
-        return false;
-    }
+// An empty name chooses the folder itself (a folder dialog). QFileDialog::selectFile would leave
+// the name box as it is while the box has the focus, as it often has in a dialog just shown: the
+// dialog would then answer the name it was opened with.
+inline void TypeIntoFileDialog(QFileDialog& dialog, const std::string& folder,
+                               const std::string& name) {
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    dialog.setDirectory(QString::fromStdString(folder));
+    edit->setText(QString::fromStdString(name));
+    const std::string chosen = name.empty() ? folder : folder + "/" + name;
+    ASSERT_EQ(dialog.selectedFiles(), QStringList{QString::fromStdString(chosen)});
     QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
-    return true;
+}
+
+// The file path, by its folder and name.
+inline void ChooseInFileDialog(QFileDialog& dialog, const std::string& path) {
+    const QFileInfo file(QString::fromStdString(path));
+    TypeIntoFileDialog(dialog, file.absolutePath().toStdString(), file.fileName().toStdString());
 }
 
 } // namespace ds::test
