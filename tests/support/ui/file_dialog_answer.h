@@ -24,6 +24,11 @@ inline void TypeIntoFileDialog(QFileDialog& dialog, const std::string& folder,
     auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(edit, nullptr);
     dialog.setDirectory(QString::fromStdString(folder));
+    // A row chosen in the file view (a Save As dialog opens on the current file) outranks the
+    // name box; selecting the name clears it.
+    if (!name.empty()) {
+        dialog.selectFile(QString::fromStdString(name));
+    }
     edit->setText(QString::fromStdString(name));
     const std::string chosen = name.empty() ? folder : folder + "/" + name;
     ASSERT_EQ(dialog.selectedFiles(), QStringList{QString::fromStdString(chosen)});
