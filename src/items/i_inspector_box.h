@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -40,6 +41,8 @@ public:
     // The calendar dialog; true with the chosen date when closed with OK.
     [[nodiscard]] virtual bool ExecuteDateEditor(double& date, int x, int y, double minDate,
                                                  double maxDate) = 0;
+    // The screen position of a point of the box (an action's mouse position).
+    [[nodiscard]] virtual std::pair<int, int> ScreenPoint(int x, int y) const = 0;
     // While set (the template editor mode), groups keep the signs they show and do not turn
     // red for their children.
     [[nodiscard]] virtual bool KeepGroupSigns() const { return false; }
@@ -69,6 +72,7 @@ public:
     [[nodiscard]] bool ExecuteDateEditor(double&, int, int, double, double) override {
         return false;
     }
+    [[nodiscard]] std::pair<int, int> ScreenPoint(int x, int y) const override { return {x, y}; }
 };
 
 } // namespace ds

@@ -552,7 +552,11 @@ void TInspList::LoadMatchedStates(const TLines& lines, int& cursor, int limit) {
             }
         }
         if (found < 0) {
-            lost = !LoadStateElsewhere(lines, cursor, symbol);
+            // A state delivered elsewhere leaves "lost" as it was: nested blocks of a state lost
+            // before it may still follow.
+            if (!LoadStateElsewhere(lines, cursor, symbol)) {
+                lost = true;
+            }
             continue;
         }
         TInspItem* const item = GetItem(found);

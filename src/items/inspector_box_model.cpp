@@ -155,6 +155,13 @@ void TInspectorBoxModel::DetachList() {
     ApplyEdit();
     for (TInspItem* item : m_rows) {
         item->detachFromBox();
+        // Rows another bean lends (the CPU's imported settings) bound their own list to this
+        // box; that list must not keep pointing here once the box shows something else.
+        TInspList* const owner = item->list();
+        if (owner != nullptr && owner->InspectorBox() == this && item->getRootList() != m_list &&
+            item->getIsVisibleInOtherBeans()) {
+            owner->SetInspectorBox(nullptr);
+        }
     }
     HideEditor();
     m_editedItem = nullptr;
@@ -214,6 +221,7 @@ void TInspectorBoxModel::RebuildRows() {
     }
     m_rebuilding = true;
     const int selected = m_selected;
+    const int shownAt = m_selected - m_topRow;
     m_rows.clear();
     m_levels.clear();
     if (m_list != nullptr) {
@@ -235,6 +243,10 @@ void TInspectorBoxModel::RebuildRows() {
         m_topRow = 0;
     }
     m_selected = std::min(selected, RowCount() - 1);
+    // A press whose row moved away under the mouse no longer drags the selection along.
+    if (m_mouseDown && m_selected - m_topRow != shownAt) {
+        m_mouseDown = false;
+    }
     if (m_editedItem != nullptr && RowIndexOf(*m_editedItem) < 0) {
         m_editedItem = nullptr;
         HideEditor();
@@ -242,6 +254,16 @@ void TInspectorBoxModel::RebuildRows() {
     m_rebuilding = false;
     m_view.RepaintAll();
     SelectedRowPainted();
+}
+
+void TInspectorBoxModel::Rebuild() {
+    const bool editorWasVisible = m_editorVisible;
+    m_view.CloseValuePopup();
+    ApplyEdit();
+    RebuildRows();
+    if (editorWasVisible || m_view.FormHasFocus()) {
+        OpenEditor(true);
+    }
 }
 
 void TInspectorBoxModel::Repaint() {
@@ -290,6 +312,21 @@ void TInspectorBoxModel::SelectRow(int row) {
     m_view.RepaintAll();
 }
 
+void TInspectorBoxModel::MoveSelectionTo(int row) {
+    if (row < 0 || row >= RowCount()) {
+        return;
+    }
+    ApplyEdit();
+    SelectRow(row);
+    // The list box scrolls a moved selection into view, so its editor stays on screen.
+    if (row < m_topRow) {
+        SetTopRow(row);
+    } else if (row >= m_topRow + VisibleRows()) {
+        SetTopRow(row - VisibleRows() + 1);
+    }
+    OpenEditor(true);
+}
+
 void TInspectorBoxModel::SelectItem(TInspItem* item) {
     if (item == nullptr) {
         ApplyEdit();
@@ -304,7 +341,7 @@ void TInspectorBoxModel::SelectItem(TInspItem* item) {
     m_selected = row;
     if (const auto* group = AsGroup(item);
         group != nullptr && group->expanded() != TExpanded::expNO) {
-        const int children = CountDescendants(*group, false);
+        const int children = group->children().GetCount();
         const int visible = VisibleRows();
         if (row + children + 1 > visible) {
             m_topRow = std::min(row, row + children + 1 - visible);
@@ -635,6 +672,8 @@ bool TInspectorBoxModel::DoItemAction(TInspItem& item, int code, bool readOnly, 
         ((result & (TActionResult::Handled | TActionResult::OtherWindow)) != 0 || !m_mouseDown)) {
         m_pressedButton1 = nullptr;
         m_pressedButton2 = nullptr;
+        // The press has done its work (a list or window may have taken the release).
+        m_mouseDown = false;
         if (result == TActionResult::Handled || result == TActionResult::OtherWindow) {
             m_view.RepaintRow(RowIndexOf(item));
         }
@@ -927,19 +966,16 @@ bool TInspectorBoxModel::EditorKeyDown(TBoxKey key, TKeyMods mods) {
     case TBoxKey::Up:
     case TBoxKey::PageUp:
         if (m_selected > 0) {
-            ApplyEdit();
-            SelectRow(key == TBoxKey::Up ? m_selected - 1
-                                         : std::max(0, m_selected - VisibleRows()));
-            OpenEditor(true);
+            MoveSelectionTo(key == TBoxKey::Up ? m_selected - 1
+                                               : std::max(0, m_selected - VisibleRows()));
         }
         return true;
     case TBoxKey::Down:
     case TBoxKey::PageDown:
         if (m_selected + 1 < RowCount()) {
-            ApplyEdit();
-            SelectRow(key == TBoxKey::Down ? m_selected + 1
-                                           : std::min(RowCount() - 1, m_selected + VisibleRows()));
-            OpenEditor(true);
+            MoveSelectionTo(key == TBoxKey::Down
+                                ? m_selected + 1
+                                : std::min(RowCount() - 1, m_selected + VisibleRows()));
         }
         return true;
     case TBoxKey::Enter:

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -126,8 +127,12 @@ public:
                               const std::vector<std::string>* hints,
                               const std::vector<std::uint16_t>* icons, int current) = 0;
     virtual bool RunDateEditor(double& date, int x, int y, double minDate, double maxDate) = 0;
+    // The screen position of a point of the box.
+    [[nodiscard]] virtual std::pair<int, int> MapToScreen(int x, int y) const = 0;
     // Asks an open value list to close without a choice (the shown list goes away).
     virtual void CloseValuePopup() {}
+    // Whether the window that holds the box is the active one.
+    [[nodiscard]] virtual bool FormHasFocus() const = 0;
     // Pixel width of a value text in the list's font.
     [[nodiscard]] virtual int TextWidth(std::string_view text) const = 0;
     // Whether the screen lets the editor open now: the application is not ending, the box's
@@ -156,6 +161,9 @@ public:
     void InvalidateItem(const TInspItem& item) override;
     [[nodiscard]] int RowIndexOf(const TInspItem& item) const override;
     void RebuildRows() override;
+    // Commits the edit before the rows are built again, so a typed value survives its row
+    // going away (another display level), and reopens the editor afterwards.
+    void Rebuild();
     void Repaint() override;
     void ClearRows() override;
     [[nodiscard]] TInspList* ShownList() const override { return m_list; }
@@ -165,6 +173,9 @@ public:
                                      const std::vector<std::string>& values, int current) override;
     [[nodiscard]] bool ExecuteDateEditor(double& date, int x, int y, double minDate,
                                          double maxDate) override;
+    [[nodiscard]] std::pair<int, int> ScreenPoint(int x, int y) const override {
+        return m_view.MapToScreen(x, y);
+    }
     [[nodiscard]] bool KeepGroupSigns() const override { return m_keepGroupSigns; }
     void EditItemName(TInspItem& item, std::function<void(std::string_view)> commit) override;
 
@@ -183,6 +194,9 @@ public:
     [[nodiscard]] int SelectedRow() const { return m_selected; }
     [[nodiscard]] TInspItem* GetSelectedItem() const { return ItemAtRow(m_selected); }
     void SelectRow(int row);
+    // Commits the edit, selects the row, scrolls it into view and opens its editor: what the
+    // arrow and page keys do.
+    void MoveSelectionTo(int row);
     void SelectItem(TInspItem* item);
 
     // Geometry and properties.

@@ -292,7 +292,9 @@ void TInspList::LoadMatchedStatesFromStorage(TAbstractStorage& storage, int limi
             }
         }
         if (found < 0) {
-            lost = !LoadStateElsewhereFromStorage(storage, symbol);
+            if (!LoadStateElsewhereFromStorage(storage, symbol)) {
+                lost = true;
+            }
             (void)storage.SkipToSectionEnd("", "ItemState");
             continue;
         }

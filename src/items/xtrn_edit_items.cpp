@@ -1,6 +1,7 @@
 #include "items/xtrn_edit_items.h"
 
 #include "items/i_external_editors.h"
+#include "items/i_inspector_box.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
 #include "items/insp_list.h"
@@ -24,6 +25,7 @@
 #include <array>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace ds {
 
@@ -639,7 +641,9 @@ int TBtmpFileItem::action(IInspectorBox* box, int code, int x, int y) {
     if (!m_picture.has_value()) {
         return TActionResult::None;
     }
-    ExternalEditors().ShowPicture(*m_picture, x - 4, y - 4);
+    const auto [screenX, screenY] =
+        box != nullptr ? box->ScreenPoint(x, y) : std::pair<int, int>{x, y};
+    ExternalEditors().ShowPicture(*m_picture, screenX - 4, screenY - 4);
     return TActionResult::OtherWindow;
 }
 

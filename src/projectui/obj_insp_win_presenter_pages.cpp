@@ -450,7 +450,7 @@ void TObjInspWinPresenter::ChooseLevel(int level) {
     if (level >= 0 && level <= 2) {
         SetInspectorDisplayLevel(level);
     }
-    m_box.RebuildRows();
+    m_box.Rebuild();
     UpdateStatusLine();
     if (TProject* project = CurrentProject()) {
         if (IProjectTree* tree = ProjectTreeOf(&project->Status())) {

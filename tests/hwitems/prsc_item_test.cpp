@@ -380,6 +380,7 @@ public:
     [[nodiscard]] bool ExecuteDateEditor(double&, int, int, double, double) override {
         return false;
     }
+    [[nodiscard]] std::pair<int, int> ScreenPoint(int x, int y) const override { return {x, y}; }
     std::vector<std::string> shown;
     int shownCurrent = -2;
     bool withIcons = true;

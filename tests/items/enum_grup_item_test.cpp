@@ -45,6 +45,7 @@ public:
     [[nodiscard]] bool ExecuteDateEditor(double&, int, int, double, double) override {
         return false;
     }
+    [[nodiscard]] std::pair<int, int> ScreenPoint(int x, int y) const override { return {x, y}; }
 };
 
 // An enumeration group "M" over the values m0..m3 with children A, B and a child group G

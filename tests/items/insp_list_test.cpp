@@ -154,6 +154,29 @@ TEST_F(InspListTest, StateWithoutSymbolIsSkippedWithItsNestedBlock) {
     EXPECT_EQ(ValueOf(1), 7);
 }
 
+TEST_F(InspListTest, StateDeliveredElsewhereKeepsTheLostBlockSkippable) {
+    // "Gone" is lost, "A" is delivered elsewhere; the nested block that follows still belongs
+    // to a lost state and is passed over, so "C" takes its state.
+    const std::string text = "List=Property\n"
+                             "[ItemState]\nItemSymbol=B\nValue=2\n"
+                             "[ItemState]\nItemSymbol=Gone\nValue=9\n"
+                             "[ItemState]\nItemSymbol=A\nValue=1\n"
+                             "[InheritedBeanProperties]\n[ItemState]\nItemSymbol=Z\n"
+                             "[EndOfInheritedBeanProperties]\n"
+                             "[ItemState]\nItemSymbol=C\nValue=3\n";
+    TInspList& list = IntegerList({"A", "B", "C"});
+    int cursor = 0;
+    list.LoadState(Lines(text), cursor);
+    EXPECT_EQ(ValueOf(0), 1);
+    EXPECT_EQ(ValueOf(2), 3);
+    TInspList& stored = IntegerList({"A", "B", "C"});
+    TStringsStorage in(0);
+    in.SetLines(Lines(text));
+    stored.LoadStateFromStorage(in);
+    EXPECT_EQ(ValueOf(0), 1);
+    EXPECT_EQ(ValueOf(2), 3) << "storage form";
+}
+
 TEST_F(InspListTest, DeeplyNestedStatesAreReportedOnceInsteadOfExhaustingTheStack) {
     TInspList& list = IntegerList({"A"});
     std::string text = "List=Property\n[ItemState]\n";

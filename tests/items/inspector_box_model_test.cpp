@@ -39,6 +39,8 @@ public:
         return answer;
     }
     bool RunDateEditor(double&, int, int, double, double) override { return false; }
+    [[nodiscard]] bool FormHasFocus() const override { return formHasFocus; }
+    [[nodiscard]] std::pair<int, int> MapToScreen(int x, int y) const override { return {x, y}; }
     [[nodiscard]] int TextWidth(std::string_view text) const override {
         return 6 * static_cast<int>(text.size());
     }
@@ -60,6 +62,7 @@ public:
     int answer = -1;
     TInspectorBoxModel* box = nullptr;
     int nestedAnswer = -2;
+    bool formHasFocus = false;
 };
 
 // An item that records the action codes it gets and answers as told.
@@ -466,6 +469,122 @@ TEST_F(InspectorBoxModel, TypingScrollsACutOffEditorIntoView) {
     EXPECT_EQ(box.TopRow(), 1);
     EXPECT_EQ(view.editorRect.top, box.ItemHeight() + 1);
     EXPECT_EQ(box.EditorText(), "x");
+}
+
+TEST_F(InspectorBoxModel, ArrowsInTheEditorKeepTheSelectedRowInView) {
+    for (const char* symbol : {"A", "B", "C", "D", "E"}) {
+        AddBoxTestItem<TProbeItem>(list, symbol);
+    }
+    box.Resize(300, 2 * box.ItemHeight()); // two rows fit
+    box.SetList(&list);
+    box.SelectRow(0);
+    ASSERT_TRUE(box.OpenEditor(true));
+    for (int i = 0; i < 3; ++i) {
+        box.EditorKeyDown(TBoxKey::Down, {});
+    }
+    EXPECT_EQ(box.SelectedRow(), 3);
+    EXPECT_EQ(box.TopRow(), 2);
+    EXPECT_EQ(view.editorRect.top, box.ItemHeight() + 1) << "the editor sits on the last row";
+    box.EditorKeyDown(TBoxKey::PageUp, {});
+    EXPECT_EQ(box.SelectedRow(), 1);
+    EXPECT_EQ(box.TopRow(), 1);
+    EXPECT_EQ(view.editorRect.top, 1);
+}
+
+TEST_F(InspectorBoxModel, RebuildCommitsTheEditBeforeItsRowGoes) {
+    AddBoxTestItem<TProbeItem>(list, "Basic");
+    auto* expert = AddBoxTestItem<TProbeItem>(list, "Expert");
+    expert->setItemLevel(TItemLevel::itlEXPERT);
+    SetInspectorDisplayLevel(2);
+    box.SetList(&list);
+    box.SelectRow(1);
+    ASSERT_TRUE(box.OpenEditor(true));
+    box.EditorTextEdited("typed");
+    SetInspectorDisplayLevel(0);
+    box.Rebuild();
+    EXPECT_EQ(expert->value, "typed") << "the typed value is not lost with its row";
+    EXPECT_EQ(box.RowCount(), 1);
+    EXPECT_TRUE(box.EditorVisible()) << "the editor was open, so it opens again";
+    EXPECT_EQ(box.EditedItem(), box.GetSelectedItem());
+}
+
+TEST_F(InspectorBoxModel, SelectingAGroupScrollsItsDirectChildrenIntoView) {
+    for (const char* symbol : {"A", "B", "C", "D"}) {
+        AddBoxTestItem<TIntgItem>(list, symbol);
+    }
+    auto* group = AddBoxTestItem<TGrupItem>(list, "G");
+    auto* inner = AddBoxTestItem<TGrupItem>(group->children(), "Inner");
+    inner->setExpanded(TExpanded::expNO);
+    for (const char* symbol : {"X", "Y", "Z"}) {
+        AddBoxTestItem<TIntgItem>(inner->children(), symbol);
+    }
+    AddBoxTestItem<TIntgItem>(group->children(), "Last");
+    box.Resize(300, 6 * box.ItemHeight());
+    box.SetList(&list);
+    box.SelectItem(group);
+    // Row 4 with its two direct children: 4 + 2 + 1 - 6 = 1, whatever the inner group holds.
+    EXPECT_EQ(box.TopRow(), 1);
+}
+
+TEST_F(InspectorBoxModel, ALentListIsLetGoWhenTheBoxShowsAnotherList) {
+    // A bean's rows may include items of another bean (the CPU's imported settings); their
+    // list was bound to the box for edits and must not keep the box once it moved on.
+    TInspList lender{&env.Status()};
+    auto* lent = AddBoxTestItem<TIntgItem>(lender, "Lent");
+    lent->setIsVisibleInOtherBeans(true);
+    class TBorrowingList final : public TInspList {
+    public:
+        TBorrowingList(TKS_Sts* status, TInspList& from) : TInspList(status), m_from(from) {}
+        void AddToDisplay(std::vector<TInspItem*>& rows, std::vector<int>& depths, int depth,
+                          bool mirrored, unsigned flags) override {
+            TInspList::AddToDisplay(rows, depths, depth, mirrored, flags);
+            m_from.AddToDisplay(rows, depths, depth, mirrored, flags);
+            m_from.SetInspectorBox(InspectorBox());
+        }
+
+    private:
+        TInspList& m_from;
+    };
+    TBorrowingList borrower{&env.Status(), lender};
+    AddBoxTestItem<TIntgItem>(borrower, "Own");
+    box.SetList(&borrower);
+    ASSERT_EQ(box.RowIndexOf(*lent), 1);
+    ASSERT_EQ(lender.InspectorBox(), &box);
+    box.SetList(&list);
+    EXPECT_EQ(lender.InspectorBox(), nullptr);
+}
+
+TEST_F(InspectorBoxModel, APressEndsWhenItsButtonIsLetGoOrItsRowMovesAway) {
+    test::AddEnumSpec("Two", {"a", "b"});
+    auto* choice = AddBoxTestItem<TEnumItem>(list, "E");
+    choice->setTypeSpecName("Two");
+    auto* group = AddBoxTestItem<TGrupItem>(list, "G");
+    group->setExpanded(TExpanded::expNO);
+    for (const char* symbol : {"X", "Y", "Z"}) {
+        AddBoxTestItem<TIntgItem>(group->children(), symbol);
+    }
+    AddBoxTestItem<TIntgItem>(list, "After");
+    box.SetStateButton(true);
+    box.SetList(&list);
+    // The value list closed without a choice: the press has done its work.
+    box.MouseDown(box.Button1Rect(0).left + 2, 3);
+    EXPECT_FALSE(box.IsMouseDown());
+    box.MouseMove(60, box.ItemHeight() + 3);
+    EXPECT_EQ(box.SelectedRow(), 0) << "moving on selects nothing";
+    box.MouseUp();
+    // A click on the group's sign expands it; the rows are rebuilt with the group at the top.
+    box.Resize(300, 3 * box.ItemHeight());
+    box.SetTopRow(1);
+    box.MouseDown(5, 3);
+    ASSERT_EQ(group->expanded(), TExpanded::expYES);
+    EXPECT_TRUE(box.IsMouseDown()) << "the selected row stayed where the mouse is";
+    box.MouseUp();
+    group->setExpanded(TExpanded::expNO);
+    box.SetTopRow(0);
+    box.MouseDown(5, box.ItemHeight() + 3); // the group's sign, now in the second row
+    ASSERT_EQ(group->expanded(), TExpanded::expYES);
+    EXPECT_EQ(box.TopRow(), 1) << "the rows scrolled to show the group's children";
+    EXPECT_FALSE(box.IsMouseDown()) << "the pressed row moved away from the mouse";
 }
 
 TEST_F(InspectorBoxModel, AltDownExpandsAddsAndOpensThePopup) {

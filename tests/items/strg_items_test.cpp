@@ -24,6 +24,7 @@ public:
     TInspList* ShownList() const override { return nullptr; }
     void ForgetList(const TInspList&) override {}
     bool ExecuteDateEditor(double&, int, int, double, double) override { return false; }
+    [[nodiscard]] std::pair<int, int> ScreenPoint(int x, int y) const override { return {x, y}; }
     int ShowValuePopup(int, const std::vector<std::uint16_t>& icons, bool iconPopup,
                        const std::vector<std::string>* hints,
                        const std::vector<std::string>& values, int current) override {

@@ -339,6 +339,7 @@ public:
         return -1;
     }
     bool ExecuteDateEditor(double&, int, int, double, double) override { return false; }
+    [[nodiscard]] std::pair<int, int> ScreenPoint(int x, int y) const override { return {x, y}; }
     void EditItemName(TInspItem&, std::function<void(std::string_view)> done) override {
         commit = std::move(done);
     }

@@ -51,6 +51,8 @@ public:
         return -1;
     }
     bool RunDateEditor(double&, int, int, double, double) override { return false; }
+    [[nodiscard]] std::pair<int, int> MapToScreen(int x, int y) const override { return {x, y}; }
+    [[nodiscard]] bool FormHasFocus() const override { return true; }
     [[nodiscard]] int TextWidth(std::string_view text) const override {
         return 6 * static_cast<int>(text.size());
     }
@@ -366,6 +368,21 @@ TEST_F(InspectorPresenter, DesktopKeysRoundTripAndFullLevelsReadAsBasic) {
         EXPECT_EQ(InspectorDisplayLevel(), 0);
         EXPECT_EQ(view.status.level, 0);
     }
+}
+
+TEST_F(InspectorPresenter, ALevelChangeKeepsTheValueTypedIntoARowItHides) {
+    TBean* timer = Bean("PTmr1");
+    Show(timer);
+    TInspItem* name = timer->PropertyList()->FindBySymbol("DeviceName");
+    ASSERT_NE(name, nullptr);
+    name->setItemLevel(TItemLevel::itlEXPERT);
+    presenter.ChooseLevel(2);
+    box.SelectItem(name);
+    ASSERT_TRUE(box.OpenEditor(true));
+    box.EditorTextEdited("PTmrX");
+    presenter.ChooseLevel(0);
+    EXPECT_EQ(timer->GetDeviceName(), "PTmrX");
+    EXPECT_EQ(box.RowIndexOf(*name), -1);
 }
 
 TEST_F(InspectorPresenter, CommentIsStoredWhenTheTabIsLeft) {

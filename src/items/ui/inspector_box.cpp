@@ -358,6 +358,15 @@ bool TInspectorBox::RunDateEditor(double& date, int x, int y, double minDate, do
     return ExecuteDateEditor(date, at.x(), at.y(), minDate, maxDate, this);
 }
 
+std::pair<int, int> TInspectorBox::MapToScreen(int x, int y) const {
+    const QPoint at = mapToGlobal(QPoint(x, y));
+    return {at.x(), at.y()};
+}
+
+bool TInspectorBox::FormHasFocus() const {
+    return isActiveWindow();
+}
+
 void TInspectorBox::CloseValuePopup() {
     ds::CloseValuePopup();
 }
@@ -693,42 +702,27 @@ void TInspectorBox::keyPressEvent(QKeyEvent* event) {
     const int page = std::max(1, height() / RowHeight);
     switch (key) {
     case TBoxKey::Up:
-        MoveSelection(std::max(0, selected - 1));
+        m_model->MoveSelectionTo(std::max(0, selected - 1));
         return;
     case TBoxKey::Down:
-        MoveSelection(selected + 1);
+        m_model->MoveSelectionTo(selected + 1);
         return;
     case TBoxKey::PageUp:
-        MoveSelection(std::max(0, selected - page));
+        m_model->MoveSelectionTo(std::max(0, selected - page));
         return;
     case TBoxKey::PageDown:
-        MoveSelection(std::min(m_model->RowCount() - 1, selected + page));
+        m_model->MoveSelectionTo(std::min(m_model->RowCount() - 1, selected + page));
         return;
     case TBoxKey::Home:
-        MoveSelection(0);
+        m_model->MoveSelectionTo(0);
         return;
     case TBoxKey::End:
-        MoveSelection(m_model->RowCount() - 1);
+        m_model->MoveSelectionTo(m_model->RowCount() - 1);
         return;
     default:
         break;
     }
     QWidget::keyPressEvent(event);
-}
-
-void TInspectorBox::MoveSelection(int row) {
-    if (row < 0 || row >= m_model->RowCount()) {
-        return;
-    }
-    m_model->ApplyEdit();
-    m_model->SelectRow(row);
-    const int page = std::max(1, height() / RowHeight);
-    if (row < m_model->TopRow()) {
-        m_model->SetTopRow(row);
-    } else if (row >= m_model->TopRow() + page) {
-        m_model->SetTopRow(row - page + 1);
-    }
-    m_model->OpenEditor(true);
 }
 
 void TInspectorBox::wheelEvent(QWheelEvent* event) {

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 class QPaintDevice;
 class QPainter;
@@ -105,6 +106,8 @@ private:
                       const std::vector<std::string>* hints,
                       const std::vector<std::uint16_t>* icons, int current) override;
     bool RunDateEditor(double& date, int x, int y, double minDate, double maxDate) override;
+    [[nodiscard]] std::pair<int, int> MapToScreen(int x, int y) const override;
+    [[nodiscard]] bool FormHasFocus() const override;
     void CloseValuePopup() override;
     [[nodiscard]] int TextWidth(std::string_view text) const override;
     [[nodiscard]] bool EditorMayOpen() const override;
@@ -118,8 +121,6 @@ private:
     [[nodiscard]] QString HintText(const QPoint& at) const;
     void SyncScrollBar();
     void EditorLostFocus();
-    // The selection moved through the keyboard: the editor follows.
-    void MoveSelection(int row);
 
     TInspectorEdit* m_editor;
     QScrollBar* m_scroll;

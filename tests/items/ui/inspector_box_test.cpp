@@ -3,19 +3,23 @@
 #include "items/ui/value_popup.h"
 
 #include "items/grup_items.h"
+#include "items/i_external_editors.h"
 #include "items/list_items.h"
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
+#include "items/xtrn_edit_items.h"
 
 #include "items/items_test_support.h"
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
+#include "support/test_folder.h"
 
 #include "foundation/data_files.h"
 #include "foundation/my_lzh.h"
 #include "platform/file_system.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -375,6 +379,45 @@ TEST_F(InspectorBoxWidget, UpAndDownInTheEditorMoveTheSelection) {
     EXPECT_EQ(box.Editor()->text(), QStringLiteral("old"));
     Key(Qt::Key_Up);
     EXPECT_EQ(box.Model().GetSelectedItem(), number);
+}
+
+TEST_F(InspectorBoxWidget, TheEditorFollowsTheSelectionOutOfTheVisibleRows) {
+    box.resize(300, 2 * box.Model().ItemHeight()); // two rows fit
+    Select(number);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    ASSERT_EQ(box.Model().GetSelectedItem(), choice);
+    ASSERT_TRUE(box.Editor()->isVisible());
+    EXPECT_GT(box.Model().TopRow(), 0);
+    EXPECT_LE(box.Editor()->geometry().bottom(), box.height()) << "the editor stays in view";
+    EXPECT_GE(box.Editor()->geometry().top(), 0);
+}
+
+TEST_F(InspectorBoxWidget, APictureOpensWhereTheNameWasDoubleClicked) {
+    class TPictureShown final : public IExternalEditors {
+    public:
+        TPictureShown() { SetExternalEditors(this); }
+        ~TPictureShown() override { SetExternalEditors(nullptr); }
+        TPictureShown(const TPictureShown&) = delete;
+        TPictureShown& operator=(const TPictureShown&) = delete;
+        bool EditStringList(std::vector<std::string>&, bool) override { return false; }
+        void ShowPicture(const TBitmap&, int x, int y) override { at = QPoint(x, y); }
+        QPoint at{-1000, -1000};
+    } shown;
+    test::TTestFolder folder;
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder.File("P.bmp")), "BMP"));
+    env.Status().ProjectDir = folder.Path();
+    auto* bitmap = AddItem<TBtmpFileItem>(list, "Logo");
+    bitmap->setText("P.bmp");
+    bitmap->checkIt_Ex();
+    ASSERT_EQ(bitmap->errorText(), "external bitmap file 3x2");
+    box.move(120, 80);
+    const QPoint name = box.NamePoint(box.Model().RowIndexOf(*bitmap));
+    Select(bitmap);
+    QTest::mouseDClick(&box, Qt::LeftButton, {}, name);
+    EXPECT_EQ(shown.at, box.mapToGlobal(name) - QPoint(4, 4));
 }
 
 TEST_F(InspectorBoxWidget, AltDownExpandsAGroupAndEnterCollapsesIt) {

@@ -9,6 +9,7 @@
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
+#include "items/item_level.h"
 #include "items/ui/inspector_box.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
@@ -399,6 +400,33 @@ TEST_F(InspectorProgram, DesktopBringsBackPlaceLevelAndColumns) {
     EXPECT_EQ(window->geometry(), QRect(40, 60, 420, 500));
     (void)desktop.Apply({"[ObjInspector]", "ViewItemLevel=4", "[_end_]"}, {});
     EXPECT_EQ(window->Presenter().Status().level, 0) << "the full views read as Basic";
+}
+
+TEST_F(InspectorProgram, ALevelChangeKeepsAValueTypedIntoARowItHides) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    TBean* timer = InspectSampleTimer(*window);
+    ASSERT_NE(timer, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    period->setItemLevel(TItemLevel::itlEXPERT);
+    const auto chooseLevel = [window](Qt::Key key) {
+        for (QAction* twin : window->ShortcutTwins()->actions()) {
+            if (twin->shortcut() == QKeySequence(Qt::ALT | key)) {
+                twin->trigger();
+            }
+        }
+    };
+    chooseLevel(Qt::Key_3);
+    auto& box = *dynamic_cast<TInspectorBox*>(window->Control());
+    box.Model().SelectItem(period);
+    ASSERT_TRUE(box.Model().OpenEditor(true));
+    box.Editor()->setText(QStringLiteral("2 ms"));
+    emit box.Editor()->textEdited(box.Editor()->text());
+    chooseLevel(Qt::Key_1);
+    EXPECT_EQ(window->Presenter().Status().level, 0);
+    EXPECT_EQ(box.Model().RowIndexOf(*period), -1);
+    EXPECT_EQ(period->getText(), "2 ms") << "the typed value went with its row";
 }
 
 TEST_F(InspectorProgram, MenusShortcutTwinsAndTheControlsMenu) {
