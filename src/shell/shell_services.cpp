@@ -235,6 +235,11 @@ void TShellServices::ChooseDesktop() {
 
 void TShellServices::WriteDesktop(bool userLayout) {
     (void)m_desktop.Write(m_options.EncodeDesktopFile, DesktopContext(), userLayout);
+    // The remembered dialog folders go with the desktop, so that a program that ends without
+    // its close (a crash, a kill) still finds them; a user layout is about windows only.
+    if (!userLayout) {
+        (void)m_lastDirs.Write();
+    }
 }
 
 void TShellServices::WriteDesktopIfAuto() {

@@ -581,7 +581,12 @@ TEST_F(CpuPanelProgram, UsedResourcesCarryTheirOwnersIcons) {
     ASSERT_NE(serial->GetIconIndex(), serial->GetImageIndex());
     for (const char* pin : {"PD0", "PD1"}) {
         EXPECT_EQ(Drawing().GetPinImageIndex(cpu.GetPinNumber(pin)), serial->GetIconIndex()) << pin;
+        // The sample's database lists single pins as the bar's ports: such a button shows what
+        // its pin shows, as its hint names the pin's user.
+        ASSERT_GT(Button(pin), 0) << pin;
+        EXPECT_EQ(Drawing().GetBarButtonImage(Button(pin)), serial->GetIconIndex()) << pin;
     }
+    EXPECT_EQ(Drawing().GetBarButtonImage(Button("PD2")), 0) << "a free pin's button stays free";
     EXPECT_EQ(Drawing().GetBarButtonImage(Button("TC0")), timer->GetIconIndex());
     // The port of the serial pins is the serial bean's, not one of more beans.
     int state = 0;

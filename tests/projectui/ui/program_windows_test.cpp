@@ -18,7 +18,9 @@
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/program_messages.h"
+#include "foundation/ui/qt_text.h"
 #include "items/insp_item.h"
+#include "items/insp_list.h"
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
 #include "items/window_names.h"
@@ -1132,6 +1134,52 @@ TEST_F(ProgramWindows, TheInspectorsFirstSizeShowsLongValuesAndPageNamesWhole) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(text));
     }
+}
+
+// A selection the program makes moves the inspector's editor with it: with the editor on "Bean
+// name", the presenter selects "Width" (as undo, the memory map and the beans table do); what is
+// typed then changes Width, never the bean's name.
+TEST_F(ProgramWindows, TheInspectorsEditorFollowsASelectionTheProgramMakes) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TObjInspWin* window = Inspector();
+    ASSERT_NE(window, nullptr);
+    TBean* serial = Bean(*project, "Ser1");
+    ASSERT_NE(serial, nullptr);
+    window->show();
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().Inspect(serial);
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    auto& box = *dynamic_cast<TInspectorBox*>(window->Control());
+    TInspItem* name = nullptr;
+    for (int row = 0; row < box.Model().RowCount(); ++row) {
+        if (box.Model().ItemAtRow(row)->itemName() == "Bean name") {
+            name = box.Model().ItemAtRow(row);
+        }
+    }
+    ASSERT_NE(name, nullptr);
+    box.Model().SelectItem(name);
+    ASSERT_TRUE(box.Model().OpenEditor(true));
+    QApplication::processEvents();
+    ASSERT_TRUE(box.Editor()->hasFocus());
+    TInspItem* width = serial->PropertyList()->FindBySymbol("Width");
+    ASSERT_NE(width, nullptr);
+    ASSERT_NE(width->getText(), "7 bits");
+
+    window->Presenter().SelectItem(*width);
+    // The selected row's paint posts the editor request, which the next pass of the loop runs.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(box.Model().EditedItem(), width);
+    EXPECT_TRUE(box.Editor()->hasFocus());
+    EXPECT_EQ(box.Editor()->selectedText(), ToQString(width->getText()));
+    QTest::keyClicks(box.Editor(), QStringLiteral("7 bits"));
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(serial->GetDeviceName(), "Ser1");
+    EXPECT_EQ(width->getText(), "7 bits");
 }
 
 // The inspector's "&Autoconnect" acts on the shown bean of the program's project: the bean is

@@ -18,8 +18,6 @@
 #include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
-#include "items/item_level.h"
-#include "items/ui/inspector_box.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/project_std.h"
@@ -36,6 +34,7 @@
 #include "support/minimal_pdf.h"
 #include "support/recording_shell.h"
 #include "support/ui/file_dialog_answer.h"
+#include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -221,15 +220,8 @@ TEST_F(ProgramCommands, CancelInTheTimingDialogChangesNothing) {
     TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
     ASSERT_NE(period, nullptr);
     const std::string before = period->getText();
-    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
-    ASSERT_NE(inspector, nullptr);
-    inspector->Presenter().Inspect(timer);
-    auto* box = dynamic_cast<TInspectorBox*>(inspector->Control());
-    ASSERT_NE(box, nullptr);
-    box->Model().SelectItem(period);
     modals.clear();
-    box->Model().DoAction(TActionCode::Button1, -1, -1);
-    QApplication::processEvents();
+    test::PressItemButton(host, *timer, *period);
     ASSERT_EQ(modals.size(), 1U);
     EXPECT_EQ(modals.front().rfind("ds::TTimingEditorDlg", 0), 0U) << modals.front();
     EXPECT_EQ(period->getText(), before);
