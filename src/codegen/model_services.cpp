@@ -16,6 +16,9 @@
 #include "cpu/i_cpu_project.h"
 #include "cpu/i_debugger_descs.h"
 
+#include "devices/cascade_search.h"
+#include "devices/interval_set_arithmetic.h"
+
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
 #include "environment/environment_start.h"
@@ -67,6 +70,8 @@ TModelServices::~TModelServices() {
     ResetEnvironment();
     ClearCpuBeanFactories();
     ClearInterfaces();
+    DoneCascadeCache();
+    FreeSpeedModeCache();
     FreeTypeSpecs();
     DoneGlobalStatus();
     SetDataFiles(nullptr);
@@ -83,6 +88,9 @@ void TModelServices::Start(const TModelStartInputs& inputs) {
     }
     SetDataFiles(nullptr);
     InitGlobalStatus();
+    // The timing solvers' caches of large results live as long as the model.
+    InitSpeedModeCache();
+    InitCascadeCache();
     // Bean, project and type files name their item classes; the loaders make them by name.
     RegisterItemClasses();
     RegisterBeanItemClasses();

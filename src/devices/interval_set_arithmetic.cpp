@@ -641,6 +641,15 @@ void FreeSpeedModeCache() {
     SpeedModeCache().reset();
 }
 
+std::size_t SpeedModeCacheSize() {
+    const std::unique_ptr<TSpeedModeCache>& cache = SpeedModeCache();
+    if (!cache) {
+        return 0;
+    }
+    return static_cast<std::size_t>(std::count_if(cache->Entries.begin(), cache->Entries.end(),
+                                                  [](const auto& e) { return e.Used; }));
+}
+
 namespace {
 
 void TakeSmallerStep(TInterval& r, const TInterval& o) {

@@ -7,6 +7,7 @@
 #include "foundation/extended.h"
 
 #include <array>
+#include <cstddef>
 
 namespace ds {
 
@@ -60,5 +61,7 @@ CombineSpeedModeSets(const std::array<double, 3>& clocks,
 // main thread. Without it every combination is computed afresh.
 void InitSpeedModeCache();
 void FreeSpeedModeCache();
+// The combinations the cache holds; 0 without a cache.
+[[nodiscard]] std::size_t SpeedModeCacheSize();
 
 } // namespace ds

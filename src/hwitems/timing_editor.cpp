@@ -66,8 +66,15 @@ std::vector<std::string> TimingRuntimeItems(TTimingType type, bool intervalSuppo
 
 TTimingEditorPresenter::TTimingEditorPresenter(ITimingEditorView& view,
                                                const TTimingEditorArgs& args, TCpu* cpu,
+                                               TItemLevel viewLevel)
+    : m_view(view), m_args(args), m_cpu(cpu), m_expert(viewLevel >= TItemLevel::itlEXPERT),
+      m_basic(viewLevel <= TItemLevel::itlBASIC) {}
+
+TTimingEditorPresenter::TTimingEditorPresenter(ITimingEditorView& view,
+                                               const TTimingEditorArgs& args, TCpu* cpu,
                                                bool expertView)
-    : m_view(view), m_args(args), m_cpu(cpu), m_expert(expertView) {}
+    : TTimingEditorPresenter(view, args, cpu,
+                             expertView ? TItemLevel::itlEXPERT : TItemLevel::itlBASIC) {}
 
 void TTimingEditorPresenter::Open() {
     m_loading = true;
@@ -379,7 +386,7 @@ void TTimingEditorPresenter::RuntimeSettingChanged(int index) {
     UpdateLabels();
     const std::uint8_t setting = SettingOfIndex();
     const bool basicFixed =
-        !m_expert && setting == TTotalTiming::FixedValue && m_runtimeItems.size() > 1;
+        m_basic && setting == TTotalTiming::FixedValue && m_runtimeItems.size() > 1;
     m_view.SetVisible(TTimingControl::RunTimeSetting, !basicFixed);
     m_view.SetText(TTimingControl::RunTimeSettingLabel,
                    basicFixed ? "Runtime setting is not supported in BASIC mode."

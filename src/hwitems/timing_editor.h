@@ -10,6 +10,7 @@
 
 #include "devices/timing_request.h"
 #include "devices/timing_value.h"
+#include "items/item_level.h"
 
 #include <array>
 #include <functional>
@@ -80,9 +81,13 @@ public:
 // The solution of one speed mode: the first achieved value in ticks and its prescaler, or the
 // error that stops the other modes.
 struct TTimingModeResult {
+    // Which model call failed without an error of the item; the runtime values name it.
+    enum class TInternal : std::uint8_t { None, SetTiming, GetActualTiming };
+
     std::string Error;
     TExtended Ticks = 0;
     std::int64_t Prescaler = 0;
+    TInternal Internal = TInternal::None;
 };
 
 class TTimingEditorPresenter {
@@ -90,6 +95,11 @@ public:
     // Solves a requirement in the CPU's current mode; the model's own solving unless replaced.
     using TSolver = std::function<TTimingModeResult(int mode, const TTotalTiming& timing)>;
 
+    // The view level of the inspector: below expert only the high speed mode shows, and at the
+    // basic level the runtime setting is not offered.
+    TTimingEditorPresenter(ITimingEditorView& view, const TTimingEditorArgs& args, TCpu* cpu,
+                           TItemLevel viewLevel);
+    // The expert or the basic view.
     TTimingEditorPresenter(ITimingEditorView& view, const TTimingEditorArgs& args, TCpu* cpu,
                            bool expertView);
 
@@ -171,6 +181,7 @@ private:
     TTimingEditorArgs m_args;
     TCpu* m_cpu;
     bool m_expert;
+    bool m_basic;
     TSolver m_solver;
     std::string m_oldInitValue;
     std::string m_initValue;

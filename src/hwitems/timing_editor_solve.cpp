@@ -153,14 +153,15 @@ TTimingModeResult TTimingEditorPresenter::SolveInModel(int mode, const TTotalTim
     if (std::string error = BuildRequest(timing, editFields, request); !error.empty()) {
         return {error};
     }
-    const auto internal = [&](std::string text) -> TTimingModeResult {
+    const auto internal = [&](std::string text,
+                              TTimingModeResult::TInternal step) -> TTimingModeResult {
         if (item.hasError()) {
             return {item.errorText()};
         }
         if (m_args.mainTiming != nullptr && m_args.mainTiming->hasError()) {
             return {m_args.mainTiming->errorText()};
         }
-        return {std::move(text)};
+        return {std::move(text), 0, 0, step};
     };
     if (m_args.mainTiming != nullptr && !m_args.mainTiming->hasError()) {
         // A compare value is computed from its main timing; the item's own request of the mode
@@ -184,7 +185,8 @@ TTimingModeResult TTimingEditorPresenter::SolveInModel(int mode, const TTotalTim
         item.clearTmgError();
         const std::string name(SpeedModeNames[static_cast<std::size_t>(mode)]);
         if (!cpu.SetDeviceTiming(m_device, &item, request)) {
-            return internal("SET TIMING 2 INTERNAL ERROR in " + name + " speed mode");
+            return internal("SET TIMING 2 INTERNAL ERROR in " + name + " speed mode",
+                            TTimingModeResult::TInternal::SetTiming);
         }
         cpu.RequestADTimings();
         if (!cpu.TimingBuild() && item.hasError()) {
@@ -193,7 +195,8 @@ TTimingModeResult TTimingEditorPresenter::SolveInModel(int mode, const TTotalTim
         (void)cpu.CheckADTimings();
         if (!cpu.GetActualTiming(&item, m_device, request, editFields ? 0 : 1)) {
             return internal("Timing setting failed because of another timing settings" +
-                            cpu.GetSpeedModeSuffix());
+                                cpu.GetSpeedModeSuffix(),
+                            TTimingModeResult::TInternal::GetActualTiming);
         }
         if (item.hasError()) {
             return {item.errorText()};
@@ -294,9 +297,21 @@ void TTimingEditorPresenter::CheckRuntimeValues(int mode) {
     } check(*m_args.item, setting == TTotalTiming::FromInterval);
     const TTimingModeResult result = m_solver ? m_solver(mode, timing) : SolveInModel(mode, timing);
     if (!result.Error.empty()) {
-        ShowTimingStatus((setting == TTotalTiming::FromInterval ? "Error in the interval: "
-                                                                : "Error in the list: ") +
-                         result.Error);
+        const std::string name(SpeedModeNames[static_cast<std::size_t>(mode)]);
+        switch (result.Internal) {
+        case TTimingModeResult::TInternal::SetTiming:
+            ShowTimingStatus("CPU MODEL - SET TIMING 2 INTERNAL ERROR in " + name + " speed mode");
+            break;
+        case TTimingModeResult::TInternal::GetActualTiming:
+            ShowTimingStatus("CPU MODEL - GET ACTUAL TIMING 2 INTERNAL ERROR in " + name +
+                             " speed mode");
+            break;
+        case TTimingModeResult::TInternal::None:
+            ShowTimingStatus((setting == TTotalTiming::FromInterval ? "Error in the interval: "
+                                                                    : "Error in the list: ") +
+                             result.Error);
+            break;
+        }
         return;
     }
     m_view.SetText(SetPrescOf[static_cast<std::size_t>(mode)], std::to_string(result.Prescaler));

@@ -131,23 +131,33 @@ TEST(TimingEditorTest, RuntimeSettingsOfferedByTimingType) {
               (std::vector<std::string>{"fixed value", "from list of values"}));
 }
 
-TEST(TimingEditorTest, BasicViewHidesOtherModesAndTheRuntimeChoice) {
-    TEditorSetup s(TTimingType::tmgPERIOD_LIST);
-    TTimingEditorPresenter p(s.view, s.args, nullptr, false);
+TEST(TimingEditorTest, TheViewLevelHidesOtherModesAndTheRuntimeChoice) {
+    struct TCase {
+        TItemLevel level;
+        bool otherModes;
+        bool runtimeChoice;
+    };
+    // The advanced level keeps the runtime setting: its notice sends the user there.
+    for (const TCase& c :
+         {TCase{TItemLevel::itlBASIC, false, false}, TCase{TItemLevel::itlADVANCED, false, true},
+          TCase{TItemLevel::itlEXPERT, true, true}}) {
+        SCOPED_TRACE(ItemLevelText(c.level));
+        TEditorSetup s(TTimingType::tmgPERIOD_LIST);
+        TTimingEditorPresenter p(s.view, s.args, nullptr, c.level);
+        p.Open();
+        EXPECT_EQ(s.view.visible[TTimingControl::SetValueL], c.otherModes);
+        EXPECT_EQ(s.view.visible[TTimingControl::Intersect], c.otherModes);
+        EXPECT_EQ(s.view.hints.count(TTimingControl::SetValueH) != 0, !c.otherModes);
+        EXPECT_EQ(s.view.visible[TTimingControl::RunTimeSetting], c.runtimeChoice);
+        EXPECT_EQ(s.view.texts[TTimingControl::RunTimeSettingLabel],
+                  c.runtimeChoice ? "Runtime setting type:"
+                                  : "Runtime setting is not supported in BASIC mode.");
+        EXPECT_EQ(s.view.texts[TTimingControl::BasicRunTimeSettingInfo].empty(), c.runtimeChoice);
+    }
+    TEditorSetup b(TTimingType::tmgPERIOD_LIST);
+    TTimingEditorPresenter p(b.view, b.args, nullptr, false);
     p.Open();
-    EXPECT_FALSE(s.view.visible[TTimingControl::SetValueL]);
-    EXPECT_FALSE(s.view.visible[TTimingControl::Intersect]);
-    EXPECT_EQ(s.view.hints[TTimingControl::SetValueH], "Adjusted value");
-    EXPECT_FALSE(s.view.visible[TTimingControl::RunTimeSetting]);
-    EXPECT_EQ(s.view.texts[TTimingControl::RunTimeSettingLabel],
-              "Runtime setting is not supported in BASIC mode.");
-
-    TEditorSetup e(TTimingType::tmgPERIOD_LIST);
-    TTimingEditorPresenter x(e.view, e.args, nullptr, true);
-    x.Open();
-    EXPECT_TRUE(e.view.visible[TTimingControl::SetValueL]);
-    EXPECT_TRUE(e.view.visible[TTimingControl::RunTimeSetting]);
-    EXPECT_EQ(e.view.texts[TTimingControl::BasicRunTimeSettingInfo], "");
+    EXPECT_EQ(b.view.hints[TTimingControl::SetValueH], "Adjusted value");
 }
 
 TEST(TimingEditorTest, ListEditsAreWrittenOnOkOnceEach) {
@@ -265,6 +275,37 @@ TEST_F(TimingEditorCpuTest, SolvingGivesTheCpuItsSpeedModeBack) {
     EXPECT_EQ(view.texts[TTimingControl::SetValueH], "disabled");
     EXPECT_EQ(solved, 0);
     EXPECT_EQ(view.closest, "~Unavailable, bean is disabled~");
+}
+
+// A failing check of the runtime values names the list, or the model call that failed.
+TEST_F(TimingEditorCpuTest, RuntimeValuesThatFailNameTheListOrTheModelCall) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    period->Timing().TimingType = static_cast<std::uint8_t>(TTimingType::tmgPERIOD_LIST);
+    period->Timing().RuntimeSetting = TTotalTiming::FromList;
+    period->Timing().List = {"2 ms", "3 ms"};
+    using enum TTimingModeResult::TInternal;
+    struct TCase {
+        TTimingModeResult failure;
+        std::string shown;
+    };
+    for (const TCase& c :
+         {TCase{{"SET TIMING 2 INTERNAL ERROR in high speed mode", 0, 0, SetTiming},
+                "CPU MODEL - SET TIMING 2 INTERNAL ERROR in high speed mode"},
+          TCase{{"Timing setting failed because of another timing settings", 0, 0, GetActualTiming},
+                "CPU MODEL - GET ACTUAL TIMING 2 INTERNAL ERROR in high speed mode"},
+          TCase{{"The value is out of range"}, "Error in the list: The value is out of range"}}) {
+        SCOPED_TRACE(c.shown);
+        TTimingEditorPresenter p(view, ArgsOf(*period), davez, true);
+        p.SetSolver([&](int, const TTotalTiming& timing) {
+            // The edit fields solve; the list of runtime values fails.
+            return timing.RuntimeSetting == TTotalTiming::FixedValue
+                       ? TTimingModeResult{"", 16000, 8}
+                       : c.failure;
+        });
+        p.Open();
+        EXPECT_EQ(view.texts[TTimingControl::ErrorMessage], c.shown);
+    }
 }
 
 // The model solves the requirement as the user types: the achieved value, its prescaler and the

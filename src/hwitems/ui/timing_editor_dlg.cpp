@@ -3,6 +3,7 @@
 #include "foundation/ui/color_dlg.h"
 #include "foundation/ui/qt_text.h"
 #include "hwitems/hw_item_services.h"
+#include "items/insp_list.h"
 #include "items/inspector_colors.h"
 #include "items/ui/value_popup.h"
 
@@ -23,6 +24,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ds {
 
@@ -61,6 +64,9 @@ TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
     grid->addWidget(new QLabel(QStringLiteral("unit:"), valueGrp), 1, 2);
     grid->addWidget(edit(TTimingControl::PrecUnit, true), 1, 3);
     auto* const percent = new QCheckBox(QStringLiteral("%"), valueGrp);
+    percent->setToolTip(QStringLiteral(
+        "Set the value as a percentage of the requested one (above). If the run-time-setting is "
+        "\"from time interval\", percentage value is computed from low limit."));
     m_controls[TTimingControl::PrecInProcent] = percent;
     grid->addWidget(percent, 1, 4);
     auto* const unitsLbl = new QLabel(QStringLiteral("&Units:"), valueGrp);
@@ -73,9 +79,28 @@ TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
     m_controls[TTimingControl::UnitWithValue] = withValue;
     grid->addWidget(withValue, 3, 6);
 
-    auto* const heads = new QLabel(QStringLiteral("Speed mode: high / low / slow"), valueGrp);
+    // The column heads: "Speed" over "mode", then one head per speed mode above its results.
+    auto* const heads = new QWidget(valueGrp);
+    auto* const headsLayout = new QVBoxLayout(heads);
+    headsLayout->setContentsMargins(0, 0, 0, 0);
+    headsLayout->setSpacing(0);
+    const auto head = [](const char* text, const char* hint, QWidget* parent) {
+        auto* const l = new QLabel(QString::fromUtf8(text), parent);
+        l->setToolTip(QString::fromUtf8(hint));
+        return l;
+    };
+    headsLayout->addWidget(head("Speed", "CPU Speed mode", heads));
+    headsLayout->addWidget(head("mode", "CPU speed mode", heads));
     m_controls[TTimingControl::SpeedModeHeads] = heads;
-    grid->addWidget(heads, 2, 1, 1, 4);
+    grid->addWidget(heads, 2, 0);
+    const std::array<std::pair<const char*, const char*>, 3> modeHeads = {
+        {{"high", "High speed mode"}, {"low", "Low speed mode"}, {"slow", "Slow speed mode"}}};
+    for (int m = 0; m < 3; ++m) {
+        QLabel* const modeHead = head(modeHeads[static_cast<std::size_t>(m)].first,
+                                      modeHeads[static_cast<std::size_t>(m)].second, valueGrp);
+        m_companions[TTimingControl::SpeedModeHeads].push_back(modeHead);
+        grid->addWidget(modeHead, 2, m + 1);
+    }
     const std::array<TTimingControl, 3> values = {
         TTimingControl::SetValueH, TTimingControl::SetValueL, TTimingControl::SetValueS};
     const std::array<TTimingControl, 3> prescs = {
@@ -85,11 +110,19 @@ TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
     grid->addWidget(new QLabel(QStringLiteral("Adjusted value:"), valueGrp), 3, 0);
     grid->addWidget(new QLabel(QStringLiteral("Prescaler:"), valueGrp), 4, 0);
     grid->addWidget(new QLabel(QStringLiteral("Error:"), valueGrp), 5, 0);
+    const std::array<const char*, 3> modeNames = {"High", "Low", "Slow"};
     for (int m = 0; m < 3; ++m) {
         const auto i = static_cast<std::size_t>(m);
+        const QString mode = QString::fromUtf8(modeNames[i]);
         grid->addWidget(edit(values[i], true), 3, m + 1);
+        m_controls[values[i]]->setToolTip(
+            QStringLiteral("Adjusted value in %1 speed mode").arg(mode));
         grid->addWidget(edit(prescs[i], true), 4, m + 1);
+        m_controls[prescs[i]]->setToolTip(
+            QStringLiteral("Adjusted prescaler in %1 speed mode").arg(mode));
         grid->addWidget(edit(errs[i], true), 5, m + 1);
+        m_controls[errs[i]]->setToolTip(
+            QStringLiteral("Difference between adjusted value and required value"));
     }
     // The labels carry the edits' mnemonics.
     static_cast<QLabel*>(m_controls[TTimingControl::ReqValueLbl])
@@ -117,36 +150,46 @@ TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
     auto* const runGrp = new QGroupBox(QStringLiteral("Runtime setting"), this);
     auto* const runGrid = new QGridLayout(runGrp);
     auto* const runLabel = new QLabel(QStringLiteral("Runtime setting type:"), runGrp);
+    runLabel->setToolTip(QStringLiteral("Runtime setting of the time"));
     m_controls[TTimingControl::RunTimeSettingLabel] = runLabel;
     runGrid->addWidget(runLabel, 0, 0);
     m_runtime = new QComboBox(runGrp);
+    m_runtime->setToolTip(
+        QStringLiteral("Supported changes of the device timing in application run-time"));
     m_controls[TTimingControl::RunTimeSetting] = m_runtime;
     runGrid->addWidget(m_runtime, 0, 1);
     auto* const basicInfo = new QLabel(runGrp);
     m_controls[TTimingControl::BasicRunTimeSettingInfo] = basicInfo;
     runGrid->addWidget(basicInfo, 1, 0, 1, 2);
+    auto* const listLabel = new QLabel(QStringLiteral("&List of values:"), runGrp);
+    runGrid->addWidget(listLabel, 2, 0, 1, 2);
     m_rows = new QListWidget(runGrp);
+    listLabel->setBuddy(m_rows);
+    // The label comes and goes with the list.
+    m_companions[TTimingControl::ValueList].push_back(listLabel);
     m_rows->setToolTip(QStringLiteral("Requested time values"));
     // Rows are dragged within the list only; the presenter moves the values, the labels stay.
     m_rows->setDragDropMode(QAbstractItemView::InternalMove);
     m_controls[TTimingControl::ValueList] = m_rows;
-    runGrid->addWidget(m_rows, 2, 0, 1, 2);
+    runGrid->addWidget(m_rows, 3, 0, 1, 2);
     auto* const add = new QPushButton(QStringLiteral("&Add"), runGrp);
+    add->setToolTip(QStringLiteral("Add value into list"));
     auto* const del = new QPushButton(QStringLiteral("&Delete"), runGrp);
+    del->setToolTip(QStringLiteral("Delete selected value from list"));
     m_controls[TTimingControl::AddToListBtn] = add;
     m_controls[TTimingControl::DelFromListBtn] = del;
-    runGrid->addWidget(add, 3, 0);
-    runGrid->addWidget(del, 3, 1);
+    runGrid->addWidget(add, 4, 0);
+    runGrid->addWidget(del, 4, 1);
     auto* const intersect = new QCheckBox(QStringLiteral("Intersection of speed modes"), runGrp);
     intersect->setToolTip(
         QStringLiteral("Display possible settings supported in all enabled speed modes."));
     intersect->setChecked(true);
     m_controls[TTimingControl::Intersect] = intersect;
-    runGrid->addWidget(intersect, 4, 0);
+    runGrid->addWidget(intersect, 5, 0);
     auto* const over = new QCheckBox(QStringLiteral("Overclocked"), runGrp);
     over->setToolTip(QStringLiteral("Bean timing supports software extension of the counter."));
     m_controls[TTimingControl::Overclocked] = over;
-    runGrid->addWidget(over, 4, 1);
+    runGrid->addWidget(over, 5, 1);
     outer->addWidget(runGrp);
 
     auto* const buttons = new QDialogButtonBox(
@@ -335,6 +378,11 @@ void TTimingEditorDlg::SetVisible(TTimingControl control, bool visible) {
     if (QWidget* const w = Control(control)) {
         w->setVisible(visible);
     }
+    if (const auto it = m_companions.find(control); it != m_companions.end()) {
+        for (QWidget* const companion : it->second) {
+            companion->setVisible(visible);
+        }
+    }
 }
 
 void TTimingEditorDlg::SetEnabled(TTimingControl control, bool enabled) {
@@ -346,6 +394,12 @@ void TTimingEditorDlg::SetEnabled(TTimingControl control, bool enabled) {
 void TTimingEditorDlg::SetChecked(TTimingControl control, bool checked) {
     if (auto* const c = qobject_cast<QCheckBox*>(Control(control))) {
         const QSignalBlocker block(c);
+        if (control == TTimingControl::Overclocked) {
+            // Only an indicator: a set flag shows greyed, a clear one empty.
+            c->setTristate(true);
+            c->setCheckState(checked ? Qt::PartiallyChecked : Qt::Unchecked);
+            return;
+        }
         c->setChecked(checked);
     }
 }
@@ -421,8 +475,11 @@ bool TTimingEditorWindow::ExecuteTimingEditor(const TTimingEditorArgs& args) {
     }
     try {
         TTimingEditorDlg dlg;
-        TTimingEditorPresenter presenter(dlg, args, GetItemCpu(*args.item),
-                                         args.item->ExpertDisplay());
+        // The dialog follows the inspector's view level: basic, advanced or expert.
+        const auto level = static_cast<TItemLevel>(
+            std::clamp(InspectorDisplayLevel(), static_cast<int>(TItemLevel::itlBASIC),
+                       static_cast<int>(TItemLevel::itlEXPERT)));
+        TTimingEditorPresenter presenter(dlg, args, GetItemCpu(*args.item), level);
         {
             // Solving and listing the achievable values can take a moment.
             struct TWaitCursor {

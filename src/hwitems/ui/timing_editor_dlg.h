@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -68,6 +69,8 @@ protected:
 
 private:
     std::map<TTimingControl, QWidget*> m_controls;
+    // Widgets shown and hidden with a control: the speed modes' column heads, the list's label.
+    std::map<TTimingControl, std::vector<QWidget*>> m_companions;
     QListWidget* m_units = nullptr;
     QListWidget* m_rows = nullptr;
     QComboBox* m_runtime = nullptr;

@@ -8,8 +8,10 @@
 #include "support/recording_shell.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -31,6 +33,7 @@ namespace {
 TEST(TimingEditorDlg, ShowsTheRequirementAndWritesTheListOnOk) {
     TTmngItem item(nullptr);
     item.SetUnitTypes(TUnitTypes{TUnitType::unitTIME});
+    item.SetOverclocked(true);
     TTotalTiming timing;
     timing.TimingType = static_cast<std::uint8_t>(TTimingType::tmgPERIOD_LIST);
     timing.RuntimeSetting = TTotalTiming::FromList;
@@ -54,6 +57,26 @@ TEST(TimingEditorDlg, ShowsTheRequirementAndWritesTheListOnOk) {
     ASSERT_NE(req, nullptr);
     EXPECT_EQ(req->text(), QStringLiteral("1"));
     EXPECT_EQ(dlg.UnitList()->currentItem()->text(), QStringLiteral("ms"));
+    // The list's label comes with the list; the results carry their speed modes' hints.
+    QLabel* listLabel = nullptr;
+    for (QLabel* const l : dlg.findChildren<QLabel*>()) {
+        if (l->text() == QStringLiteral("&List of values:")) {
+            listLabel = l;
+        }
+    }
+    ASSERT_NE(listLabel, nullptr);
+    EXPECT_FALSE(listLabel->isHidden());
+    EXPECT_EQ(listLabel->buddy(), dlg.ValueList());
+    EXPECT_EQ(dlg.Control(TTimingControl::SetValueL)->toolTip(),
+              QStringLiteral("Adjusted value in Low speed mode"));
+    EXPECT_EQ(dlg.Control(TTimingControl::SetPrescS)->toolTip(),
+              QStringLiteral("Adjusted prescaler in Slow speed mode"));
+    // The overclocked indicator shows the item's flag greyed, and a click does not change it.
+    auto* const over = qobject_cast<QCheckBox*>(dlg.Control(TTimingControl::Overclocked));
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(over->checkState(), Qt::PartiallyChecked);
+    over->click();
+    EXPECT_EQ(over->checkState(), Qt::PartiallyChecked);
     {
         test::TRecordingShell shell;
         dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
@@ -78,6 +101,12 @@ TEST(TimingEditorDlg, ShowsTheRequirementAndWritesTheListOnOk) {
     req->setText(QStringLiteral("2"));
     emit req->textEdited(QStringLiteral("2"));
     EXPECT_EQ(dlg.ValueList()->item(2)->text(), QStringLiteral("Mode 2: 2 ms"));
+
+    // A fixed value hides the list with its label; back to the list shows both.
+    dlg.RuntimeSetting()->setCurrentIndex(0);
+    EXPECT_TRUE(listLabel->isHidden());
+    dlg.RuntimeSetting()->setCurrentIndex(1);
+    EXPECT_FALSE(listLabel->isHidden());
 
     // The duplicate refused keeps the dialog open and the requirement unchanged.
     dlg.answerQuestion = [](const std::string&) { return false; };

@@ -14,6 +14,7 @@
 #include "foundation/file_pak.h"
 #include "foundation/ks_sts.h"
 #include "foundation/undo_queue.h"
+#include "hwitems/ui/timing_editor_dlg.h"
 #include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
@@ -67,6 +68,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,39 @@ TEST_F(ProgramCommands, CancelInTheTimingDialogChangesNothing) {
     EXPECT_EQ(modals.front().rfind("ds::TTimingEditorDlg", 0), 0U) << modals.front();
     EXPECT_EQ(period->getText(), before);
     EXPECT_FALSE(project->Modified());
+}
+
+// The Timing dialog follows the inspector's view level: the other speed modes show only at the
+// expert level.
+TEST_F(ProgramCommands, TheTimingDialogFollowsTheInspectorsViewLevel) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    inspector->Presenter().Inspect(timer);
+    auto* box = dynamic_cast<TInspectorBox*>(inspector->Control());
+    ASSERT_NE(box, nullptr);
+    std::optional<bool> otherModes;
+    answerDialog = [&otherModes](QWidget& modal) {
+        if (const auto* dlg = dynamic_cast<TTimingEditorDlg*>(&modal)) {
+            otherModes = !dlg->Control(TTimingControl::SetValueL)->isHidden();
+        }
+    };
+    const int before = InspectorDisplayLevel();
+    for (const int level : {0, 1, 2}) {
+        SCOPED_TRACE(level);
+        SetInspectorDisplayLevel(level);
+        box->Model().SelectItem(period);
+        otherModes.reset();
+        box->Model().DoAction(TActionCode::Button1, -1, -1);
+        QApplication::processEvents();
+        EXPECT_EQ(otherModes, std::optional<bool>(level == 2));
+    }
+    SetInspectorDisplayLevel(before);
 }
 
 TEST_F(ProgramCommands, YesToGenerateNowRunsTheMenusGenerateCode) {
