@@ -8,6 +8,7 @@
 #include "foundation/line_pattern.h"
 #include "foundation/path_utils.h"
 #include "foundation/sectioned_text.h"
+#include "foundation/text_utils.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 
@@ -193,7 +194,7 @@ private:
             const std::optional<std::string> expanded =
                 ExpandMakeMacros(m_macros, value, "$<", "$*");
             if (!expanded) {
-                return "Error during macro expansion in: " + value;
+                return "Error during macro expansion in: " + TextExcerpt(value);
             }
             if (!m_macros.Define(target.name, *expanded)) {
                 return "Macro redefined: " + target.name;
@@ -229,7 +230,7 @@ private:
         for (const std::string& action : *rule->actions) {
             std::optional<std::string> expanded = ExpandMakeMacros(m_macros, action, source, base);
             if (!expanded) {
-                return "Error during macro expansion in: " + action;
+                return "Error during macro expansion in: " + TextExcerpt(action);
             }
             target.actions->push_back(std::move(*expanded));
         }
