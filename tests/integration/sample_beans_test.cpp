@@ -252,6 +252,30 @@ TEST_F(SampleBeanData, AThousandCopiesOfABeanLoadCheckAndSave) {
     }
 }
 
+// The sample project whose CPU bean is named by a value line of 16 MB: the name fails its own
+// check and is not run through the main module's templates (before, the run expanded it for a
+// minute and reported the macro processor's replacement limit), and no Errors-window entry
+// carries more than a few hundred bytes of it.
+TEST_F(SampleBeanData, AValueLineOfMegabytesIsNotRunThroughTheTemplates) {
+    std::string text = ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks"));
+    const std::size_t at = text.find("\nValue=Cpu\n");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + 10, std::string(std::size_t{16} << 20, 'A'));
+    m_folder.Write("Long/Long.ks", text);
+    TProjectStd project;
+    const TCurrentProject current(project);
+    TTemplateInfo info;
+    project.Load(m_folder.File("Long/Long.ks"), info, 0);
+    (void)project.RecheckAll();
+    const std::vector<std::string> complaints = Complaints(project.Status());
+    EXPECT_FALSE(complaints.empty());
+    for (const std::string& complaint : complaints) {
+        EXPECT_LT(complaint.size(), 1100U);
+        EXPECT_EQ(complaint.find("macro replace"), std::string::npos) << complaint;
+    }
+    project.SetModifiedFlag(false);
+}
+
 TEST_F(SampleBeanData, EachSampleBeanChecksCleanAndReloadsToTheSameText) {
     for (const std::string& type : SampleBeans) {
         SCOPED_TRACE(type);
