@@ -267,6 +267,22 @@ const std::string& ScaleFile(int beans, bool copies) {
     return it->second;
 }
 
+// A step timed on a project of the scale steps loaded once.
+void RegisterLoadedStep(const std::string& name, int beans, bool copies,
+                        void (*step)(TProjectStd&, const std::string&)) {
+    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+        const std::string& file = ScaleFile(beans, copies);
+        TProjectStd project;
+        const TCurrent current(project);
+        TTemplateInfo info;
+        project.Load(file, info, 0);
+        for (auto _ : state) {
+            step(project, file);
+        }
+        project.SetModifiedFlag(false);
+    })->Unit(benchmark::kMillisecond);
+}
+
 // Loading, re-checking and saving a project of the scale steps: what grows with the beans.
 void RegisterScaleSteps(const std::string& prefix, int beans, bool copies) {
     benchmark::RegisterBenchmark((prefix + "Load").c_str(), [=](benchmark::State& state) {
@@ -283,31 +299,16 @@ void RegisterScaleSteps(const std::string& prefix, int beans, bool copies) {
         }
     })->Unit(benchmark::kMillisecond);
     // Timers sharing the chip's timer do not check clean: their errors are what is checked.
-    benchmark::RegisterBenchmark((prefix + "Recheck").c_str(), [=](benchmark::State& state) {
-        const std::string& file = ScaleFile(beans, copies);
-        TProjectStd project;
-        const TCurrent current(project);
-        TTemplateInfo info;
-        project.Load(file, info, 0);
-        for (auto _ : state) {
-            (void)project.RecheckAll();
-        }
-        project.SetModifiedFlag(false);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((prefix + "Save").c_str(), [=](benchmark::State& state) {
-        const std::string& file = ScaleFile(beans, copies);
-        TProjectStd project;
-        const TCurrent current(project);
-        TTemplateInfo info;
-        project.Load(file, info, 0);
-        for (auto _ : state) {
-            project.SetModifiedFlag(true);
-            if (!project.Save(false, false)) {
-                Disagree(file + " cannot be saved");
-            }
-        }
-        project.SetModifiedFlag(false);
-    })->Unit(benchmark::kMillisecond);
+    RegisterLoadedStep(
+        prefix + "Recheck", beans, copies,
+        [](TProjectStd& project, const std::string&) { (void)project.RecheckAll(); });
+    RegisterLoadedStep(prefix + "Save", beans, copies,
+                       [](TProjectStd& project, const std::string& file) {
+                           project.SetModifiedFlag(true);
+                           if (!project.Save(false, false)) {
+                               Disagree(file + " cannot be saved");
+                           }
+                       });
 }
 
 // One project of the group, made once, with its generated files as the uncached run wrote them.
