@@ -295,7 +295,14 @@ def check_recovered(state, before, after, rc):
                 problems.append(f"{rel} holds no version of {base}")
         elif now != data:
             problems.append(f"{rel} did not reach its new text")
-    extra = sorted(rel for rel in state if kept(rel) and rel not in after)
+    # A first generation killed after it wrote a module leaves that module standing: the clean
+    # run that follows replaces it, and keeps its undo copy as for any module it replaces.
+    def undo_of_a_version(rel):
+        base = rel[:-len(".undo")]
+        return rel.endswith(".undo") and base in after and state[rel] in {after[base],
+                                                                          before.get(base)}
+    extra = sorted(rel for rel in state
+                   if kept(rel) and rel not in after and not undo_of_a_version(rel))
     if extra:
         problems.append(f"files that no clean run leaves: {extra}")
     return problems
