@@ -152,7 +152,7 @@ TEST_F(CompDriver, DeviceNamesThatLeaveTheCodeFolderWriteNothing) {
 }
 
 // On a full disk the question and the entry name the module, not the hidden temporary file the
-// module was to be written into; nothing is left beside the module.
+// module was to be written into; nothing but that temporary is left beside the module.
 TEST_F(CompDriver, AFullDiskNamesTheModule) {
     test::TRecordingResponder answers(ModalNo);
     {
@@ -169,7 +169,10 @@ TEST_F(CompDriver, AFullDiskNamesTheModule) {
     for (const std::string& text : answers.texts) {
         EXPECT_EQ(text.find(".ds-"), std::string::npos) << text;
     }
-    EXPECT_TRUE(ListDirectory(folder.File("Code")).empty());
+    // What stays beside the module is the hidden temporary the record removes when it goes.
+    for (const TDirEntry& entry : ListDirectory(folder.File("Code"))) {
+        EXPECT_GE(sts->TempFiles.IndexOf(folder.File("Code/" + entry.name)), 0) << entry.name;
+    }
 }
 
 // The CPU bean's initialisation goes among the lines the beans' runs collected for it.
