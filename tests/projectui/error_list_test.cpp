@@ -125,8 +125,9 @@ TEST(ErrorList, FlagsWithoutAKindAreAnErrorEntry) {
 TEST(ErrorList, LongTextsAreCutAndStillFound) {
     const std::string longName = "Cpu" + std::string(16 << 20, 'A');
     const std::string longText = "Error in the name " + longName;
+    // 512 bytes and the "…" (3 bytes), and a copied line's few bytes of marks in front.
     const auto shownShort = [](const std::string& text) {
-        return text.size() <= 515 && text.ends_with("\xE2\x80\xA6");
+        return text.size() <= 522 && text.ends_with("\xE2\x80\xA6");
     };
     TErrorList list;
     list.AddMessage(mfError, longName, longText, nullptr);
