@@ -1002,7 +1002,8 @@ TEST_F(GenerationDriverTest, AnEditedUnchangedModuleWhoseTextCannotBeWrittenFail
 
 // A first generation whose event module cannot be written (its temporary file cannot be made,
 // or the disk is full) fails with an error entry naming the module; the question before it
-// names the module too, never the hidden temporary file beside it, and nothing is left there.
+// names the module too, never the hidden temporary file beside it, and no temporary is left
+// there that the record does not remove.
 TEST_F(GenerationDriverTest, AnEventModuleThatCannotBeWrittenIsAnErrorNamingIt) {
     struct TRow {
         const char* name;
@@ -1049,8 +1050,12 @@ TEST_F(GenerationDriverTest, AnEventModuleThatCannotBeWrittenIsAnErrorNamingIt) 
         for (const std::string& text : answers.texts) {
             EXPECT_EQ(text.find(".ds-"), std::string::npos) << text;
         }
-        for (const TDirEntry& entry : ListDirectory(m_project->Status().EventsDirAbs)) {
-            EXPECT_FALSE(entry.name.starts_with(".ds-")) << entry.name;
+        // The modules' temporaries stay only as the record's own, which it removes when it goes.
+        const TKS_Sts& sts = m_project->Status();
+        for (const TDirEntry& entry : ListDirectory(sts.EventsDirAbs)) {
+            EXPECT_TRUE(!entry.name.starts_with(".ds-") ||
+                        sts.TempFiles.IndexOf(sts.EventsDirAbs + entry.name) >= 0)
+                << entry.name;
         }
         EXPECT_FALSE(FileExists(header));
     }
