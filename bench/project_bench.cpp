@@ -1,7 +1,9 @@
 // A project's life on the sample chip at 1, 10, 30 and 100 beans, made through the model's own
-// API: loading it, re-checking it, a first generation into a folder without generated files, a
-// second generation with nothing changed, and, as the floor, writing the same generated files
-// with a plain loop that flushes each as the generation flushes its destinations.
+// API: loading it, re-checking it, saving it, a first generation into a folder without generated
+// files, a second generation with nothing changed, and, as the floor, writing the same generated
+// files with a plain loop that flushes each as the generation flushes its destinations. Loading,
+// re-checking and saving are timed up to 1,000 beans too, also for a project file that holds one
+// bean's section many times over (the sample's timer, every copy under the same name).
 //
 // Before anything is timed, every project is generated once with the model's repeat caches off
 // and once with them on: the generated files must agree byte for byte.
@@ -33,6 +35,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds::bench {
@@ -222,6 +226,91 @@ void PlainWrite(const fs::path& dir, const TFiles& files) {
     }
 }
 
+// The sample project file with its timer's section N times: each copy under the timer's name
+// (Projects/CN/CN.ks), or each under a name of its own, PT2 and on (Projects/DN/DN.ks). Answers
+// the file.
+std::string MakeCopiesProject(int copies, bool distinct) {
+    const fs::path sample = Model().Root() / "Install" / "Projects" / "TimerUart" / "TimerUart.ks";
+    std::string text = ReadAll(sample);
+    const std::size_t start = text.find("[PeriodicTimer:PTmr1]");
+    const std::size_t end = text.find("[SerialPort:Ser1]");
+    if (start == std::string::npos || end == std::string::npos || end < start) {
+        Disagree("the sample project has no timer section before its serial port");
+    }
+    const std::string section = text.substr(start, end - start);
+    std::string more;
+    for (int i = 1; i < copies; ++i) {
+        std::string copy = section;
+        for (std::size_t at = copy.find("PTmr1"); distinct && at != std::string::npos;
+             at = copy.find("PTmr1", at)) {
+            copy.replace(at, 5, "PT" + std::to_string(i + 1));
+        }
+        more += copy;
+    }
+    text.insert(end, more);
+    const std::string name = (distinct ? "D" : "C") + std::to_string(copies);
+    const fs::path dir = Model().Root() / "Projects" / name;
+    fs::create_directories(dir);
+    const fs::path file = dir / (name + ".ks");
+    std::ofstream(file, std::ios::binary) << text;
+    return file.string();
+}
+
+// The project files of the scale steps, made once each: N copies of the sample's timer, under
+// names of their own or all under one.
+const std::string& ScaleFile(int beans, bool copies) {
+    static std::map<std::pair<int, bool>, std::string> files;
+    auto it = files.find({beans, copies});
+    if (it == files.end()) {
+        it = files.emplace(std::pair{beans, copies}, MakeCopiesProject(beans, !copies)).first;
+    }
+    return it->second;
+}
+
+// A step timed on a project of the scale steps loaded once.
+void RegisterLoadedStep(const std::string& name, int beans, bool copies,
+                        void (*step)(TProjectStd&, const std::string&)) {
+    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+        const std::string& file = ScaleFile(beans, copies);
+        TProjectStd project;
+        const TCurrent current(project);
+        TTemplateInfo info;
+        project.Load(file, info, 0);
+        for (auto _ : state) {
+            step(project, file);
+        }
+        project.SetModifiedFlag(false);
+    })->Unit(benchmark::kMillisecond);
+}
+
+// Loading, re-checking and saving a project of the scale steps: what grows with the beans.
+void RegisterScaleSteps(const std::string& prefix, int beans, bool copies) {
+    benchmark::RegisterBenchmark((prefix + "Load").c_str(), [=](benchmark::State& state) {
+        const std::string& file = ScaleFile(beans, copies);
+        for (auto _ : state) {
+            auto project = std::make_unique<TProjectStd>();
+            const TCurrent current(*project);
+            TTemplateInfo info;
+            project->Load(file, info, 0);
+            state.PauseTiming();
+            project->SetModifiedFlag(false);
+            project.reset();
+            state.ResumeTiming();
+        }
+    })->Unit(benchmark::kMillisecond);
+    // Timers sharing the chip's timer do not check clean: their errors are what is checked.
+    RegisterLoadedStep(
+        prefix + "Recheck", beans, copies,
+        [](TProjectStd& project, const std::string&) { (void)project.RecheckAll(); });
+    RegisterLoadedStep(prefix + "Save", beans, copies,
+                       [](TProjectStd& project, const std::string& file) {
+                           project.SetModifiedFlag(true);
+                           if (!project.Save(false, false)) {
+                               Disagree(file + " cannot be saved");
+                           }
+                       });
+}
+
 // One project of the group, made once, with its generated files as the uncached run wrote them.
 struct TCase {
     std::string file;
@@ -372,6 +461,15 @@ void RegisterProject() {
     const bool quick = std::getenv("DS_BENCH_QUICK") != nullptr;
     benchmark::RegisterBenchmark("Project/TimerUart/FirstGeneration", SampleFirstGeneration)
         ->Unit(benchmark::kMillisecond);
+    // Loading, re-checking and saving of the sample's timer copied up to 1,000 times, under
+    // names of their own and under one name.
+    for (const int beans : {1, 10, 100, 300, 1000}) {
+        if (quick && beans > 10) {
+            continue;
+        }
+        RegisterScaleSteps("ProjectDistinct/" + std::to_string(beans) + "/", beans, false);
+        RegisterScaleSteps("ProjectCopies/" + std::to_string(beans) + "/", beans, true);
+    }
     for (const int beans : {1, 10, 30, 100}) {
         if (quick && beans > 10) {
             continue;

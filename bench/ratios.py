@@ -51,6 +51,7 @@ def main(path, *more):
             if big in groups and "Project" in times and "Project" in groups[big]:
                 print(f"{group:34} 10x input costs {groups[big]['Project'] / times['Project']:.1f}x")
     projects(medians, cpu)
+    scale(medians, cpu)
 
 
 def projects(medians, cpu):
@@ -87,6 +88,26 @@ def projects(medians, cpu):
             if a in medians and b in medians:
                 print(f"{'Project ' + step:34} 10 -> 100 beans costs {medians[b] / medians[a]:.1f}x wall, "
                       f"{cpu[b] / cpu[a]:.1f}x CPU")
+
+
+def scale(medians, cpu):
+    """Loading, re-checking and saving from 100 to 1,000 beans: copies of one bean's section under
+    names of their own and under one name. Linear growth costs 10x."""
+    rows = []
+    for group in ("ProjectDistinct", "ProjectCopies"):
+        for step in ("Load", "Recheck", "Save"):
+            times = {n: medians.get(f"{group}/{n}/{step}") for n in (100, 300, 1000)}
+            if times[100] and times[1000]:
+                rows.append((f"{group} {step}", times, cpu.get(f"{group}/100/{step}"),
+                             cpu.get(f"{group}/1000/{step}")))
+    if not rows:
+        return
+    print()
+    print(f"{'scale (ms wall)':34}{'100':>10}{'300':>10}{'1000':>10}{'1000/100':>10}{'cpu':>8}")
+    for name, times, cpu100, cpu1000 in rows:
+        cells = "".join(f"{times[n]:10.1f}" if times[n] else f"{'-':>10}" for n in (100, 300, 1000))
+        cpu_growth = format(cpu1000 / cpu100, "8.1f") if cpu100 and cpu1000 else f"{'-':>8}"
+        print(f"{name:34}{cells}{times[1000] / times[100]:10.1f}{cpu_growth}")
 
 
 if __name__ == "__main__":

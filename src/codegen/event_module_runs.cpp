@@ -160,8 +160,9 @@ void TEventModuleRuns::GenerateEventModule(std::size_t index) {
             m_state.sts.EventsDirAbs + module + "." + GeneratedFileExt(m_state.sts, kind);
         const auto temp = SaveToTempFileIfChanged(&m_state.sts, *lines, destination, module);
         if (!temp) {
-            m_state.Errors().AddGroupMessage(
-                mfGeneration, module, "Error during writing into file: \"" + destination + "\"");
+            m_state.Errors().AddGroupMessage(mfError | mfGeneration, module,
+                                             "Error during writing into file: \"" + destination +
+                                                 "\"");
             continue;
         }
         m_state.run.PendingFiles.emplace_back(*temp + "=" + destination, TPendingKind::UserModule);

@@ -125,10 +125,11 @@ void TGenerationRunState::EnterModuleFile(const TLines& lines, TModuleKind kind,
     const auto temp = SaveToTempFileIfChanged(&sts, lines, destination, name);
     if (!temp) {
         if (Cpu() != nullptr) {
-            Cpu()->ReportGenerationError(0, writeError.empty()
-                                                ? "Error in writing to temporary file: \"" +
-                                                      destination + "\""
-                                                : std::string(writeError));
+            // Named by the module: the temporary beside it is hidden.
+            Cpu()->ReportGenerationError(
+                0, writeError.empty()
+                       ? "Error in writing to temporary file: \"" + destination + "\""
+                       : std::string(writeError) + ": \"" + destination + "\"");
         }
         return;
     }

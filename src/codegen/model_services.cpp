@@ -24,6 +24,7 @@
 #include "environment/environment_start.h"
 #include "environment/project_environment.h"
 #include "foundation/data_files.h"
+#include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "items/i_catalogue_services.h"
 #include "items/i_item_owner.h"
@@ -86,6 +87,9 @@ void TModelServices::Start(const TModelStartInputs& inputs) {
             m_problems.push_back(std::move(*warning));
         }
     }
+    // What a killed run, or one whose removal failed, left in the temporary folder goes now,
+    // whether or not this run starts a tool.
+    SweepProgramTempFolders();
     SetDataFiles(nullptr);
     InitGlobalStatus();
     // The timing solvers' caches of large results live as long as the model.

@@ -32,6 +32,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -293,6 +294,10 @@ public:
     // state is written only for a known device.
     [[nodiscard]] virtual TComp* GetDeviceOwner(std::string_view name,
                                                 std::uint16_t& state) const = 0;
+    // The owner GetDeviceOwner answers, without its state: for a device used more than once the
+    // state asks every bean for its users, which a caller that reads only the owner (a check of
+    // each bean) must not pay for.
+    [[nodiscard]] virtual TComp* OwnerOfDevice(std::string_view name) const = 0;
     // Appends the device's package pin numbers.
     virtual void GetDevicePinNumbers(std::string_view name,
                                      std::vector<std::uint16_t>& numbers) const = 0;
@@ -546,8 +551,11 @@ public:
     // The bean still registered as user of the resource (with closure: of a device of its
     // closure); nullptr while all resources are released.
     [[nodiscard]] TComp* FindResourceUser(std::string_view name, bool withClosure) const;
-    // Every user of the resource; empty while all resources are released.
-    [[nodiscard]] std::vector<TComp*> FindResourceUsers(std::string_view name) const;
+    // Every user of the resource (the search may end at users of enoughNames device names, as
+    // IBeanProject::FindResourceUsers); empty while all resources are released.
+    [[nodiscard]] std::vector<TComp*>
+    FindResourceUsers(std::string_view name,
+                      std::size_t enoughNames = std::numeric_limits<std::size_t>::max()) const;
     // False as soon as one ";"-separated group of ","-separated names has no device without an
     // owner; names are resolved through their database names.
     [[nodiscard]] bool HasFreeDeviceInEachGroup(std::string_view specification) const;

@@ -542,13 +542,13 @@ TComp* TCpu::FindResourceUser(std::string_view name, bool withClosure) const {
     return nullptr;
 }
 
-std::vector<TComp*> TCpu::FindResourceUsers(std::string_view name) const {
+std::vector<TComp*> TCpu::FindResourceUsers(std::string_view name, std::size_t enoughNames) const {
     if (Owner() != nullptr && Owner()->ReleasingAllResources) {
         return {};
     }
     // As for one user: the project knows the devices taken without sharing, the registry the
     // shared holders it may not know.
-    std::vector<TComp*> users = BeanProject().FindResourceUsers({std::string(name)});
+    std::vector<TComp*> users = BeanProject().FindResourceUsers({std::string(name)}, enoughNames);
     for (TComp* const bean : GetResourceUserBeans(name, static_cast<const TInspItem*>(nullptr))) {
         if (std::find(users.begin(), users.end(), bean) == users.end()) {
             users.push_back(bean);

@@ -161,6 +161,13 @@ TComp* TCpuModel::GetDeviceOwner(std::string_view name, std::uint16_t& state) co
     return BeanOf(m_core.GetDeviceOwner(name, state));
 }
 
+TComp* TCpuModel::OwnerOfDevice(std::string_view name) const {
+    if (!m_core.LocateDevice(name).has_value()) {
+        return nullptr;
+    }
+    return BeanOf(m_core.OwnerOfDevice(name));
+}
+
 void TCpuModel::GetDevicePinNumbers(std::string_view name,
                                     std::vector<std::uint16_t>& numbers) const {
     for (const std::uint16_t n : m_core.GetDevicePinNumbers(name)) {
@@ -572,7 +579,8 @@ std::uint16_t TCpuModel::OwnerState(IDeviceOwner& owner) const {
 
 std::vector<IDeviceOwner*> TCpuModel::FindResourceUsers(std::string_view name) const {
     std::vector<IDeviceOwner*> owners;
-    for (TComp* const comp : TCpu::FindResourceUsers(name)) {
+    // The core tells no user, one user and several: a second device name ends the search.
+    for (TComp* const comp : TCpu::FindResourceUsers(name, 2)) {
         owners.push_back(const_cast<TCpuModel*>(this)->OwnerOf(comp));
     }
     return owners;

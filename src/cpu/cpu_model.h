@@ -78,6 +78,7 @@ public:
     [[nodiscard]] int GetPinNumber(std::string_view name) const override;
     [[nodiscard]] TPrjNode* GetPinSource(int pin) const override;
     [[nodiscard]] TComp* GetDeviceOwner(std::string_view name, std::uint16_t& state) const override;
+    [[nodiscard]] TComp* OwnerOfDevice(std::string_view name) const override;
     void GetDevicePinNumbers(std::string_view name,
                              std::vector<std::uint16_t>& numbers) const override;
     void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const override;

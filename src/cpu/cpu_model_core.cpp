@@ -369,6 +369,11 @@ std::vector<std::string> TCpuModelCore::GetDeviceFathers(std::string_view name,
     return names;
 }
 
+IDeviceOwner* TCpuModelCore::OwnerOfDevice(std::string_view name) const {
+    TDevHierarchy* device = LocateExistingDevice(name);
+    return device == nullptr || device->IsFree() ? nullptr : SourceOf(*device);
+}
+
 IDeviceOwner* TCpuModelCore::GetDeviceOwner(std::string_view name, std::uint16_t& state) const {
     state = 0;
     TDevHierarchy* device = LocateExistingDevice(name);
@@ -544,8 +549,7 @@ void TCpuModelCore::RecheckSharedDevice(std::string_view name, IDeviceOwner* own
         if (*it == name) {
             continue;
         }
-        std::uint16_t state = 0;
-        IDeviceOwner* user = GetDeviceOwner(*it, state);
+        IDeviceOwner* user = OwnerOfDevice(*it);
         if (user != nullptr && user != owner) {
             m_host.RecheckSettings(*user, *it);
         }
@@ -730,8 +734,7 @@ bool TCpuModelCore::IsNonVectorDevice(std::string_view name) const {
 bool TCpuModelCore::IsDeviceUsedByOther(std::string_view name, const IDeviceOwner* bean) const {
     const std::vector<std::string> members = GetDeviceMembers(name, {}, nullptr, {});
     return std::any_of(members.begin(), members.end(), [&](const std::string& member) {
-        std::uint16_t state = 0;
-        const IDeviceOwner* owner = GetDeviceOwner(member, state);
+        const IDeviceOwner* owner = OwnerOfDevice(member);
         return owner != nullptr && owner != bean;
     });
 }

@@ -32,6 +32,7 @@ public:
     // The state a bean reports for itself (0 for none).
     [[nodiscard]] virtual std::uint16_t OwnerState(IDeviceOwner& owner) const = 0;
     // The beans registered as users of the device name, as far as their items are still there.
+    // The search may end at users of a second device name: callers tell none, one and several.
     [[nodiscard]] virtual std::vector<IDeviceOwner*>
     FindResourceUsers(std::string_view name) const = 0;
     // The bean still registered as user of the device name or of a name of its closure.
@@ -142,6 +143,8 @@ public:
     // The owner found by the device's source search, and the usage state; nullptr and 0 for an
     // unknown or free device.
     [[nodiscard]] IDeviceOwner* GetDeviceOwner(std::string_view name, std::uint16_t& state) const;
+    // The owner GetDeviceOwner answers, without working out its state.
+    [[nodiscard]] IDeviceOwner* OwnerOfDevice(std::string_view name) const;
 
     // The usage state the CPU views show: the owner's, a member's for a device shared by one
     // bean's parts, and for a free port pin that the project initialises 40 (input) or 41

@@ -496,6 +496,13 @@ void TCpu::RunMainModuleTest() {
     TMacroProcessor& mp = *sts->MacroProcessor;
     IErrorReport& errors = sts->ErrorReport();
     (void)errors.DeleteMessages(mfTestScript, MainModuleGroup);
+    // A setting of the CPU bean that fails its own check is not run through the main module, as
+    // a bean in error runs no test of its driver: the run would only repeat the error, and a
+    // name of megabytes read from a damaged project would be expanded on every bean's check.
+    // The test runs again once the settings are right.
+    if (HasItemErrors()) {
+        return;
+    }
     const int errorCount = errors.ErrorCount();
     const int warningCount = errors.WarningCount();
     const int hintCount = errors.HintCount();

@@ -71,6 +71,7 @@ public:
     [[nodiscard]] TComp* GetDeviceOwner(std::string_view, std::uint16_t&) const override {
         return nullptr;
     }
+    [[nodiscard]] TComp* OwnerOfDevice(std::string_view) const override { return nullptr; }
     void GetDevicePinNumbers(std::string_view, std::vector<std::uint16_t>&) const override {}
     void GetDeviceFeatures(std::string_view, TDeviceFeatureSet& features) const override {
         features = {};

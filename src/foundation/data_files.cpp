@@ -8,6 +8,7 @@
 #include "foundation/multi_pak.h"
 #include "foundation/path_utils.h"
 #include "foundation/sectioned_text.h"
+#include "foundation/text_utils.h"
 #include "platform/cached_lookups.h"
 #include "platform/clock.h"
 #include "platform/file_date.h"
@@ -714,9 +715,11 @@ std::string WriteTargetPath(std::string_view name, bool stored) {
 }
 
 // The write of SaveTextWithRetry with its retries and question; write gets the native path and
-// throws std::runtime_error on failure.
+// throws std::runtime_error on failure. The question names shownName (the file itself when
+// empty), also where the reason names the file.
 bool WriteWithRetry(std::string_view fileName, bool fewRetries, bool ask,
-                    const std::function<void(const std::string&)>& write, bool stored = true) {
+                    const std::function<void(const std::string&)>& write, bool stored = true,
+                    std::string_view shownName = {}) {
     std::size_t used = 0;
     const std::string dir = ParentDirectory(fileName);
     for (;;) {
@@ -728,11 +731,12 @@ bool WriteWithRetry(std::string_view fileName, bool fewRetries, bool ask,
             continue;
         }
         std::string error;
+        const std::string native = WriteTargetPath(fileName, stored);
         try {
-            write(WriteTargetPath(fileName, stored));
+            write(native);
             return true;
         } catch (const std::runtime_error& e) {
-            error = e.what();
+            error = shownName.empty() ? e.what() : ReplaceAllText(native, shownName, e.what());
         } catch (const std::exception&) {
             return false;
         }
@@ -744,8 +748,9 @@ bool WriteWithRetry(std::string_view fileName, bool fewRetries, bool ask,
         if (!ask) {
             return false;
         }
-        const std::string problem =
-            "Error in writing into file \"" + std::string(fileName) + "\" (" + error + ")";
+        const std::string problem = "Error in writing into file \"" +
+                                    std::string(shownName.empty() ? fileName : shownName) + "\" (" +
+                                    error + ")";
         if (ReportedWithoutAsking(problem)) {
             return false;
         }
@@ -787,6 +792,17 @@ bool SaveTextWithRetry(std::string_view text, std::string_view fileName, bool fe
     });
 }
 
+bool SaveTemporaryWithRetry(std::string_view text, std::string_view temporary,
+                            std::string_view standsFor, TDurability durability) {
+    return WriteWithRetry(
+        temporary, false, true,
+        [&](const std::string& native) {
+            WriteFileAtomic(native, text, durability);
+            NotePathWritten(native);
+        },
+        true, standsFor);
+}
+
 namespace {
 
 std::optional<std::string> WriteBesideAsking(std::string_view text, std::string_view fileName,
@@ -816,7 +832,8 @@ std::optional<std::string> WriteBesideNativeWithRetry(std::string_view text,
 
 bool ReplaceWithRetry(std::string_view temp, std::string_view fileName) {
     const std::string native = ResolveStoredPath(fileName);
-    if (RetrySilently([&] { RenameFile(temp, native); })) {
+    // Onto the file a link names, beside which the temporary was written: the link stays.
+    if (RetrySilently([&] { RenameFile(temp, WriteDestination(native)); })) {
         NotePathWritten(native);
         return true;
     }

@@ -240,6 +240,10 @@ inline void FreePackageSet() noexcept {
 [[nodiscard]] bool SaveTextWithRetry(std::string_view text, std::string_view fileName,
                                      bool fewRetries, bool ask,
                                      TDurability durability = TDurability::Flushed);
+// SaveTextWithRetry with the question, of a temporary file that stands for another file: the
+// question and its reason name that file, which the user knows, not the hidden temporary one.
+[[nodiscard]] bool SaveTemporaryWithRetry(std::string_view text, std::string_view temporary,
+                                          std::string_view standsFor, TDurability durability);
 // The two halves of SaveTextWithRetry, for a replacement that must do something in between
 // while the old file still stands: the text written whole and flushed into a new temporary file
 // beside the file, with the same retries and question (its native path, or nullopt when it was

@@ -133,10 +133,16 @@ const std::string& UserDataRoot() noexcept {
 const std::string& ProgramTempDir() {
     TDataRootState& state = State();
     if (!state.tempFolder) {
-        state.tempFolder = std::make_unique<TTempFolder>("dadarev-studio-");
+        state.tempFolder = std::make_unique<TTempFolder>(ProgramTempPrefix);
         state.tempDir = WithSlash(state.tempFolder->Path());
     }
     return state.tempDir;
+}
+
+void SweepProgramTempFolders() {
+    for (const std::string_view prefix : {ProgramTempPrefix, ToolTempPrefix}) {
+        SweepDeadTempFolders(prefix);
+    }
 }
 
 std::string_view ProgramVersion() noexcept {

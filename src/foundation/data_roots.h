@@ -56,6 +56,14 @@ void InitDataRoots(const TDataRootInputs& inputs);
 // The program's private temporary folder, made with mkdtemp under $TMPDIR (else /tmp) on first
 // use and removed by DoneDataRoots. Throws std::runtime_error when it cannot be made.
 [[nodiscard]] const std::string& ProgramTempDir();
+// The starts of the names of the program's private folders under $TMPDIR (else /tmp): its own
+// (ProgramTempDir) and each tool run's, which holds the tool's redirected input and output.
+inline constexpr std::string_view ProgramTempPrefix = "dadarev-studio-";
+inline constexpr std::string_view ToolTempPrefix = "ds-tool-";
+// Removes those folders that processes which no longer run left behind (killed, or a removal
+// of theirs failed). The model's start calls it, so that none outlives the next run: a run that
+// starts no tool would otherwise never look.
+void SweepProgramTempFolders();
 [[nodiscard]] std::string_view ProgramVersion() noexcept;
 
 // Removes the temporary folder and forgets the roots (program end; tests between cases).

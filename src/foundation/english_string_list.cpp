@@ -4,6 +4,7 @@
 #include "foundation/number_conv.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 
@@ -36,7 +37,35 @@ double LeadingNumberValue(std::string_view s) {
     return static_cast<double>(StrToFloatStrict(run));
 }
 
-TEnglishStringList::TEnglishStringList(T_ESL_Mode mode) : m_compareMode(mode) {}
+// Versions from one count for all lists, so that no two lists share one.
+static std::uint64_t NextListVersion() noexcept {
+    static std::atomic<std::uint64_t> s_lastVersion{0};
+    return s_lastVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+TEnglishStringList::TEnglishStringList(T_ESL_Mode mode)
+    : m_compareMode(mode), m_version(NextListVersion()) {}
+
+TEnglishStringList::TEnglishStringList(const TEnglishStringList& other)
+    : m_items(other.m_items), m_compareMode(other.m_compareMode), m_onCompare(other.m_onCompare),
+      m_sorted(other.m_sorted), m_duplicates(other.m_duplicates),
+      m_updateCount(other.m_updateCount), m_onChanging(other.m_onChanging),
+      m_onChange(other.m_onChange), m_version(NextListVersion()) {}
+
+TEnglishStringList& TEnglishStringList::operator=(const TEnglishStringList& other) {
+    if (this != &other) {
+        m_items = other.m_items;
+        m_compareMode = other.m_compareMode;
+        m_onCompare = other.m_onCompare;
+        m_sorted = other.m_sorted;
+        m_duplicates = other.m_duplicates;
+        m_updateCount = other.m_updateCount;
+        m_onChanging = other.m_onChanging;
+        m_onChange = other.m_onChange;
+        m_version = NextListVersion();
+    }
+    return *this;
+}
 
 TEnglishStringList::~TEnglishStringList() = default;
 
@@ -315,12 +344,15 @@ void TEnglishStringList::EndUpdate() {
 }
 
 void TEnglishStringList::Changing() {
+    m_version = NextListVersion();
     if (m_updateCount == 0 && m_onChanging) {
         m_onChanging(*this);
     }
 }
 
 void TEnglishStringList::Changed() {
+    // Again after the change: something worked out while the change was under way is stale.
+    m_version = NextListVersion();
     if (m_updateCount == 0 && m_onChange) {
         m_onChange(*this);
     }

@@ -37,8 +37,9 @@ class TEnglishStringList {
 public:
     explicit TEnglishStringList(T_ESL_Mode mode = T_ESL_Mode::eslCASE_IGNORE);
     virtual ~TEnglishStringList();
-    TEnglishStringList(const TEnglishStringList&) = default;
-    TEnglishStringList& operator=(const TEnglishStringList&) = default;
+    // A copy is another list: it takes a version of its own.
+    TEnglishStringList(const TEnglishStringList& other);
+    TEnglishStringList& operator=(const TEnglishStringList& other);
 
     [[nodiscard]] T_ESL_Mode CompareMode() const noexcept { return m_compareMode; }
     // A different mode re-sorts a sorted list inside one change notification.
@@ -68,6 +69,9 @@ public:
     [[nodiscard]] int FindName(std::string_view name) const;
 
     [[nodiscard]] int Count() const noexcept { return static_cast<int>(m_items.size()); }
+    // Changes whenever the list does (entries, objects, order), and no two lists ever share one:
+    // what was worked out from the list holds while its version stays.
+    [[nodiscard]] std::uint64_t Version() const noexcept { return m_version; }
     [[nodiscard]] bool Empty() const noexcept { return m_items.empty(); }
     [[nodiscard]] const std::string& operator[](int index) const;
     [[nodiscard]] const std::string& Strings(int index) const { return (*this)[index]; }
@@ -123,6 +127,7 @@ private:
     int m_updateCount = 0;
     TNotifyList m_onChanging;
     TNotifyList m_onChange;
+    std::uint64_t m_version;
 };
 
 // The numeric value by which eslNUMBERS orders a text: its leading run of digits and ".", 0 when

@@ -84,8 +84,8 @@ public:
     // Adds one entry of a single kind (0 to 17) under the owner's name, or under "Dadarev Studio"
     // without owner. A kind above 17 is a programming error.
     virtual void AddKindMessage(TMessageKind kind, std::string_view text, IErrorOwner* owner) = 0;
-    // The same with a whole flags word; throws std::runtime_error "Unknown error type" when the
-    // word holds no kind bit.
+    // The same with a whole flags word, which names the entry's kind (a word without a kind bit
+    // is a programming error; the entry is then an error).
     virtual void AddOwnerMessage(TMessageFlags flags, std::string_view text,
                                  IErrorOwner* owner) = 0;
     // Adds one entry under a group text, without owner.

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 namespace ds {
@@ -54,8 +55,21 @@ int EntryOf(const TEnglishStringList& list, std::string_view name, const INameHo
     return -1;
 }
 
+// The names waiting for their recheck while a TNameRecheckDeferral lives, by record: the list
+// (event or signal names) and the name, each once, in the order asked. Main thread only, as
+// the records are.
+struct TDeferredNames {
+    int depth = 0;
+    std::vector<std::pair<const TEnglishStringList*, std::string>> names;
+};
+
+std::map<const TKS_Sts*, TDeferredNames>& DeferredRechecks() {
+    static std::map<const TKS_Sts*, TDeferredNames> deferred;
+    return deferred;
+}
+
 // Every holder of the name except one runs its check again.
-void Recheck(const TEnglishStringList& list, std::string_view name, const INameHolder* except) {
+void RecheckNow(const TEnglishStringList& list, std::string_view name, const INameHolder* except) {
     // Collected first: a holder's check may change the lists.
     std::vector<INameHolder*> holders;
     const auto [first, end] = EntriesOf(list, name);
@@ -67,6 +81,24 @@ void Recheck(const TEnglishStringList& list, std::string_view name, const INameH
     }
     for (INameHolder* h : holders) {
         h->RecheckName();
+    }
+}
+
+// RecheckNow, or later for all holders while a deferral lives for the record.
+void Recheck(const TKS_Sts* sts, const TEnglishStringList& list, std::string_view name,
+             const INameHolder* except) {
+    auto& deferred = DeferredRechecks();
+    const auto waiting = deferred.find(sts);
+    if (waiting == deferred.end()) {
+        RecheckNow(list, name, except);
+        return;
+    }
+    auto& names = waiting->second.names;
+    const bool known = std::any_of(names.begin(), names.end(), [&](const auto& entry) {
+        return entry.first == &list && entry.second == name;
+    });
+    if (!known) {
+        names.emplace_back(&list, std::string(name));
     }
 }
 
@@ -96,6 +128,41 @@ std::string AssignedName(const TKS_Sts& sts, const INameHolder* item) {
 }
 
 } // namespace
+
+TNameRecheckDeferral::TNameRecheckDeferral(TKS_Sts* sts) : m_sts(sts) {
+    if (sts != nullptr) {
+        ++DeferredRechecks()[sts].depth;
+    }
+}
+
+TNameRecheckDeferral::~TNameRecheckDeferral() {
+    if (m_sts == nullptr || m_ended) {
+        return;
+    }
+    auto& deferred = DeferredRechecks();
+    const auto waiting = deferred.find(m_sts);
+    if (waiting != deferred.end() && --waiting->second.depth == 0) {
+        deferred.erase(waiting);
+    }
+}
+
+void TNameRecheckDeferral::Flush() {
+    if (m_sts == nullptr || m_ended) {
+        return;
+    }
+    m_ended = true;
+    auto& deferred = DeferredRechecks();
+    const auto waiting = deferred.find(m_sts);
+    if (waiting == deferred.end() || --waiting->second.depth > 0) {
+        return;
+    }
+    // Taken out first: the rechecks run as they would without a deferral, and may ask for more.
+    const auto names = std::move(waiting->second.names);
+    deferred.erase(waiting);
+    for (const auto& [list, name] : names) {
+        RecheckNow(*list, name, nullptr);
+    }
+}
 
 void ClearStatusNameLists(TKS_Sts* sts) {
     if (sts == nullptr) {
@@ -151,9 +218,9 @@ bool RenameEventName(TKS_Sts* sts, INameHolder* item, std::string_view oldName,
     if (!recheck) {
         return true;
     }
-    Recheck(sts->EventNames, newCopy, item);
+    Recheck(sts, sts->EventNames, newCopy, item);
     if (!oldCopy.empty() && oldCopy != newCopy) {
-        Recheck(sts->EventNames, oldCopy, item);
+        Recheck(sts, sts->EventNames, oldCopy, item);
     }
     return true;
 }
@@ -169,7 +236,7 @@ void SetEventNameAssignment(TKS_Sts* sts, INameHolder* item, std::string_view va
         if (at >= 0) {
             list.Delete(at);
         }
-        Recheck(sts->EventNames, std::string(value), nullptr);
+        Recheck(sts, sts->EventNames, std::string(value), nullptr);
         return;
     }
     const std::string entry = std::string(name) + "=" + std::string(value);
@@ -208,7 +275,7 @@ void ForgetEventNameHolder(TKS_Sts* sts, INameHolder* item) {
         sts->NameAssignments.Delete(at);
     }
     for (const std::string& name : clashed) {
-        Recheck(sts->EventNames, name, item);
+        Recheck(sts, sts->EventNames, name, item);
     }
     if (vector.empty()) {
         return;
@@ -226,15 +293,72 @@ void ForgetEventNameHolder(TKS_Sts* sts, INameHolder* item) {
     }
 }
 
+namespace {
+
+// The counts of event names worked out since the record's lists last changed: the check of each
+// of many items that hold one name asks for the count of that name, which walks all its holders
+// and their assignments.
+struct TEventNameCounts {
+    std::uint64_t namesVersion = 0;
+    std::uint64_t assignmentsVersion = 0;
+    std::map<std::string, int, std::less<>> counts;
+};
+
+std::map<const TKS_Sts*, TEventNameCounts>& EventNameCountMemo() {
+    static std::map<const TKS_Sts*, TEventNameCounts> memo;
+    return memo;
+}
+
+int CountEventNameNow(const TKS_Sts& sts, std::string_view name);
+
+} // namespace
+
 int CountEventName(const TKS_Sts* sts, std::string_view name) {
     if (sts == nullptr) {
         return 0;
     }
+    TEventNameCounts& memo = EventNameCountMemo()[sts];
+    if (memo.namesVersion != sts->EventNames.Version() ||
+        memo.assignmentsVersion != sts->NameAssignments.Version()) {
+        memo.counts.clear();
+        memo.namesVersion = sts->EventNames.Version();
+        memo.assignmentsVersion = sts->NameAssignments.Version();
+    }
+    if (const auto known = memo.counts.find(name); known != memo.counts.end()) {
+        return known->second;
+    }
+    const int count = CountEventNameNow(*sts, name);
+    memo.counts.emplace(std::string(name), count);
+    return count;
+}
+
+namespace {
+
+int CountEventNameNow(const TKS_Sts& status, std::string_view name) {
+    const TKS_Sts* const sts = &status;
     const auto [first, end] = EntriesOf(sts->EventNames, name);
+    // The names the run's holders are assigned, found in one walk over the assignments: a walk
+    // for each holder costs holders times assignments when many items share a name.
+    std::unordered_map<const INameHolder*, std::string_view> assignedTo;
+    if (end - first > 1) {
+        for (int i = first; i < end; ++i) {
+            assignedTo.emplace(HolderAt(sts->EventNames, i), std::string_view());
+        }
+        const TEnglishStringList& assignments = sts->NameAssignments;
+        for (int i = 0; i < assignments.Count(); ++i) {
+            const auto found = assignedTo.find(HolderAt(assignments, i));
+            // The first entry of a holder is its assignment, as IndexOfObject finds it.
+            if (found != assignedTo.end() && found->second.data() == nullptr) {
+                found->second = NamePart(assignments[i]);
+            }
+        }
+    }
     int count = 0;
     std::vector<std::string> assigned;
     for (int i = first; i < end; ++i) {
-        const std::string to = AssignedName(*sts, HolderAt(sts->EventNames, i));
+        const INameHolder* const holder = HolderAt(sts->EventNames, i);
+        const std::string to =
+            end - first > 1 ? std::string(assignedTo.at(holder)) : AssignedName(*sts, holder);
         if (to.empty()) {
             ++count;
             continue;
@@ -248,6 +372,8 @@ int CountEventName(const TKS_Sts* sts, std::string_view name) {
     }
     return count;
 }
+
+} // namespace
 
 int CountEventNameAssignments(const TKS_Sts* sts, std::string_view name) {
     if (sts == nullptr) {
@@ -284,7 +410,7 @@ bool RenameSignalName(TKS_Sts* sts, INameHolder* item, std::string_view oldName,
             sts->SignalNames.Delete(at);
         }
         if (count > 1) {
-            Recheck(sts->SignalNames, oldCopy, item);
+            Recheck(sts, sts->SignalNames, oldCopy, item);
         }
     }
     if (newCopy.empty() || EntryOf(sts->SignalNames, newCopy, item) >= 0) {
@@ -292,7 +418,7 @@ bool RenameSignalName(TKS_Sts* sts, INameHolder* item, std::string_view oldName,
     }
     sts->SignalNames.AddObject(newCopy, AsObject(item));
     if (CountSignalName(sts, newCopy) > 1) {
-        Recheck(sts->SignalNames, newCopy, item);
+        Recheck(sts, sts->SignalNames, newCopy, item);
     }
     return true;
 }
@@ -314,9 +440,12 @@ void RegisterTempFile(TKS_Sts* sts, std::string_view fileName) {
 
 namespace {
 
+// shownName: what the question names when the write fails (the temporary file itself when
+// empty).
 std::optional<std::string> SaveTextToTempFile(TKS_Sts* sts, const std::string& text,
                                               std::string_view referenceFile,
-                                              std::string_view prefix) {
+                                              std::string_view prefix,
+                                              std::string_view shownName = {}) {
     const std::string dir = ParentDirectory(referenceFile);
     // Without a folder the file would land in the current folder, which means nothing here.
     if (sts == nullptr || dir.empty()) {
@@ -341,7 +470,9 @@ std::optional<std::string> SaveTextToTempFile(TKS_Sts* sts, const std::string& t
     if (written) {
         // Compared with its destination next: the comparison needs no read of it.
         NoteTemporaryWritten(*name, text);
-    } else if (!SaveTextWithRetry(text, *name, false, true, TDurability::Unflushed)) {
+    } else if (shownName.empty()
+                   ? !SaveTextWithRetry(text, *name, false, true, TDurability::Unflushed)
+                   : !SaveTemporaryWithRetry(text, *name, shownName, TDurability::Unflushed)) {
         return std::nullopt;
     }
     return name;
@@ -423,7 +554,8 @@ std::optional<std::string> SaveToTempFileIfChanged(TKS_Sts* sts,
             return std::string(destination);
         }
     }
-    return SaveTextToTempFile(sts, text, destination, prefix);
+    // A failed write is asked about under the module's name: the temporary is hidden.
+    return SaveTextToTempFile(sts, text, destination, prefix, destination);
 }
 
 std::optional<std::string> ConfirmUnchangedTarget(TKS_Sts* sts, std::string_view destination,
@@ -439,7 +571,7 @@ std::optional<std::string> ConfirmUnchangedTarget(TKS_Sts* sts, std::string_view
     // Changed since it was compared (or gone): the new text takes the road every changed module
     // takes, through a temporary file of its own.
     UnchangedTargets().Forget(sts, native);
-    return SaveTextToTempFile(sts, *text, destination, prefix);
+    return SaveTextToTempFile(sts, *text, destination, prefix, destination);
 }
 
 void ForgetUnchangedTargets(const TKS_Sts* sts) {

@@ -23,6 +23,24 @@ public:
     virtual void RecheckName() = 0;
 };
 
+// While one lives for a record, the rechecks that changes of event and signal names ask for
+// wait, and Flush of the outermost one rechecks each name once for all its holders (a holder
+// gone meanwhile is not asked). A read of a project that gives hundreds of items one name so
+// checks each of them once, not all of them again at every item. Scopes nest; one that ends
+// without Flush (an exception) drops what waited.
+class TNameRecheckDeferral final {
+public:
+    explicit TNameRecheckDeferral(TKS_Sts* sts);
+    ~TNameRecheckDeferral();
+    void Flush();
+    TNameRecheckDeferral(const TNameRecheckDeferral&) = delete;
+    TNameRecheckDeferral& operator=(const TNameRecheckDeferral&) = delete;
+
+private:
+    TKS_Sts* m_sts;
+    bool m_ended = false;
+};
+
 // Every operation does nothing without a record (counts give 0).
 
 // Empties SymbolNames, SymbolNamesCS, EventNames, NameAssignments and SignalNames.

@@ -673,6 +673,27 @@ std::string_view GetFieldValue(std::string_view line) {
     return eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
 }
 
+std::optional<int> LeaveOutLongValues(TLines& lines, std::size_t limit) {
+    std::optional<int> first;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string& line = lines[i];
+        if (line.size() <= limit) {
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        line.resize(eq != std::string::npos && eq < limit ? eq + 1 : 0);
+        line.shrink_to_fit();
+        if (!first) {
+            first = static_cast<int>(i);
+        }
+    }
+    return first;
+}
+
+std::string LongValuesLeftOutText(std::size_t limit) {
+    return "Values longer than " + std::to_string(limit) + " characters are left out";
+}
+
 std::string_view ExtractFieldValue(std::string_view name, std::string_view line) {
     if (!LineHasField(line, name)) {
         throw std::runtime_error("Name of the field is not correct");

@@ -12,8 +12,10 @@
 #include "foundation/rect.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -206,6 +208,18 @@ void WriteWindowStateField(TLines& lines, std::string_view name, TWindowState st
 // Text after name + "="; throws "Name of the field is not correct" when the line does not carry
 // that field.
 [[nodiscard]] std::string_view ExtractFieldValue(std::string_view name, std::string_view line);
+
+// The longest value a settings or desktop file holds: a path, a history entry, an expression. A
+// longer one is damage, not a setting a user made.
+inline constexpr std::size_t MaxSettingsValueLength = 32 * 1024;
+// Empties the value of every line longer than the limit (its name and "=" stay, so that a list
+// keeps its count and its readers skip the empty entry; a longer name empties the line): such a
+// value is not carried into the program and written back. Returns the index of the first line
+// changed, nullopt when none was.
+[[nodiscard]] std::optional<int> LeaveOutLongValues(TLines& lines,
+                                                    std::size_t limit = MaxSettingsValueLength);
+// The warning for the first line that LeaveOutLongValues changed.
+[[nodiscard]] std::string LongValuesLeftOutText(std::size_t limit = MaxSettingsValueLength);
 
 // Inserts every source line, prefix in front, into target before line index (0..size). Throws
 // "List index out of bounds (N)" for an index outside that range.

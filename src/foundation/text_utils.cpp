@@ -222,6 +222,19 @@ std::string QuoteText(std::string_view text) {
     return "\"" + std::string(TrimText(text)) + "\"";
 }
 
+std::string TextExcerpt(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return std::string(text);
+    }
+    // Back over the continuation bytes (10xxxxxx) of a character the limit cuts, to its start.
+    std::size_t cut = limit;
+    for (int back = 0;
+         back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) {
+        --cut;
+    }
+    return std::string(text.substr(0, cut)) + "\xE2\x80\xA6";
+}
+
 std::string QuoteIfBlank(std::string_view text) {
     return text.find(' ') == std::string_view::npos ? std::string(text) : QuoteText(text);
 }

@@ -107,6 +107,12 @@ void UnescapeToLines(std::string_view text, std::vector<std::string>& lines);
 [[nodiscard]] inline std::string QuotedText(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
+// How much of a value a message quotes: it names the value, it does not carry megabytes of it.
+inline constexpr std::size_t MessageExcerptLength = 200;
+// The text when it has at most limit bytes; else its first bytes up to the limit, never half a
+// UTF-8 character, followed by "…".
+[[nodiscard]] std::string TextExcerpt(std::string_view text,
+                                      std::size_t limit = MessageExcerptLength);
 // The list holds the text exactly, letter case included.
 [[nodiscard]] bool ListHolds(const std::vector<std::string>& list, std::string_view text);
 // Appends the text unless the list holds it already (ListHolds).

@@ -82,8 +82,7 @@ void TA_D_Item::checkValue(std::string_view value) {
             return;
         }
     }
-    std::uint16_t state = 0;
-    const TComp* const owner = cpu->GetDeviceOwner(value, state);
+    const TComp* const owner = cpu->OwnerOfDevice(value);
     if (!GetAllocate() && owner != nullptr && owner != cpu) {
         ReportError("A/D converter is already used by the bean: " + owner->GetDeviceName());
     }

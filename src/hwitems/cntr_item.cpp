@@ -47,8 +47,7 @@ constexpr TDeviceFeatureSet WidthFeatures{FeatBITS8,   FeatBITS16,  FeatWidth24,
 // A member of the device held by a component other than the given one.
 bool HasMemberOwnedByOther(const TCpu& cpu, std::string_view device, const TComp* component) {
     for (const std::string& member : ListOrEmpty(cpu.GetDeviceMembers(device, {}, nullptr, {}))) {
-        std::uint16_t state = 0;
-        const TComp* const owner = cpu.GetDeviceOwner(member, state);
+        const TComp* const owner = cpu.OwnerOfDevice(member);
         if (owner != nullptr && owner != component) {
             return true;
         }
@@ -325,8 +324,7 @@ void TCntrItem::CheckEntireTimer(const TCpu& cpu) {
     const std::vector<std::string> members =
         ListOrEmpty(cpu.GetDeviceMembers(getText(), {}, nullptr, {}));
     for (auto it = members.rbegin(); it != members.rend(); ++it) {
-        std::uint16_t state = 0;
-        const TComp* const owner = cpu.GetDeviceOwner(*it, state);
+        const TComp* const owner = cpu.OwnerOfDevice(*it);
         if (owner == nullptr || owner == bean) {
             continue;
         }

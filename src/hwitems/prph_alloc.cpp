@@ -362,8 +362,7 @@ void TPrphItem::checkValue(std::string_view value) {
                               ContainsStr(errorText(), "\" is already used by the bean ")))) {
             ReportError(kindUsed());
         }
-        std::uint16_t state = 0;
-        if (IsSharedMode() && !checkingCandidate && cpu->GetDeviceOwner(device, state) == nullptr) {
+        if (IsSharedMode() && !checkingCandidate && cpu->OwnerOfDevice(device) == nullptr) {
             ReportError(SharedWithoutOwner);
         }
         return;
@@ -385,10 +384,9 @@ void TPrphItem::checkValue(std::string_view value) {
         }
         return;
     }
-    std::uint16_t state = 0;
     if (IsSharedMode()) {
         if (!checkingCandidate) {
-            const TComp* const owner = cpu->GetDeviceOwner(device, state);
+            const TComp* const owner = cpu->OwnerOfDevice(device);
             if (owner == nullptr) {
                 ReportError(SharedWithoutOwner);
             } else if (dynamic_cast<const TCpuOtherConnections*>(owner) != nullptr) {
@@ -401,8 +399,7 @@ void TPrphItem::checkValue(std::string_view value) {
             !ContainsStr(errorText(), "\" is already used by the bean ")) {
             ReportError(kindUsed());
         }
-    } else if (hasPrphFlag(TPrphFlag::NeverAllocate) &&
-               cpu->GetDeviceOwner(device, state) != nullptr) {
+    } else if (hasPrphFlag(TPrphFlag::NeverAllocate) && cpu->OwnerOfDevice(device) != nullptr) {
         ReportError(kindUsed());
     }
     if (m_father != nullptr) {

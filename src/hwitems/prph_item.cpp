@@ -340,8 +340,7 @@ TPopupValues TPrphItem::GetCandidates(const std::vector<std::string>* preferred)
             continue;
         }
         for (auto it = members->rbegin(); it != members->rend(); ++it) {
-            std::uint16_t state = 0;
-            const TComp* const owner = cpu->GetDeviceOwner(*it, state);
+            const TComp* const owner = cpu->OwnerOfDevice(*it);
             if (owner == nullptr || (owner == bean && !cpu->IsDeviceShared(*it))) {
                 list.icons[i] = TPrphState::Free;
                 break;

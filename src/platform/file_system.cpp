@@ -162,9 +162,34 @@ static void GiveModeOf(int fd, const std::string& like) {
     ::fchmod(fd, st.st_mode & 07777);
 }
 
+std::string WriteDestination(std::string_view path) {
+    fs::path p{std::string(path)};
+    // As many links as the system itself follows before it gives up on a loop.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            break;
+        }
+        // A link in a folder we may not write is none we put there: the write does not go
+        // where it points, and fails as any write into that folder does.
+        const std::string folder = FolderOf(p.string());
+        if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
+            break;
+        }
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(p, ec);
+        if (ec) {
+            break;
+        }
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return p.string();
+}
+
 std::string WriteTemporaryBeside(std::string_view target, std::string_view bytes,
                                  TDurability durability, std::string_view like) {
-    const std::string targetPath(target);
+    // Beside the file a link names, so that the rename onto that file stays on one file system.
+    const std::string targetPath = WriteDestination(target);
     std::string temp;
     const int fd = OpenNewTemporary(FolderOf(targetPath), "", temp);
     if (fd < 0) {
@@ -187,7 +212,8 @@ std::string WriteTemporaryBeside(std::string_view target, std::string_view bytes
 }
 
 void WriteFileAtomic(std::string_view path, std::string_view bytes, TDurability durability) {
-    const std::string target(path);
+    // A symbolic link stays: the file it names gets the new text.
+    const std::string target = WriteDestination(path);
     const std::string temp = WriteTemporaryBeside(target, bytes, durability, target);
     if (const int err = Rename(temp, target); err != 0) {
         (void)Unlink(temp);
@@ -197,7 +223,7 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes, TDurability 
 
 void KeepCopyOf(std::string_view source, std::string_view target, TDurability durability) {
     const std::string from(source);
-    const std::string to(target);
+    const std::string to = WriteDestination(target);
     struct stat src {};
     if (::stat(from.c_str(), &src) != 0) {
         throw std::runtime_error(OsErrorText("Cannot open file", source, errno));
@@ -250,13 +276,29 @@ bool RemoveFile(std::string_view path) {
     return ::lstat(file.c_str(), &st) == 0 && Unlink(file);
 }
 
-bool RemoveTree(std::string_view path) {
-    if (DiskFault(TDiskCall::Remove, path) != 0) {
+// Removes the entry and, for a folder, everything in it, going on past what it cannot remove: a
+// file that stays keeps its folder, not the rest of the tree. False when anything stays.
+static bool RemoveEntryAndBelow(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return errno == ENOENT;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return DiskFault(TDiskCall::Remove, path) == 0 &&
+               (::unlink(path.c_str()) == 0 || errno == ENOENT);
+    }
+    bool whole = true;
+    for (const TDirEntry& entry : ListDirectory(path)) {
+        whole = RemoveEntryAndBelow(JoinPath(path, entry.name)) && whole;
+    }
+    if (DiskFault(TDiskCall::Remove, path) != 0 || ::rmdir(path.c_str()) != 0) {
         return false;
     }
-    std::error_code ec;
-    fs::remove_all(fs::path(std::string(path)), ec);
-    return !ec;
+    return whole;
+}
+
+bool RemoveTree(std::string_view path) {
+    return RemoveEntryAndBelow(std::string(path));
 }
 
 void RenameFile(std::string_view from, std::string_view to) {
@@ -268,7 +310,9 @@ void RenameFile(std::string_view from, std::string_view to) {
 
 bool RenameKeepingTargetMode(std::string_view from, std::string_view to) {
     const std::string source(from);
-    const std::string target(to);
+    // A symbolic link stays; the rename fails, with nothing changed, when the file it names lies
+    // on another file system.
+    const std::string target = WriteDestination(to);
     struct stat st {};
     mode_t mode = 0;
     if (::stat(target.c_str(), &st) == 0) {
@@ -495,11 +539,23 @@ static void RemoveDeadTempFolders(const std::string& base, std::string_view pref
     }
 }
 
-TTempFolder::TTempFolder(std::string_view prefix) {
+// $TMPDIR when it names a folder, else /tmp.
+static std::string TempFolderBase() {
     std::string base = GetEnv("TMPDIR").value_or("");
     if (base.empty() || !DirectoryExists(base)) {
         base = "/tmp";
     }
+    return base;
+}
+
+void SweepDeadTempFolders(std::string_view prefix) {
+    if (!prefix.empty()) {
+        RemoveDeadTempFolders(TempFolderBase(), prefix);
+    }
+}
+
+TTempFolder::TTempFolder(std::string_view prefix) {
+    const std::string base = TempFolderBase();
     if (!prefix.empty()) {
         RemoveDeadTempFolders(base, prefix);
     }
@@ -511,7 +567,11 @@ TTempFolder::TTempFolder(std::string_view prefix) {
 }
 
 TTempFolder::~TTempFolder() {
-    RemoveTree(m_path);
+    // Once more after a failure, which may have been passing: what stays is the next run's to
+    // sweep (SweepDeadTempFolders).
+    if (!RemoveTree(m_path)) {
+        (void)RemoveTree(m_path);
+    }
 }
 
 } // namespace ds

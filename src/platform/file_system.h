@@ -27,22 +27,31 @@ namespace ds {
 // an undo copy, is not worth the wait.
 enum class TDurability { Flushed, Unflushed };
 
+// The file that a write to the path replaces: a symbolic link is followed to the file it finally
+// names (also a missing one, which the write then makes), so that the link stays and that file
+// gets the new text. A link that lies in a folder we may not write is not followed: the path
+// itself is answered, and a write fails as a write into that folder does.
+[[nodiscard]] std::string WriteDestination(std::string_view path);
+
 // Writes through a temporary file in the same folder, flushed (unless told otherwise) and renamed
 // over the target, so a crash or a full disk leaves the previous file untouched. The new file
-// keeps the permissions and, where allowed, the owner of the file it replaces. Throws on failure,
-// leaving nothing behind.
+// keeps the permissions and, where allowed, the owner of the file it replaces. A symbolic link
+// stays a link: the file it names is written (WriteDestination). Throws on failure, leaving
+// nothing behind.
 void WriteFileAtomic(std::string_view path, std::string_view bytes,
                      TDurability durability = TDurability::Flushed);
 // The first half of WriteFileAtomic: the bytes written whole into a new temporary file in the
-// target's folder, with the permissions and, where allowed, the owner of the file at like (the
-// target when empty; 0666 & ~umask when it is missing); returns its path. Throws "Cannot create
-// file" or "Cannot write file" naming the target, leaving nothing behind.
+// folder of the target (of the file it names, for a link), with the permissions and, where
+// allowed, the owner of the file at like (the target when empty; 0666 & ~umask when it is
+// missing); returns its path. Throws "Cannot create file" or "Cannot write file" naming the
+// target, leaving nothing behind.
 [[nodiscard]] std::string WriteTemporaryBeside(std::string_view target, std::string_view bytes,
                                                TDurability durability, std::string_view like = {});
 // Makes the target hold the source's bytes, date and permissions in one step while the source
 // stays as it is: a second name of the source (a hard link) beside the target, or where the file
-// system has none a whole copy, is renamed over the target, so a failure at any point leaves the
-// target as it was. Nothing is done when both already name one file. Throws on failure.
+// system has none a whole copy, is renamed over the target (the file it names, for a link), so
+// a failure at any point leaves the target as it was. Nothing is done when both already name one
+// file. Throws on failure.
 void KeepCopyOf(std::string_view source, std::string_view target,
                 TDurability durability = TDurability::Unflushed);
 // Flushes a written file to the disk; throws "Cannot write file" on failure.
@@ -52,13 +61,15 @@ void FlushFileToDisk(std::string_view path);
 void MakeDirectories(std::string_view path);
 // False when the file did not exist or could not be removed.
 bool RemoveFile(std::string_view path);
-// Removes a folder with everything in it; false on failure.
+// Removes a folder (or a file) with everything in it, going on past an entry it cannot remove;
+// false when anything stays. A missing path is no failure.
 bool RemoveTree(std::string_view path);
 // Renames, replacing an existing target; throws on failure.
 void RenameFile(std::string_view from, std::string_view to);
-// Renames within one file system, replacing an existing target, which keeps its permission bits
-// (a new target gets the usual 0666 & ~umask, as a written file does). False, with nothing
-// changed, when the rename fails (another file system, a missing source).
+// Renames within one file system, replacing an existing target (the file it names, for a link:
+// WriteDestination), which keeps its permission bits (a new target gets the usual
+// 0666 & ~umask, as a written file does). False, with nothing changed, when the rename fails
+// (another file system, a missing source).
 [[nodiscard]] bool RenameKeepingTargetMode(std::string_view from, std::string_view to);
 
 struct TDirEntry {
@@ -119,9 +130,14 @@ void SetOthersWriteBits(std::string_view path, bool writable);
 // Value of an environment variable, or nullopt when unset.
 [[nodiscard]] std::optional<std::string> GetEnv(const char* name);
 
+// Removes the folders of the prefix (see TTempFolder) under $TMPDIR (else /tmp) that processes
+// which no longer run left there: killed, or a removal of theirs failed. Only our own user's.
+void SweepDeadTempFolders(std::string_view prefix);
+
 // A private folder made with mkdtemp under $TMPDIR (else /tmp), named prefix + process id + "-" +
-// six characters; removed with its content when the owner goes away. The folders of the prefix
-// that a process which no longer runs left there go when a new one is made.
+// six characters; removed with its content when the owner goes away (what cannot be removed
+// stays for a later sweep). The folders of the prefix that a process which no longer runs left
+// there go when a new one is made (SweepDeadTempFolders).
 class TTempFolder final {
 public:
     // prefix becomes the start of the folder name; throws when the folder cannot be made.

@@ -140,7 +140,17 @@ TInspItem* TBean::FindPrphItem(const std::vector<std::string>& names, bool onlyA
     }
     // TODO: the prescaler peripherals of inherited beans join the search with the inheritance
     // items that define them.
-    const std::vector<TInspItem*> items = AllItemsOf(m_properties.get(), false);
+    // The searches for a device's users ask every bean, often: the walk fills one list kept for
+    // it rather than a new one each time (not while a search runs already, nor for a search
+    // that checks the item it finds, which may search again).
+    static std::vector<TInspItem*> s_kept;
+    static bool s_keptInUse = false;
+    std::vector<TInspItem*> own;
+    const bool keep = !recheck && !s_keptInUse;
+    std::vector<TInspItem*>& items = keep ? s_kept : own;
+    items.clear();
+    m_properties->CollectItems(items, false);
+    const TFlagGuard inUse(s_keptInUse, s_keptInUse || keep);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (!HoldsOneOf(**it, names, onlyAllocated)) {
             continue;

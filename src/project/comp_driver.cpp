@@ -141,7 +141,8 @@ void TComp::WriteModule(int kind, const TTextLines& output, int writeMode,
     const std::optional<std::string> temp =
         SaveToTempFileIfChanged(sts, output, destination, GetDeviceName());
     if (!temp) {
-        ReportGenerationError(0, error->writeError);
+        // Named by the module, as the question before it did: the temporary is hidden.
+        ReportGenerationError(0, std::string(error->writeError) + ": \"" + destination + "\"");
         return;
     }
     writtenFiles.emplace_back(*temp + "=" + destination, writeMode);

@@ -7,6 +7,7 @@
 
 #include "foundation/sectioned_text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -54,9 +55,10 @@ public:
     [[nodiscard]] virtual TComp* FindResourceUser(const std::vector<std::string>& names,
                                                   TInspItem*& item) const = 0;
     // The enabled beans and the CPU whose peripheral items use one of the names, sorted by
-    // device name and each once; empty when none does.
+    // device name and each once; empty when none does. The search ends once users of
+    // enoughNames device names are found (a caller that tells one user from several asks for 2).
     [[nodiscard]] virtual std::vector<TComp*>
-    FindResourceUsers(const std::vector<std::string>& names) const = 0;
+    FindResourceUsers(const std::vector<std::string>& names, std::size_t enoughNames) const = 0;
     // Link items linked to comp (every one for nullptr) apply their interfaces again.
     virtual void ApplySharedBeanInterfaces(TComp* comp) = 0;
     virtual void RecheckLinkItems() = 0;
@@ -165,8 +167,8 @@ public:
         item = nullptr;
         return nullptr;
     }
-    [[nodiscard]] std::vector<TComp*>
-    FindResourceUsers(const std::vector<std::string>&) const override {
+    [[nodiscard]] std::vector<TComp*> FindResourceUsers(const std::vector<std::string>&,
+                                                        std::size_t) const override {
         return {};
     }
     void ApplySharedBeanInterfaces(TComp*) override {}

@@ -24,6 +24,7 @@
 #include "foundation/headless_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/name_registry.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -56,6 +57,8 @@ TProject::~TProject() {
     m_generatedCpu = nullptr;
     m_status->TemplateRun.CpuComponent = nullptr;
     m_closing = true;
+    // Every node goes: no bean checks its names again for each one that leaves before it.
+    TNameRecheckDeferral names(m_status);
     for (int kind = 0; kind < NodeListCount; ++kind) {
         auto& list = m_nodes.MutableList(kind);
         // Each list from its first entry; a node leaves the list before it goes.
@@ -68,6 +71,7 @@ TProject::~TProject() {
             node.reset();
         }
     }
+    names.Flush();
     m_linkItems.clear();
     m_oneInstanceBeans.clear();
     m_dependencies.clear();
@@ -299,14 +303,21 @@ std::string TProject::TargetCpuType() const {
 }
 
 void TProject::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string_view newName) {
-    if (node == nullptr || node->IsEnabled()) {
+    // A closing project drops every bean: one that goes (renamed to "") needs no check of the
+    // others of its name, which for many beans of one name would check all at each one.
+    if (!m_closing && (node == nullptr || node->IsEnabled())) {
         for (int kind : {4, 2}) {
             const auto& list = NodeList(kind);
             for (auto it = list.rbegin(); it != list.rend(); ++it) {
                 auto* bean = dynamic_cast<TBean*>(it->get());
                 const std::string name = (*it)->GetName();
-                if (bean != nullptr && bean != node && (name == oldName || name == newName)) {
+                if (bean == nullptr || bean == node || (name != oldName && name != newName)) {
+                    continue;
+                }
+                if (m_renameChecks == nullptr) {
                     bean->Check();
+                } else if (m_renameChecks->known.insert(bean).second) {
+                    m_renameChecks->order.push_back(bean);
                 }
             }
         }
@@ -569,6 +580,8 @@ bool TProject::Clear(bool keepBeans) {
     FreeList(1, true);
     FreeList(0, true);
     if (!keepBeans && (GetCpuCount() > 0 || GetBeanCount() > 0)) {
+        // Every bean goes: none checks its names again for each one that leaves before it.
+        TNameRecheckDeferral names(m_status);
         {
             // One level of suspension, ended by one EnableDisplay(true): the report counts
             // levels.
@@ -592,6 +605,7 @@ bool TProject::Clear(bool keepBeans) {
         sts.NameAssignments.Clear();
         sts.SignalNames.Clear();
         m_oneInstanceBeans.clear();
+        names.Flush();
     }
     (void)sts.ErrorReport().DeleteMessages(0x2801, {});
     return true;

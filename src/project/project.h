@@ -235,8 +235,8 @@ public:
     // The component whose peripheral item uses one of the names (item gets the item); nullptr.
     [[nodiscard]] TComp* FindResourceUser(const std::vector<std::string>& names,
                                           TInspItem*& item) const override;
-    [[nodiscard]] std::vector<TComp*>
-    FindResourceUsers(const std::vector<std::string>& names) const override;
+    [[nodiscard]] std::vector<TComp*> FindResourceUsers(const std::vector<std::string>& names,
+                                                        std::size_t enoughNames) const override;
     [[nodiscard]] TComp* FindUserOfResource(std::string_view name) const;
     // The device names of the users, sorted without duplicates, each with the item it uses.
     [[nodiscard]] std::vector<std::pair<std::string, TInspItem*>>
@@ -623,6 +623,8 @@ private:
                            int headerLine, std::uint16_t flags, int& errorCount);
     void SkipSection(std::string_view name, int line, std::string_view reason, int& errorCount);
     void FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefore);
+    // Checks the beans the renames of a read asked for (m_renameChecks), each once.
+    void CheckRenamedBeans();
     void WriteNodeSection(const TPrjNode& node, TLines& lines) const;
     [[nodiscard]] bool WriteFileWhole(const TLines& lines, std::string_view fileName) const;
     // Adding beans: the variant of a bean type for the target CPU, the one-instance question, the
@@ -728,6 +730,8 @@ private:
     bool m_snapshotValid = false;
     bool m_closing = false;
     bool m_cpuRefreshRequested = false;
+    // ReleaseAllResources runs: the beans are not re-checked for each device given back.
+    bool m_releasingAll = false;
     bool m_snapshotRequested = false;
     bool m_recheckRequested = false;
     // A re-check ran since RecheckAll began its own; only then do test-script errors run again.
@@ -735,6 +739,14 @@ private:
     std::string m_undoHint;
     // The components a merge met, while a read runs.
     std::set<const TComp*>* m_seen = nullptr;
+    // While a project text is read: the beans a rename there asks to check again,
+    // checked once when the sections are read (a text with many beans of one name would
+    // otherwise check each of them again at every rename).
+    struct TRenameChecks {
+        std::vector<TBean*> order;
+        std::set<const TBean*> known;
+    };
+    TRenameChecks* m_renameChecks = nullptr;
     std::unique_ptr<TProjectTemplateHost> m_templateHost;
 };
 

@@ -9,6 +9,7 @@
 #include "project/i_cpu_bean.h"
 #include "project/i_cpu_views.h"
 #include "project/program.h"
+#include "project/steady_type_counts.h"
 
 #include "items/insp_item.h"
 #include "items/insp_list.h"
@@ -369,8 +370,10 @@ void TProject::RecheckBeans() {
     // is as it was read.
     const TDataFileReads reads;
     IErrorReport& errors = sts.ErrorReport();
-    TComp* comp = nullptr;
-    while (NextBean(comp)) {
+    // One walk for all (NextBean makes it again for each bean), and the counts of the beans'
+    // types from one walk too: scans and test runs add, remove, enable and disable no bean.
+    const TSteadyTypeCounts steadyCounts(m_nodes);
+    for (TComp* comp : BeanWalk(false)) {
         auto* bean = dynamic_cast<TBean*>(comp);
         if (bean == nullptr || !bean->IsActive()) {
             continue;

@@ -25,6 +25,7 @@
 #include "foundation/input_error.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/name_registry.h"
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 
@@ -149,7 +150,7 @@ std::vector<std::string> SplitMasks(std::string_view text) {
 // Everything a read sets up and must undo, in the same order, whether it ends or throws.
 struct TProject::TLoadFrame {
     TLoadFrame(TProject& owner, std::uint16_t flags)
-        : project(owner), sts(owner.Status()), rebuilding(sts.Rebuilding),
+        : project(owner), sts(owner.Status()), names(&sts), rebuilding(sts.Rebuilding),
           programPasting(GlobalValueState().ProgramPasting), loading(owner.m_file.Loading()),
           noAutoSelect(sts.NoAutoSelect) {
         const bool paste = (flags & TLoadFlags::Paste) != 0;
@@ -183,11 +184,14 @@ struct TProject::TLoadFrame {
 
     TProject& project;
     TKS_Sts& sts;
+    // The rechecks of names that the read's items register wait for the end of the sections.
+    TNameRecheckDeferral names;
     bool rebuilding;
     bool programPasting;
     bool loading;
     bool noAutoSelect;
     std::set<const TComp*> seen;
+    TRenameChecks renameChecks;
 };
 
 void TProject::SkipSection(std::string_view name, int line, std::string_view reason,
@@ -237,10 +241,15 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
             frame.seen.clear();
         }
         m_seen = &frame.seen;
+        m_renameChecks = &frame.renameChecks;
         struct TSeenReset {
             std::set<const TComp*>*& seen;
-            ~TSeenReset() { seen = nullptr; }
-        } seenReset{m_seen};
+            TRenameChecks*& renameChecks;
+            ~TSeenReset() {
+                seen = nullptr;
+                renameChecks = nullptr;
+            }
+        } seenReset{m_seen, m_renameChecks};
         // Each pass reads one section header, so the loop ends with the text.
         while (!section.empty() && section != "_end_") {
             (void)ReadSection(section, lines, flags, errorCount, cursor);
@@ -249,6 +258,8 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
             }
             section = NextSectionName(lines, cursor);
         }
+        frame.names.Flush();
+        CheckRenamedBeans();
         if (section.empty() && cursor >= 0 && IsCutShortFile(m_file.Source(), lines)) {
             // The sections read look like a whole project: without this error the lost ones
             // would be gone silently, and from the file at the next save.
@@ -265,6 +276,28 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
         ReportSkippedSections(m_file.SourceName());
     }
     return true;
+}
+
+void TProject::CheckRenamedBeans() {
+    if (m_renameChecks == nullptr) {
+        return;
+    }
+    // Each once, with every section read, and only while it is still a node of the project; a
+    // check that renames may add more to the end.
+    std::set<const TPrjNode*> live;
+    for (const int kind : {4, 2}) {
+        for (const auto& node : NodeList(kind)) {
+            live.insert(node.get());
+        }
+    }
+    for (std::size_t i = 0; i < m_renameChecks->order.size(); ++i) {
+        TBean* const bean = m_renameChecks->order[i];
+        if (live.count(bean) != 0) {
+            bean->Check();
+        }
+    }
+    m_renameChecks->order.clear();
+    m_renameChecks->known.clear();
 }
 
 void TProject::FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefore) {

@@ -87,6 +87,10 @@ void TProject::ReleaseAllResources() {
         return;
     }
     const TFlagGuard guard(m_status->CpuUpdating, true);
+    // Every bean gives its devices back in this pass: re-checking the others at each device
+    // given back would cost beans times devices, and what comes after checks them all (a close
+    // drops them, a new CPU or a rebuild allocates and checks every bean again).
+    const TFlagGuard releasing(m_releasingAll, true);
     if (!m_status->CatalogueChanged) {
         for (TComp* bean : BeansFromLast(NodeList(4))) {
             bean->OnDisable();
@@ -192,7 +196,7 @@ void TProject::AddChangedResources(const std::vector<std::string>& names) {
 
 void TProject::UpdateBeansForCpuResource(std::string_view name) {
     ICpuBean* const cpu = TargetCpu();
-    if (cpu == nullptr) {
+    if (cpu == nullptr || m_releasingAll) {
         return;
     }
     const std::vector<std::string> closure = cpu->GetDeviceClosure(name);
@@ -249,14 +253,34 @@ TProject::FindUsersOfResources(const std::vector<std::string>& names) const {
     return users;
 }
 
-std::vector<TComp*> TProject::FindResourceUsers(const std::vector<std::string>& names) const {
+std::vector<TComp*> TProject::FindResourceUsers(const std::vector<std::string>& names,
+                                                std::size_t enoughNames) const {
     std::vector<TComp*> users;
     std::vector<TComp*> asked = BeansFromLast(NodeList(4));
     asked.push_back(m_targetCpu.Bean());
+    // The device names of the users found so far. A bean of a name already among them is not
+    // asked: the first user of each name is the one that stays. And a check that asks whether
+    // one bean or several use a device has its answer at the second name. Many beans sharing a
+    // timer would otherwise cost a walk over all their items for each of them.
+    std::vector<std::string> userNames;
+    const auto known = [&userNames](const std::string& name) {
+        return std::any_of(userNames.begin(), userNames.end(),
+                           [&](const std::string& user) { return SameText(user, name); });
+    };
     for (TComp* comp : asked) {
         auto* bean = dynamic_cast<TBean*>(comp);
-        if (bean != nullptr && bean->FindPrphItem(names, true, false) != nullptr) {
-            users.push_back(bean);
+        if (bean == nullptr) {
+            continue;
+        }
+        std::string name = userNames.empty() ? std::string() : bean->GetDeviceName();
+        if ((!userNames.empty() && known(name)) ||
+            bean->FindPrphItem(names, true, false) == nullptr) {
+            continue;
+        }
+        users.push_back(bean);
+        userNames.push_back(userNames.empty() ? bean->GetDeviceName() : std::move(name));
+        if (userNames.size() >= enoughNames) {
+            break;
         }
     }
     std::stable_sort(users.begin(), users.end(), [](const TComp* a, const TComp* b) {
@@ -351,8 +375,9 @@ bool TProject::FinalEvaluation() {
         result = false;
     }
     (void)model->SetSpeedMode(TSpeedMode::High);
-    TComp* comp = nullptr;
-    while (NextEnabledBean(comp)) {
+    // One walk for all: NextEnabledBean makes the walk again for each bean. A test run changes
+    // no bean's part in the walk.
+    for (TComp* comp : BeanWalk(true)) {
         auto* bean = dynamic_cast<TBean*>(comp);
         if (bean != nullptr && bean->GetErrorFlags() == 0 && bean->CanEvaluate() &&
             !bean->TestRun(2)) {
@@ -575,9 +600,9 @@ void TProject::RememberRecheck(bool clean, const TDataFileReads& reads) noexcept
 TProject::TBeansCheckStamp TProject::CurrentBeansStamp() const {
     TBeansCheckStamp stamp;
     stamp.state = CurrentRecheckStamp();
-    // The beans the re-check walks, inherited ones included.
-    TComp* comp = nullptr;
-    while (NextBean(comp)) {
+    // The beans the re-check walks, inherited ones included (one walk: NextBean makes it again
+    // for each bean).
+    for (TComp* comp : BeanWalk(false)) {
         const auto* bean = dynamic_cast<const TBean*>(comp);
         stamp.beans.push_back({comp, comp->ErrorFlags(), comp->TPrjNode::GetImageIndex(),
                                bean != nullptr && bean->IsActive()});
@@ -793,8 +818,9 @@ bool TProject::ChooseTimingSpeedMode() {
 void TProject::UpdateBeanErrorStates(TComp* except, bool report, bool clearNeedsCheck) {
     IErrorReport& errors = m_status->ErrorReport();
     const std::string entry = "ERROR: " + GetProgramMessage(BeanSettingError);
-    TComp* comp = nullptr;
-    while (NextBean(comp)) {
+    // One walk for all (NextBean makes it again for each bean): what follows changes the
+    // beans' errors and images, not which beans the walk holds.
+    for (TComp* comp : BeanWalk(false)) {
         auto* bean = dynamic_cast<TBean*>(comp);
         if (comp == except || bean == nullptr || !bean->IsActive()) {
             continue;

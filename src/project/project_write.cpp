@@ -239,9 +239,9 @@ void TProject::SaveGenerationInfo(bool write) {
     }
     if (!m_file.UsedSourceFiles().empty()) {
         WriteSection(lines, "UsedSrcFiles", true);
-        for (auto it = m_file.UsedSourceFiles().rbegin(); it != m_file.UsedSourceFiles().rend();
-             ++it) {
-            WriteStrField(lines, "SrcFile", *it);
+        // In the order read, so that a load and a save write the bytes they read.
+        for (const std::string& file : m_file.UsedSourceFiles()) {
+            WriteStrField(lines, "SrcFile", file);
         }
     }
     WriteSection(lines, "_end_", true);

@@ -1,6 +1,7 @@
 #include "projectui/error_list.h"
 
 #include "foundation/ascii.h"
+#include "foundation/text_utils.h"
 #include "project/i_project_windows.h"
 #include "project/program_options.h"
 #include "project/project_std.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <stdexcept>
 
 namespace ds {
 
@@ -48,6 +48,20 @@ bool MaskSelectsClass(TMessageFlags mask, int scriptClass) {
 
 bool KeyMatches(int sought, int key) {
     return sought < 0 ? key < 0 : key == sought;
+}
+
+// Group and entry texts are kept to this many bytes: an entry names a value (a bean's name, a
+// line of a file), it does not carry megabytes of it into the window and the protocol. The cut
+// is made wherever a text comes in, so that a long text finds its entry again.
+constexpr std::size_t EntryTextLimit = 512;
+
+std::string ShownEntryText(std::string_view text) {
+    return TextExcerpt(text, EntryTextLimit);
+}
+
+// The stored text is the given one as the list keeps it.
+bool SameShownText(const std::string& stored, std::string_view given) {
+    return given.size() <= EntryTextLimit ? stored == given : stored == ShownEntryText(given);
 }
 
 } // namespace
@@ -138,10 +152,13 @@ void TErrorList::AddMessage(TMessageFlags flags, std::string_view group, std::st
     if (m_closing) {
         return;
     }
-    const int kind = DecisiveKind(flags);
-    if (kind < 0) {
-        throw std::runtime_error("Unknown error type");
+    // A flags word without a kind is the caller's slip: the tests stop at it, and the program
+    // keeps the entry as an error rather than lose it and end the run that reports it.
+    assert(DecisiveKind(flags) >= 0 && "an entry's flags name its kind");
+    if (DecisiveKind(flags) < 0) {
+        flags |= mfError;
     }
+    const int kind = DecisiveKind(flags);
     const bool append = (flags & mfAppendGroup) != 0;
     flags &= ~mfAppendGroup;
     if ((flags & mfDrop) || m_displayLevel < 0) {
@@ -162,7 +179,7 @@ void TErrorList::AddMessage(TMessageFlags flags, std::string_view group, std::st
     }
     RequestCountersUpdate(false);
 
-    const std::string_view groupText = group.empty() ? OtherErrorsGroup : group;
+    const std::string groupText = ShownEntryText(group.empty() ? OtherErrorsGroup : group);
     const int key = (flags & mfTool)         ? ToolGroupKey
                     : (flags & mfGeneration) ? GenerationGroupKey
                                              : ownerItem.value_or(-1);
@@ -182,11 +199,12 @@ void TErrorList::AddMessage(TMessageFlags flags, std::string_view group, std::st
     }
 
     std::string entryText{ErrorKindPrefix(kind)};
-    entryText += text;
+    entryText += text.substr(0, EntryTextLimit + 1);
+    entryText = ShownEntryText(entryText);
     TErrorGroup* target = nullptr;
     if (found == m_groups.size()) {
         auto created = std::make_unique<TErrorGroup>();
-        created->text = std::string(groupText);
+        created->text = groupText;
         created->ownerPath = ownerPath;
         created->status = image;
         created->key = key;
@@ -271,7 +289,8 @@ int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
     std::size_t i = 0;
     while (i < m_groups.size()) {
         TErrorGroup& g = *m_groups[i];
-        const bool entered = (mask & mfScriptClasses) && (group.empty() || g.text == group);
+        const bool entered =
+            (mask & mfScriptClasses) && (group.empty() || SameShownText(g.text, group));
         if (entered) {
             g.expanded = true;
             Touch(g);
@@ -297,7 +316,7 @@ int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
         }
         bool remove = false;
         if (g.key == ToolGroupKey) {
-            remove = (mask & mfTool) && (group.empty() || SameText(g.text, group));
+            remove = (mask & mfTool) && (group.empty() || SameText(g.text, ShownEntryText(group)));
         } else if (g.key == GenerationGroupKey) {
             remove = (mask & mfGeneration) != 0;
         } else {
@@ -330,14 +349,15 @@ int TErrorList::DeleteOwnerMessages(std::string_view group, std::string_view tex
     std::size_t i = 0;
     while (i < m_groups.size()) {
         TErrorGroup& g = *m_groups[i];
-        if (g.text != group || g.key == GenerationGroupKey || g.ownerPath != ownerPath) {
+        if (!SameShownText(g.text, group) || g.key == GenerationGroupKey ||
+            g.ownerPath != ownerPath) {
             ++i;
             continue;
         }
         Touch(g);
-        const bool wholeGroup =
-            !keepChangeScript && !keepTestScript &&
-            (text.empty() || (g.entries.size() == 1 && g.entries.front().text == text));
+        const bool wholeGroup = !keepChangeScript && !keepTestScript &&
+                                (text.empty() || (g.entries.size() == 1 &&
+                                                  SameShownText(g.entries.front().text, text)));
         if (wholeGroup) {
             RemoveGroup(i);
             removed = true;
@@ -347,7 +367,7 @@ int TErrorList::DeleteOwnerMessages(std::string_view group, std::string_view tex
         std::size_t e = 0;
         while (e < g.entries.size()) {
             const TErrorEntry& entry = g.entries[e];
-            const bool kept = (!text.empty() && entry.text != text) ||
+            const bool kept = (!text.empty() && !SameShownText(entry.text, text)) ||
                               (keepChangeScript && entry.scriptClass == ScriptClassChange) ||
                               (keepTestScript && entry.scriptClass == ScriptClassTest);
             if (kept) {
@@ -381,7 +401,7 @@ void TErrorList::RenameGroup(IErrorOwner* owner, std::string_view oldGroup,
     std::size_t i = 0;
     while (i < m_groups.size()) {
         TErrorGroup& g = *m_groups[i];
-        if (g.text != oldGroup || g.ownerPath != ownerPath) {
+        if (!SameShownText(g.text, oldGroup) || g.ownerPath != ownerPath) {
             ++i;
             continue;
         }
@@ -390,7 +410,7 @@ void TErrorList::RenameGroup(IErrorOwner* owner, std::string_view oldGroup,
             removed = true;
             continue;
         }
-        g.text = std::string(newGroup);
+        g.text = ShownEntryText(newGroup);
         Touch(g);
         ++i;
     }

@@ -90,11 +90,11 @@ public:
     [[nodiscard]] IErrorListView* View() const noexcept { return m_view; }
     void SetOwnerTree(IErrorOwnerTree* tree) noexcept { m_tree = tree; }
 
-    // Adds one entry. Throws std::runtime_error "Unknown error type" when the flags word holds no
-    // kind bit. quiet keeps the window hidden (internal errors show it all the same). An error,
-    // warning or hint of code generation (or an internal error) is counted in the Code
-    // Generation window too while it shows a run's progress, whether or not the Errors window
-    // exists.
+    // Adds one entry. A flags word without a kind bit is a programming error (asserted); the
+    // entry is then an error. quiet keeps the window hidden (internal errors show it all the
+    // same). An error, warning or hint of code generation (or an internal error) is counted in
+    // the Code Generation window too while it shows a run's progress, whether or not the Errors
+    // window exists.
     void AddMessage(TMessageFlags flags, std::string_view group, std::string_view text,
                     IErrorOwner* owner, bool quiet = false);
     int DeleteMessages(TMessageFlags mask, std::string_view group);

@@ -357,7 +357,7 @@ std::string TDesktopFile::Read(const std::string& file, const TDesktopContext& c
         }
         return "Untitled.ks";
     }
-    const std::optional<TLines> lines = DataFiles().LoadDataFileFrom(file);
+    std::optional<TLines> lines = DataFiles().LoadDataFileFrom(file);
     if (!lines) {
         return "Untitled.ks";
     }
@@ -366,6 +366,11 @@ std::string TDesktopFile::Read(const std::string& file, const TDesktopContext& c
         std::string& file;
         ~TReading() { file.clear(); }
     } const reading{m_reading};
+    // A value of megabytes is no window's setting: it is left out, said once, and not written
+    // back with the next desktop.
+    if (const std::optional<int> longLine = LeaveOutLongValues(*lines)) {
+        ReportDamage(*longLine, LongValuesLeftOutText());
+    }
     return Apply(*lines, context);
 }
 

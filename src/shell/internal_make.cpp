@@ -183,7 +183,7 @@ private:
             const std::optional<std::string> expanded =
                 ExpandMakeMacros(m_macros, value, "$<", "$*");
             if (!expanded) {
-                return "Error during macro expansion in: " + value;
+                return "Error during macro expansion in: " + TextExcerpt(value);
             }
             if (!m_macros.Define(target.name, *expanded)) {
                 return "Macro redefined: " + target.name;
@@ -219,7 +219,7 @@ private:
         for (const std::string& action : *rule->actions) {
             std::optional<std::string> expanded = ExpandMakeMacros(m_macros, action, source, base);
             if (!expanded) {
-                return "Error during macro expansion in: " + action;
+                return "Error during macro expansion in: " + TextExcerpt(action);
             }
             target.actions->push_back(std::move(*expanded));
         }

@@ -295,22 +295,24 @@ std::optional<std::string> ExpandMakeMacros(const TMacroTable& table, std::strin
                                             std::optional<std::string_view> sourceName,
                                             std::optional<std::string_view> baseName) {
     std::string done;
-    std::string rest(text);
+    // The text still to read lies reversed, its next character last: a value is put in front of
+    // the rest by appending it reversed and a character is read by taking it off the end, so no
+    // step moves the rest and an expansion costs what it reads.
+    std::string rest(text.rbegin(), text.rend());
     int replacements = 0;
-    for (;;) {
-        const std::size_t dollar = rest.find('$');
-        if (dollar == std::string::npos) {
-            return done + rest;
+    while (!rest.empty()) {
+        if (rest.back() != '$') {
+            done += rest.back();
+            rest.pop_back();
+            continue;
         }
-        done += rest.substr(0, dollar);
-        rest.erase(0, dollar);
         if (rest.size() < 2) {
             return std::nullopt;
         }
-        const char kind = rest[1];
+        const char kind = rest[rest.size() - 2];
         if (kind == '$') {
             done += '$';
-            rest.erase(0, 2);
+            rest.resize(rest.size() - 2);
             continue;
         }
         if (kind == '<' || kind == '*') {
@@ -319,24 +321,30 @@ std::optional<std::string> ExpandMakeMacros(const TMacroTable& table, std::strin
                 return std::nullopt;
             }
             done += *name;
-            rest.erase(0, 2);
+            rest.resize(rest.size() - 2);
             continue;
         }
-        if (kind != '(' && kind != '{') {
+        if ((kind != '(' && kind != '{') || rest.size() < 3) {
             return std::nullopt;
         }
-        const std::size_t close = rest.find(kind == '(' ? ')' : '}', 2);
-        if (close == std::string::npos || close == 2) {
+        const std::size_t close = rest.rfind(kind == '(' ? ')' : '}', rest.size() - 3);
+        if (close == std::string::npos || close == rest.size() - 3) {
             return std::nullopt;
         }
-        const std::optional<std::string> value = table.Lookup(rest.substr(2, close - 2));
+        const std::string name(rest.rbegin() + 2, rest.rbegin() + (rest.size() - close - 1));
+        const std::optional<std::string> value = table.Lookup(name);
+        // The text already expanded counts too: each replacement moves a whole value into it,
+        // and a definition that names a long macro many times would otherwise grow far past the
+        // bound.
         if (!value || ++replacements > MaxReplacements ||
-            rest.size() + value->size() > MaxExpandedLength) {
+            done.size() + rest.size() + value->size() > MaxExpandedLength) {
             return std::nullopt;
         }
-        // The value is searched again: references in it are expanded too.
-        rest = *value + rest.substr(close + 1);
+        // The value is read again: references in it are expanded too.
+        rest.resize(close);
+        rest.append(value->rbegin(), value->rend());
     }
+    return done;
 }
 
 } // namespace ds

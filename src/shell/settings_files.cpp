@@ -3,6 +3,8 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
 #include "foundation/path_utils.h"
 #include "foundation/user_colors.h"
 #include "platform/file_system.h"
@@ -38,13 +40,22 @@ TDesktopMode DesktopModeFromText(std::string_view text) noexcept {
     return TDesktopMode::ForProject;
 }
 
-// The plain file in the first data root that holds it.
+// The plain file in the first data root that holds it. A value of megabytes is no setting: it is
+// left out, with one warning naming the file and the line, and not written back.
 static std::optional<TLines> LoadUserFile(std::string_view relative) {
     const auto root = DataFiles().FindDataRootPlain(relative);
     if (!root) {
         return std::nullopt;
     }
-    return LoadStringsFromFile(ResolveUnderRoot(*root, relative));
+    const std::string file = ResolveUnderRoot(*root, relative);
+    TLines lines = LoadStringsFromFile(file);
+    if (const std::optional<int> longLine = LeaveOutLongValues(lines)) {
+        if (TKS_Sts* const status = GlobalStatus()) {
+            status->ErrorReport().AddFileMessage(mfWarning, file, *longLine + 1,
+                                                 LongValuesLeftOutText());
+        }
+    }
+    return lines;
 }
 
 static std::string UserFilePath(std::string_view relative) {

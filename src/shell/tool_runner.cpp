@@ -462,7 +462,7 @@ bool TToolRunner::RunArguments(const TToolEntry& tool, const std::vector<std::st
     }
     // The redirection files lie in a folder of our own, under names no one can guess, readable
     // by the user only: tool output may hold anything of the project.
-    const TTempFolder temp("ds-tool-");
+    const TTempFolder temp(ToolTempPrefix);
     TExecJob job;
     TProcessStart& start = job.start;
     start.workDir = std::string(workDir);

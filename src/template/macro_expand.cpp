@@ -194,21 +194,31 @@ void ExpandTabsKeepingMarks(std::string& s, std::vector<std::pair<std::size_t, i
     if (!HasTab(s)) {
         return;
     }
-    std::vector<std::size_t> newIndex(s.size() + 1);
+    // The text between two tabs is copied in one piece. For each tab, where the text after it
+    // starts and how far it moved: a mark's new place follows from the last tab before it, so a
+    // long line needs no index of its every character.
+    std::vector<std::pair<std::size_t, std::size_t>> moved;
     std::string r;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        newIndex[i] = r.size();
-        if (s[i] == '\t') {
-            r.append(8 - r.size() % 8, ' ');
-        } else {
-            r += s[i];
-        }
+    r.reserve(s.size() + 8);
+    std::size_t from = 0;
+    for (std::size_t tab = s.find('\t'); tab != std::string::npos; tab = s.find('\t', from)) {
+        r.append(s, from, tab - from);
+        r.append(8 - r.size() % 8, ' ');
+        from = tab + 1;
+        moved.emplace_back(from, r.size() - from);
     }
-    newIndex[s.size()] = r.size();
+    r.append(s, from);
     for (auto& [distance, col] : marks) {
-        if (distance <= s.size()) {
-            distance = r.size() - newIndex[s.size() - distance];
+        if (distance > s.size()) {
+            continue;
         }
+        const std::size_t at = s.size() - distance;
+        const auto after =
+            std::upper_bound(moved.begin(), moved.end(), at,
+                             [](std::size_t place, const std::pair<std::size_t, std::size_t>& m) {
+                                 return place < m.first;
+                             });
+        distance = r.size() - (at + (after == moved.begin() ? 0 : std::prev(after)->second));
     }
     s = std::move(r);
 }

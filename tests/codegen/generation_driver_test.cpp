@@ -44,6 +44,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -996,6 +997,67 @@ TEST_F(GenerationDriverTest, AnEditedUnchangedModuleWhoseTextCannotBeWrittenFail
     })) << ::testing::PrintToString(complaints);
     for (const TDirEntry& entry : ListDirectory(m_project->Status().EventsDirAbs)) {
         EXPECT_FALSE(entry.name.starts_with(".ds-")) << entry.name;
+    }
+}
+
+// A first generation whose event module cannot be written (its temporary file cannot be made,
+// or the disk is full) fails with an error entry naming the module; the question before it
+// names the module too, never the hidden temporary file beside it, and no temporary is left
+// there that the record does not remove.
+TEST_F(GenerationDriverTest, AnEventModuleThatCannotBeWrittenIsAnErrorNamingIt) {
+    struct TRow {
+        const char* name;
+        TDiskFaultPlan plan;
+        bool asked;
+    };
+    const TRow rows[] = {
+        {"cannot_create", test::FailingDisk(DiskCallBit(TDiskCall::Open)), false},
+        {"full_disk",
+         test::FailingDisk(DiskCallBit(TDiskCall::Write) | DiskCallBit(TDiskCall::Flush), ENOSPC),
+         true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TRecordingResponder answers(ModalNo);
+        std::optional<test::TDiskFaultScope> faults;
+        TModuleView view;
+        std::string module;
+        view.onModule = [&](std::string_view shown) {
+            if (shown.ends_with("Events") && !faults) {
+                module = std::string(shown);
+                faults.emplace(row.plan);
+            }
+        };
+        TGenerationWinPresenter progress(view);
+        m_model->GenerationDriver().SetProgress(&progress);
+        const bool clean = Generate();
+        faults.reset();
+        m_model->GenerationDriver().SetProgress(nullptr);
+        ASSERT_FALSE(module.empty()) << "no event module was shown";
+        EXPECT_FALSE(clean);
+        EXPECT_TRUE(m_project->LastGenerationFailed());
+        const std::string header = Code("Events.h");
+        const std::vector<std::string> complaints = Complaints();
+        EXPECT_TRUE(std::any_of(complaints.begin(), complaints.end(), [&](const std::string& c) {
+            return c.find("ERROR: Error during writing into file: \"" + header + "\"") !=
+                   std::string::npos;
+        })) << ::testing::PrintToString(complaints);
+        const bool namedModule =
+            std::any_of(answers.texts.begin(), answers.texts.end(), [&](const std::string& t) {
+                return t.find("\"" + header + "\"") != std::string::npos;
+            });
+        EXPECT_EQ(namedModule, row.asked) << ::testing::PrintToString(answers.texts);
+        for (const std::string& text : answers.texts) {
+            EXPECT_EQ(text.find(".ds-"), std::string::npos) << text;
+        }
+        // The modules' temporaries stay only as the record's own, which it removes when it goes.
+        const TKS_Sts& sts = m_project->Status();
+        for (const TDirEntry& entry : ListDirectory(sts.EventsDirAbs)) {
+            EXPECT_TRUE(!entry.name.starts_with(".ds-") ||
+                        sts.TempFiles.IndexOf(sts.EventsDirAbs + entry.name) >= 0)
+                << entry.name;
+        }
+        EXPECT_FALSE(FileExists(header));
     }
 }
 

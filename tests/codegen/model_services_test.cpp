@@ -1,5 +1,6 @@
 #include "codegen/model_services.h"
 
+#include "support/dead_process.h"
 #include "support/test_data_roots.h"
 #include "support/test_folder.h"
 
@@ -13,6 +14,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include <unistd.h>
 
 namespace ds {
 namespace {
@@ -63,6 +66,24 @@ TEST(ModelServices, TheTimingCachesLiveAsLongAsTheModel) {
     solve();
     EXPECT_EQ(CascadeCacheSize(), 0U);
     EXPECT_EQ(SpeedModeCacheSize(), 0U);
+}
+
+// A tool's folder in $TMPDIR that a killed run, or a failed removal, left behind goes at the
+// next start, whether or not that run starts a tool; a live process's folder stays.
+TEST(ModelServices, TheStartRemovesTheTemporaryFoldersOfDeadRuns) {
+    test::TTestFolder folder;
+    const std::string dead = std::to_string(test::DeadProcessId());
+    const std::string live = std::to_string(::getppid());
+    for (const std::string& name : {"ds-tool-" + dead + "-abcdef", "dadarev-studio-" + dead + "-a1",
+                                    "ds-tool-" + live + "-abcdef"}) {
+        folder.Write("Tmp/" + name + "/outXXXX", "tool output");
+    }
+    const test::TTmpDirScope tmp(folder.File("Tmp"));
+    const auto model = StartModel(
+        {{test::TTestDataRoots::RepositoryData(), folder.File("Xdg"), folder.File("Home")}});
+    EXPECT_FALSE(PathExists(folder.File("Tmp/ds-tool-" + dead + "-abcdef")));
+    EXPECT_FALSE(PathExists(folder.File("Tmp/dadarev-studio-" + dead + "-a1")));
+    EXPECT_TRUE(PathExists(folder.File("Tmp/ds-tool-" + live + "-abcdef/outXXXX")));
 }
 
 } // namespace

@@ -42,7 +42,7 @@ public:
     bool ReadTargetMemory(std::uint32_t address, std::uint8_t* destination,
                           std::uint32_t count) override {
         Reads.push_back({address, count});
-        if (FailReads || address + count > Memory.size()) {
+        if (FailReads || std::uint64_t{address} + count > Memory.size()) {
             return false;
         }
         std::memcpy(destination, Memory.data() + address, count);

@@ -123,7 +123,7 @@ public:
 
 private:
     bool Copy(std::uint32_t address, std::uint8_t* destination, std::uint32_t count) const {
-        if (address + count > Memory.size()) {
+        if (std::uint64_t{address} + count > Memory.size()) {
             return false;
         }
         std::memcpy(destination, &Memory[address], count);

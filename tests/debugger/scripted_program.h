@@ -197,7 +197,7 @@ public:
     bool ReadTargetMemory(std::uint32_t address, std::uint8_t* destination,
                           std::uint32_t count) override {
         ++Reads;
-        if (address + count > Memory.size()) {
+        if (std::uint64_t{address} + count > Memory.size()) {
             return false;
         }
         std::memcpy(destination, &Memory[address], count);
@@ -205,7 +205,7 @@ public:
     }
     bool WriteTargetMemory(std::uint32_t address, const std::uint8_t* source,
                            std::uint32_t count) override {
-        if (address + count > Memory.size()) {
+        if (std::uint64_t{address} + count > Memory.size()) {
             return false;
         }
         std::memcpy(&Memory[address], source, count);

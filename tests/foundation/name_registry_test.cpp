@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -93,6 +94,65 @@ TEST(NameRegistry, ConflictingAssignmentsOfOneName) {
         EXPECT_EQ(CountEventNameAssignments(reg, "Name"), row.expected);
         EXPECT_EQ(CountEventNameAssignments(reg, "NAME"), 0);
     }
+}
+
+// A thousand holders of one name, as a project read with a thousand copies of one bean gives
+// them: without a deferral every new holder rechecks all the others (half a million checks);
+// within one each holder is rechecked once, when the deferral is flushed, and a holder gone
+// before is not asked. The count of the name comes out the same, assigned vectors counting once.
+TEST(NameRegistry, ADeferralRechecksEachHolderOnceAtItsFlush) {
+    constexpr int Holders = 1000;
+    const auto sts = NewStatusRecord();
+    TKS_Sts* reg = sts.get();
+    std::vector<std::unique_ptr<THolder>> holders;
+    for (int i = 0; i < Holders; ++i) {
+        holders.push_back(std::make_unique<THolder>());
+    }
+    {
+        TNameRecheckDeferral deferral(reg);
+        {
+            TNameRecheckDeferral nested(reg); // an inner flush leaves the waiting to the outer
+            for (const auto& holder : holders) {
+                RenameEventName(reg, holder.get(), "", "PTmr1_OnInterrupt");
+                SetEventNameAssignment(reg, holder.get(), "PTmr1_OnInterrupt", "Vtimer1");
+            }
+            nested.Flush();
+        }
+        RenameSignalName(reg, holders[0].get(), "", "Sig");
+        RenameSignalName(reg, holders[1].get(), "", "Sig");
+        ForgetEventNameHolder(reg, holders.back().get());
+        holders.pop_back();
+        for (const auto& holder : holders) {
+            EXPECT_EQ(holder->rechecks, 0);
+        }
+        deferral.Flush();
+    }
+    for (const auto& holder : holders) {
+        EXPECT_EQ(holder->rechecks, holder == holders[0] || holder == holders[1] ? 2 : 1);
+    }
+    EXPECT_EQ(CountEventName(reg, "PTmr1_OnInterrupt"), 1);
+    // Once flushed, a clash is rechecked at once again.
+    THolder late;
+    RenameEventName(reg, &late, "", "PTmr1_OnInterrupt");
+    EXPECT_EQ(holders[2]->rechecks, 2);
+    EXPECT_EQ(CountEventName(reg, "PTmr1_OnInterrupt"), 2);
+}
+
+// A deferral ended without its flush (an exception on the way) drops what waited: nothing is
+// asked, and later rechecks are made at once.
+TEST(NameRegistry, ADeferralEndedWithoutFlushDropsWhatWaited) {
+    const auto sts = NewStatusRecord();
+    TKS_Sts* reg = sts.get();
+    THolder a;
+    THolder b;
+    {
+        TNameRecheckDeferral deferral(reg);
+        RenameEventName(reg, &a, "", "OnEnd");
+        RenameEventName(reg, &b, "", "OnEnd");
+    }
+    EXPECT_EQ(a.rechecks + b.rechecks, 0);
+    RenameEventName(reg, &b, "OnEnd", "OnStart");
+    EXPECT_EQ(a.rechecks, 1);
 }
 
 TEST(NameRegistry, SymbolAndSignalNamesKeepDuplicates) {

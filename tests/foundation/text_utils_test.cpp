@@ -103,6 +103,38 @@ TEST(TextUtils, QuotesAndLooksUp) {
     EXPECT_EQ(IndexOfStr("MAXIMAL", table, 1, -1), -1);
 }
 
+// A value quoted in a message keeps at most the limit of bytes and says it was cut; the cut
+// never splits a UTF-8 character.
+TEST(TextUtils, ExcerptsAreBoundedAtWholeCharacters) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    struct TRow {
+        const char* name;
+        std::string text;
+        std::size_t limit;
+        std::string excerpt;
+    };
+    const TRow rows[] = {
+        {"short", "abc", 5, "abc"},
+        {"at_the_limit", "abcde", 5, "abcde"},
+        {"cut", "abcdef", 5, "abcde" + ellipsis},
+        {"two_byte_character_kept_whole", "abcd\xC3\xA9", 5, "abcd" + ellipsis},
+        {"three_byte_character", "ab\xE2\x82\xAC", 4, "ab" + ellipsis},
+        {"four_byte_character",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         4, "a" + ellipsis},
+        {"character_ending_at_the_limit",
+         "a\xC3\xA9"
+         "bc",
+         3, "a\xC3\xA9" + ellipsis},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TextExcerpt(row.text, row.limit), row.excerpt);
+    }
+    EXPECT_EQ(TextExcerpt(std::string(16 << 20, 'A')).size(), MessageExcerptLength + 3);
+}
+
 TEST(TextUtils, CaseAndItems) {
     EXPECT_EQ(UpCaseFirst("port"), "Port");
     EXPECT_EQ(LowerCaseFirst("Port"), "port");

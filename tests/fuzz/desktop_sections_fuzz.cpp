@@ -1,7 +1,7 @@
 // A desktop file from arbitrary bytes applied to the sections of the editor, the watches and the
 // memory dump: each must take what it can in one pass over its lines, however large the counts
-// it reads, and report a damaged count through the desktop, never run on or read outside its
-// lines.
+// it reads, and report a damaged count through the desktop once for each time it is read, never
+// run on or read outside its lines.
 
 #include "debugger/memory_dump.h"
 #include "debugger/watches.h"
@@ -55,10 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          std::initializer_list<IDesktopSection*>{&editor, &watches, &dump}) {
         desktop.Register(section);
     }
+    // A section named twice is read twice, as the file reads in order (the later values win):
+    // each reading may report its list once. Each of the three sections holds one list.
+    std::size_t readings = 0;
+    int cursor = 0;
+    for (int count = 0; count < 256; ++count) {
+        const std::string name = NextSectionName(lines, cursor);
+        if (name.empty() || name == "_end_") {
+            break;
+        }
+        readings += name == "Editor" || name == "Watches" || name == "Dump" ? 1 : 0;
+    }
     std::size_t messages = 0;
     desktop.onDamaged = [&](const std::string&, int line, const std::string&) {
-        // One message per list, naming a line of the text.
-        if (line < 1 || static_cast<std::size_t>(line) > lines.size() || ++messages > 3) {
+        // One message per list read, naming a line of the text.
+        if (line < 1 || static_cast<std::size_t>(line) > lines.size() || ++messages > readings) {
             std::abort();
         }
     };

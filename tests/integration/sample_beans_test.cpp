@@ -188,6 +188,94 @@ TEST_F(SampleBeanData, EveryBeanOfTheTreeLoadsWithoutAComplaint) {
     project.SetModifiedFlag(false);
 }
 
+// The sample project file with its timer's section many times over, as a generated or damaged
+// file may hold it: 500 copies under the timer's own name, or 1,000 each under a name of its
+// own. Every copy loads under the name its section gives and is reported in error (they share
+// the chip's one timer, and the copies their name), the project checks, and its save reloads to
+// the same beans. Before, loading 500 copies took minutes, checking every bean of a name again
+// at each copy; this test then outlived CTest's time limit.
+TEST_F(SampleBeanData, AThousandCopiesOfABeanLoadCheckAndSave) {
+    const std::string sample = ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks"));
+    const std::size_t start = sample.find("[PeriodicTimer:PTmr1]");
+    const std::size_t end = sample.find("[SerialPort:Ser1]");
+    ASSERT_LT(start, end);
+    const std::string section = sample.substr(start, end - start);
+    struct TRow {
+        const char* name;
+        int copies;
+        bool ownNames;
+    };
+    for (const TRow& row : {TRow{"one_name", 500, false}, TRow{"own_names", 1000, true}}) {
+        SCOPED_TRACE(row.name);
+        std::string text = sample;
+        std::string more;
+        for (int i = 1; i < row.copies; ++i) {
+            std::string copy = section;
+            for (std::size_t at = copy.find("PTmr1"); row.ownNames && at != std::string::npos;
+                 at = copy.find("PTmr1", at)) {
+                copy.replace(at, 5, "PT" + std::to_string(i + 1));
+            }
+            more += copy;
+        }
+        text.insert(end, more);
+        const std::string file = m_folder.File(std::string("Copies/") + row.name + ".ks");
+        m_folder.Write(std::string("Copies/") + row.name + ".ks", text);
+        std::vector<std::string> names;
+        for (int pass = 0; pass < 2; ++pass) {
+            TProjectStd project;
+            const TCurrentProject current(project);
+            TTemplateInfo info;
+            project.Load(file, info, 0);
+            ASSERT_EQ(project.GetBeanCount(), row.copies + 1);
+            std::vector<std::string> loaded;
+            int inError = 0;
+            for (int i = 0; i < project.GetBeanCount(); ++i) {
+                const auto* const bean = dynamic_cast<const TBean*>(project.GetBean(i));
+                ASSERT_NE(bean, nullptr);
+                loaded.push_back(bean->GetDeviceName());
+                inError += bean->GetTypeName() == "PeriodicTimer" && bean->HasItemErrors() ? 1 : 0;
+            }
+            EXPECT_EQ(loaded.front(), "PTmr1");
+            EXPECT_EQ(loaded[static_cast<std::size_t>(row.copies) - 1],
+                      row.ownNames ? "PT" + std::to_string(row.copies) : "PTmr1");
+            EXPECT_EQ(inError, row.copies);
+            if (pass == 0) {
+                names = loaded;
+                (void)project.RecheckAll();
+                project.SetModifiedFlag(true);
+                ASSERT_TRUE(project.Save(false, false));
+            } else {
+                EXPECT_EQ(loaded, names);
+            }
+            project.SetModifiedFlag(false);
+        }
+    }
+}
+
+// The sample project whose CPU bean is named by a value line of 16 MB: the name fails its own
+// check and is not run through the main module's templates (before, the run expanded it for a
+// minute and reported the macro processor's replacement limit), and no Errors-window entry
+// carries more than a few hundred bytes of it.
+TEST_F(SampleBeanData, AValueLineOfMegabytesIsNotRunThroughTheTemplates) {
+    std::string text = ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks"));
+    const std::size_t at = text.find("\nValue=Cpu\n");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + 10, std::string(std::size_t{16} << 20, 'A'));
+    m_folder.Write("Long/Long.ks", text);
+    TProjectStd project;
+    const TCurrentProject current(project);
+    TTemplateInfo info;
+    project.Load(m_folder.File("Long/Long.ks"), info, 0);
+    (void)project.RecheckAll();
+    const std::vector<std::string> complaints = Complaints(project.Status());
+    EXPECT_FALSE(complaints.empty());
+    for (const std::string& complaint : complaints) {
+        EXPECT_LT(complaint.size(), 1100U);
+        EXPECT_EQ(complaint.find("macro replace"), std::string::npos) << complaint;
+    }
+    project.SetModifiedFlag(false);
+}
+
 TEST_F(SampleBeanData, EachSampleBeanChecksCleanAndReloadsToTheSameText) {
     for (const std::string& type : SampleBeans) {
         SCOPED_TRACE(type);

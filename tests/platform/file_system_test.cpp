@@ -2,6 +2,7 @@
 
 #include "platform/cached_lookups.h"
 #include "platform/unique_file.h"
+#include "support/dead_process.h"
 #include "support/disk_fault_scope.h"
 #include "support/test_folder.h"
 
@@ -15,11 +16,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace ds {
@@ -192,6 +194,83 @@ TEST(FileSystem, AtomicWriteKeepsThePermissionsOfTheFileItReplaces) {
     }
 }
 
+// Whether the path is a symbolic link itself.
+bool IsLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A write through a symbolic link keeps the link: the file it finally names (through a chain of
+// links, relative or absolute, or a missing one) gets the new text with its permissions, and the
+// temporary file lies beside that file, so the rename stays on its file system. Every replacing
+// write does so: the atomic write, its two halves, an undo copy and a move into place.
+TEST(FileSystem, WritesThroughALinkKeepTheLink) {
+    test::TTestFolder dir;
+    using TWrite = std::function<void(const std::string& link, const std::string& text)>;
+    const std::pair<const char*, TWrite> writes[] = {
+        {"atomic",
+         [](const std::string& link, const std::string& text) { WriteFileAtomic(link, text); }},
+        {"beside_then_rename",
+         [](const std::string& link, const std::string& text) {
+             const std::string temp = WriteTemporaryBeside(link, text, TDurability::Unflushed);
+             ASSERT_TRUE(RenameKeepingTargetMode(temp, link));
+         }},
+        {"kept_copy",
+         [&dir](const std::string& link, const std::string& text) {
+             dir.Write("Source/s.txt", text);
+             KeepCopyOf(dir.File("Source/s.txt"), link);
+         }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        dir.Write("Elsewhere/real.ks", "old");
+        ASSERT_EQ(::chmod(dir.File("Elsewhere/real.ks").c_str(), 0600), 0);
+        (void)RemoveFile(dir.File("Project/p.ks"));
+        (void)RemoveFile(dir.File("Project/hop.ks"));
+        MakeDirectories(dir.File("Project"));
+        // p.ks -> hop.ks (relative) -> Elsewhere/real.ks (absolute)
+        ASSERT_EQ(
+            ::symlink(dir.File("Elsewhere/real.ks").c_str(), dir.File("Project/hop.ks").c_str()),
+            0);
+        ASSERT_EQ(::symlink("hop.ks", dir.File("Project/p.ks").c_str()), 0);
+        EXPECT_EQ(WriteDestination(dir.File("Project/p.ks")), dir.File("Elsewhere/real.ks"));
+        write(dir.File("Project/p.ks"), "new");
+        EXPECT_TRUE(IsLink(dir.File("Project/p.ks")));
+        EXPECT_TRUE(IsLink(dir.File("Project/hop.ks")));
+        EXPECT_EQ(dir.Read("Elsewhere/real.ks"), "new");
+        if (std::string_view(name) != "kept_copy") {
+            EXPECT_EQ(ModeOf(dir.File("Elsewhere/real.ks")), 0600U);
+        }
+        EXPECT_TRUE(Temporaries(dir.File("Project")).empty());
+        EXPECT_TRUE(Temporaries(dir.File("Elsewhere")).empty());
+    }
+    // A link to a file not yet there: the write makes that file.
+    ASSERT_EQ(::symlink(dir.File("Elsewhere/new.GEN").c_str(), dir.File("Project/p.GEN").c_str()),
+              0);
+    WriteFileAtomic(dir.File("Project/p.GEN"), "made");
+    EXPECT_TRUE(IsLink(dir.File("Project/p.GEN")));
+    EXPECT_EQ(dir.Read("Elsewhere/new.GEN"), "made");
+}
+
+// A link in a folder we may not write was not put there by us: the write does not follow it
+// and fails as any write into that folder would, leaving the link and the file it names.
+TEST(FileSystem, ALinkInAFolderWeMayNotWriteIsNotFollowed) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "the super-user writes every folder";
+    }
+    test::TTestFolder dir;
+    dir.Write("Mine/target.txt", "old");
+    MakeDirectories(dir.File("Locked"));
+    ASSERT_EQ(::symlink(dir.File("Mine/target.txt").c_str(), dir.File("Locked/l.txt").c_str()), 0);
+    ASSERT_EQ(::chmod(dir.File("Locked").c_str(), 0555), 0);
+    EXPECT_EQ(WriteDestination(dir.File("Locked/l.txt")), dir.File("Locked/l.txt"));
+    EXPECT_THROW(WriteFileAtomic(dir.File("Locked/l.txt"), "new"), std::runtime_error);
+    ASSERT_EQ(::chmod(dir.File("Locked").c_str(), 0755), 0);
+    EXPECT_TRUE(IsLink(dir.File("Locked/l.txt")));
+    EXPECT_EQ(dir.Read("Mine/target.txt"), "old");
+    EXPECT_TRUE(Temporaries(dir.File("Mine")).empty());
+}
+
 // The copy stands whole beside its target before it replaces it in one step, with the source's
 // date and permissions; the source is left as it was, down to its status time, which tells a
 // rewritten file. A failure leaves the older target and nothing beside it.
@@ -246,22 +325,11 @@ TEST(FileSystem, KeepCopyReplacesTheTargetOnlyByAWholeCopy) {
     EXPECT_TRUE(Temporaries(dir.Path()).empty());
 }
 
-// A process id that no process has: a child that has ended and been waited for.
-long DeadProcessId() {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
 // Temporary files and folders of a process that died go when a later process sweeps; those of
 // live processes, other names and another user's files stay.
 TEST(FileSystem, TheTemporariesOfADeadProcessAreRemoved) {
     test::TTestFolder dir;
-    const std::string dead = std::to_string(DeadProcessId());
+    const std::string dead = std::to_string(test::DeadProcessId());
     const std::string live = std::to_string(::getppid());
     const std::string self = std::to_string(::getpid());
     for (const std::string& name : {".ds-" + dead + "-abcdef.tmp", ".ds-" + live + "-abcdef.tmp",
@@ -281,19 +349,52 @@ TEST(FileSystem, TheTemporariesOfADeadProcessAreRemoved) {
 
     dir.Write("Tmp/ds-unit-" + dead + "-abcdef/inner", "x");
     dir.Write("Tmp/ds-unit-" + live + "-abcdef/inner", "x");
-    const std::optional<std::string> before = GetEnv("TMPDIR");
-    ::setenv("TMPDIR", dir.File("Tmp").c_str(), 1);
+    const test::TTmpDirScope tmp(dir.File("Tmp"));
     {
         const TTempFolder made("ds-unit-");
         EXPECT_EQ(made.Path().rfind(dir.File("Tmp/ds-unit-" + self + "-"), 0), 0u);
         EXPECT_FALSE(DirectoryExists(dir.File("Tmp/ds-unit-" + dead + "-abcdef")));
         EXPECT_TRUE(DirectoryExists(dir.File("Tmp/ds-unit-" + live + "-abcdef")));
     }
-    if (before) {
-        ::setenv("TMPDIR", before->c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
+    // A sweep without making a folder: what the start of a run does.
+    dir.Write("Tmp/ds-unit-" + dead + "-ghijkl/out", "x");
+    SweepDeadTempFolders("ds-unit-");
+    EXPECT_FALSE(DirectoryExists(dir.File("Tmp/ds-unit-" + dead + "-ghijkl")));
+    EXPECT_TRUE(DirectoryExists(dir.File("Tmp/ds-unit-" + live + "-abcdef")));
+}
+
+// A removal goes on past an entry it cannot remove: the other files go, and only what failed
+// stays, with its folder, for the next try; a temporary folder tries once more as it goes.
+TEST(FileSystem, ARemovalThatFailsRemovesEverythingElse) {
+    test::TTestFolder dir;
+    for (const char* name : {"in", "out", "err", "sub/deep"}) {
+        dir.Write(std::string("Tree/") + name, "x");
     }
+    TDiskFaultPlan first;
+    first.at = 1;
+    first.kinds = DiskCallBit(TDiskCall::Remove);
+    {
+        const test::TDiskFaultScope faults(first);
+        EXPECT_FALSE(RemoveTree(dir.File("Tree")));
+    }
+    std::size_t left = 0;
+    for (const char* name : {"in", "out", "err", "sub/deep"}) {
+        left += FileExists(dir.File(std::string("Tree/") + name)) ? 1 : 0;
+    }
+    EXPECT_EQ(left, 1u);
+    EXPECT_TRUE(RemoveTree(dir.File("Tree")));
+    EXPECT_FALSE(PathExists(dir.File("Tree")));
+    EXPECT_TRUE(RemoveTree(dir.File("Tree"))); // nothing there is no failure
+
+    std::string path;
+    {
+        std::optional<test::TDiskFaultScope> faults;
+        const TTempFolder temp("ds-unit-");
+        path = temp.Path();
+        WriteFileAtomic(JoinPath(path, "out"), "tool output");
+        faults.emplace(first); // the first removal as the folder goes fails
+    }
+    EXPECT_FALSE(PathExists(path));
 }
 
 TEST(FileSystem, SetsAndClearsOnlyTheOwnersWriteBit) {

@@ -10,13 +10,19 @@
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 
+#include "support/disk_fault_scope.h"
+#include "support/recording_responder.h"
 #include "support/recording_source_editor.h"
 #include "support/test_comp.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -143,6 +149,30 @@ TEST_F(CompDriver, DeviceNamesThatLeaveTheCodeFolderWriteNothing) {
         EXPECT_TRUE(Mentions(texts, "Error in writing implementation of the driver"));
     }
     EXPECT_EQ(ListDirectory(folder.File("Temp")).size(), 1u); // only "keep"
+}
+
+// On a full disk the question and the entry name the module, not the hidden temporary file the
+// module was to be written into; nothing but that temporary is left beside the module.
+TEST_F(CompDriver, AFullDiskNamesTheModule) {
+    test::TRecordingResponder answers(ModalNo);
+    {
+        const test::TDiskFaultScope full(test::FailingDisk(
+            DiskCallBit(TDiskCall::Write) | DiskCallBit(TDiskCall::Flush), ENOSPC));
+        EXPECT_TRUE(Generate({"%IMPLEMENTATION", "int y;"}).empty());
+    }
+    const std::string module = sts->EventsDirAbs + "TI1.c";
+    EXPECT_TRUE(Mentions(ReportedTexts(*sts),
+                         "Error in writing implementation of the driver: \"" + module + "\""));
+    ASSERT_FALSE(answers.texts.empty());
+    EXPECT_EQ(answers.texts[0].rfind("Error in writing into file \"" + module + "\" (", 0), 0u)
+        << answers.texts[0];
+    for (const std::string& text : answers.texts) {
+        EXPECT_EQ(text.find(".ds-"), std::string::npos) << text;
+    }
+    // What stays beside the module is the hidden temporary the record removes when it goes.
+    for (const TDirEntry& entry : ListDirectory(folder.File("Code"))) {
+        EXPECT_GE(sts->TempFiles.IndexOf(folder.File("Code/" + entry.name)), 0) << entry.name;
+    }
 }
 
 // The CPU bean's initialisation goes among the lines the beans' runs collected for it.

@@ -657,7 +657,8 @@ protected:
 TEST_F(ProjectGenerationInfoTest, RoundTripsAndAnswersUpToDate) {
     project.UsedSourceFiles() = {"a.c", "b.c"};
     project.SaveGenerationInfo(true);
-    const TLines lines = SplitLines(env.folder.Read("Demo.GEN"));
+    const std::string written = env.folder.Read("Demo.GEN");
+    const TLines lines = SplitLines(written);
     ASSERT_GE(lines.size(), 3U);
     EXPECT_EQ(lines[0], ";Please do not modify this file!");
     EXPECT_EQ(lines[2], "[Options]");
@@ -665,12 +666,15 @@ TEST_F(ProjectGenerationInfoTest, RoundTripsAndAnswersUpToDate) {
     const std::string text = Joined(lines);
     EXPECT_NE(text.find("DestinationCompiler=TinyAsm\nProjectModificationStamp=5\n"),
               std::string::npos);
-    EXPECT_NE(text.find("[UsedSrcFiles]\nSrcFile=b.c\nSrcFile=a.c\n"), std::string::npos);
+    EXPECT_NE(text.find("[UsedSrcFiles]\nSrcFile=a.c\nSrcFile=b.c\n"), std::string::npos);
     EXPECT_FALSE(project.LoadGenerationInfo());
     EXPECT_TRUE(project.GetBean(0)->Generated());
     EXPECT_EQ(project.GeneratedStamp(), 5);
     EXPECT_EQ(project.GeneratedCpu(), project.GetCpu(0));
-    EXPECT_EQ(project.UsedSourceFiles(), (std::vector<std::string>{"b.c", "a.c"}));
+    // Read in the order written: a load and a save write the same bytes again.
+    EXPECT_EQ(project.UsedSourceFiles(), (std::vector<std::string>{"a.c", "b.c"}));
+    project.SaveGenerationInfo(true);
+    EXPECT_EQ(env.folder.Read("Demo.GEN"), written);
     project.SetModificationStamp(6);
     EXPECT_TRUE(project.LoadGenerationInfo());
 }

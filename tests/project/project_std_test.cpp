@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -846,6 +848,59 @@ TEST_F(ProjectStdTest, ProjectGeneratedIntoAnotherFolderOffersAGeneration) {
         SetCurrentStatus(GlobalStatus());
         project.Status().Compiler = nullptr;
     }
+}
+
+// A project file and its generation information that are symbolic links to files kept
+// elsewhere stay links through saves: the files they name get the new text with their
+// permissions, and the undo copy of the generation information is a file of its own beside the
+// link, holding the text it replaced.
+TEST_F(ProjectStdTest, LinkedProjectFilesStayLinksThroughSaves) {
+    const auto isLink = [](const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    };
+    const auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777U : 0U;
+    };
+    env.folder.Write("Kept/Demo.ks", "old project text\n");
+    env.folder.Write("Kept/Demo.GEN", "old generation text\n");
+    ASSERT_EQ(::chmod(env.folder.File("Kept/Demo.ks").c_str(), 0600), 0);
+    MakeDirectories(env.folder.File("P"));
+    for (const char* name : {"Demo.ks", "Demo.GEN"}) {
+        ASSERT_EQ(::symlink(env.folder.File(std::string("Kept/") + name).c_str(),
+                            env.folder.File(std::string("P/") + name).c_str()),
+                  0);
+    }
+    TTestProjectStd project;
+    project.Status().Compiler = &compiler;
+    project.Status().UndoCodeGeneration = true;
+    project.SetFileName(env.folder.File("P/Demo.ks"));
+    std::string projectBefore = env.folder.Read("Kept/Demo.ks");
+    for (const std::int64_t stamp : {7, 8}) {
+        SCOPED_TRACE(stamp);
+        project.SetModificationStamp(stamp);
+        const std::string genBefore = env.folder.Read("Kept/Demo.GEN");
+        ASSERT_TRUE(project.Save(true, false));
+        EXPECT_TRUE(isLink(env.folder.File("P/Demo.ks")));
+        EXPECT_TRUE(isLink(env.folder.File("P/Demo.GEN")));
+        const std::string projectText = env.folder.Read("Kept/Demo.ks");
+        EXPECT_NE(projectText, projectBefore);
+        projectBefore = projectText;
+        const std::size_t at = projectText.find("ProjectModificationStamp=");
+        ASSERT_NE(at, std::string::npos);
+        const std::string stampLine = projectText.substr(at, projectText.find('\n', at) - at + 1);
+        EXPECT_NE(env.folder.Read("Kept/Demo.GEN").find(stampLine), std::string::npos);
+        EXPECT_EQ(modeOf(env.folder.File("Kept/Demo.ks")), 0600U);
+        EXPECT_FALSE(isLink(env.folder.File("P/Demo.GEN.undo")));
+        EXPECT_EQ(env.folder.Read("P/Demo.GEN.undo"), genBefore);
+    }
+    for (const char* folder : {"P", "Kept"}) {
+        for (const TDirEntry& entry : ListDirectory(env.folder.File(folder))) {
+            EXPECT_FALSE(entry.name.starts_with(".ds-")) << entry.name;
+        }
+    }
+    project.Status().Compiler = nullptr;
 }
 
 TEST_F(ProjectStdTest, SyncEventModulesFollowsTheBeansThatUseEvents) {

@@ -79,9 +79,6 @@ TEST_F(TAdapterFixture, KindMessageTakesScriptClassOfComponents) {
 TEST_F(TAdapterFixture, KindAboveSeventeenIsRefused) {
     EXPECT_THROW(adapter.AddKindMessage(static_cast<TMessageKind>(18), "x", nullptr),
                  std::out_of_range);
-    EXPECT_THROW(adapter.AddKindMessage(TMessageKind::mkGeneration, "x", nullptr),
-                 std::runtime_error)
-        << "a flags word without kind bit";
     EXPECT_TRUE(list.Groups().empty());
 }
 

@@ -106,15 +106,50 @@ TEST(ErrorList, DecisiveKindFollowsFixedOrder) {
     }
 }
 
-TEST(ErrorList, UnknownFlagsRaiseWithoutCounting) {
+// A flags word without a kind is the caller's slip: a test stops at it, and the program keeps
+// the entry as an error instead of ending the run that reports it.
+TEST(ErrorList, FlagsWithoutAKindAreAnErrorEntry) {
     TErrorList list;
-    try {
-        list.AddMessage(0x800, "G", "text", nullptr);
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Unknown error type");
+#ifdef NDEBUG
+    list.AddMessage(mfGeneration, "G", "text", nullptr);
+    EXPECT_EQ(list.ErrorCount(), 1);
+    ASSERT_EQ(list.Groups().size(), 1u);
+    EXPECT_EQ(list.Groups()[0]->entries[0].text, "ERROR: text");
+#else
+    EXPECT_DEATH(list.AddMessage(mfGeneration, "G", "text", nullptr), "flags name its kind");
+#endif
+}
+
+// A text of megabytes (a bean's name read from a damaged project file) is kept to a few hundred
+// bytes and marked as cut, and the long text still finds its group and entry again.
+TEST(ErrorList, LongTextsAreCutAndStillFound) {
+    const std::string longName = "Cpu" + std::string(16 << 20, 'A');
+    const std::string longText = "Error in the name " + longName;
+    // 512 bytes and the "…" (3 bytes), and a copied line's few bytes of marks in front.
+    const auto shownShort = [](const std::string& text) {
+        return text.size() <= 522 && text.ends_with("\xE2\x80\xA6");
+    };
+    TErrorList list;
+    list.AddMessage(mfError, longName, longText, nullptr);
+    list.AddMessage(mfError, longName, longText, nullptr); // the same entry, listed once
+    ASSERT_EQ(list.Groups().size(), 1u);
+    ASSERT_EQ(list.Groups()[0]->entries.size(), 1u);
+    EXPECT_EQ(list.ErrorCount(), 1);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(list.CopyLines(lines));
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(shownShort(line)) << line.size();
     }
-    EXPECT_EQ(list.ErrorCount(), 0);
+    EXPECT_EQ(lines[0].rfind("+CpuAAA", 0), 0u);
+    EXPECT_EQ(list.DeleteOwnerMessages(longName, "ERROR: " + longText, false, false, nullptr),
+              StatusNone);
+    EXPECT_TRUE(list.Groups().empty());
+
+    list.AddMessage(mfWarning, longName, "w", nullptr);
+    list.RenameGroup(nullptr, longName, longName + "B");
+    ASSERT_EQ(list.Groups().size(), 1u);
+    EXPECT_TRUE(shownShort(list.Groups()[0]->text));
+    EXPECT_EQ(list.DeleteMessages(mfError, ""), StatusNone);
     EXPECT_TRUE(list.Groups().empty());
 }
 

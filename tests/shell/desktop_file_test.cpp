@@ -315,6 +315,31 @@ TEST_F(DesktopFile, AValueOutOfRangeEndsTheReadingAtItsKey) {
     desktop.Unregister(&editor);
 }
 
+// A window's section named twice is read twice, in the order of the file: the later values are
+// the ones that stand, and each reading reports its own damage.
+TEST_F(DesktopFile, ASectionNamedTwiceIsReadTwiceInOrder) {
+    const TLines lines = {"[ErrorPanel]", "Status=First", "[ErrorPanel]", "Status=Second",
+                          "[_end_]"};
+    (void)desktop.Apply(lines, context);
+    EXPECT_EQ(errors.loads, (std::vector<std::string>{"First", "Second"}));
+}
+
+// A value of megabytes in a desktop is no window's setting: it is left out, the window reads an
+// empty value, and the damage is said once, naming the file and the first such line.
+TEST_F(DesktopFile, AValueOfMegabytesIsLeftOutAndSaidOnce) {
+    const std::string huge(MaxSettingsValueLength + 1, 'x');
+    m_folder.Write("P/Motor.dsk", "[Version]\nKS_DesktopFileVersion=855\n[ErrorPanel]\nStatus=" +
+                                      huge + "\nKey=" + huge + "\n[_end_]\n");
+    std::vector<std::string> damage;
+    desktop.onDamaged = [&](const std::string& file, int line, const std::string& message) {
+        damage.push_back(file + ":" + std::to_string(line) + ": " + message);
+    };
+    (void)desktop.Read(Project() + "Motor.dsk", context);
+    EXPECT_EQ(errors.loads, (std::vector<std::string>{""}));
+    EXPECT_EQ(damage, (std::vector<std::string>{Project() + "Motor.dsk:4: Values longer than 32768 "
+                                                            "characters are left out"}));
+}
+
 TEST_F(DesktopFile, AUserLayoutRestoresPlacesOnly) {
     desktop.Options().AutoSaveDesktop = true;
     ASSERT_TRUE(desktop.Write(TDesktopMode::ForProject, context, true));

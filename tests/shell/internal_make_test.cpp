@@ -4,6 +4,7 @@
 
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
+#include "foundation/text_utils.h"
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,25 @@ TEST_F(InternalMakeRun, ReportsEachErrorOnce) {
         EXPECT_EQ(report.entries,
                   std::vector<std::string>{"Internal make|" + ErrorFlags + "|" + row.entry});
     }
+    EXPECT_TRUE(runner.actions.empty());
+}
+
+// A makefile of 1 MB whose one definition names a macro of a million characters 2000 times: the
+// expansion stops at its bound of 1 MiB with one entry, which quotes a few hundred characters of
+// the definition, not all of it.
+TEST_F(InternalMakeRun, AnExpansionPastItsBoundEndsTheMakeAtOnce) {
+    std::string makefile = "S=" + std::string(1'000'000, 'a') + "\nY=";
+    for (int i = 0; i < 2000; ++i) {
+        makefile += "$(S)";
+    }
+    makefile += "\nall: $(Y)\n\techo\n";
+    Write("p.mak", makefile, 1);
+    EXPECT_FALSE(Make("p.mak all"));
+    ASSERT_EQ(report.entries.size(), 1u);
+    const std::string start =
+        "Internal make|" + ErrorFlags + "|Error in makefile: Error during macro expansion in: ";
+    EXPECT_EQ(report.entries[0].rfind(start + "$(S)$(S)", 0), 0u);
+    EXPECT_EQ(report.entries[0].size(), start.size() + MessageExcerptLength + 3);
     EXPECT_TRUE(runner.actions.empty());
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,41 @@ TEST(Makefile, ExpandsMacroReferences) {
     }
     EXPECT_EQ(ExpandMakeMacros(table, "$<", std::nullopt, std::nullopt), std::nullopt);
     EXPECT_EQ(ExpandMakeMacros(table, "$< $* $(B)", "$<", "$*"), "$< $* y");
+}
+
+// What is already expanded counts towards the bound of 1 MiB: each reference moves a whole value
+// into the result, so a line that names a long macro many times must stop at the bound.
+TEST(Makefile, ExpansionStopsAtItsBoundCountingTheExpandedText) {
+    constexpr std::size_t Bound = std::size_t{1} << 20;
+    TMacroTable table;
+    // Two of H and the four characters of the second reference fill the bound exactly.
+    ASSERT_TRUE(table.Define("H", std::string((Bound - 4) / 2, 'h')));
+    ASSERT_TRUE(table.Define("S", std::string(600'000, 's')));
+    ASSERT_TRUE(table.Define("E", ""));
+    std::string manyEmpty;
+    for (int i = 0; i < 2000; ++i) {
+        manyEmpty += "$(E)";
+    }
+    struct TRow {
+        const char* name;
+        std::string text;
+        std::optional<std::size_t> length;
+    };
+    const TRow rows[] = {
+        {"at_the_bound", "$(H)$(H)", Bound - 4},
+        {"past_it_only_when_counted", "$(S)$(S)", std::nullopt},
+        {"one_long_value", "x$(S)y", 600'002},
+        {"2000_replacements", manyEmpty, 0},
+        {"2001_replacements", manyEmpty + "$(E)", std::nullopt},
+        {"a_long_run_of_dollars", std::string(2 * Bound, '$'), Bound},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<std::string> expanded =
+            ExpandMakeMacros(table, row.text, std::nullopt, std::nullopt);
+        EXPECT_EQ(expanded ? std::optional<std::size_t>(expanded->size()) : std::nullopt,
+                  row.length);
+    }
 }
 
 } // namespace

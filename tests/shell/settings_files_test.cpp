@@ -1,13 +1,18 @@
 #include "shell/settings_files.h"
 
 #include "foundation/data_roots.h"
+#include "foundation/ks_sts.h"
+#include "foundation/sectioned_text.h"
 #include "foundation/user_colors.h"
 #include "project/program_options.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -179,6 +184,36 @@ TEST_F(SettingsFiles, HugeCountsStopAtTheFirstMissingEntry) {
     TOpenHistory history;
     history.Read();
     EXPECT_EQ(history.Entries(), (std::vector<std::string>{"/p/A.ks", "/p/B.ks"}));
+}
+
+// A history entry of megabytes is no project a user opened: it is left out with one warning
+// naming the file and its line, the other entries stay, and the next write holds it no more.
+TEST_F(SettingsFiles, AValueOfMegabytesIsLeftOutWithOneWarning) {
+    InitGlobalStatus();
+    const std::string huge(MaxSettingsValueLength + 1, 'x');
+    WriteUserFile("KSfopen.hst", "[FILE OPEN HISTORY]\n\n[Project open history]\n"
+                                 "ProjectOpenHistoryCount=4\n"
+                                 "ProjectOpenHistory1=/p/B.ks\n"
+                                 "ProjectOpenHistory2=/p/" +
+                                     huge +
+                                     ".ks\n"
+                                     "ProjectOpenHistory3=/p/" +
+                                     huge +
+                                     ".ks\n"
+                                     "ProjectOpenHistory4=/p/A.ks\n");
+    TOpenHistory history;
+    history.Read();
+    EXPECT_EQ(history.Entries(), (std::vector<std::string>{"/p/A.ks", "/p/B.ks"}));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(GlobalStatus()->ErrorAdapter->List().CopyLines(lines));
+    const std::string file = roots.Folder().File("Xdg/dadarev-studio/Config/KS/KSfopen.hst");
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "+" + file,
+                  "  +Warning: at line 6: Values longer than 32768 characters are left out"}));
+    ASSERT_TRUE(history.Write());
+    EXPECT_EQ(UserFile("KSfopen.hst").find("xxx"), std::string::npos);
+    DoneGlobalStatus();
 }
 
 TEST_F(SettingsFiles, HistoryByteForByteAndRestored) {

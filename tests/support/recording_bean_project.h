@@ -37,7 +37,8 @@ public:
         item = nullptr;
         return nullptr;
     }
-    std::vector<TComp*> FindResourceUsers(const std::vector<std::string>&) const override {
+    std::vector<TComp*> FindResourceUsers(const std::vector<std::string>&,
+                                          std::size_t) const override {
         return {};
     }
     void ApplySharedBeanInterfaces(TComp*) override { calls.emplace_back("ApplyInterfaces"); }

@@ -5,12 +5,16 @@ every call that changes the disk.
 Each worker prepares the sample in a folder of its own: a first generation, user code in
 Events.c and TimerUart.c, the timer's period changed in the project file ("pre"); one clean
 generation from there gives "post" and numbers the run's disk calls, one clean save of "post"
-gives "saved" and numbers the save's. Then, for every call number N of each, the state before is
+gives "saved" and numbers the save's. A first generation of the sample as shipped ("fresh", with
+the build products of a generation dated ahead, so that make finds nothing to do) gives "first"
+and numbers its calls: it writes every module new, the event module too. Then, for every call
+number N of each, the state before is
 put back and the run made once with that call failing with EIO, once with every write and flush
 failing with ENOSPC from it on (a full disk), and once with the process killed at it. After the
 faulted run every file that existed is its old or its new bytes, an undo copy holds a version of
 its file, a replaced file has its undo copy with the text it replaced, the user's code is there,
-and a run that did not reach the new state ended non-zero. A run that failed has removed its own
+a run that did not reach the new state ended non-zero, and a run that was not killed ended by
+itself (no signal, no failed assertion) without an exception for an entry it could not make. A run that failed has removed its own
 temporary files unless their removal was the call that failed; a killed one cannot. A clean run
 follows each kill and each run that left a temporary file (every faulted run with --recover-all):
 it reaches the new state and leaves no temporary file in the project, the user data root or the
@@ -53,12 +57,6 @@ def read_tree(folder):
                 data = re.sub(rb'", [^\n]*\n', b'", DATE\n', data, count=1)
             if ".GEN" in rel:
                 data = re.sub(rb"Age=[-0-9]+", b"Age=X", data)
-                # Each load and save of the project turns the list of templates round.
-                lines = data.split(b"\n")
-                at = [i for i, line in enumerate(lines) if line.startswith(b"SrcFile=")]
-                for i, line in zip(at, sorted(lines[i] for i in at)):
-                    lines[i] = line
-                data = b"\n".join(lines)
             files[rel] = data
     return files
 
@@ -157,10 +155,22 @@ class Worker:
             return [line.rstrip("\n").split("\t") for line in f]
 
     def prepare(self):
+        shipped = os.path.join(self.base, "shipped")
+        shutil.copytree(self.project, shipped, copy_function=shutil.copy2)
         # Two generations before, the second after the user's code and a new period, so that the
         # undo copies of the last generation stand; then the period changes once more.
         if self.generate("none") != 0:
             raise RuntimeError("the first generation failed")
+        # The sample as shipped with the build products of that generation, dated ahead: a first
+        # generation from it writes every module new, and make finds nothing to do.
+        self.fresh = os.path.join(self.base, "fresh")
+        shutil.copytree(shipped, self.fresh, copy_function=shutil.copy2)
+        os.makedirs(os.path.join(self.fresh, "CODE"), exist_ok=True)
+        for name in os.listdir(os.path.join(self.project, "CODE")):
+            if SKIPPED.search(name) and not name.endswith("TestAll.log"):
+                shutil.copy2(os.path.join(self.project, "CODE", name),
+                             os.path.join(self.fresh, "CODE", name))
+        date_build_products(self.fresh)
         add_user_code(self.project)
         set_period(self.project, 1, 2, 2)
         if self.generate("none") != 0:
@@ -179,19 +189,29 @@ class Worker:
         self.save_calls = self.calls()
         self.saved = os.path.join(self.base, "saved")
         shutil.copytree(self.project, self.saved, copy_function=shutil.copy2)
+        put_back(self.fresh, self.project)
+        if self.generate("count") != 0:
+            raise RuntimeError("the first generation of the shipped sample failed")
+        self.first_calls = self.calls()
+        self.first = os.path.join(self.base, "first")
+        shutil.copytree(self.project, self.first, copy_function=shutil.copy2)
         self.states = {"gen": (read_tree(self.pre), read_tree(self.post)),
-                       "save": (read_tree(self.post), read_tree(self.saved))}
+                       "save": (read_tree(self.post), read_tree(self.saved)),
+                       "first": (read_tree(self.fresh), read_tree(self.first))}
+        self.starts = {"gen": self.pre, "save": self.post, "first": self.fresh}
 
     def case(self, kind, plan, recover):
         before, after = self.states[kind]
-        start = self.pre if kind == "gen" else self.post
-        put_back(start, self.project)
+        put_back(self.starts[kind], self.project)
         shutil.rmtree(self.temp)
         os.makedirs(self.temp)
-        action = self.generate if kind == "gen" else self.save
+        action = self.save if kind == "save" else self.generate
         rc = action(plan)
         name = f"{kind} {plan}"
-        for problem in check_faulted(read_tree(self.project), before, after, rc):
+        for problem in check_faulted(read_tree(self.project), before, after, rc,
+                                     user_code=kind != "first"):
+            self.failures.append(f"{name}: {problem}")
+        for problem in check_ending(plan, rc, os.path.join(self.base, "run.log")):
             self.failures.append(f"{name}: {problem}")
         left = temporaries(self.project, self.user, self.temp)
         left += [os.path.join(self.temp, n) for n in os.listdir(self.temp)]
@@ -217,7 +237,19 @@ def kept(rel):
     return not SKIPPED.search(rel) and not os.path.basename(rel).startswith(TEMPORARY)
 
 
-def check_faulted(state, before, after, rc):
+def check_ending(plan, rc, log):
+    """A run that was not killed ends by itself: an abort (a failed assertion) or another signal
+    is a fault, and so is an entry for the Errors window that could not be made."""
+    problems = []
+    if not plan.startswith("kill:") and rc >= 128:
+        problems.append(f"ended by signal {rc - 128}")
+    with open(log, encoding="utf-8", errors="replace") as f:
+        if "Unknown error type" in f.read():
+            problems.append("an entry without a kind ended the run")
+    return problems
+
+
+def check_faulted(state, before, after, rc, user_code=True):
     problems = []
     done = all(state.get(rel) == data for rel, data in after.items() if kept(rel))
     for rel, old in before.items():
@@ -240,7 +272,7 @@ def check_faulted(state, before, after, rc):
         undo = rel + ".undo"
         if now is not None and now != old and undo in after and state.get(undo) != old:
             problems.append(f"{rel} was replaced without its undo copy of the old text")
-    for rel, marks in MARKS.items():
+    for rel, marks in (MARKS.items() if user_code else ()):
         for mark in marks:
             if mark.encode() not in state.get(rel, b""):
                 problems.append(f"the user's {mark} is gone from {rel}")
@@ -263,7 +295,14 @@ def check_recovered(state, before, after, rc):
                 problems.append(f"{rel} holds no version of {base}")
         elif now != data:
             problems.append(f"{rel} did not reach its new text")
-    extra = sorted(rel for rel in state if kept(rel) and rel not in after)
+    # A first generation killed after it wrote a module leaves that module standing: the clean
+    # run that follows replaces it, and keeps its undo copy as for any module it replaces.
+    def undo_of_a_version(rel):
+        base = rel[:-len(".undo")]
+        return rel.endswith(".undo") and base in after and state[rel] in {after[base],
+                                                                          before.get(base)}
+    extra = sorted(rel for rel in state
+                   if kept(rel) and rel not in after and not undo_of_a_version(rel))
     if extra:
         problems.append(f"files that no clean run leaves: {extra}")
     return problems
@@ -296,7 +335,8 @@ def main():
         worker = workers[index]
         try:
             worker.prepare()
-            for kind, calls in (("gen", worker.gen_calls), ("save", worker.save_calls)):
+            for kind, calls in (("gen", worker.gen_calls), ("save", worker.save_calls),
+                                ("first", worker.first_calls)):
                 for i, (plan, recover) in enumerate(plans(calls)):
                     if i % len(workers) == index:
                         worker.case(kind, plan, recover)
@@ -313,7 +353,8 @@ def main():
     failures = [f for worker in workers for f in worker.failures]
     first = workers[0]
     print(f"{len(getattr(first, 'gen_calls', []))} disk calls in a generation, "
-          f"{len(getattr(first, 'save_calls', []))} in a save; "
+          f"{len(getattr(first, 'save_calls', []))} in a save, "
+          f"{len(getattr(first, 'first_calls', []))} in a first generation; "
           f"{sum(w.runs for w in workers)} runs in {time.monotonic() - started:.0f} s")
     for failure in failures:
         print("FAILED:", failure)
