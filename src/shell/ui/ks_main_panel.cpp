@@ -4,6 +4,7 @@
 #include "shell/help_pages.h"
 #include "shell/procent_win_presenter.h"
 #include "shell/shell_services.h"
+#include "shell/ui/help_browser_win.h"
 #include "shell/ui/help_commands.h"
 #include "shell/ui/palette_toolbar.h"
 #include "shell/ui/tool_button_icon.h"
@@ -310,6 +311,9 @@ THelpPages& TKS_MainPanel::HelpPages() {
     if (!m_helpPages) {
         m_helpPages = std::make_unique<THelpPages>(DataFiles(), ProgramCacheFolder(), m_opener,
                                                    GlobalStatus());
+        m_helpViewer = std::make_unique<TProgramHelpViewer>(
+            [this](const std::string& url) { HelpPages().OpenWebPage(url); });
+        m_helpPages->SetViewer(m_helpViewer.get());
     }
     return *m_helpPages;
 }
@@ -342,8 +346,8 @@ void TKS_MainPanel::ShowHelpPageAt(std::string_view page, std::string_view ancho
 void TKS_MainPanel::BuildQuickHelpPage(std::string_view file, std::string_view kindWord,
                                        std::string_view fallback) {
     const std::string path = HelpPages().BuildQuickHelpPage(kindWord, file, fallback, nullptr);
-    if (!path.empty() && !m_opener.OpenFile(path)) {
-        ShowMessageBox(ERROR, "Cannot display file: \"" + path + "\"");
+    if (!path.empty()) {
+        HelpPages().ShowPage(path, path, {});
     }
 }
 
