@@ -44,11 +44,27 @@ void TProgramHost::ArrangeWindows() {
     input.mainMaximized = m_mainPanel->isMaximized();
     input.hasPanel = m_projectWindow != nullptr;
     input.tileCpuAndInspector = m_services.Options().TileCpuPanelAndInspector;
+    // The inspector takes its column below the main window, whose height the first activation
+    // may have grown since the inspector was made; the Target CPU window opens in the free area
+    // beside it (TToolWindowPlacer) rather than over it.
+    input.hasCpuWindow = m_inspectorWin != nullptr;
+    input.hasInspector = m_inspectorWin != nullptr;
+    input.inspectorWidth = m_inspectorWin ? m_inspectorWin->width() : 0;
     const TArrangement out = ds::ArrangeWindows(input);
+    // The places are the frames', where a frame is known yet: a window at the screen's edge
+    // keeps its border on the screen.
     const auto apply = [](QWidget* widget, const TRect& r) {
-        if (widget != nullptr) {
-            widget->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (widget == nullptr) {
+            return;
         }
+        const QRect inner = widget->geometry();
+        const QRect frame = widget->frameGeometry();
+        const int left = inner.left() - frame.left();
+        const int top = inner.top() - frame.top();
+        const int right = frame.right() - inner.right();
+        const int bottom = frame.bottom() - inner.bottom();
+        widget->setGeometry(r.left + left, r.top + top, r.right - r.left - left - right,
+                            r.bottom - r.top - top - bottom);
     };
     if (!input.mainMaximized) {
         apply(m_mainPanel.get(), out.mainWindow);
@@ -57,6 +73,9 @@ void TProgramHost::ArrangeWindows() {
         apply(m_projectWindow, *out.panel);
     }
     apply(m_errorWin.get(), out.errors);
+    if (out.inspector) {
+        apply(m_inspectorWin.get(), *out.inspector);
+    }
     // Without a target CPU window the bean selector, once made, stands beside the inspector.
     QWidget* selector = FindMainPanelWindow("ds::TBeanSelectorWin");
     if (selector != nullptr && m_inspectorWin) {

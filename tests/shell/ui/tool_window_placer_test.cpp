@@ -18,16 +18,14 @@
 #include "shell/ui/program_host.h"
 
 #include "support/ui/program_test_setup.h"
+#include "support/ui/screen_shot.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,16 +44,6 @@ bool Overlap(const TRect& a, const TRect& b) {
 bool Inside(const TRect& r, const TRect& area) {
     return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
            r.bottom <= area.bottom;
-}
-
-// Under a real display (DS_SHOT_DIR set), the whole screen into a picture to look at.
-void ShootScreen(const std::string& name) {
-    const char* dir = std::getenv("DS_SHOT_DIR");
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (dir != nullptr && screen != nullptr) {
-        QApplication::processEvents();
-        (void)screen->grabWindow(0).save(QString::fromStdString(std::string(dir) + "/" + name));
-    }
 }
 
 // The visible tool windows.
@@ -125,7 +113,8 @@ TEST(ToolWindowPlacer, EachToolWindowOpensInTheFreeArea) {
             }
         }
         ASSERT_FALSE(opened.empty()) << "the menu item opened no window";
-        ShootScreen(std::string("first_place_") + std::to_string(seen.size()) + ".png");
+        test::ShootScreenIfAsked(std::string("first_place_") + std::to_string(seen.size()) +
+                                 ".png");
         for (QWidget* window : opened) {
             SCOPED_TRACE(window->windowTitle().toStdString());
             const TRect r = RectOf(window->frameGeometry());
