@@ -27,8 +27,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QHideEvent>
 #include <QInputDialog>
 #include <QLayout>
@@ -45,6 +48,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QToolBar>
+#include <QTreeView>
 
 #include <algorithm>
 #include <exception>
@@ -208,7 +212,28 @@ QString QtFilter(std::string_view filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
+// Qt's own file dialog opens its columns at fixed widths that cut longer names: once the first
+// folder is read, each column takes the width of what it shows.
+void SizeColumnsOnceRead(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (view == nullptr || model == nullptr) {
+        return;
+    }
+    QObject::connect(
+        model, &QFileSystemModel::directoryLoaded, view, [view, &dialog](const QString& folder) {
+            if (QDir(folder) != dialog.directory() || view->property("dsColumnsSized").toBool()) {
+                return;
+            }
+            view->setProperty("dsColumnsSized", true);
+            for (int column = 0; column < view->header()->count(); ++column) {
+                view->resizeColumnToContents(column);
+            }
+        });
+}
+
 void PrepareDialog(QFileDialog& dialog, const TFileDialogRun& run) {
+    SizeColumnsOnceRead(dialog);
     dialog.setWindowTitle(ToQString(run.title));
     dialog.setDirectory(ToQString(run.directory));
     dialog.setNameFilter(QtFilter(run.filter));
