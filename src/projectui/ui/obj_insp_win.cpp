@@ -39,15 +39,20 @@ namespace {
 
 // Wide enough that a third of it holds a vector name or a long property value whole.
 constexpr int DefaultWidth = 500;
-// The longest property names of the shipped beans, in average characters of the window's font.
+// The longest property names of the shipped beans, in characters.
 constexpr int WholeNameCharacters = 24;
 
 // The first width: at least the default, and wide enough that the name column, a third of the
 // control, holds a name of WholeNameCharacters one group deep (the indent, the row's margins and
-// the name's own) whole in the window's font.
+// the name's own) whole in the window's font. A character is measured as the mean lowercase
+// letter: the font's own average width is narrower than a name's letters in common fonts.
 int FirstInspectorWidth(const QWidget& window) {
-    const int name = window.fontMetrics().averageCharWidth() * WholeNameCharacters + 10 + 5;
-    return std::max(DefaultWidth, 3 * name + 4);
+    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    const int letterCount = static_cast<int>(letters.size());
+    const int text =
+        (window.fontMetrics().horizontalAdvance(letters) * WholeNameCharacters + letterCount - 1) /
+        letterCount;
+    return std::max(DefaultWidth, 3 * (text + 10 + 5) + 4);
 }
 constexpr int DefaultHeight = 520;
 constexpr int ToolBarMargin = 2;

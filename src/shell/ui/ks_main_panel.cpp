@@ -212,8 +212,9 @@ QString QtFilter(std::string_view filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
-// Qt's own file dialog opens its columns at fixed widths that cut longer names: once the first
-// folder is read, each column takes the width of what it shows.
+// Qt's own file dialog opens its columns at fixed widths in a view too narrow for all of them:
+// once the first folder is read, each column takes the width of what it shows, and the dialog
+// widens (within the screen) until the view shows every column.
 void SizeColumnsOnceRead(QFileDialog& dialog) {
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     auto* model = dialog.findChild<QFileSystemModel*>();
@@ -228,6 +229,21 @@ void SizeColumnsOnceRead(QFileDialog& dialog) {
             view->setProperty("dsColumnsSized", true);
             for (int column = 0; column < view->header()->count(); ++column) {
                 view->resizeColumnToContents(column);
+            }
+            const int missing = view->header()->length() - view->viewport()->width();
+            const QScreen* screen = dialog.screen();
+            if (missing <= 0 || screen == nullptr) {
+                return;
+            }
+            const QRect work = screen->availableGeometry();
+            const QRect frame = dialog.frameGeometry();
+            const int width =
+                std::min(dialog.width() + missing, work.width() - (frame.width() - dialog.width()));
+            dialog.resize(width, dialog.height());
+            const int right = dialog.frameGeometry().right();
+            if (right > work.right()) {
+                dialog.move(std::max(work.left(), frame.left() - (right - work.right())),
+                            frame.top());
             }
         });
 }

@@ -1,5 +1,5 @@
 // Texts a user needs to read are whole at a window's first size, in the running program
-// offscreen on the sample: the inspector's property names, the Open dialog's file names, and the
+// offscreen on the sample: the inspector's property names, the Open dialog's columns, and the
 // pin names of the Target CPU window, of which no two different ones read alike.
 
 #include "cpuviews/io_view.h"
@@ -17,6 +17,7 @@
 #include "shell/ui/program_host.h"
 
 #include "support/ui/program_test_setup.h"
+#include "support/ui/screen_shot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +33,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -63,8 +65,11 @@ TEST_F(WholeTexts, InspectorNamesAtItsFirstWidth) {
     auto* control = dynamic_cast<TInspectorBox*>(inspector->Control());
     ASSERT_NE(control, nullptr);
     const TInspectorBoxModel& model = control->Model();
+    std::vector<TComp*> beans{project->TargetCpuBean()};
     for (int i = 0; i < project->GetBeanCount(); ++i) {
-        TComp* bean = project->GetBean(i);
+        beans.push_back(project->GetBean(i));
+    }
+    for (TComp* bean : beans) {
         SCOPED_TRACE(bean->GetDeviceName());
         inspector->Presenter().Inspect(bean);
         QApplication::processEvents();
@@ -101,6 +106,9 @@ TEST_F(WholeTexts, OpenDialogColumnsTakeTheirNames) {
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return model->rowCount(model->index(dialog->directory().absolutePath())) > 1; }));
         QApplication::processEvents();
+        test::ShootScreenIfAsked("open_dialog.png");
+        // Every column whole, and all of them within the view.
+        EXPECT_LE(view->header()->length(), view->viewport()->width());
         const QModelIndex folder = view->rootIndex();
         ASSERT_GT(view->model()->rowCount(folder), 1);
         for (int column = 0; column < view->header()->count(); ++column) {
