@@ -570,11 +570,8 @@ std::optional<TRect> LeastCovering(const std::vector<TRect>& places,
 
 } // namespace
 
-TRect PlaceToolWindow(const TToolPlaceRequest& request) {
-    // Cut to less than half of itself a window is of little use: a small area is left to it.
-    TToolPlaceRequest in = request;
-    in.minWidth = std::max(in.minWidth, in.width / 2);
-    in.minHeight = std::max(in.minHeight, in.height / 2);
+// The window's least size alone says how small it is still of use.
+TRect PlaceToolWindow(const TToolPlaceRequest& in) {
     const TRect& area = in.freeArea;
     const int width = PlacedExtent(in.width, in.minWidth, area.right - area.left,
                                    in.workArea.right - in.workArea.left);

@@ -472,7 +472,7 @@ TEST(FirstToolWindowPlaces, FreePlaceElseCascadeInTheFreeArea) {
         // Wider than the area: out to the left, over the panel, never over the inspector.
         {"never_below_its_least_size", 1000, 300, 900, {}, {}, {300, 130, 1200, 430}},
         {"wider_than_the_screen", 1700, 300, 1700, {}, {}, {0, 130, 1600, 430}},
-        {"never_below_half_its_size", 1800, 300, 0, {}, {}, {300, 130, 1200, 430}},
+        {"far_wider_than_the_area", 1800, 300, 0, {}, {}, {400, 130, 1200, 430}},
         {"wider_than_the_area_below_another",
          1000,
          300,

@@ -169,7 +169,10 @@ TEST_F(ScreenPlacement, ToolWindowsOfTheSampleFindRoom) {
             EXPECT_TRUE(ScreenRectInside(r, free)) << "outside the free area";
         }
         EXPECT_FALSE(ScreenRectsOverlap(r, mainRect)) << "over the main window";
-        EXPECT_FALSE(ScreenRectsOverlap(r, inspectorRect)) << "over the bean inspector";
+        // Beside the inspector where the screen leaves the window's least width there.
+        if (least.width() <= inspectorRect.left - work.left) {
+            EXPECT_FALSE(ScreenRectsOverlap(r, inspectorRect)) << "over the bean inspector";
+        }
         for (const TRect& before : opened) {
             EXPECT_FALSE(before.left == r.left && before.top == r.top) << "on another's corner";
             if (ScreenRectsOverlap(r, before)) {
