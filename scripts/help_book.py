@@ -28,7 +28,7 @@ SUBJECTS = [
     ("Code and build", ["FileEditor", "SmartBeanModules", "EnvironmentOptions",
                         "ProjectOptions"]),
     ("Debugging", ["Breakpoints", "Watches", "CPURegisters", "Dump", "DIVT", "Browser"]),
-    ("Setting up", ["HelpMenu"]),
+    ("Setting up", ["HelpMenu", "ToolsSetup"]),
 ]
 
 # Pages of the book that are no topic of their own.

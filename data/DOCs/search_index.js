@@ -169,5 +169,10 @@ var HELP_INDEX = [
 "page": "HelpMenu.html",
 "title": "Help Menu Setup",
 "words": "adds document each entries entry help menu names opens own page setup that the web your"
+},
+{
+"page": "ToolsSetup.html",
+"title": "Tools Setup",
+"words": "add and any below beside both buttons cancel cannot change checks choose code compiler compilers copy delete dir_ks directory drag enter errors exit external fatal fields file folder for found four from have hints how installation its leaves linkers list lists look macros make makes may means menu messages name names non offers onto output parameters patterns place program read redirected reorder saves say says selected setting setup should shows start such take target that the them then they tool tools waits want warnings were what window with working written you zero"
 }
 ];

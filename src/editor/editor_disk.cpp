@@ -1,5 +1,6 @@
 #include "editor/editor_disk.h"
 
+#include "foundation/data_files.h"
 #include "platform/file_system.h"
 
 namespace ds {
@@ -18,9 +19,10 @@ std::string TEditorDisk::Read(std::string_view path) const {
     return ReadFileBytes(path);
 }
 
-std::string TEditorDisk::WriteBeside(std::string_view path, std::string_view bytes) {
-    // Beside the file itself, so that the rename onto it stays on one disk.
-    return WriteTemporaryBeside(LinkTarget(path), bytes, TDurability::Flushed);
+std::optional<std::string> TEditorDisk::WriteBeside(std::string_view path, std::string_view bytes) {
+    // Beside the file itself, so that the rename onto it stays on one disk; the name is the
+    // user's own, never matched against the disk ignoring case.
+    return WriteBesideNativeWithRetry(bytes, LinkTarget(path));
 }
 
 void TEditorDisk::KeepCopy(std::string_view path, std::string_view copy) {

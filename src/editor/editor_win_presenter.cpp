@@ -642,11 +642,17 @@ void TEditorWinPresenter::UpdateEditorStatus() {
         m_view.SetStatusText(1, "disassembler", false);
         return;
     }
-    if (info->Modified[static_cast<std::size_t>(info->CurKind())] || m_view.TextModified()) {
+    if (CurrentModified()) {
         m_view.SetStatusText(1, " Modified", true);
         return;
     }
     m_view.SetStatusText(1, info->ReadOnly ? " Read-Only" : " Saved", false);
+}
+
+bool TEditorWinPresenter::CurrentModified() const {
+    const TEditorFileInfo* info = CurrentInfo();
+    return info != nullptr && info->Kind != KindDisassembly &&
+           (info->Modified[static_cast<std::size_t>(info->CurKind())] || m_view.TextModified());
 }
 
 void TEditorWinPresenter::TextChanged() {

@@ -110,6 +110,7 @@ public:
     [[nodiscard]] int CaretLine() const;
 
     // --- saving and closing --------------------------------------------------------------
+    // True when written. An untitled file is saved through the Save As dialog, over its tab.
     bool SaveFile(int tab, int kind);
     void Save();
     // Save As under a new full name (the dialog's answer; empty: cancelled).
@@ -123,6 +124,8 @@ public:
     void NewFile();
     void DeleteCurrentFile();
     [[nodiscard]] bool AnyFileModified();
+    // The shown file (not a disassembly) has changes that are not saved.
+    [[nodiscard]] bool CurrentModified() const;
     // The control's text or modified flag changed.
     void TextChanged();
     void CaretMoved();
@@ -147,8 +150,9 @@ public:
     // the current file's, a relative one lies in the current file's folder; a file that does
     // not exist is offered in the Open dialog. An empty name beeps.
     void OpenFileAtCursor(std::string_view picked);
-    // Save As: only with a current file.
-    void SaveAsWithDialog();
+    // Save As: only with a current file; true when the file was written under the chosen name
+    // (false when the dialog was cancelled).
+    bool SaveAsWithDialog();
     // Where Open and Save As start: the last dialog's folder, else the default folder, else
     // the project's.
     [[nodiscard]] std::string DialogStartDirectory() const;

@@ -21,17 +21,16 @@ namespace ds {
 
 // The new text goes into a file of its own first; only once it is whole are the backups
 // rotated and is it renamed into place, so a failed write leaves the former file where it was.
-// The file itself is copied to the first backup, not moved there, so that it stands until the new
-// text replaces it, with its permissions, owner and links as they were. The file keeps the time
-// of the write, so make sees it as newer than anything built before.
+// A failed write was retried and the user asked whether to repeat it; when it still failed there
+// is nothing more to say. The file itself is copied to the first backup, not moved there, so
+// that it stands until the new text replaces it, with its permissions, owner and links as they
+// were. The file keeps the time of the write, so make sees it as newer than anything built before.
 bool TEditorWinPresenter::WriteWithBackups(const std::string& name, const std::string& text) {
-    std::string temp;
-    try {
-        temp = m_disk.WriteBeside(name, text);
-    } catch (const std::runtime_error& e) {
-        ShowMessageBox(ERROR, e.what());
+    const std::optional<std::string> written = m_disk.WriteBeside(name, text);
+    if (!written) {
         return false;
     }
+    const std::string& temp = *written;
     try {
         const int copies = std::clamp(m_context.BackupCopies(), 0, 255);
         const std::string stem = DirOf(name) + BaseOf(NameOf(name)) + ".~" + ExtOf(NameOf(name));
@@ -69,7 +68,11 @@ bool TEditorWinPresenter::SaveFile(int tab, int kind) {
     StoreCurrentState(false);
     const std::string name = FileNameOfTab(tab, kind);
     if (name.empty()) {
-        return false; // an untitled file is saved through Save As
+        // An untitled file takes its name from the Save As dialog, shown over its own tab.
+        if (tab != m_current) {
+            TabSelected(tab);
+        }
+        return SaveAsWithDialog();
     }
     if (!WriteWithBackups(name, *info.Lines[k])) {
         return false;
@@ -140,18 +143,21 @@ int TEditorWinPresenter::SaveModified(std::string_view reason, bool withoutAskin
                 result = 0;
                 continue;
             }
-            if (withoutAsking) {
-                (void)SaveFile(t, j);
-                result = 0;
-                continue;
+            int answer = ModalYes;
+            if (!withoutAsking) {
+                answer = ShowMessageBox(offerCancel ? YNC_CNFRM : YN_CNFRM,
+                                        "File was changed (" + FileNameOfTab(t, j) +
+                                            ").\r\nDo you want to save it before " +
+                                            std::string(reason) + "?");
             }
-            const int answer = ShowMessageBox(offerCancel ? YNC_CNFRM : YN_CNFRM,
-                                              "File was changed (" + FileNameOfTab(t, j) +
-                                                  ").\r\nDo you want to save it before " +
-                                                  std::string(reason) + "?");
             if (answer == ModalYes) {
-                (void)SaveFile(t, j);
-                result = 0;
+                // A file that was not saved (its Save As cancelled, its write given up) is
+                // never reported saved: the caller's operation is abandoned where it may be.
+                if (SaveFile(t, j)) {
+                    result = 0;
+                } else if (offerCancel) {
+                    result = 2;
+                }
             } else if (answer == ModalCancel && offerCancel) {
                 result = 2;
             }
@@ -426,21 +432,22 @@ void TEditorWinPresenter::OpenFileAtCursor(std::string_view picked) {
     (void)OpenInEditor(name, -1, false, true, false);
 }
 
-void TEditorWinPresenter::SaveAsWithDialog() {
+bool TEditorWinPresenter::SaveAsWithDialog() {
     if (CurrentInfo() == nullptr) {
-        return;
+        return false;
     }
     TFileDialogRequest request =
         EditorDialog("Editor@", "Save file as", FileFilterOfCompiler(), DialogStartDirectory());
     request.startFileName = NameOf(CurrentFileName());
     const std::string name = Shell().ExecuteSaveDialog(request);
     if (name.empty() || SameText(name, CurrentFileName())) {
-        return;
+        return false;
     }
-    (void)SaveAs(name);
+    const bool saved = SaveAs(name);
     if (SameText(name, CurrentFileName())) {
         m_lastDialogDir = DirOf(name);
     }
+    return saved;
 }
 
 void TEditorWinPresenter::CompareWithDialog() {

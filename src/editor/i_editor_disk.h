@@ -19,9 +19,10 @@ public:
     [[nodiscard]] virtual std::string Read(std::string_view path) const = 0;
     // Writes the bytes whole into a new file beside the file path names (through a symbolic
     // link, beside its target), with that file's permissions and, where allowed, its owner, and
-    // returns its name; throws on failure (nothing is left behind then).
-    [[nodiscard]] virtual std::string WriteBeside(std::string_view path,
-                                                  std::string_view bytes) = 0;
+    // returns its name. A failed write is retried silently, then the user is asked whether to
+    // repeat it; nullopt when it was not written (nothing is left behind then).
+    [[nodiscard]] virtual std::optional<std::string> WriteBeside(std::string_view path,
+                                                                 std::string_view bytes) = 0;
     // Makes copy hold the bytes of the file path names while that file stays in place; the copy
     // replaces an older one in one step. Throws on failure (an older copy stays as it was).
     virtual void KeepCopy(std::string_view path, std::string_view copy) = 0;

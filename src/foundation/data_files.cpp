@@ -125,7 +125,7 @@ bool PassesFilter(std::uint32_t attributes, std::uint32_t filter) {
 }
 
 // Adds a name unless one of the same key is there already.
-void AddOnce(std::string name, std::vector<std::string>& out, std::vector<std::string>& keys) {
+void AddKeyedOnce(std::string name, std::vector<std::string>& out, std::vector<std::string>& keys) {
     std::string key = DataNameKey(name);
     const auto at = std::lower_bound(keys.begin(), keys.end(), key);
     if (at != keys.end() && *at == key) {
@@ -521,11 +521,11 @@ std::vector<std::string> TDataFiles::ListDataFiles(std::string_view pattern) {
         }
         const std::string_view rest = std::string_view(name).substr(dir.size());
         if (mask == ".") {
-            AddOnce(DirPart(name), out, keys);
+            AddKeyedOnce(DirPart(name), out, keys);
             continue;
         }
         if (MatchesMask(anyDepth ? std::string_view(MaskPart(rest)) : rest, mask)) {
-            AddOnce(std::move(name), out, keys);
+            AddKeyedOnce(std::move(name), out, keys);
         }
     }
     std::sort(out.begin(), out.end(), TextLess());
@@ -549,7 +549,7 @@ void TDataFiles::ListPlain(std::string_view dir, std::string_view mask, std::uin
             attr |= FaReadOnly;
         }
         if (PassesFilter(attr, attributes)) {
-            AddOnce(std::string(dir) + e.name, out, keys);
+            AddKeyedOnce(std::string(dir) + e.name, out, keys);
         }
     }
 }
@@ -566,7 +566,7 @@ void TDataFiles::ListAnyDepth(std::string_view dir, std::string_view mask, std::
             continue;
         }
         const std::string sub = std::string(dir) + e.name;
-        AddOnce(sub, out, keys);
+        AddKeyedOnce(sub, out, keys);
         ListAnyDepth(sub + "\\", mask, attributes, depth + 1, out, keys);
     }
     ListPlain(dir, mask, attributes, true, out, keys);
@@ -597,7 +597,7 @@ std::vector<std::string> TDataFiles::FindFilesEx(std::string_view pattern,
         }
         const std::string sub = parent + e.name;
         if (rest == "\\." || rest == "/.") {
-            AddOnce(sub + rest[0], out, keys);
+            AddKeyedOnce(sub + rest[0], out, keys);
             continue;
         }
         const std::string subPattern = sub + std::string(rest);
@@ -631,7 +631,7 @@ std::vector<std::string> TDataFiles::FindDataFiles(std::string_view relativePatt
     }
     std::vector<std::string> keys = KeysOf(out);
     for (std::string& n : more) {
-        AddOnce(std::move(n), out, keys);
+        AddKeyedOnce(std::move(n), out, keys);
     }
     return out;
 }
@@ -706,14 +706,21 @@ void NoteDeclined(const std::string& problem) {
 
 namespace {
 
+// The native path of a name to write: a stored name through the resolver, a native one (a file
+// the user named, whose letter case is its own) as it is, so that it never lands on another file
+// whose name differs only in case.
+std::string WriteTargetPath(std::string_view name, bool stored) {
+    return stored ? ResolveStoredPath(name) : std::string(name);
+}
+
 // The write of SaveTextWithRetry with its retries and question; write gets the native path and
 // throws std::runtime_error on failure.
 bool WriteWithRetry(std::string_view fileName, bool fewRetries, bool ask,
-                    const std::function<void(const std::string&)>& write) {
+                    const std::function<void(const std::string&)>& write, bool stored = true) {
     std::size_t used = 0;
     const std::string dir = ParentDirectory(fileName);
     for (;;) {
-        if (!dir.empty() && !TryMakeDirectories(ResolveStoredPath(dir))) {
+        if (!dir.empty() && !TryMakeDirectories(WriteTargetPath(dir, stored))) {
             if (!ask || ShowMessageBox(YN_CNFRM, "Directory \"" + dir +
                                                      "\" can't be created. Repeat?") != ModalYes) {
                 return false;
@@ -722,7 +729,7 @@ bool WriteWithRetry(std::string_view fileName, bool fewRetries, bool ask,
         }
         std::string error;
         try {
-            write(ResolveStoredPath(fileName));
+            write(WriteTargetPath(fileName, stored));
             return true;
         } catch (const std::runtime_error& e) {
             error = e.what();
@@ -780,14 +787,31 @@ bool SaveTextWithRetry(std::string_view text, std::string_view fileName, bool fe
     });
 }
 
-std::optional<std::string> WriteBesideWithRetry(std::string_view text, std::string_view fileName) {
+namespace {
+
+std::optional<std::string> WriteBesideAsking(std::string_view text, std::string_view fileName,
+                                             bool stored) {
     std::string temp;
-    if (!WriteWithRetry(fileName, false, true, [&](const std::string& native) {
-            temp = WriteTemporaryBeside(native, text, TDurability::Flushed);
-        })) {
+    if (!WriteWithRetry(
+            fileName, false, true,
+            [&](const std::string& native) {
+                temp = WriteTemporaryBeside(native, text, TDurability::Flushed);
+            },
+            stored)) {
         return std::nullopt;
     }
     return temp;
+}
+
+} // namespace
+
+std::optional<std::string> WriteBesideWithRetry(std::string_view text, std::string_view fileName) {
+    return WriteBesideAsking(text, fileName, true);
+}
+
+std::optional<std::string> WriteBesideNativeWithRetry(std::string_view text,
+                                                      std::string_view nativePath) {
+    return WriteBesideAsking(text, nativePath, false);
 }
 
 bool ReplaceWithRetry(std::string_view temp, std::string_view fileName) {

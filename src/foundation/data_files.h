@@ -248,6 +248,10 @@ inline void FreePackageSet() noexcept {
 [[nodiscard]] std::optional<std::string> WriteBesideWithRetry(std::string_view text,
                                                               std::string_view fileName);
 [[nodiscard]] bool ReplaceWithRetry(std::string_view temp, std::string_view fileName);
+// WriteBesideWithRetry for a native path taken as it is (a file the user named): no segment is
+// matched against the disk ignoring case, so a new name never lands on another file.
+[[nodiscard]] std::optional<std::string> WriteBesideNativeWithRetry(std::string_view text,
+                                                                    std::string_view nativePath);
 // SaveStringsWithRetry with all retries and the question.
 [[nodiscard]] bool SaveStringsAsking(const std::vector<std::string>& lines,
                                      std::string_view fileName);

@@ -143,10 +143,12 @@ int TTreeItem::Index() const {
 
 // --- construction and binding -------------------------------------------------------------------
 
+// Held through their base: a member of the tree's own class must not name a type of this file's
+// unnamed namespace.
 struct TProjectTree::TGroupNodes {
-    std::array<std::unique_ptr<TTreeNode>, FolderKindCount> groups;
-    std::unique_ptr<TTreeNode> ksslMethod;
-    std::unique_ptr<TTreeNode> ksslModuleMethod;
+    std::array<std::unique_ptr<TPrjNamedNodeNoId>, FolderKindCount> groups;
+    std::unique_ptr<TPrjNamedNodeNoId> ksslMethod;
+    std::unique_ptr<TPrjNamedNodeNoId> ksslModuleMethod;
 };
 
 TProjectTree::TProjectTree() : m_groups(std::make_unique<TGroupNodes>()) {

@@ -43,9 +43,6 @@ constexpr int ForcedReload = 1;
 constexpr TMessageFlags CheckDeleteMask = 0x800;
 // Where a tool description that cannot be read is reported.
 constexpr std::string_view ExternalToolsGroup = "External tools";
-constexpr std::string_view InternalMakeGroup = "Internal make";
-// The program of a tool that is the internal make.
-constexpr std::string_view InternalMakeTool = "#MAKE#";
 } // namespace
 
 TProjectStd* TShellBuildServices::Project() const {
@@ -476,7 +473,10 @@ bool TShellBuildServices::RunMake(std::string_view toolName, std::string_view co
     if (workDir.empty()) {
         workDir = ResolveStoredPath(status.GenerationInfo.LastGenCompiledDir);
     }
-    TToolRunner runner(ConfiguredToolContext(), status.ErrorReport(), state);
+    TToolRunContext context = ConfiguredToolContext();
+    // A make action finds a tool written with macros by the program it expands to now.
+    context.macroValues = [this] { return MacroValues(); };
+    TToolRunner runner(std::move(context), status.ErrorReport(), state);
     TInternalMakeSetup setup;
     setup.runner = &runner;
     setup.includeCache = &m_includeCache;

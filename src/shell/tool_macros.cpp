@@ -252,11 +252,15 @@ std::optional<std::string> AskedValue(TSpecial kind, std::string_view rest, std:
     const std::string_view text =
         bar == std::string_view::npos ? std::string_view() : inside.substr(bar + 1);
     std::optional<std::string> answer =
-        questions.AskToolParameter("Question: " + std::string(title), title, text);
+        questions.AskToolParameter(ToolQuestionCaption(title), title, text);
     return answer ? *answer : std::string(text);
 }
 
 } // namespace
+
+std::string ToolQuestionCaption(std::string_view title) {
+    return "Question: " + std::string(title);
+}
 
 IToolQuestions& ToolQuestions() {
     static TNullToolQuestions none;

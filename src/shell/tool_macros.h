@@ -75,6 +75,9 @@ public:
     }
 };
 
+// The caption of the tool layer's question box for a title: "Question: " + title.
+[[nodiscard]] std::string ToolQuestionCaption(std::string_view title);
+
 // The questions registered at start-up; the null ones until then. Tests replace them.
 [[nodiscard]] IToolQuestions& ToolQuestions();
 void SetToolQuestions(IToolQuestions* questions);

@@ -1,7 +1,9 @@
 #include "shell/tool_runner.h"
 
 #include "shell/external_tools.h"
+#include "shell/internal_make.h"
 #include "shell/running_tool.h"
+#include "shell/tool_macros.h"
 
 #include "environment/env_config.h"
 #include "foundation/ascii.h"
@@ -9,6 +11,7 @@
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/line_pattern.h"
+#include "foundation/path_utils.h"
 #include "foundation/sectioned_text.h"
 #include "platform/clock.h"
 #include "platform/file_reader.h"
@@ -24,7 +27,6 @@ namespace ds {
 
 namespace {
 
-constexpr std::string_view InternalMakeGroup = "Internal make";
 // How long a stopped tool has to end after SIGTERM before it is killed.
 constexpr std::int64_t StopGraceMs = 2000;
 
@@ -45,15 +47,29 @@ void SplitCommandLine(std::string_view line, std::string& program, std::string& 
                                   : std::string();
 }
 
-std::string FileNameOf(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string FolderOf(std::string_view path) {
+std::string FolderPartOf(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");
     return std::string(slash == std::string_view::npos ? std::string_view()
                                                        : path.substr(0, slash));
+}
+
+// Two folders are one when they differ only in the case of letters or in repeated or trailing
+// separators: a tool written as "$DIR_KS/cc" expands to the installation root's "/" and its own.
+bool SameFolder(std::string_view a, std::string_view b) {
+    const auto key = [](std::string_view folder) {
+        std::string out;
+        for (const char c : folder) {
+            const char slash = c == '\\' ? '/' : c;
+            if (slash != '/' || out.empty() || out.back() != '/') {
+                out += slash;
+            }
+        }
+        while (out.size() > 1 && out.back() == '/') {
+            out.pop_back();
+        }
+        return out;
+    };
+    return SameText(key(a), key(b));
 }
 
 // The file of a standard handle: the configured one (relative to the working folder), else a new
@@ -255,19 +271,38 @@ bool TToolRunner::Allowed(std::string_view commandLine) const {
     return false;
 }
 
+std::optional<std::string> TToolRunner::ExpandedProgram(const TToolEntry& tool) const {
+    if (tool.executable.find('$') == std::string::npos) {
+        return tool.executable;
+    }
+    TToolMacroValues values;
+    if (m_context.macroValues) {
+        values = m_context.macroValues();
+    } else {
+        values.installRoot = m_context.installRoot + "/";
+    }
+    values.toolDir = m_state.ToolDir;
+    values.internalMakeRunning = m_state.InternalMakeRunning;
+    // Looking for a make action's tool asks the user nothing.
+    TNullToolQuestions unasked;
+    try {
+        return ExpandToolMacros(tool.executable, values, unasked);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
 const TToolEntry* TToolRunner::ToolOfProgram(std::string_view program) const {
-    const std::string name = FileNameOf(program);
-    const std::string folder = FolderOf(program);
+    const std::string name = SplitFileName(program).name;
+    const std::string folder = FolderPartOf(program);
     for (const TToolEntry& tool : m_context.tools) {
-        // A path made of macros cannot be compared before the run.
-        if (tool.executable.find('$') != std::string::npos) {
+        // A path whose macros cannot be expanded names no program to compare.
+        const std::optional<std::string> path = ExpandedProgram(tool);
+        if (!path || !SameText(SplitFileName(*path).name, name)) {
             continue;
         }
-        if (!SameText(FileNameOf(tool.executable), name)) {
-            continue;
-        }
-        const std::string toolFolder = FolderOf(tool.executable);
-        if (!folder.empty() && !toolFolder.empty() && !SameText(folder, toolFolder)) {
+        const std::string toolFolder = FolderPartOf(*path);
+        if (!folder.empty() && !toolFolder.empty() && !SameFolder(folder, toolFolder)) {
             continue;
         }
         return &tool;
@@ -534,6 +569,8 @@ bool TToolRunner::RunMakeAction(std::string_view action, std::string_view defaul
     std::string program;
     std::string parameters;
     SplitCommandLine(action, program, parameters);
+    // "$TOOLDIR" in a tool's path names the action's program folder while the tool is looked for.
+    m_state.ToolDir = m_state.InternalMakeRunning ? FolderPartOf(program) : std::string();
     TToolEntry copy;
     std::string folder(workDir);
     if (const TToolEntry* tool = ToolOfProgram(program)) {
@@ -551,7 +588,6 @@ bool TToolRunner::RunMakeAction(std::string_view action, std::string_view defaul
     copy.executable = program;
     copy.parameters = parameters;
     m_state.ToolDefaultFile = std::string(defaultFile);
-    m_state.ToolDir = m_state.InternalMakeRunning ? FolderOf(program) : std::string();
     if (m_state.InternalMakeRunning) {
         ++m_state.MakeActionCount;
     }

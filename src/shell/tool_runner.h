@@ -6,6 +6,7 @@
 #include "shell/build_commands.h"
 #include "shell/exec_thread.h"
 #include "shell/internal_make.h"
+#include "shell/tool_macros.h"
 #include "shell/tool_message_pattern.h"
 
 #include "platform/process_runner.h"
@@ -23,11 +24,14 @@ class IErrorReport;
 struct TToolRunState;
 
 // What the runner takes from the program: the configured tools (their ExePth as written), the
-// allow-list of command masks (none: every command may run) and the installation root.
+// allow-list of command masks (none: every command may run), the installation root, and the
+// macro values of the run that a tool's ExePth written with macros is expanded with when a make
+// action looks for its tool (none: the installation root's alone).
 struct TToolRunContext {
     std::vector<TToolEntry> tools;
     std::optional<std::vector<std::string>> enabledToolMasks;
     std::string installRoot;
+    std::function<TToolMacroValues()> macroValues;
 };
 
 // The configured tools, the environment configuration's allow-list and the program's roots.
@@ -79,7 +83,11 @@ public:
 
 private:
     [[nodiscard]] bool Allowed(std::string_view commandLine) const;
+    // The first configured tool whose expanded ExePth names the program (the same file name and,
+    // when both name one, the same folder); tools whose ExePth cannot be expanded are skipped.
     [[nodiscard]] const TToolEntry* ToolOfProgram(std::string_view program) const;
+    // The tool's ExePth with its macros expanded, without a question; nullopt when it cannot be.
+    [[nodiscard]] std::optional<std::string> ExpandedProgram(const TToolEntry& tool) const;
     // Hands one message over to the report; severity 1 hint .. 4 fatal error.
     void HandOver(int severity, std::string_view file, std::string_view text,
                   const TToolMessageMatch* position);

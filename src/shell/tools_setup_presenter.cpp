@@ -1,12 +1,17 @@
 #include "shell/tools_setup_presenter.h"
 
 #include "shell/external_tools.h"
+#include "shell/internal_make.h"
 
 #include "foundation/ascii.h"
 #include "foundation/i_message_responder.h"
 #include "foundation/message_box.h"
+#include "foundation/path_utils.h"
+#include "items/i_shell.h"
 #include "platform/file_system.h"
+#include "template/compiler_desc.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ds {
@@ -15,13 +20,49 @@ IToolsSetupView::~IToolsSetupView() = default;
 
 namespace {
 
-constexpr std::string_view InternalMakeTool = "#MAKE#";
-
 bool IsToolNameChar(char c) {
     return c >= ' ' && c <= '~' && std::string_view("\"%*/:<>?\\|").find(c) == std::string::npos;
 }
 
+struct TBrowseField {
+    std::string TToolEntry::*field;
+    std::string_view title;
+    std::string_view filter;
+};
+
+// The file dialogs of the browse buttons. Programs here need no extension, so the program's
+// dialog lists every file.
+TBrowseField BrowseFieldOf(TToolBrowse which) {
+    constexpr std::string_view AnyFile = "Any file (*.*)|*.*";
+    switch (which) {
+    case TToolBrowse::Program:
+        return {&TToolEntry::executable, "Application", "Any file (*)|*"};
+    case TToolBrowse::WorkDir:
+        return {&TToolEntry::workDir, "Tool working directory", {}};
+    case TToolBrowse::Input:
+        return {&TToolEntry::inpPth, "Input file", AnyFile};
+    case TToolBrowse::Output:
+        return {&TToolEntry::outPth, "Output file", AnyFile};
+    case TToolBrowse::ErrorOutput:
+        return {&TToolEntry::errPth, "Error output file", AnyFile};
+    }
+    return {&TToolEntry::executable, "Application", "Any file (*)|*"};
+}
+
 } // namespace
+
+std::vector<std::string> ToolNameChoices(const TCompilerDescriptions* compilers) {
+    std::vector<std::string> names{std::string(ExternalTextEditorTool)};
+    for (std::size_t i = 0; compilers != nullptr && i < compilers->Count(); ++i) {
+        const std::string& name = compilers->At(i).Description;
+        const bool listed = std::any_of(names.begin(), names.end(),
+                                        [&](const std::string& n) { return SameText(n, name); });
+        if (!name.empty() && !listed) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
 
 TToolsSetupPresenter::TToolsSetupPresenter(
     std::vector<TToolEntry> tools, IToolsSetupView& view,
@@ -117,6 +158,43 @@ void TToolsSetupPresenter::MoveTo(int target) {
     m_tools.insert(m_tools.begin() + target, std::move(moved));
     m_index = target;
     Show();
+}
+
+std::string TToolsSetupPresenter::BrowseStartDirectory(std::string_view text) const {
+    std::optional<std::string> path(text);
+    if (text.find('$') != std::string_view::npos) {
+        path = m_expandProgram ? m_expandProgram(text) : std::nullopt;
+    }
+    std::string folder = path ? ParentDirectory(*path) : std::string();
+    if (!folder.empty() && folder.front() != '/') {
+        folder = JoinPath(m_installRoot, folder);
+    }
+    return !folder.empty() ? folder : ParentDirectory(m_installRoot);
+}
+
+void TToolsSetupPresenter::Browse(TToolBrowse which) {
+    if (m_index < 0) {
+        return;
+    }
+    Store();
+    TToolEntry& tool = m_tools[static_cast<std::size_t>(m_index)];
+    const TBrowseField browse = BrowseFieldOf(which);
+    std::string& text = tool.*(browse.field);
+    if (which == TToolBrowse::WorkDir) {
+        std::string folder = text;
+        if (!Shell().BrowseForFolder("ToolWorkDir\\", true, folder, browse.title)) {
+            return;
+        }
+        text = folder;
+    } else {
+        const std::optional<std::string> chosen =
+            m_view.ChooseToolFile(browse.title, browse.filter, BrowseStartDirectory(text));
+        if (!chosen) {
+            return;
+        }
+        text = *chosen;
+    }
+    m_view.ShowTool(&tool);
 }
 
 void TToolsSetupPresenter::MoveUp() {

@@ -13,6 +13,15 @@
 
 namespace ds {
 
+class TCompilerDescriptions;
+
+// The fields a browse button fills.
+enum class TToolBrowse { Program, WorkDir, Input, Output, ErrorOutput };
+
+// The names the tool name's list offers: the external text editor and the target compilers (a
+// tool named like a compiler description is that compiler's tool), each once.
+[[nodiscard]] std::vector<std::string> ToolNameChoices(const TCompilerDescriptions* compilers);
+
 class IToolsSetupView {
 public:
     virtual ~IToolsSetupView();
@@ -22,6 +31,9 @@ public:
     virtual void EnableListButtons(bool up, bool down, bool remove) = 0;
     // The shown tool as the editors hold it now.
     [[nodiscard]] virtual TToolEntry EditedTool() const = 0;
+    // The open-file dialog of a browse button, starting in directory; nullopt when cancelled.
+    [[nodiscard]] virtual std::optional<std::string>
+    ChooseToolFile(std::string_view title, std::string_view filter, std::string_view directory) = 0;
 };
 
 class TToolsSetupPresenter final {
@@ -42,6 +54,12 @@ public:
     void MoveDown();
     // A drag of the selected entry onto another.
     void MoveTo(int target);
+    // A browse button of the shown tool: the file chosen (for the working directory, the folder
+    // chosen in the main window's folder dialog) replaces the field's text; Cancel keeps it.
+    void Browse(TToolBrowse field);
+    // Where a browse dialog starts for a field's text: the text's folder (a relative one below
+    // the installation root), else the folder that holds the installation root.
+    [[nodiscard]] std::string BrowseStartDirectory(std::string_view text) const;
 
     // OK: stores the shown fields, numbers the tools in list order and checks them; on the first
     // problem that tool is selected, the problem shown, and the result is false.

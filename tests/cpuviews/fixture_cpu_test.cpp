@@ -89,8 +89,8 @@ TEST_P(FixtureCpuTest, LoadsEveryPinAndTheTimerChannels) {
 INSTANTIATE_TEST_SUITE_P(Packages, FixtureCpuTest,
                          ::testing::Values(test::TFixturePackage::Qfp44,
                                            test::TFixturePackage::Bga64),
-                         [](const auto& info) {
-                             return info.param == test::TFixturePackage::Qfp44 ? "Qfp44" : "Bga64";
+                         [](const auto& row) {
+                             return row.param == test::TFixturePackage::Qfp44 ? "Qfp44" : "Bga64";
                          });
 
 using FixtureQuadPackage = FixtureCpuTest;

@@ -218,6 +218,59 @@ TEST(TimerSolver, SharesThePeriodChannelsPrescalers) {
     }
 }
 
+// One bean's compare channel asking for a period and free-running channel asking for its
+// overflow period, on an 8-bit counter with prescalers 1, 2 and 4. With two period channels the
+// search keeps no partial solution across the values that fail: a solution records what the
+// chosen prescaler gives for every channel, and a counter that no value suits fails.
+TEST(TimerSolver, APeriodAndAFreeRunChannelOfOneBeanShareTheChosenPrescaler) {
+    struct TChannelPairRow {
+        const char* name;
+        long double period;
+        long double overflow;
+        std::int64_t chosen; // 0: the counter fails
+        std::int64_t periodCount;
+    };
+    const std::vector<TChannelPairRow> rows = {
+        {"both_met_at_4_only", 200, 1024, 4, 50},
+        {"both_met_at_2_only", 200, 512, 2, 100},
+        // The overflow is met at 1 only, the period from 2 on.
+        {"met_at_different_values", 300, 256, 0, 0},
+    };
+    const std::string conflict =
+        "=settings for the device are mutually incompatible with another device";
+    for (const TChannelPairRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTimingRig rig;
+        for (const std::int64_t v : {1, 2, 4}) {
+            rig.counter.AddPrescalerRange({v, v});
+        }
+        TCCFDevice period;
+        TCCFDevice freeRun;
+        rig.counter.AddCompareChannel(&period);
+        rig.counter.AddFreeRunChannel(&freeRun);
+        rig.Prepare(period, CcfComparePart, {FeatTIMER, FeatBITS8}, 1);
+        rig.Prepare(freeRun, CcfFreeRunPart, {FeatT_FREE, FeatBITS8}, 2);
+        TTimingRig::Require(period, 2, {{row.period, row.period, row.period}});
+        TTimingRig::Require(freeRun, 4, {{row.overflow, row.overflow, row.overflow}});
+        rig.counter.ClearSolution();
+        const bool solved = rig.counter.SolveTiming(nullptr, 1e6, 1, 1);
+        ASSERT_EQ(solved, row.chosen != 0);
+        std::vector<std::string> lines;
+        rig.counter.CollectTiming(rig.model, lines);
+        if (!solved) {
+            EXPECT_EQ(lines, (std::vector<std::string>{"D4_1" + conflict, "D4_2" + conflict}));
+            continue;
+        }
+        EXPECT_EQ(rig.counter.ChosenPrescaler, row.chosen);
+        EXPECT_EQ(period.Request.At(1).Prescaler, row.chosen);
+        EXPECT_EQ(period.Request.At(1).Count, row.periodCount);
+        EXPECT_EQ(period.Request.At(1).Achieved, row.period);
+        EXPECT_EQ(freeRun.Request.At(1).Prescaler, row.chosen);
+        EXPECT_EQ(freeRun.Request.At(1).Achieved, row.overflow);
+        EXPECT_TRUE(lines.empty());
+    }
+}
+
 // A 16-bit counter with a fixed first prescaler and a range, two compare channels, and a third
 // channel whose output clocks a serial channel.
 struct TDemoRig {

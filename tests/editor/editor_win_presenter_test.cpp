@@ -7,6 +7,9 @@
 #include "editor/recording_editor_view.h"
 #include "foundation/message_box.h"
 #include "platform/file_system.h"
+#include "support/disk_fault_scope.h"
+#include "support/fake_clock.h"
+#include "support/recording_shell.h"
 #include "support/scripted_responder.h"
 #include "support/test_folder.h"
 
@@ -35,6 +38,18 @@ struct PresenterEditor {
     TFakeEditorDisk disk;
     TNoExternalTextEditor external;
     TScriptedResponder responder{ModalYes};
+    TEditorWinPresenter p{view, settings, context, disk, external};
+};
+
+// The same on the real disk, in a test folder of its own.
+struct DiskPresenterEditor {
+    test::TTestFolder folder;
+    TRecordingEditorView view;
+    TEditorSettings settings;
+    test::TEditorTestContext context;
+    TEditorDisk disk;
+    TNoExternalTextEditor external;
+    TScriptedResponder responder;
     TEditorWinPresenter p{view, settings, context, disk, external};
 };
 
@@ -187,16 +202,80 @@ TEST(EditorWinPresenter, UntitledFile) {
     EXPECT_EQ(e.view.status[1], " No File");
 }
 
+// An untitled file is saved through the Save As dialog, over its own tab, wherever a save is
+// asked for; a cancelled dialog is "not saved": the close is refused, the generation cancelled.
+TEST(EditorWinPresenter, AnUntitledFileIsSavedThroughSaveAs) {
+    enum class TAsk { Save, Close, Generation };
+    struct TRow {
+        const char* name;
+        TAsk ask;
+        std::string answer;
+        int result; // Save: none; Close: 1 closed; Generation: SaveModified's
+        std::vector<std::string> questions;
+    };
+    const std::string closing = "New file was changed, do you want to save it?";
+    const std::string generating =
+        "File was changed ().\r\nDo you want to save it before code generation?";
+    const TRow rows[] = {
+        {"save", TAsk::Save, EditorAt("new.c"), 0, {}},
+        {"save_cancelled", TAsk::Save, "", 0, {}},
+        {"close_yes", TAsk::Close, EditorAt("new.c"), 1, {closing}},
+        {"close_yes_cancelled", TAsk::Close, "", 0, {closing}},
+        {"generation_yes", TAsk::Generation, EditorAt("new.c"), 0, {generating}},
+        {"generation_yes_cancelled", TAsk::Generation, "", 2, {generating}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        PresenterEditor e;
+        test::TRecordingShell shell;
+        shell.dialogAnswer = row.answer;
+        e.disk.Put(EditorAt("other.c"), "other");
+        e.p.NewFile();
+        e.view.Type("typed");
+        // The other file's tab is the current one when the question comes.
+        ASSERT_EQ(e.p.OpenFile(EditorAt("other.c"), false, false, true), 1);
+        int result = 0;
+        switch (row.ask) {
+        case TAsk::Save:
+            e.p.TabSelected(0);
+            e.p.Save();
+            break;
+        case TAsk::Close:
+            result = e.p.CloseTab(0, true, true) ? 1 : 0;
+            break;
+        case TAsk::Generation:
+            result = e.p.SaveModified("code generation", false, true);
+            break;
+        }
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(e.responder.texts, row.questions);
+        EXPECT_EQ(shell.calls, std::vector<std::string>{"ExecuteSaveDialog Editor@"});
+        EXPECT_EQ(shell.requests.at(0).title, "Save file as");
+        const bool saved = !row.answer.empty();
+        EXPECT_EQ(e.disk.Exists(EditorAt("new.c")), saved);
+        EXPECT_EQ(e.disk.files.size(), saved ? 2U : 1U) << "nothing else is written";
+        if (row.ask == TAsk::Close && saved) {
+            EXPECT_EQ(e.view.tabs, std::vector<std::string>{"other.c"});
+            continue;
+        }
+        // The dialog was shown over the untitled tab, which keeps its text when not saved.
+        ASSERT_EQ(e.p.CurrentTab(), 0);
+        EXPECT_EQ(e.view.Text(), "typed");
+        EXPECT_EQ(e.p.Tab(0).Modified[0], !saved);
+        EXPECT_EQ(e.view.tabs.at(0), saved ? "new.c" : "");
+        if (saved) {
+            EXPECT_EQ(e.disk.files.at(EditorAt("new.c")).bytes, "typed");
+            EXPECT_EQ(e.view.status[1], " Saved");
+        }
+    }
+}
+
 TEST(EditorWinPresenter, SavesWithBackupsAndKeepsBytes) {
-    const test::TTestFolder folder;
-    TRecordingEditorView view;
-    TEditorSettings settings;
-    test::TEditorTestContext context;
-    context.backups = 2;
-    TEditorDisk disk;
-    TNoExternalTextEditor external;
-    TScriptedResponder responder;
-    TEditorWinPresenter p(view, settings, context, disk, external);
+    DiskPresenterEditor e;
+    const test::TTestFolder& folder = e.folder;
+    TRecordingEditorView& view = e.view;
+    TEditorWinPresenter& p = e.p;
+    e.context.backups = 2;
     const std::string file = folder.File("a.c");
     folder.Write("a.c", "one");
     ASSERT_EQ(p.OpenFile(file, false, true, true), 0);
@@ -212,8 +291,8 @@ TEST(EditorWinPresenter, SavesWithBackupsAndKeepsBytes) {
     EXPECT_FALSE(FileExists(folder.File("a.~c2")));
     EXPECT_EQ(p.Tab(0).FileAge[0], FileModTimeNs(file).value());
     EXPECT_FALSE(p.Tab(0).Modified[0]);
-    EXPECT_EQ(settings.FileHistory, (std::vector<std::string>{file}));
-    EXPECT_TRUE(responder.texts.empty());
+    EXPECT_EQ(e.settings.FileHistory, (std::vector<std::string>{file}));
+    EXPECT_TRUE(e.responder.texts.empty());
 }
 
 TEST(EditorWinPresenter, FailedWriteLeavesTheFileAndItsBackups) {
@@ -226,10 +305,57 @@ TEST(EditorWinPresenter, FailedWriteLeavesTheFileAndItsBackups) {
     e.p.Save();
     EXPECT_EQ(e.disk.files.at(EditorAt("a.c")).bytes, "old");
     EXPECT_EQ(e.disk.files.at(EditorAt("a.~c0")).bytes, "older");
-    EXPECT_TRUE(e.disk.log.empty());
+    EXPECT_EQ(e.disk.log, std::vector<std::string>{"write failed /Prj Dir/Code/a.c"});
     EXPECT_TRUE(e.p.Tab(0).Modified[0]);
-    ASSERT_EQ(e.responder.texts.size(), 1U);
-    EXPECT_EQ(e.responder.texts[0], "Cannot write file \"/Prj Dir/Code/a.c\": No space");
+    EXPECT_EQ(e.view.status[1], " Modified");
+    // The user was asked by the write itself; the editor adds no box of its own.
+    EXPECT_TRUE(e.responder.texts.empty());
+}
+
+// A write that fails is retried silently, then the user is asked whether to repeat it: No keeps
+// the file, its backups and the tab's text as they were; Yes once the disk works again saves.
+TEST(EditorWinPresenter, AFailedWriteIsRetriedThenAsksToRepeat) {
+    test::TScopedFakeClock clock;
+    DiskPresenterEditor e;
+    const test::TTestFolder& folder = e.folder;
+    TRecordingEditorView& view = e.view;
+    TScriptedResponder& responder = e.responder;
+    TEditorWinPresenter& p = e.p;
+    const std::string file = folder.File("Src/a.c");
+    folder.Write("Src/a.c", "old");
+    folder.Write("Src/a.~c0", "older");
+    ASSERT_EQ(p.OpenFile(file, false, false, true), 0);
+    view.Type("new");
+    // The system's words for the error stand in the parentheses.
+    const auto asksToRepeat = [&file](const std::vector<std::string>& texts) {
+        return texts.size() == 1 &&
+               texts[0].starts_with("Error in writing into file \"" + file + "\" (") &&
+               texts[0].ends_with("). Repeat?");
+    };
+    {
+        const test::TDiskFaultScope full(test::FailingDisk(DiskCallBit(TDiskCall::Write)));
+        responder.answers = {ModalNo};
+        p.Save();
+    }
+    EXPECT_EQ(clock.Clock().Sleeps(), (std::vector<std::int64_t>{100, 100, 200, 500, 1000}));
+    EXPECT_TRUE(asksToRepeat(responder.texts)) << ::testing::PrintToString(responder.texts);
+    EXPECT_EQ(folder.Read("Src/a.c"), "old");
+    EXPECT_EQ(folder.Read("Src/a.~c0"), "older");
+    EXPECT_EQ(ListDirectory(folder.File("Src")).size(), 2U) << "nothing left beside the file";
+    EXPECT_TRUE(p.Tab(0).Modified[0]);
+    EXPECT_EQ(view.Text(), "new");
+
+    responder.texts.clear();
+    {
+        const test::TDiskFaultScope full(test::FailingDisk(DiskCallBit(TDiskCall::Write)));
+        responder.onAsk = [](const std::string&) { ArmDiskFaults(std::nullopt); };
+        responder.answers = {ModalYes};
+        p.Save();
+    }
+    EXPECT_TRUE(asksToRepeat(responder.texts)) << ::testing::PrintToString(responder.texts);
+    EXPECT_EQ(folder.Read("Src/a.c"), "new");
+    EXPECT_EQ(folder.Read("Src/a.~c0"), "old");
+    EXPECT_FALSE(p.Tab(0).Modified[0]);
 }
 
 TEST(EditorWinPresenter, SaveAsOntoAnOpenFileIsAbandoned) {
@@ -258,12 +384,16 @@ TEST(EditorWinPresenter, SaveModifiedAnswers) {
         int result;
         std::size_t questions;
         std::string aText, bText;
+        bool failWrites = false;
     };
     const Row rows[] = {
         {"nothing_modified", false, false, {}, 1, 0, "a", "b"},
         {"saved_without_asking", true, true, {}, 0, 0, "A2", "B2"},
         {"yes_and_no", true, false, {ModalYes, ModalNo}, 0, 2, "a", "B2"},
         {"cancel_stops_at_the_first", true, false, {ModalCancel}, 2, 1, "a", "b"},
+        // A save that did not happen is no "saved": the caller's operation stops there.
+        {"yes_but_not_written", true, false, {ModalYes}, 2, 1, "a", "b", true},
+        {"not_written_without_asking", true, true, {}, 2, 0, "a", "b", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -279,6 +409,7 @@ TEST(EditorWinPresenter, SaveModifiedAnswers) {
             e.view.Type("B2");
         }
         e.responder.answers.assign(row.answers.begin(), row.answers.end());
+        e.disk.failWrites = row.failWrites;
         EXPECT_EQ(e.p.SaveModified("code generation", row.withoutAsking, true), row.result);
         EXPECT_EQ(e.responder.texts.size(), row.questions);
         EXPECT_EQ(e.disk.files.at(EditorAt("a.txt")).bytes, row.aText);

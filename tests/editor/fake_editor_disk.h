@@ -5,6 +5,7 @@
 #include "editor/i_editor_disk.h"
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,9 +30,11 @@ public:
         }
         return it->second.bytes;
     }
-    std::string WriteBeside(std::string_view path, std::string_view bytes) override {
+    // A failed write stands for one the user gave up after the question to repeat it.
+    std::optional<std::string> WriteBeside(std::string_view path, std::string_view bytes) override {
         if (failWrites) {
-            throw std::runtime_error("Cannot write file \"" + std::string(path) + "\": No space");
+            log.push_back("write failed " + std::string(path));
+            return std::nullopt;
         }
         const std::string temp = std::string(path) + ".~new";
         files[temp] = {std::string(bytes), ++clock};

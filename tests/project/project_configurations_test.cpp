@@ -138,7 +138,8 @@ TEST_F(ProjectConfigurationsTest, AnActiveConfigurationThatLeavesHandsOverToTheF
     EXPECT_TRUE(project.Clear(true));
     EXPECT_EQ(project.ActiveConfiguration(), nullptr);
     EXPECT_EQ(project.GetConfigurationCount(), 0);
-    EXPECT_EQ(project.CreateConfiguration(), project.ActiveConfiguration());
+    TConfiguration* fourth = project.CreateConfiguration();
+    EXPECT_EQ(project.ActiveConfiguration(), fourth);
 }
 
 TEST_F(ProjectConfigurationsTest, StoringTheStateKeepsTheNumberOfAPlaceholderCpu) {

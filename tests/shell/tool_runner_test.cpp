@@ -442,6 +442,59 @@ TEST_F(ToolRunner, WhereToolsRunWithoutAFolderOfTheirOwn) {
     EXPECT_TRUE(ranIn("Work Dir"));
 }
 
+// A make action runs with the patterns and exit-code setting of the configured tool whose
+// program path, its macros expanded, names the action's program; a path whose macros cannot be
+// expanded is passed over, and without a tool every output line is an error of its own.
+TEST_F(ToolRunner, AMakeActionFindsAToolWrittenWithMacros) {
+    folder.Write("Install/mycc.sh", "#!/bin/sh\necho 'a.c:3: boom'\nexit 1\n");
+    std::filesystem::permissions(folder.File("Install/mycc.sh"), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    MakeDirectories(folder.File("Make Dir"));
+    MakeDirectories(folder.File("Work Dir"));
+    const auto tool = [](const std::string& name, const std::string& program) {
+        TToolEntry entry;
+        entry.name = name;
+        entry.executable = program;
+        entry.appRed = true;
+        entry.appWai = true;
+        entry.msgErr = "$ERRPTH:$FIRROW: $ERRMSG";
+        entry.nonZeroExitCode = TNonZeroExit::Ignore;
+        return entry;
+    };
+    const std::string program = folder.File("Install/mycc.sh");
+    struct TRow {
+        const char* name;
+        std::vector<TToolEntry> tools;
+        std::vector<std::string> entries;
+    };
+    const std::vector<std::string> parsed = {"3 a.c:3:0 boom"};
+    const TRow rows[] = {
+        {"absolute", {tool("My CC", program)}, parsed},
+        {"installation_macro", {tool("My CC", "$DIR_KS/mycc.sh")}, parsed},
+        {"unexpandable_first",
+         {tool("Broken", "$?PARAM(mycc.sh"), tool("My CC", "$DIR_KS/mycc.sh")},
+         parsed},
+        {"another_folder",
+         {tool("My CC", "$DIR_KS/Bin/mycc.sh")},
+         {"3 External tool: Action: " + program + " [" + program +
+              "]:0:0 Tool returned the exit code: 1",
+          "3 :0:0 a.c:3: boom"}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TToolRunContext context;
+        context.installRoot = folder.File("Install");
+        context.tools = row.tools;
+        TToolRunner runner(context, report, state);
+        report.entries.clear();
+        state.InternalMakeRunning = true;
+        state.MakefileDir = folder.File("Make Dir") + "/";
+        EXPECT_FALSE(runner.RunMakeAction("\"" + program + "\" x", "", folder.File("Work Dir")));
+        state.InternalMakeRunning = false;
+        EXPECT_EQ(report.entries, row.entries);
+    }
+}
+
 // The group keeps at most 241 characters of the name and 256 in all, never cutting a character.
 TEST(ToolRunGroupText, LongNamesAndPathsAreCut) {
     TToolEntry tool;

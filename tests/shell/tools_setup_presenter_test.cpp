@@ -1,12 +1,17 @@
 #include "shell/tools_setup_presenter.h"
 
 #include "foundation/i_message_responder.h"
+#include "template/compiler_desc.h"
 
+#include "support/recording_shell.h"
 #include "support/scripted_responder.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -29,12 +34,21 @@ public:
         remove = removeOn;
     }
     [[nodiscard]] TToolEntry EditedTool() const override { return edited; }
+    [[nodiscard]] std::optional<std::string> ChooseToolFile(std::string_view title,
+                                                            std::string_view filter,
+                                                            std::string_view directory) override {
+        fileDialogs.push_back(std::string(title) + "|" + std::string(filter) + "|" +
+                              std::string(directory));
+        return fileAnswer;
+    }
 
     std::vector<std::string> names;
     int selected = -2;
     TToolEntry edited;
     bool editorsEnabled = false;
     bool up = false, down = false, remove = false;
+    std::vector<std::string> fileDialogs;
+    std::optional<std::string> fileAnswer;
 };
 
 TToolEntry SetupTool(const std::string& name, const std::string& program, bool visible = true) {
@@ -133,6 +147,82 @@ TEST_F(ToolsSetupPresenter, ChecksNamesThenProgramsInListOrder) {
     EXPECT_TRUE(presenter.Check());
     EXPECT_EQ(responder.texts.size(), 2U);
     EXPECT_EQ(presenter.Tools()[4].order, 4);
+}
+
+// A browse button's dialog starts in the folder of the field's text (a relative one below the
+// installation root, one of macros where it expands), else beside the installation root; its
+// choice replaces the text, together with the editors' other changes, and Cancel keeps it.
+TEST_F(ToolsSetupPresenter, BrowseButtonsFillTheirFields) {
+    test::TRecordingShell shell;
+    TToolsSetupPresenter presenter(
+        {SetupTool("A", "/opt/cc/bin/gcc")}, view,
+        [](std::string_view text) -> std::optional<std::string> {
+            if (text == "$DIR_KS/Bin/cc") {
+                return "/inst/dadarev/Bin/cc";
+            }
+            return std::nullopt;
+        },
+        "/inst/dadarev");
+    struct TRow {
+        const char* name;
+        std::string text;
+        std::string start;
+    };
+    const TRow rows[] = {
+        {"absolute", "/opt/cc/bin/gcc", "/opt/cc/bin/"},
+        {"relative", "Bin/cc", "/inst/dadarev/Bin/"},
+        {"macros", "$DIR_KS/Bin/cc", "/inst/dadarev/Bin/"},
+        {"macros_not_expanded", "$GENDIRBIN/cc", "/inst/"},
+        {"empty", "", "/inst/"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(presenter.BrowseStartDirectory(row.text), row.start);
+    }
+
+    presenter.Open(0);
+    view.edited.parameters = "-v";
+    view.fileAnswer = "/picked/my cc";
+    presenter.Browse(TToolBrowse::Program);
+    view.fileAnswer = std::nullopt;
+    view.edited.outPth = "out.txt";
+    presenter.Browse(TToolBrowse::Output);
+    presenter.Browse(TToolBrowse::ErrorOutput);
+    EXPECT_EQ(view.fileDialogs, (std::vector<std::string>{
+                                    "Application|Any file (*)|*|/opt/cc/bin/",
+                                    "Output file|Any file (*.*)|*.*|/inst/",
+                                    "Error output file|Any file (*.*)|*.*|/inst/",
+                                }));
+    shell.dialogAnswer = "/work/folder";
+    presenter.Browse(TToolBrowse::WorkDir);
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"BrowseForFolder ToolWorkDir\\"});
+    const TToolEntry& tool = presenter.Tools()[0];
+    EXPECT_EQ(tool.executable, "/picked/my cc");
+    EXPECT_EQ(tool.parameters, "-v");
+    EXPECT_EQ(tool.outPth, "out.txt");
+    EXPECT_EQ(tool.workDir, "/work/folder");
+    EXPECT_EQ(view.edited.executable, "/picked/my cc");
+    EXPECT_EQ(view.edited.workDir, "/work/folder");
+
+    // Without a tool shown nothing is asked.
+    presenter.Select(-1);
+    presenter.Browse(TToolBrowse::Program);
+    EXPECT_EQ(view.fileDialogs.size(), 3U);
+}
+
+// The tool name's list: the external text editor, then each target compiler's name once.
+TEST(ToolNameChoicesList, EditorThenTheCompilers) {
+    EXPECT_EQ(ToolNameChoices(nullptr), std::vector<std::string>{"External Text Editor"});
+    TCompilerDescriptions compilers;
+    for (const auto& [name, description] : std::vector<std::pair<std::string, std::string>>{
+             {"Gcc", "AVR GCC"}, {"Asm", "Tiny assembler"}, {"Gcc2", "avr gcc"}, {"None", ""}}) {
+        TCompilerDesc desc;
+        desc.Name = name;
+        desc.Description = description;
+        compilers.Add(std::move(desc));
+    }
+    EXPECT_EQ(ToolNameChoices(&compilers),
+              (std::vector<std::string>{"External Text Editor", "Tiny assembler", "AVR GCC"}));
 }
 
 } // namespace

@@ -193,6 +193,7 @@ public:
     void InvalidateTable() override { calls.emplace_back("InvalidateTable"); }
     void RebuildTree() override { calls.emplace_back("RebuildTree"); }
     void RequestRefresh() override { calls.emplace_back("RequestRefresh"); }
+    void IdleStep() override { calls.emplace_back("IdleStep"); }
     [[nodiscard]] bool RunBeanTemplateDialog(TBeanTemplateRequest& request) override {
         calls.push_back("RunBeanTemplateDialog " + request.description);
         return templateAnswer;

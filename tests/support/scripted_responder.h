@@ -6,6 +6,7 @@
 #include "foundation/message_box.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
 
     TMessageAnswer Respond(const TMessageRequest& request) override {
         texts.push_back(request.text);
+        if (onAsk) {
+            onAsk(request.text);
+        }
         int answer = m_fallback;
         if (!answers.empty()) {
             answer = answers.front();
@@ -31,6 +35,8 @@ public:
 
     std::deque<int> answers;
     std::vector<std::string> texts;
+    // Runs as each message is shown, before its answer: what the user does meanwhile.
+    std::function<void(const std::string&)> onAsk;
 
 private:
     int m_fallback;

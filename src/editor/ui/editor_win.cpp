@@ -29,6 +29,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -219,6 +220,8 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
         m_status[i]->setFrameShadow(QFrame::Sunken);
         statusLine->addWidget(m_status[i], i == 2 ? 1 : 0);
     }
+    m_status[0]->installEventFilter(this);
+    m_status[1]->installEventFilter(this);
     m_status[0]->setMinimumWidth(70);
     m_status[1]->setMinimumWidth(80);
     m_status[0]->setText(QStringLiteral("1: 1"));
@@ -363,7 +366,7 @@ void TEditorWin::BuildActions() {
     QAction* save =
         add("&Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { m_presenter.Save(); });
     add("Save &As ...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S),
-        [this] { m_presenter.SaveAsWithDialog(); });
+        [this] { (void)m_presenter.SaveAsWithDialog(); });
     QAction* saveAll = add("Save &All", QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_S),
                            [this] { m_presenter.SaveAll(); });
     QAction* close = add("&Close", QKeySequence(Qt::CTRL | Qt::Key_F4), [this] {
@@ -496,15 +499,46 @@ void TEditorWin::ShowTextModal(const std::string& file, const std::string& other
     auto* inner = new TEditorWin(settings, m_context, m_disk, m_external, &dialog, true);
     layout->addWidget(inner);
     inner->Presenter().SetDefaultDirectory(m_presenter.DefaultDirectory());
-    (void)inner->Presenter().OpenFile(file, true, false, true);
+    (void)inner->Presenter().OpenFile(file, true, true, true);
     inner->Presenter().CompareWithLines(otherText);
     connect(inner, &QWidget::windowTitleChanged, &dialog, &QWidget::setWindowTitle);
     dialog.setWindowTitle(inner->windowTitle());
-    dialog.resize(900, 600);
+    // Where the user left it last time, unless that was too small to be a choice; else in the
+    // middle of the screen.
+    if (m_modalRect.width() > 100 && m_modalRect.height() > 100) {
+        dialog.setGeometry(m_modalRect);
+    } else {
+        dialog.resize(900, 600);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+        }
+    }
     dialog.exec();
+    m_modalRect = dialog.geometry();
+    // The history is the program's one: the file shown joins the shared window's.
+    m_settings.FileHistory = settings.FileHistory;
+}
+
+void TEditorWin::StatusPanelDoubleClicked(int panel) {
+    if (panel == 0) {
+        UpdateEditActions();
+        QAction* gotoLine = FindAction(QStringLiteral("Go to &Line ..."));
+        if (gotoLine != nullptr && gotoLine->isEnabled()) {
+            gotoLine->trigger();
+        }
+        return;
+    }
+    if (m_presenter.CurrentModified()) {
+        m_saveAction->trigger();
+    }
 }
 
 bool TEditorWin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == m_status[0] || watched == m_status[1])) {
+        StatusPanelDoubleClicked(watched == m_status[0] ? 0 : 1);
+        return true;
+    }
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();

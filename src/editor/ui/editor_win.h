@@ -17,6 +17,7 @@
 #include <Qsci/qscidocument.h>
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -131,6 +132,8 @@ public:
     // The window's command of that caption (as its menus show it); null when there is none.
     [[nodiscard]] QAction* FindAction(const QString& caption) const;
     [[nodiscard]] QString StatusText(int panel) const;
+    // The status line's panel (0 caret, 1 file state, 2 colouring).
+    [[nodiscard]] QLabel* StatusPanel(int panel) const { return m_status[panel]; }
     // The main window whose Edit menu the window serves while active (none in the modal compare).
     void SetEditMenuOwner(TMainPanelPresenter* owner) { m_editMenuOwner = owner; }
     // Applies the settings record: font, gutter, tabs, scroll bars, colouring.
@@ -250,6 +253,8 @@ private:
     void ToggleToolBar();
     void ReopenFile(const std::string& caption);
     void ShowCompanionMenu(const QPoint& at);
+    // A double click on panel 0 goes to a line, on panel 1 saves a modified file.
+    void StatusPanelDoubleClicked(int panel);
     // One item per companion, the shown one checked; choosing one switches to it.
     void FillCompanionMenu(QMenu& menu);
     // The companion button drops its menu down only while the tool bar lies horizontally.
@@ -311,6 +316,8 @@ private:
     // The shared window is listed under "Editor" while shown; the modal compare is not.
     std::unique_ptr<TListedWidget> m_listed;
     TMainPanelPresenter* m_editMenuOwner = nullptr;
+    // Where the modal compare window was when it last closed (for the program's run only).
+    QRect m_modalRect;
     // Made last: a colour change may reach the window as soon as it is registered.
     std::unique_ptr<TUserColorListenerScope> m_colorListener;
 };

@@ -16,6 +16,7 @@
 #include "foundation/ui/qt_text.h"
 #include "projectui/ui/project_tree_widget.h"
 #include "shell/i_help_commands.h"
+#include "shell/tool_macros.h"
 #include "shell/ui/listed_widget.h"
 #include "shell/ui/tool_questions_dlg.h"
 
@@ -29,7 +30,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QCompleter>
 #include <QDialog>
 #include <QDropEvent>
 #include <QFontDialog>
@@ -37,7 +37,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -392,22 +391,12 @@ void TEditorWin::BuildEditActions() {
             return;
         }
         HideParamHint();
+        // The numbers gone to before drop down from the box's combo box.
         const std::unique_ptr<QDialog> box =
-            MakeToolQuestionBox("Enter line number", "Line number?", "", this);
-        // The numbers gone to before drop down from the edit line.
-        if (auto* edit = box->findChild<QLineEdit*>(QStringLiteral("EditLine"))) {
-            QStringList history;
-            for (const std::string& entry : m_commands.GotoHistory()) {
-                history << ToQString(entry);
-            }
-            auto* completer = new QCompleter(history, edit);
-            completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-            edit->setCompleter(completer);
-        }
+            MakeToolQuestionBox(ToolQuestionCaption("Enter line number"), "Line number?", "", this,
+                                m_commands.GotoHistory(), true);
         if (box->exec() == QDialog::Accepted) {
-            if (auto* line = box->findChild<QLineEdit*>(QStringLiteral("EditLine"))) {
-                GotoLineText(FromQString(line->text()));
-            }
+            GotoLineText(FromQString(ToolQuestionAnswer(*box)));
         }
     });
 }

@@ -90,7 +90,12 @@ void PrepareInspectorImages() {
     loaded.images = LoadInspectorImages(problem);
     loaded.roots = std::move(roots);
     if (!problem.empty()) {
-        (void)ShowMessageBox(ERROR, std::string(InspectorImagesError) + "\n" + problem);
+        // Appended in place: GCC 12 at -O2 takes the chained concatenation's inlined copy for
+        // one past a bound (-Warray-bounds).
+        std::string message(InspectorImagesError);
+        message += '\n';
+        message += problem;
+        (void)ShowMessageBox(ERROR, message);
     }
 }
 

@@ -107,7 +107,10 @@ void TProgramHost::ShowMenuWindow(TMenuItem item, bool extended) {
                 }
                 return std::string(program);
             },
-            m_toolsSetupIndex, m_services.toolSearchPlaces());
+            m_toolsSetupIndex, m_services.toolSearchPlaces(),
+            ToolNameChoices(m_services.Model() != nullptr
+                                ? &m_services.Model()->CompilerDescriptions()
+                                : nullptr));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/ui/qt_text.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -14,24 +15,50 @@
 namespace ds {
 
 std::unique_ptr<QDialog> MakeToolQuestionBox(std::string_view caption, std::string_view prompt,
-                                             std::string_view text, QWidget* parent) {
+                                             std::string_view text, QWidget* parent,
+                                             const std::vector<std::string>& history,
+                                             bool halfWidth) {
     auto dialog = std::make_unique<QDialog>(parent);
     dialog->setObjectName(QStringLiteral("ToolQuestion"));
     dialog->setWindowTitle(ToQString(caption));
     auto* label = new QLabel(ToQString(prompt), dialog.get());
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* edit = new QLineEdit(ToQString(text), dialog.get());
-    edit->setObjectName(QStringLiteral("EditLine"));
+    QWidget* answer = nullptr;
+    if (history.empty()) {
+        auto* edit = new QLineEdit(ToQString(text), dialog.get());
+        edit->setObjectName(QStringLiteral("EditLine"));
+        answer = edit;
+    } else {
+        auto* combo = new QComboBox(dialog.get());
+        combo->setObjectName(QStringLiteral("HistoryBox"));
+        combo->setEditable(true);
+        // An answer typed here is the caller's to keep; the list shows only the history given.
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        for (const std::string& entry : history) {
+            combo->addItem(ToQString(entry));
+        }
+        combo->setEditText(ToQString(text));
+        answer = combo;
+    }
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog.get());
     box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OkBtn"));
     auto* layout = new QVBoxLayout(dialog.get());
     layout->addWidget(label);
-    layout->addWidget(edit);
+    layout->addWidget(answer);
     layout->addWidget(box);
     QObject::connect(box, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
-    dialog->resize(420, dialog->sizeHint().height());
+    dialog->resize(halfWidth ? ToolQuestionWidth / 2 : ToolQuestionWidth,
+                   dialog->sizeHint().height());
     return dialog;
+}
+
+QString ToolQuestionAnswer(const QDialog& box) {
+    if (const auto* combo = box.findChild<QComboBox*>(QStringLiteral("HistoryBox"))) {
+        return combo->currentText();
+    }
+    const auto* edit = box.findChild<QLineEdit*>(QStringLiteral("EditLine"));
+    return edit != nullptr ? edit->text() : QString();
 }
 
 std::optional<std::string> TToolQuestionsDlg::AskToolParameter(std::string_view caption,
@@ -42,7 +69,7 @@ std::optional<std::string> TToolQuestionsDlg::AskToolParameter(std::string_view 
     if (dialog->exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return FromQString(dialog->findChild<QLineEdit*>(QStringLiteral("EditLine"))->text());
+    return FromQString(ToolQuestionAnswer(*dialog));
 }
 
 std::optional<std::string> TToolQuestionsDlg::AskToolFile(std::string_view title,

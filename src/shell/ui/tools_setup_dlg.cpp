@@ -5,20 +5,29 @@
 #include "environment/ui/help_menu_qt.h"
 #include "foundation/data_roots.h"
 #include "foundation/ui/qt_text.h"
+#include "items/i_shell.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -57,6 +66,43 @@ bool OnlyWhenWaiting(std::string_view objectName) {
            (objectName.ends_with("_Pth") && objectName != "Exe_Pth" && objectName != "Prj_Pth");
 }
 
+struct TBrowseButton {
+    const char* fieldName;
+    const char* objectName;
+    TToolBrowse browse;
+};
+
+// The fields with a browse button beside them.
+constexpr std::array<TBrowseButton, 5> BrowseButtons{{
+    {"Exe_Pth", "BrowseExePthBtn", TToolBrowse::Program},
+    {"Prj_Pth", "BrowsePrjPthBtn", TToolBrowse::WorkDir},
+    {"Inp_Pth", "BrowseInpPthBtn", TToolBrowse::Input},
+    {"Out_Pth", "BrowseOutPthBtn", TToolBrowse::Output},
+    {"Err_Pth", "BrowseErrPthBtn", TToolBrowse::ErrorOutput},
+}};
+
+// The list of tools. Its drags carry a mark of this list, so that only its own entries are
+// taken when dropped on it.
+class TToolListWidget final : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+    static constexpr const char* DragFormat = "application/x-dadarev-tool-list";
+    [[nodiscard]] QByteArray DragMark() const {
+        return QByteArray::number(QCoreApplication::applicationPid()) + '/' +
+               QByteArray::number(reinterpret_cast<quintptr>(this));
+    }
+
+protected:
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override {
+        QMimeData* data = QListWidget::mimeData(items);
+        if (data != nullptr) {
+            data->setData(QString::fromLatin1(DragFormat), DragMark());
+        }
+        return data;
+    }
+};
+
 QToolButton* ListButton(QWidget* parent, const char* name, const QString& text,
                         const QString& hint) {
     auto* button = new QToolButton(parent);
@@ -71,16 +117,22 @@ QToolButton* ListButton(QWidget* parent, const char* name, const QString& text,
 TToolsSetupDlg::TToolsSetupDlg(
     std::vector<TToolEntry> tools,
     std::function<std::optional<std::string>(std::string_view)> expandProgram,
-    std::string installRoot, QWidget* parent)
+    std::string installRoot, const std::vector<std::string>& nameChoices, QWidget* parent)
     : QDialog(parent),
       m_presenter(std::move(tools), *this, std::move(expandProgram), std::move(installRoot)) {
     setObjectName(QStringLiteral("ToolsSetup"));
     setWindowTitle(QStringLiteral("Tools Setup"));
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    m_list = new QListWidget(this);
+    m_list = new TToolListWidget(this);
     m_list->setObjectName(QStringLiteral("ToolList"));
     m_list->setToolTip(QStringLiteral("List of defined tools"));
+    // An entry is dragged onto the place it takes; the presenter moves it.
+    m_list->setDragEnabled(true);
+    m_list->setAcceptDrops(true);
+    m_list->setDragDropMode(QAbstractItemView::InternalMove);
+    m_list->setDefaultDropAction(Qt::MoveAction);
+    m_list->viewport()->installEventFilter(this);
     left->addWidget(m_list);
     auto* buttons = new QHBoxLayout;
     auto* add =
@@ -103,13 +155,32 @@ TToolsSetupDlg::TToolsSetupDlg(
     m_name = new QComboBox(this);
     m_name->setObjectName(QStringLiteral("Exe_Dsc"));
     m_name->setEditable(true);
-    m_name->addItem(QStringLiteral("External Text Editor"));
+    for (const std::string& name : nameChoices) {
+        m_name->addItem(ToQString(name));
+    }
     form->addRow(QStringLiteral("Tool name:"), m_name);
     for (const TEditField& field : EditFields()) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(field.objectName));
         m_edits[field.objectName] = edit;
-        form->addRow(QString::fromLatin1(field.label), edit);
+        const auto browse =
+            std::find_if(BrowseButtons.begin(), BrowseButtons.end(), [&](const TBrowseButton& b) {
+                return std::string_view(b.fieldName) == field.objectName;
+            });
+        if (browse == BrowseButtons.end()) {
+            form->addRow(QString::fromLatin1(field.label), edit);
+            continue;
+        }
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(browse->objectName));
+        button->setText(QStringLiteral("..."));
+        m_browse[field.objectName] = button;
+        connect(button, &QToolButton::clicked, this,
+                [this, which = browse->browse] { m_presenter.Browse(which); });
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        row->addWidget(button);
+        form->addRow(QString::fromLatin1(field.label), row);
     }
     m_appTyp = new QComboBox(this);
     m_appTyp->setObjectName(QStringLiteral("App_Typ"));
@@ -141,9 +212,13 @@ TToolsSetupDlg::TToolsSetupDlg(
     form->addRow(QStringLiteral("Comment:"), m_comment);
     top->addLayout(form, 1);
 
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* box = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OkBtn"));
     box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
+    box->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpBtn"));
+    connect(box, &QDialogButtonBox::helpRequested, this,
+            [] { Shell().ShowHelpTopic("ToolsSetup"); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(box);
@@ -175,7 +250,89 @@ void TToolsSetupDlg::done(int result) {
     if (result == QDialog::Accepted && !m_presenter.Check()) {
         return;
     }
+    QToolTip::hideText();
     QDialog::done(result);
+}
+
+bool TToolsSetupDlg::OwnDrag(const QDropEvent& event) const {
+    const QMimeData* data = event.mimeData();
+    const QByteArray mark = static_cast<const TToolListWidget*>(m_list)->DragMark();
+    return data != nullptr &&
+           data->data(QString::fromLatin1(TToolListWidget::DragFormat)) == mark &&
+           m_list->currentRow() >= 0;
+}
+
+int TToolsSetupDlg::DropRow(const QDropEvent& event) const {
+    if (!OwnDrag(event)) {
+        return -1;
+    }
+    const QListWidgetItem* item = m_list->itemAt(event.position().toPoint());
+    return item != nullptr ? m_list->row(item) : -1;
+}
+
+void TToolsSetupDlg::ShowListHint(const QHelpEvent& event) {
+    QWidget* viewport = m_list->viewport();
+    if (const QListWidgetItem* item = m_list->itemAt(event.pos())) {
+        const QRect entry = m_list->visualItemRect(item);
+        const int margin = 2 * m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+        if (m_list->fontMetrics().horizontalAdvance(item->text()) + margin > viewport->width()) {
+            QToolTip::showText(viewport->mapToGlobal(entry.topLeft()), item->text(), viewport,
+                               entry);
+            return;
+        }
+    }
+    QToolTip::showText(event.globalPos(), m_list->toolTip(), viewport);
+}
+
+bool TToolsSetupDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_list->viewport()) {
+        return QDialog::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        drag->setAccepted(OwnDrag(*drag));
+        return true;
+    }
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (DropRow(*drag) >= 0) {
+            drag->acceptProposedAction();
+        } else {
+            drag->ignore();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (const int row = DropRow(*drop); row >= 0) {
+            m_presenter.MoveTo(row);
+        }
+        // The list shows the presenter's order: the drag itself neither moves nor removes.
+        drop->setDropAction(Qt::IgnoreAction);
+        drop->accept();
+        return true;
+    }
+    case QEvent::ToolTip:
+        ShowListHint(*static_cast<QHelpEvent*>(event));
+        return true;
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
+}
+
+std::optional<std::string> TToolsSetupDlg::ChooseToolFile(std::string_view title,
+                                                          std::string_view filter,
+                                                          std::string_view directory) {
+    // The filters here name their patterns in their text, which is all the dialog needs.
+    QFileDialog dialog(this, ToQString(title), ToQString(directory),
+                       ToQString(filter.substr(0, filter.find('|'))));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return FromQString(dialog.selectedFiles().front());
 }
 
 void TToolsSetupDlg::ShowToolNames(const std::vector<std::string>& names, int index) {
@@ -215,6 +372,9 @@ void TToolsSetupDlg::ShowTool(const TToolEntry* tool) {
             editor->setEnabled(tool != nullptr);
         }
     }
+    for (const auto& [field, button] : m_browse) {
+        button->setEnabled(tool != nullptr);
+    }
     m_showing = false;
     UpdateEnabled();
 }
@@ -229,6 +389,9 @@ void TToolsSetupDlg::UpdateEnabled() {
     for (const TEditField& field : EditFields()) {
         if (OnlyWhenWaiting(field.objectName)) {
             m_edits[field.objectName]->setEnabled(waiting);
+            if (const auto button = m_browse.find(field.objectName); button != m_browse.end()) {
+                button->second->setEnabled(waiting);
+            }
         }
     }
     m_hotKey->setEnabled(m_visible->isChecked());
@@ -268,9 +431,10 @@ TToolEntry TToolsSetupDlg::EditedTool() const {
 
 bool RunToolsSetup(QWidget* parent,
                    std::function<std::optional<std::string>(std::string_view)> expandProgram,
-                   int& index, const TToolSearchPlaces& places) {
+                   int& index, const TToolSearchPlaces& places,
+                   const std::vector<std::string>& nameChoices) {
     TToolsSetupDlg dialog(LoadToolDescriptions().tools, std::move(expandProgram), InstallRoot(),
-                          parent);
+                          nameChoices, parent);
     dialog.Presenter().Open(index);
     const bool ok = dialog.exec() == QDialog::Accepted;
     index = dialog.Presenter().Index();

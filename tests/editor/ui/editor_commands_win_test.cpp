@@ -20,6 +20,7 @@
 #include "projectui/ui/project_tree_widget.h"
 #include "shell/ui/program_host.h"
 
+#include "support/ui/file_dialog_answer.h"
 #include "support/ui/program_test_setup.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -27,12 +28,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCompleter>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
@@ -96,8 +96,7 @@ protected:
         }
         if (auto* dialog = qobject_cast<QFileDialog*>(&modal);
             dialog != nullptr && !chooseFile.empty()) {
-            dialog->selectFile(QString::fromStdString(chooseFile));
-            static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept
+            test::ChooseInFileDialog(*dialog, chooseFile);
         }
     }};
     TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
@@ -228,7 +227,7 @@ TEST_F(EditorCommandsProgram, KeysRunTheWindowsCommands) {
          Qt::Key_L,
          {0, 0},
          "one two\nmid\nkeys.h\n",
-         "Enter line number",
+         "Question: Enter line number",
          "keys.c"},
         {"ctrl_return_opens_the_file",
          Qt::Key_Return,
@@ -330,7 +329,7 @@ TEST_F(EditorCommandsProgram, EnsureCaretVisibleScrollsSideways) {
     EXPECT_EQ(xOffset(), 0);
 }
 
-// Go to Line offers the numbers gone to before, newest first.
+// Go to Line offers the numbers gone to before, newest first, in its combo box.
 TEST_F(EditorCommandsProgram, GotoLineOffersItsHistory) {
     TEditorWin& window = Open("history.c", "1\n2\n3\n4\n");
     window.GotoLineText("3");
@@ -338,17 +337,15 @@ TEST_F(EditorCommandsProgram, GotoLineOffersItsHistory) {
     window.GotoLineText("2");
     QStringList offered;
     onModal = [&offered](QWidget& box) {
-        const auto* edit = box.findChild<QLineEdit*>(QStringLiteral("EditLine"));
-        if (edit != nullptr && edit->completer() != nullptr) {
-            const QAbstractItemModel& model = *edit->completer()->model();
-            for (int row = 0; row < model.rowCount(); ++row) {
-                offered << model.index(row, 0).data().toString();
+        if (const auto* combo = box.findChild<QComboBox*>(QStringLiteral("HistoryBox"))) {
+            for (int row = 0; row < combo->count(); ++row) {
+                offered << combo->itemText(row);
             }
         }
     };
     Trigger(window, "Go to &Line ...");
     onModal = nullptr;
-    EXPECT_EQ(questions, std::vector<std::string>{"Enter line number"});
+    EXPECT_EQ(questions, std::vector<std::string>{"Question: Enter line number"});
     EXPECT_EQ(offered, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
 }
 

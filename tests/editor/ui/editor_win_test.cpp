@@ -35,11 +35,13 @@
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/program_automation.h"
 #include "shell/ui/program_host.h"
+#include "shell/ui/tool_questions_dlg.h"
 #include "shell/window_list.h"
 #include "template/compiler_desc.h"
 #include "template/compiler_notation.h"
 
 #include "support/section_of.h"
+#include "support/ui/file_dialog_answer.h"
 #include "support/ui/program_test_setup.h"
 
 #include <Qsci/qscilexer.h>
@@ -47,14 +49,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRect>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStringList>
@@ -181,8 +188,7 @@ protected:
 void AnswerFileDialog(std::function<void(QWidget&)>& onModal, const std::string& name) {
     onModal = [&onModal, name](QWidget& modal) {
         if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
-            dialog->selectFile(QString::fromStdString(name));
-            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+            test::ChooseInFileDialog(*dialog, name);
             onModal = {};
         }
     };
@@ -725,6 +731,243 @@ TEST_F(EditorProgram, SwitchModuleExtensionFromTheToolBar) {
     EXPECT_TRUE(inTabs.actions().front()->menu()->actions().contains(
         window->FindAction(QStringLiteral("&New"))));
     window->Presenter().Settings().ModulesInOneWindow = true;
+}
+
+// The texts of a modal window's labels, joined.
+std::string ModalLabelText(const QWidget& modal) {
+    std::string text;
+    for (const QLabel* label : modal.findChildren<QLabel*>()) {
+        text += label->text().toStdString();
+    }
+    return text;
+}
+
+// Clicks the modal window's button of that caption.
+void ClickModalButton(QWidget& modal, const QString& caption) {
+    for (QPushButton* button : modal.findChildren<QPushButton*>()) {
+        if (button->text() == caption) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "No button " << caption.toStdString();
+}
+
+// Save on an untitled tab runs Save As: the file chosen is written and the tab takes its name.
+TEST_F(EditorProgram, SaveOfAnUntitledTabRunsSaveAs) {
+    MakeDirectories(setUp.folder.File("Src"));
+    const std::string file = setUp.folder.File("Src/typed.c");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    window->FindAction(QStringLiteral("&New"))->trigger();
+    window->Control()->insert(QStringLiteral("typed"));
+    ASSERT_EQ(window->StatusText(1), QStringLiteral(" Modified"));
+    std::vector<QString> titles;
+    onModal = [&](QWidget& modal) {
+        titles.push_back(modal.windowTitle());
+        if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
+            test::TypeIntoFileDialog(*dialog, setUp.folder.File("Src"), "typed.c");
+        }
+    };
+    window->FindAction(QStringLiteral("&Save"))->trigger();
+    onModal = {};
+    EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("Save file as")});
+    EXPECT_EQ(setUp.folder.Read("Src/typed.c"), "typed");
+    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), file);
+    EXPECT_EQ(window->Presenter().Settings().FileHistory, std::vector<std::string>{file});
+}
+
+// Yes to the question before code generation with the untitled file's Save As cancelled is a
+// Cancel: nothing is written, the text stays in its tab and no code is generated.
+TEST_F(EditorProgram, GenerationWaitsForAnUntitledFileThatWasNotSaved) {
+    ASSERT_NE(test::LoadSampleCopy(host, setUp), nullptr);
+    const std::string module = setUp.folder.File("Projects/TimerUart/CODE/PTmr1.c");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    window->FindAction(QStringLiteral("&New"))->trigger();
+    window->Control()->insert(QStringLiteral("typed"));
+    std::vector<std::string> asked;
+    onModal = [&](QWidget& modal) {
+        if (qobject_cast<QFileDialog*>(&modal) != nullptr) {
+            asked.push_back(modal.windowTitle().toStdString()); // closed unanswered: Cancel
+            return;
+        }
+        asked.push_back(ModalLabelText(modal));
+        ClickModalButton(modal, QStringLiteral("&Yes"));
+    };
+    const std::string question =
+        "File was changed ().\r\nDo you want to save it before code generation?";
+    EXPECT_EQ(SourceEditor().SaveModifiedEditorFiles("code generation", true), 2);
+    EXPECT_EQ(asked, (std::vector<std::string>{question, "Save file as"}));
+    asked.clear();
+    emit host.MainPanel()->Menu(TMenu::Code)->aboutToShow();
+    QAction* generate = host.MainPanel()->Action(TMenuItem::GenerateCode);
+    ASSERT_TRUE(generate->isEnabled());
+    generate->trigger();
+    QApplication::processEvents();
+    onModal = {};
+    EXPECT_EQ(asked, (std::vector<std::string>{question, "Save file as"}));
+    EXPECT_FALSE(FileExists(module)) << "no code was generated";
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("typed"));
+    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Modified"));
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), "");
+}
+
+// A save whose folder has been replaced by a file asks whether to repeat: No keeps the tab
+// modified with its text; Yes once the folder is back writes the file.
+TEST_F(EditorProgram, AFailedSaveAsksToRepeat) {
+    setUp.folder.Write("Src/a.c", "one\ntwo\n");
+    const std::string file = setUp.folder.File("Src/a.c");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(SourceEditor().OpenFileInEditor(file));
+    window->Control()->insert(QStringLiteral("X"));
+    RenameFile(setUp.folder.File("Src"), setUp.folder.File("Src Away"));
+    setUp.folder.Write("Src", "a file in the folder's place");
+    std::vector<std::string> asked;
+    bool putBack = false;
+    onModal = [&](QWidget& modal) {
+        asked.push_back(ModalLabelText(modal));
+        if (!putBack) {
+            ClickModalButton(modal, QStringLiteral("&No"));
+            return;
+        }
+        ASSERT_TRUE(RemoveFile(setUp.folder.File("Src")));
+        RenameFile(setUp.folder.File("Src Away"), setUp.folder.File("Src"));
+        ClickModalButton(modal, QStringLiteral("&Yes"));
+    };
+    window->FindAction(QStringLiteral("&Save"))->trigger();
+    ASSERT_EQ(asked.size(), 1U);
+    EXPECT_TRUE(asked[0].ends_with(". Repeat?")) << asked[0];
+    EXPECT_NE(asked[0].find(setUp.folder.File("Src")), std::string::npos) << asked[0];
+    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Modified"));
+    EXPECT_EQ(window->Control()->text(), QStringLiteral("Xone\ntwo\n"));
+    EXPECT_EQ(setUp.folder.Read("Src Away/a.c"), "one\ntwo\n");
+
+    asked.clear();
+    putBack = true;
+    window->FindAction(QStringLiteral("&Save"))->trigger();
+    onModal = {};
+    EXPECT_EQ(asked.size(), 1U);
+    EXPECT_EQ(setUp.folder.Read("Src/a.c"), "Xone\ntwo\n");
+    EXPECT_EQ(setUp.folder.Read("Src/a.~c0"), "one\ntwo\n");
+    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
+}
+
+// A double click on the status line's first panel goes to a line (when a tab allows it), on its
+// second saves the file when it is modified.
+TEST_F(EditorProgram, StatusPanelsAnswerDoubleClicks) {
+    setUp.folder.Write("Src/a.c", "one\ntwo\nthree\n");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    std::vector<QString> titles;
+    onModal = [&](QWidget& modal) {
+        titles.push_back(modal.windowTitle());
+        if (auto* edit = modal.findChild<QLineEdit*>(QStringLiteral("EditLine"))) {
+            edit->setText(QStringLiteral("3"));
+            modal.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+        }
+    };
+    QTest::mouseDClick(window->StatusPanel(0), Qt::LeftButton);
+    EXPECT_TRUE(titles.empty()) << "no tab, no Go to Line";
+
+    ASSERT_TRUE(SourceEditor().OpenFileInEditor(setUp.folder.File("Src/a.c")));
+    window->Control()->insert(QStringLiteral("X"));
+    ASSERT_EQ(window->StatusText(1), QStringLiteral(" Modified"));
+    QTest::mouseDClick(window->StatusPanel(1), Qt::LeftButton);
+    EXPECT_EQ(setUp.folder.Read("Src/a.c"), "Xone\ntwo\nthree\n");
+    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
+    // Saved, the file is not written again.
+    ASSERT_TRUE(RemoveFile(setUp.folder.File("Src/a.c")));
+    QTest::mouseDClick(window->StatusPanel(1), Qt::LeftButton);
+    EXPECT_FALSE(FileExists(setUp.folder.File("Src/a.c")));
+
+    QTest::mouseDClick(window->StatusPanel(0), Qt::LeftButton);
+    onModal = {};
+    EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("Question: Enter line number")});
+    EXPECT_EQ(window->Presenter().CaretLine(), 3);
+}
+
+// Go to Line asks in the tool layer's question box, half as wide, the numbers gone to before
+// listed in its combo box.
+TEST_F(EditorProgram, GoToLineAsksInTheQuestionBoxWithItsHistory) {
+    setUp.folder.Write("Src/a.c", "1\n2\n3\n4\n5\n");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(SourceEditor().OpenFileInEditor(setUp.folder.File("Src/a.c")));
+    struct TSeen {
+        QString title;
+        int width = 0;
+        QStringList history;
+    };
+    std::vector<TSeen> seen;
+    const auto answer = [&](const QString& line) {
+        onModal = [&, line](QWidget& modal) {
+            TSeen box{modal.windowTitle(), modal.width(), {}};
+            if (auto* combo = modal.findChild<QComboBox*>(QStringLiteral("HistoryBox"))) {
+                for (int i = 0; i < combo->count(); ++i) {
+                    box.history << combo->itemText(i);
+                }
+                combo->setEditText(line);
+            } else if (auto* edit = modal.findChild<QLineEdit*>(QStringLiteral("EditLine"))) {
+                edit->setText(line);
+            }
+            seen.push_back(box);
+            modal.findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+        };
+    };
+    QAction* gotoLine = window->FindAction(QStringLiteral("Go to &Line ..."));
+    ASSERT_NE(gotoLine, nullptr);
+    answer(QStringLiteral("4"));
+    gotoLine->trigger();
+    EXPECT_EQ(window->Presenter().CaretLine(), 4);
+    answer(QStringLiteral("2"));
+    gotoLine->trigger();
+    EXPECT_EQ(window->Presenter().CaretLine(), 2);
+    onModal = {};
+    ASSERT_EQ(seen.size(), 2U);
+    for (const TSeen& box : seen) {
+        EXPECT_EQ(box.title, QStringLiteral("Question: Enter line number"));
+        EXPECT_EQ(box.width, ToolQuestionWidth / 2);
+    }
+    EXPECT_TRUE(seen[0].history.isEmpty());
+    EXPECT_EQ(seen[1].history, QStringList{QStringLiteral("4")});
+}
+
+// The modal compare window opens 900 by 600 in the middle of the screen the first time, then
+// where the user left it the last time, and puts its file into the shared window's history.
+TEST_F(EditorProgram, ModalCompareRemembersItsRectangle) {
+    setUp.folder.Write("Src/m.c", "one\ntwo\nthree\nfour\nfive\n");
+    const std::string file = setUp.folder.File("Src/m.c");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    std::vector<QRect> opened;
+    QRect leaveAt;
+    onModal = [&](QWidget& modal) {
+        if (modal.objectName() == QStringLiteral("EditorCompareDlg")) {
+            opened.push_back(modal.geometry());
+            modal.setGeometry(leaveAt);
+        }
+    };
+    const std::vector<std::string> other{"one", "two", "inserted", "three", "four", "five"};
+    const std::vector<QRect> left{QRect(60, 50, 500, 300), QRect(80, 70, 520, 320), QRect()};
+    for (const QRect& rect : left) {
+        leaveAt = rect;
+        SourceEditor().ShowTextModal(file, other);
+    }
+    onModal = {};
+    ASSERT_EQ(opened.size(), 3U);
+    EXPECT_EQ(opened[0].size(), QSize(900, 600));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((opened[0].center() - screen.center()).manhattanLength(), 4)
+        << "in the middle, give or take the frame";
+    EXPECT_EQ(opened[1], left[0]);
+    EXPECT_EQ(opened[2], left[1]);
+    EXPECT_EQ(window->Presenter().Settings().FileHistory, std::vector<std::string>{file});
+    EXPECT_EQ(window->Presenter().TabCount(), 0);
 }
 
 struct Editor {

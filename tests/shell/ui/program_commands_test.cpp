@@ -5,15 +5,18 @@
 
 #include "shell/ui/program_host.h"
 
+#include "codegen/model_services.h"
+#include "cpu/cpu_bean.h"
+#include "cpu/cpu_options_win_presenter.h"
 #include "cpu/ui/bean_manager_win.h"
+#include "cpu/ui/cpu_options_win.h"
+#include "foundation/data_roots.h"
 #include "foundation/file_pak.h"
 #include "foundation/ks_sts.h"
 #include "foundation/undo_queue.h"
 #include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
-#include "items/item_level.h"
-#include "items/ui/inspector_box.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/project_std.h"
@@ -24,8 +27,13 @@
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/palette_toolbar.h"
 #include "shell/ui/pdf_search_form.h"
+#include "shell/ui/tools_setup_dlg.h"
+#include "template/compiler_desc.h"
 
 #include "support/minimal_pdf.h"
+#include "support/recording_shell.h"
+#include "support/ui/file_dialog_answer.h"
+#include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -34,23 +42,31 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -202,15 +218,8 @@ TEST_F(ProgramCommands, CancelInTheTimingDialogChangesNothing) {
     TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
     ASSERT_NE(period, nullptr);
     const std::string before = period->getText();
-    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
-    ASSERT_NE(inspector, nullptr);
-    inspector->Presenter().Inspect(timer);
-    auto* box = dynamic_cast<TInspectorBox*>(inspector->Control());
-    ASSERT_NE(box, nullptr);
-    box->Model().SelectItem(period);
     modals.clear();
-    box->Model().DoAction(TActionCode::Button1, -1, -1);
-    QApplication::processEvents();
+    test::PressItemButton(host, *timer, *period);
     ASSERT_EQ(modals.size(), 1U);
     EXPECT_EQ(modals.front().rfind("ds::TTimingEditorDlg", 0), 0U) << modals.front();
     EXPECT_EQ(period->getText(), before);
@@ -388,6 +397,18 @@ TEST_F(ProgramCommands, TheOverviewsHelpItemsShowTheirPages) {
     EXPECT_TRUE(modals.empty());
     ASSERT_EQ(opened.files.size(), 2U);
     EXPECT_NE(ReadFileBytes(opened.files[1]).find("/DOCs/BeanManager"), std::string::npos);
+
+    // "As HTML" shows its page and leaves it to the program's record to delete at the end.
+    const std::string folder = m_setUp.folder.File("Cache Dir");
+    overview->SetHtmlFolder(QString::fromStdString(folder));
+    for (QAction* action : overview->ViewMenu()->actions()) {
+        if (action->text() == QStringLiteral("As HTML")) {
+            action->trigger();
+        }
+    }
+    ASSERT_EQ(opened.files.size(), 3U);
+    EXPECT_EQ(opened.files[2], folder + "/BeansOverViewTable.html");
+    EXPECT_GE(GlobalStatus()->TempFiles.IndexOf(opened.files[2]), 0);
     overview->close();
 }
 
@@ -471,6 +492,208 @@ TEST_F(ProgramCommands, OptionsOkWithoutAChangeLeavesTheProjectAsItWas) {
     EXPECT_EQ(modals.size(), 1U) << "accepted at once: " << modals.back();
     EXPECT_EQ(project->Status().UndoQueue->GetDepth(), 20);
     EXPECT_FALSE(project->Modified());
+}
+
+// Options | Tools Setup: the tool name's list offers the target compilers; beside each path
+// field a browse button (the program's dialog lists any file, the working folder is chosen in
+// the main window's folder dialog); Help shows the dialog's page; an entry dragged onto another
+// takes its place; the hint over an entry too wide for the list shows it whole. Cancel keeps
+// the tools as they were.
+TEST_F(ProgramCommands, ToolsSetupBrowsesHelpsAndReordersByDragging) {
+    m_setUp.folder.Write("Picked/my cc", "");
+    m_setUp.folder.Write("Picked/input.txt", "");
+    MakeDirectories(m_setUp.folder.File("Work Folder"));
+    TOpenedFiles opened;
+    std::vector<std::string> fileDialogs;
+    std::vector<std::string> names;
+    std::vector<std::string> buttons;
+    QStringList choices;
+    std::map<std::string, std::string> fields;
+    QString hint;
+    QString listHint;
+    bool foreignAccepted = true;
+    bool ownAccepted = false;
+    int movedTo = -1;
+    bool toolsSetupSeen = false;
+    answerDialog = [&](QWidget& modal) {
+        if (auto* files = qobject_cast<QFileDialog*>(&modal)) {
+            const std::string title = files->windowTitle().toStdString();
+            fileDialogs.push_back(files->fileMode() == QFileDialog::Directory
+                                      ? title
+                                      : title + "|" +
+                                            files->nameFilters().join(";;").toStdString());
+            if (title == "Application") {
+                test::TypeIntoFileDialog(*files, m_setUp.folder.File("Picked"), "my cc");
+            } else if (title == "Tool working directory") {
+                test::TypeIntoFileDialog(*files, m_setUp.folder.File("Work Folder"), "");
+            } else if (title == "Input file") {
+                test::TypeIntoFileDialog(*files, m_setUp.folder.File("Picked"), "input.txt");
+            }
+            return; // any other: closed, cancelled
+        }
+        auto* dialog = qobject_cast<TToolsSetupDlg*>(&modal);
+        if (dialog == nullptr || toolsSetupSeen) {
+            return;
+        }
+        toolsSetupSeen = true;
+        auto* name = dialog->findChild<QComboBox*>(QStringLiteral("Exe_Dsc"));
+        for (int i = 0; i < name->count(); ++i) {
+            choices << name->itemText(i);
+        }
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("ToolList"));
+        for (int i = 0; i < list->count(); ++i) {
+            names.push_back(list->item(i)->text().toStdString());
+        }
+        list->setCurrentRow(0);
+        // The redirection files are the waiting tool's.
+        dialog->findChild<QCheckBox*>(QStringLiteral("App_Wai"))->setChecked(true);
+        for (const char* button : {"BrowseExePthBtn", "BrowsePrjPthBtn", "BrowseInpPthBtn",
+                                   "BrowseOutPthBtn", "BrowseErrPthBtn"}) {
+            auto* browse = dialog->findChild<QToolButton*>(QString::fromLatin1(button));
+            ASSERT_NE(browse, nullptr) << button;
+            ASSERT_TRUE(browse->isEnabled()) << button;
+            browse->click();
+            buttons.push_back(button);
+        }
+        for (const char* field : {"Exe_Pth", "Prj_Pth", "Inp_Pth", "Out_Pth"}) {
+            fields[field] =
+                dialog->findChild<QLineEdit*>(QString::fromLatin1(field))->text().toStdString();
+        }
+        dialog->findChild<QPushButton*>(QStringLiteral("HelpBtn"))->click();
+
+        // The first tool dragged onto the third, as the list's own drag delivers it (this
+        // platform runs no drag of its own); a drag of anything else is refused.
+        QWidget* viewport = list->viewport();
+        const QPoint onto = list->visualItemRect(list->item(2)).center();
+        const std::unique_ptr<QMimeData> foreign = std::make_unique<QMimeData>();
+        foreign->setText(QStringLiteral("AVR GCC"));
+        QDragMoveEvent refused(onto, Qt::MoveAction, foreign.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &refused);
+        foreignAccepted = refused.isAccepted();
+        QDropEvent foreignDrop(onto, Qt::MoveAction, foreign.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &foreignDrop);
+        const std::unique_ptr<QMimeData> own(list->model()->mimeData({list->model()->index(0, 0)}));
+        QDragEnterEvent enter(onto, Qt::MoveAction, own.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(onto, Qt::MoveAction, own.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        ownAccepted = enter.isAccepted() && move.isAccepted();
+        QDropEvent drop(onto, Qt::MoveAction, own.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &drop);
+        movedTo = list->currentRow();
+        for (const TToolEntry& tool : dialog->Presenter().Tools()) {
+            names.push_back(tool.name);
+        }
+
+        // The hint: the list's own over a short entry, the whole text over one too wide.
+        const auto hintAt = [viewport](const QPoint& at) {
+            QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        listHint = hintAt(list->visualItemRect(list->item(0)).center());
+        list->setCurrentRow(1);
+        const QString wide(120, QLatin1Char('W'));
+        name->setEditText(wide);
+        hint = hintAt(list->visualItemRect(list->item(1)).center());
+        dialog->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+    };
+    OpenMenu(TMenu::Options);
+    Action(TMenuItem::ToolsSetup)->trigger();
+    answerDialog = nullptr;
+    ASSERT_TRUE(toolsSetupSeen);
+    QStringList expected{QStringLiteral("External Text Editor")};
+    const TCompilerDescriptions& compilers = host.Services().Model()->CompilerDescriptions();
+    for (std::size_t i = 0; i < compilers.Count(); ++i) {
+        expected << QString::fromStdString(compilers.At(i).Description);
+    }
+    EXPECT_TRUE(expected.contains(QStringLiteral("AVR GCC")));
+    EXPECT_EQ(choices, expected);
+    EXPECT_EQ(buttons.size(), 5U);
+    EXPECT_EQ(fileDialogs, (std::vector<std::string>{
+                               "Application|Any file (*)",
+                               "Tool working directory",
+                               "Input file|Any file (*.*)",
+                               "Output file|Any file (*.*)",
+                               "Error output file|Any file (*.*)",
+                           }));
+    EXPECT_EQ(fields["Exe_Pth"], m_setUp.folder.File("Picked/my cc"));
+    EXPECT_EQ(fields["Prj_Pth"], m_setUp.folder.File("Work Folder"));
+    EXPECT_EQ(fields["Inp_Pth"], m_setUp.folder.File("Picked/input.txt"));
+    EXPECT_EQ(fields["Out_Pth"], "") << "cancelled: the text stays";
+    QApplication::processEvents();
+    ASSERT_FALSE(opened.files.empty());
+    EXPECT_NE(ReadFileBytes(opened.files.back()).find("/DOCs/ToolsSetup.html"), std::string::npos);
+    ASSERT_EQ(names.size(), 8U);
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 4, names.end()),
+              (std::vector<std::string>{names[1], names[2], names[0], names[3]}));
+    EXPECT_FALSE(foreignAccepted);
+    EXPECT_TRUE(ownAccepted);
+    EXPECT_EQ(movedTo, 2) << "the moved entry stays selected";
+    EXPECT_EQ(listHint, QStringLiteral("List of defined tools"));
+    EXPECT_EQ(hint, QString(120, QLatin1Char('W')));
+    EXPECT_FALSE(DirectoryExists(JoinPath(UserDataRoot(), "Config/KS/Tools")));
+}
+
+// Application Options on the sample's CPU bean: F1 opens its help, Cancel leaves the bean and the
+// project as they were, OK with another number format changes the bean and the project.
+TEST_F(ProgramCommands, ApplicationOptionsActOnTheProjectsCpuBean) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    auto* cpu = dynamic_cast<TCpu*>(project->TargetCpuBean());
+    ASSERT_NE(cpu, nullptr);
+    const TCpuAppOptions before = CpuAppOptionsOf(*cpu);
+    project->SetModifiedFlag(false);
+    std::string chosen;
+    const auto run = [&](QDialogButtonBox::StandardButton button) {
+        answerDialog = [&chosen, button](QWidget& modal) {
+            auto* window = qobject_cast<TCpuOptionsWin*>(&modal);
+            if (window == nullptr) {
+                return;
+            }
+            QComboBox* format = window->Combo("HighNum");
+            ASSERT_NE(format, nullptr);
+            ASSERT_GE(format->count(), 2);
+            const int other = format->currentIndex() == 0 ? 1 : 0;
+            chosen = format->itemText(other).toStdString();
+            emit format->textActivated(format->itemText(other));
+            window->findChild<QDialogButtonBox*>()->button(button)->click();
+        };
+        OpenMenu(TMenu::Options);
+        Action(TMenuItem::ApplicationOptions)->trigger();
+        answerDialog = nullptr;
+    };
+    run(QDialogButtonBox::Cancel);
+    ASSERT_FALSE(chosen.empty()) << "the window was not shown";
+    EXPECT_EQ(CpuAppOptionsOf(*cpu).formats, before.formats);
+    EXPECT_FALSE(project->Modified());
+
+    IShell& programShell = Shell();
+    answerDialog = [&programShell](QWidget& modal) {
+        if (!modal.inherits("ds::TCpuOptionsWin")) {
+            return;
+        }
+        modal.activateWindow();
+        QApplication::processEvents();
+        {
+            test::TRecordingShell shell;
+            QTest::keyClick(&modal, Qt::Key_F1);
+            EXPECT_EQ(shell.Count("ShowHelpTopic ApplicationOptions"), 1);
+        }
+        SetShell(&programShell);
+        modal.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    };
+    OpenMenu(TMenu::Options);
+    Action(TMenuItem::ApplicationOptions)->trigger();
+    answerDialog = nullptr;
+
+    run(QDialogButtonBox::Ok);
+    EXPECT_EQ(CpuAppOptionsOf(*cpu).formats[0], TCpuOptionsWinPresenter::NumberFormatIndex(chosen));
+    EXPECT_TRUE(project->Modified());
+    // Last the bean's node is selected in the tree, which shows it in the inspector.
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_EQ(inspector->Presenter().InspectedNode(), cpu);
 }
 
 TEST_F(ProgramCommands, TestAllGoesThroughTheProgramsProjectsWithoutABox) {

@@ -21,6 +21,8 @@
 #include "items/ui/default_value_question_dlg.h"
 #include "items/window_names.h"
 #include "platform/file_system.h"
+#include "project/comp.h"
+#include "project/project_std.h"
 #include "project/shared_bean_chooser.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
@@ -36,6 +38,7 @@
 #include "shell/window_list.h"
 
 #include "support/scripted_responder.h"
+#include "support/test_folder.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QApplication>
@@ -56,6 +59,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -386,6 +390,54 @@ TEST_F(ProgramHost, ToolsMenuRunsToolsInTheRunningToolWindow) {
         EXPECT_EQ(text.find("Application terminated by user"), std::string::npos);
     }
     ReleaseWindows();
+}
+
+// The user's compiler tool written relative to the installation ("$DIR_KS/mycc.sh") is the
+// tool of the make's action that runs that program: its message names its file and line in the
+// Errors window, and its own exit-code setting (ignore) holds.
+TEST(ProgramHostMake, AMakeActionTakesAToolWrittenWithAMacro) {
+    test::TProgramTestSetUp setUp;
+    const std::string install = setUp.folder.File("Install");
+    test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", install);
+    setUp.roots.installRoot = install;
+    setUp.folder.Write("Install/mycc.sh", "#!/bin/sh\necho 'a.c:3: boom'\nexit 1\n");
+    std::filesystem::permissions(install + "/mycc.sh", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    std::string tool = ToolFile("My CC", "x", "", "$DIR_KS/mycc.sh");
+    tool.replace(tool.find("NonZeroExitCode=errmsg"), 22, "NonZeroExitCode=ignore");
+    tool.replace(tool.find("MsgErr=$ERRPTH:$FIRROW:$FIRCOL: error: $ERRMSG"), 46,
+                 "MsgErr=$ERRPTH:$FIRROW: $ERRMSG");
+    tool.replace(tool.find("Visible=Yes"), 11, "Visible=No");
+    setUp.folder.Write("Data/dadarev-studio/Config/KS/Tools/My CC.tol", tool);
+    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow};
+    test::CreateProgramWindows(host);
+    TProjectStd* project = test::LoadSampleCopy(host, setUp);
+    ASSERT_NE(project, nullptr);
+    project->TargetCpuBean()->SetGenerated(true);
+    project->SetGeneratedCpu(project->TargetCpuBean());
+    setUp.folder.Write("Out Dir/makefile", "all:\n\t\"" + install + "/mycc.sh\" x\n");
+    TGenerationInfo& generation = project->Status().GenerationInfo;
+    generation.LastGenCompiledDir = setUp.folder.File("Out Dir") + "/";
+    generation.LastGenProjectName = "TimerUart";
+    generation.MakefileGenerated = true;
+    QAction* make = ToolsMenuItem(*host.MainPanel(), QStringLiteral("Make"));
+    ASSERT_NE(make, nullptr);
+    make->trigger();
+    std::vector<std::string> found;
+    bool exitCode = false;
+    for (const auto& group : GlobalStatus()->ErrorAdapter->List().Groups()) {
+        for (const TErrorEntry& entry : group->entries) {
+            if (entry.text.find("boom") != std::string::npos) {
+                found.push_back(group->text + "|" + entry.text);
+            }
+            exitCode = exitCode || entry.text.find("exit code") != std::string::npos;
+        }
+    }
+    ASSERT_EQ(found.size(), 1U) << ::testing::PrintToString(ErrorTexts());
+    EXPECT_TRUE(found[0].starts_with("a.c|")) << found[0];
+    EXPECT_NE(found[0].find("at line 3:boom [from tool: My CC]"), std::string::npos) << found[0];
+    EXPECT_FALSE(exitCode) << ::testing::PrintToString(ErrorTexts());
+    test::ReleaseProgramWindows(host);
 }
 
 // Tools Setup's OK offers the search for the programs that cannot be found. Its questions go to

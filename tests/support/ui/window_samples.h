@@ -259,6 +259,11 @@ inline std::vector<TWindowSample> WindowSamples() {
              return std::unique_ptr<QWidget>(
                  MakeToolQuestionBox("Question: Baud rate", "Baud rate", "9600"));
          }},
+        {"goto_line_question",
+         [] {
+             return std::unique_ptr<QWidget>(MakeToolQuestionBox(
+                 "Question: Enter line number", "Line number?", "", nullptr, {"120", "7"}, true));
+         }},
         {"wait_window",
          [] {
              auto wait = std::make_unique<TWaitWindow>(CurrentClock());
@@ -317,7 +322,8 @@ inline std::vector<TWindowSample> WindowSamples() {
              }
              tools[0].msgErr = "$ERRPTH:$FIRROW:$FIRCOL: error: $ERRMSG";
              tools[0].comment = {"The compiler of the AVR chips."};
-             auto dialog = std::make_unique<TToolsSetupDlg>(tools, nullptr, "/opt/ds");
+             auto dialog = std::make_unique<TToolsSetupDlg>(tools, nullptr, "/opt/ds",
+                                                            ToolNameChoices(nullptr));
              dialog->Presenter().Open(0);
              return std::unique_ptr<QWidget>(std::move(dialog));
          }},
