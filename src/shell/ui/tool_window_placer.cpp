@@ -162,12 +162,22 @@ void TToolWindowPlacer::PlaceDialog(QWidget& dialog) {
             top = *bottom;
         }
     }
-    // Only a dialog taller than the room below them is moved back over them: its buttons must
-    // stay on the screen.
-    r.top = top;
+    // A dialog taller than the room below them keeps its place: it cannot clear them, and its
+    // buttons must stay on the screen.
+    if (top + height <= work.bottom) {
+        r.top = top;
+    }
     r.right = r.left + width;
     r.bottom = r.top + height;
-    r = MovedIntoWorkArea(r, work);
+    // Into the work area, along each way it fits: no place shows a larger dialog whole, and its
+    // own place (in the middle, mostly) shows the most of it.
+    const TRect inside = MovedIntoWorkArea(r, work);
+    if (width <= work.right - work.left) {
+        r.left = inside.left;
+    }
+    if (height <= work.bottom - work.top) {
+        r.top = inside.top;
+    }
     const QRect frame = dialog.frameGeometry();
     if (r.left != frame.left() || r.top != frame.top()) {
         dialog.move(r.left, r.top);
