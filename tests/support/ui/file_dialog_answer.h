@@ -24,6 +24,9 @@ inline void TypeIntoFileDialog(QFileDialog& dialog, const std::string& folder,
     auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(edit, nullptr);
     dialog.setDirectory(QString::fromStdString(folder));
+    // The file the dialog opened with may be selected in its list yet (the folder is read while
+    // the test runs), and a selection outranks the typed name while the box has no focus.
+    dialog.selectFile(QString::fromStdString(name));
     edit->setText(QString::fromStdString(name));
     const std::string chosen = name.empty() ? folder : folder + "/" + name;
     ASSERT_EQ(dialog.selectedFiles(), QStringList{QString::fromStdString(chosen)});
