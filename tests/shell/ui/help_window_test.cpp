@@ -15,6 +15,7 @@
 #include "shell/main_menu_presenter.h"
 #include "shell/ui/program_host.h"
 
+#include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -98,12 +99,7 @@ TEST_F(HelpWindow, F1ShowsTheWindowsPageWithoutABrowser) {
               1);
 
     // The inspector on the timer's Period: the bean's page of properties.
-    TBean* timer = nullptr;
-    for (int i = 0; i < project->GetBeanCount(); ++i) {
-        if (project->GetBean(i)->GetDeviceName() == "PTmr1") {
-            timer = dynamic_cast<TBean*>(project->GetBean(i));
-        }
-    }
+    TBean* timer = test::BeanOfName(*project, "PTmr1");
     ASSERT_NE(timer, nullptr);
     auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
     ASSERT_NE(inspector, nullptr);

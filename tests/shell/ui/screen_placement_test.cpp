@@ -23,7 +23,9 @@
 #include "shell/main_menu_presenter.h"
 #include "shell/ui/program_host.h"
 
+#include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
+#include "support/ui/screen_rects.h"
 #include "support/ui/screen_shot.h"
 
 #include <QAction>
@@ -44,19 +46,6 @@
 namespace ds {
 namespace {
 
-TRect ScreenRectOf(const QRect& r) {
-    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
-bool ScreenRectsOverlap(const TRect& a, const TRect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-bool ScreenRectInside(const TRect& r, const TRect& area) {
-    return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
-           r.bottom <= area.bottom;
-}
-
 // Whether the area had a place of the size that covers none of the windows, by trying every
 // place.
 bool HadFreePlace(const TRect& area, int width, int height, const std::vector<TRect>& windows) {
@@ -65,7 +54,7 @@ bool HadFreePlace(const TRect& area, int width, int height, const std::vector<TR
             const TRect r{x, y, x + width, y + height};
             bool covers = false;
             for (const TRect& window : windows) {
-                covers = covers || ScreenRectsOverlap(r, window);
+                covers = covers || test::ScreenRectsOverlap(r, window);
             }
             if (!covers) {
                 return true;
@@ -73,17 +62,6 @@ bool HadFreePlace(const TRect& area, int width, int height, const std::vector<TR
         }
     }
     return false;
-}
-
-std::set<QWidget*> VisibleToolWindows() {
-    std::set<QWidget*> shown;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = widget->windowType();
-        if (widget->isVisible() && (type == Qt::Window || type == Qt::Tool)) {
-            shown.insert(widget);
-        }
-    }
-    return shown;
 }
 
 int MainMenuBottom(QWidget& main) {
@@ -117,7 +95,8 @@ protected:
 
     std::vector<std::pair<std::string, TRect>> dialogs;
     test::TProgramTestSetUp setUp{[this](QWidget& modal) {
-        dialogs.emplace_back(modal.metaObject()->className(), ScreenRectOf(modal.frameGeometry()));
+        dialogs.emplace_back(modal.metaObject()->className(),
+                             test::ScreenRectOf(modal.frameGeometry()));
         test::ShootScreenIfAsked("screen_dialog_" + std::to_string(++shots) + ".png");
     }};
     int shots = 0;
@@ -130,8 +109,8 @@ TEST_F(ScreenPlacement, ToolWindowsOfTheSampleFindRoom) {
     QWidget* main = host.MainPanel();
     const TRect work = WorkAreaOf(*main);
     ExpectTheScreenOfTheRun(work);
-    const TRect mainRect = ScreenRectOf(main->frameGeometry());
-    const TRect inspectorRect = ScreenRectOf(host.InspectorWin()->frameGeometry());
+    const TRect mainRect = test::ScreenRectOf(main->frameGeometry());
+    const TRect inspectorRect = test::ScreenRectOf(host.InspectorWin()->frameGeometry());
     TArrangeInput input;
     input.workArea = work;
     input.mainWindow = mainRect;
@@ -147,35 +126,35 @@ TEST_F(ScreenPlacement, ToolWindowsOfTheSampleFindRoom) {
         {"Resource Meter", TMenuItem::ResourceMeter},
         {"Editor", TMenuItem::FileEditor},
     };
-    std::set<QWidget*> seen = VisibleToolWindows();
+    std::set<QWidget*> seen = test::ShownToolWindows();
     std::vector<TRect> opened;
     for (const auto& [name, item] : items) {
         SCOPED_TRACE(name);
         host.MainPanel()->Action(item)->trigger();
         QApplication::processEvents();
         std::vector<QWidget*> shown;
-        for (QWidget* window : VisibleToolWindows()) {
+        for (QWidget* window : test::ShownToolWindows()) {
             if (seen.insert(window).second) {
                 shown.push_back(window);
             }
         }
         ASSERT_EQ(shown.size(), 1U) << "the menu item opened no window of its own";
         QWidget& window = *shown.front();
-        const TRect r = ScreenRectOf(window.frameGeometry());
+        const TRect r = test::ScreenRectOf(window.frameGeometry());
         const QSize least = window.minimumSize().expandedTo(window.minimumSizeHint()) +
                             (window.frameGeometry().size() - window.size());
-        EXPECT_TRUE(ScreenRectInside(r, work));
+        EXPECT_TRUE(test::ScreenRectInside(r, work));
         if (least.width() <= free.right - free.left && least.height() <= free.bottom - free.top) {
-            EXPECT_TRUE(ScreenRectInside(r, free)) << "outside the free area";
+            EXPECT_TRUE(test::ScreenRectInside(r, free)) << "outside the free area";
         }
-        EXPECT_FALSE(ScreenRectsOverlap(r, mainRect)) << "over the main window";
+        EXPECT_FALSE(test::ScreenRectsOverlap(r, mainRect)) << "over the main window";
         // Beside the inspector where the screen leaves the window's least width there.
         if (least.width() <= inspectorRect.left - work.left) {
-            EXPECT_FALSE(ScreenRectsOverlap(r, inspectorRect)) << "over the bean inspector";
+            EXPECT_FALSE(test::ScreenRectsOverlap(r, inspectorRect)) << "over the bean inspector";
         }
         for (const TRect& before : opened) {
             EXPECT_FALSE(before.left == r.left && before.top == r.top) << "on another's corner";
-            if (ScreenRectsOverlap(r, before)) {
+            if (test::ScreenRectsOverlap(r, before)) {
                 EXPECT_FALSE(HadFreePlace(free, r.right - r.left, r.bottom - r.top, opened))
                     << "over another window while the screen had room";
             }
@@ -199,18 +178,13 @@ TEST_F(ScreenPlacement, DialogsOpenOverTheAskingWindowBelowTheMenuBar) {
     ShowMessageBox(INFO, "A message of the main window");
     ASSERT_EQ(dialogs.size(), 1U);
     TRect box = dialogs.front().second;
-    EXPECT_TRUE(ScreenRectInside(box, work));
+    EXPECT_TRUE(test::ScreenRectInside(box, work));
     EXPECT_GE(box.top, menuBottom);
     EXPECT_NEAR((box.left + box.right) / 2, (work.left + work.right) / 2, 1);
     EXPECT_NEAR((box.top + box.bottom) / 2, (work.top + work.bottom) / 2, 1);
 
     // The Timing dialog of the inspector's Period: over the inspector, below the menus.
-    TBean* timer = nullptr;
-    for (int i = 0; i < project->GetBeanCount(); ++i) {
-        if (project->GetBean(i)->GetDeviceName() == "PTmr1") {
-            timer = dynamic_cast<TBean*>(project->GetBean(i));
-        }
-    }
+    TBean* timer = test::BeanOfName(*project, "PTmr1");
     ASSERT_NE(timer, nullptr);
     auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
     ASSERT_NE(inspector, nullptr);
@@ -226,8 +200,8 @@ TEST_F(ScreenPlacement, DialogsOpenOverTheAskingWindowBelowTheMenuBar) {
     ASSERT_EQ(dialogs.size(), 1U);
     EXPECT_EQ(dialogs.front().first, "ds::TTimingEditorDlg");
     box = dialogs.front().second;
-    const TRect inspectorRect = ScreenRectOf(inspector->frameGeometry());
-    EXPECT_TRUE(ScreenRectInside(box, work));
+    const TRect inspectorRect = test::ScreenRectOf(inspector->frameGeometry());
+    EXPECT_TRUE(test::ScreenRectInside(box, work));
     EXPECT_GE(box.top, menuBottom);
     const int middleX = (box.left + box.right) / 2;
     EXPECT_TRUE(middleX >= inspectorRect.left && middleX < inspectorRect.right)
