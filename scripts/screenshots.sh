@@ -2,10 +2,26 @@
 # Photographs the program's windows under a virtual display (Xvfb), on a copy of the sample
 # project when the data tree has one, and writes one PNG per window into a folder. Look at them
 # after a change of look; CI does not run this.
-# Usage: scripts/screenshots.sh [out-folder] [build-folder]
+# Usage: scripts/screenshots.sh [-s WIDTHxHEIGHT] [out-folder] [build-folder]
+#   -s            the virtual screen's size (default 1280x800), e.g. -s 1366x768 for a laptop's
 #   out-folder    where the PNGs go (default: screenshots/ in the build folder)
 #   build-folder  a configured build folder (default: build); the program is built there
+# With the GUI tests built (a build with tests), the screen is also photographed as the tests
+# of first places open the sample's tool windows and dialogs one by one (screen_place_N.png,
+# screen_dialog_N.png, first_place_N.png).
 set -euo pipefail
+size=1280x800
+while getopts "s:" option; do
+  case $option in
+    s) size=$OPTARG ;;
+    *) echo "usage: $0 [-s WIDTHxHEIGHT] [out-folder] [build-folder]" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+if [[ ! $size =~ ^[0-9]+x[0-9]+$ ]]; then
+  echo "the screen size is WIDTHxHEIGHT, e.g. 1366x768, not \"$size\"" >&2
+  exit 2
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${2:-"$root/build"}")
 out=$(realpath -m "${1:-"$build/screenshots"}")
@@ -54,7 +70,7 @@ wait "$pid"
 INNER
 
 XDG_DATA_HOME="$work/data" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1280x800x24" \
+  xvfb-run -a -s "-screen 0 ${size}x24" \
   bash "$work/shots.sh" "$build/src/dadarev-studio" "$build/tests/grab_screen" "$out" \
   ${arguments[@]+"${arguments[@]}"}
 # The editor's pictures show the sample project's generated sources: the headless test program
@@ -68,6 +84,14 @@ if [[ -d "$root/data/Projects/TimerUart" ]]; then
 fi
 # The windows the program does not show at start, each with sample content.
 XDG_DATA_HOME="$work/data" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1280x800x24" "$build/tests/window_gallery" "$out"
+  xvfb-run -a -s "-screen 0 ${size}x24" "$build/tests/window_gallery" "$out"
+# The first places of the tool windows and dialogs, shot by the GUI tests of placement.
+if [[ -x "$build/tests/ds_gui_tests" ]]; then
+  cmake --build "$build" -j2 --target ds_gui_tests
+  XDG_DATA_HOME="$work/data" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb \
+    DS_SHOT_DIR="$out" xvfb-run -a -s "-screen 0 ${size}x24" "$build/tests/ds_gui_tests" \
+    --gtest_filter='ScreenPlacement.*:ToolWindowPlacer.*:WholeTexts.OpenDialog*' >/dev/null \
+    || echo "a test of first places failed: run it alone to see why" >&2
+fi
 echo "screenshots in $out:"
 ls "$out"

@@ -946,6 +946,7 @@ void TIOView::DrawPins(ICanvas& canvas, int offX, int offY) {
         ++font.points;
     }
     canvas.SetFont(font);
+    DistinguishPinNames(m_pins, canvas);
     const bool classic = !m_package.IsBGA();
     for (auto pin = m_pins.rbegin(); pin != m_pins.rend(); ++pin) {
         if (classic) {

@@ -1,6 +1,7 @@
 #include "cpuviews/pin.h"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 
 namespace ds {
@@ -145,21 +146,55 @@ bool TPin::IconContains(int x, int y) const {
     return m_icon.left <= x && x <= m_icon.right && m_icon.top <= y && y <= m_icon.bottom;
 }
 
+bool TPin::NameUnderBall(const ICanvas& canvas) const {
+    return CirclePin && BorderY > canvas.FontHeight() + 3;
+}
+
+std::optional<int> TPin::NameRoom(const ICanvas& canvas) const {
+    const int room = NameUnderBall(canvas)
+                         ? BorderX - 5
+                         : (IsVertical(m_current) ? BorderY : BorderX) - m_halfWidth;
+    if (canvas.TextWidth("QMX") > room) {
+        return std::nullopt;
+    }
+    return room;
+}
+
+std::string TPin::NameText(const ICanvas& canvas) const {
+    const auto room = NameRoom(canvas);
+    return room ? CutName(canvas, PinName, *room) : std::string();
+}
+
+std::string TPin::NameTextKeepingEnd(const ICanvas& canvas, std::size_t tail) const {
+    const auto room = NameRoom(canvas);
+    if (!room) {
+        return {};
+    }
+    const std::string_view name = PinName;
+    for (std::size_t n = std::min(MaxNameLength, name.size()); n > 0; --n) {
+        const std::size_t kept = std::min(tail, n);
+        const std::string text = n >= name.size()
+                                     ? std::string(name)
+                                     : std::string(name.substr(0, n - kept)) +
+                                           std::string(name.substr(name.size() - kept));
+        if (canvas.TextWidth(text) <= *room) {
+            return text;
+        }
+    }
+    return {};
+}
+
 bool TPin::DrawName(ICanvas& canvas, int offX, int offY) const {
+    const std::string text = ShownName ? *ShownName : NameText(canvas);
+    if (text.empty()) {
+        return false;
+    }
     const int fh = canvas.FontHeight();
     const int hw = m_halfWidth;
     const int halfH = (fh + 1) / 2;
     const int co = (2 * hw - fh) / 2;
     const TRect& r = m_body;
-    if (CirclePin && BorderY > fh + 3) {
-        const int room = BorderX - 5;
-        if (canvas.TextWidth("QMX") > room) {
-            return false;
-        }
-        const std::string text = CutName(canvas, PinName, room);
-        if (text.empty()) {
-            return false;
-        }
+    if (NameUnderBall(canvas)) {
         TFontSpec font = canvas.Font();
         const TColor before = font.color;
         font.color = BallNameColor;
@@ -168,14 +203,6 @@ bool TPin::DrawName(ICanvas& canvas, int offX, int offY) const {
         font.color = before;
         canvas.SetFont(font);
         return true;
-    }
-    const int room = (IsVertical(m_current) ? BorderY : BorderX) - hw;
-    if (canvas.TextWidth("QMX") > room) {
-        return false;
-    }
-    const std::string text = CutName(canvas, PinName, room);
-    if (text.empty()) {
-        return false;
     }
     const int tw = canvas.TextWidth(text);
     switch (m_current) {
@@ -347,6 +374,74 @@ void TPin::DrawLead(ICanvas& canvas, int offX, int offY, int iconZoom, const IIm
     }
     m_icon = {left, top, left + cw, top + ch};
     canvas.DrawImage(*images, ImageIndex, left + offX, top + offY);
+}
+
+} // namespace ds
+
+namespace ds {
+
+namespace {
+
+// The pins, by the text they would show, whose names differ.
+std::vector<std::vector<std::size_t>> AlikeTexts(const std::vector<TPin>& pins,
+                                                 const std::vector<std::string>& texts) {
+    std::map<std::string, std::vector<std::size_t>> byText;
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        if (!texts[i].empty()) {
+            byText[texts[i]].push_back(i);
+        }
+    }
+    std::vector<std::vector<std::size_t>> alike;
+    for (auto& [text, group] : byText) {
+        const bool differ = std::any_of(group.begin(), group.end(), [&](std::size_t i) {
+            return pins[i].PinName != pins[group.front()].PinName;
+        });
+        if (differ) {
+            alike.push_back(std::move(group));
+        }
+    }
+    return alike;
+}
+
+} // namespace
+
+void DistinguishPinNames(std::vector<TPin>& pins, const ICanvas& canvas) {
+    std::vector<std::string> texts;
+    texts.reserve(pins.size());
+    for (TPin& pin : pins) {
+        pin.ShownName.reset();
+        texts.push_back(pin.NameText(canvas));
+    }
+    for (const std::vector<std::size_t>& group : AlikeTexts(pins, texts)) {
+        // The names agree up to here; what follows tells them apart.
+        std::size_t common = pins[group.front()].PinName.size();
+        for (const std::size_t i : group) {
+            const std::string& name = pins[i].PinName;
+            const std::string& first = pins[group.front()].PinName;
+            std::size_t k = 0;
+            while (k < common && k < name.size() && name[k] == first[k]) {
+                ++k;
+            }
+            common = k;
+        }
+        for (const std::size_t i : group) {
+            const std::string& name = pins[i].PinName;
+            if (texts[i] != name) {
+                texts[i] = pins[i].NameTextKeepingEnd(
+                    canvas, std::max<std::size_t>(1, name.size() - std::min(common, name.size())));
+            }
+        }
+    }
+    for (const std::vector<std::size_t>& group : AlikeTexts(pins, texts)) {
+        for (const std::size_t i : group) {
+            if (texts[i] != pins[i].PinName) {
+                texts[i].clear();
+            }
+        }
+    }
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        pins[i].ShownName = std::move(texts[i]);
+    }
 }
 
 } // namespace ds

@@ -8,7 +8,9 @@
 #include "cpuviews/io_types.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ds {
 
@@ -52,6 +54,8 @@ public:
     // Room for the name.
     std::uint16_t BorderX = 0;
     std::uint16_t BorderY = 0;
+    // The text drawn for the name in place of NameText (see DistinguishPinNames).
+    std::optional<std::string> ShownName;
 
     // The body rectangle on the canvas.
     [[nodiscard]] TRect Body() const { return m_body; }
@@ -66,8 +70,18 @@ public:
     void Draw(ICanvas& canvas, int offX, int offY, int iconZoom, const IImageList* images,
               bool iconsFit, bool showName);
 
+    // The name as the canvas's font lets it stand in its room: its first characters that fit
+    // (at most 24); empty when not even "QMX" fits.
+    [[nodiscard]] std::string NameText(const ICanvas& canvas) const;
+    // The same, cut in its middle instead: its last tail characters kept after the first ones.
+    [[nodiscard]] std::string NameTextKeepingEnd(const ICanvas& canvas, std::size_t tail) const;
+
 private:
     void Recalc();
+    // The width the name may take; nullopt where not even "QMX" fits.
+    [[nodiscard]] std::optional<int> NameRoom(const ICanvas& canvas) const;
+    // A ball's name goes under it where the row pitch leaves room.
+    [[nodiscard]] bool NameUnderBall(const ICanvas& canvas) const;
     // False when the name did not fit.
     bool DrawName(ICanvas& canvas, int offX, int offY) const;
     void DrawLead(ICanvas& canvas, int offX, int offY, int iconZoom, const IImageList* images,
@@ -91,5 +105,11 @@ private:
     TRect m_icon{0, 0, -1, -1};
     bool m_nameShown = false;
 };
+
+// Names cut to their room may read alike ("ADC6" and "ADC7" both as "ADC"): pins whose names
+// differ but whose cut texts are the same show their names cut in the middle instead, keeping
+// the end that tells them apart; a pin whose text still reads like another's shows none. Sets
+// every pin's ShownName.
+void DistinguishPinNames(std::vector<TPin>& pins, const ICanvas& canvas);
 
 } // namespace ds

@@ -481,17 +481,135 @@ TRect FreeToolArea(const TArrangeInput& input) {
     return area;
 }
 
-TRect CascadePlace(const TRect& freeArea, const TRect& workArea, int width, int height, int slot) {
-    constexpr int Step = 24;
-    width = std::min(width, workArea.right - workArea.left);
-    const int roomX = (freeArea.right - freeArea.left - width) / Step;
-    const int roomY = (freeArea.bottom - freeArea.top - height) / Step;
-    const int slots = std::max(0, std::min(roomX, roomY)) + 1;
-    const int k = std::max(0, slot) % slots;
-    TRect r{freeArea.left + k * Step, freeArea.top + k * Step, 0, 0};
-    r.right = r.left + width;
-    r.bottom = r.top + std::min(height, std::max(1, workArea.bottom - r.top));
-    return MovedIntoWorkArea(r, workArea);
+namespace {
+
+constexpr int CascadeStep = 24;
+
+bool RectsOverlap(const TRect& a, const TRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool RectWithin(const TRect& r, const TRect& area) {
+    return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
+           r.bottom <= area.bottom;
+}
+
+long long RectsOverlapArea(const TRect& a, const TRect& b) {
+    if (!RectsOverlap(a, b)) {
+        return 0;
+    }
+    return static_cast<long long>(std::min(a.right, b.right) - std::max(a.left, b.left)) *
+           (std::min(a.bottom, b.bottom) - std::max(a.top, b.top));
+}
+
+// Whether another window starts where r does.
+bool CornerTaken(const std::vector<TRect>& others, const TRect& r) {
+    return std::any_of(others.begin(), others.end(),
+                       [&](const TRect& o) { return o.left == r.left && o.top == r.top; });
+}
+
+// Sized down to the room, but not below the least size, nor beyond the work area.
+int PlacedExtent(int wanted, int least, int room, int work) {
+    return std::max(1, std::min(std::max(std::min(wanted, room), least), work));
+}
+
+// The first place of the free area that covers none of the others. A free place slid up and left
+// comes to rest on the area's edge or on another window's edge, so those edges are the only
+// places to try.
+std::optional<TRect> FreePlace(const TToolPlaceRequest& in, int width, int height) {
+    std::vector<int> xs{in.freeArea.left};
+    std::vector<int> ys{in.freeArea.top};
+    for (const TRect& other : in.others) {
+        xs.push_back(other.right);
+        ys.push_back(other.bottom);
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    for (const int y : ys) {
+        for (const int x : xs) {
+            const TRect r{x, y, x + width, y + height};
+            if (RectWithin(r, in.freeArea) &&
+                std::none_of(in.others.begin(), in.others.end(),
+                             [&](const TRect& other) { return RectsOverlap(r, other); })) {
+                return r;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The cascade steps from the area's corner, each cut to the area where it would leave it, as long
+// as they keep the least size.
+std::vector<TRect> CascadeSteps(const TToolPlaceRequest& in, int width, int height) {
+    std::vector<TRect> steps;
+    const TRect& area = in.freeArea;
+    for (int k = 0;; ++k) {
+        const int x = area.left + k * CascadeStep;
+        const int y = area.top + k * CascadeStep;
+        const TRect r{x, y, std::min(x + width, area.right), std::min(y + height, area.bottom)};
+        if (r.right - r.left < std::max(1, in.minWidth) ||
+            r.bottom - r.top < std::max(1, in.minHeight)) {
+            return steps;
+        }
+        steps.push_back(r);
+    }
+}
+
+// Of the places, the one that covers the least of the others (the first of equals).
+std::optional<TRect> LeastCovering(const std::vector<TRect>& places,
+                                   const std::vector<TRect>& others) {
+    std::optional<TRect> least;
+    long long leastCovered = 0;
+    for (const TRect& r : places) {
+        long long covered = 0;
+        for (const TRect& other : others) {
+            covered += RectsOverlapArea(r, other);
+        }
+        if (!least || covered < leastCovered) {
+            least = r;
+            leastCovered = covered;
+        }
+    }
+    return least;
+}
+
+} // namespace
+
+// The window's least size alone says how small it is still of use.
+TRect PlaceToolWindow(const TToolPlaceRequest& in) {
+    const TRect& area = in.freeArea;
+    const int width = PlacedExtent(in.width, in.minWidth, area.right - area.left,
+                                   in.workArea.right - in.workArea.left);
+    const int height = PlacedExtent(in.height, in.minHeight, area.bottom - area.top,
+                                    in.workArea.bottom - in.workArea.top);
+    // A window wider than the area reaches out to the left, over the project panel rather than
+    // the bean inspector; one taller reaches down.
+    const int left = std::max(in.workArea.left, std::min(area.left, area.right - width));
+    const TRect corner{left, area.top, left + width, area.top + height};
+    if (in.sameKind) {
+        const int x = in.sameKind->left + CascadeStep;
+        const int y = in.sameKind->top + CascadeStep;
+        const TRect next{x, y, x + width, y + height};
+        return MovedIntoWorkArea(RectWithin(next, area) ? next : corner, in.workArea);
+    }
+    if (const auto free = FreePlace(in, width, height)) {
+        return *free;
+    }
+    const std::vector<TRect> steps = CascadeSteps(in, width, height);
+    for (const TRect& step : steps) {
+        if (!CornerTaken(in.others, step)) {
+            return step;
+        }
+    }
+    // No step left in the area: stepped down from the corner, whole, to where no other window
+    // starts, as long as the work area holds it.
+    for (TRect r = corner; r.bottom <= in.workArea.bottom;
+         r.top += CascadeStep, r.bottom += CascadeStep) {
+        if (!CornerTaken(in.others, r)) {
+            return MovedIntoWorkArea(r, in.workArea);
+        }
+    }
+    return MovedIntoWorkArea(LeastCovering(steps, in.others).value_or(corner), in.workArea);
 }
 
 TRect MovedIntoWorkArea(const TRect& bounds, const TRect& workArea) {

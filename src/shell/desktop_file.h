@@ -209,13 +209,30 @@ struct TArrangement {
 // empty (a main window moved away from the top).
 [[nodiscard]] TRect FreeToolArea(const TArrangeInput& input);
 
-// The first bounds of a tool window of the size in the free area, as cascade step slot from the
-// area's top left corner; the steps start over where the window would leave the area. A window
-// larger than the area starts at its top left corner, moved left to stay in the work area and cut
-// to the work area's width and to the work area below the area's top, so it never covers what
-// lies above the area.
-[[nodiscard]] TRect CascadePlace(const TRect& freeArea, const TRect& workArea, int width,
-                                 int height, int slot);
+// A tool window about to open without a remembered place: its wanted frame size, the least size
+// it can work with, the frames of the other tool windows shown and, when one of its own kind is
+// shown, the frame of the last of them.
+struct TToolPlaceRequest {
+    TRect freeArea;
+    TRect workArea;
+    int width = 0;
+    int height = 0;
+    int minWidth = 0;
+    int minHeight = 0;
+    std::vector<TRect> others;
+    std::optional<TRect> sameKind;
+};
+
+// The first frame of the window: sized down to the free area (never below its least size nor
+// below half its size, never beyond the work area). A window of a kind already shown opens one
+// cascade step below and right of the last of them (at the area's corner again where that leaves
+// the area). Any other opens at the first place of the free area that covers no other window, the
+// topmost first, then the leftmost; where there is none, at the first cascade step from the area's
+// corner at which no other window starts, cut to the area; where every step is taken, stepped down
+// from the area's corner whole; else at the step that covers the least of the others. A window
+// wider than the area at its least size ends on the area's right edge (reaching over the project
+// panel, not the bean inspector). Always inside the work area.
+[[nodiscard]] TRect PlaceToolWindow(const TToolPlaceRequest& request);
 
 // The bounds moved into the work area, the left and top edges kept on it when it is smaller.
 [[nodiscard]] TRect MovedIntoWorkArea(const TRect& bounds, const TRect& workArea);

@@ -23,6 +23,7 @@
 namespace ds {
 
 IDesktopOpener::~IDesktopOpener() = default;
+IHelpViewer::~IHelpViewer() = default;
 
 namespace {
 
@@ -206,6 +207,25 @@ THelpPages::THelpPages(TDataFiles& files, std::string cacheFolder, IDesktopOpene
                        TKS_Sts* sts)
     : m_files(files), m_cacheFolder(std::move(cacheFolder)), m_opener(opener), m_sts(sts) {}
 
+void THelpPages::SetViewer(IHelpViewer* viewer) {
+    m_viewer = viewer != nullptr ? viewer : &m_nullViewer;
+}
+
+void THelpPages::ShowPage(std::string_view browserFile, std::string_view page,
+                          std::string_view anchor) {
+    if (m_opener.OpenFile(browserFile) || m_viewer->ShowPage(page, anchor)) {
+        return;
+    }
+    // The desktop tells only the standard error why it refused: the box says what is missing and
+    // where the user finds the book without the program.
+    const auto book = UnderRoot(m_files.InstallRoot(), "DOCs\\index.html");
+    ShowMessageBox(ERROR, "Cannot display file: \"" + std::string(page) +
+                              "\"\nNeither a web browser (through the desktop's launcher, "
+                              "xdg-open) nor the help window could show it.\nThe help book "
+                              "begins at \"" +
+                              book.value_or("DOCs/index.html") + "\"");
+}
+
 void THelpPages::ShowHelpTopic(std::string_view topic, std::string_view cpuFamily) {
     const std::string page = "DOCs\\" + std::string(topic);
     const auto installed = UnderRoot(m_files.InstallRoot(), page + ".html");
@@ -239,7 +259,8 @@ bool THelpPages::SavePage(const std::vector<std::string>& lines, const std::stri
     // Generated pages live in the user's cache folder, which a first start has not made yet.
     MakeDirectories(ParentDirectory(path));
     if (!quick) {
-        return SaveStringsAsking(lines, path);
+        // A frame page shown again holds the same text: it is used as it stands.
+        return SaveStringsIfChanged(lines, path);
     }
     return SaveStringsWithRetry(lines, path, firstTry, false);
 }
@@ -271,10 +292,7 @@ void THelpPages::BuildHelpPage(std::string_view page, std::string_view link) {
         if (!SavePage(*lines, path, false, attempt == 0)) {
             continue;
         }
-        if (!m_opener.OpenFile(path)) {
-            ShowMessageBox(ERROR,
-                           "Cannot display file: \"DOCs\\" + FileNameNoExt(path) + ".html\"");
-        }
+        ShowPage(path, *pageFile, PathToUrlPath(link));
         return;
     }
     WarningBeep();
@@ -378,9 +396,7 @@ void THelpPages::OpenDocPage(std::string_view page) {
         ShowMessageBox(ERROR, "File not found: \"" + relative + "\"");
         return;
     }
-    if (!m_opener.OpenFile(*path)) {
-        ShowMessageBox(ERROR, "Cannot display file: \"" + relative + "\"");
-    }
+    ShowPage(*path, *path, {});
 }
 
 void THelpPages::OpenDocumentFile(std::string_view fileName) {

@@ -3,6 +3,8 @@
 // folder of the cache, the help topics, and the opening of documents and web pages through the
 // desktop. One object for the program, owned by the program's entry; tests make their own.
 
+#include "shell/i_help_viewer.h"
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 namespace ds {
 
 class IDesktopOpener;
+class IHelpViewer;
 class TDataFiles;
 struct TKS_Sts;
 
@@ -37,6 +40,10 @@ public:
     THelpPages(const THelpPages&) = delete;
     THelpPages& operator=(const THelpPages&) = delete;
 
+    // The program's help window, which shows the pages the desktop cannot hand to a browser;
+    // nullptr for none (headless).
+    void SetViewer(IHelpViewer* viewer);
+
     // The topic's page "DOCs\TOPIC.html" of the installation root as a frame page; otherwise the
     // compiled help file would be needed, which has no viewer here: an error names it.
     void ShowHelpTopic(std::string_view topic, std::string_view cpuFamily);
@@ -44,7 +51,8 @@ public:
     // "HCS" under "DOCs\VersionSpecific\"), else the "DOCs\" folder holding it, else the
     // installation root.
     [[nodiscard]] std::string HelpFileFolder(std::string_view cpuFamily);
-    // Writes a frame page for page (relative to the data roots, without ".html") and opens it.
+    // Writes a frame page for page (relative to the data roots, without ".html") and opens it;
+    // the page of a key already written is used again, rewritten only when its text changed.
     // Throws "KShelp not found !!" without the frame template.
     void BuildHelpPage(std::string_view page, std::string_view link);
     // Writes a quick-help page embedding the description of page (may be empty) or the fallback
@@ -57,6 +65,10 @@ public:
                                                    bool alwaysNew);
     // A page of the data roots (without ".html") opened by the desktop.
     void OpenDocPage(std::string_view page);
+    // browserFile (a native path) handed to the desktop's browser; where the desktop has none,
+    // the page (a native path) at the anchor in the program's help window; where that fails too,
+    // an error naming the page, what is missing and where the help book begins.
+    void ShowPage(std::string_view browserFile, std::string_view page, std::string_view anchor);
     // A document opened by the desktop: only an existing regular file that is neither
     // executable nor a ".desktop" file; relative names are taken from the installation root.
     void OpenDocumentFile(std::string_view fileName);
@@ -72,6 +84,8 @@ private:
     TDataFiles& m_files;
     std::string m_cacheFolder;
     IDesktopOpener& m_opener;
+    TNullHelpViewer m_nullViewer;
+    IHelpViewer* m_viewer = &m_nullViewer;
     TKS_Sts* m_sts;
     int m_counter = 0;
     // Kind -> upper-cased key -> page name.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace ds {
 namespace {
 
@@ -82,6 +85,47 @@ TEST(Pin, NamesAreCutAt24Characters) {
     const auto texts = canvas.Calls("text");
     ASSERT_EQ(texts.size(), 1U);
     EXPECT_NE(texts[0].find("'" + std::string(24, 'N') + "'"), std::string::npos);
+}
+
+// Names cut to three characters of room: pins whose cut names read alike keep their distinct
+// ends, and never two different names show the same text.
+TEST(Pin, CutNamesNeverReadAlike) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> names;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Row> rows = {
+        {"last_character_differs", {"ADC6", "ADC7", "PB0"}, {"AD6", "AD7", "PB0"}},
+        {"whole_name_beside_a_cut_one", {"ADC", "ADC6"}, {"ADC", "AD6"}},
+        {"one_name_longer", {"ADC1", "ADC10"}, {"AD1", "AD0"}},
+        {"same_names_stay", {"VSSA", "VSSA"}, {"VSS", "VSS"}},
+        {"still_alike_shows_none", {"ADC6", "ADC7", "AD6"}, {"", "AD7", "AD6"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<TPin> pins;
+        for (const std::string& name : row.names) {
+            pins.push_back(Lead(TOrientation::orRight, TOrientation::orUp));
+            pins.back().PinName = name;
+            // Room beside the lead: 24 - 3 = 21 pixels, three characters of 6.
+            pins.back().BorderX = 24;
+        }
+        test::TRecordingCanvas canvas;
+        canvas.SetFont({"Arial", 1, false, 0});
+        DistinguishPinNames(pins, canvas);
+        std::vector<std::string> drawn;
+        for (TPin& pin : pins) {
+            test::TRecordingCanvas pinCanvas;
+            pinCanvas.SetFont({"Arial", 1, false, 0});
+            pin.Draw(pinCanvas, 0, 0, 1, nullptr, true, true);
+            const auto texts = pinCanvas.Calls("text");
+            drawn.push_back(texts.empty() ? std::string()
+                                          : texts[0].substr(texts[0].find('\'') + 1, 3));
+            EXPECT_EQ(pin.NameShown(), !drawn.back().empty());
+        }
+        EXPECT_EQ(drawn, row.shown);
+    }
 }
 
 TEST(Pin, WiresAndIconsByParity) {

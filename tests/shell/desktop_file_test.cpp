@@ -457,8 +457,9 @@ TEST(ArrangeWindows, DefaultArrangementOn1024By768) {
 }
 
 // Tool windows without remembered bounds open right of the panel, below the main window, left
-// of the inspector and above the Errors window, cascaded; none covers the main window.
-TEST(FirstToolWindowPlaces, CascadeInTheFreeArea) {
+// of the inspector and above the Errors window: sized down to that area, where they cover no other
+// window while there is such a place, cascaded where there is none.
+TEST(FirstToolWindowPlaces, FreePlaceElseCascadeInTheFreeArea) {
     TArrangeInput input;
     input.workArea = {0, 0, 1600, 1000};
     input.mainWindow = {0, 0, 1600, 130};
@@ -469,22 +470,79 @@ TEST(FirstToolWindowPlaces, CascadeInTheFreeArea) {
         const char* name;
         int width;
         int height;
-        int slot;
+        int minWidth;
+        std::vector<TRect> others;
+        std::optional<TRect> sameKind;
         TRect expected;
     };
+    const TRect cpu{400, 130, 1200, 834};
     const std::vector<TRow> rows = {
-        {"first", 360, 420, 0, {400, 130, 760, 550}},
-        {"third", 360, 420, 2, {448, 178, 808, 598}},
-        {"starts_over", 360, 420, 12, {400, 130, 760, 550}},
-        {"just_fits", 800, 704, 5, {400, 130, 1200, 834}},
-        {"wider_than_the_area", 1000, 300, 3, {400, 130, 1400, 430}},
-        {"wider_than_the_screen", 1700, 300, 0, {0, 130, 1600, 430}},
-        {"taller_than_below_the_main_window", 500, 900, 0, {400, 130, 900, 1000}},
+        {"first", 360, 420, 0, {}, {}, {400, 130, 760, 550}},
+        {"beside_the_first", 360, 420, 0, {{400, 130, 760, 550}}, {}, {760, 130, 1120, 550}},
+        {"below_when_the_row_is_full",
+         360,
+         240,
+         0,
+         {{400, 130, 760, 550}, {760, 130, 1120, 550}},
+         {},
+         {400, 550, 760, 790}},
+        {"windows_outside_the_area_leave_it_free",
+         360,
+         420,
+         0,
+         {{0, 130, 400, 1000}},
+         {},
+         {400, 130, 760, 550}},
+        {"sized_down_to_the_area", 1000, 900, 0, {}, {}, cpu},
+        // Wider than the area: out to the left, over the panel, never over the inspector.
+        {"never_below_its_least_size", 1000, 300, 900, {}, {}, {300, 130, 1200, 430}},
+        {"wider_than_the_screen", 1700, 300, 1700, {}, {}, {0, 130, 1600, 430}},
+        {"far_wider_than_the_area", 1800, 300, 0, {}, {}, {400, 130, 1200, 430}},
+        {"wider_than_the_area_below_another",
+         1000,
+         300,
+         900,
+         {{300, 130, 1200, 430}},
+         {},
+         {300, 154, 1200, 454}},
+        // No free place: the first cascade step at which no window starts.
+        {"no_room_cascades", 360, 420, 0, {cpu, {424, 154, 784, 574}}, {}, {448, 178, 808, 598}},
+        // A step that leaves the area is cut to it.
+        {"cut_to_the_area_at_the_next_step",
+         800,
+         680,
+         0,
+         {cpu, {424, 154, 1200, 834}},
+         {},
+         {448, 178, 1200, 834}},
+        // Every step taken down to the least size: stepped down whole from the corner.
+        {"every_step_taken",
+         800,
+         680,
+         790,
+         {cpu, {424, 154, 1200, 834}},
+         {},
+         {400, 154, 1200, 834}},
+        {"one_kind_cascades",
+         360,
+         420,
+         0,
+         {{400, 130, 760, 550}},
+         TRect{400, 130, 760, 550},
+         {424, 154, 784, 574}},
+        {"one_kind_starts_over", 360, 420, 0, {}, TRect{820, 400, 1180, 820}, {400, 130, 760, 550}},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(CascadePlace(free, input.workArea, row.width, row.height, row.slot),
-                  row.expected);
+        TToolPlaceRequest request;
+        request.freeArea = free;
+        request.workArea = input.workArea;
+        request.width = row.width;
+        request.height = row.height;
+        request.minWidth = row.minWidth;
+        request.others = row.others;
+        request.sameKind = row.sameKind;
+        EXPECT_EQ(PlaceToolWindow(request), row.expected);
     }
     // A main window moved down leaves no room above the Errors window: the work area is used.
     input.mainWindow = {0, 840, 1600, 970};

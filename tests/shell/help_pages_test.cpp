@@ -1,7 +1,9 @@
 #include "shell/help_pages.h"
 
 #include "shell/i_desktop_opener.h"
+#include "shell/i_help_viewer.h"
 
+#include "support/disk_fault_scope.h"
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
 
@@ -32,6 +34,16 @@ public:
     }
     std::vector<std::string> files;
     std::vector<std::string> urls;
+    bool answer = true;
+};
+
+class TRecordingHelpViewer final : public IHelpViewer {
+public:
+    bool ShowPage(std::string_view path, std::string_view anchor) override {
+        pages.push_back(std::string(path) + "#" + std::string(anchor));
+        return answer;
+    }
+    std::vector<std::string> pages;
     bool answer = true;
 };
 
@@ -83,6 +95,51 @@ TEST_F(HelpPagesTest, FramePageReplacesFirstPlaceholdersAndIsReusedPerKey) {
         m_pages.GetGeneratedHelpPage("Frames", "docs\\timer", false).ends_with("/KShlp00.html"));
     EXPECT_TRUE(
         m_pages.GetGeneratedHelpPage("Frames", "docs\\timer", true).ends_with("/KShlp02.html"));
+}
+
+TEST_F(HelpPagesTest, PageTheDesktopRefusesShowsInTheHelpWindowElseNamesTheBook) {
+    test::TRecordingResponder responder;
+    InstallFixture("KShelp.tmplt", "Config/KS/KShelp.tmplt");
+    m_roots.WriteInstalled("DOCs/Timer.html", "<p>t</p>");
+    m_opener.answer = false;
+    TRecordingHelpViewer viewer;
+    m_pages.SetViewer(&viewer);
+    m_pages.BuildHelpPage("DOCs\\Timer", "Methods\\Enable");
+    m_pages.OpenDocPage("DOCs\\Timer");
+    // The browser is asked first, with the frame page and the page itself.
+    ASSERT_EQ(m_opener.files.size(), 2u);
+    EXPECT_TRUE(m_opener.files[0].ends_with("/Cache/DOCs/KShlp00.html"));
+    EXPECT_EQ(viewer.pages, (std::vector<std::string>{Install() + "DOCs/Timer.html#Methods/Enable",
+                                                      Install() + "DOCs/Timer.html#"}));
+    EXPECT_TRUE(responder.texts.empty());
+
+    // Neither way: the box names the page, what is missing and where the book begins.
+    viewer.answer = false;
+    m_pages.BuildHelpPage("DOCs\\Timer", "");
+    m_pages.SetViewer(nullptr);
+    m_pages.OpenDocPage("DOCs\\Timer");
+    const std::string expected = "Cannot display file: \"" + Install() +
+                                 "DOCs/Timer.html\"\nNeither a web browser (through the desktop's "
+                                 "launcher, xdg-open) nor the help window could show it.\nThe "
+                                 "help book begins at \"" +
+                                 Install() + "DOCs/index.html\"";
+    EXPECT_EQ(responder.texts, (std::vector<std::string>{expected, expected}));
+}
+
+TEST_F(HelpPagesTest, FramePageShownAgainIsNotWrittenAgain) {
+    test::TRecordingResponder responder(ModalCancel);
+    InstallFixture("KShelp.tmplt", "Config/KS/KShelp.tmplt");
+    m_roots.WriteInstalled("DOCs/Timer.html", "<p>t</p>");
+    m_pages.BuildHelpPage("DOCs\\Timer", "");
+    ASSERT_EQ(m_opener.files.size(), 1u);
+    {
+        // A disk that takes nothing more: the page written before serves again.
+        const test::TDiskFaultScope faults(test::FailingDisk(~0U));
+        m_pages.BuildHelpPage("DOCs\\Timer", "");
+        m_pages.BuildHelpPage("docs\\timer", "");
+    }
+    EXPECT_EQ(m_opener.files, std::vector<std::string>(3, m_opener.files[0]));
+    EXPECT_TRUE(responder.texts.empty());
 }
 
 TEST_F(HelpPagesTest, MissingFrameTemplateIsAnError) {

@@ -39,6 +39,21 @@ namespace {
 
 // Wide enough that a third of it holds a vector name or a long property value whole.
 constexpr int DefaultWidth = 500;
+// The longest property names of the shipped beans, in characters.
+constexpr int WholeNameCharacters = 24;
+
+// The first width: at least the default, and wide enough that the name column, a third of the
+// control, holds a name of WholeNameCharacters one group deep (the indent, the row's margins and
+// the name's own) whole in the window's font. A character is measured as the mean lowercase
+// letter: the font's own average width is narrower than a name's letters in common fonts.
+int FirstInspectorWidth(const QWidget& window) {
+    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    const int letterCount = static_cast<int>(letters.size());
+    const int text =
+        (window.fontMetrics().horizontalAdvance(letters) * WholeNameCharacters + letterCount - 1) /
+        letterCount;
+    return std::max(DefaultWidth, 3 * (text + 10 + 5) + 4);
+}
 constexpr int DefaultHeight = 520;
 constexpr int ToolBarMargin = 2;
 constexpr int ToolBarSpacing = 2;
@@ -181,7 +196,8 @@ TObjInspWin::TObjInspWin(const TInspectorControlMaker& makeControl, QWidget* par
 
     // The default column widths are thirds of the control's width: give the model the width the
     // control will about have before the presenter takes them.
-    m_control.model->Resize(DefaultWidth - 4, DefaultHeight / 2);
+    const int firstWidth = FirstInspectorWidth(*this);
+    m_control.model->Resize(firstWidth - 4, DefaultHeight / 2);
     m_presenter = std::make_unique<TObjInspWinPresenter>(static_cast<IObjInspWinView&>(*this),
                                                          *m_control.model);
     BuildMenus();
@@ -191,7 +207,7 @@ TObjInspWin::TObjInspWin(const TInspectorControlMaker& makeControl, QWidget* par
         m_listed = std::make_unique<TListedWidget>(*this, m_presenter->WindowName());
     }
     setMinimumSize(InspMinimumWidth, InspMinimumHeight);
-    resize(DefaultWidth, DefaultHeight);
+    resize(firstWidth, DefaultHeight);
 }
 
 TObjInspWin::~TObjInspWin() {
@@ -794,7 +810,7 @@ std::unique_ptr<QWidget> MakeProgramInspectorWindow(TShellServices& services, QW
     if (mainWindow != nullptr) {
         // Below the main window at its right end until the desktop file places the windows.
         const QRect main = mainWindow->frameGeometry();
-        window->move(std::max(main.left(), main.right() - DefaultWidth), main.bottom() + 1);
+        window->move(std::max(main.left(), main.right() - window->width()), main.bottom() + 1);
     }
     SetInspectorWindow(&window->Presenter());
     SetPrphInspDockTarget(&window->Presenter());

@@ -4,6 +4,7 @@
 #include "shell/help_pages.h"
 #include "shell/procent_win_presenter.h"
 #include "shell/shell_services.h"
+#include "shell/ui/help_browser_win.h"
 #include "shell/ui/help_commands.h"
 #include "shell/ui/palette_toolbar.h"
 #include "shell/ui/tool_button_icon.h"
@@ -27,8 +28,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QHideEvent>
 #include <QInputDialog>
 #include <QLayout>
@@ -45,6 +49,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QToolBar>
+#include <QTreeView>
 
 #include <algorithm>
 #include <exception>
@@ -208,7 +213,44 @@ QString QtFilter(std::string_view filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
+// Qt's own file dialog opens its columns at fixed widths in a view too narrow for all of them:
+// once the first folder is read, each column takes the width of what it shows, and the dialog
+// widens (within the screen) until the view shows every column.
+void SizeColumnsOnceRead(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (view == nullptr || model == nullptr) {
+        return;
+    }
+    QObject::connect(
+        model, &QFileSystemModel::directoryLoaded, view, [view, &dialog](const QString& folder) {
+            if (QDir(folder) != dialog.directory() || view->property("dsColumnsSized").toBool()) {
+                return;
+            }
+            view->setProperty("dsColumnsSized", true);
+            for (int column = 0; column < view->header()->count(); ++column) {
+                view->resizeColumnToContents(column);
+            }
+            const int missing = view->header()->length() - view->viewport()->width();
+            const QScreen* screen = dialog.screen();
+            if (missing <= 0 || screen == nullptr) {
+                return;
+            }
+            const QRect work = screen->availableGeometry();
+            const QRect frame = dialog.frameGeometry();
+            const int width =
+                std::min(dialog.width() + missing, work.width() - (frame.width() - dialog.width()));
+            dialog.resize(width, dialog.height());
+            const int right = dialog.frameGeometry().right();
+            if (right > work.right()) {
+                dialog.move(std::max(work.left(), frame.left() - (right - work.right())),
+                            frame.top());
+            }
+        });
+}
+
 void PrepareDialog(QFileDialog& dialog, const TFileDialogRun& run) {
+    SizeColumnsOnceRead(dialog);
     dialog.setWindowTitle(ToQString(run.title));
     dialog.setDirectory(ToQString(run.directory));
     dialog.setNameFilter(QtFilter(run.filter));
@@ -311,6 +353,9 @@ THelpPages& TKS_MainPanel::HelpPages() {
     if (!m_helpPages) {
         m_helpPages = std::make_unique<THelpPages>(DataFiles(), ProgramCacheFolder(), m_opener,
                                                    GlobalStatus());
+        m_helpViewer = std::make_unique<TProgramHelpViewer>(
+            [this](const std::string& url) { HelpPages().OpenWebPage(url); });
+        m_helpPages->SetViewer(m_helpViewer.get());
     }
     return *m_helpPages;
 }
@@ -343,8 +388,8 @@ void TKS_MainPanel::ShowHelpPageAt(std::string_view page, std::string_view ancho
 void TKS_MainPanel::BuildQuickHelpPage(std::string_view file, std::string_view kindWord,
                                        std::string_view fallback) {
     const std::string path = HelpPages().BuildQuickHelpPage(kindWord, file, fallback, nullptr);
-    if (!path.empty() && !m_opener.OpenFile(path)) {
-        ShowMessageBox(ERROR, "Cannot display file: \"" + path + "\"");
+    if (!path.empty()) {
+        HelpPages().ShowPage(path, path, {});
     }
 }
 

@@ -40,6 +40,7 @@ class QTimer;
 namespace ds {
 
 class THelpPages;
+class TProgramHelpViewer;
 
 // The wait window the busy state shows; the wait window's widget implements it.
 class IWaitWindow {
@@ -288,6 +289,8 @@ private:
     } m_fileActions;
     std::vector<QWidget*> m_toolWindows;
     TDesktopOpener m_opener;
+    // Before the help pages, which show through it, so that it goes after them.
+    std::unique_ptr<TProgramHelpViewer> m_helpViewer;
     std::unique_ptr<THelpPages> m_helpPages;
     TNullMainMenuServices m_nullMenuServices;
     TNullBuildServices m_nullBuild;

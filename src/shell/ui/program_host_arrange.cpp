@@ -37,19 +37,42 @@ QRect TProgramHost::WorkAreaOf(const QWidget& widget) {
 
 void TProgramHost::ArrangeWindows() {
     const QRect area = WorkAreaOf(*m_mainPanel);
+    // The places are the frames': a window at the screen's edge keeps its border on the screen.
+    // A window not shown yet has no frame to measure; it gets the main window's, which the
+    // desktop draws alike for every window of the program.
+    const auto marginsOf = [this](const QWidget& widget) {
+        const QWidget& measured = widget.isVisible() ? widget : *m_mainPanel;
+        const QRect inner = measured.geometry();
+        const QRect frame = measured.frameGeometry();
+        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                        frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    };
+    const auto frameOf = [&marginsOf](const QWidget& widget) {
+        return widget.geometry().marginsAdded(marginsOf(widget));
+    };
+    const auto apply = [&marginsOf](QWidget* widget, const TRect& r) {
+        if (widget == nullptr) {
+            return;
+        }
+        const QMargins m = marginsOf(*widget);
+        widget->setGeometry(r.left + m.left(), r.top + m.top(),
+                            r.right - r.left - m.left() - m.right(),
+                            r.bottom - r.top - m.top() - m.bottom());
+    };
     TArrangeInput input;
     input.workArea = {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
-    const QRect main = m_mainPanel->geometry();
+    const QRect main = m_mainPanel->frameGeometry();
     input.mainWindow = {main.left(), main.top(), main.right() + 1, main.bottom() + 1};
     input.mainMaximized = m_mainPanel->isMaximized();
     input.hasPanel = m_projectWindow != nullptr;
     input.tileCpuAndInspector = m_services.Options().TileCpuPanelAndInspector;
+    // The inspector takes its column below the main window, whose height the first activation
+    // may have grown since the inspector was made; the Target CPU window opens in the free area
+    // beside it (TToolWindowPlacer) rather than over it.
+    input.hasCpuWindow = m_inspectorWin != nullptr;
+    input.hasInspector = m_inspectorWin != nullptr;
+    input.inspectorWidth = m_inspectorWin ? frameOf(*m_inspectorWin).width() : 0;
     const TArrangement out = ds::ArrangeWindows(input);
-    const auto apply = [](QWidget* widget, const TRect& r) {
-        if (widget != nullptr) {
-            widget->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        }
-    };
     if (!input.mainMaximized) {
         apply(m_mainPanel.get(), out.mainWindow);
     }
@@ -57,19 +80,24 @@ void TProgramHost::ArrangeWindows() {
         apply(m_projectWindow, *out.panel);
     }
     apply(m_errorWin.get(), out.errors);
+    if (out.inspector) {
+        apply(m_inspectorWin.get(), *out.inspector);
+    }
     // Without a target CPU window the bean selector, once made, stands beside the inspector.
     QWidget* selector = FindMainPanelWindow("ds::TBeanSelectorWin");
     if (selector != nullptr && m_inspectorWin) {
-        const auto rectOf = [](const QWidget& widget) {
-            const QRect r = widget.geometry();
-            return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-        };
         std::optional<int> panelWidth;
         if (m_projectWindow != nullptr) {
-            panelWidth = m_projectWindow->width();
+            panelWidth = frameOf(*m_projectWindow).width();
         }
-        apply(selector, PlaceBeanSelector(selector->width(), panelWidth, rectOf(*m_inspectorWin),
-                                          input.workArea));
+        const QRect beside = frameOf(*m_inspectorWin);
+        TRect r = PlaceBeanSelector(
+            frameOf(*selector).width(), panelWidth,
+            {beside.left(), beside.top(), beside.right() + 1, beside.bottom() + 1}, input.workArea);
+        // Its least width counts without the frame: widen it leftwards, its right edge stays.
+        const QMargins m = marginsOf(*selector);
+        r.left = std::min(r.left, r.right - (selector->minimumWidth() + m.left() + m.right()));
+        apply(selector, r);
     }
 }
 

@@ -3,24 +3,49 @@
 #include "foundation/ui/placed_widget.h"
 #include "shell/desktop_file.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMainWindow>
+#include <QMenuBar>
 
+#include <algorithm>
+#include <optional>
+#include <typeinfo>
 #include <utility>
 
 namespace ds {
 
 namespace {
 
-TRect RectOf(const QRect& r) {
+TRect FrameRectOf(const QRect& r) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-// Windows of their own that the user arranges: dialogs centre themselves on their parent, and
-// pop-ups and hints follow the mouse.
+// Windows of their own that the user arranges; dialogs are placed over the window that asks,
+// and pop-ups and hints follow the mouse.
 bool IsToolWindow(const QWidget& widget) {
     const Qt::WindowType type = widget.windowType();
     return widget.isWindow() && (type == Qt::Window || type == Qt::Tool);
+}
+
+bool IsDialogWindow(const QWidget& widget) {
+    const Qt::WindowType type = widget.windowType();
+    return widget.isWindow() && (type == Qt::Dialog || type == Qt::Sheet);
+}
+
+// The bottom edge, in screen coordinates, of the window's menu bar; nullopt without one.
+std::optional<int> MenuBarBottom(const QWidget& window) {
+    const QWidget* bar = nullptr;
+    if (const auto* main = qobject_cast<const QMainWindow*>(&window)) {
+        bar = main->menuWidget();
+    } else {
+        bar = window.findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    if (bar == nullptr || !bar->isVisible()) {
+        return std::nullopt;
+    }
+    return bar->mapToGlobal(QPoint(0, bar->height())).y();
 }
 
 } // namespace
@@ -37,11 +62,18 @@ TToolWindowPlacer::~TToolWindowPlacer() {
 }
 
 bool TToolWindowPlacer::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::Show || !watched->isWidgetType()) {
+    if (event->type() != QEvent::Show || !watched->isWidgetType() || m_mainWindow == nullptr) {
         return false;
     }
     auto* window = static_cast<QWidget*>(watched);
-    if (!IsToolWindow(*window) || window == m_mainWindow || m_mainWindow == nullptr) {
+    if (window == m_mainWindow) {
+        return false;
+    }
+    if (IsDialogWindow(*window)) {
+        PlaceDialog(*window);
+        return false;
+    }
+    if (!IsToolWindow(*window)) {
         return false;
     }
     // A window placed by its own code or by the desktop file has an explicit position.
@@ -49,10 +81,18 @@ bool TToolWindowPlacer::eventFilter(QObject* watched, QEvent* event) {
         Place(*window);
         return false;
     }
-    const TRect bounds = RectOf(window->frameGeometry());
-    const TRect inside = MovedIntoWorkArea(bounds, WorkAreaOf(*m_mainWindow));
+    // A remembered place from another screen: moved, and where it is larger sized, into this one.
+    const TRect work = WorkAreaOf(*m_mainWindow);
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const TRect bounds = FrameRectOf(window->frameGeometry());
+    TRect inside = bounds;
+    inside.right = inside.left + std::min(bounds.right - bounds.left, work.right - work.left);
+    inside.bottom = inside.top + std::min(bounds.bottom - bounds.top, work.bottom - work.top);
+    inside = MovedIntoWorkArea(inside, work);
     if (inside != bounds) {
         window->move(inside.left, inside.top);
+        window->resize(inside.right - inside.left - frame.width(),
+                       inside.bottom - inside.top - frame.height());
     }
     return false;
 }
@@ -60,16 +100,88 @@ bool TToolWindowPlacer::eventFilter(QObject* watched, QEvent* event) {
 void TToolWindowPlacer::Place(QWidget& window) {
     TArrangeInput input;
     input.workArea = WorkAreaOf(*m_mainWindow);
-    input.mainWindow = RectOf(m_mainWindow->frameGeometry());
+    input.mainWindow = FrameRectOf(m_mainWindow->frameGeometry());
     input.inspectorWidth = m_inspectorWidth ? m_inspectorWidth() : 0;
     input.tileCpuAndInspector = m_tiled && m_tiled();
+    TToolPlaceRequest request;
+    request.workArea = input.workArea;
+    request.freeArea = FreeToolArea(input);
     // The place is the frame's, where a frame is known yet; move places the frame too.
     const QSize frame = window.frameGeometry().size() - window.size();
-    const TRect r =
-        CascadePlace(FreeToolArea(input), input.workArea, window.width() + frame.width(),
-                     window.height() + frame.height(), m_placed++);
+    request.width = window.width() + frame.width();
+    request.height = window.height() + frame.height();
+    const QSize least = window.minimumSize().expandedTo(window.minimumSizeHint());
+    request.minWidth = least.width() + frame.width();
+    request.minHeight = least.height() + frame.height();
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != &window && other != m_mainWindow && other->isVisible() &&
+            IsToolWindow(*other)) {
+            request.others.push_back(FrameRectOf(other->frameGeometry()));
+        }
+    }
+    QPointer<QWidget>& last = m_lastOfKind[typeid(window).name()];
+    if (last != nullptr && last != &window && last->isVisible()) {
+        request.sameKind = FrameRectOf(last->frameGeometry());
+    }
+    last = &window;
+    const TRect r = PlaceToolWindow(request);
     window.move(r.left, r.top);
     window.resize(r.right - r.left - frame.width(), r.bottom - r.top - frame.height());
+}
+
+void TToolWindowPlacer::PlaceDialog(QWidget& dialog) {
+    const TRect work = WorkAreaOf(*m_mainWindow);
+    QWidget* asking = dialog.parentWidget() != nullptr ? dialog.parentWidget()->window()
+                                                       : QApplication::activeWindow();
+    if (asking == &dialog || (asking != nullptr && !asking->isVisible())) {
+        asking = nullptr;
+    }
+    TRect r = FrameRectOf(dialog.frameGeometry());
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    // A dialog that places itself keeps its place; the others are centred on the window that
+    // asks, or on the work area when that is the main window's thin bar (or none). Placed here,
+    // the dialog's own centring on its parent is not run after.
+    if (!dialog.testAttribute(Qt::WA_Moved)) {
+        const TRect around = asking != nullptr && asking != m_mainWindow
+                                 ? FrameRectOf(asking->frameGeometry())
+                                 : work;
+        r.left = around.left + (around.right - around.left - width) / 2;
+        r.top = around.top + (around.bottom - around.top - height) / 2;
+    }
+    // Never over the menus of the main window or of the window that asks.
+    int top = r.top;
+    for (const QWidget* window :
+         {static_cast<const QWidget*>(m_mainWindow.data()), static_cast<const QWidget*>(asking)}) {
+        if (window == nullptr || !window->isVisible()) {
+            continue;
+        }
+        const TRect bounds = FrameRectOf(window->frameGeometry());
+        const auto bottom = MenuBarBottom(*window);
+        if (bottom && r.left < bounds.right && bounds.left < r.left + width && top < *bottom) {
+            top = *bottom;
+        }
+    }
+    // A dialog taller than the room below them keeps its place: it cannot clear them, and its
+    // buttons must stay on the screen.
+    if (top + height <= work.bottom) {
+        r.top = top;
+    }
+    r.right = r.left + width;
+    r.bottom = r.top + height;
+    // Into the work area, along each way it fits: no place shows a larger dialog whole, and its
+    // own place (in the middle, mostly) shows the most of it.
+    const TRect inside = MovedIntoWorkArea(r, work);
+    if (width <= work.right - work.left) {
+        r.left = inside.left;
+    }
+    if (height <= work.bottom - work.top) {
+        r.top = inside.top;
+    }
+    const QRect frame = dialog.frameGeometry();
+    if (r.left != frame.left() || r.top != frame.top()) {
+        dialog.move(r.left, r.top);
+    }
 }
 
 } // namespace ds

@@ -1,7 +1,10 @@
 #pragma once
-// The first place of every tool window that opens without remembered bounds: the free area of
-// the default arrangement, cascaded, so no window opens over the main window's menus or another
-// window's default place; and any tool window shown over the screen's edge moved back inside.
+// The first place of every tool window that opens without remembered bounds: in the free area
+// of the default arrangement, sized down to it, where it covers no other window if there is such
+// a place, cascaded otherwise, so no window opens over the main window's menus or another
+// window's default place; any tool window shown over the screen's edge moved back inside; and
+// every dialog centred on the window that asked for it (on the screen's work area when that is
+// the main window's thin bar), never over the asking window's menu bar nor the main window's.
 // The program host owns it for the main window's life.
 
 #include <QObject>
@@ -9,6 +12,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
+#include <string>
 
 namespace ds {
 
@@ -26,11 +31,13 @@ public:
 
 private:
     void Place(QWidget& window);
+    void PlaceDialog(QWidget& dialog);
 
     QPointer<QWidget> m_mainWindow;
     std::function<int()> m_inspectorWidth;
     std::function<bool()> m_tiled;
-    int m_placed = 0;
+    // The window of each kind placed last, by its class.
+    std::map<std::string, QPointer<QWidget>> m_lastOfKind;
 };
 
 } // namespace ds

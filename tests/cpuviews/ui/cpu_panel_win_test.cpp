@@ -166,7 +166,10 @@ TEST_F(CpuPanelProgram, MenuShowsTheTargetCpuWithTheBeansResources) {
     const int free = Button("TC2");
     ASSERT_GT(free, 0);
     EXPECT_EQ(Drawing().GetBarButtonImage(free), 0);
-    // At its first size the package shows the names of its pins and its resource bar.
+    // At its own first size the package shows the names of its pins and its resource bar (the
+    // program fits the window to a smaller screen's free area, where they may not show).
+    Window().resize(800, 700);
+    QApplication::processEvents();
     (void)Window().DrawingWidget().Rendered();
     EXPECT_TRUE(Drawing().PinNamesShown());
     EXPECT_TRUE(Drawing().Bar().Visible());

@@ -292,12 +292,14 @@ TEST_F(InspectorProgram, ArrangedSelectorStandsBesideTheInspector) {
     auto* selector = dynamic_cast<TBeanSelectorWin*>(&BeanSelector());
     ASSERT_NE(selector, nullptr);
     window->setGeometry(500, 100, 300, 400);
+    selector->show();
     ASSERT_TRUE(host.MainPanel()->onArrangeWindows);
     host.MainPanel()->onArrangeWindows();
-    EXPECT_EQ(selector->geometry().right(), window->geometry().right());
-    EXPECT_EQ(selector->geometry().top(), window->geometry().top());
-    EXPECT_EQ(selector->height(), window->height());
-    EXPECT_GE(selector->width(), 350);
+    // Frames: the selector's border stands where the inspector's does.
+    EXPECT_EQ(selector->frameGeometry().right(), window->frameGeometry().right());
+    EXPECT_EQ(selector->frameGeometry().top(), window->frameGeometry().top());
+    EXPECT_EQ(selector->frameGeometry().height(), window->frameGeometry().height());
+    EXPECT_GE(selector->frameGeometry().width(), 350);
 }
 
 // Each button of the tool bar shows its whole caption at the window's narrowest widths too:

@@ -801,7 +801,7 @@ TEST_F(ProgramWindows, ArrangeAllPlacesTheWindowsInTheDefaultArrangement) {
     errors.setGeometry(10, 10, 400, 100);
     inspector->setGeometry(420, 150, 300, 380);
     selector->setGeometry(5, 5, 400, 300);
-    const int mainHeight = main.height();
+    const int mainHeight = main.frameGeometry().height();
     const QRect area = main.screen()->availableGeometry();
     const int l = area.left();
     const int t = area.top();
@@ -813,21 +813,17 @@ TEST_F(ProgramWindows, ArrangeAllPlacesTheWindowsInTheDefaultArrangement) {
     arrange->trigger();
     QApplication::processEvents();
 
-    // The platform may push a window by its frame's width to keep the frame on the screen.
-    const auto near = [](const QRect& shown, const QRect& wanted) {
-        const QPoint moved = shown.topLeft() - wanted.topLeft();
-        return shown.size() == wanted.size() && moved.x() >= 0 && moved.x() <= 4 &&
-               moved.y() >= 0 && moved.y() <= 4;
-    };
-    EXPECT_PRED2(near, main.geometry(), QRect(l, t, w, mainHeight));
+    // The places are the frames', so every border stays on the screen.
+    EXPECT_EQ(main.frameGeometry(), QRect(l, t, w, mainHeight));
     const int y = t + mainHeight;
-    EXPECT_PRED2(near, panel->geometry(), QRect(l, y, w / 4, h - (y - t)));
-    EXPECT_PRED2(near, errors.geometry(), QRect(l + w / 4, t + h - h / 6, w - w / 4, h / 6));
-    const QRect beside = inspector->geometry();
-    const int width = std::max(350, w / 4);
-    EXPECT_PRED2(near, selector->geometry(),
-                 QRect(std::min(beside.right() + 1, area.right() + 1) - width, beside.top(), width,
-                       beside.height()));
+    EXPECT_EQ(panel->frameGeometry(), QRect(l, y, w / 4, h - (y - t)));
+    EXPECT_EQ(errors.frameGeometry(), QRect(l + w / 4, t + h - h / 6, w - w / 4, h / 6));
+    const QRect beside = inspector->frameGeometry();
+    const QRect shown = selector->frameGeometry();
+    EXPECT_EQ(shown.right(), std::min(beside.right(), area.right()));
+    EXPECT_EQ(shown.top(), beside.top());
+    EXPECT_EQ(shown.height(), beside.height());
+    EXPECT_GE(shown.width(), std::max(350, w / 4));
 }
 
 // --- the project panel ------------------------------------------------------------------------

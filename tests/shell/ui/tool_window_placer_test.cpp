@@ -18,57 +18,21 @@
 #include "shell/ui/program_host.h"
 
 #include "support/ui/program_test_setup.h"
+#include "support/ui/screen_rects.h"
+#include "support/ui/screen_shot.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace ds {
 namespace {
-
-TRect RectOf(const QRect& r) {
-    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
-bool Overlap(const TRect& a, const TRect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-bool Inside(const TRect& r, const TRect& area) {
-    return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
-           r.bottom <= area.bottom;
-}
-
-// Under a real display (DS_SHOT_DIR set), the whole screen into a picture to look at.
-void ShootScreen(const std::string& name) {
-    const char* dir = std::getenv("DS_SHOT_DIR");
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (dir != nullptr && screen != nullptr) {
-        QApplication::processEvents();
-        (void)screen->grabWindow(0).save(QString::fromStdString(std::string(dir) + "/" + name));
-    }
-}
-
-// The visible tool windows.
-std::set<QWidget*> ShownToolWindows() {
-    std::set<QWidget*> shown;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = widget->windowType();
-        if (widget->isVisible() && (type == Qt::Window || type == Qt::Tool)) {
-            shown.insert(widget);
-        }
-    }
-    return shown;
-}
 
 TEST(ToolWindowPlacer, EachToolWindowOpensInTheFreeArea) {
     test::TProgramTestSetUp setUp;
@@ -86,8 +50,8 @@ TEST(ToolWindowPlacer, EachToolWindowOpensInTheFreeArea) {
     inspector->show();
     QApplication::processEvents();
     const TRect work = WorkAreaOf(*main);
-    const TRect mainRect = RectOf(main->frameGeometry());
-    const TRect inspectorRect = RectOf(inspector->frameGeometry());
+    const TRect mainRect = test::ScreenRectOf(main->frameGeometry());
+    const TRect inspectorRect = test::ScreenRectOf(inspector->frameGeometry());
     TArrangeInput input;
     input.workArea = work;
     input.mainWindow = mainRect;
@@ -111,7 +75,7 @@ TEST(ToolWindowPlacer, EachToolWindowOpensInTheFreeArea) {
         {"Interrupt Vector Table", TMenuItem::ViewIntVectors},
         {"Browser", TMenuItem::ViewBrowser},
     };
-    std::set<QWidget*> seen = ShownToolWindows();
+    std::set<QWidget*> seen = test::ShownToolWindows();
     for (const auto& [name, item] : items) {
         SCOPED_TRACE(name);
         QAction* action = host.MainPanel()->Action(item);
@@ -119,17 +83,18 @@ TEST(ToolWindowPlacer, EachToolWindowOpensInTheFreeArea) {
         action->trigger();
         QApplication::processEvents();
         std::vector<QWidget*> opened;
-        for (QWidget* window : ShownToolWindows()) {
+        for (QWidget* window : test::ShownToolWindows()) {
             if (seen.insert(window).second) {
                 opened.push_back(window);
             }
         }
         ASSERT_FALSE(opened.empty()) << "the menu item opened no window";
-        ShootScreen(std::string("first_place_") + std::to_string(seen.size()) + ".png");
+        test::ShootScreenIfAsked(std::string("first_place_") + std::to_string(seen.size()) +
+                                 ".png");
         for (QWidget* window : opened) {
             SCOPED_TRACE(window->windowTitle().toStdString());
-            const TRect r = RectOf(window->frameGeometry());
-            EXPECT_TRUE(Inside(r, work));
+            const TRect r = test::ScreenRectOf(window->frameGeometry());
+            EXPECT_TRUE(test::ScreenRectInside(r, work));
             if (item == TMenuItem::BeanSelector) {
                 // It has its own place, on the inspector's top with its right edge on the
                 // inspector's.
@@ -144,9 +109,10 @@ TEST(ToolWindowPlacer, EachToolWindowOpensInTheFreeArea) {
                 EXPECT_EQ(window->size(), panel->size());
                 continue;
             }
-            EXPECT_FALSE(Overlap(r, mainRect)) << "over the main window";
+            EXPECT_FALSE(test::ScreenRectsOverlap(r, mainRect)) << "over the main window";
             if (r.right - r.left <= free.right - free.left) {
-                EXPECT_FALSE(Overlap(r, inspectorRect)) << "over the bean inspector";
+                EXPECT_FALSE(test::ScreenRectsOverlap(r, inspectorRect))
+                    << "over the bean inspector";
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include "shell/html_hint.h"
 #include "shell/ui/about_dlg.h"
+#include "shell/ui/help_browser_win.h"
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/pdf_search_form.h"
 #include "shell/ui/start_panel.h"
@@ -11,6 +12,7 @@
 
 #include "foundation/data_roots.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 #include <QComboBox>
 #include <QPainter>
@@ -85,6 +87,11 @@ inline std::unique_ptr<QWidget> StartPanelScene(const std::function<void(TStartP
     scene->AddWindow(panel);
     return std::unique_ptr<QWidget>(std::move(scene));
 }
+// The help book of the data tree the program is built with (the scenes before may have moved
+// the data roots elsewhere).
+inline std::string BookFolder() {
+    return ResolveUnderRoot(DataRootInputsFromEnvironment().installRoot, "DOCs\\");
+}
 } // namespace help_samples
 
 inline std::vector<std::pair<const char*, std::function<std::unique_ptr<QWidget>()>>>
@@ -121,6 +128,20 @@ HelpWindowSamples() {
              scene->AddHint(help_samples::TipHtml, std::max(about->width() - 190, 320));
              scene->AddWindow(about);
              return std::unique_ptr<QWidget>(std::move(scene));
+         }},
+        {"help_window",
+         [] {
+             const std::string book = help_samples::BookFolder();
+             auto window = std::make_unique<THelpBrowserWin>(book, [](const std::string&) {});
+             (void)window->Presenter().ShowPage(book + "Quickstart.html", "");
+             return std::unique_ptr<QWidget>(std::move(window));
+         }},
+        {"help_window_search",
+         [] {
+             auto window = std::make_unique<THelpBrowserWin>(help_samples::BookFolder(),
+                                                             [](const std::string&) {});
+             window->Presenter().Search("timer period");
+             return std::unique_ptr<QWidget>(std::move(window));
          }},
         {"update_description",
          [] {

@@ -1,0 +1,150 @@
+#include "shell/ui/help_browser_win.h"
+
+#include "foundation/data_roots.h"
+#include "foundation/ui/qt_text.h"
+#include "platform/path_resolver.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace ds {
+
+namespace {
+
+constexpr int HelpWindowWidth = 640;
+constexpr int HelpWindowHeight = 560;
+constexpr char SearchQueryKey[] = "q";
+
+} // namespace
+
+// The text browser that asks the presenter for the pages it makes itself (the book's search
+// page) before reading a file.
+class THelpTextBrowser final : public QTextBrowser {
+public:
+    THelpTextBrowser(THelpBrowserPresenter& presenter, QWidget* parent)
+        : QTextBrowser(parent), m_presenter(presenter) {}
+
+    QVariant loadResource(int type, const QUrl& name) override {
+        if (type == QTextDocument::HtmlResource && name.isLocalFile()) {
+            const QString query =
+                QUrlQuery(name).queryItemValue(QLatin1String(SearchQueryKey), QUrl::FullyDecoded);
+            if (auto page = m_presenter.GeneratedPage(FromQString(name.toLocalFile()),
+                                                      FromQString(query))) {
+                return ToQString(*page);
+            }
+        }
+        return QTextBrowser::loadResource(type, name);
+    }
+
+private:
+    THelpBrowserPresenter& m_presenter;
+};
+
+THelpBrowserWin::THelpBrowserWin(const std::string& bookFolder,
+                                 std::function<void(const std::string&)> openWebPage)
+    : QWidget(nullptr, Qt::Window) {
+    setObjectName(QStringLiteral("THelpBrowserWin"));
+    setWindowTitle(QStringLiteral("Dadarev Studio help"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    m_presenter = std::make_unique<THelpBrowserPresenter>(static_cast<IHelpBrowserView&>(*this),
+                                                          bookFolder, std::move(openWebPage));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QToolBar(this);
+    layout->addWidget(bar);
+    m_browser = new THelpTextBrowser(*m_presenter, this);
+    // Links are followed here: web addresses go to the browser, pages stay in this window.
+    m_browser->setOpenLinks(false);
+    m_browser->setOpenExternalLinks(false);
+    layout->addWidget(m_browser, 1);
+
+    m_back = bar->addAction(QStringLiteral("Back"), m_browser, &QTextBrowser::backward);
+    m_back->setShortcut(QKeySequence::Back);
+    m_back->setEnabled(false);
+    m_forward = bar->addAction(QStringLiteral("Forward"), m_browser, &QTextBrowser::forward);
+    m_forward->setShortcut(QKeySequence::Forward);
+    m_forward->setEnabled(false);
+    m_contents =
+        bar->addAction(QStringLiteral("Contents"), this, [this] { m_presenter->ShowContents(); });
+    bar->addSeparator();
+    m_searchField = new QLineEdit(bar);
+    m_searchField->setPlaceholderText(QStringLiteral("Search the help"));
+    m_searchField->setClearButtonEnabled(true);
+    bar->addWidget(m_searchField);
+    QAction* search = bar->addAction(QStringLiteral("Search"));
+    const auto runSearch = [this] { m_presenter->Search(FromQString(m_searchField->text())); };
+    connect(search, &QAction::triggered, this, runSearch);
+    connect(m_searchField, &QLineEdit::returnPressed, this, runSearch);
+
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl& url) { FollowLink(url); });
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
+        const QString title = m_browser->documentTitle();
+        setWindowTitle(title.isEmpty() ? QStringLiteral("Dadarev Studio help") : title);
+    });
+    resize(HelpWindowWidth, HelpWindowHeight);
+}
+
+THelpBrowserWin::~THelpBrowserWin() = default;
+
+QTextBrowser* THelpBrowserWin::Browser() const {
+    return m_browser;
+}
+
+void THelpBrowserWin::ShowSource(std::string_view path, std::string_view anchor,
+                                 std::string_view query) {
+    QUrl url = QUrl::fromLocalFile(ToQString(path));
+    if (!anchor.empty()) {
+        url.setFragment(ToQString(anchor));
+    }
+    if (!query.empty()) {
+        QUrlQuery asked;
+        asked.addQueryItem(QLatin1String(SearchQueryKey), ToQString(query));
+        url.setQuery(asked);
+    }
+    m_browser->setSource(url, QTextDocument::HtmlResource);
+}
+
+void THelpBrowserWin::BringToFront() {
+    if (isMinimized()) {
+        showNormal();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void THelpBrowserWin::FollowLink(const QUrl& url) {
+    const QString query =
+        QUrlQuery(url).queryItemValue(QLatin1String(SearchQueryKey), QUrl::FullyDecoded);
+    m_presenter->FollowLink(FromQString(url.scheme()), FromQString(url.toString()),
+                            url.isLocalFile() ? FromQString(url.toLocalFile()) : std::string(),
+                            FromQString(url.fragment(QUrl::FullyDecoded)), FromQString(query));
+}
+
+TProgramHelpViewer::TProgramHelpViewer(std::function<void(const std::string&)> openWebPage)
+    : m_openWebPage(std::move(openWebPage)) {}
+
+TProgramHelpViewer::~TProgramHelpViewer() = default;
+
+bool TProgramHelpViewer::ShowPage(std::string_view path, std::string_view anchor) {
+    if (!m_window) {
+        m_window = std::make_unique<THelpBrowserWin>(ResolveUnderRoot(InstallRoot(), "DOCs\\"),
+                                                     m_openWebPage);
+    }
+    return m_window->Presenter().ShowPage(path, anchor);
+}
+
+} // namespace ds

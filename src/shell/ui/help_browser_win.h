@@ -1,0 +1,70 @@
+#pragma once
+// The program's own help window: the pages of the help book in a text browser with Back,
+// Forward, Contents and the book's search, for a desktop without a web browser to hand them
+// to. TProgramHelpViewer makes the window on the first page it shows and owns it.
+
+#include "shell/help_browser_presenter.h"
+#include "shell/i_help_viewer.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QLineEdit;
+class QTextBrowser;
+class QUrl;
+
+namespace ds {
+
+class THelpTextBrowser;
+
+class THelpBrowserWin final : public QWidget, public IHelpBrowserView {
+public:
+    // bookFolder: the help book's native folder; openWebPage opens a web address in the desktop's
+    // browser.
+    THelpBrowserWin(const std::string& bookFolder,
+                    std::function<void(const std::string&)> openWebPage);
+    ~THelpBrowserWin() override;
+    THelpBrowserWin(const THelpBrowserWin&) = delete;
+    THelpBrowserWin& operator=(const THelpBrowserWin&) = delete;
+
+    [[nodiscard]] THelpBrowserPresenter& Presenter() { return *m_presenter; }
+    [[nodiscard]] QTextBrowser* Browser() const;
+    [[nodiscard]] QAction* BackAction() const { return m_back; }
+    [[nodiscard]] QAction* ForwardAction() const { return m_forward; }
+    [[nodiscard]] QAction* ContentsAction() const { return m_contents; }
+    [[nodiscard]] QLineEdit* SearchField() const { return m_searchField; }
+
+    void ShowSource(std::string_view path, std::string_view anchor,
+                    std::string_view query) override;
+    void BringToFront() override;
+
+private:
+    void FollowLink(const QUrl& url);
+
+    std::unique_ptr<THelpBrowserPresenter> m_presenter;
+    THelpTextBrowser* m_browser = nullptr;
+    QAction* m_back = nullptr;
+    QAction* m_forward = nullptr;
+    QAction* m_contents = nullptr;
+    QLineEdit* m_searchField = nullptr;
+};
+
+class TProgramHelpViewer final : public IHelpViewer {
+public:
+    explicit TProgramHelpViewer(std::function<void(const std::string&)> openWebPage);
+    ~TProgramHelpViewer() override;
+    TProgramHelpViewer(const TProgramHelpViewer&) = delete;
+    TProgramHelpViewer& operator=(const TProgramHelpViewer&) = delete;
+
+    bool ShowPage(std::string_view path, std::string_view anchor) override;
+
+private:
+    std::function<void(const std::string&)> m_openWebPage;
+    std::unique_ptr<THelpBrowserWin> m_window;
+};
+
+} // namespace ds

@@ -1,0 +1,169 @@
+// Help where the desktop has no browser to show its pages (Qt's offscreen platform has no
+// launcher): F1 in the main window, the inspector and the editor shows the window's page in the
+// program's own help window, whose links, Back, Contents and search work on the book.
+
+#include "editor/ui/source_editor_window.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
+#include "items/ui/inspector_box.h"
+#include "platform/file_system.h"
+#include "project/bean.h"
+#include "project/project_std.h"
+#include "projectui/ui/error_win.h"
+#include "projectui/ui/obj_insp_win.h"
+#include "projectui/ui/project_panel_program.h"
+#include "shell/main_menu_presenter.h"
+#include "shell/ui/program_host.h"
+
+#include "support/ui/inspector_steps.h"
+#include "support/ui/program_test_setup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+class HelpWindow : public ::testing::Test {
+protected:
+    HelpWindow() {
+        host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
+        host.SetSourceEditorMaker(MakeProgramSourceEditor);
+        test::StartProgramWindows(host);
+        project = test::LoadSampleCopy(host, setUp);
+    }
+    ~HelpWindow() override { test::EndProgram(host); }
+
+    [[nodiscard]] static QWidget* Window() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QStringLiteral("THelpBrowserWin") && widget->isVisible()) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+    [[nodiscard]] static std::string Title() {
+        const QWidget* window = Window();
+        return window != nullptr ? window->windowTitle().toStdString() : std::string("(none)");
+    }
+    [[nodiscard]] static QAction* ToolBarAction(const char* text) {
+        for (QAction* action : Window()->findChild<QToolBar*>()->actions()) {
+            if (action->text() == QLatin1String(text)) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+    // The window's action for the key, among the actions of its menus and tool bar.
+    [[nodiscard]] static QAction* KeyAction(QWidget& window, const QKeySequence& key) {
+        for (QAction* action : window.findChildren<QAction*>()) {
+            if (action->shortcut() == key && action->isEnabled()) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+
+    std::vector<std::string> modals;
+    test::TProgramTestSetUp setUp{
+        [this](QWidget& modal) { modals.emplace_back(modal.metaObject()->className()); }};
+    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+    TProjectStd* project = nullptr;
+};
+
+TEST_F(HelpWindow, F1ShowsTheWindowsPageWithoutABrowser) {
+    ASSERT_NE(project, nullptr);
+    QAction* mainHelp = KeyAction(*host.MainPanel(), QKeySequence(Qt::Key_F1));
+    ASSERT_NE(mainHelp, nullptr);
+    mainHelp->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Title(), "Dadarev Studio help");
+    // Again: the frame page written for the desktop's browser serves again.
+    mainHelp->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(QDir(QString::fromStdString(setUp.folder.File("Cache/dadarev-studio/DOCs")))
+                  .entryList(QDir::Files)
+                  .size(),
+              1);
+
+    // The inspector on the timer's Period: the bean's page of properties.
+    TBean* timer = test::BeanOfName(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    inspector->show();
+    inspector->Presenter().Inspect(timer);
+    auto* control = dynamic_cast<TInspectorBox*>(inspector->Control());
+    ASSERT_NE(control, nullptr);
+    control->Model().SelectItem(timer->PropertyList()->FindBySymbol("Period"));
+    QAction* inspectorHelp = KeyAction(*inspector, QKeySequence(Qt::Key_F1));
+    ASSERT_NE(inspectorHelp, nullptr);
+    inspectorHelp->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Title(), "PeriodicTimer properties");
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->findChild<QTextBrowser*>()->source().fragment().toStdString(), "Period");
+
+    // The editor's F1.
+    host.MainPanel()->Action(TMenuItem::FileEditor)->trigger();
+    QApplication::processEvents();
+    QWidget* editor = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->inherits("ds::TEditorWin")) {
+            editor = widget;
+        }
+    }
+    ASSERT_NE(editor, nullptr);
+    QAction* editorHelp = KeyAction(*editor, QKeySequence(Qt::Key_F1));
+    ASSERT_NE(editorHelp, nullptr);
+    editorHelp->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Title(), "The editor");
+    EXPECT_TRUE(modals.empty()) << modals.front();
+}
+
+TEST_F(HelpWindow, LinksBackContentsAndSearchWorkOnTheBook) {
+    host.MainPanel()->Action(TMenuItem::HelpIndex)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(Title(), "Dadarev Studio help");
+    auto* browser = Window()->findChild<QTextBrowser*>();
+    // The first link of the start page, reached and followed with the keyboard.
+    browser->setFocus();
+    QTest::keyClick(browser, Qt::Key_Tab);
+    QTest::keyClick(browser, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Title(), "Quick start");
+    QAction* back = ToolBarAction("Back");
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->isEnabled());
+    back->trigger();
+    EXPECT_EQ(Title(), "Dadarev Studio help");
+    ToolBarAction("Contents")->trigger();
+    EXPECT_EQ(Title(), "Contents and index");
+
+    auto* field = Window()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    field->setText(QStringLiteral("inspector"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(Title(), "Search the help");
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("The Bean Inspector")));
+    // A hit is a link into the book.
+    const QString html = browser->toHtml();
+    EXPECT_TRUE(html.contains(QStringLiteral("GeneralBeanInspector.html")));
+    EXPECT_TRUE(modals.empty());
+}
+
+} // namespace
+} // namespace ds

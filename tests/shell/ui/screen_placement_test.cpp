@@ -1,0 +1,212 @@
+// Where windows and dialogs open on the screen the program runs on, offscreen through the program
+// host: CTest runs these on screens of 1366x768 and 1920x1080 (the offscreen platform given a
+// screen of that size) besides the default one. Tool windows without remembered places open in
+// the area the default places leave free, sized down to it, covering no other window while it
+// has room and cascading where it has none; dialogs open over the window that asks, below the
+// menu bars.
+
+#include "cpuviews/ui/cpu_views_program.h"
+#include "debugger/ui/program_debugger_window.h"
+#include "editor/ui/source_editor_window.h"
+#include "foundation/message_box.h"
+#include "foundation/ui/placed_widget.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
+#include "items/item_level.h"
+#include "items/ui/inspector_box.h"
+#include "project/bean.h"
+#include "project/project_std.h"
+#include "projectui/ui/error_win.h"
+#include "projectui/ui/obj_insp_win.h"
+#include "projectui/ui/project_panel_program.h"
+#include "shell/desktop_file.h"
+#include "shell/main_menu_presenter.h"
+#include "shell/ui/program_host.h"
+
+#include "support/ui/inspector_steps.h"
+#include "support/ui/program_test_setup.h"
+#include "support/ui/screen_rects.h"
+#include "support/ui/screen_shot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// Whether the area had a place of the size that covers none of the windows, by trying every
+// place.
+bool HadFreePlace(const TRect& area, int width, int height, const std::vector<TRect>& windows) {
+    for (int y = area.top; y + height <= area.bottom; ++y) {
+        for (int x = area.left; x + width <= area.right; ++x) {
+            const TRect r{x, y, x + width, y + height};
+            bool covers = false;
+            for (const TRect& window : windows) {
+                covers = covers || test::ScreenRectsOverlap(r, window);
+            }
+            if (!covers) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int MainMenuBottom(QWidget& main) {
+    const QWidget* bar = static_cast<QMainWindow&>(main).menuWidget();
+    return bar->mapToGlobal(QPoint(0, bar->height())).y();
+}
+
+class ScreenPlacement : public ::testing::Test {
+protected:
+    ScreenPlacement() {
+        host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
+        host.SetSourceEditorMaker(MakeProgramSourceEditor);
+        host.SetDebuggerMaker(MakeProgramDebugger);
+        host.SetCpuViewsMaker(MakeProgramCpuViews);
+        test::StartProgramWindows(host);
+        project = test::LoadSampleCopy(host, setUp);
+        host.MainPanel()->show();
+        host.InspectorWin()->show();
+        QApplication::processEvents();
+    }
+    ~ScreenPlacement() override { test::EndProgram(host); }
+
+    // The screen CTest asked for ("1366x768"), when it asked for one.
+    static void ExpectTheScreenOfTheRun(const TRect& work) {
+        if (const char* size = std::getenv("DS_EXPECT_SCREEN")) {
+            EXPECT_EQ(std::to_string(work.right - work.left) + "x" +
+                          std::to_string(work.bottom - work.top),
+                      size);
+        }
+    }
+
+    std::vector<std::pair<std::string, TRect>> dialogs;
+    test::TProgramTestSetUp setUp{[this](QWidget& modal) {
+        dialogs.emplace_back(modal.metaObject()->className(),
+                             test::ScreenRectOf(modal.frameGeometry()));
+        test::ShootScreenIfAsked("screen_dialog_" + std::to_string(++shots) + ".png");
+    }};
+    int shots = 0;
+    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+    TProjectStd* project = nullptr;
+};
+
+TEST_F(ScreenPlacement, ToolWindowsOfTheSampleFindRoom) {
+    ASSERT_NE(project, nullptr);
+    QWidget* main = host.MainPanel();
+    const TRect work = WorkAreaOf(*main);
+    ExpectTheScreenOfTheRun(work);
+    const TRect mainRect = test::ScreenRectOf(main->frameGeometry());
+    const TRect inspectorRect = test::ScreenRectOf(host.InspectorWin()->frameGeometry());
+    TArrangeInput input;
+    input.workArea = work;
+    input.mainWindow = mainRect;
+    input.inspectorWidth = inspectorRect.right - inspectorRect.left;
+    const TRect free = FreeToolArea(input);
+    ASSERT_FALSE(free == work) << "the screen leaves no free area";
+
+    const std::vector<std::pair<const char*, TMenuItem>> items = {
+        {"Target CPU", TMenuItem::TargetCpuPackage},
+        {"Peripheral Initialization", TMenuItem::PeripheralInit},
+        {"Memory Map", TMenuItem::MemoryMap},
+        {"CPU Structure", TMenuItem::CpuStructure},
+        {"Resource Meter", TMenuItem::ResourceMeter},
+        {"Editor", TMenuItem::FileEditor},
+    };
+    std::set<QWidget*> seen = test::ShownToolWindows();
+    std::vector<TRect> opened;
+    for (const auto& [name, item] : items) {
+        SCOPED_TRACE(name);
+        host.MainPanel()->Action(item)->trigger();
+        QApplication::processEvents();
+        std::vector<QWidget*> shown;
+        for (QWidget* window : test::ShownToolWindows()) {
+            if (seen.insert(window).second) {
+                shown.push_back(window);
+            }
+        }
+        ASSERT_EQ(shown.size(), 1U) << "the menu item opened no window of its own";
+        QWidget& window = *shown.front();
+        const TRect r = test::ScreenRectOf(window.frameGeometry());
+        const QSize least = window.minimumSize().expandedTo(window.minimumSizeHint()) +
+                            (window.frameGeometry().size() - window.size());
+        EXPECT_TRUE(test::ScreenRectInside(r, work));
+        if (least.width() <= free.right - free.left && least.height() <= free.bottom - free.top) {
+            EXPECT_TRUE(test::ScreenRectInside(r, free)) << "outside the free area";
+        }
+        EXPECT_FALSE(test::ScreenRectsOverlap(r, mainRect)) << "over the main window";
+        // Beside the inspector where the screen leaves the window's least width there.
+        if (least.width() <= inspectorRect.left - work.left) {
+            EXPECT_FALSE(test::ScreenRectsOverlap(r, inspectorRect)) << "over the bean inspector";
+        }
+        for (const TRect& before : opened) {
+            EXPECT_FALSE(before.left == r.left && before.top == r.top) << "on another's corner";
+            if (test::ScreenRectsOverlap(r, before)) {
+                EXPECT_FALSE(HadFreePlace(free, r.right - r.left, r.bottom - r.top, opened))
+                    << "over another window while the screen had room";
+            }
+        }
+        opened.push_back(r);
+        test::ShootScreenIfAsked("screen_place_" + std::to_string(opened.size()) + ".png");
+    }
+}
+
+TEST_F(ScreenPlacement, DialogsOpenOverTheAskingWindowBelowTheMenuBar) {
+    ASSERT_NE(project, nullptr);
+    QWidget* main = host.MainPanel();
+    const TRect work = WorkAreaOf(*main);
+    ExpectTheScreenOfTheRun(work);
+    const int menuBottom = MainMenuBottom(*main);
+
+    // A question of the main window: on the work area's middle, below the main window's menus.
+    QApplication::setActiveWindow(main);
+    QApplication::processEvents();
+    dialogs.clear();
+    ShowMessageBox(INFO, "A message of the main window");
+    ASSERT_EQ(dialogs.size(), 1U);
+    TRect box = dialogs.front().second;
+    EXPECT_TRUE(test::ScreenRectInside(box, work));
+    EXPECT_GE(box.top, menuBottom);
+    EXPECT_NEAR((box.left + box.right) / 2, (work.left + work.right) / 2, 1);
+    EXPECT_NEAR((box.top + box.bottom) / 2, (work.top + work.bottom) / 2, 1);
+
+    // The Timing dialog of the inspector's Period: over the inspector, below the menus.
+    TBean* timer = test::BeanOfName(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    QApplication::setActiveWindow(inspector);
+    QApplication::processEvents();
+    inspector->Presenter().Inspect(timer);
+    auto* control = dynamic_cast<TInspectorBox*>(inspector->Control());
+    ASSERT_NE(control, nullptr);
+    control->Model().SelectItem(timer->PropertyList()->FindBySymbol("Period"));
+    dialogs.clear();
+    control->Model().DoAction(TActionCode::Button1, -1, -1);
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs.size(), 1U);
+    EXPECT_EQ(dialogs.front().first, "ds::TTimingEditorDlg");
+    box = dialogs.front().second;
+    const TRect inspectorRect = test::ScreenRectOf(inspector->frameGeometry());
+    EXPECT_TRUE(test::ScreenRectInside(box, work));
+    EXPECT_GE(box.top, menuBottom);
+    const int middleX = (box.left + box.right) / 2;
+    EXPECT_TRUE(middleX >= inspectorRect.left && middleX < inspectorRect.right)
+        << "not over the inspector";
+}
+
+} // namespace
+} // namespace ds
