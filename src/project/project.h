@@ -496,6 +496,12 @@ public:
     [[nodiscard]] TIdentifierCheck CheckIdentifier(std::string_view name, int kind,
                                                    std::string& text) const override;
     void NodeRenamed(TPrjNode* node, std::string_view oldName, std::string_view newName) override;
+    // The CPU beans and the active beans follow a renamed node in their link items, and the
+    // Errors window its message group.
+    void RenameLinks(TPrjNode* node, std::string_view oldName, std::string_view newName);
+    // The language or the compiler changed: every bean met by NextBean, then the target CPU
+    // bean, reads its method and event declarations again, which the language shapes.
+    virtual void ReloadBeanDescriptions();
     [[nodiscard]] bool HasGeneratedCpu() const override { return m_generatedCpu != nullptr; }
     // Showing code needs the editor: the standard project does it.
     void ShowItemCode(TComp&, std::string_view) override {}

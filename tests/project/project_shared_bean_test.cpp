@@ -191,5 +191,27 @@ TEST_F(ProjectInterfaceBeansTest, LinkedInterfacesAreWithdrawnAndAppliedAgain) {
     EXPECT_NE(notify->getModeForBean(&sharer), ModeUndefined);
 }
 
+// A renamed shared bean stays the one its link items name, with their interface on it.
+TEST_F(ProjectInterfaceBeansTest, LinkItemsFollowTheirRenamedSharedBean) {
+    TBean& lamp = AddLamp("Lamp1", "");
+    auto& sharer =
+        dynamic_cast<TBean&>(*project.AddNode(TBean::Create("Sharer", &project.Status())));
+    auto* link = dynamic_cast<TInhrLinkItem*>(sharer.FindItem("SharedLamp"));
+    ASSERT_NE(link, nullptr);
+    link->setText("Lamp1");
+    ASSERT_EQ(link->findLinkedBean(), &lamp);
+
+    ASSERT_TRUE(lamp.SetDeviceName("Beacon"));
+    EXPECT_EQ(link->getText(), "Beacon");
+    EXPECT_EQ(link->findLinkedBean(), &lamp);
+    auto* notify = dynamic_cast<TMthdItem*>(lamp.MethodList()->FindBySymbol("Notify"));
+    ASSERT_NE(notify, nullptr);
+    EXPECT_NE(notify->getModeForBean(&sharer), ModeUndefined);
+    // A new bean that takes the old name is no shared bean of the link.
+    TBean& newcomer = AddLamp("Lamp1", "");
+    EXPECT_EQ(link->findLinkedBean(), &lamp);
+    EXPECT_NE(link->findLinkedBean(), &newcomer);
+}
+
 } // namespace
 } // namespace ds
