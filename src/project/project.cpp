@@ -213,7 +213,7 @@ bool TProject::DeleteUserModule(std::int32_t id) {
         auto* module = dynamic_cast<TUserProgram*>(node.get());
         if (module != nullptr && module->GetId() == id) {
             const std::string name = module->GetName();
-            if (DeleteItem(module) == nullptr) {
+            if (!DeleteAndFree(module)) {
                 return false;
             }
             Changed("Delete user module from project " + name);
