@@ -96,7 +96,11 @@ public:
     TLibraryChip() {
         auto backend = std::make_unique<TSimavrBackend>("atmega328p", Frequency);
         m_backend = backend.get();
-        m_target = std::make_unique<TSimTarget>(std::move(backend), nullptr, SteadyMicroseconds);
+        // The clock runs a thousand times faster than the wall, so the chip is always behind it
+        // and runs at the simulator's full speed: this measures the loop's cost, not the pace.
+        m_target = std::make_unique<TSimTarget>(
+            std::move(backend), nullptr,
+            TWallClock{[] { return SteadyMicroseconds() * 1000; }, [](std::int64_t) {}});
         TTargetImage image;
         image.flash = Flash();
         m_target->Load(image, nullptr);

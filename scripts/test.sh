@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format of the C++ files, then builds with clang (Debug,
 # AddressSanitizer, UndefinedBehaviorSanitizer, the fuzz targets and the benchmarks) and runs
-# every test through CTest, printing its summary. Warnings are errors.
-# Debian's default compiler is checked by scripts/check_gcc.sh, which CI's budget of 30 minutes
-# on 2 cores leaves out: run it before landing a change.
+# every test through CTest, printing its summary (warnings are errors); then runs the README's
+# test command as written, with Debian's default compiler, in a folder of its own: the build a
+# new user makes, file by file, whose tests must pass as they do in the clang build.
+# scripts/check_gcc.sh checks the rest of what g++ compiles (the benchmarks, the screenshot
+# programs) without precompiled headers: run it before landing a change.
 # Usage: scripts/test.sh [build-folder] [format-base-revision]
-#   build-folder          the clang build (default: build-test)
+#   build-folder          the clang build (default: build-test); the README's build goes into
+#                         the same name with "-readme" appended
 #   format-base-revision  check only the files changed since it (default: all tracked files)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -55,6 +58,20 @@ phase "clang Debug + sanitizers" build_and_test "$build" \
   -DCMAKE_CXX_COMPILER=clang++ -DDS_SANITIZE=ON -DDS_SANITIZE_VPTR=OFF -DDS_FUZZ=ON \
   -DDS_FUZZ_COVERAGE=OFF -DDS_FUZZ_SECONDS=3 -DDS_BENCH=ON -DDS_TEST_SHARDS=4 -DDS_TEST_PCH=ON \
   -DDS_PCH=ON -DDS_UNITY=ON -DDS_TEST_ONE_PROGRAM=ON
+# The README's test command, word for word but for the folder's name (CTest prints a failed
+# test's output). A new user's build prints no warning: one fails the phase too.
+readme_build() { # folder
+  local log="$1/build-output.txt" result=0
+  cd "$root" && cmake -S . -B "$1" || return
+  cmake --build "$1" -j"$(nproc)" 2>&1 | tee "$log" || return
+  (cd "$1" && CTEST_OUTPUT_ON_FAILURE=1 ctest -j "$(nproc)") || result=1
+  if grep -n 'warning:' "$log"; then
+    echo "The README's build printed the warnings above."
+    result=1
+  fi
+  return "$result"
+}
+phase "README test command (g++)" readme_build "$build-readme"
 echo "=== timings"
 printf '%s\n' "${timings[@]}"
 exit "$failed"

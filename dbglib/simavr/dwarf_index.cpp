@@ -9,6 +9,7 @@
 #include <libelf.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace ds {
@@ -22,6 +23,9 @@ constexpr int MaxTypeSteps = 64;
 constexpr std::size_t MaxDimensions = 16;
 constexpr std::uint8_t FrameRegisterY = 28;
 constexpr std::size_t MaxPlaces = 4096;
+// Values in pieces are named "~" and a number of at most six digits, within a register name.
+constexpr std::size_t MaxPieceValues = 999999;
+constexpr char PiecesMark = '~';
 
 void CopyName(char* target, std::size_t capacity, std::string_view name) {
     const std::size_t n = std::min(name.size(), capacity - 1);
@@ -126,20 +130,57 @@ bool Holds(const TRanges& ranges, std::uint32_t address) {
                        [&](const auto& r) { return address >= r.first && address < r.second; });
 }
 
-// The place one location expression names: a frame offset from Y, or one register or a run of
-// consecutive registers holding the value lowest byte first (DW_OP_piece by piece, or one
-// register for a value of size bytes, which avr-gcc keeps in the registers above it). False for
-// anything else: computed values, registers out of order, places in memory.
-bool ExpressionPlace(const Dwarf_Op* ops, std::size_t count, std::uint32_t size, TPlace& place) {
-    const auto registerOf = [](const Dwarf_Op& op) -> std::optional<std::uint32_t> {
-        if (op.atom >= DW_OP_reg0 && op.atom <= DW_OP_reg31) {
-            return static_cast<std::uint32_t>(op.atom - DW_OP_reg0);
+std::optional<std::uint32_t> DwarfRegister(const Dwarf_Op& op) {
+    if (op.atom >= DW_OP_reg0 && op.atom <= DW_OP_reg31) {
+        return static_cast<std::uint32_t>(op.atom - DW_OP_reg0);
+    }
+    if (op.atom == DW_OP_regx && op.number < 32) {
+        return static_cast<std::uint32_t>(op.number);
+    }
+    return std::nullopt;
+}
+
+// The pieces of a DW_OP_piece expression, each in registers or in the frame; none when a piece
+// lies elsewhere or nowhere (a part optimised away), or the value is wider than a register
+// value's 32 bits.
+std::optional<std::vector<TValuePiece>> ExpressionPieces(const Dwarf_Op* ops, std::size_t count) {
+    std::vector<TValuePiece> pieces;
+    std::uint32_t bytes = 0;
+    for (std::size_t i = 0; i < count; i += 2) {
+        if (i + 1 >= count || ops[i + 1].atom != DW_OP_piece || ops[i + 1].number == 0 ||
+            ops[i + 1].number > 4) {
+            return std::nullopt;
         }
-        if (op.atom == DW_OP_regx && op.number < 32) {
-            return static_cast<std::uint32_t>(op.number);
+        TValuePiece piece;
+        piece.size = static_cast<std::uint32_t>(ops[i + 1].number);
+        if (const auto number = DwarfRegister(ops[i])) {
+            if (*number + piece.size > 32) {
+                return std::nullopt;
+            }
+            piece.at = static_cast<std::int32_t>(*number);
+        } else if (ops[i].atom == DW_OP_breg0 + FrameRegisterY) {
+            piece.inFrame = true;
+            piece.at = static_cast<std::int32_t>(ops[i].number);
+        } else {
+            return std::nullopt;
         }
+        bytes += piece.size;
+        pieces.push_back(piece);
+    }
+    if (pieces.empty() || bytes > 4) {
         return std::nullopt;
-    };
+    }
+    return pieces;
+}
+
+// The place one location expression names: a frame offset from Y, one register or a run of
+// consecutive registers holding the value lowest byte first (one register for a value of size
+// bytes, which avr-gcc keeps in the registers above it), or pieces (DW_OP_piece by piece) in
+// registers and the frame, a run when they are consecutive registers and otherwise a value of
+// pieces kept in pieceValues and named by its number there. False for anything else: computed
+// values, places in memory, parts optimised away.
+bool ExpressionPlace(const Dwarf_Op* ops, std::size_t count, std::uint32_t size, TPlace& place,
+                     std::vector<std::vector<TValuePiece>>& pieceValues) {
     if (count == 1 && ops[0].atom == DW_OP_breg0 + FrameRegisterY) {
         place.storageClass = KSDBG_CLASS_STACK;
         place.address = static_cast<std::uint32_t>(static_cast<std::int32_t>(ops[0].number));
@@ -148,28 +189,38 @@ bool ExpressionPlace(const Dwarf_Op* ops, std::size_t count, std::uint32_t size,
     std::uint32_t first = 0;
     std::uint32_t bytes = 0;
     if (count == 1) {
-        const auto number = registerOf(ops[0]);
+        const auto number = DwarfRegister(ops[0]);
         if (!number) {
             return false;
         }
         first = *number;
         bytes = std::clamp<std::uint32_t>(size, 1, 4);
-    } else {
-        if (count % 2 != 0) {
+        if (first + bytes > 32) {
             return false;
         }
-        for (std::size_t i = 0; i < count; i += 2) {
-            const auto number = registerOf(ops[i]);
-            if (!number || ops[i + 1].atom != DW_OP_piece || ops[i + 1].number == 0 ||
-                (i > 0 && *number != first + bytes)) {
+    } else {
+        const std::optional<std::vector<TValuePiece>> pieces = ExpressionPieces(ops, count);
+        if (!pieces) {
+            return false;
+        }
+        first = static_cast<std::uint32_t>(pieces->front().at);
+        for (const TValuePiece& piece : *pieces) {
+            if (piece.inFrame || static_cast<std::uint32_t>(piece.at) != first + bytes) {
+                bytes = 0;
+                break;
+            }
+            bytes += piece.size;
+        }
+        if (bytes == 0) {
+            if (pieceValues.size() >= MaxPieceValues) {
                 return false;
             }
-            first = i == 0 ? *number : first;
-            bytes += static_cast<std::uint32_t>(std::min<Dwarf_Word>(ops[i + 1].number, 4));
+            pieceValues.push_back(*pieces);
+            place.storageClass = KSDBG_CLASS_REGISTER;
+            CopyName(place.registerName.data(), place.registerName.size(),
+                     PiecesMark + std::to_string(pieceValues.size() - 1));
+            return true;
         }
-    }
-    if (bytes > 4 || first + bytes > 32) {
-        return false;
     }
     const std::string name =
         "R" + std::to_string(first) + (bytes > 1 ? ":R" + std::to_string(first + bytes - 1) : "");
@@ -389,7 +440,8 @@ private:
         ksdbgSymbol candidate{};
         bool readable = true;
         std::vector<TPlace> places;
-        if (!Locate(die, type != nullptr ? type->size : 1, candidate, readable, places)) {
+        if (!Locate(die, type != nullptr ? type->size : 1, candidate, readable, places,
+                    m_index.m_pieceValues)) {
             return;
         }
         ksdbgSymbol& symbol = NewSymbol(die, kind);
@@ -437,7 +489,8 @@ private:
     // location list, as optimised code has) goes to places, one per range that names one; the
     // symbol then takes the first of them.
     static bool Locate(Dwarf_Die* die, std::uint32_t size, ksdbgSymbol& symbol, bool& readable,
-                       std::vector<TPlace>& places) {
+                       std::vector<TPlace>& places,
+                       std::vector<std::vector<TValuePiece>>& pieceValues) {
         Dwarf_Attribute attr;
         symbol.storageClass = KSDBG_CLASS_NO_VALUE;
         if (dwarf_attr_integrate(die, DW_AT_location, &attr) == nullptr) {
@@ -450,7 +503,7 @@ private:
                                 form == DW_FORM_block1 || form == DW_FORM_block2 ||
                                 form == DW_FORM_block4;
         if (!expression) {
-            ReadPlaces(&attr, size, places);
+            ReadPlaces(&attr, size, places, pieceValues);
             readable = !places.empty();
             if (readable) {
                 Take(places.front(), symbol);
@@ -472,7 +525,7 @@ private:
             return true;
         }
         TPlace place;
-        readable = ExpressionPlace(ops, count, size, place);
+        readable = ExpressionPlace(ops, count, size, place, pieceValues);
         if (readable) {
             Take(place, symbol);
         }
@@ -481,7 +534,8 @@ private:
 
     // The ranges of a location list with the place each names; at most MaxPlaces, so a damaged
     // list cannot run on.
-    static void ReadPlaces(Dwarf_Attribute* attr, std::uint32_t size, std::vector<TPlace>& places) {
+    static void ReadPlaces(Dwarf_Attribute* attr, std::uint32_t size, std::vector<TPlace>& places,
+                           std::vector<std::vector<TValuePiece>>& pieceValues) {
         Dwarf_Addr base = 0;
         Dwarf_Addr start = 0;
         Dwarf_Addr end = 0;
@@ -491,7 +545,7 @@ private:
         while (places.size() < MaxPlaces &&
                (offset = dwarf_getlocations(attr, offset, &base, &start, &end, &ops, &count)) > 0) {
             TPlace place;
-            if (end > start && ExpressionPlace(ops, count, size, place)) {
+            if (end > start && ExpressionPlace(ops, count, size, place, pieceValues)) {
                 place.low = static_cast<std::uint32_t>(start);
                 place.high = static_cast<std::uint32_t>(end);
                 places.push_back(place);
@@ -826,6 +880,29 @@ std::optional<TDwarfIndex::TRowAt> TDwarfIndex::RowAt(std::uint32_t address) con
     return std::nullopt;
 }
 
+bool TDwarfIndex::LineBeginsAt(std::uint32_t address) const {
+    const std::optional<TRowAt> at = RowAt(address);
+    if (!at) {
+        return false;
+    }
+    const TLineRow& row = at->unit->rows[at->row];
+    return row.own && row.isStmt && row.address == address;
+}
+
+std::vector<std::uint32_t> TDwarfIndex::LineStarts() const {
+    std::vector<std::uint32_t> starts;
+    for (const auto& unit : m_units) {
+        for (const TLineRow& row : unit->rows) {
+            if (row.own && row.isStmt && !row.endSequence && LineBeginsAt(row.address)) {
+                starts.push_back(row.address);
+            }
+        }
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    return starts;
+}
+
 std::uint32_t TDwarfIndex::AddrFromLine(std::uint16_t unit, std::uint16_t line, bool exact) const {
     if (unit >= m_units.size()) {
         return 0;
@@ -944,6 +1021,19 @@ bool TDwarfIndex::PlaceAt(const ksdbgSymbol* symbol, std::uint32_t address,
     info.address = place->address;
     std::memcpy(info.registerName, place->registerName.data(), sizeof info.registerName);
     return true;
+}
+
+const std::vector<TValuePiece>* TDwarfIndex::PieceValue(std::string_view name) const {
+    if (name.size() < 2 || name.front() != PiecesMark) {
+        return nullptr;
+    }
+    std::size_t number = 0;
+    const auto [end, error] = std::from_chars(name.data() + 1, name.data() + name.size(), number);
+    if (error != std::errc() || end != name.data() + name.size() ||
+        number >= m_pieceValues.size()) {
+        return nullptr;
+    }
+    return &m_pieceValues[number];
 }
 
 const ksdbgType* TDwarfIndex::BasicType(std::uint16_t number) const {

@@ -7,6 +7,8 @@
 
 #include "debugger/ksdbg_abi.h"
 
+#include "value_piece.h"
+
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Elf;
@@ -37,8 +40,8 @@ struct TDwarfUnit {
     std::vector<ksdbgSymbol*> symbols; // globals, statics and functions of the unit
 };
 
-// Where a variable lives while the program counter lies in [low, high): a register or a run of
-// them (storage class 0), or a frame offset (5).
+// Where a variable lives while the program counter lies in [low, high): a register, a run of
+// them or a value of pieces (storage class 0), or a frame offset (5).
 struct TPlace {
     std::uint32_t low = 0;
     std::uint32_t high = 0;
@@ -75,6 +78,10 @@ public:
     };
     // The row whose code holds the address, in any unit.
     [[nodiscard]] std::optional<TRowAt> RowAt(std::uint32_t address) const;
+    // Whether the code of a line of a unit's own file begins at the address; and every address
+    // where one does, in ascending order.
+    [[nodiscard]] bool LineBeginsAt(std::uint32_t address) const;
+    [[nodiscard]] std::vector<std::uint32_t> LineStarts() const;
     [[nodiscard]] std::uint32_t AddrFromLine(std::uint16_t unit, std::uint16_t line,
                                              bool exact) const;
     [[nodiscard]] std::uint16_t NextLine(std::uint16_t unit, std::uint16_t line) const;
@@ -94,6 +101,8 @@ public:
     // variable whose place moves with it gets its place there in info.
     [[nodiscard]] bool PlaceAt(const ksdbgSymbol* symbol, std::uint32_t address,
                                ksdbgSymbol& info) const;
+    // The pieces of the value a place names "~n"; null for any other name.
+    [[nodiscard]] const std::vector<TValuePiece>* PieceValue(std::string_view name) const;
     // The library's own record of a basic type number; null for an unknown number.
     [[nodiscard]] const ksdbgType* BasicType(std::uint16_t number) const;
 
@@ -108,6 +117,7 @@ private:
     std::map<const ksdbgSymbol*, std::vector<TPlace>> m_places;
     std::vector<ksdbgSymbol*> m_allSymbols; // module-level first, then locals
     std::map<std::uint16_t, ksdbgType> m_basicTypes;
+    std::vector<std::vector<TValuePiece>> m_pieceValues;
 };
 
 } // namespace ds

@@ -21,6 +21,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #define KSDBG_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -134,6 +135,7 @@ TTargetImage ProgramImage() {
     TTargetImage image;
     image.flash = analyzer->Image().MemoryImage(0, DataBase);
     image.eeprom = analyzer->Image().MemoryImage(EepromBase, EepromBase + 0x10000);
+    image.lineStarts = analyzer->Index().LineStarts();
     return image;
 }
 
@@ -146,10 +148,15 @@ std::string Text(const char* text) {
 }
 
 // The idle call's time slice is measured in wall time: the chip keeps pace with the real one.
-std::int64_t SteadyMicroseconds() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+TWallClock SteadyClock() {
+    return TWallClock{[] {
+                          return std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+                      },
+                      [](std::int64_t microseconds) {
+                          std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+                      }};
 }
 
 } // namespace
@@ -238,7 +245,7 @@ KSDBG_EXPORT uint16_t getLineFromAddr(uint32_t address, uint16_t* module, int32_
         *module = at->unit->record.number;
     }
     if (lineFound != nullptr) {
-        *lineFound = row.address == address && row.isStmt ? 1 : 0;
+        *lineFound = analyzer->Index().LineBeginsAt(address) ? 1 : 0;
     }
     return row.line;
 }
@@ -477,7 +484,12 @@ KSDBG_EXPORT int32_t initDebug(const char* /*installRoot*/, const char* cpuVaria
                     State().status(code);
                 }
             },
-            ds::SteadyMicroseconds);
+            ds::SteadyClock());
+        State().target->SetPieceSource(
+            [](std::string_view name) -> const std::vector<ds::TValuePiece>* {
+                const ds::TObjectAnalyzer* const analyzer = State().analyzer.get();
+                return analyzer != nullptr ? analyzer->Index().PieceValue(name) : nullptr;
+            });
         State().identification =
             "simavr AVR simulator (" + mcu + ", " + std::to_string(frequency) + " Hz)";
         return 0;
@@ -664,13 +676,13 @@ KSDBG_EXPORT int32_t run(uint32_t untilAddress) {
     }
 }
 
-KSDBG_EXPORT int32_t singleStep(uint8_t into, uint8_t /*reserved*/) {
+KSDBG_EXPORT int32_t singleStep(uint8_t into, uint8_t reserved) {
     try {
         ds::TSimTarget* const target = Target();
         if (target == nullptr) {
             return -1;
         }
-        const bool finished = target->Step(into != 0);
+        const bool finished = target->Step(into != 0, (reserved & KSDBG_STEP_TO_LINE) != 0);
         // A finished step has told the front end by the status callback, whose poll ends its
         // step or, at the source level between lines, keeps it going: answering "finished"
         // would end the front end's time slice with its step still in progress and nothing

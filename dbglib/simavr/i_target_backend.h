@@ -22,12 +22,15 @@ public:
     virtual void Reset() = 0;
     // Places code in flash at the byte address; the caller keeps it inside the flash.
     virtual void LoadCode(const std::vector<std::uint8_t>& code, std::uint32_t address) = 0;
-    // One instruction, an interrupt entry that follows it included, or one wait while sleeping.
-    virtual TCoreState Step() = 0;
+    // One instruction, an interrupt entry that follows it included, or one wait while sleeping,
+    // which ends at the cycle sleepUntil at the latest (earlier when an interrupt wakes the core).
+    virtual TCoreState Step(std::uint64_t sleepUntil) = 0;
 
     [[nodiscard]] virtual std::uint32_t Pc() const = 0; // a byte address
     virtual void SetPc(std::uint32_t pc) = 0;
     [[nodiscard]] virtual std::uint64_t Cycle() const = 0;
+    // The chip's clock in hertz; 0 when it has none.
+    [[nodiscard]] virtual std::uint32_t Frequency() const = 0;
 
     [[nodiscard]] virtual std::uint32_t FlashSize() const = 0;
     [[nodiscard]] virtual std::uint32_t DataSize() const = 0; // registers, I/O and SRAM

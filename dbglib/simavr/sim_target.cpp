@@ -86,7 +86,7 @@ std::string_view Trim(std::string_view text) {
 
 } // namespace
 
-TSimTarget::TSimTarget(std::unique_ptr<ITargetBackend> backend, TStatusSink sink, TClock clock)
+TSimTarget::TSimTarget(std::unique_ptr<ITargetBackend> backend, TStatusSink sink, TWallClock clock)
     : m_backend(std::move(backend)), m_sink(std::move(sink)), m_clock(std::move(clock)),
       m_breakWords(m_backend->FlashSize() / 2, false) {}
 
@@ -103,6 +103,8 @@ void TSimTarget::Notify(std::uint16_t code) const {
 void TSimTarget::Reset() {
     m_backend->Reset();
     m_returnPoint.reset();
+    m_toLine = false;
+    m_pace.reset();
     m_until.reset();
     m_skipBreak = true;
     m_stopReason.clear();
@@ -139,8 +141,16 @@ void TSimTarget::Load(const TTargetImage& image, const TProgress& progress) {
     if (progress) {
         (void)progress(100);
     }
+    m_lineWords.assign(flashSize / 2, false);
+    for (const std::uint32_t address : image.lineStarts) {
+        if (address < flashSize && address % 2 == 0) {
+            m_lineWords[address / 2] = true;
+        }
+    }
     m_backend->SetPc(0);
     m_returnPoint.reset();
+    m_toLine = false;
+    m_pace.reset();
     m_until.reset();
     m_skipBreak = true;
     m_status = 2;
@@ -169,6 +179,8 @@ std::optional<std::uint32_t> TSimTarget::Verify(const TTargetImage& image,
 
 void TSimTarget::Run(std::uint32_t untilAddress) {
     m_returnPoint.reset();
+    m_toLine = false;
+    m_pace.reset();
     m_until.reset();
     if (untilAddress != 0) {
         m_until = untilAddress;
@@ -181,12 +193,54 @@ void TSimTarget::Idle() {
     if (m_status != 4) {
         return;
     }
-    const std::int64_t deadline = m_clock() + IdleSliceUs;
+    const std::int64_t start = m_clock.now();
+    const std::int64_t deadline = start + IdleSliceUs;
+    // A step goes on as fast as the simulator can; a run keeps the chip's own time.
+    const bool stepping = m_returnPoint || m_toLine;
+    const std::optional<std::uint64_t> until =
+        stepping ? std::nullopt : PacedUntil(start, deadline);
     do {
-        if (Ended(Execute(ClockCalls))) {
+        if (Ended(Execute(ClockCalls, until.value_or(std::numeric_limits<std::uint64_t>::max())))) {
             return;
         }
-    } while (m_clock() < deadline);
+        if (until && m_backend->Cycle() >= *until) {
+            // Ahead of the wall clock: the slice's rest is waited, so a chip that sleeps between
+            // its interrupts gets them at its own rate, not as fast as the simulator jumps. The
+            // caller is never held past the slice.
+            const std::int64_t wait =
+                std::min(WallTimeOf(m_backend->Cycle()), deadline) - m_clock.now();
+            if (wait > 0) {
+                m_clock.wait(wait);
+            }
+            return;
+        }
+    } while (m_clock.now() < deadline);
+}
+
+std::optional<std::uint64_t> TSimTarget::PacedUntil(std::int64_t now, std::int64_t deadline) {
+    const std::uint64_t hz = m_backend->Frequency();
+    if (hz == 0) {
+        return std::nullopt;
+    }
+    const std::uint64_t cycle = m_backend->Cycle();
+    if (!m_pace) {
+        m_pace = TPace{now, cycle}; // a run starts in step with the wall clock
+    } else if (WallTimeOf(cycle) < now - MaxLagUs) {
+        // A chip behind the wall clock catches up as fast as it can, but time longer than that
+        // nobody gave it (a modal window held the idle calls) is not run through in a burst.
+        m_pace = TPace{now - MaxLagUs, cycle};
+    } else if (cycle - m_pace->cycle > (std::uint64_t{1} << 40)) {
+        // Hours into a run the pace is counted from here, so the arithmetic stays in range.
+        m_pace = TPace{WallTimeOf(cycle), cycle};
+    }
+    const auto ahead =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(deadline - m_pace->wall, 0));
+    return m_pace->cycle + ahead * hz / 1000000;
+}
+
+std::int64_t TSimTarget::WallTimeOf(std::uint64_t cycle) const {
+    const std::uint64_t hz = m_backend->Frequency();
+    return m_pace->wall + static_cast<std::int64_t>((cycle - m_pace->cycle) * 1000000 / hz);
 }
 
 bool TSimTarget::Ended(TSliceEnd end) {
@@ -213,6 +267,10 @@ void TSimTarget::Stop() {
     }
 }
 
+bool TSimTarget::LineStart(std::uint32_t pc) const {
+    return pc % 2 == 0 && pc / 2 < m_lineWords.size() && m_lineWords[pc / 2];
+}
+
 namespace {
 
 // The code address a CALL or RCALL jumps to; none for other instructions (ICALL's depends on Z).
@@ -232,26 +290,50 @@ std::optional<std::uint32_t> CallTarget(const std::array<std::uint8_t, 4>& code,
 
 } // namespace
 
-bool TSimTarget::Step(bool into) {
-    if (!(m_status == 4 && m_returnPoint)) {
-        std::array<std::uint8_t, 4> code{};
-        const std::uint32_t pc = m_backend->Pc();
-        const std::uint32_t n = std::min<std::uint32_t>(
-            4, m_backend->FlashSize() - std::min(pc, m_backend->FlashSize()));
-        Read(pc, code.data(), n);
-        const TAvrInstruction instruction = TAvrDecoder::Decode(code.data(), n, pc);
+std::optional<TSimTarget::TReturnPoint> TSimTarget::CallOver(std::uint32_t pc) const {
+    const std::uint32_t flashSize = m_backend->FlashSize();
+    if (pc + 2 > flashSize) {
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, 4> code{};
+    code[0] = m_backend->ReadFlash(pc);
+    code[1] = m_backend->ReadFlash(pc + 1);
+    const auto word = static_cast<std::uint16_t>(code[0] | (code[1] << 8));
+    std::uint32_t length = 0;
+    if ((word & 0xF000) == 0xD000 || word == 0x9509) { // RCALL, ICALL
+        length = 2;
+    } else if ((word & 0xFE0E) == 0x940E && pc + 4 <= flashSize) { // CALL
+        length = 4;
+        code[2] = m_backend->ReadFlash(pc + 2);
+        code[3] = m_backend->ReadFlash(pc + 3);
+    } else {
+        return std::nullopt;
+    }
+    // A call to its own return address only pushes that address: the code after it runs with
+    // the stack two bytes lower and never returns to that level.
+    if (CallTarget(code, pc) == pc + length) {
+        return std::nullopt;
+    }
+    return TReturnPoint{pc + length, Core().sp};
+}
+
+bool TSimTarget::Step(bool into, bool sourceLevel) {
+    if (!(m_status == 4 && (m_returnPoint || m_toLine))) {
         m_until.reset();
         m_skipBreak = true;
-        // A call to its own return address only pushes that address: the code after it runs
-        // with the stack two bytes lower and never returns to that level.
-        const bool ownReturn = CallTarget(code, pc) == pc + instruction.length;
-        if (into || instruction.kind != TInstructionKind::Call || instruction.length == 0 ||
-            ownReturn) {
+        m_stepInto = into;
+        m_toLine = false;
+        const std::optional<TReturnPoint> over = into ? std::nullopt : CallOver(m_backend->Pc());
+        if (!over) {
             const TSliceEnd end = Execute(1);
-            Stopped(end == TSliceEnd::Ended ? 7 : end == TSliceEnd::BusBreak ? 6 : 5);
-            return true;
+            if (end != TSliceEnd::Budget || !sourceLevel || LineStart(m_backend->Pc())) {
+                Stopped(end == TSliceEnd::Ended ? 7 : end == TSliceEnd::BusBreak ? 6 : 5);
+                return true;
+            }
         }
-        m_returnPoint = TReturnPoint{pc + instruction.length, Core().sp};
+        // Over a call, or between lines at the source level: the step runs on meanwhile.
+        m_returnPoint = over;
+        m_toLine = sourceLevel;
         m_status = 4;
     }
     return Ended(Execute(StepOverCalls));
@@ -262,20 +344,36 @@ bool TSimTarget::StopsAt(std::uint32_t pc) const {
            (pc / 2 < m_breakWords.size() && pc % 2 == 0 && m_breakWords[pc / 2]);
 }
 
-TSimTarget::TSliceEnd TSimTarget::Execute(std::uint32_t calls) {
+TSimTarget::TSliceEnd TSimTarget::Execute(std::uint32_t calls, std::uint64_t untilCycle) {
     for (std::uint32_t i = 0; i < calls; ++i) {
+        if (m_backend->Cycle() >= untilCycle) {
+            return TSliceEnd::Budget;
+        }
         const std::uint32_t pc = m_backend->Pc();
         // The call returned when its return address comes with the stack at its level or
         // above (a routine that dropped its frame by other means counts as returned too).
         if (m_returnPoint && pc == m_returnPoint->pc && Core().sp >= m_returnPoint->sp) {
-            return TSliceEnd::Finished;
+            if (!m_toLine) {
+                return TSliceEnd::Finished;
+            }
+            m_returnPoint.reset();
+        }
+        // A step to the next line ends where one begins; it goes over calls as a whole unless
+        // it steps into them.
+        if (m_toLine && !m_returnPoint) {
+            if (LineStart(pc)) {
+                return TSliceEnd::Finished;
+            }
+            if (!m_stepInto) {
+                m_returnPoint = CallOver(pc);
+            }
         }
         if (!m_skipBreak && StopsAt(pc)) {
             return TSliceEnd::Break;
         }
         m_skipBreak = false;
         const bool watched = !m_busBreaks.empty() && BusBreakAt(pc);
-        const TCoreState state = m_backend->Step();
+        const TCoreState state = m_backend->Step(untilCycle);
         if (state == TCoreState::Done) {
             m_stopReason = "The program sleeps with interrupts off at " + Hex(pc) + ".";
             return TSliceEnd::Ended;
@@ -294,6 +392,8 @@ TSimTarget::TSliceEnd TSimTarget::Execute(std::uint32_t calls) {
 void TSimTarget::Stopped(std::uint16_t status) {
     m_status = status;
     m_returnPoint.reset();
+    m_toLine = false;
+    m_pace.reset();
     m_until.reset();
     m_skipBreak = true;
     if (status != 7) {
@@ -421,11 +521,39 @@ std::string TSimTarget::RegistersText() const {
     return text;
 }
 
+std::optional<std::vector<std::uint32_t>> TSimTarget::PieceAddresses(std::string_view name) const {
+    const std::vector<TValuePiece>* const pieces = m_pieceSource ? m_pieceSource(name) : nullptr;
+    if (pieces == nullptr) {
+        return std::nullopt;
+    }
+    const TCoreRegisters core = Core();
+    const std::int64_t frame = core.r[28] | (core.r[29] << 8);
+    std::vector<std::uint32_t> addresses;
+    for (const TValuePiece& piece : *pieces) {
+        for (std::uint32_t i = 0; i < piece.size; ++i) {
+            // The registers are the first 32 bytes of the data space.
+            const std::int64_t at = (piece.inFrame ? frame : 0) + piece.at + i;
+            if (at < 0 || at >= m_backend->DataSize() || addresses.size() == 4) {
+                return std::nullopt;
+            }
+            addresses.push_back(static_cast<std::uint32_t>(at));
+        }
+    }
+    return addresses;
+}
+
 std::optional<std::uint32_t> TSimTarget::RegisterValue(std::string_view name) const {
     if (const auto run = RegisterRun(name)) {
         std::uint32_t value = 0;
         for (std::uint32_t i = run->count; i > 0; --i) {
             value = (value << 8) | m_backend->ReadData(run->first + i - 1);
+        }
+        return value;
+    }
+    if (const auto addresses = PieceAddresses(name)) {
+        std::uint32_t value = 0;
+        for (std::size_t i = addresses->size(); i > 0; --i) {
+            value = (value << 8) | m_backend->ReadData((*addresses)[i - 1]);
         }
         return value;
     }
@@ -445,6 +573,9 @@ std::uint32_t TSimTarget::RegisterLimit(std::string_view name) const {
     if (const auto run = RegisterRun(name)) {
         return static_cast<std::uint32_t>((std::uint64_t{1} << (8 * run->count)) - 1);
     }
+    if (const auto addresses = PieceAddresses(name)) {
+        return static_cast<std::uint32_t>((std::uint64_t{1} << (8 * addresses->size())) - 1);
+    }
     if (SameName(name, "SREG")) {
         return 0xFF;
     }
@@ -461,6 +592,10 @@ void TSimTarget::WriteRegister(std::string_view name, std::uint32_t value) {
     if (const auto run = RegisterRun(name)) {
         for (std::uint32_t i = 0; i < run->count; ++i) {
             m_backend->WriteData(run->first + i, static_cast<std::uint8_t>(value >> (8 * i)));
+        }
+    } else if (const auto addresses = PieceAddresses(name)) {
+        for (std::size_t i = 0; i < addresses->size(); ++i) {
+            m_backend->WriteData((*addresses)[i], static_cast<std::uint8_t>(value >> (8 * i)));
         }
     } else if (SameName(name, "SREG")) {
         m_backend->WriteData(TargetSregAddress, static_cast<std::uint8_t>(value));

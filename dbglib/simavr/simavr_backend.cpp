@@ -4,9 +4,11 @@
 #include <avr_uart.h>
 #include <sim_avr.h>
 #include <sim_core.h>
+#include <sim_cycle_timers.h>
 
 #include <cstdarg>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 namespace ds {
@@ -21,6 +23,12 @@ void SilentLogger(avr_t* /*avr*/, const int /*level*/, const char* /*format*/, v
 void NoSleep(avr_t* /*avr*/, avr_cycle_count_t /*howLong*/) {}
 
 constexpr std::uint32_t SregAddress = 0x5F;
+constexpr std::uint16_t SleepOpcode = 0x9588;
+
+// A cycle timer that only marks the end of a wait: the sleeping core wakes there.
+avr_cycle_count_t WakeAtLimit(avr_t* /*avr*/, avr_cycle_count_t /*when*/, void* /*param*/) {
+    return 0;
+}
 
 } // namespace
 
@@ -62,8 +70,22 @@ void TSimavrBackend::LoadCode(const std::vector<std::uint8_t>& code, std::uint32
     avr_loadcode(m_avr, copy.data(), static_cast<std::uint32_t>(copy.size()), address);
 }
 
-TCoreState TSimavrBackend::Step() {
+TCoreState TSimavrBackend::Step(std::uint64_t sleepUntil) {
+    // A sleeping core, or one that goes to sleep with this step, jumps to its next timer event,
+    // a second away for a slow timer: a timer of our own at the limit ends the jump there.
+    const bool sleeps =
+        m_avr->state == cpu_Sleeping ||
+        (m_avr->pc + 1 <= m_avr->flashend &&
+         (m_avr->flash[m_avr->pc] | (m_avr->flash[m_avr->pc + 1] << 8)) == SleepOpcode);
+    const bool limited = sleeps && sleepUntil > m_avr->cycle &&
+                         sleepUntil != std::numeric_limits<std::uint64_t>::max();
+    if (limited) {
+        avr_cycle_timer_register(m_avr, sleepUntil - m_avr->cycle, WakeAtLimit, this);
+    }
     const int state = avr_run(m_avr);
+    if (limited) {
+        avr_cycle_timer_cancel(m_avr, WakeAtLimit, this);
+    }
     switch (state) {
     case cpu_Done:
         return TCoreState::Done;

@@ -1,7 +1,7 @@
 #pragma once
 // The target backend on libsimavr, in this process: one simulated chip made by its MCU name,
 // with simavr's log silenced, its sleep made a no-op (the simulation never waits for the wall
-// clock) and the first USART's console echo off.
+// clock; the target paces a run) and the first USART's console echo off.
 
 #include "i_target_backend.h"
 
@@ -22,11 +22,12 @@ public:
 
     void Reset() override;
     void LoadCode(const std::vector<std::uint8_t>& code, std::uint32_t address) override;
-    TCoreState Step() override;
+    TCoreState Step(std::uint64_t sleepUntil) override;
 
     [[nodiscard]] std::uint32_t Pc() const override;
     void SetPc(std::uint32_t pc) override;
     [[nodiscard]] std::uint64_t Cycle() const override;
+    [[nodiscard]] std::uint32_t Frequency() const override { return m_frequency; }
 
     [[nodiscard]] std::uint32_t FlashSize() const override;
     [[nodiscard]] std::uint32_t DataSize() const override;

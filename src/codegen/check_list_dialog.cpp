@@ -6,7 +6,7 @@ namespace ds {
 
 namespace {
 
-ICheckListDialog*& Registered() {
+ICheckListDialog*& RegisteredDialog() {
     static ICheckListDialog* dialog = nullptr;
     return dialog;
 }
@@ -17,12 +17,12 @@ ICheckListDialog::~ICheckListDialog() = default;
 
 ICheckListDialog& CheckListDialog() {
     static TNullCheckListDialog headless;
-    ICheckListDialog* registered = Registered();
+    ICheckListDialog* registered = RegisteredDialog();
     return registered != nullptr ? *registered : headless;
 }
 
 void SetCheckListDialog(ICheckListDialog* dialog) {
-    Registered() = dialog;
+    RegisteredDialog() = dialog;
 }
 
 } // namespace ds

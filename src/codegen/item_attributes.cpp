@@ -44,8 +44,6 @@ namespace {
 
 constexpr std::array<std::string_view, 2> BoolNames = {"no", "yes"};
 constexpr std::array<std::string_view, 4> SelectionNames = {"never", "no", "always", "yes"};
-constexpr std::array<std::string_view, 7> TimeFormatNames = {
-    "PC_LONG", "PC_SHORT", "HH_MM", "HH_MM_SS", "HH_MM_SS_100", "12_MM", "12_MM_SS"};
 constexpr std::array<std::string_view, 16> TimingTypeNames = {"BAUD",
                                                               "BAUD_LIST",
                                                               "CATPURE",
@@ -101,10 +99,6 @@ std::int32_t Int32OrThrow(std::string_view text) {
         return *v;
     }
     throw std::runtime_error("'" + std::string(text) + "' is not a valid integer value");
-}
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
 // The bean whose inheritance item holds the bean, searched from the project's beans down.
@@ -220,7 +214,7 @@ bool FindTargetItem(TAccess& a) {
     const auto* const cpu = dynamic_cast<const ICpuBean*>(a.target);
     a.item = cpu != nullptr ? cpu->FindItemBySymbol(a.path) : a.target->FindItem(a.path);
     for (const std::string_view child : {std::string_view("Name"), std::string_view("Priority")}) {
-        if (a.item != nullptr || !EndsWith(a.path, child) || a.target->EventList() == nullptr) {
+        if (a.item != nullptr || !a.path.ends_with(child) || a.target->EventList() == nullptr) {
             continue;
         }
         const std::string_view event =

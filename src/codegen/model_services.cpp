@@ -6,6 +6,7 @@
 #include "hwitems/hw_item_classes.h"
 #include "hwitems/hw_pin_rules.h"
 
+#include "cpu/bean_manager.h"
 #include "cpu/compiler_descs.h"
 #include "cpu/cpu_families.h"
 #include "cpu/cpu_project_services.h"
@@ -88,6 +89,7 @@ void TModelServices::Start(const TModelStartInputs& inputs) {
     RegisterInheritanceItemClasses();
     RegisterCpuBeanClasses();
     RegisterHwItemClasses();
+    (void)BeanManagerTypicalSettingsColour();
     // The catalogue makes CPU beans to describe CPU types, and a CPU bean takes its compiler's
     // description at once, so the descriptions come first.
     m_compilers->Load(DataFiles());

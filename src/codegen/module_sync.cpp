@@ -1,6 +1,7 @@
 #include "codegen/module_sync.h"
 
 #include "codegen/generated_file_ops.h"
+#include "codegen/generation_run_state.h"
 
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
@@ -23,7 +24,6 @@ namespace ds {
 
 namespace {
 
-constexpr std::string_view CodeGeneratorGroup = "Code Generator";
 constexpr std::string_view PatternSeparator = "|||";
 
 bool ContainsName(const std::vector<std::string>& names, std::string_view name) {

@@ -12,10 +12,6 @@ namespace {
 // Lines shorter than this are taken as hand-broken and keep their break in HTML.
 constexpr std::size_t ShortLineLength = 50;
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 // The first character that is no blank or tab; npos for none.
 std::size_t FirstNonBlank(std::string_view line) {
     return line.find_first_not_of(" \t");
@@ -100,7 +96,7 @@ private:
         m_html.insert(m_html.begin() + 1, "<UL>");
         ++end;
         std::size_t last = 1;
-        for (std::size_t k = 2; k + 1 < end && !StartsWith(m_html[k], "<H"); ++k) {
+        for (std::size_t k = 2; k + 1 < end && !m_html[k].starts_with("<H"); ++k) {
             std::string& item = m_html[k];
             if (item.size() >= 4 && item.compare(item.size() - 4, 4, "<br>") == 0) {
                 item.erase(item.size() - 4);

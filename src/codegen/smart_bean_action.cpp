@@ -6,7 +6,7 @@ namespace ds {
 
 namespace {
 
-ISmartBeanAction*& Registered() {
+ISmartBeanAction*& RegisteredAction() {
     static ISmartBeanAction* action = nullptr;
     return action;
 }
@@ -17,12 +17,12 @@ ISmartBeanAction::~ISmartBeanAction() = default;
 
 ISmartBeanAction& SmartBeanAction() {
     static TNullSmartBeanAction headless;
-    ISmartBeanAction* registered = Registered();
+    ISmartBeanAction* registered = RegisteredAction();
     return registered != nullptr ? *registered : headless;
 }
 
 void SetSmartBeanAction(ISmartBeanAction* action) {
-    Registered() = action;
+    RegisteredAction() = action;
 }
 
 } // namespace ds

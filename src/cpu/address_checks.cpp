@@ -17,15 +17,6 @@ namespace {
 constexpr std::string_view NoAddressing =
     "Target CPU does not support any addressing in this version";
 
-// Upper-case hexadecimal of at least four digits.
-std::string Hex4(std::int64_t value) {
-    std::string text = Int64ToHex(value);
-    const std::size_t first = text.find_first_not_of('0');
-    const std::size_t keep =
-        first == std::string::npos ? 4 : std::max<std::size_t>(4, text.size() - first);
-    return text.substr(text.size() - keep);
-}
-
 bool Has(std::uint16_t set, std::uint16_t bits) noexcept {
     return (set & bits) != 0;
 }

@@ -31,23 +31,14 @@ constexpr std::string_view InterfacesUnresolved =
     "other; the bean is listed for no CPU";
 constexpr std::string_view KeyboardSpecial = "Keyboard(Keyboard)";
 
-bool LessText(std::string_view a, std::string_view b) {
-    return CompareText(a, b) < 0;
-}
-
 // The position of the named element in a list sorted by Name ignoring case.
 template <typename T>
 auto FindSorted(std::vector<std::unique_ptr<T>>& list, std::string_view name) {
-    const auto at = std::lower_bound(
-        list.begin(), list.end(), name,
-        [](const std::unique_ptr<T>& e, std::string_view n) { return LessText(e->Name, n); });
+    const auto at = std::lower_bound(list.begin(), list.end(), name,
+                                     [](const std::unique_ptr<T>& e, std::string_view n) {
+                                         return CompareText(e->Name, n) < 0;
+                                     });
     return std::pair{at, at != list.end() && SameText((*at)->Name, name)};
-}
-
-void AddOnce(std::vector<std::string>& list, std::string_view item) {
-    if (std::find(list.begin(), list.end(), item) == list.end()) {
-        list.emplace_back(item);
-    }
 }
 
 bool HasEntryOf(const std::vector<TAllocEntry>& entries, std::string_view bean) {
@@ -470,7 +461,7 @@ std::vector<std::string> TAllocListWriter::GetAllocationDevices(const std::strin
             }
         }
     }
-    std::sort(devices.begin(), devices.end(), LessText);
+    std::sort(devices.begin(), devices.end(), TextLess{});
     return devices;
 }
 
@@ -623,8 +614,9 @@ std::vector<std::string> TAllocListWriter::FileLines(std::string_view cpuType,
         lines.push_back(";- CPU DB version: " + list->Cpu->GetDBVersion());
     }
     auto peripherals = list->Peripherals;
-    std::stable_sort(peripherals.begin(), peripherals.end(),
-                     [](const auto& a, const auto& b) { return LessText(a.first, b.first); });
+    std::stable_sort(peripherals.begin(), peripherals.end(), [](const auto& a, const auto& b) {
+        return CompareText(a.first, b.first) < 0;
+    });
     for (const auto& [name, entries] : peripherals) {
         lines.emplace_back();
         lines.emplace_back("[Device]");
@@ -687,7 +679,7 @@ std::vector<std::string> ListDriverDirectories() {
                 found.push_back(e.name + "\\");
             }
         }
-        std::sort(found.begin(), found.end(), LessText);
+        std::sort(found.begin(), found.end(), TextLess{});
         for (const std::string& d : found) {
             const bool listed = std::any_of(dirs.begin(), dirs.end(),
                                             [&](const std::string& x) { return SameText(x, d); });

@@ -609,6 +609,16 @@ bool BeanManagerOpen() noexcept {
     return g_openOverviews > 0;
 }
 
+TColorValue& BeanManagerTypicalSettingsColour() {
+    static TColorValue colour = 0x00FF0000; // 0x00BBGGRR: blue 255
+    static const bool registered = [] {
+        UserColors().RegisterUserColor("Installed Beans - Typical Settings (text)", &colour);
+        return true;
+    }();
+    (void)registered;
+    return colour;
+}
+
 TBeanManagerPresenter::TBeanManagerPresenter(IBeanManagerView& view, std::vector<TBeanInfo> infos,
                                              int beanCount, std::vector<std::string> dirs)
     : m_view(view), m_infos(std::move(infos)), m_beanCount(beanCount), m_dirs(std::move(dirs)) {

@@ -6,6 +6,7 @@
 
 #include "foundation/rect.h"
 #include "foundation/sectioned_text.h"
+#include "foundation/user_colors.h"
 
 #include <functional>
 #include <string>
@@ -132,6 +133,11 @@ void StoreChoiceCaptions(const TBeanGridChoices& choices, const std::vector<std:
 
 // Whether an overview window exists: the update run of the allocation lists is refused then.
 [[nodiscard]] bool BeanManagerOpen() noexcept;
+
+// The user colour "Installed Beans - Typical Settings (text)", pure blue at first, registered with
+// the program's colours by the first call (at the model's start). The user may customise it; the
+// overview draws nothing with it.
+TColorValue& BeanManagerTypicalSettingsColour();
 
 class IBeanManagerView {
 public:

@@ -13,6 +13,7 @@
 #include "items/grup_items.h"
 #include "items/hw_item_stand_ins.h"
 #include "items/i_hw_resource_item.h"
+#include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/item_class_registry.h"
 #include "items/list_items.h"
@@ -30,6 +31,7 @@
 #include "foundation/message_box.h"
 #include "foundation/number_conv.h"
 #include "foundation/sectioned_text.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <array>
@@ -43,12 +45,6 @@ namespace {
 constexpr std::array<std::string_view, 3> CpuSpeedModeNames = {"High", "Low", "Slow"};
 constexpr std::string_view GeneralCpuSection = "GeneralCPU";
 
-// The text after the first "=" of a "name=value" line.
-std::string_view LineValue(std::string_view line) {
-    const std::size_t eq = line.find('=');
-    return eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
-}
-
 } // namespace
 
 TDeviceFeatureSet Keyword(std::string_view keyword) {
@@ -59,6 +55,12 @@ TDeviceFeatureSet Keyword(std::string_view keyword) {
 
 std::string_view LineName(std::string_view line) {
     return line.substr(0, line.find('='));
+}
+
+void ItemError(TInspItem* item, std::string_view message) {
+    if (item != nullptr) {
+        item->setError(message);
+    }
 }
 
 // --- helpers ---------------------------------------------------------------------------------
@@ -79,6 +81,12 @@ TDeviceFeatures ToFeatureBits(const TDeviceFeatureSet& set) {
         bits.set(static_cast<std::size_t>(b), set.Contains(b));
     }
     return bits;
+}
+
+TDeviceFeatureSet DeviceFeaturesOf(const TCpu& cpu, std::string_view name) {
+    TDeviceFeatureSet features;
+    cpu.GetDeviceFeatures(name, features);
+    return features;
 }
 
 std::string TCpuDeviceOwner::GetName() const {

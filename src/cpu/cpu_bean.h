@@ -989,5 +989,7 @@ private:
 // The feature sets of the project's view and of the model's.
 [[nodiscard]] TDeviceFeatureSet ToFeatureSet(const TDeviceFeatures& bits);
 [[nodiscard]] TDeviceFeatures ToFeatureBits(const TDeviceFeatureSet& set);
+// The features the CPU model gives the device of that name.
+[[nodiscard]] TDeviceFeatureSet DeviceFeaturesOf(const TCpu& cpu, std::string_view name);
 
 } // namespace ds

@@ -44,13 +44,13 @@ constexpr std::array<std::string_view, 3> Formats = {"DEC", "HEX", "BIN"};
 constexpr std::string_view NoDebugger = "none";
 
 template <std::size_t N>
-int IndexOf(const std::array<std::string_view, N>& table, std::string_view text) {
+int TableIndexOf(const std::array<std::string_view, N>& table, std::string_view text) {
     const auto it = std::find(table.begin(), table.end(), text);
     return it == table.end() ? -1 : static_cast<int>(it - table.begin());
 }
 
 std::uint8_t FormatIndex(std::string_view text) {
-    const int index = IndexOf(Formats, text);
+    const int index = TableIndexOf(Formats, text);
     return static_cast<std::uint8_t>(index < 0 ? 0 : index);
 }
 
@@ -155,7 +155,7 @@ bool TCpu::LoadFromText(const TLines& lines, int& cursor) {
     if (IsPlaceholder() || !FindSection(lines, cursor, CpuStateSection)) {
         return result;
     }
-    if (const int o = IndexOf(Orientations, ReadStrField(lines, cursor, "Orientation", ""));
+    if (const int o = TableIndexOf(Orientations, ReadStrField(lines, cursor, "Orientation", ""));
         o >= 0) {
         m_orientation = static_cast<std::uint8_t>(o);
     }
@@ -236,7 +236,7 @@ bool TCpu::LoadFromStorage(TAbstractStorage& storage) {
     if (IsPlaceholder() || !storage.FindSection(CpuStateSection)) {
         return result;
     }
-    if (const int o = IndexOf(Orientations, storage.ReadString("Orientation", "")); o >= 0) {
+    if (const int o = TableIndexOf(Orientations, storage.ReadString("Orientation", "")); o >= 0) {
         m_orientation = static_cast<std::uint8_t>(o);
     }
     storage.ReadLines("UsedResources", m_usedResources);

@@ -12,6 +12,7 @@
 
 #include "foundation/ks_sts.h"
 #include "foundation/number_conv.h"
+#include "foundation/text_utils.h"
 
 #include <cmath>
 
@@ -20,11 +21,6 @@ namespace ds {
 namespace {
 
 constexpr std::string_view VectorAddressMark = "(InterruptVectorAddress)";
-
-std::string_view ValueOf(std::string_view line) {
-    const std::size_t eq = line.find('=');
-    return eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
-}
 
 // The pull mode asked of a pin for the pull option of the unused pins.
 int PullModeOf(std::uint8_t option) {
@@ -60,7 +56,7 @@ void TCpu::ClearSymbols() {
     for (auto it = globals.rbegin(); it != globals.rend(); ++it) {
         const std::string_view line = *it;
         const std::string_view head = line.substr(0, line.find('='));
-        mp.Define(head.substr(0, head.find('(')), ValueOf(line));
+        mp.Define(head.substr(0, head.find('(')), LineValue(line));
     }
     bool addressFound = false;
     for (std::size_t i = 0; i < vectors.size(); ++i) {
@@ -84,7 +80,7 @@ void TCpu::ClearSymbols() {
         const std::vector<std::string> specials = ListOrEmpty(GetDeviceSpecials(vector));
         for (auto it = specials.rbegin(); it != specials.rend(); ++it) {
             if (it->find(VectorAddressMark) != std::string::npos) {
-                mp.AddToListSymbol("InterruptVectorAddrs", ValueOf(*it));
+                mp.AddToListSymbol("InterruptVectorAddrs", LineValue(*it));
                 addressFound = true;
                 break;
             }

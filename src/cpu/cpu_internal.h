@@ -7,12 +7,15 @@
 
 namespace ds {
 
+class TInspItem;
 class TInspList;
 
 // The feature set of one keyword of the feature table.
 [[nodiscard]] TDeviceFeatureSet Keyword(std::string_view keyword);
 // The name before the first "=" of a "name=value" line.
 [[nodiscard]] std::string_view LineName(std::string_view line);
+// Gives the item the error; no item, nothing to do.
+void ItemError(TInspItem* item, std::string_view message);
 
 // Every remembered-default item of a tool property list (a plain item list, through groups)
 // checks its remembered value; apply gives the items their remembered values.

@@ -3,6 +3,7 @@
 #include "cpu/cpu_internal.h"
 
 #include "devices/ad_devices.h"
+#include "devices/device_feature_set.h"
 #include "devices/i_device_owner.h"
 #include "devices/pin_device.h"
 #include "devices/port_devices.h"
@@ -21,7 +22,6 @@ namespace ds {
 namespace {
 
 // Keywords of the device features that have no name of their own in the feature table.
-constexpr int FeatINTERN = 88;
 constexpr int FeatPIN = 89;
 constexpr int FeatPOUT = 90;
 // A wide port is recognised by bit 119 (32 bits) without bit 23.
@@ -831,7 +831,7 @@ std::int64_t TCpuModelCore::GetDeviceFeatureValue(std::string_view name,
 
 namespace {
 
-std::int32_t Checked32(std::int64_t value) {
+std::int32_t NarrowedToInt32(std::int64_t value) {
     if (value < INT32_MIN || value > INT32_MAX) {
         throw std::out_of_range("Range check error");
     }
@@ -847,9 +847,9 @@ std::int32_t TCpuModelCore::GetDeviceFeatureAddress(std::string_view name,
     mask = 0;
     const std::int64_t value = GetDeviceFeatureValue(name, query, partSet);
     if (const TDevHierarchy* device = LocateExistingDevice(name)) {
-        mask = Checked32(device->GetFeatureMask(query));
+        mask = NarrowedToInt32(device->GetFeatureMask(query));
     }
-    return Checked32(value);
+    return NarrowedToInt32(value);
 }
 
 std::string TCpuModelCore::GetDeviceFeatureText(std::string_view name,

@@ -35,7 +35,7 @@ std::size_t ComboIndex(std::string_view name) {
     return static_cast<std::size_t>(found - ComboNames.begin());
 }
 
-bool Listed(const TCpuCombo& combo) {
+bool ComboTextListed(const TCpuCombo& combo) {
     return std::find(combo.items.begin(), combo.items.end(), combo.text) != combo.items.end();
 }
 
@@ -88,7 +88,7 @@ void TCpuOptionsWinPresenter::SetItems(std::string_view name, std::vector<std::s
     combo.items = std::move(items);
     if (combo.items.size() == 1) {
         combo.text = combo.items.front();
-    } else if (!Listed(combo)) {
+    } else if (!ComboTextListed(combo)) {
         combo.text.clear();
     }
     Show(name);
@@ -101,7 +101,7 @@ void TCpuOptionsWinPresenter::Load(const TCpuAppOptions& options) {
         language.items.push_back(desc.Description);
     }
     language.text = language.items.size() == 1 ? language.items.front() : options.language;
-    if (!Listed(language)) {
+    if (!ComboTextListed(language)) {
         language.text.clear();
     }
     Show("LangChoose");
@@ -118,7 +118,7 @@ void TCpuOptionsWinPresenter::Load(const TCpuAppOptions& options) {
     TCpuCombo& debugger = At("DebuggerType");
     debugger.items = m_choices.debuggers;
     debugger.text = debugger.items.size() == 1 ? debugger.items.front() : options.debugger;
-    if (!Listed(debugger)) {
+    if (!ComboTextListed(debugger)) {
         debugger.text.clear();
     }
     Show("DebuggerType");
@@ -126,7 +126,7 @@ void TCpuOptionsWinPresenter::Load(const TCpuAppOptions& options) {
         TCpuCombo& format = At(FormatCombos[i]);
         const auto index = static_cast<std::size_t>(std::clamp(options.formats[i], 0, 2));
         format.text = FormatNames[index];
-        if (!Listed(format)) {
+        if (!ComboTextListed(format)) {
             format.text.clear();
         }
         Show(FormatCombos[i]);
@@ -193,7 +193,7 @@ bool TCpuOptionsWinPresenter::Refuse(std::string message, std::string_view contr
 }
 
 bool TCpuOptionsWinPresenter::Validate() {
-    if (!Listed(At("LangChoose"))) {
+    if (!ComboTextListed(At("LangChoose"))) {
         return Refuse("Error in destination language name \"" + At("LangChoose").text +
                           "\", choose another from the list",
                       "LangChoose");
@@ -302,7 +302,7 @@ void ApplyCpuApplicationOptionsOk(TProject& project, TCpu& cpu, const TCpuAppOpt
     const bool compilerChanged = chosen.compiler != cpu.CompilerName();
     IInspectorWindow& inspector = InspectorWindow();
     if (ApplyCpuAppOptions(cpu, chosen)) {
-        inspector.SetInspectMode(TInspectMode::Nothing);
+        inspector.SetInspectMode(TInspectMode::Cpu);
         inspector.InspectComponent(cpu);
         project.ProjectChanged(ChangeApplicationOptionsUndo);
         Shell().DefineLanguageSymbols();
@@ -321,7 +321,11 @@ void ApplyCpuApplicationOptionsOk(TProject& project, TCpu& cpu, const TCpuAppOpt
         project.Changed(ChangeApplicationOptionsUndo);
     }
     if (compilerChanged && inspector.InspectedNode() == &cpu) {
+        // The compiler's property list was replaced: the window lets the bean go and shows it
+        // again, in the mode it showed it in.
+        const TInspectMode mode = inspector.InspectMode();
         inspector.SetInspectMode(TInspectMode::Nothing);
+        inspector.SetInspectMode(mode);
         inspector.InspectComponent(cpu);
     }
     if (tree != nullptr) {

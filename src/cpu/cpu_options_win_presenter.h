@@ -106,10 +106,10 @@ bool ApplyCpuAppOptions(TCpu& cpu, const TCpuAppOptions& chosen);
 
 // OK of the dialog on the project's CPU bean: the chosen options are applied, then everything
 // that shows what they decide follows them. With a change the inspector shows the bean afresh
-// and the project is changed ("Change Application Options", re-checked). Then always: the
-// language symbols are defined again; the project tree's entries, the editor's file kinds and
-// the program modules' nodes (their file kinds) are refreshed; the target CPU is selected again,
-// which re-evaluates the project for the new compiler, and the project is marked changed; an
+// as the CPU inspector and the project is changed ("Change Application Options", re-checked). Then
+// always: the language symbols are defined again; the project tree's entries, the editor's file
+// kinds and the program modules' nodes (their file kinds) are refreshed; the target CPU is selected
+// again, which re-evaluates the project for the new compiler, and the project is marked changed; an
 // inspector showing the bean shows it again when the compiler changed; the bean's node is
 // selected in the tree.
 void ApplyCpuApplicationOptionsOk(TProject& project, TCpu& cpu, const TCpuAppOptions& chosen);

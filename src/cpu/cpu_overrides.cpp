@@ -9,6 +9,7 @@
 #include "cpu/cpu_internal.h"
 #include "cpu/i_compiler_descs.h"
 #include "cpu/i_debugger_descs.h"
+#include "cpu/timing_build.h"
 #include "items/glbl_item.h"
 #include "items/grup_items.h"
 #include "items/insp_item.h"
@@ -38,7 +39,6 @@ namespace {
 
 constexpr std::string_view MainModuleTemplate = "Drivers\\main.src";
 constexpr std::string_view MainModuleGroup = "CPU ";
-constexpr std::string_view TimingGroup = "Timing settings";
 
 // The record's run kind for the guard's life.
 class TRunStateGuard {
@@ -398,7 +398,7 @@ bool TCpu::ReportADTimingProblem(std::string_view device, std::string& text,
         }
     }
     if (!marked && Owner() != nullptr) {
-        Owner()->ErrorReport().AddGroupMessage(mfError2, TimingGroup,
+        Owner()->ErrorReport().AddGroupMessage(mfError2, TimingSettingsGroup,
                                                std::string(message) +
                                                    " (A/D converter: " + std::string(device) + ")");
     }

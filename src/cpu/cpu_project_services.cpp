@@ -11,7 +11,7 @@ namespace ds {
 namespace {
 
 // The project whose target CPU the bean is; nullptr otherwise and while the project is read.
-TProject* ProjectOf(const TCpu& cpu) {
+TProject* ProjectOfTarget(const TCpu& cpu) {
     const TKS_Sts* const sts = cpu.Owner();
     TProject* const project = sts != nullptr ? sts->Project : nullptr;
     if (project == nullptr || project->TargetCpuBean() != &cpu || project->Loading()) {
@@ -39,14 +39,14 @@ int ConnectionKind(TSupplyKind kind) {
 TCpuProjectServices::~TCpuProjectServices() = default;
 
 void TCpuProjectServices::UpdateResourceUsers(TCpu& cpu, std::string_view device) {
-    if (TProject* const project = ProjectOf(cpu)) {
+    if (TProject* const project = ProjectOfTarget(cpu)) {
         project->UpdateBeansForCpuResource(device);
         project->RecheckMarkedBeans(false);
     }
 }
 
 void TCpuProjectServices::UpdateBeans(TCpu& cpu) {
-    if (TProject* const project = ProjectOf(cpu)) {
+    if (TProject* const project = ProjectOfTarget(cpu)) {
         project->RecheckMarkedBeans(false);
         project->RefreshAfterChange(false);
     }

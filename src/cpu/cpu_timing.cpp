@@ -1,8 +1,10 @@
 #include "cpu/cpu_timing.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpu/cpu_internal.h"
 #include "cpu/cpu_model.h"
 
+#include "devices/timing_request.h"
 #include "foundation/ks_sts.h"
 #include "foundation/number_conv.h"
 #include "items/hw_item_stand_ins.h"
@@ -25,15 +27,14 @@ namespace {
 constexpr std::string_view UnknownTimingSource = "Unknown timing source";
 constexpr std::string_view AutoSelectedPrescaler = "Auto selected prescaler";
 constexpr std::string_view InstructionClock = "InstructionClock";
-constexpr std::uint8_t ModeAD = 10;
-constexpr std::uint8_t ModeFreeRun = 5;
+constexpr std::uint8_t ModeFreeRunTimer = 5;
 constexpr int RtiMultiples = 256;
 // The highest count of a counter whose width no request gives.
 constexpr std::int64_t DefaultCounterMaxCount = 65535;
 
 constexpr std::array<std::string_view, 3> ModeItemNames = {"High", "Low", "Slow"};
 
-TDeviceFeatureSet Kw(std::string_view keyword) {
+TDeviceFeatureSet KeywordFeature(std::string_view keyword) {
     const std::optional<int> bit = FindFeatureKeyword(keyword);
     return bit.has_value() ? TDeviceFeatureSet{*bit} : TDeviceFeatureSet{};
 }
@@ -50,12 +51,6 @@ std::string EngText(double value) {
 
 int ModeIndex(TSpeedMode mode) {
     return mode == TSpeedMode::None ? 0 : static_cast<int>(mode);
-}
-
-void ItemError(TInspItem* item, std::string_view message) {
-    if (item != nullptr) {
-        item->setError(message);
-    }
 }
 
 void MarkBeanForCheck(TInspItem* item) {
@@ -163,7 +158,7 @@ bool TTimingAD::SetRequest(TInspItem* item, TExtended wanted, TExtended low, TEx
         Request.RequirementCount = static_cast<std::uint16_t>(k);
         m_requesters[static_cast<std::size_t>(k - 1)] = item;
     }
-    Request.TimingMode = ModeAD;
+    Request.TimingMode = ModeConversionTime;
     Request.At(k).Wanted = wanted;
     Request.At(k).Low = low;
     Request.At(k).High = high;
@@ -244,8 +239,8 @@ bool TCpu::SetSpeedMode(TSpeedMode mode) {
 }
 
 void TCpu::BuildAdjustedPrescalers() {
-    std::vector<std::string> names =
-        ListOrEmpty(FindDevices(Kw("PRESC"), Kw("PRIORITY") + Kw("INTERN"), nullptr));
+    std::vector<std::string> names = ListOrEmpty(FindDevices(
+        KeywordFeature("PRESC"), KeywordFeature("PRIORITY") + KeywordFeature("INTERN"), nullptr));
     if (names.empty() && ListOrEmpty(FindDevices({}, {}, nullptr)).empty()) {
         return;
     }
@@ -281,7 +276,7 @@ void TCpu::SwitchPrescalers(TSpeedMode mode) {
         const std::string& device = entry->first;
         TDeviceFeatureSet features;
         GetDeviceFeatures(device, features);
-        if (features.Intersects(Kw("SYSPRESC") + Kw("INTERN"))) {
+        if (features.Intersects(KeywordFeature("SYSPRESC") + KeywordFeature("INTERN"))) {
             continue;
         }
         IPrescalerItem* const item = PrescalerItemOf(*this, device, ModeIndex(mode));
@@ -364,7 +359,7 @@ bool TCpu::SetDeviceTiming(std::string_view device, TInspItem* item, TTimingRequ
     if (HasSharedDeviceEntry(device)) {
         return true;
     }
-    if (request.TimingMode != ModeAD || item == RequesterItem()) {
+    if (request.TimingMode != ModeConversionTime || item == RequesterItem()) {
         return TimingAdvancedSet(device, item, request);
     }
     if (request.RequirementCount == 0) {
@@ -498,12 +493,12 @@ std::unique_ptr<TValueIntervalSet> TCpu::GetDependentTimingValues(std::string_vi
 
 bool TCpu::GetActualTiming(TInspItem* item, std::string_view device, TTimingRequest& request,
                            int runtime) {
-    if (request.TimingMode == ModeAD) {
+    if (request.TimingMode == ModeConversionTime) {
         (void)GetADTimingResult(device, item, request);
         return request.At(1).Satisfied;
     }
     if (!HasSharedDeviceEntry(device)) {
-        if (runtime == 1 && request.TimingMode == ModeFreeRun) {
+        if (runtime == 1 && request.TimingMode == ModeFreeRunTimer) {
             ItemError(item, "Timer \"" + std::string(device) +
                                 "\" (free-run) cannot be used for runtime setting within given "
                                 "interval");
@@ -644,7 +639,7 @@ std::int32_t TCpu::GetADTimingResult(std::string_view device, TInspItem* item,
     TTimingRequest solved;
     (void)GetTimingResult(device, solved);
     const TTimingRequirementPlace& asked = ad->Request.At(k);
-    const bool current = solved.TimingMode == ModeAD &&
+    const bool current = solved.TimingMode == ModeConversionTime &&
                          solved.RequirementCount == ad->Request.RequirementCount &&
                          solved.At(k).Wanted == asked.Wanted && solved.At(k).Low == asked.Low &&
                          solved.At(k).High == asked.High;
@@ -673,7 +668,7 @@ void TCpu::RequestADTimings() {
             ResourceUse(entry->first, this);
             ad.AllocatedByCpu = true;
         }
-        ad.Request.TimingMode = ad.Request.RequirementCount > 0 ? ModeAD : 0;
+        ad.Request.TimingMode = ad.Request.RequirementCount > 0 ? ModeConversionTime : 0;
         (void)TimingAdvancedSet(entry->first, requester, ad.Request);
         if (requester->hasError()) {
             throw std::runtime_error("Unexpected error");

@@ -64,7 +64,7 @@ bool ReadRun(TLinesView lines, int& cursor, std::string_view name, std::vector<s
     return any;
 }
 
-bool InList(const std::optional<std::vector<std::string>>& list, std::string_view text) {
+bool InOptionalList(const std::optional<std::vector<std::string>>& list, std::string_view text) {
     return !list || std::any_of(list->begin(), list->end(),
                                 [&](const std::string& e) { return SameText(e, text); });
 }
@@ -142,8 +142,8 @@ std::vector<std::string> TDebuggerDescs::GetDebuggersForTarget(std::string_view 
                                                                std::string_view variant) const {
     std::vector<std::string> names{"none"};
     for (const TDebuggerDesc& desc : m_descs) {
-        if ((family.empty() || InList(desc.Families, family)) &&
-            (variant.empty() || InList(desc.Variants, variant))) {
+        if ((family.empty() || InOptionalList(desc.Families, family)) &&
+            (variant.empty() || InOptionalList(desc.Variants, variant))) {
             names.push_back(desc.Name);
         }
     }

@@ -23,8 +23,6 @@ ISpeedClockTexts::~ISpeedClockTexts() = default;
 
 namespace {
 
-constexpr int FeatSYSPRESC = 73;
-constexpr int FeatWATCHDOG = 16;
 constexpr double NoDeviation = 1'000'000.0;
 constexpr std::string_view PllSourceName = "PLLsource";
 

@@ -4,6 +4,7 @@
 #include "cpu/i_model_variant_select.h"
 #include "foundation/abstract_storage.h"
 #include "foundation/number_conv.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -43,10 +44,6 @@ private:
     int& m_cursor;
 };
 
-bool Contains(const std::vector<std::string>& list, std::string_view v) {
-    return std::find(list.begin(), list.end(), v) != list.end();
-}
-
 bool ChooseVariant(TCpuModelCore& core, IModelVariantSelect& variants, std::string saved) {
     const std::string& current = core.Data().CurrentVariant;
     if (saved.empty()) {
@@ -54,9 +51,9 @@ bool ChooseVariant(TCpuModelCore& core, IModelVariantSelect& variants, std::stri
     }
     const auto list = variants.GetVariantList();
     // Without a list the saved name is offered as it is; the model decides.
-    if (list && !list->empty() && !Contains(*list, saved)) {
+    if (list && !list->empty() && !ListHolds(*list, saved)) {
         const std::string missing = saved;
-        saved = Contains(*list, current) ? current : list->front();
+        saved = ListHolds(*list, current) ? current : list->front();
         const bool selected = variants.SelectVariant(saved);
         // The fallback stands, reported, until the user chooses a variant.
         variants.VariantMissing(missing);

@@ -7,6 +7,7 @@
 #include "foundation/english_string_list.h"
 #include "foundation/message_box.h"
 #include "foundation/number_conv.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <array>
@@ -19,26 +20,15 @@ namespace ds {
 namespace {
 
 constexpr int FeatMEMCTRL = 66;
-constexpr int FeatINTERN = 88;
 constexpr std::string_view IomapEntry = "KS_PRPHREQ_IOMAP";
 constexpr std::string_view InspectorEntry = "KS_PRPHREQ_PRPHINSP";
-
-bool Contains(const std::vector<std::string>& list, std::string_view name) {
-    return std::find(list.begin(), list.end(), name) != list.end();
-}
 
 void Remove(std::vector<std::string>& list, std::string_view name) {
     std::erase_if(list, [&](const std::string& entry) { return entry == name; });
 }
 
-void AddOnce(std::vector<std::string>& list, std::string_view name) {
-    if (!Contains(list, name)) {
-        list.emplace_back(name);
-    }
-}
-
 // The base of a counter's name: up to its first "_".
-std::string_view BaseName(std::string_view name) {
+std::string_view CounterBaseName(std::string_view name) {
     return name.substr(0, name.find('_'));
 }
 
@@ -62,10 +52,10 @@ public:
 
     // A register of an IOMAP module belongs to that module alone.
     void Add(std::string_view name, std::string_view role, std::int64_t value) {
-        if (name.empty() || Contains(m_added, name)) {
+        if (name.empty() || ListHolds(m_added, name)) {
             return;
         }
-        if (!m_iomapModule && Contains(m_iomapRegisters, name)) {
+        if (!m_iomapModule && ListHolds(m_iomapRegisters, name)) {
             return;
         }
         m_added.emplace_back(name);
@@ -96,12 +86,6 @@ private:
 
 std::vector<std::string> ListOf(TNewList list) {
     return list ? std::move(*list) : std::vector<std::string>();
-}
-
-TDeviceFeatureSet FeaturesOf(const TCpu& cpu, std::string_view name) {
-    TDeviceFeatureSet features;
-    cpu.GetDeviceFeatures(name, features);
-    return features;
 }
 
 // The register has an entry "name=..." in the sorted resource list.
@@ -173,7 +157,7 @@ void AddTimerGroupEntries(const TCpu& cpu, std::vector<TModuleEntry>& entries) {
 
 // A port half that the CPU reaches only through its 16-bit port is no module of its own.
 bool IsPortHalf(const TCpu& cpu, std::string_view name, int addressingUnit) {
-    const TDeviceFeatureSet features = FeaturesOf(cpu, name);
+    const TDeviceFeatureSet features = DeviceFeaturesOf(cpu, name);
     if (!features.Contains(FeatPORT) || addressingUnit <= 8 ||
         !(features.Contains(FeatBITS8) || features.Contains(FeatD_X))) {
         return false;
@@ -183,7 +167,7 @@ bool IsPortHalf(const TCpu& cpu, std::string_view name, int addressingUnit) {
     if (father.empty()) {
         cpu.GetDeviceFather(name, {FeatPORT, FeatD_X16}, father);
     }
-    return !father.empty() && FeaturesOf(cpu, father).Contains(FeatVIS);
+    return !father.empty() && DeviceFeaturesOf(cpu, father).Contains(FeatVIS);
 }
 
 void AddSpecialRegisters(const TCpu& cpu, std::string_view device, TModuleRegisters& registers) {
@@ -336,7 +320,7 @@ std::vector<TTimerGroup> TCpu::GetTimerModeGroups() const {
     std::vector<TTimerGroup> groups;
     for (std::size_t i = 0; i < counters.size(); ++i) {
         const std::string& counter = counters[i];
-        const std::string base(BaseName(counter));
+        const std::string base(CounterBaseName(counter));
         if (std::any_of(groups.begin(), groups.end(),
                         [&](const TTimerGroup& g) { return g.Name == base; })) {
             continue;
@@ -345,7 +329,7 @@ std::vector<TTimerGroup> TCpu::GetTimerModeGroups() const {
         std::optional<std::vector<std::string>> modes;
         for (std::size_t j = i + 1; j < counters.size(); ++j) {
             const std::string& mode = counters[j];
-            if (!Contains(dependants, mode) || (mode != base && !mode.starts_with(base + "_"))) {
+            if (!ListHolds(dependants, mode) || (mode != base && !mode.starts_with(base + "_"))) {
                 continue;
             }
             if (!modes) {
@@ -362,10 +346,10 @@ std::vector<std::string> TCpu::GetSplittableTimers() const {
     std::vector<std::string> timers;
     for (const std::string& timer :
          ListOf(FindDevices({FeatTCOUNTER, FeatVIS}, {FeatBITS8}, nullptr))) {
-        const int width = CounterWidth(FeaturesOf(*this, timer));
+        const int width = CounterWidth(DeviceFeaturesOf(*this, timer));
         const std::vector<std::string> dependants = ListOf(GetDependentDevices(timer));
         const bool splits = std::any_of(dependants.begin(), dependants.end(), [&](const auto& d) {
-            const TDeviceFeatureSet features = FeaturesOf(*this, d);
+            const TDeviceFeatureSet features = DeviceFeaturesOf(*this, d);
             return features.Contains(FeatTCOUNTER) && CounterWidth(features) < width;
         });
         if (splits) {
@@ -405,19 +389,19 @@ TCpu::GetInspectorPeripherals(std::vector<TModuleCooperatives>& moduleCooperativ
 }
 
 bool TCpu::IsDeviceInShareGroup(std::string_view name) const {
-    if (!IsDevice(name) || FeaturesOf(*this, name).Contains(FeatISPIN)) {
+    if (!IsDevice(name) || DeviceFeaturesOf(*this, name).Contains(FeatISPIN)) {
         return false;
     }
     std::vector<TModuleCooperatives> modules;
     std::vector<TTimerGroup> groups;
-    if (Contains(GetInspectorPeripherals(modules, groups), name)) {
+    if (ListHolds(GetInspectorPeripherals(modules, groups), name)) {
         return true;
     }
     const bool inModule = std::any_of(modules.begin(), modules.end(), [&](const auto& m) {
-        return Contains(m.Cooperatives, name);
+        return ListHolds(m.Cooperatives, name);
     });
     return inModule || std::any_of(groups.begin(), groups.end(), [&](const TTimerGroup& g) {
-               return g.Modes && Contains(*g.Modes, name);
+               return g.Modes && ListHolds(*g.Modes, name);
            });
 }
 
@@ -435,8 +419,8 @@ std::vector<TPeripheralModule> TCpu::GetPeripheralModules() const {
     }
     std::vector<TModuleEntry> entries;
     for (const std::string& name : names) {
-        const bool iomap = Contains(iomapModules, name);
-        const bool module = iomap || FeaturesOf(*this, name).Contains(FeatMODULE);
+        const bool iomap = ListHolds(iomapModules, name);
+        const bool module = iomap || DeviceFeaturesOf(*this, name).Contains(FeatMODULE);
         entries.push_back({name,
                            iomap    ? TPeripheralModuleKind::IomapModule
                            : module ? TPeripheralModuleKind::Module

@@ -27,7 +27,7 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     }
 }
 
-std::optional<int> BitNumber(std::string_view text) {
+std::optional<int> ParsedBitNumber(std::string_view text) {
     if (text.empty() ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
@@ -63,15 +63,15 @@ std::optional<TBitRecord> ParseBitRecord(std::string_view record) {
     result.Hint = second == std::string_view::npos ? std::string_view() : record.substr(second);
     const std::size_t dash = result.Bits.find('-');
     if (dash == std::string_view::npos) {
-        const auto bit = BitNumber(result.Bits);
+        const auto bit = ParsedBitNumber(result.Bits);
         if (!bit) {
             return std::nullopt;
         }
         result.Low = result.High = *bit;
         return result;
     }
-    const auto low = BitNumber(result.Bits.substr(0, dash));
-    const auto high = BitNumber(result.Bits.substr(dash + 1));
+    const auto low = ParsedBitNumber(result.Bits.substr(0, dash));
+    const auto high = ParsedBitNumber(result.Bits.substr(dash + 1));
     if (!low || !high) {
         return std::nullopt;
     }

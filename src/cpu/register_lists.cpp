@@ -17,7 +17,7 @@ namespace ds {
 namespace {
 
 // A register the database gives without an address keeps -1 in every list, unrelocated.
-std::string AddressText(const TControlRegDevice& reg, std::uint16_t regBase) {
+std::string RegisterAddressText(const TControlRegDevice& reg, std::uint16_t regBase) {
     if (reg.Address == -1) {
         return "-1";
     }
@@ -54,7 +54,7 @@ std::string JoinedHints(const TControlRegDevice& reg) {
 
 std::string RegisterLine(const TControlRegDevice& reg, std::uint16_t regBase,
                          TRegisterListKind kind) {
-    const std::string head = reg.Name + "=" + AddressText(reg, regBase) + ",";
+    const std::string head = reg.Name + "=" + RegisterAddressText(reg, regBase) + ",";
     const std::string masks = reg.AfterResetMask + "," + reg.RegisterMask + "," + reg.UsageMask;
     switch (kind) {
     case TRegisterListKind::Register:

@@ -12,7 +12,7 @@ namespace {
 namespace Opt = TimeSymbolOption;
 
 constexpr TExtended MaxRounded = 2147483647.0L;
-constexpr std::string_view Undef = "undef";
+constexpr std::string_view UndefText = "undef";
 constexpr std::string_view TooBig = "toobig";
 
 std::string NumberPart(int number, bool numbered) {
@@ -63,7 +63,7 @@ void AppendScaledValueSymbols(std::vector<TSymbolDef>& rows, std::string_view na
 void UndefinedTimeSymbols(std::vector<TSymbolDef>& rows, const std::string& name,
                           const std::string& s, std::uint16_t options) {
     const auto undef = [&rows](std::string symbol) {
-        rows.push_back({std::move(symbol), std::string(Undef)});
+        rows.push_back({std::move(symbol), std::string(UndefText)});
     };
     const auto units = [&](std::string_view prefix, std::initializer_list<std::string_view> us) {
         for (const std::string_view u : us) {
@@ -146,9 +146,9 @@ TSymbolDefs TicksSymbols(int number, bool numbered, std::uint16_t options, std::
     const std::string s = NumberPart(number, numbered);
     if ((options & Opt::Ticks) != 0) {
         const bool known = ticks >= 0;
-        rows.push_back({n + s + "_ticks", known ? FloatToIntText(ticks) : std::string(Undef)});
-        rows.push_back({n + s + "_ticksR",
-                        known ? RealToMacroText(static_cast<double>(ticks)) : std::string(Undef)});
+        rows.push_back({n + s + "_ticks", known ? FloatToIntText(ticks) : std::string(UndefText)});
+        rows.push_back({n + s + "_ticksR", known ? RealToMacroText(static_cast<double>(ticks))
+                                                 : std::string(UndefText)});
     }
     const TExtended time =
         clock < 1e-9L || xtalToClockRatio == 0 ? -1 : ticks / xtalToClockRatio / clock;

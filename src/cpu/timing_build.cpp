@@ -1,5 +1,6 @@
 #include "cpu/timing_build.h"
 
+#include "cpu/cpu_internal.h"
 #include "cpu/cpu_model_core.h"
 #include "cpu/model_clocks.h"
 #include "devices/ad_devices.h"
@@ -9,6 +10,7 @@
 #include "devices/serial_device.h"
 #include "devices/simple_timing_device.h"
 #include "devices/timer_device.h"
+#include "devices/timing_request.h"
 #include "devices/value_interval_set.h"
 #include "foundation/text_utils.h"
 #include "items/insp_item.h"
@@ -28,16 +30,15 @@ ITimingBuildHost::~ITimingBuildHost() = default;
 namespace {
 
 constexpr std::uint8_t ModeNone = 0;
-constexpr std::uint8_t ModeAD = 10;
-constexpr std::uint8_t ModePwm = 11;
+constexpr std::uint8_t ModePwmOutput = 11;
 constexpr std::uint8_t ModeRefused = 12;
 constexpr std::uint8_t ModeUserPlain = 13;
 constexpr std::uint8_t ModeUserStated = 14;
 constexpr std::uint8_t ModeClocksOnly = 15;
-constexpr std::uint8_t SharingNone = 0;
-constexpr std::uint8_t SharingFed = 12;
-constexpr std::uint8_t SharingClocks = 13;
-constexpr std::uint8_t SharingClocksStated = 14;
+constexpr std::uint8_t ClockSharingNone = 0;
+constexpr std::uint8_t ClockSharingFed = 12;
+constexpr std::uint8_t ClockSharingClocks = 13;
+constexpr std::uint8_t ClockSharingClocksStated = 14;
 
 TDeviceFeatureSet Kw(std::string_view keywords) {
     const std::optional<TDeviceFeatureSet> set = ParseFeatureKeywords(keywords);
@@ -47,12 +48,6 @@ TDeviceFeatureSet Kw(std::string_view keywords) {
 
 std::string DeviceText(std::string_view name, std::string_view rest) {
     return "Device " + QuotedText(name) + std::string(rest);
-}
-
-void ItemError(TInspItem* item, std::string_view message) {
-    if (item != nullptr) {
-        item->setError(message);
-    }
 }
 
 // The stored copy keeps its sharing mode: the caller's record learns it before the copy.
@@ -110,14 +105,14 @@ bool Incompatible(const TTimingRequest& user, std::int64_t prescaler, std::int64
 
 // The clock's sharing state from the records of its users.
 void RebuildFeed(TCCFDevice& clock) {
-    clock.Request.SharingMode = SharingClocks;
+    clock.Request.SharingMode = ClockSharingClocks;
     clock.FedPrescaler = 0;
     clock.FedCount = 0;
     for (const TTimingRequest& record : clock.FedRequests) {
         if (record.TimingMode != ModeUserStated) {
             continue;
         }
-        clock.Request.SharingMode = SharingClocksStated;
+        clock.Request.SharingMode = ClockSharingClocksStated;
         if (record.RequiredPrescaler > 0) {
             clock.FedPrescaler = record.RequiredPrescaler;
         }
@@ -148,9 +143,9 @@ TDeviceFeatureSet RequiredTimingFeatures(std::uint8_t timingMode) {
         return Kw("W_CON");
     case 7:
         return Kw("SERIAL VIS");
-    case ModeAD:
+    case ModeConversionTime:
         return Kw("ADCM ADCPRESC");
-    case ModePwm:
+    case ModePwmOutput:
         return Kw("PWM");
     default:
         return {};
@@ -341,7 +336,7 @@ bool TTimingBuild::CheckPwmCounter(std::string_view counter) {
     const auto pwmPeriod = [this](std::string_view channel) -> std::optional<std::int64_t> {
         TTimingRequest result;
         const TTimingRequest* const stored = StoredRequest(m_core.LocateExistingDevice(channel));
-        if (stored == nullptr || stored->TimingMode != ModePwm ||
+        if (stored == nullptr || stored->TimingMode != ModePwmOutput ||
             !GetTimingResult(channel, result)) {
             return std::nullopt;
         }
@@ -644,10 +639,10 @@ bool TTimingBuild::ForeignClockSet(std::string_view clock, std::string_view user
     if (source->Request.TimingMode == ModeNone) {
         source->Request.TimingMode = ModeClocksOnly;
     }
-    if (fedRequest->SharingMode != SharingNone && fedRequest->SharingMode != SharingFed) {
+    if (fedRequest->SharingMode != ClockSharingNone && fedRequest->SharingMode != ClockSharingFed) {
         return false;
     }
-    fedRequest->SharingMode = SharingFed;
+    fedRequest->SharingMode = ClockSharingFed;
     return true;
 }
 
@@ -673,12 +668,12 @@ void TTimingBuild::ForeignClockRelease(std::string_view clock, std::string_view 
         if (source->Request.TimingMode == ModeClocksOnly) {
             source->Request.TimingMode = ModeNone;
         }
-        source->Request.SharingMode = SharingNone;
+        source->Request.SharingMode = ClockSharingNone;
         source->IsFed = false;
     }
     if (TTimingRequest* const fedRequest = StoredRequest(fed);
-        fedRequest != nullptr && fedRequest->SharingMode == SharingFed) {
-        fedRequest->SharingMode = SharingNone;
+        fedRequest != nullptr && fedRequest->SharingMode == ClockSharingFed) {
+        fedRequest->SharingMode = ClockSharingNone;
     }
 }
 

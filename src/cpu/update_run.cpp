@@ -68,16 +68,6 @@ private:
     std::vector<std::pair<TInspItem*, std::string>> m_made;
 };
 
-const TCatalogueEntry* FindEntry(const std::optional<TCatalogueList>& list, std::string_view name) {
-    if (!list.has_value()) {
-        return nullptr;
-    }
-    const auto found = std::find_if(list->begin(), list->end(), [name](const TCatalogueEntry& e) {
-        return SameText(e.Name, name);
-    });
-    return found != list->end() ? &*found : nullptr;
-}
-
 // The Errors window shows nothing while a trial bean is made.
 class TErrorDisplayPause {
 public:
@@ -364,12 +354,12 @@ std::optional<TReadyInterfaceInfo> TUpdateRun::ResolveInterface(std::string_view
                 continue;
             }
         }
-        if (const TCatalogueEntry* const entry = FindEntry(catalogue.BeanTemplates, *it);
+        if (const TCatalogueEntry* const entry = CatalogueEntryNamed(catalogue.BeanTemplates, *it);
             entry != nullptr && entry->Descr != nullptr) {
             info.Implementors.push_back(entry->Descr->BaseDevice);
             continue;
         }
-        if (FindEntry(catalogue.InstalledBeans, *it) != nullptr) {
+        if (CatalogueEntryNamed(catalogue.InstalledBeans, *it) != nullptr) {
             info.Implementors.push_back(*it);
         }
     }

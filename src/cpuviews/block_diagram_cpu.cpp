@@ -1,17 +1,10 @@
 #include "cpuviews/block_diagram_cpu.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpuviews/structure_texts.h"
 #include "devices/device_feature_set.h"
 
 namespace ds {
-
-namespace {
-
-std::vector<std::string> Listed(const TNewList& list) {
-    return list ? *list : std::vector<std::string>{};
-}
-
-} // namespace
 
 TCpuBlockDiagramModel::TCpuBlockDiagramModel(const TCpu& cpu,
                                              std::function<std::string(std::string_view)> ownerHint)
@@ -38,12 +31,12 @@ int TCpuBlockDiagramModel::UsageState(std::string_view device) const {
 }
 
 std::vector<std::string> TCpuBlockDiagramModel::VisibleMembers(std::string_view device) const {
-    return Listed(m_cpu.GetDeviceMembers(device, FeatureSetOf({"VIS"}), nullptr, {}));
+    return ListedNames(m_cpu.GetDeviceMembers(device, FeatureSetOf({"VIS"}), nullptr, {}));
 }
 
 std::vector<std::string> TCpuBlockDiagramModel::Cooperatives(std::string_view device,
                                                              std::string_view feature) const {
-    return Listed(m_cpu.GetDeviceCooperatives(device, FeatureSetOf({feature}), {}));
+    return ListedNames(m_cpu.GetDeviceCooperatives(device, FeatureSetOf({feature}), {}));
 }
 
 std::string TCpuBlockDiagramModel::OwnerHint(std::string_view device) const {

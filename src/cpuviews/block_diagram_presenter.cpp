@@ -3,6 +3,8 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +61,13 @@ TBlockDiagramPresenter::TBlockDiagramPresenter() : m_view(&m_nullView) {
         return DataFiles().DataFileExistsInRoots(name);
     };
     installRoot = InstallRoot();
+    deleteDiagramMessages = [] {
+        // Only the group's own entries: the beans' errors stay where they are.
+        if (TKS_Sts* status = CurrentStatus()) {
+            (void)status->ErrorReport().DeleteOwnerMessages(BlockDiagramGroup, "", false, false,
+                                                            nullptr);
+        }
+    };
 }
 
 bool TBlockDiagramPresenter::Exists(std::string_view cpuName) const {
@@ -71,14 +80,21 @@ TBlockDiagElement& TBlockDiagramPresenter::At(int index) {
 
 std::string TBlockDiagramPresenter::Load(std::string_view cpuName, const IBlockDiagramCpu& cpu) {
     Clear();
+    if (deleteDiagramMessages) {
+        deleteDiagramMessages();
+    }
     m_cpuName = cpuName;
     m_skins = ListSkins(cpuName);
     if (!m_skinVariant.empty() && !readDataFile(BlockDiagramFileName(cpuName, m_skinVariant))) {
         m_skinVariant.clear();
     }
-    const auto text = readDataFile(BlockDiagramFileName(cpuName, m_skinVariant));
+    const std::string fileName = BlockDiagramFileName(cpuName, m_skinVariant);
+    const auto text = readDataFile(fileName);
     if (!text) {
-        m_diagram = BlockDiagramError(std::string(NoBlockDiagramText));
+        // A file that is there but cannot be read is not a CPU without a diagram.
+        m_diagram = BlockDiagramError(dataFileExists(fileName)
+                                          ? "Can't open MCU Block diagram file " + fileName
+                                          : std::string(NoBlockDiagramText));
     } else {
         m_diagram = ReadBlockDiagram(*text, cpu, installRoot);
     }

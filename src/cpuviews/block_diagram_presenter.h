@@ -55,6 +55,8 @@ public:
 
 inline constexpr int SharedUsageState = 6;
 inline constexpr std::string_view NoBlockDiagramText = "The MCU Block diagram is not supported yet";
+// The Errors window's group of what the diagram reports.
+inline constexpr std::string_view BlockDiagramGroup = "MCU Block diagram";
 
 struct TSkinMenuItem {
     std::string caption;
@@ -76,11 +78,17 @@ public:
     std::function<std::vector<std::string>(const std::string&)> findDataFiles;
     std::function<bool(const std::string&)> dataFileExists;
     std::string installRoot;
+    // Removes the entries of the group BlockDiagramGroup from the Errors window (those of the
+    // current status record's list, and no others).
+    std::function<void()> deleteDiagramMessages;
 
     // True when the CPU (its database name) has a default diagram file in either data root.
     [[nodiscard]] bool Exists(std::string_view cpuName) const;
 
     // Builds the diagram of the CPU (its database name); returns the error, empty on success.
+    // Earlier entries of the diagram's group leave the Errors window first. A diagram file that
+    // is in a data root but cannot be read is "Can't open MCU Block diagram file " + its name;
+    // one that is in neither root, NoBlockDiagramText.
     std::string Load(std::string_view cpuName, const IBlockDiagramCpu& cpu);
     void Clear();
     [[nodiscard]] bool Built() const { return !m_cpuName.empty(); }

@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::uint32_t BeanListsMask = 0x14;
 
-std::string NameOf(const TPrjNode* node) {
+std::string DeviceNameOf(const TPrjNode* node) {
     const auto* comp = dynamic_cast<const TComp*>(node);
     return comp != nullptr ? comp->GetDeviceName() : std::string();
 }
@@ -181,7 +181,7 @@ std::string TCpuMenuModel::TemplateBaseType(std::string_view name) const {
 
 std::string TCpuMenuModel::PinOwner(int pin) const {
     const TCpu* cpu = Cpu();
-    return cpu != nullptr ? NameOf(cpu->GetPinSource(pin)) : std::string();
+    return cpu != nullptr ? DeviceNameOf(cpu->GetPinSource(pin)) : std::string();
 }
 
 std::string TCpuMenuModel::DeviceOwner(std::string_view device, int& state) const {
@@ -190,7 +190,7 @@ std::string TCpuMenuModel::DeviceOwner(std::string_view device, int& state) cons
     if (cpu == nullptr) {
         return {};
     }
-    return NameOf(static_cast<const ICpuResources&>(*cpu).GetDeviceOwner(device, state));
+    return DeviceNameOf(static_cast<const ICpuResources&>(*cpu).GetDeviceOwner(device, state));
 }
 
 int TCpuMenuModel::DeviceUsageState(std::string_view device) const {

@@ -1,5 +1,6 @@
 #include "cpuviews/cpu_menu_presenter.h"
 
+#include "cpu/cpu_model_core.h"
 #include "cpuviews/structure_texts.h"
 #include "foundation/ascii.h"
 #include "foundation/text_utils.h"
@@ -13,24 +14,15 @@ ICpuMenuView::~ICpuMenuView() = default;
 
 namespace {
 
-constexpr int SharedState = 6;
-
-bool Has(const TDeviceFeatureSet& features, std::string_view keyword) {
-    return HasFeature(features, keyword);
-}
-
 // The Peripheral Inspector's usage view shows visible devices and port pins.
 bool HasUsageView(const TDeviceFeatureSet& features) {
-    return Has(features, "VIS") || (Has(features, "ISPIN") && Has(features, "PORT"));
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
+    return HasFeature(features, "VIS") ||
+           (HasFeature(features, "ISPIN") && HasFeature(features, "PORT"));
 }
 
 bool AllBeginWith(const std::vector<std::string>& names, std::string_view prefix) {
     return std::all_of(names.begin(), names.end(),
-                       [&](const std::string& name) { return StartsWith(name, prefix); });
+                       [&](const std::string& name) { return name.starts_with(prefix); });
 }
 
 void AddUnique(std::vector<std::string>& list, const std::vector<std::string>& more) {
@@ -101,7 +93,7 @@ void TCpuMenuPresenter::PreparePeripheral(const std::vector<std::string>* device
     if (features.Empty()) {
         return;
     }
-    const bool pin = Has(features, "ISPIN");
+    const bool pin = HasFeature(features, "ISPIN");
     m_pinPrepared = pin;
     m_state.structureEnabled = HasStructureView(features) || m_selected.size() > 1;
     m_state.usageEnabled = HasUsageView(features);
@@ -459,11 +451,11 @@ bool TCpuMenuPresenter::SelectResourceOwner(int mode, int x, int y,
         owner = m_model.BeanNamed(name);
     } else {
         owner = m_model.DeviceOwner(name, state);
-        if (state == SharedState) {
+        if (state == TCpuModelCore::SharedState) {
             state = m_model.DeviceUsageState(name);
         }
     }
-    if (state == SharedState) {
+    if (state == TCpuModelCore::SharedState) {
         if (mode == 0) {
             return false;
         }
@@ -502,7 +494,7 @@ bool TCpuMenuPresenter::SelectResourceOwner(int mode, int x, int y,
 
 void TCpuMenuPresenter::OneOfMoreDevicesClick(const std::string& caption) {
     const std::string text = StripAmpersands(caption);
-    if (!StartsWith(text, MenuBeanPrefix)) {
+    if (!text.starts_with(MenuBeanPrefix)) {
         return;
     }
     (void)m_model.NotifySelectedBean(text.substr(MenuBeanPrefix.size()), m_popupX, m_popupMode,

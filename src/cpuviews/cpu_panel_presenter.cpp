@@ -2,8 +2,10 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpu/cpu_model.h"
+#include "cpu/cpu_model_core.h"
 #include "cpu/package_setup.h"
 #include "cpuviews/block_diagram_cpu.h"
+#include "cpuviews/structure_texts.h"
 #include "devices/device_feature_set.h"
 #include "foundation/ascii.h"
 #include "foundation/data_roots.h"
@@ -55,15 +57,6 @@ constexpr std::string_view NoUser = "(none)";
 // Marking follows a device's member pins; a database whose members name devices with members
 // again ends here.
 constexpr int MaxMarkDepth = 8;
-constexpr int SharedState = 6;
-
-TDeviceFeatureSet Set(std::initializer_list<std::string_view> keywords) {
-    return FeatureSetOf(keywords);
-}
-
-std::vector<std::string> Listed(const TNewList& list) {
-    return list ? *list : std::vector<std::string>{};
-}
 
 constexpr std::string_view ViewModeTexts[] = {"Default", "NewPackage", "BlockDiagram"};
 
@@ -185,12 +178,12 @@ void TCpuPanelPresenter::FillUsage() {
     if (cpu == nullptr || !PackageShown()) {
         return;
     }
-    std::vector<std::string> devices =
-        Listed(cpu->FindDevices(Set({"PORT", "VIS"}), Set({"INTERN"}), nullptr));
+    std::vector<std::string> devices = ListedNames(
+        cpu->FindDevices(FeatureSetOf({"PORT", "VIS"}), FeatureSetOf({"INTERN"}), nullptr));
     std::sort(devices.begin(), devices.end(),
               [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
-    for (const std::string& other :
-         Listed(cpu->FindDevices(Set({"VIS"}), Set({"PORT", "INTERN"}), nullptr))) {
+    for (const std::string& other : ListedNames(
+             cpu->FindDevices(FeatureSetOf({"VIS"}), FeatureSetOf({"PORT", "INTERN"}), nullptr))) {
         devices.push_back(other);
     }
     m_drawing.SetBarNumOfButtons(static_cast<int>(devices.size()));
@@ -200,7 +193,7 @@ void TCpuPanelPresenter::FillUsage() {
         std::uint16_t state = 0;
         (void)cpu->GetDeviceOwner(name, state);
         int usage = state;
-        if (usage == SharedState) {
+        if (usage == TCpuModelCore::SharedState) {
             usage = cpu->GetDeviceUsageState(name);
         }
         m_drawing.SetBarButtonName(i + 1,
@@ -226,21 +219,15 @@ void TCpuPanelPresenter::MarkResource(std::string_view name, int state, int kind
                 MarkPin(pin, device, usage);
                 return;
             }
-            int button = 0;
-            for (int b = 1; b <= drawing.BarNumOfButtons(); ++b) {
-                if (drawing.GetBarButtonName(b) == device) {
-                    button = b;
-                }
-            }
-            if (button > 0) {
+            if (const int button = ButtonNamed(device); button > 0) {
                 drawing.SetBarButtonImage(button, usage);
             }
             if (usage == 0 || depth >= MaxMarkDepth) {
                 return;
             }
             std::vector<std::uint16_t> states;
-            const std::vector<std::string> members =
-                Listed(cpu.GetDeviceMembers(device, Set({"ISPIN"}), &states, Set({"INTERN"})));
+            const std::vector<std::string> members = ListedNames(cpu.GetDeviceMembers(
+                device, FeatureSetOf({"ISPIN"}), &states, FeatureSetOf({"INTERN"})));
             for (std::size_t i = members.size(); i-- > 0;) {
                 const int memberState = i < states.size() ? states[i] : 0;
                 if (memberState != 0) {
@@ -248,9 +235,25 @@ void TCpuPanelPresenter::MarkResource(std::string_view name, int state, int kind
                 }
             }
         }
+        // The last bar button of that name; 0 when none bears it.
+        [[nodiscard]] int ButtonNamed(std::string_view device) const {
+            const TIOView& drawing = self.m_drawing;
+            int button = 0;
+            for (int b = 1; b <= drawing.BarNumOfButtons(); ++b) {
+                if (drawing.GetBarButtonName(b) == device) {
+                    button = b;
+                }
+            }
+            return button;
+        }
         void MarkPin(int pin, std::string_view device, int usage) {
             TIOView& drawing = self.m_drawing;
             drawing.SetPinImageIndex(pin, usage);
+            // A CPU database may list single pins as the bar's ports: such a button shows what
+            // its pin shows, not a free resource beside a used pin.
+            if (const int button = ButtonNamed(device); button > 0) {
+                drawing.SetBarButtonImage(button, usage);
+            }
             // A free pin (a peripheral button's own pin, listed with state 0) shows no
             // connection.
             if (usage == 0 && kind != 3) {
@@ -762,7 +765,7 @@ std::string TCpuPanelPresenter::GetBarButtonResource(int button, bool resolve) c
     }
     if (resolve && !m_userNames) {
         // The texts are default names: the model's device of that default name.
-        for (const std::string& device : Listed(cpu->FindDevices({}, {}, nullptr))) {
+        for (const std::string& device : ListedNames(cpu->FindDevices({}, {}, nullptr))) {
             if (cpu->GetDeviceDefaultName(device) == name) {
                 return device;
             }
@@ -1007,21 +1010,24 @@ void TCpuPanelPresenter::MouseMoving(int, int, int, int resNo) {
     if (m_drawing.PackageType() != TPackageType::ptBGA) {
         m_lastHoverButton = resNo;
         const std::string name = GetBarButtonResource(resNo, true);
-        const TDeviceFeatureSet pinSet = Set({"ISPIN"});
-        std::vector<std::string> pins = Listed(cpu->GetDeviceMembers(name, pinSet, nullptr, {}));
+        const TDeviceFeatureSet pinSet = FeatureSetOf({"ISPIN"});
+        std::vector<std::string> pins =
+            ListedNames(cpu->GetDeviceMembers(name, pinSet, nullptr, {}));
         const auto addCooperatives = [&](const std::string& device) {
-            for (const std::string& p : Listed(cpu->GetDeviceCooperatives(device, pinSet, {}))) {
+            for (const std::string& p :
+                 ListedNames(cpu->GetDeviceCooperatives(device, pinSet, {}))) {
                 pins.push_back(p);
             }
         };
-        for (const TDeviceFeatureSet& required : {Set({"TIMER"}), Set({"T_CAP"})}) {
+        for (const TDeviceFeatureSet& required :
+             {FeatureSetOf({"TIMER"}), FeatureSetOf({"T_CAP"})}) {
             for (const std::string& m :
-                 Listed(cpu->GetDeviceMembers(name, required, nullptr, {}))) {
+                 ListedNames(cpu->GetDeviceMembers(name, required, nullptr, {}))) {
                 addCooperatives(m);
             }
         }
-        for (const std::string& m : Listed(
-                 cpu->GetDeviceMembers(name, Set({"ADC"}), nullptr, Set({"INTERRUPT", "ISPIN"})))) {
+        for (const std::string& m : ListedNames(cpu->GetDeviceMembers(
+                 name, FeatureSetOf({"ADC"}), nullptr, FeatureSetOf({"INTERRUPT", "ISPIN"})))) {
             addCooperatives(m);
         }
         addCooperatives(name);

@@ -11,18 +11,15 @@ namespace ds {
 
 namespace {
 
-TDeviceFeatureSet Set(std::initializer_list<std::string_view> keywords) {
-    return FeatureSetOf(keywords);
-}
-
 std::vector<std::string> Found(const TCpu& cpu, std::initializer_list<std::string_view> required,
                                std::initializer_list<std::string_view> forbidden) {
-    const TNewList found = cpu.FindDevices(Set(required), Set(forbidden), nullptr);
+    const TNewList found =
+        cpu.FindDevices(FeatureSetOf(required), FeatureSetOf(forbidden), nullptr);
     return found ? *found : std::vector<std::string>{};
 }
 
-std::string Count(const TCpu& cpu, std::initializer_list<std::string_view> required,
-                  std::initializer_list<std::string_view> forbidden) {
+std::string CountText(const TCpu& cpu, std::initializer_list<std::string_view> required,
+                      std::initializer_list<std::string_view> forbidden) {
     return std::to_string(Found(cpu, required, forbidden).size());
 }
 
@@ -132,14 +129,14 @@ std::array<std::string, CpuParamColumns> CpuParamCells(const TCpu& cpu) {
     cells[5] = std::to_string(ranges[3]) + " to " + std::to_string(ranges[2]) + "\u00B0C";
     cells[20] = std::to_string(ranges[0]) + " to " + std::to_string(ranges[1]) + "\u00B0C";
     cells[6] = std::to_string(cpu.GetPinCount());
-    cells[7] = Count(cpu, {"PORT"}, {"ISPIN"}) + "/" + Count(cpu, {"PORT", "ISPIN"}, {}) + "/" +
-               Count(cpu, {"INTERRUPT", "ISPIN"}, {});
-    cells[8] = Count(cpu, {"TCOUNTER"}, {"WATCHDOG", "ISPIN"}) + "/" +
-               Count(cpu, {"TIMER"}, {"ISPIN"}) + "/" + Count(cpu, {"T_CAP"}, {"ISPIN"});
-    cells[9] = Count(cpu, {"ADC", "ISPIN"}, {}) + "/" + Count(cpu, {"ADC_C"}, {});
-    cells[10] = Count(cpu, {"SERIAL", "ASYNCHRO", "VIS"}, {"ISPIN"}) + "/" +
-                Count(cpu, {"SERIAL", "SCLK", "VIS"}, {"ISPIN"});
-    cells[11] = Count(cpu, {"CAN", "VIS"}, {"ISPIN"});
+    cells[7] = CountText(cpu, {"PORT"}, {"ISPIN"}) + "/" + CountText(cpu, {"PORT", "ISPIN"}, {}) +
+               "/" + CountText(cpu, {"INTERRUPT", "ISPIN"}, {});
+    cells[8] = CountText(cpu, {"TCOUNTER"}, {"WATCHDOG", "ISPIN"}) + "/" +
+               CountText(cpu, {"TIMER"}, {"ISPIN"}) + "/" + CountText(cpu, {"T_CAP"}, {"ISPIN"});
+    cells[9] = CountText(cpu, {"ADC", "ISPIN"}, {}) + "/" + CountText(cpu, {"ADC_C"}, {});
+    cells[10] = CountText(cpu, {"SERIAL", "ASYNCHRO", "VIS"}, {"ISPIN"}) + "/" +
+                CountText(cpu, {"SERIAL", "SCLK", "VIS"}, {"ISPIN"});
+    cells[11] = CountText(cpu, {"CAN", "VIS"}, {"ISPIN"});
     cells[12] = Found(cpu, {"WATCHDOG"}, {}).empty() ? "no" : "yes";
     cells[13] = std::to_string(SpecialPeripherals(cpu).size());
     int width = 8;

@@ -65,13 +65,10 @@ std::int32_t Integer(const std::string& text, std::int32_t empty) {
     return static_cast<std::int32_t>(std::max<long long>(value, INT32_MIN));
 }
 
-TDeviceFeatureSet Set(std::initializer_list<std::string_view> keywords) {
-    return FeatureSetOf(keywords);
-}
-
 std::int64_t Count(const TCpu& cpu, std::initializer_list<std::string_view> required,
                    std::initializer_list<std::string_view> forbidden) {
-    const TNewList found = cpu.FindDevices(Set(required), Set(forbidden), nullptr);
+    const TNewList found =
+        cpu.FindDevices(FeatureSetOf(required), FeatureSetOf(forbidden), nullptr);
     return found ? static_cast<std::int64_t>(found->size()) : 0;
 }
 

@@ -20,17 +20,9 @@ namespace {
 
 constexpr std::string_view NoneText = "(none)";
 
-TDeviceFeatureSet Set(std::initializer_list<std::string_view> keywords) {
-    return FeatureSetOf(keywords);
-}
-
-bool LessText(const std::string& a, const std::string& b) {
-    return CompareText(a, b) < 0;
-}
-
 // The first entry equal to text ignoring case, or end.
-std::vector<std::string>::const_iterator FindText(const std::vector<std::string>& list,
-                                                  std::string_view text) {
+std::vector<std::string>::const_iterator FindSameText(const std::vector<std::string>& list,
+                                                      std::string_view text) {
     return std::find_if(list.begin(), list.end(),
                         [text](const std::string& entry) { return SameText(entry, text); });
 }
@@ -60,40 +52,40 @@ TEdResPresenter::TEdResPresenter(IEdResView& view, TCpu* cpu, std::string_view c
 void TEdResPresenter::Rebuild() {
     const auto all = m_cpu->FindDevices({}, {}, nullptr);
     m_currentNames = all ? *all : std::vector<std::string>{};
-    std::sort(m_currentNames.begin(), m_currentNames.end(), LessText);
+    std::sort(m_currentNames.begin(), m_currentNames.end(), TextLess{});
     m_defaultNames.clear();
     for (const std::string& name : m_currentNames) {
         m_defaultNames.push_back(m_cpu->GetDeviceDefaultName(name));
     }
-    std::sort(m_defaultNames.begin(), m_defaultNames.end(), LessText);
+    std::sort(m_defaultNames.begin(), m_defaultNames.end(), TextLess{});
 }
 
 std::vector<std::string> TEdResPresenter::Devices(TResType type) const {
     std::vector<std::string> found;
     const auto add = [&](std::initializer_list<std::string_view> required,
                          const TDeviceFeatureSet& forbidden) {
-        const auto list = m_cpu->FindDevices(Set(required), forbidden, nullptr);
+        const auto list = m_cpu->FindDevices(FeatureSetOf(required), forbidden, nullptr);
         if (list) {
             found.insert(found.end(), list->begin(), list->end());
         }
     };
-    const TDeviceFeatureSet t = Set({"INTERRUPT", "ISPIN", "EXTERN", "INTERN"});
+    const TDeviceFeatureSet t = FeatureSetOf({"INTERRUPT", "ISPIN", "EXTERN", "INTERN"});
     const auto timers = [&] {
         add({"TCOUNTER"}, t);
-        add({"TIMER"}, t + Set({"PWM"}));
+        add({"TIMER"}, t + FeatureSetOf({"PWM"}));
         add({"TIMER", "PWM"}, t);
-        add({"T_FREE"}, t + Set({"TIMER"}));
-        add({"T_CAP"}, t + Set({"TIMER", "T_FREE"}));
+        add({"T_FREE"}, t + FeatureSetOf({"TIMER"}));
+        add({"T_CAP"}, t + FeatureSetOf({"TIMER", "T_FREE"}));
     };
     switch (type) {
     case TResType::Pins:
-        add({"ISPIN"}, Set({"INTERN"}));
+        add({"ISPIN"}, FeatureSetOf({"INTERN"}));
         break;
     case TResType::IoPins:
-        add({"PORT", "ISPIN"}, Set({"INTERN"}));
+        add({"PORT", "ISPIN"}, FeatureSetOf({"INTERN"}));
         break;
     case TResType::IoPorts:
-        add({"PORT"}, Set({"INTERRUPT", "ISPIN", "INTERN"}));
+        add({"PORT"}, FeatureSetOf({"INTERRUPT", "ISPIN", "INTERN"}));
         break;
     case TResType::Timers:
         timers();
@@ -102,27 +94,27 @@ std::vector<std::string> TEdResPresenter::Devices(TResType type) const {
         add({"W_CON"}, {});
         break;
     case TResType::Converters:
-        add({"ADC_C"}, Set({"INTERRUPT", "INTERN"}));
-        add({"ADC", "ISPIN"}, Set({"INTERRUPT", "INTERN"}));
+        add({"ADC_C"}, FeatureSetOf({"INTERRUPT", "INTERN"}));
+        add({"ADC", "ISPIN"}, FeatureSetOf({"INTERRUPT", "INTERN"}));
         break;
     case TResType::Communication:
-        add({"SERIAL"}, Set({"INTERRUPT", "ISPIN", "INTERN"}));
-        add({"CAN"}, Set({"INTERRUPT", "ISPIN"}));
+        add({"SERIAL"}, FeatureSetOf({"INTERRUPT", "ISPIN", "INTERN"}));
+        add({"CAN"}, FeatureSetOf({"INTERRUPT", "ISPIN"}));
         break;
     case TResType::ExternInterrupts:
-        add({"INTERRUPT", "ISPIN"}, Set({"INTERN"}));
+        add({"INTERRUPT", "ISPIN"}, FeatureSetOf({"INTERN"}));
         break;
     case TResType::All:
         timers();
-        add({"ISPIN"}, Set({"PORT", "INTERN"}));
-        add({"PORT"}, Set({"INTERN"}));
+        add({"ISPIN"}, FeatureSetOf({"PORT", "INTERN"}));
+        add({"PORT"}, FeatureSetOf({"INTERN"}));
         add({"W_CON"}, {});
-        add({"ADC_C"}, Set({"INTERRUPT", "INTERN"}));
-        add({"SERIAL"}, Set({"INTERRUPT", "ISPIN", "INTERN"}));
-        add({"CAN"}, Set({"INTERRUPT", "ISPIN"}));
+        add({"ADC_C"}, FeatureSetOf({"INTERRUPT", "INTERN"}));
+        add({"SERIAL"}, FeatureSetOf({"INTERRUPT", "ISPIN", "INTERN"}));
+        add({"CAN"}, FeatureSetOf({"INTERRUPT", "ISPIN"}));
         break;
     }
-    std::sort(found.begin(), found.end(), LessText);
+    std::sort(found.begin(), found.end(), TextLess{});
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
@@ -204,7 +196,7 @@ bool TEdResPresenter::ValidateNewName() {
         m_view.FocusNewName();
         return false;
     }
-    const auto current = FindText(m_currentNames, m_nameText);
+    const auto current = FindSameText(m_currentNames, m_nameText);
     if (current != m_currentNames.end() && *current == m_nameText) {
         if (ShowMessageBox(YN_CNFRM, "Duplicated name in CPU: \"" + m_nameText +
                                          "\" with another peripheral name. Restore default?") ==
@@ -214,7 +206,7 @@ bool TEdResPresenter::ValidateNewName() {
         m_view.FocusNewName();
         return false;
     }
-    const auto byDefault = FindText(m_defaultNames, m_nameText);
+    const auto byDefault = FindSameText(m_defaultNames, m_nameText);
     if (byDefault == m_defaultNames.end() || *byDefault != m_nameText) {
         return true; // unknown, or another's default name in another case only
     }
@@ -241,7 +233,8 @@ void TEdResPresenter::NewNameExit() {
     }
     m_currentNames.erase(it);
     m_currentNames.insert(
-        std::upper_bound(m_currentNames.begin(), m_currentNames.end(), newName, LessText), newName);
+        std::upper_bound(m_currentNames.begin(), m_currentNames.end(), newName, TextLess{}),
+        newName);
     m_cpu->NameSet(m_currentName, newName);
     m_cpu->NameBuild();
     m_currentName = newName;

@@ -39,6 +39,11 @@ using TPinSetAttr = std::uint8_t;
 // $00BBGGRR: red in the low byte.
 using TColor = std::uint32_t;
 
+// The plain colours of the package drawing.
+inline constexpr TColor Black = 0x000000;
+inline constexpr TColor Grey = 0x808080;
+inline constexpr TColor White = 0xFFFFFF;
+
 inline constexpr std::string_view OrientationTexts[4] = {"U", "R", "D", "L"};
 inline constexpr std::string_view Pin1PositionTexts[2] = {"EDGE", "CENTER"};
 inline constexpr std::string_view BGALetters = "ABCDEFGHJKLMNPRTUVWY";

@@ -11,10 +11,8 @@ IIOViewEvents::~IIOViewEvents() = default;
 
 namespace {
 
-constexpr int MaxPinsPerSide = 512;
+constexpr int MaxDrawnPinsPerSide = 512;
 constexpr TColor Silver = 0xC0C0C0;
-constexpr TColor Grey = 0x808080;
-constexpr TColor White = 0xFFFFFF;
 
 // The pin number k folded into 1..n.
 int Fold(long long k, int n) {
@@ -219,7 +217,7 @@ void TIOView::SetViewSize(float value) {
 }
 
 void TIOView::SetNumOfPinsHoriz(int count) {
-    if (count < 0 || count > MaxPinsPerSide) {
+    if (count < 0 || count > MaxDrawnPinsPerSide) {
         return;
     }
     m_pinsHoriz = count;
@@ -231,7 +229,7 @@ void TIOView::SetNumOfPinsHoriz(int count) {
 }
 
 void TIOView::SetNumOfPinsVert(int count) {
-    if (count < 0 || count > MaxPinsPerSide) {
+    if (count < 0 || count > MaxDrawnPinsPerSide) {
         return;
     }
     m_pinsVert = count;

@@ -11,8 +11,8 @@ namespace ds {
 
 namespace {
 
-constexpr TColorValue Black = 0x000000;
-constexpr TColorValue White = 0xFFFFFF;
+constexpr TColorValue BlackValue = 0x000000;
+constexpr TColorValue WhiteValue = 0xFFFFFF;
 constexpr int Margin = 9;
 constexpr int FrameOffset = 18;
 
@@ -33,22 +33,9 @@ int Round(double value) {
     return static_cast<int>(std::lround(value));
 }
 
-std::string Hex4(std::int64_t value) {
-    return HexAtLeast(static_cast<std::uint64_t>(value), 4);
-}
-
 // The kind's colour; the use kinds keep their fixed grey.
 TColorValue KindColor(const TMemMapColors& colors, int kind) {
     return colors.kinds[static_cast<std::size_t>(kind)];
-}
-
-// The kind index of a record, or -1 when it names none.
-int KindOrNone(const TMemoryDef& area) {
-    try {
-        return area.GetKindIndex();
-    } catch (const std::runtime_error&) {
-        return -1;
-    }
 }
 
 // Draws one paint into a picture, walking y upward from the map's bottom.
@@ -132,11 +119,11 @@ private:
             if (previous != nullptr && previous->GetEnd() < piece.Start) {
                 freePart(piece.Start - previous->GetEnd(), false);
             }
-            const bool external = color == Black;
+            const bool external = color == BlackValue;
             TColorValue brush = color;
             const int pieceKind = piece.Kind == 0 ? -1 : KindOrNone(piece);
             if (external) {
-                brush = pieceKind >= 0 ? KindColor(m_colors, pieceKind) : White;
+                brush = pieceKind >= 0 ? KindColor(m_colors, pieceKind) : WhiteValue;
             }
             const TMemoryRect box = part(LogWeight(piece.Size), piece.GetEnd() == areaEnd);
             piece.DrawRect = box;
@@ -165,6 +152,14 @@ bool Inside(const TMemoryRect& rect, int x, int y) {
 }
 
 } // namespace
+
+int KindOrNone(const TMemoryDef& area) {
+    try {
+        return area.GetKindIndex();
+    } catch (const std::runtime_error&) {
+        return -1;
+    }
+}
 
 TMemMapColors::TMemMapColors() {
     for (int k = 0; k < MemoryKindCount; ++k) {
@@ -354,7 +349,7 @@ TMemMapPicture TMemMapLayout::Paint(int width, int height, const TMemMapFont& fo
         picture.boxes.push_back(
             {{frame.Right, frame.Top, width, frame.Bottom}, bg, false, std::nullopt});
         // The framed rectangle filled with the background shows above the last area.
-        picture.boxes.push_back({frame, bg, false, Black});
+        picture.boxes.push_back({frame, bg, false, BlackValue});
         m_mapRect = {frame.Left + 1, frame.Top + 1, frame.Right - 1, frame.Bottom - 1};
     } else {
         m_mapRect = frame;

@@ -64,6 +64,8 @@ struct TMemMapFont {
     int textHeight = 13;
 };
 
+// The kind index of a record, or -1 when it names none.
+[[nodiscard]] int KindOrNone(const TMemoryDef& area);
 // The sum of log2(size + 1) over the areas.
 [[nodiscard]] double SizeWeight(const std::vector<TMemoryDef>& areas);
 // The gaps before, between and after the areas within lo..hi, each log2(length + 1) / divisor.

@@ -18,14 +18,6 @@ constexpr int ExternalKind = 12;
 
 enum class TSpace { Any, First, Second };
 
-int KindOrNone(const TMemoryDef& area) {
-    try {
-        return area.GetKindIndex();
-    } catch (const std::runtime_error&) {
-        return -1;
-    }
-}
-
 // The areas of one space (the second's moved down to start at 0); the memories only without
 // I/O and bare external areas.
 std::optional<std::vector<TMemoryDef>> Filtered(std::optional<std::vector<TMemoryDef>> areas,

@@ -8,10 +8,6 @@ namespace ds {
 
 namespace {
 
-constexpr TColor Grey = 0x808080;
-constexpr TColor White = 0xFFFFFF;
-constexpr TColor Black = 0x000000;
-
 void Line(ICanvas& canvas, TColor color, TCanvasPoint to) {
     canvas.SetPen(color, 1);
     canvas.LineTo(to.x, to.y);

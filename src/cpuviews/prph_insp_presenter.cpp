@@ -6,6 +6,7 @@
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/number_conv.h"
+#include "foundation/text_utils.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/item_level.h"
@@ -33,18 +34,13 @@ constexpr std::string_view HeaderHint =
     "group of bits.\r- Second column contains initialization value, which will be set by "
     "Dadarev Studio initialization code.\r- Third column displays value after reset (1,0,?="
     "undefined,C=mode dependent).";
-constexpr std::uint32_t InfoText = 0x000000;
+constexpr std::uint32_t InfoTextColor = 0x000000;
 constexpr std::uint32_t InfoBackground = 0xE1FFFF;
 constexpr int MaxOverlapDistance = 6;
 constexpr std::size_t BufferBytes = 8;
 
 std::string AddressText(std::string_view description) {
     return std::string(description.substr(0, description.find(',')));
-}
-
-bool AllDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The first position where the two names differ.
@@ -421,7 +417,7 @@ void TPrphInspPresenter::BuildRegisterList(bool requestCheck) {
         header->setBoldItem(true);
         header->setReadOnly(true);
         header->setDefinedReadOnly(true);
-        header->setTextColor(InfoText);
+        header->setTextColor(InfoTextColor);
         header->setBackColor(InfoBackground);
         header->setStatusSign(1);
         header->setHint(HeaderHint);

@@ -14,13 +14,13 @@ namespace ds {
 
 namespace {
 
-bool IsSeparator(char c) {
+bool IsListSeparator(char c) {
     return c == ' ' || c == '\t' || c == ',' || c == ';';
 }
 
 // A run of digits after separators; def when there is none.
 int ReadNumber(std::string_view line, std::size_t& pos, int def) {
-    while (pos < line.size() && IsSeparator(line[pos])) {
+    while (pos < line.size() && IsListSeparator(line[pos])) {
         ++pos;
     }
     if (pos >= line.size() || line[pos] < '0' || line[pos] > '9') {

@@ -21,7 +21,7 @@ IPrphUsageView::~IPrphUsageView() = default;
 
 namespace {
 
-constexpr std::string_view MoreBeans = "Used by more beans";
+constexpr std::string_view UsedByMoreBeans = "Used by more beans";
 constexpr std::string_view SharingError = "sharing error";
 // The owner kind of a device whose members different beans hold.
 constexpr int MembersOfMoreBeans = 6;
@@ -35,10 +35,6 @@ public:
     }
     [[nodiscard]] bool isBold() const override { return getBoldName() && TGrupItem::isBold(); }
 };
-
-TDeviceFeatureSet Features(std::initializer_list<std::string_view> keywords) {
-    return FeatureSetOf(keywords);
-}
 
 void SortNames(std::vector<std::string>& names) {
     std::sort(names.begin(), names.end(),
@@ -132,7 +128,7 @@ int TPrphUsagePresenter::TabOf(std::string_view name) const {
     if (HasFeature(features, "PORT")) {
         return IoTab;
     }
-    if (features.Intersects(Features({"TIMER", "TCOUNTER", "T_CAP", "WATCHDOG", "W_CON"}))) {
+    if (features.Intersects(FeatureSetOf({"TIMER", "TCOUNTER", "T_CAP", "WATCHDOG", "W_CON"}))) {
         return TimersTab;
     }
     if (HasFeature(features, "INTERRUPT") && !HasFeature(features, "ISPIN")) {
@@ -202,7 +198,7 @@ TComp* TPrphUsagePresenter::ShowUsageOf(TInspItem& row, std::string_view device)
         if (m_source.UsersOfResource(device).size() > 1) {
             row.setError(SharingError);
         } else {
-            row.setErrorText(MoreBeans);
+            row.setErrorText(UsedByMoreBeans);
         }
         return nullptr;
     }
@@ -212,7 +208,7 @@ TComp* TPrphUsagePresenter::ShowUsageOf(TInspItem& row, std::string_view device)
         return nullptr;
     }
     if (kind == MembersOfMoreBeans) {
-        row.setErrorText(MoreBeans);
+        row.setErrorText(UsedByMoreBeans);
     } else if (owner->KindIndex() < CompKindFirstConnection) {
         row.setErrorText(std::string(UsedByBean) + owner->GetDeviceName() + ":" +
                          owner->GetTypeName() + "\"");
@@ -260,13 +256,14 @@ void TPrphUsagePresenter::AddPinRows(TInspItem& group, const std::vector<std::st
 }
 
 void TPrphUsagePresenter::BuildIoView() {
-    std::vector<std::string> pins = m_source.FindDevices(Features({"PORT", "ISPIN"}), {});
+    std::vector<std::string> pins = m_source.FindDevices(FeatureSetOf({"PORT", "ISPIN"}), {});
     SortNames(pins);
-    for (const std::string& port : m_source.FindDevices(Features({"PORT"}), Features({"ISPIN"}))) {
+    for (const std::string& port :
+         m_source.FindDevices(FeatureSetOf({"PORT"}), FeatureSetOf({"ISPIN"}))) {
         TInspItem& row = AddRow(*m_list, "Port", port, true);
         AddDirectionAndPull(row, ShowUsageOf(row, port), port);
         const std::vector<std::string> members =
-            m_source.Members(port, Features({"PORT", "ISPIN"}), {});
+            m_source.Members(port, FeatureSetOf({"PORT", "ISPIN"}), {});
         for (const std::string& member : members) {
             const auto found = std::find(pins.begin(), pins.end(), member);
             if (found != pins.end()) {
@@ -282,7 +279,7 @@ void TPrphUsagePresenter::BuildIoView() {
 
 void TPrphUsagePresenter::BuildInterruptsView() {
     for (const std::string& vector :
-         m_source.FindDevices(Features({"INTERRUPT"}), Features({"ISPIN"}))) {
+         m_source.FindDevices(FeatureSetOf({"INTERRUPT"}), FeatureSetOf({"ISPIN"}))) {
         TInspItem& row = AddRow(*m_list, "Interrupt vector", vector, false);
         row.setHint(m_source.DeviceHint(vector));
         row.setSymbol(vector);
@@ -321,9 +318,9 @@ void TPrphUsagePresenter::BuildInterruptsView() {
 }
 
 void TPrphUsagePresenter::BuildTimersView() {
-    const TDeviceFeatureSet notVectorsOrPins = Features({"INTERRUPT", "ISPIN"});
+    const TDeviceFeatureSet notVectorsOrPins = FeatureSetOf({"INTERRUPT", "ISPIN"});
     for (const std::string& counter :
-         m_source.FindDevices(Features({"TCOUNTER"}), notVectorsOrPins)) {
+         m_source.FindDevices(FeatureSetOf({"TCOUNTER"}), notVectorsOrPins)) {
         const bool watchdog = HasFeature(m_source.Features(counter), "WATCHDOG");
         TInspItem& row = AddRow(*m_list, watchdog ? "Watchdog" : "Timer counter", counter, true);
         (void)ShowUsageOf(row, counter);
@@ -347,17 +344,17 @@ void TPrphUsagePresenter::BuildTimersView() {
 }
 
 void TPrphUsagePresenter::BuildChannelsView() {
-    for (const std::string& channel : m_source.FindDevices(Features({"SERIAL", "VIS"}), {})) {
+    for (const std::string& channel : m_source.FindDevices(FeatureSetOf({"SERIAL", "VIS"}), {})) {
         (void)ShowUsageOf(AddRow(*m_list, "Serial channel", channel, true), channel);
     }
-    for (const std::string& device : m_source.FindDevices(Features({"ADC_C"}), {})) {
+    for (const std::string& device : m_source.FindDevices(FeatureSetOf({"ADC_C"}), {})) {
         TInspItem& row = AddRow(*m_list, "A/D device", device, true);
         (void)ShowUsageOf(row, device);
         std::vector<std::string> channels;
         for (const std::string& member :
-             m_source.Members(device, Features({"ADC"}), Features({"ISPIN"}))) {
+             m_source.Members(device, FeatureSetOf({"ADC"}), FeatureSetOf({"ISPIN"}))) {
             const std::vector<std::string> pins =
-                m_source.Cooperatives(member, Features({"ADC", "ISPIN"}), {});
+                m_source.Cooperatives(member, FeatureSetOf({"ADC", "ISPIN"}), {});
             channels.insert(channels.end(), pins.begin(), pins.end());
         }
         SortNames(channels);
@@ -366,7 +363,7 @@ void TPrphUsagePresenter::BuildChannelsView() {
             (void)ShowUsageOf(AddRow(*row.childList(), "A/D channel", channel, false), channel);
         }
     }
-    for (const std::string& channel : m_source.FindDevices(Features({"CAN", "VIS"}), {})) {
+    for (const std::string& channel : m_source.FindDevices(FeatureSetOf({"CAN", "VIS"}), {})) {
         (void)ShowUsageOf(AddRow(*m_list, "CAN channel", channel, true), channel);
     }
 }

@@ -1,6 +1,7 @@
 #include "cpuviews/registers_control.h"
 
 #include "foundation/ks_sts.h"
+#include "foundation/number_conv.h"
 #include "foundation/text_utils.h"
 #include "items/insp_item.h"
 
@@ -44,17 +45,7 @@ std::uint64_t WidthMask(int width) {
     return (std::uint64_t{1} << width) - 1;
 }
 
-std::string HexDigits(std::uint64_t value, int digits) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0 && value != 0; --i) {
-        text[static_cast<std::size_t>(i)] = Digits[value & 0xFU];
-        value >>= 4;
-    }
-    return text;
-}
-
-bool Contains(const TRect& r, int x, int y) {
+bool RectHolds(const TRect& r, int x, int y) {
     return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
 
@@ -634,7 +625,7 @@ void TRegistersControl::DrawLeaf(ICanvas& canvas, const TPaintFrame& frame, TReg
 
 std::string TRegistersControl::CellHint(const TRegisterInfo& reg, const TRegisterInfo& cell,
                                         int remaining, int x, int y) const {
-    if (!Contains(cell.HitRect, x, y)) {
+    if (!RectHolds(cell.HitRect, x, y)) {
         return {};
     }
     std::string text;
@@ -692,7 +683,7 @@ void TRegistersControl::MouseDown(int x, int y) {
         if (reg.HitRect.top > y) {
             return;
         }
-        if (!Contains(reg.HitRect, x, y)) {
+        if (!RectHolds(reg.HitRect, x, y)) {
             continue;
         }
         // The innermost cell holding the point; the register itself for its name area.
@@ -700,7 +691,7 @@ void TRegistersControl::MouseDown(int x, int y) {
         for (bool deeper = true; deeper;) {
             deeper = false;
             for (const auto& sub : cell->SubRegisters) {
-                if (Contains(sub->HitRect, x, y)) {
+                if (RectHolds(sub->HitRect, x, y)) {
                     cell = sub.get();
                     deeper = true;
                     break;

@@ -13,10 +13,6 @@ namespace {
 
 constexpr std::string_view CRLF = "\r\n";
 
-TDeviceFeatureSet Set(std::initializer_list<std::string_view> keywords) {
-    return FeatureSetOf(keywords);
-}
-
 // The devices of a query split into used and free, each walked from the last to the first.
 struct TUsage {
     int count = 0;
@@ -89,17 +85,17 @@ void TResMeterPresenter::UpdateMeters() {
     }
     Show(TMeter::Pins, pins, usedPins, nullptr);
 
-    const TUsage ports = UsageOf(*cpu, Set({"PORT"}), Set({"ISPIN"}));
+    const TUsage ports = UsageOf(*cpu, FeatureSetOf({"PORT"}), FeatureSetOf({"ISPIN"}));
     const std::string portHint = UsedFree("Used ports: ", "Unused ports: ", ports);
     Show(TMeter::Ports, ports.count, ports.used, &portHint);
 
-    const TDeviceFeatureSet channel = Set({"INTERRUPT", "ISPIN"});
-    const TUsage compare = UsageOf(*cpu, Set({"TIMER"}), channel);
+    const TDeviceFeatureSet channel = FeatureSetOf({"INTERRUPT", "ISPIN"});
+    const TUsage compare = UsageOf(*cpu, FeatureSetOf({"TIMER"}), channel);
     int reload = 0;
-    const auto timers = cpu->FindDevices(Set({"TIMER"}), channel, nullptr);
+    const auto timers = cpu->FindDevices(FeatureSetOf({"TIMER"}), channel, nullptr);
     for (const std::string& timer : timers ? *timers : std::vector<std::string>{}) {
         std::string counter;
-        cpu->GetDeviceFather(timer, Set({"TCOUNTER"}), counter);
+        cpu->GetDeviceFather(timer, FeatureSetOf({"TCOUNTER"}), counter);
         TDeviceFeatureSet features;
         if (!counter.empty()) {
             cpu->GetDeviceFeatures(counter, features);
@@ -121,13 +117,13 @@ void TResMeterPresenter::UpdateMeters() {
     m_view.SetCompareLabel(m_compareLabel);
     Show(TMeter::Compare, compare.count, compare.used, &compareHint);
 
-    const TUsage capture = UsageOf(*cpu, Set({"T_CAP"}), channel);
+    const TUsage capture = UsageOf(*cpu, FeatureSetOf({"T_CAP"}), channel);
     const std::string captureHint = "Capture registers." + std::string(CRLF) +
                                     UsedFree("Used registers: ", "Unused registers: ", capture);
     Show(TMeter::Capture, capture.count, capture.used, &captureHint);
 
-    const TUsage serial = UsageOf(*cpu, Set({"SERIAL", "VIS"}), {});
-    const TUsage can = UsageOf(*cpu, Set({"CAN", "VIS"}), Set({"ISPIN"}));
+    const TUsage serial = UsageOf(*cpu, FeatureSetOf({"SERIAL", "VIS"}), {});
+    const TUsage can = UsageOf(*cpu, FeatureSetOf({"CAN", "VIS"}), FeatureSetOf({"ISPIN"}));
     const std::string communicationHint =
         "Communication: serial (" + std::to_string(serial.count) + ") and CAN (" +
         std::to_string(can.count) + ") channels." + std::string(CRLF) +
@@ -136,7 +132,7 @@ void TResMeterPresenter::UpdateMeters() {
     Show(TMeter::Communication, serial.count + can.count, serial.used + can.used,
          &communicationHint);
 
-    const TUsage ad = UsageOf(*cpu, Set({"ADC", "ISPIN"}), {});
+    const TUsage ad = UsageOf(*cpu, FeatureSetOf({"ADC", "ISPIN"}), {});
     const std::string adHint =
         "A/D channels." + std::string(CRLF) + UsedFree("Used channels: ", "Unused channels: ", ad);
     Show(TMeter::AD, ad.count, ad.used, &adHint);

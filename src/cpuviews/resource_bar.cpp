@@ -6,7 +6,6 @@
 namespace ds {
 
 namespace {
-constexpr TColor Black = 0x000000;
 constexpr int DefaultIconSize = 16;
 } // namespace
 

@@ -45,12 +45,6 @@ std::string WidthOf(const TDeviceFeatureSet& features) {
 
 } // namespace
 
-TDeviceFeatureSet DeviceFeaturesOf(const TCpu& cpu, std::string_view name) {
-    TDeviceFeatureSet features;
-    cpu.GetDeviceFeatures(name, features);
-    return features;
-}
-
 std::vector<std::string> ListedNames(const TNewList& list) {
     return list ? *list : std::vector<std::string>{};
 }

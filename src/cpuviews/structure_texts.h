@@ -28,8 +28,6 @@ struct TPinTexts {
 };
 
 [[nodiscard]] TPinTexts PinCharacterTexts(const TDeviceFeatureSet& features);
-// The features the CPU model gives the device of that name.
-[[nodiscard]] TDeviceFeatureSet DeviceFeaturesOf(const TCpu& cpu, std::string_view name);
 // The names of a list the CPU model answers, none for no list.
 [[nodiscard]] std::vector<std::string>
 ListedNames(const std::optional<std::vector<std::string>>& list);

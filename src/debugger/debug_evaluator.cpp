@@ -35,6 +35,34 @@ bool IsNear(const ksdbgType* type) {
     return type != nullptr && type->pointerKind == KSDBG_NEAR_POINTER;
 }
 
+bool InRegisters(const ksdbgSymbol& record) {
+    return record.storageClass == KSDBG_CLASS_REGISTER;
+}
+
+// The bytes a value of the type takes: a pointer 2 (near) or 4, others their size.
+std::uint32_t ValueSize(const ksdbgType* type) {
+    if (type == nullptr) {
+        return 0;
+    }
+    if (type->typeClass == KSDBG_TYPE_POINTER) {
+        return IsNear(type) ? 2 : 4;
+    }
+    return type->size;
+}
+
+// Whether count bytes from offset lie inside the 32 bits a register run's value has.
+bool FitsRun(std::uint32_t offset, std::uint32_t count) {
+    return count > 0 && offset < 4 && count <= 4 - offset;
+}
+
+// A part of a register-held record (a member, an element) lies in the same run of registers, at
+// its byte offset there, which the record's address field holds.
+void PlaceInRun(ksdbgSymbol& part, const ksdbgSymbol& whole, std::uint32_t offset) {
+    part.storageClass = KSDBG_CLASS_REGISTER;
+    std::memcpy(part.registerName, whole.registerName, sizeof part.registerName);
+    part.address = whole.address + offset;
+}
+
 std::int64_t Widen(std::uint32_t value, std::uint16_t basicType) {
     switch (basicType) {
     case 1:
@@ -331,6 +359,9 @@ void TDebugEvaluator::ResolveIdentifier(TResolved& r) {
         return;
     }
     r.Record = info;
+    if (InRegisters(r.Record)) {
+        r.Record.address = 0; // its offset in its run of registers
+    }
     r.Type = info.type;
     r.HaveSymbol = true;
     r.OwnAddress =
@@ -383,6 +414,9 @@ void TDebugEvaluator::ResolveIndexes(TResolved& r) {
         offset += static_cast<std::uint64_t>(index - low) * later * array.elementSize;
     }
     r.Address = static_cast<std::uint32_t>(r.Address + offset);
+    if (InRegisters(r.Record)) {
+        r.Record.address = static_cast<std::uint32_t>(r.Record.address + offset);
+    }
     r.Type = array.element;
 }
 
@@ -457,15 +491,16 @@ void TDebugEvaluator::SelectMember(TResolved& r, std::string_view name) {
     for (const ksdbgSymbol* member = r.Type->members; member != nullptr && guard < 65536;
          member = member->next, ++guard) {
         if (name == member->name) {
-            if (structure && r.Record.bitField != KSDBG_BIT_FIELD) {
-                r.Address += member->address;
-            }
-            const std::uint8_t storage = r.Record.storageClass;
+            const std::uint32_t offset =
+                structure && r.Record.bitField != KSDBG_BIT_FIELD ? member->address : 0;
+            r.Address += offset;
+            const ksdbgSymbol whole = r.Record;
             r.Record = *member;
-            // A member lives where its structure does: a register-held one reads as memory.
-            r.Record.storageClass = storage == KSDBG_CLASS_REGISTER
-                                        ? std::uint8_t{KSDBG_CLASS_GLOBAL}
-                                        : member->storageClass;
+            // A member lives where its structure does: in memory, or in the structure's
+            // registers.
+            if (InRegisters(whole)) {
+                PlaceInRun(r.Record, whole, offset);
+            }
             r.Type = member->type;
             return;
         }
@@ -503,8 +538,8 @@ std::optional<std::uint32_t> TDebugEvaluator::GetSymbolAddress(const ksdbgSymbol
 
 std::uint32_t TDebugEvaluator::ReadSymbolValue(const ksdbgSymbol& record, const ksdbgType* type,
                                                std::uint32_t address, bool& ok) {
-    if (record.storageClass == KSDBG_CLASS_REGISTER) {
-        const std::optional<std::uint32_t> value = m_symbols.RegisterValue(record.registerName);
+    if (InRegisters(record)) {
+        const std::optional<std::uint32_t> value = ReadRegisterRun(record, ValueSize(type));
         ok = ok && value.has_value();
         return value.value_or(0);
     }
@@ -535,9 +570,8 @@ std::uint32_t TDebugEvaluator::ReadSymbolValue(const ksdbgSymbol& record, const 
 
 bool TDebugEvaluator::WriteSymbolValue(const ksdbgSymbol& record, const ksdbgType* type,
                                        std::uint32_t address, std::uint32_t value) {
-    if (record.storageClass == KSDBG_CLASS_REGISTER) {
-        return m_symbols.SetRegisters(std::string(record.registerName) + "=" +
-                                      std::to_string(value) + ";");
+    if (InRegisters(record)) {
+        return WriteRegisterRun(record, ValueSize(type), value);
     }
     if (record.storageClass >= KSDBG_CLASS_NO_VALUE || type == nullptr) {
         return false;
@@ -560,6 +594,41 @@ bool TDebugEvaluator::WriteSymbolValue(const ksdbgSymbol& record, const ksdbgTyp
     default:
         return false;
     }
+}
+
+std::optional<std::uint32_t> TDebugEvaluator::ReadRegisterRun(const ksdbgSymbol& record,
+                                                              std::uint32_t count) {
+    const std::optional<std::uint32_t> value = m_symbols.RegisterValue(record.registerName);
+    if (!value) {
+        return std::nullopt;
+    }
+    const std::uint32_t offset = record.address;
+    if (offset == 0 && (count == 0 || count >= 4)) {
+        return value;
+    }
+    if (!FitsRun(offset, count)) {
+        return std::nullopt;
+    }
+    return (*value >> (8 * offset)) &
+           static_cast<std::uint32_t>(LowBitsMask(8 * static_cast<int>(count)));
+}
+
+bool TDebugEvaluator::WriteRegisterRun(const ksdbgSymbol& record, std::uint32_t count,
+                                       std::uint32_t value) {
+    const std::uint32_t offset = record.address;
+    std::uint32_t whole = value;
+    if (offset != 0 || (count != 0 && count < 4)) {
+        // A part of the run: the other registers of the run keep their values.
+        const std::optional<std::uint32_t> old = m_symbols.RegisterValue(record.registerName);
+        if (!FitsRun(offset, count) || !old) {
+            return false;
+        }
+        const std::uint32_t mask =
+            static_cast<std::uint32_t>(LowBitsMask(8 * static_cast<int>(count))) << (8 * offset);
+        whole = (*old & ~mask) | ((value << (8 * offset)) & mask);
+    }
+    return m_symbols.SetRegisters(std::string(record.registerName) + "=" + std::to_string(whole) +
+                                  ";");
 }
 
 std::uint32_t TDebugEvaluator::ReadPointerTarget(const ksdbgSymbol& record, const ksdbgType* type,
@@ -677,12 +746,22 @@ bool TDebugEvaluator::PrintRecord(const ksdbgSymbol& record, const ksdbgType* ty
     }
 }
 
-bool TDebugEvaluator::PrintCharacters(std::uint32_t address, std::uint32_t count, std::string& text,
+bool TDebugEvaluator::PrintCharacters(const ksdbgSymbol* run, std::uint32_t address,
+                                      std::uint32_t count, std::string& text,
                                       std::uint32_t* printed) {
     text += '"';
     for (std::uint32_t i = 0; i < count; ++i) {
         bool ok = true;
-        const std::uint32_t c = m_cache.ReadTargetByte(address + i, ok);
+        std::uint32_t c = 0;
+        if (run != nullptr) {
+            ksdbgSymbol byte = *run;
+            byte.address += i;
+            const std::optional<std::uint32_t> value = ReadRegisterRun(byte, 1);
+            ok = value.has_value();
+            c = value.value_or(0);
+        } else {
+            c = m_cache.ReadTargetByte(address + i, ok);
+        }
         if (!ok) {
             return false;
         }
@@ -707,10 +786,11 @@ bool TDebugEvaluator::PrintArray(const ksdbgSymbol& record, const ksdbgType* typ
     text += Prefix(record, flags);
     const std::uint32_t count = ElementCount(*type);
     const ksdbgType* element = type->element;
+    const ksdbgSymbol* run = InRegisters(record) ? &record : nullptr;
     if (IsChar(element) && (flags & EvalFlags::Hex) == 0) {
         const std::uint32_t shown = std::min<std::uint32_t>(count, 255);
         m_cache.EnableMemoryCache(shown);
-        return PrintCharacters(address, shown, text);
+        return PrintCharacters(run, address, shown, text);
     }
     m_cache.EnableMemoryCache(count);
     ksdbgSymbol item = record;
@@ -722,6 +802,9 @@ bool TDebugEvaluator::PrintArray(const ksdbgSymbol& record, const ksdbgType* typ
     for (std::uint32_t i = 0; i < count; ++i) {
         if (i > 0) {
             text += ',';
+        }
+        if (run != nullptr) {
+            PlaceInRun(item, record, i * type->elementSize);
         }
         if (!Print(item, element, itemFlags, address + i * type->elementSize, text)) {
             return false;
@@ -746,7 +829,7 @@ bool TDebugEvaluator::PrintPointer(const ksdbgSymbol& record, const ksdbgType* t
         m_cache.EnableMemoryCache(PointerTextLimit);
         const std::uint32_t target = ReadPointerTarget(record, type, address, ok);
         std::uint32_t printed = 0;
-        if (!ok || !PrintCharacters(target, PointerTextLimit, text, &printed)) {
+        if (!ok || !PrintCharacters(nullptr, target, PointerTextLimit, text, &printed)) {
             return false;
         }
         if (printed == PointerTextLimit) {
@@ -770,10 +853,16 @@ bool TDebugEvaluator::PrintMembers(const ksdbgSymbol& record, const ksdbgType* t
                                    std::uint8_t flags, std::uint32_t address, std::string& text) {
     const bool structure = type->typeClass == KSDBG_TYPE_STRUCT;
     text += (flags & EvalFlags::Name) != 0 ? std::string(record.name) + ":(" : "(";
-    m_cache.EnableMemoryCache(type->size);
-    // Members print last first: one read from the start fills the cache for all of them.
-    bool primed = true;
-    (void)m_cache.ReadTargetByte(address, primed);
+    const bool inRegisters = InRegisters(record);
+    if (inRegisters && !FitsRun(record.address, type->size)) {
+        return false; // more than a run of registers holds
+    }
+    if (!inRegisters) {
+        m_cache.EnableMemoryCache(type->size);
+        // Members print last first: one read from the start fills the cache for all of them.
+        bool primed = true;
+        (void)m_cache.ReadTargetByte(address, primed);
+    }
     std::vector<const ksdbgSymbol*> members;
     for (const ksdbgSymbol* m = type->members; m != nullptr && members.size() < 65536;
          m = m->next) {
@@ -788,11 +877,12 @@ bool TDebugEvaluator::PrintMembers(const ksdbgSymbol& record, const ksdbgType* t
             text += ',';
         }
         ksdbgSymbol member = *members[i];
-        member.storageClass = record.storageClass == KSDBG_CLASS_REGISTER
-                                  ? std::uint8_t{KSDBG_CLASS_GLOBAL}
-                                  : member.storageClass;
         // A bit field's offset counts within the unit at its member's own address.
-        const std::uint32_t at = structure ? address + members[i]->address : address;
+        const std::uint32_t offset = structure ? members[i]->address : 0;
+        if (inRegisters) {
+            PlaceInRun(member, record, offset);
+        }
+        const std::uint32_t at = address + offset;
         if (!Print(member, member.type, memberFlags, at, text)) {
             return false;
         }
@@ -814,7 +904,8 @@ bool TDebugEvaluator::PrintBasic(const ksdbgSymbol& record, const ksdbgType* typ
             text += IntText(value, flags);
             return ok;
         }
-        const std::uint32_t c = m_cache.ReadTargetByte(address, ok);
+        const std::uint32_t c = InRegisters(record) ? ReadSymbolValue(record, type, address, ok)
+                                                    : m_cache.ReadTargetByte(address, ok);
         if (!ok) {
             return false;
         }
@@ -837,7 +928,8 @@ bool TDebugEvaluator::PrintBasic(const ksdbgSymbol& record, const ksdbgType* typ
         return ok;
     }
     case 10: {
-        const std::uint32_t bits = m_cache.ReadTargetLong(address, ok);
+        const std::uint32_t bits = InRegisters(record) ? ReadSymbolValue(record, type, address, ok)
+                                                       : m_cache.ReadTargetLong(address, ok);
         float value = 0;
         std::memcpy(&value, &bits, sizeof value);
         text += FloatText(value);
@@ -845,6 +937,9 @@ bool TDebugEvaluator::PrintBasic(const ksdbgSymbol& record, const ksdbgType* typ
     }
     case 11:
     case 12: {
+        if (InRegisters(record)) {
+            return false; // the 32 bits of a register run hold no 8-byte number
+        }
         const std::uint64_t low = m_cache.ReadTargetLong(address, ok);
         const std::uint64_t high = m_cache.ReadTargetLong(address + 4, ok);
         const std::uint64_t bits = low | (high << 32);
@@ -907,6 +1002,14 @@ int TDebugEvaluator::WriteNewValue(TResolved& r, std::string_view text, std::uin
         std::string bytes = chars;
         // The array holds n + 1 characters, so a string of up to n keeps its terminating zero.
         bytes += '\0';
+        if (InRegisters(r.Record)) {
+            std::uint32_t value = 0;
+            for (std::size_t i = bytes.size(); i > 0; --i) {
+                value = (value << 8) | static_cast<std::uint8_t>(bytes[i - 1]);
+            }
+            const auto count = static_cast<std::uint32_t>(bytes.size());
+            return count <= 4 && WriteRegisterRun(r.Record, count, value) ? 0 : 10;
+        }
         return m_cache.WriteTargetMemoryChecked(r.Address,
                                                 reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                 static_cast<std::uint32_t>(bytes.size()))
@@ -983,7 +1086,13 @@ int TDebugEvaluator::WriteNewValue(TResolved& r, std::string_view text, std::uin
             const auto single = static_cast<float>(value);
             std::uint32_t bits = 0;
             std::memcpy(&bits, &single, sizeof bits);
+            if (InRegisters(r.Record)) {
+                return WriteRegisterRun(r.Record, 4, bits) ? 0 : 10;
+            }
             return m_cache.WriteTargetLong(r.Address, bits) ? 0 : 10;
+        }
+        if (InRegisters(r.Record)) {
+            return 10; // the 32 bits of a register run hold no 8-byte number
         }
         std::uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);

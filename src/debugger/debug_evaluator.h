@@ -90,6 +90,14 @@ private:
     void SelectMember(TResolved& r, std::string_view name);
     [[nodiscard]] std::optional<std::uint32_t> GetSymbolAddress(const ksdbgSymbol& record);
 
+    // A register-held record's address field is its byte offset in the run of registers the
+    // library names: these read and write count bytes there, lowest first, the run's other bytes
+    // kept (count 0 or 4 at offset 0: the whole value). Reads give none, and writes false, for
+    // bytes beyond the 32 bits of a register value or a register the library cannot give.
+    [[nodiscard]] std::optional<std::uint32_t> ReadRegisterRun(const ksdbgSymbol& record,
+                                                               std::uint32_t count);
+    [[nodiscard]] bool WriteRegisterRun(const ksdbgSymbol& record, std::uint32_t count,
+                                        std::uint32_t value);
     [[nodiscard]] std::uint32_t ReadSymbolValue(const ksdbgSymbol& record, const ksdbgType* type,
                                                 std::uint32_t address, bool& ok);
     [[nodiscard]] bool WriteSymbolValue(const ksdbgSymbol& record, const ksdbgType* type,
@@ -117,9 +125,10 @@ private:
     bool PrintBasic(const ksdbgSymbol& record, const ksdbgType* type, std::uint8_t flags,
                     std::uint32_t address, std::string& text);
     // Up to count characters between double quotes, stopping at a zero byte, counted into
-    // printed; false on a failed read.
-    bool PrintCharacters(std::uint32_t address, std::uint32_t count, std::string& text,
-                         std::uint32_t* printed = nullptr);
+    // printed; false on a failed read. They are read from the run of registers of run, else from
+    // memory at the address.
+    bool PrintCharacters(const ksdbgSymbol* run, std::uint32_t address, std::uint32_t count,
+                         std::string& text, std::uint32_t* printed = nullptr);
 
     int WriteNewValue(TResolved& r, std::string_view text, std::uint8_t flags);
 

@@ -486,7 +486,10 @@ int TDebugSession::SingleStepLoop(bool into, bool sourceLevel) {
     const std::int64_t deadline = m_clock.NowMs() + StepSliceMs;
     int result = DebugResult::Done;
     while (true) {
-        const int status = m_library->Entry().singleStep(into ? 1 : 0, 0);
+        // At the source level the library may run through code without lines (inlined library
+        // code) itself; the status poll still decides whether the step ends.
+        const int status =
+            m_library->Entry().singleStep(into ? 1 : 0, sourceLevel ? KSDBG_STEP_TO_LINE : 0);
         if (status == KSDBG_STEP_FINISHED) {
             break;
         }

@@ -35,6 +35,10 @@ enum {
 #define KSDBG_INIT_WARNING (-256)
 #define KSDBG_INIT_OLD_KERNEL (-35)
 #define KSDBG_STEP_FINISHED (-2)
+/* singleStep's second argument: a step at the source level, which a library may run on, in as
+   many calls as it likes (answering 0 meanwhile), until the program counter is where the code of
+   a line begins (getLineFromAddr's lineFound); one that does not, steps as without it. */
+#define KSDBG_STEP_TO_LINE 1u
 #define KSDBG_VECTOR_NOT_SUPPORTED (-4)
 /* The module number getLineFromAddr gives an address without a line of its own. */
 #define KSDBG_NO_MODULE 0xFFFFu
@@ -124,7 +128,8 @@ struct ksdbgSymbol {
     uint8_t kind;
     uint32_t address;      /* member: byte offset; stack: signed offset; enumerator: value */
     const ksdbgType* type; /* a function's: its result type */
-    char registerName[KSDBG_REGISTER_NAME_CAPACITY]; /* storage class 0: "R" + number */
+    /* storage class 0: the name getRegisterValue and setRegisters read and write the value by */
+    char registerName[KSDBG_REGISTER_NAME_CAPACITY];
     const ksdbgSymbol* next; /* members, enumerators, a function's parameters */
     uint16_t unit;
     const ksdbgSymbol* owner; /* the function of a parameter or local, else null */

@@ -1,6 +1,7 @@
 #include "debugger/registers_presenter.h"
 
 #include "foundation/number_conv.h"
+#include "foundation/text_utils.h"
 
 #include <stdexcept>
 
@@ -11,10 +12,6 @@ IRegisterAccess::~IRegisterAccess() = default;
 namespace {
 
 constexpr std::string_view StructureError = "Error in registr structure";
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 std::string_view Digits(std::string_view text, std::size_t& pos) {
     const std::size_t start = pos;

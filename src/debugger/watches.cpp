@@ -17,8 +17,8 @@ constexpr std::array<std::string_view, 4> BusBreakNames = {"read", "write", "acc
 
 // The index of an exactly matching name, else def.
 template <std::size_t N>
-std::uint8_t NameIndex(const std::array<std::string_view, N>& names, std::string_view text,
-                       std::uint8_t def) {
+std::uint8_t IndexOfName(const std::array<std::string_view, N>& names, std::string_view text,
+                         std::uint8_t def) {
     const auto* found = std::find(names.begin(), names.end(), text);
     return found == names.end() ? def : static_cast<std::uint8_t>(found - names.begin());
 }
@@ -100,11 +100,11 @@ void TWatchesDesktopSection::LoadDesktop(TLinesView lines, int& cursor, bool use
         TWatch watch;
         watch.Expression = ReadStrField(lines, cursor, "WatchExpression" + n, "");
         watch.UpdateMode =
-            NameIndex(UpdateModeNames, ReadStrFieldIfAt(lines, cursor, "WatchUpdateMode" + n, ""),
-                      WatchUpdate::None);
+            IndexOfName(UpdateModeNames, ReadStrFieldIfAt(lines, cursor, "WatchUpdateMode" + n, ""),
+                        WatchUpdate::None);
         watch.BusBreak =
-            NameIndex(BusBreakNames, ReadStrFieldIfAt(lines, cursor, "BusBreakOn" + n, ""),
-                      BusBreakOn::Never);
+            IndexOfName(BusBreakNames, ReadStrFieldIfAt(lines, cursor, "BusBreakOn" + n, ""),
+                        BusBreakOn::Never);
         watch.Hex = ReadBoolFieldIfAt(lines, cursor, "WatchHex" + n, false);
         watch.MemberNames = ReadBoolFieldIfAt(lines, cursor, "WatchInfo" + n, false);
         if (!watch.Expression.empty()) {

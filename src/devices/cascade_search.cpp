@@ -26,7 +26,7 @@ constexpr TExtended SplitSpanLater = 32;
 // The packed result depends on the whole search, not on the count alone: the stage count and
 // maximum fix the base, the ratio and the interval decide which neighbour is admissible.
 using TCacheKey = std::tuple<std::int64_t, int, std::int64_t, TExtended, TExtended, TExtended>;
-std::unique_ptr<std::map<TCacheKey, std::int64_t>>& Cache() {
+std::unique_ptr<std::map<TCacheKey, std::int64_t>>& CascadeCache() {
     static std::unique_ptr<std::map<TCacheKey, std::int64_t>> cache;
     return cache;
 }
@@ -236,7 +236,7 @@ std::int64_t ChainSearch(int stages, TExtended v, std::int64_t c, TExtended t, T
         digits.front() = 0;
         return Pack(digits, base);
     }
-    auto& cache = Cache();
+    auto& cache = CascadeCache();
     const TCacheKey key{c, stages, stageMax, t, low, high};
     if (c > CacheFrom && cache) {
         if (const auto it = cache->find(key); it != cache->end()) {
@@ -251,15 +251,15 @@ std::int64_t ChainSearch(int stages, TExtended v, std::int64_t c, TExtended t, T
 }
 
 void InitCascadeCache() {
-    Cache() = std::make_unique<std::map<TCacheKey, std::int64_t>>();
+    CascadeCache() = std::make_unique<std::map<TCacheKey, std::int64_t>>();
 }
 
 void DoneCascadeCache() {
-    Cache().reset();
+    CascadeCache().reset();
 }
 
 std::size_t CascadeCacheSize() {
-    return Cache() ? Cache()->size() : 0;
+    return CascadeCache() ? CascadeCache()->size() : 0;
 }
 
 } // namespace ds

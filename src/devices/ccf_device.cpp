@@ -16,8 +16,6 @@ namespace {
 constexpr int MsgResolutionFailed = 10;
 constexpr int MsgIntervalTooWide = 11;
 constexpr int MsgSubClockOff = 12;
-constexpr int MsgIncompatible = 13;
-constexpr int MsgImpossibleItems = 14;
 
 void AddPinBothWays(std::vector<TDevHierarchy*>& pins, TDevHierarchy* pin, TDevHierarchy& channel) {
     pins.push_back(pin);

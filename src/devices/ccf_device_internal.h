@@ -8,11 +8,16 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace ds {
 
 class TTimerDevice;
+class TTimingRequirements;
+
+// Timing requirements as the channel's steps hand them on, owned by the receiver.
+using TRequirementsPtr = std::unique_ptr<TTimingRequirements>;
 
 // The arguments every SolveTiming passes on.
 struct TSolverArgs {

@@ -19,8 +19,6 @@ namespace {
 constexpr std::string_view NotFeedable = "Required devices cannot be fed by counters";
 constexpr int ClassConflict = -10;
 
-using TRequirementsPtr = std::unique_ptr<TTimingRequirements>;
-
 // nullopt past the bound of the prime table (see BoundedSmallestFactor).
 std::optional<std::int64_t> SmallestFactorLocked(std::int64_t n) {
     const std::lock_guard<std::mutex> guard(PrimesLock());

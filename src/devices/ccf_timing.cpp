@@ -18,8 +18,6 @@ namespace {
 constexpr int FeatPWMSHRD = 85;
 constexpr TExtended NoHighBound = 9223372036854775807.0L;
 
-using TRequirementsPtr = std::unique_ptr<TTimingRequirements>;
-
 // The first value of the caller's range table, 1 without one.
 std::int64_t RangeBase(const std::vector<TPrescalerRange>* ranges) {
     return ranges != nullptr && !ranges->empty() ? ranges->front().Low : 1;

@@ -27,6 +27,7 @@ inline constexpr int FeatCaptureEdgeRegister = 6;
 inline constexpr int FeatT_FREE = 7;
 // The key of a counter's run register.
 inline constexpr int FeatRunRegister = 8;
+inline constexpr int FeatWATCHDOG = 16;
 inline constexpr int FeatW_CON = 17;
 inline constexpr int FeatPORT = 19;
 inline constexpr int FeatINTERRUPT = 35;
@@ -54,11 +55,13 @@ inline constexpr int FeatBaudFraction = 102;
 // "MODULE"; not the same as FeatModuleDevice.
 inline constexpr int FeatMODULE = 69;
 inline constexpr int FeatPRESC = 72;
+inline constexpr int FeatSYSPRESC = 73;
 // Set by the reader on priority devices.
 inline constexpr int FeatPriorityDevice = 77;
 inline constexpr int FeatISPIN = 82;
 inline constexpr int FeatREGISTER = 83;
 inline constexpr int FeatPWM = 84;
+inline constexpr int FeatINTERN = 88;
 inline constexpr int FeatR = 92;
 inline constexpr int FeatW = 93;
 inline constexpr int FeatPUP = 95;

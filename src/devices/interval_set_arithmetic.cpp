@@ -20,7 +20,7 @@ constexpr TExtended Relative = 1e-13L;
 // Rounds of aligning two lows before giving up with what was found.
 constexpr int AlignRounds = 2048;
 // Above this many steps a range is not walked value by value.
-constexpr TExtended MaxWalkSteps = 1e9L;
+constexpr TExtended MaxRangeWalkSteps = 1e9L;
 // The search for a common step gives up once the product of the multipliers exceeds this.
 constexpr TExtended MaxMultiplierProduct = 1e7L;
 // Above this product of interval counts only the range phase of the intersection runs.
@@ -238,8 +238,8 @@ TIntervalSetPtr IntersectProgressions(const TInterval& ra, const TInterval& rb) 
     if (!AlignLows(a, b)) {
         return result;
     }
-    if (!commensurable &&
-        (a.High - a.Low > a.Step * MaxWalkSteps || b.High - b.Low > b.Step * MaxWalkSteps)) {
+    if (!commensurable && (a.High - a.Low > a.Step * MaxRangeWalkSteps ||
+                           b.High - b.Low > b.Step * MaxRangeWalkSteps)) {
         UseCommonStep(a, b);
         commensurable = true;
     }

@@ -57,7 +57,7 @@ TSerialDevice* ShadowChannel(const TPrescalerDevice& p) {
     return serial;
 }
 
-TStageKind KindOf(const TPrescalerDevice& p) {
+TStageKind StageKindOf(const TPrescalerDevice& p) {
     const TDeviceFeatureSet& f = p.Features;
     const bool ownClock = f.Contains(FeatD_X);
     if (ownClock && f.Contains(FeatLOW)) {
@@ -407,7 +407,7 @@ bool TStageSolver::SolveDivider(TExtended ratio) {
 }
 
 bool TStageSolver::Solve(TExtended ratio, TExtended stage) {
-    switch (KindOf(m_p)) {
+    switch (StageKindOf(m_p)) {
     case TStageKind::Selector:
         return SolveSelector(ratio, stage);
     case TStageKind::LowSource:
@@ -501,7 +501,7 @@ void TPrescalerDevice::ClearSolution() {
 void TPrescalerDevice::SetTimingMode(std::uint8_t mode) {
     const TQueryScope scope(*this);
     bool passOn = false;
-    switch (KindOf(*this)) {
+    switch (StageKindOf(*this)) {
     case TStageKind::LowSource:
     case TStageKind::OwnSource:
     case TStageKind::FixedStage:
@@ -666,7 +666,7 @@ TPrescalerDevice::EvaluateTiming(TDevHierarchy* caller, std::uint16_t group, std
         return source > 0 ? union_(reference / source) : nullptr;
     };
     TStepBudget budget(*this);
-    switch (KindOf(*this)) {
+    switch (StageKindOf(*this)) {
     case TStageKind::Selector: {
         TIntervalSetPtr result = first(ratio);
         if (const TExtended crystal = CrystalOf(*this); crystal > 0) {

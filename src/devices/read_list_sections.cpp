@@ -4,6 +4,7 @@
 #include "devices/ccf_device.h"
 #include "devices/control_reg_device.h"
 #include "devices/cpu_model_data.h"
+#include "devices/device_feature_set.h"
 #include "devices/interrupt_device.h"
 #include "devices/pattern_generator_device.h"
 #include "devices/pin_device.h"
@@ -26,7 +27,6 @@ namespace ds {
 
 namespace {
 
-constexpr int FeatSYSPRESC = 73;
 constexpr int FeatBIGENDIAN = 76;
 constexpr std::string_view PllMultiplyName = "KS_PLLMultiply";
 constexpr std::string_view PllDivideName = "KS_PLLDivide";

@@ -87,4 +87,7 @@ struct TTimingRequest {
     }
 };
 
+// The TimingMode of a request for an A/D converter's conversion time.
+inline constexpr std::uint8_t ModeConversionTime = 10;
+
 } // namespace ds

@@ -12,8 +12,6 @@ namespace {
 
 // Up to 2^52 the step of a double is at most one half.
 constexpr TExtended DoubleHalfStepBound = 4503599627370496.0L;
-constexpr int MsgIncompatible = 13;
-constexpr int MsgImpossibleItems = 14;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "devices/timing_value.h"
 
 #include "foundation/number_conv.h"
+#include "foundation/text_utils.h"
 
 #include <array>
 #include <cmath>
@@ -51,17 +52,6 @@ constexpr std::array<TUnitOfKind, 12> CanonicalUnits{{
 }};
 
 constexpr std::string_view InputFormat = "input format is <value> <unit>";
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::size_t SkipBlanks(std::string_view text, std::size_t i) {
-    while (i < text.size() && IsBlank(text[i])) {
-        ++i;
-    }
-    return i;
-}
 
 bool IsUnitChar(char c) {
     return c == '%' || c == '/' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -219,11 +209,12 @@ TParsedTimingValue ParseTimingValue(std::string_view text, bool percentByReferen
     if (text.empty()) {
         return parsed;
     }
-    std::size_t i = SkipBlanks(text, 0);
+    std::size_t i = 0;
+    SkipBlanks(text, i);
     while (i < text.size() && (text[i] == '.' || (text[i] >= '0' && text[i] <= '9'))) {
         parsed.ValueText += text[i++];
     }
-    i = SkipBlanks(text, i);
+    SkipBlanks(text, i);
     parsed.UnitText = CollectUnit(text, i);
     if (parsed.UnitText.empty()) {
         parsed.UnitText = defaultUnit;
@@ -233,7 +224,7 @@ TParsedTimingValue ParseTimingValue(std::string_view text, bool percentByReferen
     } else if (!NormalizeUnitText(parsed.UnitText, allowed)) {
         parsed.Error = "Error in unit type, " + KnownUnitsText(allowed);
     }
-    i = SkipBlanks(text, i);
+    SkipBlanks(text, i);
     if (parsed.ValueText.empty()) {
         parsed.Error = "No value, " + std::string(InputFormat);
         return parsed;

@@ -35,14 +35,10 @@ std::uint16_t ReadPllFieldWidth(TReadList& reader, std::string_view field) {
     return bits;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 // The first header, after an optional "Version_NN" header of a version the reader knows.
 bool ReadFirstHeader(TReadList& reader) {
     std::string header = reader.ReadHeader();
-    if (StartsWith(header, VersionPrefix)) {
+    if (header.starts_with(VersionPrefix)) {
         const std::string_view number = std::string_view(header).substr(VersionPrefix.size());
         const bool digits =
             !number.empty() &&
@@ -196,7 +192,7 @@ std::optional<std::vector<std::string>> SpecialsList(const std::vector<TSpecialR
     std::vector<std::string> lines;
     for (const TSpecialRegister& reg : regs) {
         std::string_view name = reg.Name;
-        if (StartsWith(name, SpecialPrefix)) {
+        if (name.starts_with(SpecialPrefix)) {
             name.remove_prefix(SpecialPrefix.size());
         }
         lines.push_back(std::string(name) + "=" + std::to_string(reg.Address));
@@ -533,11 +529,11 @@ bool TUniversalModel::ReadOtherSection(TReadList& reader, TTable& table, std::ui
                                        const std::string& header) {
     const TDeviceFeatureSet width = HeaderWidthFeatures(header);
     const auto countMatches = [&] { return reader.ReadWord() == m_data.DeviceCount(r); };
-    const bool isPort = StartsWith(header, "PORT");
+    const bool isPort = header.starts_with("PORT");
     if (isPort && WidthOfSet(width) <= PortWidthOf(m_mainPortWidthBit)) {
         return false;
     }
-    const bool isAdc = StartsWith(header, "ADC");
+    const bool isAdc = header.starts_with("ADC");
     if (isPort && header.back() == 'd') {
         m_data.AddKindGroup(width + TDeviceFeatureSet{FeatPORT}, r);
         if (!countMatches()) {
@@ -550,13 +546,13 @@ bool TUniversalModel::ReadOtherSection(TReadList& reader, TTable& table, std::ui
             return false;
         }
         reader.ReadPortSection(m_data, r, width + TDeviceFeatureSet{FeatPORT});
-    } else if (StartsWith(header, "CCF")) {
+    } else if (header.starts_with("CCF")) {
         m_data.AddKindGroup(width + TDeviceFeatureSet{FeatTIMER, FeatT_CAP, FeatT_FREE}, r);
         if (!countMatches()) {
             return false;
         }
         reader.ReadCCFSection(m_data, table, r, width);
-    } else if (StartsWith(header, "COUNTER")) {
+    } else if (header.starts_with("COUNTER")) {
         m_data.AddKindGroup(width + TDeviceFeatureSet{FeatTCOUNTER}, r);
         if (!countMatches()) {
             return false;

@@ -90,10 +90,6 @@ int SelectionLength(const IEditorTextBuffer& text, TTextPos a, TTextPos b) {
     return length + b.col;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 std::string_view TrimLeft(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
         s.remove_prefix(1);
@@ -103,7 +99,7 @@ std::string_view TrimLeft(std::string_view s) {
 
 // The new text of a line for commands 3 to 8, or nullopt to pass it over.
 std::optional<std::string> ChangedLine(const std::string& line, int command) {
-    const bool directive = StartsWith(TrimLeft(line), "%");
+    const bool directive = TrimLeft(line).starts_with("%");
     switch (command) {
     case 3:
         return "  " + line;
@@ -115,9 +111,9 @@ std::optional<std::string> ChangedLine(const std::string& line, int command) {
         return line.substr(n);
     }
     case 5:
-        return StartsWith(line, "%-") ? std::optional<std::string>() : "%-" + line;
+        return line.starts_with("%-") ? std::optional<std::string>() : "%-" + line;
     case 6:
-        return StartsWith(line, "%-") ? std::optional<std::string>(line.substr(2)) : std::nullopt;
+        return line.starts_with("%-") ? std::optional<std::string>(line.substr(2)) : std::nullopt;
     case 7:
         return directive ? ChangedLine(line, 3) : std::nullopt;
     case 8:
@@ -198,7 +194,7 @@ void CompleteWord(IEditorTextBuffer& text, bool backwards) {
     }
     // A word equal to the fragment completes nothing; the search goes on past it.
     const auto completes = [&](std::string_view word) {
-        return word.size() > fragment.size() && StartsWith(word, fragment);
+        return word.size() > fragment.size() && word.starts_with(fragment);
     };
     const int step = backwards ? -1 : 1;
     for (int l = caret.line; l >= 0 && l < text.LineCount(); l += step) {
@@ -399,7 +395,7 @@ bool MatchKeywordAtCaret(const IEditorTextBuffer& text, TMatchState& state, bool
     const TTextPos caret = text.Caret();
     const std::string line = caret.line < text.LineCount() ? text.Line(caret.line) : std::string();
     if (caret.col == 0 || caret.col > static_cast<int>(line.size()) ||
-        !StartsWith(TrimLeft(line), "%")) {
+        !TrimLeft(line).starts_with("%")) {
         return FinishMatch(state, wasActive, repaint);
     }
     const std::string separators = text.Separators();
@@ -415,7 +411,7 @@ bool MatchKeywordAtCaret(const IEditorTextBuffer& text, TMatchState& state, bool
     std::string word =
         line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
     // Where "%" is no word delimiter, the control's word holds it already.
-    if (!StartsWith(word, "%")) {
+    if (!word.starts_with("%")) {
         word.insert(0, "%");
     }
     for (const TKeywordFamily& family : Families) {

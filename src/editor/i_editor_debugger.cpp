@@ -8,7 +8,7 @@ IEditorDebugDisplay::~IEditorDebugDisplay() = default;
 
 namespace {
 
-IEditorDebugger*& RegisteredDebugger() {
+IEditorDebugger*& RegisteredEditorDebugger() {
     static IEditorDebugger* debugger = nullptr;
     return debugger;
 }
@@ -22,12 +22,12 @@ IEditorDebugDisplay*& RegisteredDisplay() {
 
 IEditorDebugger& EditorDebugger() {
     static TNoEditorDebugger none;
-    IEditorDebugger* registered = RegisteredDebugger();
+    IEditorDebugger* registered = RegisteredEditorDebugger();
     return registered != nullptr ? *registered : none;
 }
 
 void SetEditorDebugger(IEditorDebugger* debugger) {
-    RegisteredDebugger() = debugger;
+    RegisteredEditorDebugger() = debugger;
 }
 
 IEditorDebugDisplay& EditorDebugDisplay() {

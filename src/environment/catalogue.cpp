@@ -39,6 +39,12 @@ int FindCatalogueEntry(const TCatalogueList& list, std::string_view name) {
     return -1;
 }
 
+const TCatalogueEntry* CatalogueEntryNamed(const std::optional<TCatalogueList>& list,
+                                           std::string_view name) {
+    const int at = list ? FindCatalogueEntry(*list, name) : -1;
+    return at < 0 ? nullptr : &(*list)[static_cast<std::size_t>(at)];
+}
+
 bool IsBeanInstalled(std::string_view name) {
     const auto& list = Catalogue().InstalledBeans;
     return list && FindCatalogueEntry(*list, name) >= 0;

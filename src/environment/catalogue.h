@@ -71,6 +71,9 @@ void ResetCatalogue();
 
 // Index of the entry named so (letter case ignored), or -1.
 [[nodiscard]] int FindCatalogueEntry(const TCatalogueList& list, std::string_view name);
+// The entry named so (letter case ignored); nullptr when there is none or no list.
+[[nodiscard]] const TCatalogueEntry* CatalogueEntryNamed(const std::optional<TCatalogueList>& list,
+                                                         std::string_view name);
 [[nodiscard]] bool IsBeanInstalled(std::string_view name);
 [[nodiscard]] bool IsCpuInstalled(std::string_view name);
 

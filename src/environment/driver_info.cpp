@@ -6,8 +6,10 @@
 #include "foundation/file_pak.h"
 #include "foundation/number_conv.h"
 #include "foundation/path_utils.h"
+#include "foundation/text_utils.h"
 #include "items/date_time_text.h"
 #include "platform/file_system.h"
+#include "template/text_lines.h"
 
 #include <algorithm>
 #include <array>
@@ -86,12 +88,6 @@ constexpr std::array<TRowPattern, 15> RowPatterns = {{
     {TRow::Include, "%include", "", true, 0},
 }};
 
-void SkipBlanks(std::string_view& text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-}
-
 bool TakeKeyword(std::string_view& text, std::string_view keyword, bool exact) {
     if (text.size() < keyword.size()) {
         return false;
@@ -106,11 +102,11 @@ bool TakeKeyword(std::string_view& text, std::string_view keyword, bool exact) {
 
 // The TEXT of the line when it carries the row's keywords.
 std::optional<std::string_view> MatchRow(std::string_view line, const TRowPattern& p) {
-    SkipBlanks(line);
+    line = TrimLeftBlanks(line);
     if (!TakeKeyword(line, p.first, p.exact)) {
         return std::nullopt;
     }
-    SkipBlanks(line);
+    line = TrimLeftBlanks(line);
     if (!p.second.empty() && !TakeKeyword(line, p.second, p.exact)) {
         return std::nullopt;
     }
@@ -121,7 +117,7 @@ std::optional<std::string_view> MatchRow(std::string_view line, const TRowPatter
         }
         line.remove_prefix(digits == std::string_view::npos ? line.size() : digits);
     }
-    SkipBlanks(line);
+    line = TrimLeftBlanks(line);
     return line;
 }
 
@@ -133,10 +129,6 @@ std::string NativeCommon(std::string_view dir) {
 
 std::string_view FirstWord(std::string_view text) {
     return text.substr(0, text.find(' '));
-}
-
-bool Contains(const TLines& lines, std::string_view line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 } // namespace
@@ -154,7 +146,7 @@ struct TDriverInfoGatherer::TScan {
     void Flush(TLines& info) {
         if (!revision.empty()) {
             std::string line = revision;
-            for (int n = 0; Contains(info, line); ++n) {
+            for (int n = 0; ListHolds(info, line); ++n) {
                 line = revision + " /" + std::to_string(n);
             }
             info.push_back(std::move(line));
@@ -254,7 +246,7 @@ bool TDriverInfoGatherer::GatherDriverInfo(bool beanIsCpu, std::string_view /*be
 bool TDriverInfoGatherer::Gather(bool beanIsCpu, std::string_view driverName, TLines& info,
                                  int depth) {
     const std::string relative = "Drivers\\" + std::string(driverName);
-    if (Contains(info, "DRIVER=" + std::string(driverName)) ||
+    if (ListHolds(info, "DRIVER=" + std::string(driverName)) ||
         !DataFiles().DataFileExistsInRoots(relative)) {
         return false;
     }

@@ -18,13 +18,6 @@ static constexpr std::array<std::string_view, GenDirCount> DestKeys = {
     "DestCompiledFilesSubDirectory", "DestFpgaSubDirectory",    "DestTemporaryDirectory"};
 static constexpr std::array<std::string_view, 3> KindNames = {"Header", "Code", "Asembl"};
 
-static std::string AsNativeFolder(std::string path) {
-    if (!path.empty() && !IsPathSeparator(path.back())) {
-        path += '/';
-    }
-    return path;
-}
-
 // The date of a generated file named below the drivers folder; -1 for a missing file or a name
 // that would leave the folder.
 static std::int32_t GeneratedFileDate(std::string_view driversDir, std::string_view name) {

@@ -31,7 +31,7 @@ bool OffersUserModules(const TNewItemContext& context) {
     return !context.codeExt.empty() || !context.asmExt.empty();
 }
 
-static std::string WithoutExtension(std::string_view name) {
+static std::string WithoutTemplateExtension(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
 }
@@ -64,7 +64,7 @@ static std::vector<TNewItemEntry> ProjectTemplates() {
         entry.text = file;
         entry.hasInfo = true;
         const std::string icon =
-            std::string(ProjectTemplateFolder) + WithoutExtension(AfterFolder(file));
+            std::string(ProjectTemplateFolder) + WithoutTemplateExtension(AfterFolder(file));
         // Icons are used only in pairs: a list with one size missing would show no picture.
         if (files.FindDataRoot(icon + "16.bmp") && files.FindDataRoot(icon + "32.bmp")) {
             entry.smallIcon = icon + "16.bmp";

@@ -4,6 +4,7 @@
 #include "environment/env_config.h"
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
+#include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
@@ -780,8 +781,10 @@ bool TPagesEditorPresenter::Ok() {
     pages.pages = m_pages;
     pages.changed = true;
     if (m_templateDeleted) {
+        // The file is gone from the user's folder only: the catalogue learns what the data
+        // roots still install before the pages are checked against it.
         (void)SavePalettePages();
-        (void)LoadPalettePages();
+        (void)LoadPalettePages({}, true, GlobalStatus());
         PalettePages().changed = false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
+#include "environment/templates.h"
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/message_box.h"
@@ -79,7 +80,13 @@ TPalettePages& PalettePages() {
     return pages;
 }
 
-bool LoadPalettePages(std::string_view fileName) {
+bool LoadPalettePages(std::string_view fileName, bool rescan, TKS_Sts* owner) {
+    if (rescan) {
+        ScanInstalledBeans(owner);
+        ScanInstalledCpus(owner);
+        RescanTemplates(owner);
+        BuildPeripheralInitBeans(owner);
+    }
     TPalettePages& pages = PalettePages();
     pages = TPalettePages{};
     const std::string name(fileName.empty() ? DefaultPagesFile : fileName);

@@ -13,6 +13,8 @@
 
 namespace ds {
 
+struct TKS_Sts;
+
 inline constexpr std::string_view PaletteSeparator = "_";
 
 struct TPaletteEntry {
@@ -50,8 +52,11 @@ using TPaletteEntryCheck = std::function<bool(std::string_view typeName)>;
 // The program's pages.
 [[nodiscard]] TPalettePages& PalettePages();
 // Reads "Config\KS\" + name ("KS.pgs" when empty), else "Config\KS\Default" + name, from the data
-// roots into PalettePages(). False, and no pages, when neither exists or it cannot be read.
-bool LoadPalettePages(std::string_view fileName = {});
+// roots into PalettePages(). With rescan the catalogue is read again from the data roots first
+// (its new descriptions numbered from owner). False, and no pages, when neither file exists or it
+// cannot be read.
+bool LoadPalettePages(std::string_view fileName = {}, bool rescan = false,
+                      TKS_Sts* owner = nullptr);
 
 // The tab caption of a page: a name of 2 or more characters loses a leading "_".
 [[nodiscard]] std::string ShownPageName(std::string_view pageName);

@@ -158,19 +158,13 @@ int TProjectEnvironment::FindCompType(std::string_view name) const {
     return CatalogueCompTypes().FindCompType(name, index, descr);
 }
 
-static const TCatalogueEntry* FindEntry(const std::optional<TCatalogueList>& list,
-                                        std::string_view name) {
-    const int at = list ? FindCatalogueEntry(*list, name) : -1;
-    return at < 0 ? nullptr : &(*list)[static_cast<std::size_t>(at)];
-}
-
-static const std::optional<TCatalogueList>& TemplateList(bool isCpu) {
+static const std::optional<TCatalogueList>& TemplatesOfKind(bool isCpu) {
     return isCpu ? Catalogue().CpuTemplates : Catalogue().BeanTemplates;
 }
 
 std::optional<TCatalogueTemplate>
 TProjectEnvironment::FindCatalogueTemplate(std::string_view name) const {
-    const TCatalogueEntry* entry = FindEntry(Catalogue().BeanTemplates, name);
+    const TCatalogueEntry* entry = CatalogueEntryNamed(Catalogue().BeanTemplates, name);
     if (entry == nullptr || entry->Descr == nullptr) {
         return std::nullopt;
     }
@@ -207,7 +201,7 @@ std::vector<std::string> TProjectEnvironment::CpuNames() const {
 }
 
 const TSavedCpuDescr* TProjectEnvironment::CpuDescription(std::string_view cpu) {
-    if (const TCatalogueEntry* entry = FindEntry(Catalogue().InstalledCpus, cpu)) {
+    if (const TCatalogueEntry* entry = CatalogueEntryNamed(Catalogue().InstalledCpus, cpu)) {
         return dynamic_cast<const TSavedCpuDescr*>(entry->Descr.get());
     }
     const auto& builtin = Catalogue().BuiltinCpuDescrs;
@@ -251,7 +245,7 @@ TCompilerHexNotation TProjectEnvironment::CompilerHexNotation(std::string_view c
 
 std::vector<std::string> TProjectEnvironment::TemplateNames(bool isCpu) const {
     std::vector<std::string> names;
-    if (const auto& list = TemplateList(isCpu)) {
+    if (const auto& list = TemplatesOfKind(isCpu)) {
         for (const TCatalogueEntry& entry : *list) {
             names.push_back(entry.Name);
         }
@@ -272,7 +266,7 @@ void TProjectEnvironment::RescanTemplates(TKS_Sts& sts) {
 }
 
 std::string TProjectEnvironment::TemplateIconName(std::string_view name, bool isCpu) const {
-    const TCatalogueEntry* entry = FindEntry(TemplateList(isCpu), name);
+    const TCatalogueEntry* entry = CatalogueEntryNamed(TemplatesOfKind(isCpu), name);
     return entry != nullptr && entry->Descr != nullptr ? entry->Descr->IconName : std::string();
 }
 

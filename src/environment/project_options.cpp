@@ -60,17 +60,6 @@ void WriteProjectOptionsToStorage(TAbstractStorage& storage, const TKS_Sts& sts,
     storage.EndSection("", OptionsSection, false);
 }
 
-static std::string AsNativeFolder(std::string path) {
-    if (!path.empty() && !IsPathSeparator(path.back())) {
-        path += '/';
-    }
-    return path;
-}
-
-static bool IsInside(std::string_view folder, std::string_view base) {
-    return folder.size() >= base.size() && folder.compare(0, base.size(), base) == 0;
-}
-
 // TEMP and TMP are seldom set here; they fall back to the usual temporary folder.
 static std::optional<std::string> EnvironmentFolder(const std::string& name) {
     if (auto value = GetEnv(name.c_str())) {
@@ -126,7 +115,7 @@ bool EnsureDirectory(std::string_view base, std::string& option, bool create, st
     }
     // The options come from the project file: a folder outside the base is made only when the
     // user agrees, whatever the option to ask says.
-    const bool outside = !IsInside(AsNativeFolder(folder), baseFolder);
+    const bool outside = !AsNativeFolder(folder).starts_with(baseFolder);
     if ((ask || outside) &&
         ShowMessageBox(YN_CNFRM, "Destination directory not found. Do you want to create it? (" +
                                      folder + ")") != ModalYes) {

@@ -71,7 +71,8 @@ void TSavedCompDescr::Load(const TLines& lines, int& cursor) {
     DeviceName = ReadStrField(lines, cursor, "DeviceName", DeviceName);
     BaseDevice = ReadStrField(lines, cursor, "BaseDevice", BaseDevice);
     Author = ReadStrField(lines, cursor, "Author", Author);
-    Description = ReadStrField(lines, cursor, "Description", Description);
+    // Save writes a description with line breaks in the continued form.
+    Description = ReadStrFieldWithBreaks(lines, cursor, "Description", Description);
     IconName = ReadStrField(lines, cursor, "IconName", IconName);
     Shortcut = ReadStrField(lines, cursor, "Shortcut", Shortcut);
     Categories.clear();

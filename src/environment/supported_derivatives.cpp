@@ -16,7 +16,7 @@ static constexpr std::string_view CfgName = "Config/SupportedDerivatives.cfg";
 static constexpr std::string_view XmlName = "Config/SupportedDerivatives.xml";
 static constexpr std::string_view HyphenLine = "-----------------------------------------";
 // Other tools read these files; they expect Windows line ends.
-static constexpr std::string_view LineEnd = "\r\n";
+static constexpr std::string_view DosLineEnd = "\r\n";
 
 TLines ExtractDerivativesUserLines(const TLines& previous) {
     const auto mark = std::find(previous.begin(), previous.end(), SupportedDerivativesUserMark);
@@ -32,7 +32,7 @@ std::string XmlAttributeText(std::string_view text) {
 
 static void AddLine(std::string& text, std::string_view line) {
     text += line;
-    text += LineEnd;
+    text += DosLineEnd;
 }
 
 TSupportedDerivatives BuildSupportedDerivatives(const TLines& userLines) {

@@ -244,8 +244,8 @@ void ListTemplates(std::string_view baseType, std::string_view authorMask,
 }
 
 // Adds to a sorted list; a repeated entry is an error naming the file and the line.
-static void AddSorted(std::vector<std::string>& list, std::string entry, std::string_view file,
-                      int line) {
+static void InsertSortedEntry(std::vector<std::string>& list, std::string entry,
+                              std::string_view file, int line) {
     const auto at = std::lower_bound(list.begin(), list.end(), entry, TextLess{});
     if (at != list.end() && SameText(*at, entry)) {
         ThrowInputError(file, line, "Duplicate entry: " + entry);
@@ -270,7 +270,7 @@ static bool LoadCategories(std::vector<std::string>& categories) {
         }
         const int line = cursor;
         const std::string hint = ReadStrField(*lines, cursor, "Hint", "");
-        AddSorted(categories, category + "=" + hint, CategoriesFile, line);
+        InsertSortedEntry(categories, category + "=" + hint, CategoriesFile, line);
     }
 }
 
@@ -288,7 +288,7 @@ static void LoadKeywords(TCatalogue& cat) {
         for (; cursor < count && !IsSectionAt(*lines, cursor); ++cursor) {
             const std::string& line = (*lines)[static_cast<std::size_t>(cursor)];
             if (!line.empty() && line.front() != ';') {
-                AddSorted(*cat.BeanKeywords, line, KeywordsFile, cursor + 1);
+                InsertSortedEntry(*cat.BeanKeywords, line, KeywordsFile, cursor + 1);
             }
         }
     }
@@ -301,7 +301,7 @@ static void LoadKeywords(TCatalogue& cat) {
         if (link.empty()) {
             return;
         }
-        AddSorted(cat.SpecificationLinks, link, KeywordsFile, cursor);
+        InsertSortedEntry(cat.SpecificationLinks, link, KeywordsFile, cursor);
     }
 }
 

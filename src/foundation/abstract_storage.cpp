@@ -2,14 +2,11 @@
 
 #include "foundation/number_conv.h"
 
-#include <array>
 #include <stdexcept>
 
 namespace ds {
 
 namespace {
-
-constexpr std::array<std::string_view, 3> WindowStateNames = {"NORMAL", "MINIMAL", "MAXIMAL"};
 
 // The float form of a value: the field form without the blank in front of a positive number
 // in scientific form.

@@ -125,7 +125,7 @@ bool PassesFilter(std::uint32_t attributes, std::uint32_t filter) {
 }
 
 // Adds a name unless one of the same key is there already.
-void AddOnce(std::string name, std::vector<std::string>& out, std::vector<std::string>& keys) {
+void AddKeyedOnce(std::string name, std::vector<std::string>& out, std::vector<std::string>& keys) {
     std::string key = DataNameKey(name);
     const auto at = std::lower_bound(keys.begin(), keys.end(), key);
     if (at != keys.end() && *at == key) {
@@ -521,11 +521,11 @@ std::vector<std::string> TDataFiles::ListDataFiles(std::string_view pattern) {
         }
         const std::string_view rest = std::string_view(name).substr(dir.size());
         if (mask == ".") {
-            AddOnce(DirPart(name), out, keys);
+            AddKeyedOnce(DirPart(name), out, keys);
             continue;
         }
         if (MatchesMask(anyDepth ? std::string_view(MaskPart(rest)) : rest, mask)) {
-            AddOnce(std::move(name), out, keys);
+            AddKeyedOnce(std::move(name), out, keys);
         }
     }
     std::sort(out.begin(), out.end(), TextLess());
@@ -549,7 +549,7 @@ void TDataFiles::ListPlain(std::string_view dir, std::string_view mask, std::uin
             attr |= FaReadOnly;
         }
         if (PassesFilter(attr, attributes)) {
-            AddOnce(std::string(dir) + e.name, out, keys);
+            AddKeyedOnce(std::string(dir) + e.name, out, keys);
         }
     }
 }
@@ -566,7 +566,7 @@ void TDataFiles::ListAnyDepth(std::string_view dir, std::string_view mask, std::
             continue;
         }
         const std::string sub = std::string(dir) + e.name;
-        AddOnce(sub, out, keys);
+        AddKeyedOnce(sub, out, keys);
         ListAnyDepth(sub + "\\", mask, attributes, depth + 1, out, keys);
     }
     ListPlain(dir, mask, attributes, true, out, keys);
@@ -597,7 +597,7 @@ std::vector<std::string> TDataFiles::FindFilesEx(std::string_view pattern,
         }
         const std::string sub = parent + e.name;
         if (rest == "\\." || rest == "/.") {
-            AddOnce(sub + rest[0], out, keys);
+            AddKeyedOnce(sub + rest[0], out, keys);
             continue;
         }
         const std::string subPattern = sub + std::string(rest);
@@ -631,7 +631,7 @@ std::vector<std::string> TDataFiles::FindDataFiles(std::string_view relativePatt
     }
     std::vector<std::string> keys = KeysOf(out);
     for (std::string& n : more) {
-        AddOnce(std::move(n), out, keys);
+        AddKeyedOnce(std::move(n), out, keys);
     }
     return out;
 }

@@ -26,11 +26,10 @@ constexpr std::string_view NameField = "FileName";
 constexpr std::string_view OffsetField = "FileOffset";
 constexpr std::string_view SizeField = "FileSize";
 constexpr std::string_view DateField = "FileDate";
-constexpr std::string_view DeletedPrefix = "|DELETED";
 constexpr std::string_view UpdateExtension = ".KSupd";
 constexpr std::string_view Corrupted = "Package is corrupted";
-constexpr std::string_view DuplicateError = "String list does not allow duplicates";
-constexpr std::string_view NotSupported = "Enciphered update packages are not supported";
+constexpr std::string_view DuplicateEntryError = "String list does not allow duplicates";
+constexpr std::string_view EncipheredNotSupported = "Enciphered update packages are not supported";
 // Entry offsets and sizes are stored as signed 32-bit numbers.
 constexpr std::uint64_t MaxDataSize = std::numeric_limits<std::int32_t>::max();
 // ReadUpdateDescription looks at no more than this much of a file and of its plain content.
@@ -73,12 +72,6 @@ std::string WithUpdateExtension(std::string_view fileName) {
         name += UpdateExtension;
     }
     return name;
-}
-
-void AppendLe32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xffu));
-    }
 }
 
 // Reads a 32-bit little-endian length at pos; throws when the content ends before it.
@@ -317,7 +310,7 @@ void TFilePak::Append(std::string_view entryName, std::string_view bytes, std::i
     RequireDataFile();
     RequireSafeName(entryName);
     if (IndexOf(entryName) >= 0) {
-        throw std::runtime_error(std::string(DuplicateError));
+        throw std::runtime_error(std::string(DuplicateEntryError));
     }
     if (!m_writable) {
         // The data file of a read-only package is never written.
@@ -385,10 +378,10 @@ void TFilePak::Delete(int index) {
     const TFileInPackage removed = Entry(index);
     if (!m_writable) {
         int n = 0;
-        while (IndexOf(std::string(DeletedPrefix) + std::to_string(n)) >= 0) {
+        while (IndexOf(std::string(DeletedEntryPrefix) + std::to_string(n)) >= 0) {
             ++n;
         }
-        m_entries[std::size_t(index)].name = std::string(DeletedPrefix) + std::to_string(n);
+        m_entries[std::size_t(index)].name = std::string(DeletedEntryPrefix) + std::to_string(n);
         Sort();
         SaveIndex();
         return;
@@ -500,7 +493,7 @@ void TFilePak::SaveAsUpdate(std::string_view fileName, int encodeMode, std::stri
         throw std::runtime_error("File already exists: " + Quoted(target));
     }
     if (encodeMode != 0) {
-        throw std::runtime_error(std::string(NotSupported));
+        throw std::runtime_error(std::string(EncipheredNotSupported));
     }
     std::string plain(UpdatePackageHeader);
     if (description == nullptr || description->empty()) {
@@ -556,7 +549,7 @@ std::unique_ptr<TFilePak> TFilePak::CreateFromUpdate(std::string_view updateFile
         throw std::runtime_error("File not found: " + Quoted(source));
     }
     if (decodeMode != 0) {
-        throw std::runtime_error(std::string(NotSupported));
+        throw std::runtime_error(std::string(EncipheredNotSupported));
     }
     TMyLZH lzh;
     lzh.LoadFromFile(source);

@@ -17,6 +17,10 @@ namespace ds {
 class TFileReader;
 class TRandomAccessFile;
 
+// The name an entry of a package opened read-only takes when it is deleted (its data stay),
+// followed by a number; readers of a set of packages pass such entries over.
+inline constexpr std::string_view DeletedEntryPrefix = "|DELETED";
+
 // One member of a package. Names are relative stored names ("Config\KS\KS.cfg"); the date is a
 // file date stamp (platform/file_date.h), -1 for an entry made from text.
 struct TFileInPackage {

@@ -2,7 +2,6 @@
 
 #include "foundation/message_box.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -11,11 +10,6 @@ namespace ds {
 static void WriteToStandardError(std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
-}
-
-static bool Offers(const TMessageRequest& request, int result) {
-    return std::find(request.buttons.begin(), request.buttons.end(), result) !=
-           request.buttons.end();
 }
 
 int UnattendedAnswer(const TMessageRequest& request) {

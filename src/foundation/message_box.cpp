@@ -73,11 +73,6 @@ IMessageResponder& Responder() {
     return batch;
 }
 
-bool Offers(const TMessageRequest& request, int result) {
-    return std::find(request.buttons.begin(), request.buttons.end(), result) !=
-           request.buttons.end();
-}
-
 // The buttons of the system message box for an ORed button value. Cancel together with a
 // Yes/No button gives 7, which names no set of the system box; it offers Yes/No/Cancel then,
 // so that no offered answer is lost.
@@ -130,6 +125,11 @@ TMsgKind MessageKind(TMsgFlags flags) noexcept {
 
 std::string_view MessageKindName(TMsgKind kind) noexcept {
     return KindTable[static_cast<std::size_t>(kind)].name;
+}
+
+bool Offers(const TMessageRequest& request, int result) {
+    return std::find(request.buttons.begin(), request.buttons.end(), result) !=
+           request.buttons.end();
 }
 
 TMessageRequest BuildMessageRequest(TMsgFlags flags, std::string_view text, bool terminating) {

@@ -50,6 +50,9 @@ std::string_view MessageKindName(TMsgKind kind) noexcept;
 // error: " prefix included. Exposed so that a responder's tests need no service round trip.
 TMessageRequest BuildMessageRequest(TMsgFlags flags, std::string_view text, bool terminating);
 
+// True when the request offers the button of that modal result.
+[[nodiscard]] bool Offers(const TMessageRequest& request, int result);
+
 // Shows the text and returns the modal result. A question closed without a button answers
 // Cancel, or No where No is offered and Cancel is not.
 int ShowMessageBox(TMsgFlags flags, std::string_view text);

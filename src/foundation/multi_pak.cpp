@@ -17,9 +17,8 @@ namespace {
 
 constexpr std::string_view PackageExtension = ".pak";
 constexpr std::string_view IndexExtension = ".index";
-constexpr std::string_view DeletedPrefix = "|DELETED";
 // A plain file that another program holds is tried this often, this far apart.
-constexpr int OpenAttempts = 5;
+constexpr int HeldFileAttempts = 5;
 constexpr std::int64_t OpenRetryMs = 10;
 
 std::string_view LastSegment(std::string_view name) {
@@ -76,7 +75,7 @@ bool TMultiPak::AddPackage(std::string_view packageFile) {
     bool used = false;
     for (int i = package->Count() - 1; i >= 0; --i) {
         const std::string& entry = package->GetName(i);
-        if (StartsText(DeletedPrefix, entry)) {
+        if (StartsText(DeletedEntryPrefix, entry)) {
             continue;
         }
         TRegistered reg{package->Directory() + entry, {}, package.get(), i, package->GetDate(i)};
@@ -122,7 +121,7 @@ std::optional<std::string> TMultiPak::OpenStream(std::string_view fullName) {
             return ReadFileBytes(plain);
         } catch (const std::runtime_error&) {
             // Another program may hold the file for a moment; give up after the last attempt.
-            if (attempt == OpenAttempts) {
+            if (attempt == HeldFileAttempts) {
                 return std::nullopt;
             }
         }

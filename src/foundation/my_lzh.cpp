@@ -28,7 +28,7 @@ std::uint32_t Crc32(std::string_view bytes, std::uint32_t crc) noexcept {
     return ~static_cast<std::uint32_t>(folded);
 }
 
-static void AppendLe32(std::string& out, std::uint32_t v) {
+void AppendLe32(std::string& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<char>((v >> (8 * i)) & 0xffu));
     }

@@ -15,6 +15,10 @@ namespace ds {
 // is 0. (The usual library crc32 inverts before and after and gives other values.)
 [[nodiscard]] std::uint32_t Crc32(std::string_view bytes, std::uint32_t crc = 0) noexcept;
 
+// Appends v as four bytes, the lowest first: the byte order of the compressed buffers and of the
+// update packages around them.
+void AppendLe32(std::string& out, std::uint32_t v);
+
 // An input buffer that callers fill and an output buffer that Compress and Decompress fill.
 // Errors are std::runtime_error with the texts "low memory", "error during read", "error during
 // write", "size out of length", "too long" and "bad identification".

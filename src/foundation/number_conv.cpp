@@ -13,24 +13,7 @@
 
 namespace ds {
 
-static bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-static int HexValue(char c) {
-    if (IsDigit(c)) {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
-static std::size_t SkipBlanks(std::string_view text, std::size_t i) {
+static std::size_t SkipSpaces(std::string_view text, std::size_t i) {
     while (i < text.size() && text[i] == ' ') {
         ++i;
     }
@@ -44,7 +27,7 @@ static std::optional<std::uint64_t> ParseHexDigits(std::string_view digits) {
     }
     std::uint64_t value = 0;
     for (const char c : digits) {
-        const int d = HexValue(c);
+        const int d = HexDigitValue(c);
         if (d < 0) {
             return std::nullopt;
         }
@@ -68,7 +51,7 @@ std::int32_t StrToInt32(std::string_view text) {
 }
 
 std::optional<std::int64_t> TryStrToInt64(std::string_view text) {
-    std::size_t i = SkipBlanks(text, 0);
+    std::size_t i = SkipSpaces(text, 0);
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
         negative = text[i] == '-';
@@ -225,7 +208,7 @@ static std::optional<TExtended> ShortDecimalValue(std::string_view s) {
 }
 
 std::optional<TExtended> TryStrToFloat(std::string_view text) {
-    std::size_t i = SkipBlanks(text, 0);
+    std::size_t i = SkipSpaces(text, 0);
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
         negative = text[i] == '-';
@@ -377,7 +360,7 @@ static int RadixValue(TIntgBase base) {
 }
 
 static int DigitOfRadix(char c, int radix) {
-    const int d = HexValue(c);
+    const int d = HexDigitValue(c);
     if (d < 0 || d >= radix || (radix != 16 && !IsDigit(c))) {
         return -1;
     }
@@ -429,7 +412,7 @@ std::int64_t HexToInt64(std::string_view text) {
     }
     std::uint64_t value = 0;
     for (const char c : text) {
-        const int d = HexValue(c);
+        const int d = HexDigitValue(c);
         if (d < 0) {
             break;
         }
@@ -481,7 +464,7 @@ char HexDigitChar(int digit) noexcept {
     return "0123456789ABCDEF"[digit & 15];
 }
 
-static std::string HexDigits(std::uint64_t value, int digits) {
+std::string HexDigits(std::uint64_t value, int digits) {
     std::string text(static_cast<std::size_t>(digits), '0');
     for (int i = digits - 1; i >= 0; --i, value >>= 4) {
         text[static_cast<std::size_t>(i)] = HexDigitChar(static_cast<int>(value & 15));
@@ -507,6 +490,10 @@ std::string HexAtLeast(std::uint64_t value, int minDigits) {
         ++digits;
     }
     return HexDigits(value, std::max(digits, minDigits));
+}
+
+std::string Hex4(std::int64_t value) {
+    return HexAtLeast(static_cast<std::uint64_t>(value), 4);
 }
 
 std::string Int24ToHex(std::int64_t value) {
@@ -565,7 +552,7 @@ static int DaysInMonth(int y, int m) {
 }
 
 // Days from 1 January of year 1 to the given date (proleptic Gregorian calendar).
-static std::int64_t DaysFromCivil(int y, int m, int d) {
+static std::int64_t DaysFromYearOne(int y, int m, int d) {
     const std::int64_t py = y - 1;
     std::int64_t days = py * 365 + py / 4 - py / 100 + py / 400;
     for (int i = 1; i < m; ++i) {
@@ -607,7 +594,7 @@ TDateTime StrToDateDMY(std::string_view text) {
         return -1;
     }
     constexpr std::int64_t Epoch = 693593; // days from 1 January 1 to 30 December 1899
-    return static_cast<TDateTime>(DaysFromCivil(*year, *month, *day) - Epoch);
+    return static_cast<TDateTime>(DaysFromYearOne(*year, *month, *day) - Epoch);
 }
 
 // ---- Float texts.

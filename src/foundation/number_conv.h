@@ -104,8 +104,13 @@ using TDateTime = double;
 [[nodiscard]] std::string WordToHex(std::uint32_t value);
 [[nodiscard]] std::string LongToHex(std::uint32_t value);
 [[nodiscard]] std::string Int64ToHex(std::int64_t value);
+// Upper-case hexadecimal in exactly the given number of digits: leading zeros added, the digits
+// above them dropped.
+[[nodiscard]] std::string HexDigits(std::uint64_t value, int digits);
 // Upper-case hexadecimal with as many digits as needed, at least minDigits.
 [[nodiscard]] std::string HexAtLeast(std::uint64_t value, int minDigits);
+// HexAtLeast with 4 digits; a negative value gives its 16 digits of two's complement.
+[[nodiscard]] std::string Hex4(std::int64_t value);
 // 6 digits; throws "Range check error" for a value outside 0..0xFFFFFF.
 [[nodiscard]] std::string Int24ToHex(std::int64_t value);
 // "0".."9", "A".."F" for 0..15.

@@ -205,6 +205,20 @@ std::string WithTrailingBackslash(std::string_view path) {
     return out;
 }
 
+std::string AsNativeFolder(std::string path) {
+    if (!path.empty() && !IsPathSeparator(path.back())) {
+        path += '/';
+    }
+    return path;
+}
+
+std::string WithoutTrailingSeparator(std::string_view path) {
+    if (!path.empty() && IsPathSeparator(path.back())) {
+        path.remove_suffix(1);
+    }
+    return std::string(path);
+}
+
 bool DirectoryHasEntries(std::string_view dir, bool withFolders) {
     for (const TDirEntry& e : ListDirectory(ResolveStoredPath(dir))) {
         if (e.isDirectory ? withFolders : e.name[0] != '.') {

@@ -68,6 +68,11 @@ struct TSplitFileName {
 // path with a trailing separator: "\" unless the path already uses "/" as its last separator;
 // an empty path or one that ends with a separator stays as it is.
 [[nodiscard]] std::string WithTrailingBackslash(std::string_view path);
+// A native folder path with "/" added at its end unless a separator ends it already; an empty
+// path stays empty.
+[[nodiscard]] std::string AsNativeFolder(std::string path);
+// path without one separator at its end; unchanged when none ends it.
+[[nodiscard]] std::string WithoutTrailingSeparator(std::string_view path);
 
 // Reads the disk: the folder holds a file that is not hidden (a leading dot), or, with
 // withFolders, any subfolder.

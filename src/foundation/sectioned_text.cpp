@@ -8,7 +8,6 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -18,11 +17,9 @@ namespace ds {
 
 namespace {
 
-constexpr std::string_view RangeCheckError = "Range check error";
+constexpr std::string_view Int32RangeError = "Range check error";
 // Stored files are cut at this line length; readers restore a line break at each cut.
 constexpr std::size_t TextLineLimit = 8190;
-
-constexpr std::string_view WindowStateNames[] = {"NORMAL", "MINIMAL", "MAXIMAL"};
 
 int LineCount(TLinesView lines) {
     assert(lines.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
@@ -85,7 +82,7 @@ T ReadConverted(TLinesView lines, int& cursor, std::string_view name, T def, Con
 std::int32_t CheckedInt32(std::int64_t value) {
     if (value < std::numeric_limits<std::int32_t>::min() ||
         value > std::numeric_limits<std::int32_t>::max()) {
-        throw std::runtime_error(std::string(RangeCheckError));
+        throw std::runtime_error(std::string(Int32RangeError));
     }
     return static_cast<std::int32_t>(value);
 }
@@ -586,7 +583,7 @@ std::int64_t RectPart(const std::vector<std::string_view>& parts, std::size_t in
     return StrToInt32(parts[index]);
 }
 
-int ToInt(std::int64_t v) {
+int ClampToInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max()));
 }
@@ -626,7 +623,7 @@ static TRect ClampStoredRect(std::int64_t left, std::int64_t top, std::int64_t w
     } else if (bottom - top > h) {
         bottom = top + h;
     }
-    return TRect{ToInt(left), ToInt(top), ToInt(right), ToInt(bottom)};
+    return TRect{ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom)};
 }
 
 bool ReadRectField(TLinesView lines, int& cursor, std::string_view name, TRect& rect,
@@ -655,7 +652,7 @@ void WriteRectField(TLines& lines, std::string_view name, const TRect& rect) {
 
 TWindowState ReadWindowStateField(TLinesView lines, int& cursor, std::string_view name) {
     const std::string value = ReadStrField(lines, cursor, name, "normal");
-    for (std::size_t i = 0; i < std::size(WindowStateNames); ++i) {
+    for (std::size_t i = 0; i < WindowStateNames.size(); ++i) {
         if (value == WindowStateNames[i]) {
             return static_cast<TWindowState>(i);
         }

@@ -11,6 +11,7 @@
 #include "foundation/extended.h"
 #include "foundation/rect.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -24,6 +25,9 @@ namespace ds {
 using TLines = std::vector<std::string>;
 
 enum class TWindowState { Normal = 0, Minimized = 1, Maximized = 2 };
+// How a window state is written in files and settings, by its number.
+inline constexpr std::array<std::string_view, 3> WindowStateNames = {"NORMAL", "MINIMAL",
+                                                                     "MAXIMAL"};
 
 constexpr std::string_view EndSectionName = "_end_";
 constexpr std::string_view LineFieldName = "Line";

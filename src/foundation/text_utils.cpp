@@ -348,4 +348,10 @@ bool ListHolds(const std::vector<std::string>& list, std::string_view text) {
     return std::find(list.begin(), list.end(), text) != list.end();
 }
 
+void AddOnce(std::vector<std::string>& list, std::string_view text) {
+    if (!ListHolds(list, text)) {
+        list.emplace_back(text);
+    }
+}
+
 } // namespace ds

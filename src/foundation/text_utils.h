@@ -1,9 +1,10 @@
 #pragma once
-// Small text services shared across the system: trimming, quoting, the backslash escapes of
-// description texts, hexadecimal parsing, a line tokenizer and look-ups in name tables. Letter
-// case is folded for ASCII letters only. Character positions that callers pass around are
-// 1-based (0 means none).
+// Small text services shared across the system: the digit and blank tests, trimming, quoting,
+// the backslash escapes of description texts, hexadecimal parsing, a line tokenizer and look-ups
+// in name tables. Letter case is folded for ASCII letters only. Character positions that callers
+// pass around are 1-based (0 means none).
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,6 +12,53 @@
 #include <vector>
 
 namespace ds {
+
+// "0" to "9", whatever the user's locale.
+[[nodiscard]] constexpr bool IsDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
+// A blank that separates words on a line: space or tab.
+[[nodiscard]] constexpr bool IsBlank(char c) noexcept {
+    return c == ' ' || c == '\t';
+}
+// A character of an identifier: an ASCII letter, a digit or "_".
+[[nodiscard]] constexpr bool IsIdentifierChar(char c) noexcept {
+    return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+// Moves pos (0-based) past the blanks that start there; a pos at or past the end stays.
+constexpr void SkipBlanks(std::string_view text, std::size_t& pos) noexcept {
+    while (pos < text.size() && IsBlank(text[pos])) {
+        ++pos;
+    }
+}
+
+// True, with pos (0-based) moved past it, when the character at pos is c.
+[[nodiscard]] constexpr bool SkipChar(std::string_view text, std::size_t& pos, char c) noexcept {
+    if (pos < text.size() && text[pos] == c) {
+        ++pos;
+        return true;
+    }
+    return false;
+}
+// True when part occurs in text, letter case included (FindText ignores it).
+[[nodiscard]] constexpr bool ContainsStr(std::string_view text, std::string_view part) noexcept {
+    return text.find(part) != std::string_view::npos;
+}
+// A text of one or more digits and nothing else.
+[[nodiscard]] constexpr bool AllDigits(std::string_view text) noexcept {
+    for (const char c : text) {
+        if (!IsDigit(c)) {
+            return false;
+        }
+    }
+    return !text.empty();
+}
+
+// The part of a "name=value" line after its first "="; empty when there is none.
+[[nodiscard]] constexpr std::string_view LineValue(std::string_view line) noexcept {
+    const std::size_t eq = line.find('=');
+    return eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
+}
 
 // Without leading and trailing blanks and control characters (bytes up to 32).
 [[nodiscard]] std::string_view TrimText(std::string_view text) noexcept;
@@ -61,6 +109,8 @@ void UnescapeToLines(std::string_view text, std::vector<std::string>& lines);
 }
 // The list holds the text exactly, letter case included.
 [[nodiscard]] bool ListHolds(const std::vector<std::string>& list, std::string_view text);
+// Appends the text unless the list holds it already (ListHolds).
+void AddOnce(std::vector<std::string>& list, std::string_view text);
 // QuoteText when the text holds a blank, else the text unchanged.
 [[nodiscard]] std::string QuoteIfBlank(std::string_view text);
 // First index 0..high whose entry equals text exactly, letter case included; def when none.

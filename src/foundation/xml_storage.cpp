@@ -17,7 +17,7 @@ constexpr std::string_view NoName = "_noname_";
 constexpr std::string_view CDataEnd = "]]>";
 constexpr std::string_view CDataEndMarker = "<%{$(xml_cdata_end}%$$)>";
 // Lines end with a carriage return inside the output; GetLines splits them.
-constexpr char LineBreak = '\r';
+constexpr char LineEndChar = '\r';
 
 bool IsClosingOrNone(std::string_view tag) noexcept {
     return tag.empty() || tag.front() == '/';
@@ -156,7 +156,7 @@ void TXML_Storage::AppendTag(std::string_view open, std::string_view name, std::
 
 void TXML_Storage::WriteElement(std::string_view name, const std::vector<std::string>* attrNames,
                                 const std::vector<std::string>* attrValues, bool empty) {
-    Append(m_indent + MakeXmlTag(name, attrNames, attrValues, false, empty) + LineBreak);
+    Append(m_indent + MakeXmlTag(name, attrNames, attrValues, false, empty) + LineEndChar);
     if (!empty && m_prettyOutput) {
         m_indent += "  ";
     }
@@ -189,7 +189,7 @@ void TXML_Storage::WriteComment(std::string_view text) {
 void TXML_Storage::BeginSection(std::string_view name, bool blankLineBefore) {
     CheckWritable();
     if (blankLineBefore) {
-        Append(std::string(1, LineBreak));
+        Append(std::string(1, LineEndChar));
     }
     AppendTag("<", name, {}, ">\r");
     if (m_prettyOutput) {
@@ -200,7 +200,7 @@ void TXML_Storage::BeginSection(std::string_view name, bool blankLineBefore) {
 void TXML_Storage::EndSection(std::string_view, std::string_view name, bool blankLineBefore) {
     CheckWritable();
     if (blankLineBefore) {
-        Append(std::string(1, LineBreak));
+        Append(std::string(1, LineEndChar));
     }
     if (m_prettyOutput) {
         m_indent.erase(0, 2);
@@ -266,7 +266,7 @@ void TXML_Storage::WriteLines(std::string_view name, const TLines& lines) {
 }
 
 void TXML_Storage::WriteBlankLine() {
-    Append(std::string(1, LineBreak));
+    Append(std::string(1, LineEndChar));
 }
 
 bool TXML_Storage::FindXmlElement(std::string_view name, TXmlCursor& p) {

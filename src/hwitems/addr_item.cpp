@@ -12,6 +12,7 @@
 #include "foundation/ascii.h"
 #include "foundation/ks_sts.h"
 #include "foundation/sectioned_text.h"
+#include "template/text_lines.h"
 
 #include <array>
 #include <limits>
@@ -29,25 +30,15 @@ constexpr std::array<std::string_view, 14> AddrTypeNames = {
 constexpr std::uint16_t OwnFlags = AddrType::OneTypeOnly | AddrType::Allocate;
 constexpr std::int64_t MaxAddress = 0xFFFFFFFFLL;
 
-bool Has(std::uint16_t types, std::uint16_t bit) {
+bool HasTypeBit(std::uint16_t types, std::uint16_t bit) {
     return (types & bit) != 0;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // The text the definition file keeps: every name followed by ",".
 std::string AddrTypesToDefinition(std::uint16_t types) {
     std::string text;
     for (std::size_t i = 0; i < AddrTypeNames.size(); ++i) {
-        if (Has(types, static_cast<std::uint16_t>(1U << i))) {
+        if (HasTypeBit(types, static_cast<std::uint16_t>(1U << i))) {
             text += std::string(AddrTypeNames[i]) + ",";
         }
     }
@@ -70,7 +61,7 @@ std::string AddrTypesToText(std::uint16_t types) {
     std::string text = "[";
     for (std::size_t i = 0; i < AddrTypeNames.size(); ++i) {
         const auto bit = static_cast<std::uint16_t>(1U << i);
-        if (Has(types, bit) && !Has(OwnFlags, bit)) {
+        if (HasTypeBit(types, bit) && !HasTypeBit(OwnFlags, bit)) {
             text += std::string(AddrTypeNames[i]) + ",";
         }
     }
@@ -83,7 +74,7 @@ std::string AddrTypesToText(std::uint16_t types) {
 }
 
 std::uint16_t AddrTypesFromText(std::string_view text) {
-    text = Trimmed(text);
+    text = TrimBlanks(text);
     if (!text.empty() && text.front() == '[') {
         text.remove_prefix(1);
     }
@@ -93,7 +84,7 @@ std::uint16_t AddrTypesFromText(std::string_view text) {
     std::uint16_t types = 0;
     while (!text.empty()) {
         const std::size_t comma = std::min(text.find(','), text.size());
-        const std::string_view name = Trimmed(text.substr(0, comma));
+        const std::string_view name = TrimBlanks(text.substr(0, comma));
         for (std::size_t i = 0; i < AddrTypeNames.size(); ++i) {
             if (SameText(name, AddrTypeNames[i])) {
                 types = static_cast<std::uint16_t>(types | (1U << i));
@@ -200,7 +191,7 @@ void TAddrItem::RegisterMemory(bool force, bool add) {
     // The CPU bean rechecks its items when the list changes, this one included; the state is
     // settled first so that the nested check sees it.
     m_registered = add;
-    m_allocated = add && Has(m_addrType, AddrType::Allocate);
+    m_allocated = add && HasTypeBit(m_addrType, AddrType::Allocate);
     cpu->RegisterAddressItem(this, force, add);
 }
 
@@ -224,7 +215,9 @@ void TAddrItem::check() {
 void TAddrItem::makeDefines() {
     TCardItem::makeDefines();
     const std::string& s = symbol();
-    const auto yesNo = [this](std::uint16_t bit) { return Has(m_memoryKinds, bit) ? "yes" : "no"; };
+    const auto yesNo = [this](std::uint16_t bit) {
+        return HasTypeBit(m_memoryKinds, bit) ? "yes" : "no";
+    };
     defineSymbol(s + "_Internal", yesNo(AddrType::Internal));
     defineSymbol(s + "_External", yesNo(AddrType::External));
     defineSymbol(s + "_RAM", yesNo(AddrType::Ram));
@@ -247,7 +240,7 @@ void TAddrItem::itemChanged(TInspItem* item) {
 }
 
 std::uint32_t TAddrItem::GetSize() const {
-    if (Has(m_addrType, AddrType::OneBit | AddrType::MultiBits)) {
+    if (HasTypeBit(m_addrType, AddrType::OneBit | AddrType::MultiBits)) {
         return 1;
     }
     const std::int64_t size = m_sizeOrBitNum != nullptr ? m_sizeOrBitNum->value() : m_fixedSize;
@@ -270,14 +263,14 @@ std::int64_t TAddrItem::GetEndAddress() const {
 }
 
 int TAddrItem::GetBitNumber() const {
-    if (!Has(m_addrType, AddrType::OneBit | AddrType::MultiBits)) {
+    if (!HasTypeBit(m_addrType, AddrType::OneBit | AddrType::MultiBits)) {
         return -1;
     }
     return m_sizeOrBitNum != nullptr ? static_cast<int>(m_sizeOrBitNum->value()) : 0;
 }
 
 int TAddrItem::GetNumOfBits() const {
-    if (!Has(m_addrType, AddrType::MultiBits) || m_numOfBits == nullptr) {
+    if (!HasTypeBit(m_addrType, AddrType::MultiBits) || m_numOfBits == nullptr) {
         return 1;
     }
     return static_cast<int>(m_numOfBits->value());

@@ -7,6 +7,7 @@
 #include "hwitems/small_prph_items.h"
 
 #include "cpu/cpu_bean.h"
+#include "devices/device_feature_set.h"
 #include "devices/timing_request.h"
 #include "project/bean.h"
 #include "project/comp.h"
@@ -25,14 +26,6 @@
 namespace ds {
 
 namespace {
-
-TDeviceFeatureSet Keywords(std::initializer_list<std::string_view> names) {
-    TDeviceFeatureSet set;
-    for (const std::string_view name : names) {
-        set.Include(FeatureBit(name));
-    }
-    return set;
-}
 
 struct TKindRow {
     std::string_view text;
@@ -67,11 +60,12 @@ const std::array<TKindRow, 13>& KindRows() {
 
 #undef DS_CFPI_FORBIDDEN
 
-const TKindRow& RowOf(TCfpiType type) {
+const TKindRow& KindRowOf(TCfpiType type) {
     return KindRows()[static_cast<std::size_t>(type)];
 }
 
-constexpr std::array<std::string_view, 7> WidthTexts = {"8", "16", "24", "32", "48", "64", "all"};
+constexpr std::array<std::string_view, 7> CompWidthTexts = {"8",  "16", "24", "32",
+                                                            "48", "64", "all"};
 
 constexpr std::array<int, 6> WidthBits = {FeatBITS8,   FeatBITS16,  FeatWidth24,
                                           FeatWidth32, FeatWidth48, FeatWidth64};
@@ -111,7 +105,7 @@ bool IsBeanEnabled(const TBean* bean) {
 } // namespace
 
 std::string_view CfpiTypeText(TCfpiType type) {
-    return RowOf(type).text;
+    return KindRowOf(type).text;
 }
 
 TCfpiType CfpiTypeFromText(std::string_view text) {
@@ -125,7 +119,7 @@ TCfpiType CfpiTypeFromText(std::string_view text) {
 }
 
 bool IsSharedCfpiType(TCfpiType type) {
-    return RowOf(type).shared;
+    return KindRowOf(type).shared;
 }
 
 std::uint64_t CounterMaskOfWidth(int width) {
@@ -192,7 +186,7 @@ void TCfpiItem::prepare_destroy() {
 }
 
 void TCfpiItem::SetCfpiType(TCfpiType type) {
-    const TKindRow& row = RowOf(type);
+    const TKindRow& row = KindRowOf(type);
     TDeviceFeatureSet keptWidth;
     for (const int bit : WidthBits) {
         if (RequiredFeatures().Contains(bit)) {
@@ -200,9 +194,9 @@ void TCfpiItem::SetCfpiType(TCfpiType type) {
         }
     }
     m_type = type;
-    RequiredFeatures() = Keywords(row.required);
-    AlternativeFeatures() = Keywords(row.alternative);
-    ForbiddenFeatures() = Keywords(row.forbidden);
+    RequiredFeatures() = FeatureSetOf(row.required);
+    AlternativeFeatures() = FeatureSetOf(row.alternative);
+    ForbiddenFeatures() = FeatureSetOf(row.forbidden);
     if (RequiredFeatures().Contains(FeatTIMER)) {
         RequiredFeatures() += keptWidth;
     }
@@ -255,11 +249,11 @@ void TCfpiItem::loadItem(const TLines& lines, int& cursor) {
     SetCfpiType(CfpiTypeFromText(ReadStrField(lines, cursor, "CfpiType", CfpiTypeText(m_type))));
     // An old key that no longer means anything: passed over when it comes next.
     (void)ReadStrFieldIfAt(lines, cursor, "NotRequestedInterrupt", "");
-    const std::string width = ReadStrField(lines, cursor, "CompWidth",
-                                           WidthTexts[static_cast<std::size_t>(GetCompWidth())]);
-    const auto at = std::find(WidthTexts.begin(), WidthTexts.end(), width);
-    if (at != WidthTexts.end()) {
-        SetCompWidth(static_cast<TTimerWidth>(at - WidthTexts.begin()));
+    const std::string width = ReadStrField(
+        lines, cursor, "CompWidth", CompWidthTexts[static_cast<std::size_t>(GetCompWidth())]);
+    const auto at = std::find(CompWidthTexts.begin(), CompWidthTexts.end(), width);
+    if (at != CompWidthTexts.end()) {
+        SetCompWidth(static_cast<TTimerWidth>(at - CompWidthTexts.begin()));
     }
     m_minCount = ReadInt64Field(lines, cursor, "MinCount", m_minCount);
     m_maxCount = ReadInt64Field(lines, cursor, "MaxCount", m_maxCount);
@@ -268,7 +262,7 @@ void TCfpiItem::loadItem(const TLines& lines, int& cursor) {
 void TCfpiItem::saveItem(TLines& lines) const {
     TPrphItem::saveItem(lines);
     WriteStrField(lines, "CfpiType", CfpiTypeText(m_type));
-    WriteStrField(lines, "CompWidth", WidthTexts[static_cast<std::size_t>(GetCompWidth())]);
+    WriteStrField(lines, "CompWidth", CompWidthTexts[static_cast<std::size_t>(GetCompWidth())]);
     WriteInt64Field(lines, "MinCount", m_minCount);
     WriteInt64Field(lines, "MaxCount", GetMaxCount());
 }

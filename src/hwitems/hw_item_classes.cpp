@@ -74,7 +74,7 @@ constexpr std::array<THwItemClass, 35> HwItemClasses = {{
     {"TSignName", MakeItemOfClass<TSignName>},
 }};
 
-constexpr std::array<std::string_view, HwItemClasses.size()> Names() {
+constexpr std::array<std::string_view, HwItemClasses.size()> ClassNameTable() {
     std::array<std::string_view, HwItemClasses.size()> names{};
     for (std::size_t i = 0; i < HwItemClasses.size(); ++i) {
         names[i] = HwItemClasses[i].Name;
@@ -82,12 +82,12 @@ constexpr std::array<std::string_view, HwItemClasses.size()> Names() {
     return names;
 }
 
-constexpr std::array<std::string_view, HwItemClasses.size()> HwItemNames = Names();
+constexpr std::array<std::string_view, HwItemClasses.size()> ClassNames = ClassNameTable();
 
 } // namespace
 
 std::span<const std::string_view> HwItemClassNames() {
-    return HwItemNames;
+    return ClassNames;
 }
 
 void RegisterHwItemClasses() {

@@ -1,6 +1,7 @@
 #include "hwitems/hw_setting_texts.h"
 
 #include "foundation/number_conv.h"
+#include "items/i_hw_resource_item.h"
 
 #include <algorithm>
 #include <array>
@@ -72,14 +73,12 @@ constexpr std::array<std::pair<int, int>, 7> FeatureWidths = {{
     {FeatWidth64, 64},
 }};
 
-constexpr std::string_view SameAsInterrupt = "same as interrupt";
 constexpr std::string_view MinimalPriority = "minimal priority";
 constexpr std::string_view LowPriority = "low priority";
 constexpr std::string_view MediumPriority = "medium priority";
 constexpr std::string_view HighPriority = "high priority";
 constexpr std::string_view MaximalPriority = "maximal priority";
-constexpr std::string_view InterruptsDisabled = "interrupts disabled";
-constexpr std::string_view InterruptsEnabled = "interrupts enabled";
+constexpr std::string_view InterruptsEnabledText = "interrupts enabled";
 
 // A choice list with more numbers is no list a user can pick from; a database range that large
 // is broken and would otherwise exhaust memory.
@@ -289,14 +288,14 @@ std::vector<std::string> GetPriorityList(const std::vector<TPriorityRange>& rang
                                          bool withSameAsInterrupt, bool withDisabled) {
     std::vector<std::string> list;
     if (withSameAsInterrupt) {
-        list.emplace_back(SameAsInterrupt);
+        list.emplace_back(IEventPriorityItem::SameAsInterrupt);
     }
     for (const std::string_view named :
          {MinimalPriority, LowPriority, MediumPriority, HighPriority, MaximalPriority}) {
         list.emplace_back(named);
     }
     if (withDisabled) {
-        list.emplace_back(InterruptsDisabled);
+        list.emplace_back(IEventPriorityItem::InterruptsDisabled);
     }
     std::int64_t levels = 0;
     for (const TPriorityRange& range : ranges) {
@@ -326,10 +325,10 @@ std::vector<std::string> GetEventPriorityList(const std::vector<TPriorityRange>&
     if (ranges.size() == 1 && ranges.front() == TPriorityRange{0, 1}) {
         std::vector<std::string> list;
         if (withSameAsInterrupt) {
-            list.emplace_back(SameAsInterrupt);
+            list.emplace_back(IEventPriorityItem::SameAsInterrupt);
         }
-        list.emplace_back(InterruptsDisabled);
-        list.emplace_back(InterruptsEnabled);
+        list.emplace_back(IEventPriorityItem::InterruptsDisabled);
+        list.emplace_back(InterruptsEnabledText);
         return list;
     }
     return GetPriorityList(ranges, withSameAsInterrupt, true);

@@ -58,10 +58,6 @@ TDeviceFeatureSet Features(std::string_view keywords) {
     return set.value_or(TDeviceFeatureSet{});
 }
 
-bool Contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
-
 // The device's one interrupt that is neither reserved nor a pin.
 std::string CooperatingInterrupt(const TCpu& cpu, std::string_view device) {
     std::string vector;
@@ -242,7 +238,7 @@ void TIntrItem::check() {
     if (TCpu* const cpu = Cpu()) {
         std::string message;
         if (!cpu->CheckInterruptPriority(this, getText(), message) &&
-            (SilentCheckDepth() > 0 || !hasError() || !Contains(errorText(), message))) {
+            (SilentCheckDepth() > 0 || !hasError() || !ContainsStr(errorText(), message))) {
             ReportError(message);
         }
     }

@@ -28,13 +28,6 @@ ICompareOutputItem::~ICompareOutputItem() = default;
 
 namespace {
 
-void EraseEntry(TPopupValues& list, std::size_t i) {
-    list.values.erase(list.values.begin() + static_cast<std::ptrdiff_t>(i));
-    if (i < list.icons.size()) {
-        list.icons.erase(list.icons.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-}
-
 // The linked item's interface when its class implements it (a stand-in does not).
 template <class Interface> const Interface* As(const TInspItem* item) {
     return dynamic_cast<const Interface*>(item);
@@ -221,7 +214,7 @@ TPopupValues TPortItem::true_getItems() const {
         std::string message;
         for (std::size_t i = list.values.size(); i-- > 0;) {
             if (!IsInterconnected(list.values[i], message)) {
-                EraseEntry(list, i);
+                list.Erase(i);
             }
         }
     }
@@ -245,7 +238,7 @@ void TPortItem::FilterCompareOutputs(TPopupValues& list) const {
             return std::binary_search(compares.begin(), compares.end(), t);
         });
         if (!served) {
-            EraseEntry(list, i);
+            list.Erase(i);
         }
     }
 }
@@ -697,12 +690,6 @@ std::string FatherOf(const TCpu& cpu, std::string_view device, const TDeviceFeat
     return father;
 }
 
-TDeviceFeatureSet FeaturesOf(const TCpu& cpu, std::string_view device) {
-    TDeviceFeatureSet features;
-    cpu.GetDeviceFeatures(device, features);
-    return features;
-}
-
 // The parts of a combined port in the order of their numbers (the smaller number first).
 std::vector<std::string> PartsByNumber(const TCpu& cpu, std::vector<std::string> parts) {
     std::stable_sort(parts.begin(), parts.end(), [&](const std::string& a, const std::string& b) {
@@ -735,7 +722,7 @@ void TPortItem::makeDefines() {
         return;
     }
     const TPortSymbolNaming naming = NamePortSymbols(symbol());
-    const TDeviceFeatureSet features = FeaturesOf(*cpu, value);
+    const TDeviceFeatureSet features = DeviceFeaturesOf(*cpu, value);
     std::string port;
     if (features.Contains(FeatISPIN)) {
         DefinePinSymbols(*cpu, naming, features, port);
@@ -800,7 +787,7 @@ void TPortItem::DefinePortSymbols(int index, const std::string& device, bool isP
     if (cpu == nullptr) {
         return;
     }
-    const TDeviceFeatureSet features = FeaturesOf(*cpu, device);
+    const TDeviceFeatureSet features = DeviceFeaturesOf(*cpu, device);
     if (!features.Contains(FeatPORT)) {
         return;
     }
@@ -902,7 +889,7 @@ void TPortItem::DefinePullSymbols(TCpu& cpu, const std::string& prefix, const st
     const auto name = [&](std::string_view plain, std::string_view prefixed) {
         return (prefix.empty() ? std::string(plain) : prefix + std::string(prefixed)) + suffix;
     };
-    const TDeviceFeatureSet own = FeaturesOf(cpu, getText());
+    const TDeviceFeatureSet own = DeviceFeaturesOf(cpu, getText());
     if (As<IPullSettingItem>(m_pullResistor) != nullptr) {
         const int resolved = ResolvedPull();
         defineSymbol(name("InitPullOption", "PullOption"), PullModeToSymbol(resolved));
@@ -924,7 +911,7 @@ void TPortItem::DefineOpenDrainSymbol(TCpu& cpu, const std::string& prefix,
         return;
     }
     const int index = drain->GetOpenDrainIndex();
-    const int mode = index >= 0 ? ResolveOpenDrainMode(index, FeaturesOf(cpu, getText())) : 3;
+    const int mode = index >= 0 ? ResolveOpenDrainMode(index, DeviceFeaturesOf(cpu, getText())) : 3;
     defineSymbol((prefix.empty() ? std::string("InitOpenDrain") : prefix + "OpenDrain") + suffix,
                  OpenDrainModeToSymbol(mode));
 }

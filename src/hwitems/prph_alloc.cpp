@@ -33,12 +33,8 @@ namespace {
 constexpr int ResourceUseRetries = 4;
 constexpr std::string_view RenameCheckCaption = "Always ask";
 
-bool Holds(const std::vector<std::string>* names, std::string_view name) {
+bool ListedIn(const std::vector<std::string>* names, std::string_view name) {
     return names != nullptr && std::find(names->begin(), names->end(), name) != names->end();
-}
-
-bool Contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
 }
 
 // Sets a flag for the guard's life and gives it its old value back, also when unwinding.
@@ -62,7 +58,7 @@ private:
     bool m_old;
 };
 
-TProject* ProjectOf(const TInspItem& item) {
+TProject* ProjectOfItem(const TInspItem& item) {
     TKS_Sts* const sts = item.status();
     return sts != nullptr ? sts->Project : nullptr;
 }
@@ -89,7 +85,7 @@ bool TPrphItem::BeanEnabled() const {
 void TPrphItem::OfferRename(std::string& value) {
     const std::string current = getText();
     TCpu* const cpu = Cpu();
-    const TProject* const project = ProjectOf(*this);
+    const TProject* const project = ProjectOfItem(*this);
     if (!ProgramOptions().RenamePeripheries || getDefinedReadOnly() || current.empty() ||
         value.empty() || cpu == nullptr || !IsItemShown() || cpu->IsDevice(current) ||
         cpu->HasSharedDeviceEntry(current) ||
@@ -125,7 +121,7 @@ void TPrphItem::setText(std::string_view text) {
     do_alloc(true);
     doChanged();
     TKS_Sts* const sts = status();
-    TProject* const project = ProjectOf(*this);
+    TProject* const project = ProjectOfItem(*this);
     if (project != nullptr) {
         project->ProcessChangedItems();
     }
@@ -228,7 +224,7 @@ void TPrphItem::do_dealloc(bool flag) {
         setPrphFlag(TPrphFlag::AllocationBusy, false);
     }
     if (!flag) {
-        if (TProject* const project = ProjectOf(*this)) {
+        if (TProject* const project = ProjectOfItem(*this)) {
             project->ProcessChangedItems();
         }
     }
@@ -341,7 +337,7 @@ void TPrphItem::ReportError(std::string_view message) {
         const std::string& shown = errorText();
         if (!HasCheckError() || shown.empty()) {
             setErrorText(message);
-        } else if (!Contains(shown, message)) {
+        } else if (!ContainsStr(shown, message)) {
             setErrorText(shown + ", " + std::string(message));
         }
     }
@@ -354,7 +350,8 @@ void TPrphItem::checkValue(std::string_view value) {
     const bool checkingCandidate = hasPrphFlag(TPrphFlag::CheckingCandidate);
     const auto kindUsed = [&] { return GetAlreadyUsedText() + GetOtherUserText(); };
     const auto usedShown = [&] {
-        return m_silentCheckDepth == 0 && hasError() && Contains(errorText(), GetAlreadyUsedText());
+        return m_silentCheckDepth == 0 && hasError() &&
+               ContainsStr(errorText(), GetAlreadyUsedText());
     };
     if (getDefinedReadOnly() && !GetPrphRequired()) {
         if (cpu == nullptr || !cpu->IsDevice(device)) {
@@ -362,7 +359,7 @@ void TPrphItem::checkValue(std::string_view value) {
         }
         if (GetAllocated() && !checkingCandidate && cpu->IsDeviceShared(device) &&
             !(usedShown() || (m_silentCheckDepth == 0 && hasError() &&
-                              Contains(errorText(), "\" is already used by the bean ")))) {
+                              ContainsStr(errorText(), "\" is already used by the bean ")))) {
             ReportError(kindUsed());
         }
         std::uint16_t state = 0;
@@ -401,7 +398,7 @@ void TPrphItem::checkValue(std::string_view value) {
         }
     } else if (hasPrphFlag(TPrphFlag::Allocate)) {
         if (!checkingCandidate && cpu->IsDeviceShared(device) && !usedShown() &&
-            !Contains(errorText(), "\" is already used by the bean ")) {
+            !ContainsStr(errorText(), "\" is already used by the bean ")) {
             ReportError(kindUsed());
         }
     } else if (hasPrphFlag(TPrphFlag::NeverAllocate) &&
@@ -422,7 +419,7 @@ void TPrphItem::checkValue(std::string_view value) {
                     members.insert(members.end(), more->begin(), more->end());
                 }
             }
-            if (!Holds(&members, device)) {
+            if (!ListedIn(&members, device)) {
                 ReportError("Peripheral \"" + device + "\" is not part of \"" + father + "\"");
             }
         }
@@ -430,7 +427,7 @@ void TPrphItem::checkValue(std::string_view value) {
     bool ofKind = false;
     if (m_cacheCandidates) {
         const TPopupValues candidates = getItemsCached(false);
-        ofKind = Holds(&candidates.values, device);
+        ofKind = ListedIn(&candidates.values, device);
     } else {
         ofKind = MatchesSpecialRegisters(device);
     }
@@ -528,7 +525,7 @@ int TPrphItem::autoSelectValue(const std::vector<std::string>* preferred, bool s
     std::string chosen;
     bool stopped = false;
     for (std::size_t i = 0; i < list.values.size(); ++i) {
-        if (preferred != nullptr && !Holds(preferred, list.values[i])) {
+        if (preferred != nullptr && !ListedIn(preferred, list.values[i])) {
             continue;
         }
         const std::uint16_t state = list.icons[i];
@@ -598,7 +595,7 @@ int TPrphItem::TryCandidates(const std::vector<std::string>* preferred) {
     const TBean* const bean = Bean();
     bool anySet = false;
     for (const std::string& candidate : list.values) {
-        if (preferred != nullptr && !Holds(preferred, candidate)) {
+        if (preferred != nullptr && !ListedIn(preferred, candidate)) {
             continue;
         }
         if (cpu != nullptr && GetAllocate()) {
@@ -608,7 +605,7 @@ int TPrphItem::TryCandidates(const std::vector<std::string>* preferred) {
                 continue;
             }
             if (owner == nullptr && state == TPrphState::SeveralOwners) {
-                const TProject* const project = ProjectOf(*this);
+                const TProject* const project = ProjectOfItem(*this);
                 bool foreign = false;
                 if (project != nullptr) {
                     for (const auto& user :
@@ -635,7 +632,7 @@ int TPrphItem::TryCandidates(const std::vector<std::string>* preferred) {
 }
 
 std::optional<std::vector<std::string>> TPrphItem::AssignedDevices(int which) const {
-    const TProject* const project = ProjectOf(*this);
+    const TProject* const project = ProjectOfItem(*this);
     if (project == nullptr || (which != 1 && which != 2)) {
         return std::nullopt;
     }
@@ -672,7 +669,7 @@ int TPrphItem::AutoConnect(const std::vector<std::string>* preferred, bool stric
     }
     const std::string current = getText();
     if (preferred != nullptr) {
-        if (reselect && !Holds(preferred, current)) {
+        if (reselect && !ListedIn(preferred, current)) {
             setText("");
             const int again = AutoConnect(preferred, strict, false, keepUserValue);
             if (again != 1) {

@@ -19,8 +19,8 @@ ISerialSettingsItem::~ISerialSettingsItem() = default;
 
 namespace {
 
-constexpr std::array<std::string_view, 6> WidthFeatures = {"BITS4", "BITS5", "BITS6",
-                                                           "BITS7", "BITS8", "BITS9"};
+constexpr std::array<std::string_view, 6> DataWidthFeatures = {"BITS4", "BITS5", "BITS6",
+                                                               "BITS7", "BITS8", "BITS9"};
 // The hardware parity feature of each width; none for 4 and 9 bits.
 constexpr std::array<std::string_view, 6> ParityFeatures = {"",        "PARITY5", "PARITY6",
                                                             "PARITY7", "PARITY8", ""};
@@ -32,7 +32,7 @@ bool HasWidthParity(int width, const TDeviceFeatureSet& features) {
 
 bool HasWidth(int width, const TDeviceFeatureSet& features) {
     return width >= 0 && width < 6 &&
-           HasFeature(features, WidthFeatures[static_cast<std::size_t>(width)]);
+           HasFeature(features, DataWidthFeatures[static_cast<std::size_t>(width)]);
 }
 
 // The bean's items, group children included.

@@ -23,14 +23,6 @@ namespace {
 
 constexpr std::array<std::string_view, 4> AutoSetTexts = {"none", "full", "oneOK", "never"};
 
-// Removes entry i of the list and, when the list carries states, its state.
-void EraseEntry(TPopupValues& list, std::size_t i) {
-    list.values.erase(list.values.begin() + static_cast<std::ptrdiff_t>(i));
-    if (i < list.icons.size()) {
-        list.icons.erase(list.icons.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-}
-
 // The bit of a feature keyword of the CPU database.
 // The features of an interrupt device holding its enable and its request register.
 constexpr int FeatureIntEnable = FeatClassBit36;
@@ -217,7 +209,7 @@ TPopupValues TPrphItem::true_getItems() const {
     if (!result.values.empty()) {
         for (std::size_t i = second.values.size(); i-- > 0;) {
             if (ListHolds(result.values, second.values[i])) {
-                EraseEntry(second, i);
+                second.Erase(i);
             }
         }
     }
@@ -268,7 +260,7 @@ void TPrphItem::FilterSpecialRegisters(TPopupValues& list, bool withStates) cons
             continue;
         }
         if (withStates) {
-            EraseEntry(list, i);
+            list.Erase(i);
         } else {
             list.values.erase(list.values.begin() + static_cast<std::ptrdiff_t>(i));
         }

@@ -15,8 +15,6 @@ namespace ds {
 
 class TCpu;
 
-inline constexpr int FeatWATCHDOG = 16;
-
 [[nodiscard]] TDeviceFeatureSet PrscDeviceFeatures(const TCpu& cpu, std::string_view name);
 // The device's feed source having the features; empty when none.
 [[nodiscard]] std::string PrscDeviceFather(const TCpu& cpu, std::string_view name,

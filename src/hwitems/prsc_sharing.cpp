@@ -24,7 +24,7 @@ namespace ds {
 
 namespace {
 
-constexpr std::string_view RangeCheckError = "Range check error";
+constexpr std::string_view PrescalerRangeError = "Range check error";
 constexpr std::int64_t MaxCompareValue = 4294967295LL;
 
 // Clears the flag bit when the scope ends, also when an error passes.
@@ -121,7 +121,7 @@ void TPrscItem::refreshForeignClock() {
                    child->getVisible()) {
             compare = child->GetPrescalerValue();
             if (compare < 0 || compare > MaxCompareValue) {
-                throw std::runtime_error(std::string(RangeCheckError));
+                throw std::runtime_error(std::string(PrescalerRangeError));
             }
         }
     }
@@ -138,7 +138,7 @@ void TPrscItem::refreshForeignClock() {
         if (!hasError()) {
             if (prescaler < std::numeric_limits<std::int32_t>::min() ||
                 prescaler > std::numeric_limits<std::int32_t>::max()) {
-                throw std::runtime_error(std::string(RangeCheckError));
+                throw std::runtime_error(std::string(PrescalerRangeError));
             }
             // The compare value is unsigned: its 32 bits go into the record as they are.
             const auto second = static_cast<std::int32_t>(static_cast<std::uint32_t>(compare));

@@ -57,7 +57,7 @@ int DeviceDivisor(const TCpu* cpu, std::string_view device, std::string_view ent
 }
 
 // The item's selected index; -1 for no item or no selection.
-int IndexOf(const TEnumItem* item) {
+int IndexOrNone(const TEnumItem* item) {
     return item != nullptr ? item->index() : -1;
 }
 
@@ -229,8 +229,8 @@ void TASerItem::checkValue(std::string_view value) {
 
 void TASerItem::CheckSettings(const TDeviceFeatureSet& features) {
     const std::string prefix = "The serial channel does not support ";
-    const int parity = std::max(IndexOf(Parity()), 0);
-    if (const int width = IndexOf(WordWidth()); width >= 0) {
+    const int parity = std::max(IndexOrNone(Parity()), 0);
+    if (const int width = IndexOrNone(WordWidth()); width >= 0) {
         const std::string widthText = WordWidth()->getText();
         if (parity >= 1 && parity <= 4) {
             if (!WidthSupportsParity(width, parity, features)) {
@@ -244,7 +244,7 @@ void TASerItem::CheckSettings(const TDeviceFeatureSet& features) {
         }
     }
     static constexpr std::array<std::string_view, 3> StopFeatures = {"STOP1", "STOP1_5", "STOP2"};
-    if (const int stop = IndexOf(StopBits()); stop >= 0) {
+    if (const int stop = IndexOrNone(StopBits()); stop >= 0) {
         if (stop >= static_cast<int>(StopFeatures.size()) ||
             !HasFeature(features, StopFeatures[static_cast<std::size_t>(stop)])) {
             ReportError(prefix + StopBits()->getText() + " stop bit");

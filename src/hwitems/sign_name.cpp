@@ -13,6 +13,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/text_utils.h"
 #include "items/insp_list.h"
+#include "template/text_lines.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -24,14 +25,6 @@ namespace {
 constexpr std::string_view TooManySignals = "Too many signals defined for the pin/port";
 constexpr std::string_view DuplicatedSignal = "Signal name is duplicated: ";
 constexpr std::string_view IdentifierError = "Error in identifier: ";
-
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // The most names a pin or port of the type takes.
 int SignalLimit(TPortType type) {
@@ -82,13 +75,13 @@ void TSignName::prepare_destroy() {
 
 std::vector<std::string> TSignName::ParseNames(std::string_view text) {
     std::vector<std::string> names;
-    if (Trimmed(text).empty()) {
+    if (TrimBlanks(text).empty()) {
         return names;
     }
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);
-        names.emplace_back(Trimmed(text.substr(start, comma - start)));
+        names.emplace_back(TrimBlanks(text.substr(start, comma - start)));
         if (comma == std::string_view::npos) {
             return names;
         }

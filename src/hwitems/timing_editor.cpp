@@ -5,6 +5,7 @@
 #include "hwitems/prph_item.h"
 
 #include "cpu/cpu_bean.h"
+#include "devices/timing_request.h"
 #include "foundation/ks_sts.h"
 #include "foundation/number_conv.h"
 #include "items/i_shell.h"
@@ -16,8 +17,6 @@
 namespace ds {
 
 namespace {
-
-constexpr std::uint8_t KindAD = 10;
 
 constexpr std::array<std::string_view, 3> RuntimeNames = {"fixed value", "from list of values",
                                                           "from time interval"};
@@ -533,7 +532,7 @@ void TTimingEditorPresenter::Cancel() {
     m_args.timing->InitValue = m_oldInitValue;
     // A conversion time request stays with the converter's other requests; an empty one
     // replaces it so the cancelled value is not solved any more.
-    if (m_request.TimingMode == KindAD && m_cpu != nullptr && m_args.item != nullptr) {
+    if (m_request.TimingMode == ModeConversionTime && m_cpu != nullptr && m_args.item != nullptr) {
         m_request.RequirementCount = 0;
         (void)m_cpu->SetDeviceTiming(m_device, m_args.item, m_request);
     }

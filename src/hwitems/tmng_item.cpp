@@ -21,6 +21,7 @@
 #include "items/grup_items.h"
 #include "items/insp_list.h"
 #include "project/program_options.h"
+#include "template/text_lines.h"
 
 #include <algorithm>
 #include <array>
@@ -69,15 +70,8 @@ bool StartsWithText(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
 
-std::string_view SkipBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    return text;
-}
-
 std::string_view TrimTimingBlanks(std::string_view text) {
-    text = SkipBlanks(text);
+    text = TrimLeftBlanks(text);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
         text.remove_suffix(1);
     }
@@ -230,7 +224,7 @@ TTmngItem::TPart TTmngItem::ParsePart(std::string_view text) {
         if (!StartsWithText(rest, word.word)) {
             continue;
         }
-        rest = SkipBlanks(rest.substr(word.word.size()));
+        rest = TrimLeftBlanks(rest.substr(word.word.size()));
         if (rest.empty()) {
             continue;
         }
@@ -249,7 +243,7 @@ TTmngItem::TPart TTmngItem::ParsePart(std::string_view text) {
             for (std::size_t i = 0; i < digits; ++i) {
                 n = n * 10 + (rest[i] - '0');
             }
-            rest = SkipBlanks(rest.substr(digits));
+            rest = TrimLeftBlanks(rest.substr(digits));
             if (n > MaxTimingListValues || rest.empty()) {
                 continue;
             }
@@ -258,7 +252,7 @@ TTmngItem::TPart TTmngItem::ParsePart(std::string_view text) {
         if (!rest.empty() && (rest.front() == ':' || rest.front() == '=')) {
             rest.remove_prefix(1);
         }
-        part.value = std::string(SkipBlanks(rest));
+        part.value = std::string(TrimLeftBlanks(rest));
         return part;
     }
     TPart part;
@@ -280,7 +274,7 @@ void TTmngItem::ApplyParts(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find(';', start), text.size());
-        const std::string_view piece = SkipBlanks(text.substr(start, end - start));
+        const std::string_view piece = TrimLeftBlanks(text.substr(start, end - start));
         raw.emplace_back(piece);
         parts.push_back(ParsePart(piece));
         start = end + 1;
@@ -833,7 +827,7 @@ int TTmngItem::action(IInspectorBox* box, int code, int x, int y) {
     if (code != 4) {
         return TStrgPrev::action(box, code, x, y);
     }
-    const TBean* const bean = TBean::GetItemBean(this);
+    TBean* const bean = TBean::GetItemBean(this);
     TTimingEditorArgs args;
     for (int mode = 0; mode < 3; ++mode) {
         args.active[static_cast<std::size_t>(mode)] =
@@ -866,13 +860,26 @@ int TTmngItem::action(IInspectorBox* box, int code, int x, int y) {
         args.timing = &m_timing;
         accepted = TimingEditor().ExecuteTimingEditor(args);
         TellPrescalerClockedDevice();
-        // Applied as a change whatever the dialog did, so the item is checked anew.
-        const std::string init = m_timing.InitValue;
-        m_timing.InitValue.clear();
-        setText(init);
+        if (accepted) {
+            // Applied as a change (the cleared InitValue makes the text always count as one), so
+            // the item is checked anew.
+            const std::string init = m_timing.InitValue;
+            m_timing.InitValue.clear();
+            setText(init);
+        }
     }
-    // Cancel changed nothing the project keeps: the inspector records no change.
-    return accepted ? 10 : 8;
+    if (accepted) {
+        return 10;
+    }
+    // The dialog tried its values on the CPU model with every bean's timings handed in again,
+    // which leaves this item's own request unsolved. Cancel keeps the item as it was and has its
+    // bean checked anew with it, now that the dialog is gone; nothing the project keeps changed,
+    // so the inspector records no change.
+    if (bean != nullptr) {
+        bean->SetNeedsCheck(true);
+        bean->Check(true, this);
+    }
+    return 8;
 }
 
 // --- errors --------------------------------------------------------------------------------------

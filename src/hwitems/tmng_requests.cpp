@@ -11,6 +11,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "devices/device_feature_set.h"
+#include "devices/timing_request.h"
 #include "project/bean.h"
 
 #include "foundation/ascii.h"
@@ -27,7 +28,6 @@ namespace ds {
 namespace {
 
 constexpr int FeatPERIOD = 13;
-constexpr std::uint8_t KindAD = 10;
 
 bool IsCompactGroup(TTimingType type) {
     switch (type) {
@@ -251,7 +251,7 @@ int TTmngItem::BuildTimingRequest(TTimingRequest& request, std::string& message)
     const TTimingType type = GetTimingType();
     if (!BeanActiveIn(mode)) {
         if (type == TTimingType::tmgCONVERSION_TIME) {
-            request.TimingMode = KindAD;
+            request.TimingMode = ModeConversionTime;
             request.RequirementCount = 0;
             const TBean* const bean = TBean::GetItemBean(this);
             request.UseDivider = bean != nullptr && bean->GetEnabled();
@@ -310,7 +310,7 @@ int TTmngItem::BuildTimingRequest(TTimingRequest& request, std::string& message)
             break;
         }
     } else if (type == TTimingType::tmgCONVERSION_TIME) {
-        request.TimingMode = KindAD;
+        request.TimingMode = ModeConversionTime;
     } else if (type == TTimingType::tmgUNIVERSAL || type == TTimingType::tmgUNIVERSAL_incl0) {
         request.TimingMode = 8;
     } else {
@@ -515,7 +515,7 @@ void TTmngItem::disableTiming() {
         return;
     }
     TTimingRequest empty;
-    empty.TimingMode = GetTimingType() == TTimingType::tmgCONVERSION_TIME ? KindAD : 0;
+    empty.TimingMode = GetTimingType() == TTimingType::tmgCONVERSION_TIME ? ModeConversionTime : 0;
     (void)cpu->SetDeviceTiming(device, this, empty);
 }
 

@@ -10,6 +10,7 @@
 #include "cpu/cpu_bean.h"
 #include "devices/device_feature_set.h"
 #include "devices/interval_set_arithmetic.h"
+#include "devices/timing_request.h"
 #include "project/bean.h"
 
 #include "foundation/number_conv.h"
@@ -26,8 +27,6 @@
 namespace ds {
 
 namespace {
-
-constexpr std::uint8_t KindAD = 10;
 
 bool IsBaud(TTimingType type) {
     return type == TTimingType::tmgBAUD || type == TTimingType::tmgBAUD_LIST;
@@ -187,7 +186,7 @@ bool TTmngItem::checkTiming(bool clockFailed) {
             return false;
         }
         if (request.TimingMode == 0 || m_state == TTmngState::Solved ||
-            (request.TimingMode == KindAD && !BeanActiveIn(mode))) {
+            (request.TimingMode == ModeConversionTime && !BeanActiveIn(mode))) {
             return true;
         }
         check();

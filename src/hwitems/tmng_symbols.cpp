@@ -47,7 +47,7 @@ std::string PositionSuffix(int j) {
     return j == 1 ? std::string() : "_" + std::to_string(j - 1);
 }
 
-std::string IntText(TExtended value) {
+std::string RoundedText(TExtended value) {
     return FloatToIntText(std::round(value));
 }
 
@@ -147,7 +147,7 @@ void TTmngItem::DefinePositionSymbols(TSymbolRun& run, int mode, int j) {
         if (mode == run.first && ticks > 0 &&
             dynamic_cast<const TSeriItem*>(m_periphery) != nullptr) {
             defineSymbol(run.p + "BaudRate" + s,
-                         IntText(cpu.GetClock() * 1e6 / (getTimeDivisor() * ticks)));
+                         RoundedText(cpu.GetClock() * 1e6 / (getTimeDivisor() * ticks)));
         }
         TBaudPrescalerParts parts;
         if (cpu.GetBaudPrescalerParts(PeripheralText(), parts)) {
@@ -168,7 +168,7 @@ void TTmngItem::DefinePositionSymbols(TSymbolRun& run, int mode, int j) {
             }
             const TExtended total =
                 run.list ? TExtended(prescaler) * m_ticksPerPrescalerInput[m] : m_ticksPerCount[m];
-            addToListSymbol(run.p + "TotalPrescaler" + s, IntText(total));
+            addToListSymbol(run.p + "TotalPrescaler" + s, RoundedText(total));
             addToListSymbol(run.p + "TotalPrescalerReal" + s, FloatToText6Trim(total));
         }
         if (request.TimingMode == 2 || request.TimingMode == 3) {
@@ -186,9 +186,9 @@ void TTmngItem::DefinePositionSymbols(TSymbolRun& run, int mode, int j) {
             run.captureMax = value;
         }
         if (m_ticksPerCount[m] != 0) {
-            addToListSymbol(run.p + "MaxTime_comp", IntText(value / m_ticksPerCount[m]));
+            addToListSymbol(run.p + "MaxTime_comp", RoundedText(value / m_ticksPerCount[m]));
             addToListSymbol(run.p + "MaxTimeWanted_comp",
-                            IntText(request.At(1).Wanted / m_ticksPerCount[m]));
+                            RoundedText(request.At(1).Wanted / m_ticksPerCount[m]));
         } else {
             addToListSymbol(run.p + "MaxTime_comp", "error");
             addToListSymbol(run.p + "MaxTimeWanted_comp", "error");
@@ -308,9 +308,9 @@ void TTmngItem::DefineRunTimeSymbols(TSymbolRun& run) {
                 continue;
             }
             addToListSymbol(run.p + "MinInterval_comp",
-                            IntText(run.low / run.ratio[m] / m_ticksPerCount[m]));
+                            RoundedText(run.low / run.ratio[m] / m_ticksPerCount[m]));
             addToListSymbol(run.p + "MaxInterval_comp",
-                            IntText(run.high / run.ratio[m] / m_ticksPerCount[m]));
+                            RoundedText(run.high / run.ratio[m] / m_ticksPerCount[m]));
         }
         return;
     }

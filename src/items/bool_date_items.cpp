@@ -25,9 +25,6 @@ constexpr std::int16_t ToggleImage = 10; // "INSP_CHG"
 constexpr std::int16_t ListImage = 0;    // "INSP_LIST"
 constexpr std::int16_t MoreImage = 1;    // "INSP_MORE"
 
-constexpr std::array<std::string_view, 7> TimeFormatNames = {
-    "PC_LONG", "PC_SHORT", "HH_MM", "HH_MM_SS", "HH_MM_SS_100", "12_MM", "12_MM_SS"};
-
 // Symbols of a date or time item's parts: "S" + part, or the bare part names when the symbol
 // is empty or begins with "_".
 std::string PartPrefix(const std::string& symbol) {

@@ -5,6 +5,7 @@
 
 #include "items/strg_items.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,6 +65,9 @@ enum class TTimeFormat : std::uint8_t {
     T12_MM = 5,
     T12_MM_SS = 6,
 };
+// How item files and item attributes name each time format, by its number.
+inline constexpr std::array<std::string_view, 7> TimeFormatNames = {
+    "PC_LONG", "PC_SHORT", "HH_MM", "HH_MM_SS", "HH_MM_SS_100", "12_MM", "12_MM_SS"};
 
 class TDateItem : public TInspItem {
 public:

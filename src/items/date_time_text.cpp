@@ -1,6 +1,7 @@
 #include "items/date_time_text.h"
 
 #include "foundation/ascii.h"
+#include "platform/civil_date.h"
 
 #include <algorithm>
 #include <array>
@@ -25,28 +26,6 @@ constexpr std::array<std::string_view, 7> DayShort = {"Sun", "Mon", "Tue", "Wed"
                                                       "Thu", "Fri", "Sat"};
 constexpr std::array<std::string_view, 7> DayLong = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                      "Thursday", "Friday", "Saturday"};
-
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
-    y -= m <= 2 ? 1 : 0;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-TDateParts CivilFromDays(std::int64_t z) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const auto d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const auto m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const auto y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
-    return TDateParts{y, m, d};
-}
 
 bool IsLeap(int y) {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -173,7 +152,8 @@ double EncodeDate(int year, int month, int day) {
 }
 
 TDateParts DecodeDate(double dateTime) {
-    return CivilFromDays(DayNumber(dateTime) - UnixEpochSerial);
+    const TCivilDate date = CivilFromDays(DayNumber(dateTime) - UnixEpochSerial);
+    return TDateParts{static_cast<int>(date.year), date.month, date.day};
 }
 
 double EncodeTime(int hour, int minute, int second, int millisecond) {

@@ -17,7 +17,7 @@ namespace ds {
 
 namespace {
 
-constexpr std::int16_t ListImage = 0; // "INSP_LIST"
+constexpr std::int16_t EnumListImage = 0; // "INSP_LIST"
 
 bool IsPopupCode(int code) {
     return code == TActionCode::ValueDoubleClick || code == TActionCode::Button1 ||
@@ -71,7 +71,7 @@ void TEnumGrupItem::init() {
     m_matrix.clear();
     children().SetPrefix("EnmGrpItm");
     m_index = -1;
-    m_imageIndex = ListImage;
+    m_imageIndex = EnumListImage;
     setFlag(TItemFlag::EditLine, false);
     m_getTextValueIndex = true;
     setFlag(TItemFlag::HasValue, true);

@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::array<std::string_view, 4> ExpandedNames = {"No", "Yes", "Always", "Never"};
 constexpr std::array<std::string_view, 3> IfDisabledNames = {"setNOTHING", "setTRUE", "setFALSE"};
-constexpr std::int16_t ToggleImage = 10; // "INSP_CHG"
+constexpr std::int16_t GroupChangeImage = 10; // "INSP_CHG"
 
 bool IsToggleCode(int code) {
     return code == TActionCode::StatusClick || code == TActionCode::NameDoubleClick ||
@@ -638,7 +638,7 @@ void TBoolGrupItem::init() {
     children().SetPrefix("GrupItem");
     setBoldName(true);
     setExpandedDirect(TExpanded::expYES);
-    m_imageIndex = ToggleImage;
+    m_imageIndex = GroupChangeImage;
     setFlag(TItemFlag::HasValue, true);
     m_defineYesNo = true;
     m_ifDisabled = TIfDisabled::setNOTHING;

@@ -48,15 +48,15 @@ constexpr std::size_t IndexOf(std::string_view name) {
 }
 
 // A stand-in answering the class name it was registered under.
-template <class Base, std::size_t N> class THwNamed final : public Base {
+template <class TStandInBase, std::size_t N> class THwNamed final : public TStandInBase {
 public:
     static_assert(N < HwItemNames.size(), "a hardware item class of the table");
-    explicit THwNamed(TInspList* owner) : Base(owner) {}
+    explicit THwNamed(TInspList* owner) : TStandInBase(owner) {}
     [[nodiscard]] std::string_view className() const override { return HwItemNames[N]; }
 };
 
-template <class Base, std::size_t N> void Register() {
-    RegisterItemClass(HwItemNames[N], MakeItemOfClass<THwNamed<Base, N>>);
+template <class TStandInBase, std::size_t N> void Register() {
+    RegisterItemClass(HwItemNames[N], MakeItemOfClass<THwNamed<TStandInBase, N>>);
 }
 
 template <std::size_t... N> void RegisterPeripherals() {

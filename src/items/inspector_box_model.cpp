@@ -241,6 +241,7 @@ void TInspectorBoxModel::RebuildRows() {
     }
     m_rebuilding = false;
     m_view.RepaintAll();
+    SelectedRowPainted();
 }
 
 void TInspectorBoxModel::Repaint() {
@@ -771,6 +772,36 @@ void TInspectorBoxModel::DoubleClick(int x, int y) {
 }
 
 // --- editor ----------------------------------------------------------------------------------
+
+bool TInspectorBoxModel::NeedsEditor(const TInspItem* item) const {
+    if (m_readOnly || m_mouseDown || m_columnDrag != 0 || m_popupOpen || m_inAction ||
+        RenameMode() || !m_view.EditorMayOpen()) {
+        return false;
+    }
+    const TInspItem* const target = item != nullptr ? item : GetSelectedItem();
+    return target == nullptr || target != m_editedItem ||
+           (!m_editorVisible && target->getEditLine() && !target->getReadOnly());
+}
+
+void TInspectorBoxModel::SelectedRowPainted() {
+    if (m_editorRequested || !NeedsEditor(nullptr)) {
+        return;
+    }
+    m_editorRequested = true;
+    m_view.PostEditorRequest();
+}
+
+void TInspectorBoxModel::RunEditorRequest() {
+    m_editorRequested = false;
+    if (!NeedsEditor(nullptr)) {
+        return;
+    }
+    // What was typed belongs to the row it was typed in, as when a click selects another row.
+    if (m_editedItem != nullptr && m_editedItem != GetSelectedItem()) {
+        ApplyEdit();
+    }
+    (void)OpenEditor(true);
+}
 
 bool TInspectorBoxModel::OpenEditor(bool selectAll) {
     if (m_inAction || RenameMode()) {

@@ -130,6 +130,12 @@ public:
     virtual void CloseValuePopup() {}
     // Pixel width of a value text in the list's font.
     [[nodiscard]] virtual int TextWidth(std::string_view text) const = 0;
+    // Whether the screen lets the editor open now: the application is not ending, the box's
+    // window is the active one with no modal window above it, the box and every parent are
+    // visible and enabled, and the box or its editor has the focus.
+    [[nodiscard]] virtual bool EditorMayOpen() const = 0;
+    // Calls RunEditorRequest of the model later, from the event loop (never inside a paint).
+    virtual void PostEditorRequest() = 0;
 };
 
 struct TInspectorBoxEvents {
@@ -242,6 +248,18 @@ public:
     [[nodiscard]] bool InAction() const { return m_inAction; }
 
     // In-place editor.
+    // Whether the editor should open now on the item (the selected one for nullptr): the screen
+    // lets it (EditorMayOpen), the box is not read-only, no mouse button is down, no column or
+    // value list is being used, and the item is missing, is not the edited one, or is an
+    // editable line whose editor is hidden.
+    [[nodiscard]] bool NeedsEditor(const TInspItem* item) const;
+    // After a paint of the selected row (and after each row rebuild) the editor is asked for,
+    // once until the request ran, when it is needed; a selection the program makes is thus
+    // followed by the editor.
+    void SelectedRowPainted();
+    // The posted request: when the editor is still needed, a text typed for another row is
+    // committed to it, and the editor opens on the selected item with its text selected.
+    void RunEditorRequest();
     bool OpenEditor(bool selectAll);
     void ApplyEdit();
     void HideEditor();
@@ -303,6 +321,8 @@ private:
     bool m_editorModified = false;
     std::string m_editorText;
     std::function<void(std::string_view)> m_renameCommit;
+    // An editor request is posted and has not run yet.
+    bool m_editorRequested = false;
 };
 
 } // namespace ds

@@ -22,6 +22,27 @@ constexpr std::array<std::string_view, 3> StrDefineNames = {"nothing", "list_of_
 // The drop-down list shows hints only for lists a user can read through.
 constexpr std::size_t MaxHintedVariants = 1023;
 
+// Model text is UTF-8: the length limits count characters, and a cut never splits one.
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
+}
+
+int CharacterCount(std::string_view text) {
+    return static_cast<int>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); }));
+}
+
+// The bytes of the first count characters of text.
+std::size_t PrefixOfCharacters(std::string_view text, int count) {
+    std::size_t at = 0;
+    for (int seen = 0; at < text.size(); ++at) {
+        if (!IsContinuationByte(text[at]) && seen++ == count) {
+            break;
+        }
+    }
+    return at;
+}
+
 int FindTextIndex(const std::vector<std::string>& values, std::string_view text) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (SameText(values[i], text)) {
@@ -157,13 +178,14 @@ void TStrgItem::assign(const TInspItem& source) {
 
 void TStrgItem::setText(std::string_view text) {
     std::string value(text);
-    if (m_minLength > 0 && static_cast<int>(value.size()) < m_minLength) {
+    const int characters = CharacterCount(value);
+    if (m_minLength > 0 && characters < m_minLength) {
         ItemBeep(status());
-        value.resize(static_cast<std::size_t>(m_minLength), ' ');
+        value.append(static_cast<std::size_t>(m_minLength - characters), ' ');
     }
-    if (m_maxLength >= 0 && static_cast<int>(value.size()) > m_maxLength) {
+    if (m_maxLength >= 0 && characters > m_maxLength) {
         ItemBeep(status());
-        value.resize(static_cast<std::size_t>(m_maxLength));
+        value.resize(PrefixOfCharacters(value, m_maxLength));
     }
     TStrgPrev::setText(value);
 }
@@ -173,7 +195,7 @@ void TStrgItem::editKeyPressed(std::string_view editText, int selLength, char& k
     if (static_cast<unsigned char>(key) < 32) {
         return;
     }
-    if (m_maxLength >= 0 && static_cast<int>(editText.size()) >= m_maxLength && selLength == 0) {
+    if (m_maxLength >= 0 && CharacterCount(editText) >= m_maxLength && selLength == 0) {
         key = 0;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "items/insp_item.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,14 @@ class TEnumSpec;
 struct TPopupValues {
     std::vector<std::string> values;
     std::vector<std::uint16_t> icons;
+
+    // Removes entry i and, when the list carries states, its state.
+    void Erase(std::size_t i) {
+        values.erase(values.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i < icons.size()) {
+            icons.erase(icons.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
 };
 
 constexpr std::uint16_t PopupIconMark = 0x8000;

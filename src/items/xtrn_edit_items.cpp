@@ -31,7 +31,7 @@ IExternalEditors::~IExternalEditors() = default;
 
 namespace {
 
-constexpr std::int16_t MoreImage = 1;        // "INSP_MORE"
+constexpr std::int16_t ExternMoreImage = 1;  // "INSP_MORE"
 constexpr std::int16_t ExternEditImage = 19; // "INSP_XTRNEDIT"
 constexpr char ListOpen = 1;
 constexpr char ListClose = 2;
@@ -65,13 +65,6 @@ std::string ResolveAgainstProject(const TInspItem& item, std::string_view value)
         return ResolveStoredPath(value);
     }
     return ResolveStoredPath(JoinPath(ProjectDirOf(item), NativeSeparators(value)));
-}
-
-std::string WithoutTrailingSeparator(std::string text) {
-    if (!text.empty() && IsPathSeparator(text.back())) {
-        text.pop_back();
-    }
-    return text;
 }
 
 void DefineListSymbol(const TInspItem& item, std::string_view name,
@@ -176,7 +169,7 @@ TXtrnEditItem::TXtrnEditItem(TInspList* owner) : TStrgPrev(owner) {
 
 void TXtrnEditItem::init() {
     TStrgPrev::init();
-    m_imageIndex = MoreImage;
+    m_imageIndex = ExternMoreImage;
 }
 
 int TXtrnEditItem::action(IInspectorBox* box, int code, int x, int y) {

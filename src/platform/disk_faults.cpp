@@ -23,7 +23,7 @@ struct TFaultState {
 // Set only while a plan is armed, so that the program's calls pay one load and no lock.
 std::atomic<bool> s_armed{false};
 
-TFaultState& State() {
+TFaultState& FaultState() {
     static TFaultState state;
     return state;
 }
@@ -31,7 +31,7 @@ TFaultState& State() {
 } // namespace
 
 void ArmDiskFaults(std::optional<TDiskFaultPlan> plan, bool record) {
-    TFaultState& state = State();
+    TFaultState& state = FaultState();
     const std::lock_guard<std::mutex> guard(state.lock);
     state.plan = plan;
     state.record = record && plan.has_value();
@@ -41,13 +41,13 @@ void ArmDiskFaults(std::optional<TDiskFaultPlan> plan, bool record) {
 }
 
 std::uint64_t DiskCallCount() {
-    TFaultState& state = State();
+    TFaultState& state = FaultState();
     const std::lock_guard<std::mutex> guard(state.lock);
     return state.count;
 }
 
 std::vector<TDiskCallRecord> RecordedDiskCalls() {
-    TFaultState& state = State();
+    TFaultState& state = FaultState();
     const std::lock_guard<std::mutex> guard(state.lock);
     return state.calls;
 }
@@ -56,7 +56,7 @@ int DiskFault(TDiskCall call, std::string_view path) noexcept {
     if (!s_armed.load(std::memory_order_relaxed)) {
         return 0;
     }
-    TFaultState& state = State();
+    TFaultState& state = FaultState();
     const std::lock_guard<std::mutex> guard(state.lock);
     if (!state.plan) {
         return 0;

@@ -18,6 +18,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/ks_sts.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <map>
@@ -39,12 +40,6 @@ bool NamesHold(const std::vector<std::string>& names, std::string_view value) {
 
 bool NameIs(std::string_view value, std::string_view name) {
     return !name.empty() && SameText(value, name);
-}
-
-void AddOnce(std::vector<std::string>& list, const std::string& entry) {
-    if (std::find(list.begin(), list.end(), entry) == list.end()) {
-        list.push_back(entry);
-    }
 }
 
 // The peripheral items of a list, inactive groups included: an item whose group went inactive

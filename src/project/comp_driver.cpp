@@ -28,7 +28,7 @@ namespace ds {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> ModuleKindNames = {"Header", "Code", "Asembl"};
+constexpr std::array<std::string_view, 3> SourceKindNames = {"Header", "Code", "Asembl"};
 
 struct TModuleOutput {
     int kind;
@@ -54,12 +54,6 @@ std::string ExtensionOf(const TCompilerDesc* compiler, int kind) {
         return kind == static_cast<int>(TModuleKind::TextDoc) ? "txt" : "";
     }
     return compiler->Ext(static_cast<TModuleKind>(kind));
-}
-
-// The part of a stored name after its last separator.
-std::string FileNamePart(std::string_view name) {
-    const std::size_t cut = name.find_last_of("\\/");
-    return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
 }
 
 std::string FolderPart(std::string_view name) {
@@ -169,7 +163,7 @@ void TComp::RegisterExtraFiles(std::vector<TExtraFileEntry>& extraFiles,
             writtenFiles.emplace_back(
                 it->file->tempFileName + "=" +
                     ExpandRelativePath(projectDir, FolderPart(it->name), false) +
-                    FileNamePart(it->name),
+                    SplitFileName(it->name).name,
                 ExtraFileWriteMode(kind));
         }
         if (kind >= 2 && kind <= 5) {
@@ -192,7 +186,7 @@ TTextLines* FindSection(const TMacroProcParam& param, std::string_view name) {
     return nullptr;
 }
 
-void Append(TTextLines& output, const TTextLines* lines) {
+void AppendLines(TTextLines& output, const TTextLines* lines) {
     if (lines != nullptr) {
         output.insert(output.end(), lines->begin(), lines->end());
     }
@@ -352,11 +346,11 @@ void TComp::generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
     RunOrReplayDriver(param, {&header, &code, &assembler, &java}, runCollections, extraFiles);
 
     if (IsCpuBean()) {
-        Append(code, collected[0]);
-        Append(code, &own[1]);
-        Append(code, collected[1]);
-        Append(code, &own[0]);
-        Append(assembler, collected[2]);
+        AppendLines(code, collected[0]);
+        AppendLines(code, &own[1]);
+        AppendLines(code, collected[1]);
+        AppendLines(code, &own[0]);
+        AppendLines(assembler, collected[2]);
     }
     const int writeMode = GetGenCodeMode() == TGenCodeMode::DontWrite ? 2 : 1;
     const std::array<const TTextLines*, 4> outputs = {&header, &code, &assembler, &java};
@@ -439,10 +433,10 @@ void TComp::SaveGenerationInfo(TLines& lines) {
     WriteStrField(lines, "GenCompName", m_genCompName);
     WriteStrField(lines, "GenEventModule", m_genEventModule);
     const std::string& drivers = Owner()->GenerationInfo.LastGenDriversDir;
-    for (std::size_t k = 0; k < ModuleKindNames.size(); ++k) {
+    for (std::size_t k = 0; k < SourceKindNames.size(); ++k) {
         const int kind = static_cast<int>(k);
         WriteInt64Field(
-            lines, std::string(ModuleKindNames[k]) + "Age",
+            lines, std::string(SourceKindNames[k]) + "Age",
             FileDateOf(drivers + m_genCompName + "." + ExtensionOf(Owner()->Compiler, kind)));
     }
     WriteInt64Field(lines, "GenNumMethods", GetMethodCount());
@@ -462,8 +456,8 @@ void TComp::SaveGenerationInfo(TLines& lines) {
         WriteStrField(lines, GetEventName(i) + "_Name", entry->handler);
         WriteStrField(lines, GetEventName(i) + "_Priority", entry->priority);
     }
-    for (std::size_t k = 0; k < ModuleKindNames.size(); ++k) {
-        WriteBoolField(lines, "GenSmartUserChangesDetected_" + std::string(ModuleKindNames[k]),
+    for (std::size_t k = 0; k < SourceKindNames.size(); ++k) {
+        WriteBoolField(lines, "GenSmartUserChangesDetected_" + std::string(SourceKindNames[k]),
                        m_smartChanges[k]);
     }
     if (!IsCpuBean()) {
@@ -481,9 +475,9 @@ bool TComp::LoadGenerationInfo(const TLines& lines, int& cursor) {
     m_generated = ReadBoolField(lines, cursor, "Generated", GetEnabled());
     m_genCompName = ReadStrField(lines, cursor, "GenCompName", GetDeviceName());
     const std::string& drivers = Owner()->GenerationInfo.LastGenDriversDir;
-    for (std::size_t k = 0; k < ModuleKindNames.size(); ++k) {
+    for (std::size_t k = 0; k < SourceKindNames.size(); ++k) {
         const std::int64_t age =
-            ReadInt64Field(lines, cursor, std::string(ModuleKindNames[k]) + "Age", -2);
+            ReadInt64Field(lines, cursor, std::string(SourceKindNames[k]) + "Age", -2);
         if (m_generated && age != FileDateOf(drivers + m_genCompName + "." +
                                              ExtensionOf(Owner()->Compiler, static_cast<int>(k)))) {
             changed = true;
@@ -509,11 +503,11 @@ bool TComp::LoadGenerationInfo(const TLines& lines, int& cursor) {
             ReadStrField(lines, cursor, event + "_Priority", "same as interrupt");
         m_genEvents.push_back(event + "=" + static_cast<char>(selected) + handler + "/" + priority);
     }
-    for (std::size_t k = 0; k < ModuleKindNames.size(); ++k) {
+    for (std::size_t k = 0; k < SourceKindNames.size(); ++k) {
         const int kind = static_cast<int>(k);
         SetSmartChange(
             kind, ReadBoolField(lines, cursor,
-                                "GenSmartUserChangesDetected_" + std::string(ModuleKindNames[k]),
+                                "GenSmartUserChangesDetected_" + std::string(SourceKindNames[k]),
                                 GetSmartChange(kind)));
     }
     m_genMethodPositions.clear();

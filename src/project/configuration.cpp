@@ -8,6 +8,7 @@
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 
@@ -43,10 +44,6 @@ bool SeekSection(const TLines& lines, int& cursor, std::string_view name) {
             return true;
         }
     }
-}
-
-bool IsIdentifierChar(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
 } // namespace

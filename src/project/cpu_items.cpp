@@ -55,10 +55,6 @@ bool ContainsIgnoringCase(const std::vector<std::string>& values, std::string_vi
                        [text](const std::string& value) { return SameText(value, text); });
 }
 
-bool EndsWith(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 bool NameStartsWith(std::string_view text, std::string_view head) {
     return text.substr(0, head.size()) == head;
 }
@@ -534,7 +530,7 @@ void TCpuFreqItem::setPllValue(ICpuBean& cpu, double value) {
     const std::uint8_t kept = sts->SpeedModeIndex;
     std::uint8_t mode = kept;
     for (std::size_t i = 0; i < SpeedModeSymbols.size(); ++i) {
-        if (EndsWith(symbol(), SpeedModeSymbols[i])) {
+        if (symbol().ends_with(SpeedModeSymbols[i])) {
             mode = static_cast<std::uint8_t>(i);
             break;
         }
@@ -627,7 +623,7 @@ void TCpuFreqItem::checkPll(double minimum, double warning, double maximum) {
     std::optional<std::size_t> mode;
     for (std::size_t i = 0; i < SpeedModeSymbols.size() && !mode; ++i) {
         if (NameStartsWith(symbol(), SpeedModeSymbols[i]) ||
-            EndsWith(symbol(), SpeedModeSymbols[i])) {
+            symbol().ends_with(SpeedModeSymbols[i])) {
             mode = i;
         }
     }

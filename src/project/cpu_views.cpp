@@ -6,15 +6,15 @@ ICpuViews::~ICpuViews() = default;
 
 namespace {
 TNullCpuViews NullViews;
-ICpuViews* Registered = nullptr;
+ICpuViews* RegisteredViews = nullptr;
 } // namespace
 
 ICpuViews& CpuViews() {
-    return Registered != nullptr ? *Registered : NullViews;
+    return RegisteredViews != nullptr ? *RegisteredViews : NullViews;
 }
 
 void SetCpuViews(ICpuViews* views) {
-    Registered = views;
+    RegisteredViews = views;
 }
 
 } // namespace ds

@@ -28,16 +28,12 @@ namespace ds {
 
 namespace {
 
-constexpr int HeaderKind = static_cast<int>(TModuleKind::Header);
-constexpr int CodeKind = static_cast<int>(TModuleKind::Code);
-constexpr int AsemblKind = static_cast<int>(TModuleKind::Asembl);
-
 // The source kind (0 header, 1 code, 2 assembler) of an extension; -1 for any other.
 int SourceKindOf(const TCompilerDesc& compiler, std::string_view extension) {
     if (extension.empty()) {
         return -1;
     }
-    for (const int kind : {CodeKind, HeaderKind, AsemblKind}) {
+    for (const int kind : {ModuleKindCode, ModuleKindHeader, ModuleKindAsembl}) {
         const std::string& ext = compiler.Ext(static_cast<TModuleKind>(kind));
         if (!ext.empty() && SameText(ext, extension)) {
             return kind;
@@ -224,8 +220,8 @@ void TProject::ApplyExternalProjectLines(const TCompilerDesc& compiler, const TL
         const int kind = SourceKindOf(compiler, extension);
         for (std::size_t i = 0; i < modules.size() && !handled; ++i) {
             TUserProgram& module = *modules[i];
-            const bool kindFits =
-                module.FileKind() == kind || (module.FileKind() == CodeKind && kind == HeaderKind);
+            const bool kindFits = module.FileKind() == kind ||
+                                  (module.FileKind() == ModuleKindCode && kind == ModuleKindHeader);
             if (!SameText(module.GetName(), name) || !kindFits) {
                 continue;
             }
@@ -251,7 +247,7 @@ void TProject::ApplyExternalProjectLines(const TCompilerDesc& compiler, const TL
             continue;
         }
         confirm();
-        TProgram* added = AddExternalModule(kind == HeaderKind ? "header" : "user");
+        TProgram* added = AddExternalModule(kind == ModuleKindHeader ? "header" : "user");
         if (auto* module = dynamic_cast<TUserProgram*>(added)) {
             module->Setup(kind, name,
                           dir.empty() ? std::string() : FolderOfEntry(m_status->ProjectDir, dir));
@@ -272,7 +268,7 @@ void TProject::ApplyExternalProjectLines(const TCompilerDesc& compiler, const TL
     }
     for (std::size_t i = 0; i < modules.size(); ++i) {
         TUserProgram& module = *modules[i];
-        const bool keep = !moduleMarks[i] && (module.FileKind() == HeaderKind || !notMoved);
+        const bool keep = !moduleMarks[i] && (module.FileKind() == ModuleKindHeader || !notMoved);
         if (module.IsEnabled() != moduleMarks[i] && !keep) {
             confirm();
             module.SetEnabled(moduleMarks[i]);
@@ -332,8 +328,8 @@ int TProject::AddUserModuleFile(std::string_view fileName, bool disableInOtherCo
             return 1;
         }
     }
-    auto* module =
-        dynamic_cast<TUserProgram*>(AddExternalModule(kind == HeaderKind ? "header" : "user"));
+    auto* module = dynamic_cast<TUserProgram*>(
+        AddExternalModule(kind == ModuleKindHeader ? "header" : "user"));
     if (module == nullptr) {
         return 2;
     }

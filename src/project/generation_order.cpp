@@ -54,7 +54,7 @@ struct TOrderFacts {
     std::vector<std::string> channelDevices;
 };
 
-void SortUnique(std::vector<std::string>& names) {
+void SortDistinct(std::vector<std::string>& names) {
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
 }
@@ -119,7 +119,7 @@ public:
         // The channels matter only when some bean is a shared device.
         for (std::size_t i = 0; shared && i < m_beans.size(); ++i) {
             CollectChannelDevices(*m_beans[i], m_facts[i].channelDevices);
-            SortUnique(m_facts[i].channelDevices);
+            SortDistinct(m_facts[i].channelDevices);
         }
         m_states.resize(m_beans.size(), TState::New);
     }
@@ -154,7 +154,7 @@ private:
                 facts.sharedDevices.push_back(std::move(device));
             }
         }
-        SortUnique(facts.sharedDevices);
+        SortDistinct(facts.sharedDevices);
         return facts;
     }
 

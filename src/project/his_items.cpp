@@ -23,6 +23,7 @@
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/path_utils.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
 #include <charconv>
@@ -40,10 +41,6 @@ constexpr std::string_view EndHeader = "[_end_]";
 // The Errors window's kind flags of a driver description's errors: an error of a tool group.
 constexpr TMessageFlags CnfMessageFlags = 0x401;
 
-bool StartsWith(std::string_view text, std::string_view head) {
-    return text.substr(0, head.size()) == head;
-}
-
 bool IsHisIdentChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
@@ -52,24 +49,15 @@ bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::string_view NameOf(std::string_view line) {
+std::string_view EntryNameOf(std::string_view line) {
     const std::size_t eq = line.find('=');
     return eq == std::string_view::npos ? line : line.substr(0, eq);
-}
-
-std::string_view ValueOf(std::string_view line) {
-    const std::size_t eq = line.find('=');
-    return eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
 }
 
 // The entry of "NAME=VALUE" lines whose name equals name ignoring case.
 const std::string* FindName(const std::vector<std::string>& lines, std::string_view name) {
     const auto it = std::find_if(lines.begin(), lines.end(), [name](const std::string& line) {
-        return SameText(NameOf(line), name);
+        return SameText(EntryNameOf(line), name);
     });
     return it != lines.end() ? &*it : nullptr;
 }
@@ -86,13 +74,6 @@ std::string LastName(std::string_view path) {
         path.remove_suffix(1);
     }
     return SplitFileName(path).name;
-}
-
-std::string WithoutTrailingSeparator(std::string_view path) {
-    if (!path.empty() && IsPathSeparator(path.back())) {
-        path.remove_suffix(1);
-    }
-    return std::string(path);
 }
 
 // The subfolders of a stored folder (with a trailing separator), as the data-file layer lists
@@ -142,7 +123,7 @@ std::optional<std::string> DriverFolder(std::string_view driver) {
     if (entry == nullptr) {
         return std::nullopt;
     }
-    return std::string(ValueOf(*entry));
+    return std::string(LineValue(*entry));
 }
 
 } // namespace
@@ -176,7 +157,7 @@ std::vector<std::string> ListHisPlatforms(std::string_view mask) {
 std::vector<std::string> ListHisDrivers(std::string_view platformMask) {
     std::vector<std::string> lines;
     for (const std::string& platform : ListHisPlatforms(platformMask)) {
-        const std::string folder(ValueOf(platform));
+        const std::string folder(LineValue(platform));
         for (const std::string& name : SubfolderNames(folder)) {
             const std::string driverFolder = folder + name;
             if (DataFiles().DataFileExists(driverFolder + "\\" + name + ".CNF")) {
@@ -274,8 +255,8 @@ private:
 
     void findName(std::string_view folderName) {
         for (m_cursor = 0; m_cursor < static_cast<int>(m_lines.size()); ++m_cursor) {
-            if (!isSkipped(line()) && StartsWith(line(), "NAME=")) {
-                if (!SameText(ValueOf(line()), folderName)) {
+            if (!isSkipped(line()) && line().starts_with("NAME=")) {
+                if (!SameText(LineValue(line()), folderName)) {
                     throw std::runtime_error("NAME does not match with file name");
                 }
                 ++m_cursor;
@@ -294,19 +275,19 @@ private:
         if (text == EndHeader) {
             return false;
         }
-        if (StartsWith(text, "TABS=")) {
+        if (text.starts_with("TABS=")) {
             if (m_secondPass) {
-                readTabs(ValueOf(text));
+                readTabs(LineValue(text));
             }
             ++m_cursor;
             return true;
         }
-        if (StartsWith(text, "GROUP.")) {
+        if (text.starts_with("GROUP.")) {
             readGroup(text);
             ++m_cursor;
             return true;
         }
-        if (StartsWith(text, "VAR.")) {
+        if (text.starts_with("VAR.")) {
             return readVar(text);
         }
         throw std::runtime_error("Unknown command: " + text);
@@ -423,8 +404,8 @@ private:
             throw std::runtime_error("Invalid VAR syntax: " + text);
         }
         if (!m_secondPass) {
-            if (StartsWith(text.substr(pos + 1), "DISPLAY=")) {
-                addSetting(identifier, ValueOf(text));
+            if (text.substr(pos + 1).starts_with("DISPLAY=")) {
+                addSetting(identifier, LineValue(text));
             }
             ++m_cursor;
             return true;
@@ -439,7 +420,7 @@ private:
             for (const std::string_view key : {"DISPLAY", "COMMENT", "DEFAULT"}) {
                 skipComments();
                 const std::string head = prefix + std::string(key) + "=";
-                if (!StartsWith(line(), head)) {
+                if (!line().starts_with(head)) {
                     continue;
                 }
                 const std::string value = line().substr(head.size());
@@ -464,9 +445,9 @@ private:
         std::unique_ptr<TInspItem> item;
         if (display == "TEXT") {
             item = std::make_unique<TStrgItem>(&m_list);
-        } else if (StartsWith(display, "LIST:") || StartsWith(display, "RADIO:") ||
-                   StartsWith(display, "CHECKBOX:")) {
-            const bool checkbox = StartsWith(display, "CHECKBOX:");
+        } else if (display.starts_with("LIST:") || display.starts_with("RADIO:") ||
+                   display.starts_with("CHECKBOX:")) {
+            const bool checkbox = display.starts_with("CHECKBOX:");
             const std::string_view entries = display.substr(display.find(':') + 1);
             TEnumSpec* const spec = GetHisEnumSpec(entries, checkbox ? 2 : -1);
             std::unique_ptr<TEnumItem> choice;
@@ -660,7 +641,7 @@ std::vector<std::string> GetDriverChoices(const TInspItem& item) {
     std::vector<std::string> choices;
     if (!platform.empty()) {
         for (const std::string& line : ListHisDrivers(platform)) {
-            choices.push_back(platform + "\\" + std::string(NameOf(line)));
+            choices.push_back(platform + "\\" + std::string(EntryNameOf(line)));
         }
     }
     choices.emplace_back(HisNotDefined);
@@ -719,17 +700,17 @@ std::vector<std::string> GetPlatformChoices(const TInspItem& item, bool bestOnly
     std::vector<std::string> choices;
     if (bestOnly) {
         if (best != nullptr) {
-            choices.emplace_back(NameOf(*best));
+            choices.emplace_back(EntryNameOf(*best));
         }
         return choices;
     }
     choices.emplace_back(HisNotSupported);
     if (best != nullptr) {
-        choices.emplace_back(NameOf(*best));
+        choices.emplace_back(EntryNameOf(*best));
     }
     for (const std::string& line : platforms) {
         if (&line != best) {
-            choices.emplace_back(NameOf(line));
+            choices.emplace_back(EntryNameOf(line));
         }
     }
     return choices;
@@ -768,7 +749,7 @@ void T_HIS_CNFItem::setText(std::string_view text) {
         driver = *found;
     } else if (const std::string* withPlatform = chosen(platform + "\\" + std::string(text))) {
         driver = *withPlatform;
-    } else if (StartsWith(text, "Bean")) {
+    } else if (text.starts_with("Bean")) {
         // A bean's own name typed into the row; not meant as a driver.
         return;
     } else if ((platform == HisNotSupported || platform.empty() || m_driver == HisNotDefined) &&

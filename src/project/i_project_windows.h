@@ -64,6 +64,7 @@ public:
 enum class TInspectMode : int {
     Nothing = 0,
     ConfigurationProperties = 1,
+    Cpu = 2, // "CPU Inspector": a CPU bean shown after its application options changed
     Bean = 4,
     ProgramModule = 6,
 };
@@ -125,6 +126,9 @@ public:
     virtual void RequestRefresh() = 0;
     // The View menu's "Bean Selector": the tool window shown and brought to the front.
     virtual void ShowWindow() {}
+    // The main window's idle step, at its checks of the files: a search typed more than 2000 ms
+    // ago ends.
+    virtual void IdleStep() = 0;
 };
 
 // What the bean template dialog asks and answers.
@@ -236,6 +240,7 @@ class TNullBeanSelector final : public IBeanSelector {
 public:
     void RebuildTree() override {}
     void RequestRefresh() override {}
+    void IdleStep() override {}
 };
 
 class TNullTemplateDialog final : public ITemplateDialog {

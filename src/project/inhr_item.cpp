@@ -49,12 +49,8 @@ std::string SelfInheritanceMessage(std::string_view name) {
     return "Bean inherits itself (" + std::string(name) + ")";
 }
 
-bool DataFileExists(const std::string& relative) {
-    return DataFiles().DataFileExistsInRoots(relative);
-}
-
 // The lines of a template file; nullopt when missing or empty.
-std::optional<TLines> LoadTemplate(const std::string& relative) {
+std::optional<TLines> LoadTemplateLines(const std::string& relative) {
     std::optional<TLines> lines = DataFiles().LoadDataFile(relative);
     if (lines.has_value() && lines->empty()) {
         return std::nullopt;
@@ -63,14 +59,16 @@ std::optional<TLines> LoadTemplate(const std::string& relative) {
 }
 
 std::optional<TLines> TemplateLines(std::string_view folder, std::string_view name) {
-    if (auto lines = LoadTemplate("Beans\\" + std::string(folder) + std::string(name) + ".dev")) {
+    if (auto lines =
+            LoadTemplateLines("Beans\\" + std::string(folder) + std::string(name) + ".dev")) {
         return lines;
     }
-    return LoadTemplate("Templts\\" + std::string(name) + ".dev");
+    return LoadTemplateLines("Templts\\" + std::string(name) + ".dev");
 }
 
 bool BeanFileExists(std::string_view type) {
-    return DataFileExists("Beans\\" + std::string(type) + "\\" + std::string(type) + ".bean");
+    return DataFiles().DataFileExistsInRoots("Beans\\" + std::string(type) + "\\" +
+                                             std::string(type) + ".bean");
 }
 
 std::string CutAtUnderscore(std::string_view text) {
@@ -94,7 +92,7 @@ std::string ResolveInterfaceName(const TInspItem& item, std::string_view name) {
     }
     const std::string type = bean->GetTypeName();
     if (StartsText(type + "\\", name) ||
-        !DataFileExists("Beans\\" + type + "\\" + std::string(name) + ".int")) {
+        !DataFiles().DataFileExistsInRoots("Beans\\" + type + "\\" + std::string(name) + ".int")) {
         return std::string(name);
     }
     return type + "\\" + std::string(name);
@@ -126,7 +124,7 @@ bool HasItems(const TComp& bean, bool events) {
     return list != nullptr && list->GetCount() > 0;
 }
 
-bool IsInherited(TMthdEvntScope scope) {
+bool IsInheritedScope(TMthdEvntScope scope) {
     return scope != TMthdEvntScope::mePRIVATE;
 }
 
@@ -139,7 +137,7 @@ std::string InterfaceHint(const TInspItem& item, std::string out, bool html) {
 }
 
 // Every method or event item of the bean, through groups.
-template <class TItem> std::vector<TItem*> ItemsOf(const TComp* bean, bool events) {
+template <class TItem> std::vector<TItem*> TypedItemsOf(const TComp* bean, bool events) {
     std::vector<TItem*> out;
     const IItemBean* const services = ItemBeanOf(bean);
     TInspList* const list = services == nullptr ? nullptr
@@ -209,10 +207,10 @@ private:
 std::optional<std::string> TemplateBeanType(std::string& entry, std::string_view folder,
                                             bool forInheritance) {
     const IBeanProject& project = BeanProject();
-    if (auto lines = LoadTemplate("Beans\\" + std::string(folder) + entry + ".dev")) {
+    if (auto lines = LoadTemplateLines("Beans\\" + std::string(folder) + entry + ".dev")) {
         return project.TemplateBeanType(*lines);
     }
-    const bool catalogueFile = DataFileExists("Templts\\" + entry + ".dev");
+    const bool catalogueFile = DataFiles().DataFileExistsInRoots("Templts\\" + entry + ".dev");
     if (const auto templ = project.FindCatalogueTemplate(entry);
         templ.has_value() && (catalogueFile || !forInheritance)) {
         const bool otherCpu = !templ->prphSettingsForCpu.empty() &&
@@ -306,8 +304,8 @@ std::string TInhrItem::getTextValue() const {
 std::string TInhrItem::getDisplayText() const {
     std::string text = TEnumItem::getDisplayText();
     const std::string folder = InterfaceFolder(typeSpecName());
-    if (text.empty() || DataFileExists("Beans\\" + folder + text + ".dev") ||
-        DataFileExists("Templts\\" + text + ".dev") || !BeanFileExists(text)) {
+    if (text.empty() || DataFiles().DataFileExistsInRoots("Beans\\" + folder + text + ".dev") ||
+        DataFiles().DataFileExistsInRoots("Templts\\" + text + ".dev") || !BeanFileExists(text)) {
         return text;
     }
     const auto bean = BeanProject().FindCatalogueBean(text);
@@ -461,14 +459,14 @@ bool TInhrItem::applyInterface(TComp& bean, const std::string& templateName) {
             if (mode == 0 || mode == 2 || mode == 4) {
                 return refuse("Method", name);
             }
-            if (IsInherited(scope) && mode == 6 && owner != nullptr) {
+            if (IsInheritedScope(scope) && mode == 6 && owner != nullptr) {
                 if (TMthdItem* own = MethodByName(*owner, name); own != nullptr) {
                     own->setSelected(TSelection::Never);
                 }
             }
             continue;
         }
-        if (IsInherited(scope)) {
+        if (IsInheritedScope(scope)) {
             missingPublished("method", name, false);
             item->linkDescendant(owner, scope);
             item->setInterfaceRequirement(2);
@@ -491,14 +489,14 @@ bool TInhrItem::applyInterface(TComp& bean, const std::string& templateName) {
             if (mode == 0 || mode == 2 || mode == 4) {
                 return refuse("Event", name);
             }
-            if (IsInherited(scope) && mode == 6) {
+            if (IsInheritedScope(scope) && mode == 6) {
                 if (auto* own = dynamic_cast<TEvntItem*>(FindBeanEvent(owner, name))) {
                     own->setSelected(TSelection::Never);
                 }
             }
             continue;
         }
-        if (IsInherited(scope)) {
+        if (IsInheritedScope(scope)) {
             missingPublished("event", name, true);
             item->linkDescendant(owner, scope);
             item->setInterfaceRequirement(2);
@@ -967,8 +965,8 @@ TComp* TInhrLinkItem::createBean(std::string_view templateName, bool flag) {
     const std::string local =
         "Beans\\" + InterfaceFolder(typeSpecName()) + std::string(templateName) + ".dev";
     const TRebuildingScope rebuilding(status());
-    TComp* const bean =
-        BeanProject().AddSharedBean(templateName, DataFileExists(local) ? local : "", flag);
+    TComp* const bean = BeanProject().AddSharedBean(
+        templateName, DataFiles().DataFileExistsInRoots(local) ? local : "", flag);
     if (bean == nullptr) {
         return nullptr;
     }
@@ -987,10 +985,10 @@ void TInhrLinkItem::removeInterfaceFromSharedBean(TComp* shared, TComp* owner) {
     if (shared == nullptr || owner == nullptr) {
         return;
     }
-    for (TMthdItem* method : ItemsOf<TMthdItem>(shared, false)) {
+    for (TMthdItem* method : TypedItemsOf<TMthdItem>(shared, false)) {
         method->setModeForBean(owner, ModeUndefined);
     }
-    for (TEvntItem* event : ItemsOf<TEvntItem>(shared, true)) {
+    for (TEvntItem* event : TypedItemsOf<TEvntItem>(shared, true)) {
         event->setModeForBean(owner, ModeUndefined);
     }
 }
@@ -1035,7 +1033,7 @@ void TInhrLinkItem::applyInterfaceToSharedBean() {
             }
             continue;
         }
-        if (IsInherited(scope)) {
+        if (IsInheritedScope(scope)) {
             missingPublished("method", it->first, false);
             item->linkDescendant(owner, scope);
         }
@@ -1052,7 +1050,7 @@ void TInhrLinkItem::applyInterfaceToSharedBean() {
             }
             continue;
         }
-        if (IsInherited(scope)) {
+        if (IsInheritedScope(scope)) {
             missingPublished("event", it->first, true);
             item->linkDescendant(owner, scope);
         }

@@ -14,7 +14,7 @@ namespace ds {
 
 namespace {
 
-std::map<std::string, std::unique_ptr<TInterfaceObject>, TextLess>& Registry() {
+std::map<std::string, std::unique_ptr<TInterfaceObject>, TextLess>& InterfaceObjects() {
     static std::map<std::string, std::unique_ptr<TInterfaceObject>, TextLess> registry;
     return registry;
 }
@@ -34,16 +34,16 @@ void TInterfaceObject::ComputeModeFlags() {
 }
 
 TInterfaceObject* FindInterface(std::string_view name) {
-    const auto it = Registry().find(std::string(name));
-    return it != Registry().end() ? it->second.get() : nullptr;
+    const auto it = InterfaceObjects().find(std::string(name));
+    return it != InterfaceObjects().end() ? it->second.get() : nullptr;
 }
 
 bool RegisterInterface(std::string_view name, std::unique_ptr<TInterfaceObject> object) {
-    return Registry().emplace(std::string(name), std::move(object)).second;
+    return InterfaceObjects().emplace(std::string(name), std::move(object)).second;
 }
 
 void ClearInterfaces() {
-    Registry().clear();
+    InterfaceObjects().clear();
 }
 
 const TInterfaceEntries* GetInterfaceEvents(std::string_view name) {
@@ -169,13 +169,7 @@ TInterfaceFile ParseInterfaceFile(const TLines& lines, std::string_view name,
     return parsed;
 }
 
-namespace {
-
-bool DataFileExists(const std::string& relative) {
-    return DataFiles().DataFileExistsInRoots(relative);
-}
-
-} // namespace
+namespace {} // namespace
 
 std::string_view TInhrSpec::ClassName() const {
     return "TInhrSpec";
@@ -237,9 +231,10 @@ std::optional<std::vector<std::string>> GetInterfaceImplementors(std::string_vie
     const std::string folder = InterfaceFolder(name);
     std::vector<std::string> out;
     for (const std::string& entry : spec->Items) {
-        if (DataFileExists("Beans\\" + folder + entry + ".dev") ||
-            DataFileExists("Templts\\" + entry + ".dev") ||
-            (withBeanFiles && DataFileExists("Beans\\" + entry + "\\" + entry + ".bean"))) {
+        if (DataFiles().DataFileExistsInRoots("Beans\\" + folder + entry + ".dev") ||
+            DataFiles().DataFileExistsInRoots("Templts\\" + entry + ".dev") ||
+            (withBeanFiles &&
+             DataFiles().DataFileExistsInRoots("Beans\\" + entry + "\\" + entry + ".bean"))) {
             out.push_back(entry);
         }
     }

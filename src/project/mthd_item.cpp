@@ -13,7 +13,6 @@
 #include "template/macro_text.h"
 
 #include "foundation/abstract_storage.h"
-#include "foundation/ascii.h"
 #include "foundation/html_text.h"
 #include "foundation/ks_sts.h"
 #include "foundation/line_pattern.h"
@@ -73,7 +72,7 @@ std::string_view SelectionText(TSelection selection) noexcept {
 
 std::optional<TSelection> SelectionFromText(std::string_view text) noexcept {
     for (std::size_t i = 0; i < SelectionTexts.size(); ++i) {
-        if (SameText(SelectionTexts[i], text)) {
+        if (SelectionTexts[i] == text) {
             return static_cast<TSelection>(i);
         }
     }

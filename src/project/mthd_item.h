@@ -35,6 +35,8 @@ constexpr std::uint8_t ModeUndefined = 7;
 [[nodiscard]] std::optional<std::uint8_t> InterfaceModeFromText(std::string_view text) noexcept;
 
 [[nodiscard]] std::string_view SelectionText(TSelection selection) noexcept;
+// The selection of one of "never", "no", "always", "yes", letter case included; nullopt for any
+// other text.
 [[nodiscard]] std::optional<TSelection> SelectionFromText(std::string_view text) noexcept;
 // The selection of a value and a read-only flag.
 [[nodiscard]] TSelection SelectionOf(bool value, bool readOnly) noexcept;

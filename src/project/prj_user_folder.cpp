@@ -30,7 +30,7 @@ constexpr std::array<TFolderKind, FolderKindCount> FolderKinds = {{
     {"KSSL_module", "KSSL_module"},
 }};
 
-std::uint8_t KindOf(std::string_view name) {
+std::uint8_t FolderKindOf(std::string_view name) {
     return FolderTypeFromName(name).value_or(BeansFolderKind);
 }
 
@@ -78,14 +78,14 @@ bool TPrjUserFolder::SaveToStorage(TAbstractStorage& storage) const {
 
 bool TPrjUserFolder::LoadFromText(const TLines& lines, int& cursor) {
     (void)TPrjNamedNodeWithId::LoadFromText(lines, cursor);
-    SetFolderType(KindOf(ReadStrField(lines, cursor, "FolderType", "Beans")));
+    SetFolderType(FolderKindOf(ReadStrField(lines, cursor, "FolderType", "Beans")));
     SetExpanded(ReadBoolField(lines, cursor, "ExpandedAll", Expanded()));
     return true;
 }
 
 bool TPrjUserFolder::LoadFromStorage(TAbstractStorage& storage) {
     (void)TPrjNamedNodeWithId::LoadFromStorage(storage);
-    SetFolderType(KindOf(storage.ReadString("FolderType", "Beans")));
+    SetFolderType(FolderKindOf(storage.ReadString("FolderType", "Beans")));
     SetExpanded(storage.ReadBool("ExpandedAll", Expanded()));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "project/program.h"
 
+#include "project/comp.h"
 #include "project/i_bean_project.h"
 #include "project/i_project_windows.h"
 
@@ -31,7 +32,6 @@ constexpr std::string_view ProgramsDir = "Config\\KS\\Programs\\";
 constexpr std::string_view NameSymbol = "ProgName";
 constexpr std::string_view DirSymbol = "ProgDir";
 constexpr std::string_view ProgramTypesPrefix = "#Prg";
-constexpr int CodeKind = 1;
 
 // A separator at the end of a folder name, so that file names can follow it.
 std::string WithSeparator(std::string dir) {
@@ -387,7 +387,7 @@ void TUserProgram::Open() {
 }
 
 bool TUserProgram::OpenFileOfKind(int kind, bool editorFlag) {
-    if (kind == CodeKind) {
+    if (kind == ModuleKindCode) {
         Open();
         return true;
     }
@@ -508,7 +508,7 @@ std::string TExternalProgram::GetHint() const {
 
 std::string TMainEventProgram::ModuleFile() const {
     const std::string code = Owner() != nullptr ? Owner()->EventsDirAbs : std::string();
-    return code + GetName() + "." + KindExt(CodeKind);
+    return code + GetName() + "." + KindExt(ModuleKindCode);
 }
 
 bool TMainEventProgram::ModuleFileExists(bool noDiskCheck) const {
@@ -517,7 +517,7 @@ bool TMainEventProgram::ModuleFileExists(bool noDiskCheck) const {
     }
     const std::string last = Owner() != nullptr ? Owner()->GenerationInfo.LastGenEventsDir : "";
     return FileExists(ModuleFile()) ||
-           (!last.empty() && FileExists(last + GetBaseName() + "." + KindExt(CodeKind)));
+           (!last.empty() && FileExists(last + GetBaseName() + "." + KindExt(ModuleKindCode)));
 }
 
 void TMainEventProgram::Open() {
@@ -527,7 +527,7 @@ void TMainEventProgram::Open() {
         return;
     }
     const std::string last = Owner() != nullptr ? Owner()->GenerationInfo.LastGenEventsDir : "";
-    if (!last.empty() && FileExists(last + GetBaseName() + "." + KindExt(CodeKind))) {
+    if (!last.empty() && FileExists(last + GetBaseName() + "." + KindExt(ModuleKindCode))) {
         ShowMessageBox(INFO, "The project was saved under new name. Start code generation to "
                              "create new " +
                                  TypeName() + " module.");
@@ -543,7 +543,7 @@ void TMainEventProgram::Open() {
 }
 
 bool TMainEventProgram::OpenFileOfKind(int kind, bool editorFlag) {
-    if (kind == CodeKind) {
+    if (kind == ModuleKindCode) {
         Open();
         return true;
     }
@@ -553,7 +553,7 @@ bool TMainEventProgram::OpenFileOfKind(int kind, bool editorFlag) {
 }
 
 std::string TMainEventProgram::GetHint() const {
-    if (KindExt(CodeKind).empty()) {
+    if (KindExt(ModuleKindCode).empty()) {
         return Description();
     }
     return WithoutFinalDot(Description()) + ": " + ModuleFile();
@@ -568,7 +568,7 @@ bool TMainProgram::GetWasGenerated() const {
 }
 
 std::string TMainProgram::GetHint() const {
-    if (KindExt(CodeKind).empty() || SameText(GetName(), "Untitled")) {
+    if (KindExt(ModuleKindCode).empty() || SameText(GetName(), "Untitled")) {
         return Description();
     }
     return Description() + ": " + ModuleFile();

@@ -32,14 +32,12 @@ namespace ds {
 namespace {
 
 // File kinds of the compiler description's extension table.
-constexpr int HeaderKind = 0;
-constexpr int CodeKind = 1;
 constexpr int LinkerKind = 7;
 constexpr int MakerKind = 8;
 constexpr int TextDocKind = 11;
 
 // A file in a folder of the last generation; an empty folder gives no file.
-std::optional<std::string> InFolder(const std::string& folder, std::string_view file) {
+std::optional<std::string> InGenerationFolder(const std::string& folder, std::string_view file) {
     if (folder.empty() || !IsSafeRelativeName(file)) {
         return std::nullopt;
     }
@@ -76,7 +74,7 @@ public:
     // Each entry's header beside it, when that is another file and exists. The headers appended
     // are not looked at again.
     void AddHeaderCounterparts() {
-        const std::string header = Ext(HeaderKind);
+        const std::string header = Ext(ModuleKindHeader);
         for (std::size_t i = files.size(); i-- > 0;) {
             const TSplitFileName parts = SplitFileName(files[i]);
             const std::string path = parts.directory + FileNameNoExt(parts.name) + "." + header;
@@ -119,7 +117,7 @@ struct TPathParts {
     std::string extension;
 };
 
-TPathParts PartsOf(std::string_view path) {
+TPathParts PathPartsOf(std::string_view path) {
     TSplitFileName split = SplitFileName(path);
     return {std::move(split.directory), FileNameNoExt(split.name), std::move(split.extension)};
 }
@@ -142,38 +140,39 @@ TProject::getGeneratedFiles(std::uint16_t flags, const TLastGenerationLists& lis
     const TKS_Sts& sts = *m_status;
     const TGenerationInfo& gen = sts.GenerationInfo;
     TGeneratedFiles out(sts);
-    const std::string code = "." + out.Ext(CodeKind);
+    const std::string code = "." + out.Ext(ModuleKindCode);
     if ((flags & F::CpuModule) != 0) {
-        out.Add(InFolder(gen.LastGenDriversDir, m_targetCpu.Bean()->GenCompName() + code));
+        out.Add(
+            InGenerationFolder(gen.LastGenDriversDir, m_targetCpu.Bean()->GenCompName() + code));
     }
     if ((flags & F::GeneratedBeans) != 0 || ((flags & F::BeanModules) != 0 && !lists.beanModules)) {
         for (TComp* comp : BeanWalk(false)) {
             if (comp->Generated()) {
-                out.Add(InFolder(gen.LastGenDriversDir, comp->GenCompName() + code));
+                out.Add(InGenerationFolder(gen.LastGenDriversDir, comp->GenCompName() + code));
             }
         }
     } else if ((flags & F::BeanModules) != 0) {
         for (auto it = lists.beanModules->rbegin(); it != lists.beanModules->rend(); ++it) {
-            out.Add(InFolder(gen.LastGenDriversDir, *it + code));
+            out.Add(InGenerationFolder(gen.LastGenDriversDir, *it + code));
         }
     }
     if ((flags & F::SharedModules) != 0) {
-        const std::string header = "." + out.Ext(HeaderKind);
+        const std::string header = "." + out.Ext(ModuleKindHeader);
         for (const std::string& name : lists.sharedModules) {
-            out.AddEither(InFolder(gen.LastGenDriversDir, name + code),
-                          InFolder(gen.LastGenDriversDir, name + header));
+            out.AddEither(InGenerationFolder(gen.LastGenDriversDir, name + code),
+                          InGenerationFolder(gen.LastGenDriversDir, name + header));
         }
     }
     if ((flags & F::EventModules) != 0) {
         const std::vector<std::string> names = getModuleNames();
         for (auto it = names.rbegin(); it != names.rend(); ++it) {
-            out.AddEither(InFolder(sts.EventsDirAbs, *it + code),
-                          InFolder(gen.LastGenEventsDir, *it + code));
+            out.AddEither(InGenerationFolder(sts.EventsDirAbs, *it + code),
+                          InGenerationFolder(gen.LastGenEventsDir, *it + code));
         }
     }
     if ((flags & F::MainModule) != 0) {
-        out.AddEither(InFolder(sts.EventsDirAbs, sts.ProjectName + code),
-                      InFolder(gen.LastGenEventsDir, gen.LastGenProjectName + code));
+        out.AddEither(InGenerationFolder(sts.EventsDirAbs, sts.ProjectName + code),
+                      InGenerationFolder(gen.LastGenEventsDir, gen.LastGenProjectName + code));
     }
     if ((flags & F::UserModules) != 0) {
         const auto& modules = NodeList(11);
@@ -199,7 +198,7 @@ void TProject::AddLastGenerationDocuments(std::uint16_t flags,
         const std::string doc = "." + GetCompilerFileExt(*m_status, TextDocKind);
         for (const std::string& name :
              {gen.LastGenProjectName + doc, gen.LastGenProjectName + "_SIGNALS" + doc}) {
-            const std::optional<std::string> path = InFolder(gen.LastGenDocDir, name);
+            const std::optional<std::string> path = InGenerationFolder(gen.LastGenDocDir, name);
             if (path && FileExists(*path)) {
                 files.push_back(*path);
             }
@@ -227,7 +226,7 @@ void TProject::AddLastGenerationBuildFiles(std::uint16_t flags,
             return;
         }
         const std::optional<std::string> path =
-            InFolder(gen.LastGenCompiledDir, gen.LastGenProjectName + "." + ext);
+            InGenerationFolder(gen.LastGenCompiledDir, gen.LastGenProjectName + "." + ext);
         if (path && FileExists(*path)) {
             files.push_back(*path);
         }
@@ -256,7 +255,7 @@ void TProject::AddLastGenerationExtraFiles(std::uint16_t flags, const TLastGener
         if (!selected(it->second)) {
             continue;
         }
-        const std::optional<std::string> inEvents = InFolder(eventsDir, it->first);
+        const std::optional<std::string> inEvents = InGenerationFolder(eventsDir, it->first);
         if (inEvents && FileExists(*inEvents)) {
             files.push_back(*inEvents);
             continue;
@@ -277,9 +276,9 @@ void TProject::AddLastGenerationExtraFiles(std::uint16_t flags, const TLastGener
 
 bool TProject::IsGeneratedExtraFile(std::string_view path, bool exact,
                                     const TLastGenerationLists& lists) {
-    const TPathParts wanted = PartsOf(path);
+    const TPathParts wanted = PathPartsOf(path);
     for (auto it = lists.extraFiles.rbegin(); it != lists.extraFiles.rend(); ++it) {
-        const TPathParts entry = PartsOf(it->first);
+        const TPathParts entry = PathPartsOf(it->first);
         if (PartsMatch(wanted.name, entry.name, exact) &&
             PartsMatch(wanted.directory, entry.directory, exact) &&
             PartsMatch(wanted.extension, entry.extension, exact)) {

@@ -48,14 +48,14 @@ std::vector<std::string> SplitDevices(std::string_view text) {
     return names;
 }
 
-bool Holds(const std::vector<std::string>& names, std::string_view name) {
+bool HoldsName(const std::vector<std::string>& names, std::string_view name) {
     return std::any_of(names.begin(), names.end(),
                        [name](const std::string& entry) { return SameText(entry, name); });
 }
 
-void AddUnique(std::vector<std::string>& list, const std::vector<std::string>& more) {
+void AddNewNames(std::vector<std::string>& list, const std::vector<std::string>& more) {
     for (const std::string& name : more) {
-        if (!Holds(list, name)) {
+        if (!HoldsName(list, name)) {
             list.push_back(name);
         }
     }
@@ -67,8 +67,8 @@ std::vector<std::string> ExtendedDevices(const ICpuBean& cpu,
                                          const std::vector<std::string>& list) {
     std::vector<std::string> extended = list;
     for (const std::string& device : list) {
-        AddUnique(extended, cpu.GetDeviceFathers(device));
-        AddUnique(extended, cpu.GetDeviceMembers(device, {}, 0, {}));
+        AddNewNames(extended, cpu.GetDeviceFathers(device));
+        AddNewNames(extended, cpu.GetDeviceMembers(device, {}, 0, {}));
     }
     return extended;
 }
@@ -108,7 +108,7 @@ void TProject::MoveOldPeripheral(TBean& bean, const std::vector<std::string>& de
     ICpuBean& cpu = *TargetCpu();
     const std::vector<TInspItem*> items = bean.PeripheralItems();
     const auto found = std::find_if(items.rbegin(), items.rend(), [&](const TInspItem* item) {
-        return Holds(oldDevices, item->getText());
+        return HoldsName(oldDevices, item->getText());
     });
     if (found == items.rend()) {
         moved = false;
@@ -143,11 +143,11 @@ static void ClearRelatedDevices(TBean& bean, const ICpuBean& cpu,
                                 const std::vector<std::string>& oldDevices) {
     std::vector<std::string> related;
     for (const std::string& device : oldDevices) {
-        AddUnique(related, cpu.GetDeviceFathers(device));
-        AddUnique(related, cpu.GetDeviceMembers(device, {}, 0, {}));
+        AddNewNames(related, cpu.GetDeviceFathers(device));
+        AddNewNames(related, cpu.GetDeviceMembers(device, {}, 0, {}));
     }
     for (TInspItem* item : bean.PeripheralItems()) {
-        if (Holds(related, item->getText())) {
+        if (HoldsName(related, item->getText())) {
             item->setText("");
         }
     }

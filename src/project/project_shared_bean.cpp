@@ -44,7 +44,7 @@ std::vector<TSharedTemplateEntry> TemplateEntries(const std::vector<std::string>
 }
 
 // FindCompType's class of a saved bean template.
-constexpr int ClassBeanTemplate = 3;
+constexpr int BeanTemplateClass = 3;
 
 bool NameListed(const std::vector<std::string>& names, std::string_view name) {
     return std::any_of(names.begin(), names.end(),
@@ -76,7 +76,7 @@ bool ServesInterface(const TComp& bean, std::string_view folder,
     }
     for (const std::string& type : {bean.GetTypeName(), bean.GetBaseTypeName()}) {
         if (NameListed(names, type) && !LocalTemplateExists(folder, type) &&
-            ProjectEnvironment().FindCompType(bean.GetTypeName()) != ClassBeanTemplate) {
+            ProjectEnvironment().FindCompType(bean.GetTypeName()) != BeanTemplateClass) {
             return true;
         }
     }

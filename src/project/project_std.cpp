@@ -53,8 +53,6 @@ TStdProjectSettings*& RegisteredSettings() {
     return settings;
 }
 
-constexpr std::string_view UntitledName = "Untitled";
-
 // The tree's busy flag for a scope.
 class TTreeBusy final {
 public:
@@ -105,7 +103,7 @@ private:
     return false;
 }
 
-void AddOnce(std::vector<std::string>& names, const std::string& name) {
+void AddModuleNameOnce(std::vector<std::string>& names, const std::string& name) {
     if (name.empty()) {
         return;
     }
@@ -698,7 +696,7 @@ std::vector<std::string> TProjectStd::CollectEventModuleNames() const {
     bool anyEventNames = false;
     for (TComp* comp : BeanWalk(true)) {
         if (UsesEvents(comp)) {
-            AddOnce(names, comp->GetEventModuleName());
+            AddModuleNameOnce(names, comp->GetEventModuleName());
         }
         if (const auto* bean = dynamic_cast<const TBean*>(comp);
             bean != nullptr && !bean->GetEventNameItems().empty()) {
@@ -707,7 +705,7 @@ std::vector<std::string> TProjectStd::CollectEventModuleNames() const {
     }
     if (TComp* cpu = TargetCpuBean();
         cpu != nullptr && (UsesEvents(cpu) || (Status().GenerateISRs && anyEventNames))) {
-        AddOnce(names, cpu->GetEventModuleName());
+        AddModuleNameOnce(names, cpu->GetEventModuleName());
     }
     return names;
 }
@@ -808,6 +806,11 @@ bool TProjectStd::generateCode() {
         progress.Show();
     }
     GenerationDriver().generateCode(*this);
+    // The program a make built came from the sources before this generation: a run needs a new
+    // make first, as after a restart, or it would run other code than the editor shows.
+    if (!sts.Frozen) {
+        m_buildState = false;
+    }
     NotifyStateChange();
     sts.ErrorReport().UpdateCounters(false);
     const bool succeeded = !LastGenerationFailed();

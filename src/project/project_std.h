@@ -24,6 +24,9 @@ class TMainProgram;
 class TPrjNode;
 class TProgram;
 
+// The name of a project that has no name of its own yet, and of its file (NAME.ks).
+inline constexpr std::string_view UntitledName = "Untitled";
+
 // Load flags of the standard project, beside those of the project-file reader.
 struct TStdLoadFlags {
     // Read the recovery copy NAME.~ks instead of NAME.ks.

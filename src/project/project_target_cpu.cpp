@@ -151,10 +151,12 @@ void TProjectTargetCpu::EndPreview() {
     Detach();
     m_previewOwn = nullptr;
     m_preview = false;
+    // The beans kept what they hold of the own CPU (their timing requests among it) while the
+    // preview stood in. With the own CPU the target again, setting it releases all of that on
+    // both sides before it allocates anew; releasing the model's side alone would leave each
+    // bean's old requests beside its new ones, which then fail against each other.
     if (own != nullptr) {
-        if (ICpuBean* model = m_project.CpuModelOf(*own)) {
-            model->ResourceAllRelease();
-        }
+        Reattach(own);
     }
     m_project.SetTargetCpu(own);
 }

@@ -22,7 +22,7 @@ namespace {
 // A broken multi-projects file cannot make the panel open tabs without end.
 constexpr int MaxListedProjects = 1024;
 
-std::string WithoutExtension(const TSplitFileName& split) {
+std::string NameWithoutExtension(const TSplitFileName& split) {
     if (split.extension.empty()) {
         return split.name;
     }
@@ -86,7 +86,8 @@ void TAppPanel::AddNotLoadedProject(std::string_view fileName) {
     if (FindProject(fileName) >= 0) {
         return;
     }
-    m_tabs.push_back({WithoutExtension(SplitFileName(fileName)), nullptr, std::string(fileName)});
+    m_tabs.push_back(
+        {NameWithoutExtension(SplitFileName(fileName)), nullptr, std::string(fileName)});
     if (m_selected < 0) {
         m_selected = 0;
     }
@@ -125,7 +126,7 @@ int TAppPanel::FindProject(std::string_view fileName) const {
     for (int i = ProjectCount(); i-- > 0;) {
         const TSplitFileName split = SplitFileName(GetProjectFile(i));
         if (SameText(split.directory, wanted.directory) &&
-            SameText(WithoutExtension(split), WithoutExtension(wanted))) {
+            SameText(NameWithoutExtension(split), NameWithoutExtension(wanted))) {
             return i;
         }
     }
@@ -434,7 +435,7 @@ void TAppPanel::CloseProjectsCommand() {
     std::vector<std::string> files;
     for (int i = 0; i < ProjectCount(); ++i) {
         const std::string file = GetProjectFile(i);
-        if (!IsUntitled(WithoutExtension(SplitFileName(file)))) {
+        if (!IsUntitled(NameWithoutExtension(SplitFileName(file)))) {
             files.push_back(file);
         }
     }

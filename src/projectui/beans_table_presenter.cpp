@@ -26,7 +26,6 @@ namespace {
 // Inheritance paths nest; a description deeper than this is broken.
 constexpr int MaxPathDepth = 16;
 constexpr std::string_view IndexMark = "%INDEX";
-constexpr TMsgFlags MsgError = 0x50;
 
 std::string ReplaceIndex(std::string_view text, long long index) {
     std::string result(text);
@@ -76,7 +75,7 @@ TInspItem* FindItem(TComp* bean, std::string_view symbol) {
 }
 
 // The bean whose inheritance item holds the bean (nullptr when it is not embedded).
-TComp* EmbeddingBean(const TProject& project, const TComp& inner) {
+TComp* InheritingComp(const TProject& project, const TComp& inner) {
     for (TComp* comp : ProjectBeans(project)) {
         const auto* bean = dynamic_cast<const TBean*>(comp);
         if (bean == nullptr) {
@@ -240,7 +239,7 @@ TTableCell TTableBuild::Cell(const TColumnSpec& spec, TComp* lineBean, long long
     if (SameText(prefix, "INSTANCE")) {
         bean = lineBean;
     } else if (SameText(prefix, "CHILD")) {
-        bean = lineBean != nullptr && m_project != nullptr ? EmbeddingBean(*m_project, *lineBean)
+        bean = lineBean != nullptr && m_project != nullptr ? InheritingComp(*m_project, *lineBean)
                                                            : nullptr;
     } else if (SameText(prefix, "CPU")) {
         bean = m_project != nullptr ? m_project->TargetCpuBean() : nullptr;
@@ -433,7 +432,7 @@ void TBeansTablePresenter::Build() {
     m_valid = true;
     m_building = false;
     if (!m_problem.empty()) {
-        ShowMessageBox(MsgError, m_problem);
+        ShowMessageBox(ERROR, m_problem);
     }
     if (selfMissing) {
         m_view.CloseWindow();

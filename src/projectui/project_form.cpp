@@ -1,5 +1,7 @@
 #include "projectui/project_form.h"
 
+#include "projectui/project_tree_internal.h"
+
 #include "codegen/generation_backup.h"
 #include "cpu/cpu_bean.h"
 #include "items/insp_item.h"
@@ -42,10 +44,6 @@ namespace {
 
 constexpr std::array<std::string_view, 7> DebugStateTexts = {
     "No init", "Object", "Reset", "Loaded", "Stopped", "Running", "Tracing"};
-
-int KindOf(const TPrjNode& node) {
-    return TreeNodeKind(node);
-}
 
 const TBean* AsBean(const TPrjNode* node) {
     return dynamic_cast<const TBean*>(node);

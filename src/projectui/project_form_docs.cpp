@@ -3,6 +3,8 @@
 
 #include "projectui/project_form.h"
 
+#include "projectui/project_tree_internal.h"
+
 #include "project/bean.h"
 #include "project/documentation.h"
 #include "project/i_cpu_bean.h"
@@ -21,8 +23,6 @@ namespace ds {
 namespace {
 
 constexpr std::string_view ProjectPanelTopic = "ProjectPanel";
-constexpr int KsslGroup = 11;
-constexpr int KsslModuleGroup = 12;
 
 TPanelHelpTarget Topic(std::string_view name) {
     TPanelHelpTarget target;

@@ -8,6 +8,7 @@
 #include "foundation/i_message_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/text_utils.h"
 #include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
@@ -25,12 +26,11 @@ ITemplateDialogView::~ITemplateDialogView() = default;
 
 namespace {
 
-constexpr TMsgFlags MsgError = 0x50;
 constexpr TMsgFlags MsgYesNoConfirm = 0x304;
 // The sign the template editor gives an item the template fixes.
 constexpr std::int16_t TemplateFixedSign = 15;
 // Beans inside beans nest through inheritance items; deeper than this is a broken project.
-constexpr int MaxInheritanceDepth = 32;
+constexpr int MaxMarkedBeanDepth = 32;
 
 void ApplyMarksToBean(TPrjNode& node, int depth);
 
@@ -58,16 +58,12 @@ void ApplyMarksToList(TInspList* list, int depth) {
 
 void ApplyMarksToBean(TPrjNode& node, int depth) {
     auto* bean = dynamic_cast<TBean*>(&node);
-    if (bean == nullptr || depth > MaxInheritanceDepth) {
+    if (bean == nullptr || depth > MaxMarkedBeanDepth) {
         return;
     }
     ApplyMarksToList(bean->PropertyList(), depth);
     ApplyMarksToList(bean->MethodList(), depth);
     ApplyMarksToList(bean->EventList(), depth);
-}
-
-bool IsIdentifierChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 const TSavedCompDescr* TemplateDescr(std::string_view name) {
@@ -170,21 +166,21 @@ bool TTemplateDialogPresenter::CanClose() {
         return true;
     }
     if (name.empty()) {
-        ShowMessageBox(MsgError, "Enter bean template name");
+        ShowMessageBox(ERROR, "Enter bean template name");
         return false;
     }
     const auto bad = std::find_if_not(name.begin(), name.end(), IsIdentifierChar);
     if (bad != name.end()) {
-        ShowMessageBox(MsgError, std::string("Template name must be an identifier. Bad character "
-                                             "\"") +
-                                     *bad + "\".");
+        ShowMessageBox(ERROR, std::string("Template name must be an identifier. Bad character "
+                                          "\"") +
+                                  *bad + "\".");
         return false;
     }
     switch (ProjectEnvironment().FindCompType(name)) {
     case 0:
     case 1:
-        ShowMessageBox(MsgError, "Bean \"" + name +
-                                     "\" is already defined. Please, enter another template name.");
+        ShowMessageBox(ERROR, "Bean \"" + name +
+                                  "\" is already defined. Please, enter another template name.");
         return false;
     case 2:
     case 3:
@@ -293,7 +289,7 @@ bool TChooseIconPresenter::CanClose() const {
     if (m_selected >= 0 && m_selected < static_cast<int>(m_choices.size())) {
         return true;
     }
-    ShowMessageBox(MsgError, "New icon is not selected, choose one from the list");
+    ShowMessageBox(ERROR, "New icon is not selected, choose one from the list");
     return false;
 }
 

@@ -43,7 +43,7 @@ namespace {
 // A desktop names each window once; more sections than this are a damaged file.
 constexpr int MaxDesktopSections = 256;
 
-constexpr std::string_view OptionsSection = "Options";
+constexpr std::string_view DesktopOptionsSection = "Options";
 constexpr std::string_view EndSection = "_end_";
 
 // The windows whose section is their placement: a missing window writes "Status=none".
@@ -219,7 +219,7 @@ TLines TDesktopFile::Build(const TDesktopContext& context, bool userLayout) cons
         section(name, false);
     }
     if (!userLayout) {
-        WriteSection(lines, OptionsSection, true);
+        WriteSection(lines, DesktopOptionsSection, true);
         WriteWorkspaceOptions(lines, m_options, context.project);
     }
     WriteSection(lines, EndSection, true);
@@ -275,7 +275,7 @@ std::string TDesktopFile::Apply(TLinesView lines, const TDesktopContext& context
             } else if (name == "StrListEditor") {
                 stringListWidth = Int32Field(lines, cursor, "WindowWidth", 320);
                 stringListHeight = Int32Field(lines, cursor, "WindowHeight", 200);
-            } else if (name == OptionsSection) {
+            } else if (name == DesktopOptionsSection) {
                 if (!userLayout) {
                     ReadOptionsSection(lines, cursor, context);
                 }

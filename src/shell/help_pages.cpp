@@ -56,10 +56,6 @@ std::string HexCounter(int counter) {
     return buffer;
 }
 
-constexpr bool IsBlank(char c) noexcept {
-    return c == ' ' || c == '\t';
-}
-
 // Every "ATTR = QUOTE target QUOTE" of the line (blanks before ATTR included) becomes
 // replacement + the target resolved against baseFolder + closing. The line stays unchanged when
 // a target is empty or an anchor ("#...").

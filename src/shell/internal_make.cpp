@@ -8,6 +8,7 @@
 #include "foundation/line_pattern.h"
 #include "foundation/path_utils.h"
 #include "foundation/sectioned_text.h"
+#include "foundation/text_utils.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 
@@ -20,23 +21,12 @@ namespace ds {
 
 namespace {
 
-constexpr std::string_view InternalMakeGroup = "Internal make";
 // Targets made inside each other, and files included inside each other: each level is a call,
 // so deeper chains are refused before the stack is. Far beyond any real makefile or header.
 constexpr std::size_t MaxMakeDepth = 256;
 constexpr std::string_view TooDeep = "Make: too deep dependency chain";
 // What a failed action returns when the runner has reported the failure itself.
 constexpr std::string_view ActionReported = "\x01";
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-void SkipBlanks(std::string_view text, std::size_t& at) {
-    while (at < text.size() && IsBlank(text[at])) {
-        ++at;
-    }
-}
 
 std::string ReadMakefileName(std::string_view text, std::size_t& at) {
     if (at < text.size() && text[at] == '"') {

@@ -18,6 +18,11 @@ namespace ds {
 class IErrorReport;
 struct TToolRunState;
 
+// The Errors window's group of the internal make's messages.
+inline constexpr std::string_view InternalMakeGroup = "Internal make";
+// The program of a tool that is the internal make.
+inline constexpr std::string_view InternalMakeTool = "#MAKE#";
+
 // The Make command's line: the makefile in double quotes, " -A", "+" with autodependency or "-"
 // without, then " " + target. Never cut: a long folder name must not turn into another command.
 [[nodiscard]] std::string MakeCommandLine(std::string_view makefile, bool autodependency,

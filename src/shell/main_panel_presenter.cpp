@@ -18,12 +18,12 @@ IMainPanelServices::~IMainPanelServices() = default;
 
 namespace {
 // Sets a re-entry flag for a scope; a throwing check clears it all the same.
-class TFlagScope final {
+class TRaisedFlag final {
 public:
-    explicit TFlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~TFlagScope() { m_flag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
+    explicit TRaisedFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~TRaisedFlag() { m_flag = false; }
+    TRaisedFlag(const TRaisedFlag&) = delete;
+    TRaisedFlag& operator=(const TRaisedFlag&) = delete;
 
 private:
     bool& m_flag;
@@ -119,7 +119,7 @@ void TMainPanelPresenter::AppActivate() {
     if (m_terminating || m_checkingFiles || !m_view.OwnWindowFocused()) {
         return;
     }
-    const TFlagScope checking(m_checkingFiles);
+    const TRaisedFlag checking(m_checkingFiles);
     m_services.CheckFilesOnDisk();
     // Generated files changed by another program while ours was in the background.
     if (m_services.GeneratedFilesChanged()) {
@@ -205,13 +205,14 @@ bool TMainPanelPresenter::IdleStep(std::int64_t nowMs) {
 }
 
 void TMainPanelPresenter::CheckFiles() {
-    const TFlagScope checking(m_checkingFiles);
+    const TRaisedFlag checking(m_checkingFiles);
     m_services.CheckFilesOnDisk();
 }
 
 void TMainPanelPresenter::FileCheck(std::int64_t nowMs) {
     m_lastFileCheck = nowMs;
     CheckFiles();
+    m_services.SelectorIdleStep();
 }
 
 bool TMainPanelPresenter::RunCommand(TShellCommand command, std::int64_t nowMs) {

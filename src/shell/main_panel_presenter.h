@@ -99,6 +99,8 @@ public:
     [[nodiscard]] virtual bool HasCurrentProject() const = 0;
     virtual void ProcessPendingRequests() = 0;
     virtual void CheckFilesOnDisk() = 0;
+    // After the idle step's checks of the files: the bean selector's idle step.
+    virtual void SelectorIdleStep() = 0;
     // A file the current project's last generation wrote or used has another age on disk than
     // recorded (false without a project); its code is then marked out of date.
     [[nodiscard]] virtual bool GeneratedFilesChanged() = 0;
@@ -157,6 +159,7 @@ public:
     [[nodiscard]] bool HasCurrentProject() const override { return false; }
     void ProcessPendingRequests() override {}
     void CheckFilesOnDisk() override {}
+    void SelectorIdleStep() override {}
     [[nodiscard]] bool GeneratedFilesChanged() override { return false; }
     void SetCodeOutOfDate() override {}
     [[nodiscard]] std::string UndoCaption() const override { return {}; }

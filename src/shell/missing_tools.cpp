@@ -81,12 +81,12 @@ private:
 };
 
 // Ends the main window's busy state however the search ends.
-class TBusyScope final {
+class TShellBusyScope final {
 public:
-    explicit TBusyScope(std::string_view caption) { Shell().BeginBusy(caption); }
-    ~TBusyScope() { Shell().EndBusy(); }
-    TBusyScope(const TBusyScope&) = delete;
-    TBusyScope& operator=(const TBusyScope&) = delete;
+    explicit TShellBusyScope(std::string_view caption) { Shell().BeginBusy(caption); }
+    ~TShellBusyScope() { Shell().EndBusy(); }
+    TShellBusyScope(const TShellBusyScope&) = delete;
+    TShellBusyScope& operator=(const TShellBusyScope&) = delete;
 };
 
 } // namespace
@@ -162,7 +162,7 @@ bool FindMissingTools(std::vector<TToolEntry>& tools, bool ask, bool offerDoNotA
     }
     TToolSearch search(tools, std::move(missing));
     {
-        const TBusyScope busy("Searching external tools");
+        const TShellBusyScope busy("Searching external tools");
         for (auto it = places.folders.rbegin(); it != places.folders.rend() && !search.Done();
              ++it) {
             if (DirectoryExists(*it)) {

@@ -27,7 +27,6 @@ namespace ds {
 namespace {
 
 constexpr std::string_view DefaultTempDir = "%TEMP%";
-constexpr std::string_view InternalMakeGroup = "Internal make";
 // The Errors window's error, warning, tool and generation entries.
 constexpr TMessageFlags TestDeleteMask = 0xC05;
 // The generated modules of the last generation.

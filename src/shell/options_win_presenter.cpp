@@ -435,6 +435,8 @@ void TOptionsWinPresenter::StoreEnvironment() {
     if (m_homes.project == nullptr) {
         return;
     }
+    // The target CPU window draws the bitmap: it shows the new one at once.
+    m_homes.project->RefreshAfterChange(false);
     TKS_Sts& sts = m_homes.project->Status();
     sts.UndoCodeGeneration = At("UndoCodesign").checked;
     const int depth = At("KSprjUndo").number;

@@ -22,6 +22,7 @@
 #include "template/compiler_desc.h"
 #include "template/compiler_notation.h"
 
+#include <array>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -35,8 +36,6 @@ namespace {
 // Save As comes back after "Untitled" or a templates folder was chosen; the user ends it by
 // cancelling, but a dialog that keeps answering the same cannot loop for ever.
 constexpr int MaxSaveAsRounds = 32;
-
-constexpr std::string_view UntitledName = "Untitled";
 
 [[nodiscard]] bool IsUntitledFile(std::string_view fileName) {
     return IsUntitledName(fileName);
@@ -68,6 +67,34 @@ constexpr std::string_view UntitledName = "Untitled";
     }
     return WithSeparator(formerDir.empty() ? UserDataRoot() : formerDir);
 }
+
+// What a save into another folder moves with the project: its absolute folders and the record
+// of its last generation. A copy puts them back, so that the project that stays open goes on
+// reading and opening its own files, not the copy's.
+class TProjectPlace final {
+public:
+    explicit TProjectPlace(const TKS_Sts& status)
+        : m_info(status.GenerationInfo),
+          m_previousDir(status.PrevProjectDir), m_folders{status.DriversDirAbs, status.EventsDirAbs,
+                                                          status.DocDirAbs,     status.BinaryDirAbs,
+                                                          status.FpgaDirAbs,    status.TempDirAbs} {
+    }
+
+    void PutBack(TKS_Sts& status) const {
+        status.GenerationInfo = m_info;
+        status.PrevProjectDir = m_previousDir;
+        std::size_t i = 0;
+        for (std::string* folder : {&status.DriversDirAbs, &status.EventsDirAbs, &status.DocDirAbs,
+                                    &status.BinaryDirAbs, &status.FpgaDirAbs, &status.TempDirAbs}) {
+            *folder = m_folders[i++];
+        }
+    }
+
+private:
+    TGenerationInfo m_info;
+    std::string m_previousDir;
+    std::array<std::string, 6> m_folders;
+};
 
 } // namespace
 
@@ -516,6 +543,7 @@ bool TProjectFileCommands::SaveAsSteps(bool copy, bool askRegenerate) {
         if (renamed) {
             (void)ReplaceSymbolName(&status, oldName, name);
         }
+        const TProjectPlace place(status);
         project->SaveAs(file);
         // The project that stays under its old name keeps its recovery copy.
         if (!copy && !oldRecovery.empty() && FileExists(oldRecovery)) {
@@ -537,6 +565,7 @@ bool TProjectFileCommands::SaveAsSteps(bool copy, bool askRegenerate) {
                 (void)ReplaceSymbolName(&status, name, oldName);
             }
             project->SetFileName(oldDir + oldName + ".ks");
+            place.PutBack(status);
             if (wasModified) {
                 project->SetModifiedFlag(true);
             }

@@ -17,7 +17,7 @@ namespace ds {
 
 static constexpr std::array<std::string_view, 4> DesktopModeTexts = {"for_project", "for_directory",
                                                                      "one_global", "#NONE#"};
-static constexpr std::string_view OptionsSection = "Options";
+static constexpr std::string_view SettingsOptionsSection = "Options";
 static constexpr std::string_view LastDirsSection = "LastDirectories";
 static constexpr std::string_view HistoryFileSection = "FILE OPEN HISTORY";
 static constexpr std::string_view HistorySection = "Project open history";
@@ -63,7 +63,7 @@ TLines BuildEnvironmentFile(const TProgramOptions& options,
 
     TLines lines;
     WriteInt64Field(lines, "KS_GlobalConfiguration_Version", 100);
-    WriteSection(lines, OptionsSection, true);
+    WriteSection(lines, SettingsOptionsSection, true);
     if (!context.projectName.empty() && !SameText(context.projectName, "Untitled")) {
         WriteStrField(lines, "LastProject", folder + context.projectName + ".ks");
     } else {
@@ -121,7 +121,7 @@ static bool ReadOptionBool(TLinesView lines, int& cursor, std::string_view name,
     return def;
 }
 
-static void ReadOptions(TLinesView lines, int& cursor, TProgramOptions& o) {
+static void ReadProgramOptions(TLinesView lines, int& cursor, TProgramOptions& o) {
     o.AssignBeanNameToPrph =
         ReadOptionBool(lines, cursor, "AssignBeanNameToPrph", o.AssignBeanNameToPrph);
     o.ShowStartPanel = ReadOptionBool(lines, cursor, "ShowStartPanel", true);
@@ -160,7 +160,7 @@ std::string ReadEnvironmentFile(TProgramOptions& options, const TEnvironmentFile
     try {
         const auto lines = LoadUserFile(EnvironmentFileName);
         int cursor = 0;
-        if (!lines || !FindSection(*lines, cursor, OptionsSection)) {
+        if (!lines || !FindSection(*lines, cursor, SettingsOptionsSection)) {
             return last;
         }
         last = ReadStrField(*lines, cursor, "LastProject", "");
@@ -171,7 +171,7 @@ std::string ReadEnvironmentFile(TProgramOptions& options, const TEnvironmentFile
             }
             last = WithTrailingBackslash(last);
         }
-        ReadOptions(*lines, cursor, options);
+        ReadProgramOptions(*lines, cursor, options);
         ReadWebUpdate(*lines, cursor, options, context.updateAddress);
         if (context.colors != nullptr) {
             context.colors->LoadUserColors(*lines, cursor);

@@ -43,9 +43,6 @@ constexpr int ForcedReload = 1;
 constexpr TMessageFlags CheckDeleteMask = 0x800;
 // Where a tool description that cannot be read is reported.
 constexpr std::string_view ExternalToolsGroup = "External tools";
-constexpr std::string_view InternalMakeGroup = "Internal make";
-// The program of a tool that is the internal make.
-constexpr std::string_view InternalMakeTool = "#MAKE#";
 } // namespace
 
 TProjectStd* TShellBuildServices::Project() const {

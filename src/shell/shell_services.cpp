@@ -25,6 +25,7 @@
 #include "platform/main_thread_calls.h"
 #include "project/i_bean_project.h"
 #include "project/i_generation_driver.h"
+#include "project/i_project_windows.h"
 #include "project/program_options.h"
 #include "project/project.h"
 #include "project/project_std.h"
@@ -237,6 +238,11 @@ void TShellServices::ChooseDesktop() {
 
 void TShellServices::WriteDesktop(bool userLayout) {
     (void)m_desktop.Write(m_options.EncodeDesktopFile, DesktopContext(), userLayout);
+    // The remembered dialog folders go with the desktop, so that a program that ends without
+    // its close (a crash, a kill) still finds them; a user layout is about windows only.
+    if (!userLayout) {
+        (void)m_lastDirs.Write();
+    }
 }
 
 void TShellServices::WriteDesktopIfAuto() {
@@ -300,6 +306,10 @@ void TShellServices::CheckFilesOnDisk() {
     }
     // The editor's open files, changed or removed by other programs.
     SourceEditor().CheckEditorFilesOnDisk(0);
+}
+
+void TShellServices::SelectorIdleStep() {
+    BeanSelector().IdleStep();
 }
 
 bool TShellServices::GeneratedFilesChanged() {

@@ -111,6 +111,7 @@ public:
     [[nodiscard]] bool HasCurrentProject() const override { return m_project != nullptr; }
     void ProcessPendingRequests() override;
     void CheckFilesOnDisk() override;
+    void SelectorIdleStep() override;
     [[nodiscard]] bool GeneratedFilesChanged() override;
     void SetCodeOutOfDate() override;
     [[nodiscard]] std::string UndoCaption() const override;

@@ -1,6 +1,7 @@
 #include "shell/tool_runner.h"
 
 #include "shell/external_tools.h"
+#include "shell/internal_make.h"
 #include "shell/running_tool.h"
 #include "shell/tool_macros.h"
 
@@ -10,6 +11,7 @@
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/line_pattern.h"
+#include "foundation/path_utils.h"
 #include "foundation/sectioned_text.h"
 #include "platform/clock.h"
 #include "platform/file_reader.h"
@@ -25,7 +27,6 @@ namespace ds {
 
 namespace {
 
-constexpr std::string_view InternalMakeGroup = "Internal make";
 // How long a stopped tool has to end after SIGTERM before it is killed.
 constexpr std::int64_t StopGraceMs = 2000;
 
@@ -46,12 +47,7 @@ void SplitCommandLine(std::string_view line, std::string& program, std::string& 
                                   : std::string();
 }
 
-std::string FileNameOf(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string FolderOf(std::string_view path) {
+std::string FolderPartOf(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");
     return std::string(slash == std::string_view::npos ? std::string_view()
                                                        : path.substr(0, slash));
@@ -297,15 +293,15 @@ std::optional<std::string> TToolRunner::ExpandedProgram(const TToolEntry& tool) 
 }
 
 const TToolEntry* TToolRunner::ToolOfProgram(std::string_view program) const {
-    const std::string name = FileNameOf(program);
-    const std::string folder = FolderOf(program);
+    const std::string name = SplitFileName(program).name;
+    const std::string folder = FolderPartOf(program);
     for (const TToolEntry& tool : m_context.tools) {
         // A path whose macros cannot be expanded names no program to compare.
         const std::optional<std::string> path = ExpandedProgram(tool);
-        if (!path || !SameText(FileNameOf(*path), name)) {
+        if (!path || !SameText(SplitFileName(*path).name, name)) {
             continue;
         }
-        const std::string toolFolder = FolderOf(*path);
+        const std::string toolFolder = FolderPartOf(*path);
         if (!folder.empty() && !toolFolder.empty() && !SameFolder(folder, toolFolder)) {
             continue;
         }
@@ -574,7 +570,7 @@ bool TToolRunner::RunMakeAction(std::string_view action, std::string_view defaul
     std::string parameters;
     SplitCommandLine(action, program, parameters);
     // "$TOOLDIR" in a tool's path names the action's program folder while the tool is looked for.
-    m_state.ToolDir = m_state.InternalMakeRunning ? FolderOf(program) : std::string();
+    m_state.ToolDir = m_state.InternalMakeRunning ? FolderPartOf(program) : std::string();
     TToolEntry copy;
     std::string folder(workDir);
     if (const TToolEntry* tool = ToolOfProgram(program)) {

@@ -1,6 +1,7 @@
 #include "shell/tools_setup_presenter.h"
 
 #include "shell/external_tools.h"
+#include "shell/internal_make.h"
 
 #include "foundation/ascii.h"
 #include "foundation/i_message_responder.h"
@@ -18,8 +19,6 @@ namespace ds {
 IToolsSetupView::~IToolsSetupView() = default;
 
 namespace {
-
-constexpr std::string_view InternalMakeTool = "#MAKE#";
 
 bool IsToolNameChar(char c) {
     return c >= ' ' && c <= '~' && std::string_view("\"%*/:<>?\\|").find(c) == std::string::npos;

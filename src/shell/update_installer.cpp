@@ -82,10 +82,6 @@ void EraseLines(TLines& lines, int from, int to) {
     lines.erase(lines.begin() + from, lines.begin() + to);
 }
 
-std::string FileNameOf(std::string_view path) {
-    return SplitFileName(path).name;
-}
-
 // The full name with "/" for "\" and in upper case, for comparing names of the package list.
 std::string NameKey(std::string_view name) {
     std::string key = UpperCase(name);
@@ -325,7 +321,7 @@ bool TUpdateInstaller::InstallOne(const std::string& package, bool moreFollow) {
     if (!m_yesToAll) {
         const TUpdateAnswer answer = m_host.ShowDescription(description, moreFollow);
         if (answer == TUpdateAnswer::No) {
-            ShowMessageBox(INFO, "Update from package \"" + FileNameOf(package) +
+            ShowMessageBox(INFO, "Update from package \"" + SplitFileName(package).name +
                                      "\" was canceled by user.");
             pak.reset();
             RemoveTempPackage(userRoot);
@@ -341,7 +337,7 @@ bool TUpdateInstaller::InstallOne(const std::string& package, bool moreFollow) {
         }
     }
     m_filesUpdated += count;
-    const std::string name = FileNameOf(package);
+    const std::string name = SplitFileName(package).name;
     const std::string result =
         count == 1
             ? "OK -- Just one file was successfuly created or updated from the \"" + name +

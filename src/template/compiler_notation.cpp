@@ -1,6 +1,7 @@
 #include "template/compiler_notation.h"
 
 #include "foundation/ks_sts.h"
+#include "foundation/number_conv.h"
 #include "template/compiler_desc.h"
 
 #include <string_view>
@@ -16,15 +17,6 @@ std::string_view Notation(const std::string& text) {
 
 std::string DecimalText(bool negative, std::uint64_t magnitude) {
     return (negative ? "-" : "") + std::to_string(magnitude);
-}
-
-std::string HexDigits(std::uint64_t bits, int digits) {
-    static constexpr std::string_view Hex = "0123456789ABCDEF";
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits; i-- > 0; bits >>= 4) {
-        text[static_cast<std::size_t>(i)] = Hex[bits & 0xF];
-    }
-    return text;
 }
 
 std::string BinaryDigits(std::uint64_t bits) {

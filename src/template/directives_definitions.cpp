@@ -215,18 +215,9 @@ void DirectiveAppbean(TMacroProcessor& mp, std::string& line, std::size_t pos) {
 
 namespace {
 
-double RoundHalfEven(double v) {
-    const double lower = std::floor(v);
-    const double diff = v - lower;
-    if (diff != 0.5) {
-        return diff < 0.5 ? lower : lower + 1;
-    }
-    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
-
 // The nearest 64-bit integer; throws when the value does not fit.
-std::int64_t ToInt64(double v) {
-    const double r = RoundHalfEven(v);
+std::int64_t NearestInt64(double v) {
+    const double r = RoundTiesToEven(v);
     if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) {
         throw std::runtime_error("Integer overflow");
     }
@@ -234,15 +225,15 @@ std::int64_t ToInt64(double v) {
 }
 
 int ShiftCount(double right) {
-    const double n = RoundHalfEven(right);
+    const double n = RoundTiesToEven(right);
     if (!(n >= 0 && n <= 63)) {
         throw std::runtime_error("Shift count out of range");
     }
     return static_cast<int>(n);
 }
 
-double Power(double left, double right) {
-    const double n = RoundHalfEven(right);
+double RaisedTo(double left, double right) {
+    const double n = RoundTiesToEven(right);
     if (n == 0) {
         return 1;
     }
@@ -267,7 +258,7 @@ void CheckDivisor(double right) {
 
 // The result of a numeric operator. A std::domain_error carries a message reported as it is;
 // any other failure is reported after "Error in expression: ".
-double Apply(char op, double left, double right) {
+double ApplyOperator(char op, double left, double right) {
     switch (op) {
     case '+':
         return left + right;
@@ -285,27 +276,27 @@ double Apply(char op, double left, double right) {
         CheckDivisor(right);
         return left - right * std::trunc(left / right);
     case '^':
-        return Power(left, right);
+        return RaisedTo(left, right);
     case '@':
         if (left <= 0 || right <= 0 || right == 1) {
             throw std::runtime_error("Invalid argument to logarithm");
         }
         return std::log(left) / std::log(right);
     case '&':
-        return static_cast<double>(ToInt64(left) & ToInt64(right));
+        return static_cast<double>(NearestInt64(left) & NearestInt64(right));
     case '|':
-        return static_cast<double>(ToInt64(left) | ToInt64(right));
+        return static_cast<double>(NearestInt64(left) | NearestInt64(right));
     case '~':
-        return static_cast<double>(ToInt64(left) ^ ToInt64(right));
+        return static_cast<double>(NearestInt64(left) ^ NearestInt64(right));
     case '<':
         return static_cast<double>(static_cast<std::int64_t>(
-            static_cast<std::uint64_t>(ToInt64(left)) << ShiftCount(right)));
+            static_cast<std::uint64_t>(NearestInt64(left)) << ShiftCount(right)));
     case '>':
         return static_cast<double>(static_cast<std::int64_t>(
-            static_cast<std::uint64_t>(ToInt64(left)) >> ShiftCount(right)));
+            static_cast<std::uint64_t>(NearestInt64(left)) >> ShiftCount(right)));
     case '$': {
         const double whole = std::trunc(right);
-        return right - whole == 0.5 ? whole + 1 : RoundHalfEven(right);
+        return right - whole == 0.5 ? whole + 1 : RoundTiesToEven(right);
     }
     case '.':
         return std::trunc(right);
@@ -314,14 +305,14 @@ double Apply(char op, double left, double right) {
     }
 }
 
-// What Apply gives, and the statement then writes, for two whole numbers below 2^53 in size,
+// What ApplyOperator gives, and the statement writes, for two whole numbers below 2^53 in size,
 // which doubles hold exactly: a sum, difference or product whose exact value is below 2^53 is
 // what the rounded real operation gives, and so are the bitwise operators' results, computed on
 // the same integers; a larger result is left to the reals, whose check refuses it as well.
 // Register addresses and masks pass 2^26 and take this too. A remainder needs both below 2^26,
 // where a quotient that is not whole lies further from the next whole number than its rounding
 // error, so that its truncation is the integer division's. Nullopt for any other operator or
-// size, and for a divisor of 0, which Apply reports.
+// size, and for a divisor of 0, which ApplyOperator reports.
 [[gnu::always_inline]] inline std::optional<std::int64_t>
 SmallWholeResult(char op, std::int64_t left, std::int64_t right) {
     constexpr std::int64_t Exact = std::int64_t{1} << 53;
@@ -526,7 +517,7 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
             left = *current;
         }
         try {
-            result = Apply(a.op, left, *right);
+            result = ApplyOperator(a.op, left, *right);
             if (!std::isfinite(result)) {
                 throw std::runtime_error("Floating point overflow");
             }
@@ -616,7 +607,7 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
     }
     double result = 0;
     try {
-        result = Apply(plan.op, left, *right);
+        result = ApplyOperator(plan.op, left, *right);
     } catch (const std::exception&) {
         return false; // reported by the handler
     }
@@ -631,7 +622,7 @@ void DirectiveAssign(TMacroProcessor& mp, std::string& line, std::size_t pos) {
 
 namespace {
 
-std::int64_t Integer(std::string_view text) {
+std::int64_t IntegerArgument(std::string_view text) {
     const auto v = ParseDecimal(text);
     if (!v) {
         throw std::runtime_error("\"" + std::string(TrimBlanks(text)) +
@@ -657,9 +648,9 @@ void DirectiveSubstring(TMacroProcessor& mp, std::string& line, std::size_t pos)
         name = std::string(
             TrimBlanks(ExpandedToken(mp, line, pos, smDigits | smLetters | smArgument)));
         SkipSeparators(line, pos);
-        from = Integer(ExpandedToken(mp, line, pos, smDigits | smPercent | smArgument));
+        from = IntegerArgument(ExpandedToken(mp, line, pos, smDigits | smPercent | smArgument));
         SkipSeparators(line, pos);
-        count = Integer(ExpandedToken(mp, line, pos, smDigits | smPercent | smArgument));
+        count = IntegerArgument(ExpandedToken(mp, line, pos, smDigits | smPercent | smArgument));
     } catch (const std::runtime_error& ex) {
         mp.MacroError("Error during %substring: " + std::string(ex.what()));
         return;
@@ -710,7 +701,7 @@ void DirectiveComputeFraction(TMacroProcessor& mp, std::string& line, std::size_
         if (!x) {
             throw std::runtime_error("Incorrect number format");
         }
-        const std::int64_t limit = Integer(parts[2]);
+        const std::int64_t limit = IntegerArgument(parts[2]);
         if (parts[0].empty()) {
             throw std::runtime_error("Incorrect input values");
         }

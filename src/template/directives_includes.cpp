@@ -5,6 +5,7 @@
 #include "template/template_directives.h"
 
 #include "foundation/ascii.h"
+#include "foundation/path_utils.h"
 #include "platform/quoted.h"
 #include "template/i_template_cpu.h"
 #include "template/i_template_host.h"
@@ -130,15 +131,6 @@ std::optional<std::string> NormalizeDataName(std::string_view name) {
     return out.empty() ? std::nullopt : std::optional<std::string>(out);
 }
 
-std::string ExtensionOf(std::string_view name) {
-    const auto slash = name.find_last_of("\\/");
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
-        return {};
-    }
-    return std::string(name.substr(dot + 1));
-}
-
 // Inserts lines after the current line and moves the start lines of subroutines recorded below.
 void InsertAfterCurrent(TMacroProcessor& mp, const std::vector<std::string>& lines,
                         std::size_t indent) {
@@ -161,7 +153,7 @@ void InsertAfterCurrent(TMacroProcessor& mp, const std::vector<std::string>& lin
 void TrackComponentMethod(TMacroProcessor& mp, const std::string& name) {
     const std::string prefix =
         "Drivers\\Common\\" + mp.Ask("type", mp.Component()).value_or(std::string());
-    const std::string ext = ExtensionOf(name);
+    const std::string ext = FileExtNoDot(name);
     if (!StartsText(prefix, name) || !SameText(ext, "inc") || name.size() <= prefix.size() + 4) {
         return;
     }
@@ -204,7 +196,7 @@ void TrackMethod(TMacroProcessor& mp, const std::string& name, std::string_view 
 }
 
 void RememberInclude(TMacroProcessor& mp, std::string name) {
-    const std::string ext = ExtensionOf(name);
+    const std::string ext = FileExtNoDot(name);
     if (!ext.empty()) {
         name.replace(name.size() - ext.size(), ext.size(), "drv");
     }
@@ -338,7 +330,7 @@ void DirectiveInclude(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         mp.MacroError("error in including " + Quoted(name));
         return;
     }
-    if (mp.Owner().BeanMessageClass() == 4 && SameText(ExtensionOf(name), "ts2")) {
+    if (mp.Owner().BeanMessageClass() == 4 && SameText(FileExtNoDot(name), "ts2")) {
         IncludeTestScript(mp, *lines);
         return;
     }

@@ -4,6 +4,8 @@
 #include "template/template_directives.h"
 
 #include "foundation/ascii.h"
+#include "foundation/path_utils.h"
+#include "foundation/text_utils.h"
 #include "template/i_template_component.h"
 #include "template/i_template_host.h"
 #include "template/library_call.h"
@@ -16,30 +18,9 @@
 
 namespace ds {
 
-namespace {
-
-bool Follows(std::string_view line, std::size_t& pos, char c) {
-    if (pos < line.size() && line[pos] == c) {
-        ++pos;
-        return true;
-    }
-    return false;
-}
-
-std::string ExtensionOf(std::string_view name) {
-    const auto slash = name.find_last_of("\\/");
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
-        return {};
-    }
-    return std::string(name.substr(dot + 1));
-}
-
-} // namespace
-
 void DirectiveError(TMacroProcessor& mp, std::string& line, std::size_t pos) {
-    const bool bang = Follows(line, pos, '!');
-    const bool caret = !bang && Follows(line, pos, '^');
+    const bool bang = SkipChar(line, pos, '!');
+    const bool caret = !bang && SkipChar(line, pos, '^');
     const std::string message = mp.ExpandRestOfLine(line, pos);
     if (bang) {
         mp.RequestExit();
@@ -53,7 +34,7 @@ void DirectiveError(TMacroProcessor& mp, std::string& line, std::size_t pos) {
 }
 
 void DirectiveWarning(TMacroProcessor& mp, std::string& line, std::size_t pos) {
-    const bool always = Follows(line, pos, '!');
+    const bool always = SkipChar(line, pos, '!');
     const std::string message = mp.ExpandRestOfLine(line, pos);
     if (always || mp.NoticesEnabled()) {
         mp.ReportError(2, false, message);
@@ -61,7 +42,7 @@ void DirectiveWarning(TMacroProcessor& mp, std::string& line, std::size_t pos) {
 }
 
 void DirectiveHint(TMacroProcessor& mp, std::string& line, std::size_t pos) {
-    const bool always = Follows(line, pos, '!');
+    const bool always = SkipChar(line, pos, '!');
     const std::string message = mp.ExpandRestOfLine(line, pos);
     if (always || mp.NoticesEnabled()) {
         mp.ReportError(3, false, message);
@@ -69,7 +50,7 @@ void DirectiveHint(TMacroProcessor& mp, std::string& line, std::size_t pos) {
 }
 
 void DirectiveErrorBeep(TMacroProcessor& mp, std::string& line, std::size_t pos) {
-    const bool bang = Follows(line, pos, '!');
+    const bool bang = SkipChar(line, pos, '!');
     if (mp.IsLive() || bang) {
         mp.NoteUnreplayable();
         TemplateHost(mp.Owner()).Beep();
@@ -91,7 +72,7 @@ std::size_t LastBreak(std::string_view text, std::size_t from, std::string_view 
     return 0;
 }
 
-void AddLine(TMacroProcessor& mp, std::string line) {
+void OutputLine(TMacroProcessor& mp, std::string line) {
     mp.Output()->push_back(std::move(line));
     mp.CountGeneratedLine();
 }
@@ -126,7 +107,7 @@ void AppendWrapped(TMacroProcessor& mp, std::string text, const std::string& pre
                 cut = room;
             }
         }
-        AddLine(mp, prefix + text.substr(0, cut));
+        OutputLine(mp, prefix + text.substr(0, cut));
         text.erase(0, cut);
     }
 }
@@ -163,7 +144,7 @@ void DirectiveAppendText(TMacroProcessor& mp, std::string& line, std::size_t pos
         return;
     }
     if (!wrap) {
-        AddLine(mp, prefix + text);
+        OutputLine(mp, prefix + text);
         return;
     }
     AppendWrapped(mp, text, prefix, separator, maxLen);
@@ -226,7 +207,7 @@ void DirectiveReplaceGenLineEnd(TMacroProcessor& mp, std::string& line, std::siz
     }
     if (q3) {
         const std::size_t column = std::min<std::size_t>(line.find('%'), 16);
-        AddLine(mp, std::string(column, ' ') + *q3);
+        OutputLine(mp, std::string(column, ' ') + *q3);
         return;
     }
     if (TrimBlanks(std::string_view(line).substr(afterQ2)).empty()) {
@@ -254,7 +235,7 @@ void DirectiveLaunchDll(TMacroProcessor& mp, std::string& line, std::size_t pos)
         return;
     }
     const std::string text = mp.ExpandRestOfLine(line, pos);
-    if (ExtensionOf(library).empty()) {
+    if (FileExtNoDot(library).empty()) {
         library += ".dll";
     }
     ITemplateHost& host = TemplateHost(mp.Owner());

@@ -4,6 +4,7 @@
 #include "template/template_directives.h"
 
 #include "foundation/ascii.h"
+#include "foundation/path_utils.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
@@ -268,11 +269,6 @@ std::optional<std::string> SourceFolder(TMacroProcessor& mp, std::string_view so
     return std::nullopt;
 }
 
-std::string FileNamePart(std::string_view name) {
-    const auto slash = name.find_last_of("\\/");
-    return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
-}
-
 void CopyIntoProject(TMacroProcessor& mp, const std::string& name, const std::string& sourceDir) {
     const auto target = ResolveInsideProject(mp.Owner().ProjectDir(), name);
     if (target && FileExists(*target)) {
@@ -280,7 +276,7 @@ void CopyIntoProject(TMacroProcessor& mp, const std::string& name, const std::st
     }
     const auto folder = SourceFolder(mp, sourceDir);
     const std::string source =
-        folder ? ResolveUnderRoot(*folder, FileNamePart(name)) : std::string();
+        folder ? ResolveUnderRoot(*folder, SplitFileName(name).name) : std::string();
     if (!target || source.empty() || !FileExists(source)) {
         mp.MacroError("File not found: " + name);
         return;

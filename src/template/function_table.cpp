@@ -52,7 +52,7 @@ constexpr std::array Functions = {
     TFunctionEntry{"uppercase", FunctionTextMeasure},
 };
 
-constexpr bool IsSorted() {
+constexpr bool FunctionsSorted() {
     for (std::size_t i = 1; i < Functions.size(); ++i) {
         if (!(Functions[i - 1].name < Functions[i].name)) {
             return false;
@@ -60,7 +60,7 @@ constexpr bool IsSorted() {
     }
     return true;
 }
-static_assert(IsSorted(), "function names must stay sorted for the bisection");
+static_assert(FunctionsSorted(), "function names must stay sorted for the bisection");
 
 } // namespace
 

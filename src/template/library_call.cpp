@@ -35,7 +35,7 @@ std::string NativeLibraryName(std::string_view name) {
     return std::string(name);
 }
 
-bool IsInside(std::string_view path, std::string_view root) {
+bool IsUnderRoot(std::string_view path, std::string_view root) {
     return path.size() > root.size() && path.substr(0, root.size()) == root &&
            path[root.size()] == '/';
 }
@@ -63,7 +63,7 @@ std::optional<std::string> ResolveTemplateLibrary(std::string_view installRoot,
         return std::nullopt;
     }
     const auto canonical = CanonicalPath(path);
-    if (!canonical || !IsInside(*canonical, *root) || DirectoryExists(*canonical)) {
+    if (!canonical || !IsUnderRoot(*canonical, *root) || DirectoryExists(*canonical)) {
         return std::nullopt;
     }
     return canonical;

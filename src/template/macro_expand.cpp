@@ -3,6 +3,7 @@
 
 #include "template/macro_processor.h"
 
+#include "foundation/text_utils.h"
 #include "platform/quoted.h"
 #include "template/function_table.h"
 #include "template/i_template_component.h"
@@ -83,10 +84,6 @@ void ReplacePart(std::string& s, std::size_t at, std::size_t count, std::string_
     if (n < count) {
         s.erase(at + n, count - n);
     }
-}
-
-bool AllDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return MpIsDigit(c); });
 }
 
 // The last digits hexadecimal digits of v (upper case), written at to; the end of them.

@@ -2,6 +2,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/line_pattern.h"
+#include "foundation/text_utils.h"
 #include "template/text_lines.h"
 
 #include <algorithm>
@@ -54,11 +55,11 @@ constexpr std::array<TCall, 33> Calls = {{
     {"", -1, 0},
 }};
 
-constexpr std::array<std::string_view, 7> Families = {
+constexpr std::array<std::string_view, 7> MacroFamilies = {
     "setReg", "clrReg", "testReg", "invertReg", "clrSetReg", "set2Reg", "set4Reg"};
 
 std::optional<std::pair<std::size_t, TCall>> FindCall(std::string_view line) {
-    for (const std::string_view family : Families) {
+    for (const std::string_view family : MacroFamilies) {
         const auto at = line.find(family);
         if (at == std::string_view::npos) {
             continue;
@@ -74,7 +75,7 @@ std::optional<std::pair<std::size_t, TCall>> FindCall(std::string_view line) {
     return std::nullopt;
 }
 
-std::int64_t WidthMask(int width) {
+std::int64_t RegisterMask(int width) {
     return width >= 64 ? -1 : static_cast<std::int64_t>((std::uint64_t(1) << width) - 1);
 }
 
@@ -101,20 +102,6 @@ TConstSuffix SuffixOfKind(int kind) {
 
 bool HasSecondArgument(int kind) {
     return kind == 1 || kind == 2 || kind == 3 || kind == 6 || kind == 7;
-}
-
-bool Follows(std::string_view line, std::size_t& pos, char c) {
-    if (pos < line.size() && line[pos] == c) {
-        ++pos;
-        return true;
-    }
-    return false;
-}
-
-void SkipBlanks(std::string_view line, std::size_t& pos) {
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
-        ++pos;
-    }
 }
 
 } // namespace
@@ -149,11 +136,11 @@ void RewriteRegisterMacro(std::string& line, const TRegisterRewriteContext& ctx)
     const std::string reg(TrimLeftBlanks(ctx.readArgument(line, pos).expanded));
     std::optional<TRegArgument> second;
     std::optional<std::string> value;
-    if (Follows(line, pos, ',')) {
+    if (SkipChar(line, pos, ',')) {
         if (HasSecondArgument(call.kind)) {
             SkipBlanks(line, pos);
             second = ctx.readArgument(line, pos);
-            if (Follows(line, pos, ',')) {
+            if (SkipChar(line, pos, ',')) {
                 SkipBlanks(line, pos);
                 value = ctx.readArgument(line, pos).expanded;
             }
@@ -179,7 +166,7 @@ void RewriteRegisterMacro(std::string& line, const TRegisterRewriteContext& ctx)
             if (call.width != 0) {
                 if (call.kind == 0) {
                     info.setBits = *number;
-                    info.clearBits = ~*number & WidthMask(call.width);
+                    info.clearBits = ~*number & RegisterMask(call.width);
                 } else if (call.kind == 4) {
                     info.setBits = *number;
                 } else if (call.kind == 5) {
@@ -287,7 +274,7 @@ std::optional<std::string> CollectRegisterInit(std::vector<std::string>& output,
         p.emplace_back(TrimBlanks(raw));
     }
     p.resize(std::max<std::size_t>(p.size(), 5));
-    const std::int64_t mask = WidthMask(inc.width);
+    const std::int64_t mask = RegisterMask(inc.width);
     const auto given = [&](std::size_t i) { return !p[i].empty(); };
     if (!given(0) || !given(1) || ((inc.kind == 1 || inc.kind == 3) && !given(2))) {
         return std::nullopt;

@@ -16,8 +16,7 @@ std::optional<std::string> SubstringOf(std::string_view value, std::int64_t star
         value.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
 }
 
-// Halves go to the even neighbour, independent of the floating-point rounding mode in force.
-static double RoundHalfEven(double v) {
+double RoundTiesToEven(double v) {
     const double lower = std::floor(v);
     const double diff = v - lower;
     if (diff < 0.5) {
@@ -144,12 +143,12 @@ static double LimitAsDouble(std::int64_t limit) {
 static std::int64_t LargestDenominator(double x, std::int64_t limit, double cap) {
     std::int64_t good = 1;
     std::int64_t bad = limit;
-    if (RoundHalfEven(x * static_cast<double>(limit)) <= cap) {
+    if (RoundTiesToEven(x * static_cast<double>(limit)) <= cap) {
         return limit;
     }
     while (bad - good > 1) {
         const std::int64_t middle = good + (bad - good) / 2;
-        const bool fits = RoundHalfEven(x * static_cast<double>(middle)) <= cap;
+        const bool fits = RoundTiesToEven(x * static_cast<double>(middle)) <= cap;
         (fits ? good : bad) = middle;
     }
     return good;
@@ -158,7 +157,7 @@ static std::int64_t LargestDenominator(double x, std::int64_t limit, double cap)
 // The error the plain search sees for a denominator, computed the same way so that ties and
 // rounding come out alike.
 static double ErrorAt(double x, std::int64_t d, double& numerator) {
-    numerator = RoundHalfEven(x * static_cast<double>(d));
+    numerator = RoundTiesToEven(x * static_cast<double>(d));
     return std::fabs(numerator / static_cast<double>(d) - x);
 }
 

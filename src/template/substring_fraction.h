@@ -1,6 +1,7 @@
 #pragma once
 // The text and number work behind "%substring" and "%compute_fraction": cutting a value by
-// position and finding the closest fraction with a bounded numerator and denominator.
+// position and finding the closest fraction with a bounded numerator and denominator, and the
+// rounding of halves to even that the fraction and the computing directive share.
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,10 @@ namespace ds {
 // count < 0 or the range passes the end of the value.
 [[nodiscard]] std::optional<std::string> SubstringOf(std::string_view value, std::int64_t start,
                                                      std::int64_t count);
+
+// v rounded to a whole number, a half to the even neighbour, whatever floating-point rounding
+// mode is in force; the computing directive rounds its operands the same way.
+[[nodiscard]] double RoundTiesToEven(double v);
 
 struct TFraction {
     std::int64_t numerator = 0;

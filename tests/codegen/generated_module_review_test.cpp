@@ -41,7 +41,7 @@ struct TGeneration {
 };
 
 // A code module of the bean "Cpu" with one method per body, and where its methods lie.
-TGeneration Generate(const std::vector<TLines>& bodies) {
+TGeneration GenerateModule(const std::vector<TLines>& bodies) {
     TGeneration gen;
     gen.text = {"/* MODULE Cpu */", "#include \"Cpu.h\"", ""};
     for (std::size_t i = 0; i < bodies.size(); ++i) {
@@ -70,8 +70,8 @@ public:
     std::vector<std::string> asked;
 };
 
-const TGeneration LastGen = Generate({{"  a = 1;"}, {"  b = 1;"}});
-const TGeneration NewGen = Generate({{"  a = 1;", "  a = 2;"}, {"  b = 1;"}});
+const TGeneration LastGen = GenerateModule({{"  a = 1;"}, {"  b = 1;"}});
+const TGeneration NewGen = GenerateModule({{"  a = 1;", "  a = 2;"}, {"  b = 1;"}});
 
 class GeneratedModuleReview : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include "codegen/readme_html.h"
 
+#include "foundation/sectioned_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,8 +9,6 @@
 
 namespace ds {
 namespace {
-
-using TLines = std::vector<std::string>;
 
 TEST(ReadmeHtml, UnderlineLines) {
     struct Row {

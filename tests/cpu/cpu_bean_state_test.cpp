@@ -32,8 +32,6 @@
 namespace ds {
 namespace {
 
-const int DavezRow = FindCpuModelIndex("Davez");
-
 // Records the change scripts instead of running them.
 class TScriptRecordingCpu final : public tCPUUniversal_GDN {
 public:
@@ -117,7 +115,8 @@ protected:
         SetDebuggerDescs(nullptr);
     }
     [[nodiscard]] std::unique_ptr<TScriptRecordingCpu> Make() const {
-        return TCPUUniversal::Create<TScriptRecordingCpu>(DavezRow, &env.Status());
+        return TCPUUniversal::Create<TScriptRecordingCpu>(FindCpuModelIndex("Davez"),
+                                                          &env.Status());
     }
     // The bean's own keys as a fresh bean writes them.
     [[nodiscard]] TLines BeanKeys() const {

@@ -25,7 +25,7 @@
 namespace ds {
 namespace {
 
-std::string SpeedGroup(std::string_view mode) {
+std::string ClockedSpeedGroup(std::string_view mode) {
     return "[Property]\nType=TBoolGrupItem\nName=" + std::string(mode) +
            "\nSymbol=" + std::string(mode) +
            "Speed\nTypeSpec=typeYesNo\nGrupItemCount=1\n[GrupItem]\nType=TCpuSpeedModeItem\n"
@@ -38,7 +38,7 @@ std::string Description(std::string_view section) {
     return "[" + std::string(section) +
            "]\nDescription=test\nTypesFiles=KS_Common\n[Options]\n[Properties]\n"
            "PropertyCount=8\n" +
-           SpeedGroup("High") + SpeedGroup("Low") + SpeedGroup("Slow") +
+           ClockedSpeedGroup("High") + ClockedSpeedGroup("Low") + ClockedSpeedGroup("Slow") +
            "[Property]\nType=TEnumItem\nName=FM PLL mode\nSymbol=FMPLLMode\n"
            "TypeSpec=typePllMode\nDefaultIndex=0\n"
            "[Property]\nType=TIntgItem\nName=Divide\nSymbol=KS_PLLDivide\nDefaultValue=0\n"

@@ -374,7 +374,7 @@ private:
 
 // The CPU bean is made again once the fake is registered; the stand-in comes back after the
 // test.
-template <class Base> class TWithFakePinPort : public Base {
+template <class TFixture> class TWithFakePinPort : public TFixture {
 protected:
     TWithFakePinPort() {
         RegisterItemClass("TPortItem", MakeItemOfClass<TFakePinPort>);

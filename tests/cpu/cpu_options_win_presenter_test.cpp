@@ -241,7 +241,10 @@ TEST(CpuOptionsOk, TheWindowsFollowTheAppliedOptions) {
     EXPECT_EQ(shell.Count("DefineLanguageSymbols"), 2);
     EXPECT_EQ(std::count(tree.calls.begin(), tree.calls.end(), "UpdateAllItems"), 1);
     EXPECT_EQ(std::count(editor.calls.begin(), editor.calls.end(), "FileKinds"), 1);
-    EXPECT_EQ(std::count(inspector.calls.begin(), inspector.calls.end(), "SetInspectMode 0"), 2);
+    // The CPU inspector shows the bean, let go and shown again for its new compiler's list.
+    EXPECT_EQ(inspector.calls, (std::vector<std::string>{"SetInspectMode 2", "SetInspectMode 0",
+                                                         "SetInspectMode 2"}));
+    EXPECT_EQ(inspector.mode, TInspectMode::Cpu);
     EXPECT_EQ(inspector.node, cpu);
     ASSERT_FALSE(tree.selected.empty());
     EXPECT_EQ(tree.selected.back(), cpu);

@@ -25,8 +25,6 @@
 namespace ds {
 namespace {
 
-constexpr int FeatSYSPRESC = 73;
-
 // Group 1 holds a pin; group 2 the clock tree's stages, named as the database names them.
 const std::vector<std::string> ClockNames = {
     "2", "1",     "P1", "",          "6", "SysDiv", "", "KS_PLLMultiply", "", "KS_PLLDivide",

@@ -15,7 +15,7 @@ namespace ds {
 namespace {
 
 // Two groups: "PINS" with pins P1 and P2, "TIMERS" with T0.
-const std::vector<std::string> NameLines = {
+const std::vector<std::string> StateNameLines = {
     "2", "2", "P1", "pin one", "P2", "", "1", "T0", "timer",
 };
 
@@ -39,7 +39,7 @@ struct TStateModel {
     TRecordingVariants variants;
     TStateModel() {
         int cursor = 0;
-        EXPECT_TRUE(core.LoadNameTables(NameLines, cursor));
+        EXPECT_TRUE(core.LoadNameTables(StateNameLines, cursor));
         core.Data().Group(1).SectionName = "PINS";
         core.Data().Group(2).SectionName = "TIMERS";
         core.Data().CurrentVariant = "B";

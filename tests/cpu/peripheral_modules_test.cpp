@@ -3,6 +3,7 @@
 #include "cpu/peripheral_modules.h"
 
 #include "cpu/scripted_cpu_model.h"
+#include "devices/device_feature_set.h"
 #include "items/items_test_support.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 namespace ds {
 namespace {
 
-constexpr int FeatINTERRUPT = 35;
 constexpr int FeatP_CON = 20;
 
 class PeripheralModulesTest : public ::testing::Test {

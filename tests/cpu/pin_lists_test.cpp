@@ -4,6 +4,7 @@
 
 #include "cpu/cpu_allocation_cpu.h"
 #include "cpu/scripted_cpu_model.h"
+#include "devices/device_feature_set.h"
 #include "items/items_test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@ namespace ds {
 namespace {
 
 constexpr int FeatADC = 24;
-constexpr int FeatINTERRUPT = 35;
 using Q = TRegisterQuery;
 
 TEST(PinLists, AnswersRegisterBitQueriesFromTheListTexts) {

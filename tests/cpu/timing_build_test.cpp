@@ -15,6 +15,7 @@
 #include "devices/timer_device.h"
 #include "devices/value_interval_set.h"
 #include "items/insp_list.h"
+#include "project/comp.h"
 #include "project/cpu_items.h"
 
 #include "items/items_test_support.h"
@@ -31,8 +32,6 @@
 
 namespace ds {
 namespace {
-
-const int DavezRow = FindCpuModelIndex("Davez");
 
 constexpr std::string_view TimingUserBean =
     "[USR]\nDescription=A user bean\n[Options]\n[Properties]\nPropertyCount=2\n"
@@ -76,7 +75,7 @@ protected:
         catalogue.beans = {"Usr"};
         test::InstallSampleCpu(roots);
         roots.WriteInstalled("Beans/Usr/Usr.bean", TimingUserBean);
-        cpu = TCPUUniversal::Create<tCPUUniversal_GDN>(DavezRow, &env.Status());
+        cpu = TCPUUniversal::Create<tCPUUniversal_GDN>(FindCpuModelIndex("Davez"), &env.Status());
         std::string reason;
         if (cpu == nullptr || !cpu->InitModel(reason)) {
             ADD_FAILURE() << "no sample CPU: " << reason;

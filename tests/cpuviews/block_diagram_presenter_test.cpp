@@ -1,11 +1,14 @@
 #include "cpuviews/block_diagram_presenter.h"
 
 #include "foundation/ascii.h"
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -209,6 +212,30 @@ TEST_F(BlockDiagramView, MissingFileShowsNotSupported) {
     ASSERT_EQ(presenter.Diagram().elements.size(), 1U);
     EXPECT_EQ(presenter.Diagram().elements[0].text,
               "ERROR: The MCU Block diagram is not supported yet");
+    // A file that is there but cannot be read says so.
+    presenter.dataFileExists = [](const std::string&) { return true; };
+    const std::string unreadable =
+        "Can't open MCU Block diagram file " + BlockDiagramFileName("Z", "");
+    EXPECT_EQ(presenter.Load("Z", cpu), unreadable);
+    ASSERT_EQ(presenter.Diagram().elements.size(), 1U);
+    EXPECT_EQ(presenter.Diagram().elements[0].text, "ERROR: " + unreadable);
+}
+
+// Each load first takes the diagram's earlier entries out of the Errors window, and only those.
+TEST_F(BlockDiagramView, ALoadRemovesTheDiagramsEarlierEntriesOnly) {
+    const std::unique_ptr<TKS_Sts> status = NewStatusRecord();
+    TKS_Sts* const previous = CurrentStatus();
+    SetCurrentStatus(status.get());
+    IErrorReport& report = status->ErrorReport();
+    const int before = report.ErrorCount();
+    report.AddGroupMessage(mfError, BlockDiagramGroup, "Unknown peripheral name: X");
+    report.AddGroupMessage(mfError, "PTmr1", "Period is out of range");
+    EXPECT_EQ(report.ErrorCount(), before + 2);
+    Load("<i v=\"TC0\"/>");
+    EXPECT_EQ(presenter.Load("Z", cpu), "");
+    EXPECT_EQ(report.ErrorCount(), before + 1);
+    (void)report.DeleteOwnerMessages("PTmr1", "", false, false, nullptr);
+    SetCurrentStatus(previous);
 }
 
 TEST_F(BlockDiagramView, HoverHighlightsTheGroupAndPanningClamps) {

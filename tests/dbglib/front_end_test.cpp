@@ -1,8 +1,10 @@
 // The front end's debug session and value evaluator over this library, on the test programs
 // avr-gcc built for CTest at -O0 (locals in Y's frame, at the end of the RAM) and at -Os (locals
 // in registers, their places moving with the program counter): locals and parameters read and
-// changed, arrays and bit fields printed, steps over a frame's reservation and a long call, a
-// stop in the middle of a step, and the execution point of code without lines.
+// changed, arrays and bit fields printed, parameters held in registers (characters, a float, a
+// structure) read and changed in their registers, steps over a frame's reservation and a long
+// call, a stop in the middle of a step, the execution point of code without lines, and a step
+// through a delay written inline (code without lines of the module).
 
 #include "debugger/debug_evaluator.h"
 #include "debugger/debug_session.h"
@@ -64,6 +66,16 @@ private:
     std::string m_program;
 };
 
+// The line of the execution point; 0 for none.
+int ExecutionLine(const TDebugSession& session) {
+    std::string module;
+    std::uint32_t line = 0;
+    std::uint32_t pc = 0;
+    bool found = false;
+    (void)session.GetExecutionPoint(module, line, pc, found);
+    return static_cast<int>(line);
+}
+
 class FrontEnd : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -98,14 +110,7 @@ protected:
         Settle();
         EXPECT_EQ(Line(), line);
     }
-    [[nodiscard]] int Line() const {
-        std::string module;
-        std::uint32_t line = 0;
-        std::uint32_t pc = 0;
-        bool found = false;
-        (void)session.GetExecutionPoint(module, line, pc, found);
-        return static_cast<int>(line);
-    }
+    [[nodiscard]] int Line() const { return ExecutionLine(session); }
     [[nodiscard]] std::uint32_t Pc() const {
         std::string module;
         std::uint32_t line = 0;
@@ -122,6 +127,18 @@ protected:
     std::string Change(std::string_view expression, std::string_view value) {
         return std::string(
             EvalErrorText(evaluator.ModifyExpression(expression, value, EvalFlags::Decimal).Code));
+    }
+    // A register's value as the CPU Registers window reads it.
+    [[nodiscard]] std::uint32_t Register(std::string_view name) {
+        const std::optional<std::uint32_t> value = session.GetRegisterValue(name);
+        EXPECT_TRUE(value.has_value()) << name;
+        return value.value_or(0);
+    }
+    [[nodiscard]] std::vector<std::uint8_t> Flash() {
+        std::vector<std::uint8_t> bytes(0x8000);
+        EXPECT_TRUE(
+            session.ReadTargetMemory(0, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+        return bytes;
     }
 
     TRunHost host{GetParam()};
@@ -149,6 +166,72 @@ TEST_P(FrontEnd, LocalsAndParametersAreReadAndChanged) {
     if (!Optimised()) {
         EXPECT_EQ(Show("gOther"), std::to_string(11 + 0x5A + 't'));
     }
+}
+
+TEST_P(FrontEnd, ParametersHeldInRegistersReadAndChangeTheirRegisters) {
+    const std::vector<std::uint8_t> flash = Flash();
+    RunTo(other, "gLastChar = c;");
+    // Scale(1.5f, 'x', 200): optimised, f comes in R22 to R25, c in R20 and u in R18.
+    if (Optimised()) {
+        EXPECT_EQ(Register("R20"), std::uint32_t{'x'});
+        EXPECT_EQ(Register("R18"), 200U);
+        EXPECT_EQ(Register("R22") | Register("R23") << 8 | Register("R24") << 16 |
+                      Register("R25") << 24,
+                  0x3FC00000U); // 1.5f
+    }
+    EXPECT_EQ(Show("c"), "'x'");
+    EXPECT_EQ(Show("u"), "200");
+    EXPECT_EQ(Show("f"), "1.5");
+    EXPECT_EQ(Change("c", "'z'"), "O.K.");
+    EXPECT_EQ(Change("u", "7"), "O.K.");
+    EXPECT_EQ(Change("f", "-2.25"), "O.K.");
+    EXPECT_EQ(Show("c"), "'z'");
+    EXPECT_EQ(Show("u"), "7");
+    EXPECT_EQ(Show("f"), "-2.25");
+    if (Optimised()) {
+        EXPECT_EQ(Register("R20"), std::uint32_t{'z'});
+        EXPECT_EQ(Register("R18"), 7U);
+        EXPECT_EQ(Register("R25"), 0xC0U); // -2.25f is 0xC0100000
+        EXPECT_EQ(Register("R24"), 0x10U);
+    }
+
+    // Pair({'p', 'q'}): optimised, t.a comes in R24 and t.b in R25. Members print last first.
+    RunTo(other, "gLastChar = t.a;");
+    if (Optimised()) {
+        EXPECT_EQ(Register("R24"), std::uint32_t{'p'});
+        EXPECT_EQ(Register("R25"), std::uint32_t{'q'});
+    }
+    EXPECT_EQ(Show("t"), "(113,112)");
+    EXPECT_EQ(Show("t.b"), "113");
+    EXPECT_EQ(Change("t.a", "5"), "O.K.");
+    EXPECT_EQ(Show("t"), "(113,5)");
+    if (Optimised()) {
+        EXPECT_EQ(Register("R24"), 5U);
+        EXPECT_EQ(Register("R25"), std::uint32_t{'q'});
+    }
+    EXPECT_EQ(Flash(), flash) << "nothing was written into the program";
+    // The program goes on with the changed member.
+    ASSERT_EQ(session.DebugStep(false, true), DebugResult::Done);
+    Settle();
+    EXPECT_EQ(Show("gLastChar"), "'\\x5'");
+
+    // Mixed(0x1234): optimised, m's bytes lie in R24, R25, R18 and R19, each read and written
+    // in its own register.
+    RunTo(other, "gLastChar = m.lo;");
+    EXPECT_EQ(Show("m"), "(13980,18,52)");
+    EXPECT_EQ(Change("m.triple", "5"), "O.K.");
+    EXPECT_EQ(Change("m.hi", "-2"), "O.K.");
+    EXPECT_EQ(Show("m"), "(5,-2,52)");
+    if (Optimised()) {
+        EXPECT_EQ(Register("R18"), 5U);
+        EXPECT_EQ(Register("R19"), 0U);
+        EXPECT_EQ(Register("R25"), 0xFEU);
+    }
+    RunTo(other, "gMixed = m.triple;");
+    ASSERT_EQ(session.DebugStep(false, true), DebugResult::Done);
+    Settle();
+    EXPECT_EQ(Show("gMixed"), "5");
+    EXPECT_EQ(Flash(), flash);
 }
 
 TEST_P(FrontEnd, ArraysOfEveryLengthAndSignedBitFieldsPrintAsTheyAre) {
@@ -229,6 +312,60 @@ TEST_P(FrontEnd, CodeWithoutLinesShowsTheWholeMemory) {
     Settle();
     EXPECT_NE(Pc(), 0U);
     EXPECT_EQ(host.Shown, "disassembly of the whole memory:-1");
+}
+
+// The program of time (-Os): Blink sets a pin, waits 250 ms in _delay_ms, whose loop the
+// compiler writes inline with the rows of avr-libc's header, and clears the pin.
+class FrontEndTime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(session.StartDebug(), DebugResult::Done) << testing::PrintToString(host.Messages);
+        ASSERT_EQ(session.Modules().size(), 1U);
+        module = session.Modules().front();
+    }
+    void TearDown() override { EXPECT_EQ(session.DoneDebug(), DebugResult::Done); }
+
+    void RunToBlink() {
+        const int line = test::LineOf(module, "PORTB |= 1 << 5;");
+        ASSERT_GT(line, 0);
+        ASSERT_EQ(session.DebugRunToLine(module, static_cast<std::uint32_t>(line), 0),
+                  DebugResult::Done);
+        for (int i = 0; i < 400 && session.GetDebugState() != DebugStateStopped; ++i) {
+            session.DebuggerIdle();
+        }
+        ASSERT_EQ(Line(), line);
+    }
+
+    [[nodiscard]] int Line() const { return ExecutionLine(session); }
+
+    TRunHost host{"dbg_time"};
+    test::TTickingClock clock;
+    TDebugSession session{host, clock};
+    std::string module;
+};
+
+// One instruction a call took 3.2 million calls for the delay's loop; the library runs through
+// it in slices of many instructions, so the step ends within a few hundred idle calls on any
+// machine. Stop ends such a step at once, inside the delay.
+TEST_F(FrontEndTime, AStepThroughCodeWithoutLinesRunsInSlicesOfManyInstructions) {
+    const int next = test::LineOf(module, "PORTB &= ~(1 << 5);");
+    RunToBlink();
+    ASSERT_EQ(session.DebugStep(false, true), DebugResult::Done);
+    int idles = 0;
+    for (; idles < 5000 && session.GetDebugState() != DebugStateStopped; ++idles) {
+        session.DebuggerIdle();
+    }
+    EXPECT_EQ(session.GetDebugState(), DebugStateStopped) << "after " << idles << " idle calls";
+    EXPECT_EQ(Line(), next);
+
+    ASSERT_EQ(session.DebugReset(), DebugResult::Done);
+    RunToBlink();
+    ASSERT_EQ(session.DebugStep(true, true), DebugResult::Done);
+    session.DebuggerIdle();
+    ASSERT_EQ(session.GetDebugState(), DebugStateTracing);
+    EXPECT_EQ(session.DebugStop(), DebugResult::Done);
+    EXPECT_EQ(session.GetDebugState(), DebugStateStopped);
+    EXPECT_EQ(Line(), 0) << "stopped inside the delay, which has no line of the module";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, FrontEnd, ::testing::Values("dbg_o0", "dbg_os"),

@@ -28,13 +28,13 @@ std::string Programs() {
 }
 
 // Reads one program between construction and destruction.
-class TProgram {
+class TLoadedProgram {
 public:
-    explicit TProgram(const std::string& name, const std::string& dir = Programs())
+    explicit TLoadedProgram(const std::string& name, const std::string& dir = Programs())
         : m_word(initObjectInfo(dir.c_str(), name.c_str(), nullptr)) {}
-    ~TProgram() { clearObjectInfo(); }
-    TProgram(const TProgram&) = delete;
-    TProgram& operator=(const TProgram&) = delete;
+    ~TLoadedProgram() { clearObjectInfo(); }
+    TLoadedProgram(const TLoadedProgram&) = delete;
+    TLoadedProgram& operator=(const TLoadedProgram&) = delete;
     [[nodiscard]] std::uint32_t Word() const { return m_word; }
 
 private:
@@ -91,7 +91,7 @@ private:
 };
 
 TEST(ObjectAnalyzer, ListsModulesAndUnits) {
-    const TProgram program("dbg_o0");
+    const TLoadedProgram program("dbg_o0");
     ASSERT_EQ(program.Word(), 0u) << getLastError();
     EXPECT_EQ(objInitialized(), 1);
     const ksdbgNameList* const modules = getAllModules();
@@ -126,7 +126,7 @@ struct TSymbolCase {
 };
 
 TEST(ObjectAnalyzer, GivesSymbolsWithTheirTypes) {
-    const TProgram program("dbg_o0");
+    const TLoadedProgram program("dbg_o0");
     ASSERT_EQ(program.Word(), 0u) << getLastError();
     const TSymbolCase cases[] = {
         {"gChar", 0, 1, 1, KSDBG_TYPE_BASIC, 1, 1},
@@ -181,7 +181,7 @@ TEST(ObjectAnalyzer, GivesSymbolsWithTheirTypes) {
 TEST(ObjectAnalyzer, DescribesCompositeTypes) {
     for (const char* name : {"dbg_o0", "dbg_dwarf2"}) {
         SCOPED_TRACE(name);
-        const TProgram program(name);
+        const TLoadedProgram program(name);
         ASSERT_EQ(program.Word(), 0u) << getLastError();
         CheckCompositeTypes();
     }
@@ -254,7 +254,7 @@ void CheckCompositeTypes() {
 }
 
 TEST(ObjectAnalyzer, ChainsParametersAndLocalsOfAFunction) {
-    const TProgram program("dbg_o0");
+    const TLoadedProgram program("dbg_o0");
     ASSERT_EQ(program.Word(), 0u) << getLastError();
     const ksdbgSymbol* const factorial = Symbol("Factorial", 0);
     EXPECT_STREQ(factorial->frameRegister, "Y");
@@ -285,7 +285,7 @@ TEST(ObjectAnalyzer, ChainsParametersAndLocalsOfAFunction) {
 }
 
 TEST(ObjectAnalyzer, LooksSymbolsUpInTheScopeOfTheActualAddress) {
-    const TProgram program("dbg_o0");
+    const TLoadedProgram program("dbg_o0");
     ASSERT_EQ(program.Word(), 0u) << getLastError();
     // Line 59 lies in the innermost block of Factorial, line 53 outside it.
     const std::uint32_t inBlock = getAddrFromLine(0, 59, 1);
@@ -329,7 +329,7 @@ TEST(ObjectAnalyzer, LooksSymbolsUpInTheScopeOfTheActualAddress) {
 }
 
 TEST(ObjectAnalyzer, OptimisedLocationsFollowTheProgramCounter) {
-    const TProgram program("dbg_os");
+    const TLoadedProgram program("dbg_os");
     ASSERT_EQ(program.Word(), 0u) << getLastError();
     const ksdbgSymbol* const factorial = Symbol("Factorial", 0);
     ASSERT_NE(factorial, nullptr);
@@ -360,7 +360,7 @@ TEST(ObjectAnalyzer, OptimisedLocationsFollowTheProgramCounter) {
 }
 
 TEST(ObjectAnalyzer, MapsLinesAndAddressesBothWays) {
-    const TProgram program("dbg_o0");
+    const TLoadedProgram program("dbg_o0");
     ASSERT_EQ(program.Word(), 0u) << getLastError();
     for (std::uint16_t module = 0; module < 2; ++module) {
         std::uint16_t last = 0;
@@ -426,7 +426,7 @@ TEST(ObjectAnalyzer, MapsLinesAndAddressesBothWays) {
 }
 
 TEST(ObjectAnalyzer, ReportsUsedAndInitialisedMemory) {
-    const TProgram program("dbg_o0");
+    const TLoadedProgram program("dbg_o0");
     ASSERT_EQ(program.Word(), 0u) << getLastError();
     const ksdbgUsedMemory* first = nullptr;
     ASSERT_EQ(getUsedMemory(&first), 0);
@@ -487,7 +487,7 @@ TEST(ObjectAnalyzer, FindsTheProgramInASubfolder) {
     WriteBytes(scratch.Path() / "b Code" / "Prog.elf",
                ReadBytes(fs::path(Programs()) / "dbg_o0.elf"));
     WriteBytes(scratch.Path() / "a Empty" / "Other.elf", {});
-    const TProgram program("Prog", scratch.Path().string());
+    const TLoadedProgram program("Prog", scratch.Path().string());
     EXPECT_EQ(program.Word(), 0u) << getLastError();
 }
 
@@ -521,7 +521,7 @@ TEST(ObjectAnalyzer, RefusesBadInputWithItsBit) {
     };
     for (const TBadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const TProgram program(c.name, c.dir);
+        const TLoadedProgram program(c.name, c.dir);
         EXPECT_EQ(program.Word(), c.word) << getLastError();
         EXPECT_EQ(objInitialized(), 0);
         EXPECT_EQ(getAllModules(), nullptr);

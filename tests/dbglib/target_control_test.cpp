@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -25,7 +27,7 @@ public:
     void LoadCode(const std::vector<std::uint8_t>& code, std::uint32_t address) override {
         std::copy(code.begin(), code.end(), m_flash.begin() + address);
     }
-    ds::TCoreState Step() override {
+    ds::TCoreState Step(std::uint64_t /*sleepUntil*/) override {
         ++*m_steps;
         // The call jumps to 0x80 and pushes nothing; the code after it is never reached.
         m_pc = m_pc == 0 ? 0x80 : static_cast<std::uint32_t>((m_pc + 2) % m_flash.size());
@@ -34,6 +36,8 @@ public:
     [[nodiscard]] std::uint32_t Pc() const override { return m_pc; }
     void SetPc(std::uint32_t pc) override { m_pc = pc; }
     [[nodiscard]] std::uint64_t Cycle() const override { return *m_steps; }
+    // No clock: a run is not paced.
+    [[nodiscard]] std::uint32_t Frequency() const override { return 0; }
     [[nodiscard]] std::uint32_t FlashSize() const override { return 512; }
     [[nodiscard]] std::uint32_t DataSize() const override { return 0x100; }
     [[nodiscard]] std::uint32_t EepromSize() const override { return 0; }
@@ -52,8 +56,9 @@ private:
 };
 
 // Every reading moves the clock on by a millisecond.
-ds::TSimTarget::TClock MillisecondClock() {
-    return [now = std::int64_t{0}]() mutable { return now += 1000; };
+ds::TWallClock MillisecondClock() {
+    auto now = std::make_shared<std::int64_t>(0);
+    return ds::TWallClock{[now] { return *now += 1000; }, [now](std::int64_t us) { *now += us; }};
 }
 
 TEST(TargetControl, ARunawayProgramHoldsEachCallForOneSliceAtMost) {
@@ -83,6 +88,36 @@ TEST(TargetControl, ARunawayProgramHoldsEachCallForOneSliceAtMost) {
     EXPECT_EQ(steps, 0u);
     target.Idle();
     EXPECT_EQ(steps, idleSteps);
+}
+
+// A value the analyzer names in pieces: a register and a byte of the frame above Y.
+TEST(TargetControl, AValueInPiecesReadsAndWritesEachPieceInItsPlace) {
+    std::uint32_t steps = 0;
+    ds::TSimTarget target(std::make_unique<TCountingChip>(&steps), nullptr, MillisecondClock());
+    const std::vector<ds::TValuePiece> registerAndFrame{{false, 24, 1}, {true, 2, 1}};
+    const std::vector<ds::TValuePiece> outsideTheData{{true, 0x200, 1}};
+    target.SetPieceSource([&](std::string_view name) -> const std::vector<ds::TValuePiece>* {
+        return name == "~0" ? &registerAndFrame : name == "~1" ? &outsideTheData : nullptr;
+    });
+    target.SetRegisters("Y=128;R24=17;");
+    const std::uint8_t frameByte = 0x33;
+    target.Write(0x800082, &frameByte, 1);
+    EXPECT_EQ(target.RegisterValue("~0"), 0x3311U);
+
+    target.SetRegisters("~0=4660;");
+    EXPECT_EQ(target.RegisterValue("R24"), 0x34U);
+    std::uint8_t written = 0;
+    target.Read(0x800082, &written, 1);
+    EXPECT_EQ(written, 0x12);
+    EXPECT_EQ(target.RegisterValue("~0"), 0x1234U);
+
+    // Too wide a value, a piece outside the data and an unknown value change nothing.
+    EXPECT_THROW(target.SetRegisters("~0=65536;"), std::runtime_error);
+    EXPECT_FALSE(target.RegisterValue("~1").has_value());
+    EXPECT_THROW(target.SetRegisters("~1=1;"), std::runtime_error);
+    EXPECT_FALSE(target.RegisterValue("~2").has_value());
+    EXPECT_THROW(target.SetRegisters("R24=1;~2=1;"), std::runtime_error);
+    EXPECT_EQ(target.RegisterValue("~0"), 0x1234U);
 }
 
 TEST(TargetControl, AProgramLargerThanTheFlashIsRefusedNamingItsSize) {

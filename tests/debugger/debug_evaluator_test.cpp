@@ -140,6 +140,62 @@ TEST_F(DebugEvaluator, WritesNewValues) {
     EXPECT_EQ(program.RegisterWrites, (std::vector<std::string>{"R24:R25=7;"}));
 }
 
+// A value the optimiser keeps in registers reads and changes the bytes of its run of registers,
+// a part of it (a member, an element) its own bytes there; memory at the register's value is
+// neither read nor written, and what a register's 32 bits cannot hold is refused.
+TEST_F(DebugEvaluator, RegisterHeldValuesLiveInTheirRunOfRegisters) {
+    const std::vector<std::uint8_t> memory = program.Memory;
+    const std::uint8_t hex = EvalFlags::Hex;
+    const struct {
+        std::string expression;
+        std::uint8_t flags;
+        std::string shown;
+    } reads[] = {
+        {"rc", 1, "'H'"},
+        {"rf", 1, "-2.5"},
+        {"rt", 1, "(200,-1)"},
+        {"rt.ch", 1, "-1"},
+        {"rt.u", 1, "200"},
+        {"rw", hex, "(0x1234,0x34)"},
+        {"rs", 1, "\"ok\""},
+        {"rs", hex, "('\\x6F','\\x6B')"},
+        {"rs[1]", 1, "'k'"},
+        {"rp", 1, "\"hi\""},
+        {"*rp", 1, "'h'"},
+        {"rbig", 1, "Error in evaluating, CPU may be busy"},
+        {"rd", 1, "Error in evaluating, CPU may be busy"},
+    };
+    for (const auto& c : reads) {
+        EXPECT_EQ(Show(c.expression, c.flags), c.shown) << c.expression;
+    }
+    const struct {
+        std::string expression;
+        std::string value;
+        std::string result;
+        std::string shown;
+    } writes[] = {
+        {"rt.u", "7", "O.K.", "(7,-1)"},
+        {"rt.ch", "65", "O.K.", "(7,65)"},
+        {"rc", "-1", "O.K.", "'\\xFF'"},
+        {"rf", "0.5", "O.K.", "0.5"},
+        {"rw.lo", "86", "O.K.", "(4694,86)"},
+        {"rs", "\"a\"", "O.K.", "\"a\""},
+        {"rs", "\"abc\"", "String too long", "\"a\""},
+        {"rs[1]", "'z'", "O.K.", "\"az\""},
+        {"rd", "1", "Error in writing", "Error in evaluating, CPU may be busy"},
+    };
+    for (const auto& c : writes) {
+        const std::string shown = c.expression.find('.') != std::string::npos
+                                      ? c.expression.substr(0, c.expression.find('.'))
+                                      : c.expression.substr(0, c.expression.find('['));
+        EXPECT_EQ(Write(c.expression, c.value), c.result) << c.expression << " = " << c.value;
+        EXPECT_EQ(Show(shown), c.shown) << c.expression << " = " << c.value;
+    }
+    EXPECT_EQ(program.Registers[18], 65);
+    EXPECT_EQ(program.Registers[19], 7);
+    EXPECT_EQ(program.Memory, memory);
+}
+
 // A null pointer points at no memory of the program (data address 0 is the register file):
 // nothing is written through it, and the write error says so.
 TEST_F(DebugEvaluator, NothingIsWrittenThroughANullPointer) {

@@ -18,6 +18,7 @@
 namespace ds::test {
 
 // Near addresses are the full ones. A structure "loop" holds itself, as a damaged record might.
+// Registers written by name take their values.
 class TScriptedProgram final : public IDebugSymbols, public ITargetMemory {
 public:
     TScriptedProgram() {
@@ -27,6 +28,7 @@ public:
         tUWord = &Basic(6, 2);
         tULong = &Basic(8, 4);
         tFloat = &Basic(10, 4);
+        const ksdbgType* tDouble = &Basic(11, 8);
 
         const ksdbgType& pair =
             Struct(KSDBG_TYPE_STRUCT, 4, {&Member("a", tInt, 0), &Member("b", tInt, 2)});
@@ -77,6 +79,16 @@ public:
         ksdbgSymbol& r = Variable("r", *tInt, 0);
         r.storageClass = KSDBG_CLASS_REGISTER;
         std::strcpy(r.registerName, "R24:R25");
+        // Values the optimiser keeps in registers: a character, a float, a structure of two
+        // characters, a union, two characters, a pointer, and what no run of registers holds.
+        InRegisters("rc", *tChar, "R20");
+        InRegisters("rf", *tFloat, "R12:R15");
+        InRegisters("rt", chars, "R18:R19");
+        InRegisters("rw", either, "R2:R3");
+        InRegisters("rs", Array(*tChar, {0, 1}), "R16:R17");
+        InRegisters("rp", Pointer(*tChar), "X");
+        InRegisters("rbig", Struct(KSDBG_TYPE_STRUCT, 6, {}), "R4:R7");
+        InRegisters("rd", *tDouble, "R8:R11");
         ksdbgSymbol& function = m_symbolStore.emplace_back();
         std::strcpy(function.name, "work");
         std::strcpy(function.frameRegister, "Y");
@@ -116,6 +128,17 @@ public:
         Registers[25] = 300 >> 8;
         Registers[28] = 0xF0;
         Registers[29] = 0x08;
+        Registers[20] = 'H';
+        const float minus = -2.5F; // 0xC0200000
+        std::memcpy(&Registers[12], &minus, 4);
+        Registers[18] = 0xFF;
+        Registers[19] = 200;
+        Registers[2] = 0x34;
+        Registers[3] = 0x12;
+        Registers[16] = 'o';
+        Registers[17] = 'k';
+        Registers[26] = 0xE0; // X: 0x2E0, "hi"
+        Registers[27] = 0x02;
     }
 
     std::uint32_t GetSymbolInfo(std::string_view name, ksdbgSymbol& info,
@@ -140,38 +163,35 @@ public:
     // The names the simulator's library answers for values: "Rn", a run "Rn:Rm" and the pairs X,
     // Y and Z, lowest byte first; no other.
     std::optional<std::uint32_t> RegisterValue(std::string_view name) override {
-        const auto number = [](std::string_view text) -> std::optional<std::uint32_t> {
-            std::uint32_t n = 0;
-            if (text.size() < 2 || text[0] != 'R' ||
-                std::from_chars(text.data() + 1, text.data() + text.size(), n).ptr !=
-                    text.data() + text.size() ||
-                n > 31) {
-                return std::nullopt;
-            }
-            return n;
-        };
-        std::optional<std::uint32_t> low;
-        std::optional<std::uint32_t> high;
-        if (name == "X" || name == "Y" || name == "Z") {
-            low = 26u + 2u * static_cast<std::uint32_t>(name[0] - 'X');
-            high = *low + 1;
-        } else if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) {
-            low = number(name.substr(0, colon));
-            high = number(name.substr(colon + 1));
-        } else {
-            low = high = number(name);
-        }
-        if (!low || !high || *high < *low || *high - *low > 3) {
+        const auto run = Run(name);
+        if (!run) {
             return std::nullopt;
         }
         std::uint32_t value = 0;
-        for (std::uint32_t i = *high + 1; i > *low; --i) {
+        for (std::uint32_t i = run->second + 1; i > run->first; --i) {
             value = (value << 8) | Registers[i - 1];
         }
         return value;
     }
+    // "NAME=value;" pairs.
     bool SetRegisters(std::string_view text) override {
         RegisterWrites.emplace_back(text);
+        while (!text.empty()) {
+            const std::size_t equals = text.find('=');
+            const std::size_t end = text.find(';');
+            std::uint64_t value = 0;
+            const auto run = Run(text.substr(0, equals));
+            if (equals == std::string_view::npos || end == std::string_view::npos || !run ||
+                std::from_chars(text.data() + equals + 1, text.data() + end, value).ptr !=
+                    text.data() + end ||
+                value >> (8 * (run->second - run->first + 1)) != 0) {
+                return false;
+            }
+            for (std::uint32_t i = run->first; i <= run->second; ++i, value >>= 8) {
+                Registers[i] = static_cast<std::uint8_t>(value);
+            }
+            text.remove_prefix(end + 1);
+        }
         return true;
     }
     bool ReadTargetMemory(std::uint32_t address, std::uint8_t* destination,
@@ -204,6 +224,35 @@ public:
     const ksdbgType* tFloat = nullptr;
 
 private:
+    // The first and last register of the names the simulator's library answers for values: "Rn",
+    // a run "Rn:Rm" and the pairs X, Y and Z, lowest byte first; no other.
+    static std::optional<std::pair<std::uint32_t, std::uint32_t>> Run(std::string_view name) {
+        const auto number = [](std::string_view text) -> std::optional<std::uint32_t> {
+            std::uint32_t n = 0;
+            if (text.size() < 2 || text[0] != 'R' ||
+                std::from_chars(text.data() + 1, text.data() + text.size(), n).ptr !=
+                    text.data() + text.size() ||
+                n > 31) {
+                return std::nullopt;
+            }
+            return n;
+        };
+        std::optional<std::uint32_t> low;
+        std::optional<std::uint32_t> high;
+        if (name == "X" || name == "Y" || name == "Z") {
+            low = 26u + 2u * static_cast<std::uint32_t>(name[0] - 'X');
+            high = *low + 1;
+        } else if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) {
+            low = number(name.substr(0, colon));
+            high = number(name.substr(colon + 1));
+        } else {
+            low = high = number(name);
+        }
+        if (!low || !high || *high < *low || *high - *low > 3) {
+            return std::nullopt;
+        }
+        return std::make_pair(*low, *high);
+    }
     void Word(std::uint32_t address, std::uint32_t value) {
         Memory[address] = static_cast<std::uint8_t>(value);
         Memory[address + 1] = static_cast<std::uint8_t>(value >> 8);
@@ -251,6 +300,11 @@ private:
         member.type = type;
         member.address = offset;
         return member;
+    }
+    void InRegisters(const char* name, const ksdbgType& type, const char* registers) {
+        ksdbgSymbol& symbol = Variable(name, type, 0);
+        symbol.storageClass = KSDBG_CLASS_REGISTER;
+        std::strcpy(symbol.registerName, registers);
     }
     ksdbgSymbol& Variable(const char* name, const ksdbgType& type, std::uint32_t address) {
         ksdbgSymbol& symbol = m_symbolStore.emplace_back();

@@ -16,7 +16,7 @@ TReadList Reader(std::vector<std::string> lines) {
     return TReadList("CPUs\\Test.dat", std::move(lines));
 }
 
-std::string ErrorOf(const std::function<void()>& action) {
+std::string ReadError(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::runtime_error& e) {
@@ -188,7 +188,7 @@ TEST(ReadList, ErrorCursorNamesTheLine) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TReadList r = Reader(row.lines);
-        EXPECT_EQ(ErrorOf([&] { row.read(r); }), row.expected);
+        EXPECT_EQ(ReadError([&] { row.read(r); }), row.expected);
     }
 }
 

@@ -2,9 +2,14 @@
 
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
+#include "environment/env_test_support.h"
 #include "environment/palette_catalogue.h"
+#include "environment/templates.h"
 #include "foundation/data_files.h"
+#include "foundation/ks_sts.h"
+#include "items/i_catalogue_services.h"
 #include "platform/file_system.h"
+#include "project/comp.h"
 #include "support/recording_responder.h"
 #include "support/scripted_responder.h"
 #include "support/test_data_roots.h"
@@ -12,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -365,6 +371,38 @@ TEST(PagesEditor, DeleteTemplateEverywhere) {
     EXPECT_TRUE(editor.Ok());
     EXPECT_FALSE(PalettePages().changed); // saved at once
     EXPECT_TRUE(FileExists(DataFiles().UserRoot() + "/Config/KS/KS.pgs"));
+}
+
+// Deleting a template removes the user's copy only; OK reads the pages again over a catalogue
+// read again from the data roots, so the installation's copy is offered once more.
+TEST(PagesEditor, OkAfterADeletedTemplateReadsTheCatalogueAgain) {
+    test::TFixtureTree tree;
+    const std::unique_ptr<TKS_Sts> sts = NewStatusRecord();
+    ReadConfiguration();
+    ScanInstalledBeans(sts.get());
+    ScanInstalledCpus(sts.get());
+    BuildPeripheralInitBeans(sts.get());
+    RescanTemplates(sts.get());
+    RegisterCatalogueServices(); // the pages are checked against the catalogue
+    const std::string user = tree.User("Templts/PlainPreset.dev");
+    (void)SaveStringsAsking(LoadStringsFromFile(tree.Install("Templts/PlainPreset.dev")), user);
+    PalettePages().pages = {{"P", {Plain("PlainPreset"), Plain("Plain")}}};
+    test::TRecordingResponder responder(ModalYes);
+    TRecordingPagesView view;
+    {
+        TPagesEditorPresenter editor(view, "", "PlainPreset");
+        editor.DeleteTemplate();
+        EXPECT_FALSE(FileExists(user));
+        EXPECT_LT(FindCatalogueEntry(*Catalogue().BeanTemplates, "PlainPreset"), 0);
+        EXPECT_TRUE(editor.Ok());
+    }
+    EXPECT_GE(FindCatalogueEntry(*Catalogue().BeanTemplates, "PlainPreset"), 0);
+    ASSERT_EQ(PalettePages().pages.size(), 1U);
+    EXPECT_EQ(PalettePages().pages[0].entries.size(), 1U); // the button stays deleted
+    EXPECT_EQ(responder.texts.size(), 1U) << responder.texts.back();
+    PalettePages() = {};
+    SetCatalogueServices(nullptr);
+    SetCompCatalogue(nullptr);
 }
 
 } // namespace

@@ -42,6 +42,26 @@ TEST(SavedDescr, CategoriesRoundTripInOrder) {
     }
 }
 
+// A description of several lines reads back whole, and the fields after it are still found; a
+// one-line value that ends in a backslash stays one line.
+TEST(SavedDescr, DescriptionsOfOneOrMoreLinesReadBackWhole) {
+    for (const std::string text : {"first line\r\nsecond line", "C:\\Tools\\", "one line"}) {
+        SCOPED_TRACE(text);
+        TSavedCpuDescr descr(nullptr);
+        descr.Description = text;
+        descr.IconName = "Icon";
+        descr.Producer = "Maker";
+        TLines lines;
+        descr.Save(lines);
+        TSavedCpuDescr back(nullptr);
+        int cursor = 0;
+        back.Load(lines, cursor);
+        EXPECT_EQ(back.Description, text);
+        EXPECT_EQ(back.IconName, "Icon");
+        EXPECT_EQ(back.Producer, "Maker");
+    }
+}
+
 TEST(SavedDescr, CategoryMustFollowTheShortcut) {
     const TLines lines = {"DeviceName=A", "Shortcut=S", "BeanLevel=1", "Category=Late"};
     TSavedCompDescr descr(nullptr);

@@ -9,9 +9,9 @@
 namespace ds {
 namespace {
 
-using TStrings = std::vector<std::string>;
+using TTexts = std::vector<std::string>;
 
-TEnglishStringList SortedList(T_ESL_Mode mode, const TStrings& entries,
+TEnglishStringList SortedList(T_ESL_Mode mode, const TTexts& entries,
                               TDuplicates duplicates = TDuplicates::dupIgnore) {
     TEnglishStringList list(mode);
     list.SetDuplicates(duplicates);
@@ -74,7 +74,7 @@ TEST(EnglishStringList, SortsNumericEntriesByValue) {
     const auto list =
         SortedList(T_ESL_Mode::eslNUMBERS, {"100 Hz", "9 MHz", "10 MHz", "0.5 s", "2"},
                    TDuplicates::dupAccept);
-    EXPECT_EQ(list.Lines(), (TStrings{"0.5 s", "2", "9 MHz", "10 MHz", "100 Hz"}));
+    EXPECT_EQ(list.Lines(), (TTexts{"0.5 s", "2", "9 MHz", "10 MHz", "100 Hz"}));
 }
 
 TEST(EnglishStringList, FindsFirstOfAcceptedDuplicates) {
@@ -119,7 +119,7 @@ TEST(EnglishStringList, ChangingModeResortsSortedList) {
     int changes = 0;
     list.SetOnChange([&changes](TEnglishStringList&) { ++changes; });
     list.SetCompareMode(T_ESL_Mode::eslCASE_SENSITIVE);
-    EXPECT_EQ(list.Lines(), (TStrings{"A", "C", "a", "b"}));
+    EXPECT_EQ(list.Lines(), (TTexts{"A", "C", "a", "b"}));
     EXPECT_EQ(changes, 1);
     list.SetCompareMode(T_ESL_Mode::eslCASE_SENSITIVE);
     EXPECT_EQ(changes, 1);
@@ -145,7 +145,7 @@ TEST(EnglishStringList, UserModeSortsThroughCallbackOnly) {
     TEnglishStringList plain(T_ESL_Mode::eslUSER);
     plain.AddStrings({"b", "A", "c"});
     plain.SetSorted(true);
-    EXPECT_EQ(plain.Lines(), (TStrings{"A", "b", "c"}));
+    EXPECT_EQ(plain.Lines(), (TTexts{"A", "b", "c"}));
 }
 
 TEST(EnglishStringList, ContradictoryCallbackStaysInsideTheList) {

@@ -5,6 +5,7 @@
 // the file NAME. An include of a name that no such line gives reads the template itself, so that
 // files including themselves, directly or in a cycle, are reached at once.
 
+#include "foundation/sectioned_text.h"
 #include "template/i_macro_owner.h"
 #include "template/macro_processor.h"
 
@@ -19,7 +20,7 @@
 
 namespace {
 
-using TLines = std::vector<std::string>;
+using ds::TLines;
 
 // Loops may legitimately run for very long (nested ranges of 16385 values); the run is cancelled
 // after a fixed number of lines, as the user would cancel it.

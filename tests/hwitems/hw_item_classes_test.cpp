@@ -37,14 +37,14 @@ template <class T> bool IsA(const TInspItem& item) {
     return dynamic_cast<const T*>(&item) != nullptr;
 }
 
-struct TRow {
+struct THwClassRow {
     std::string_view name;
     // Empty: the class comes with separate work, and until then a stand-in answers by the name.
     std::function<bool(const TInspItem&)> real;
 };
 
-const std::vector<TRow>& Rows() {
-    static const std::vector<TRow> rows = {
+const std::vector<THwClassRow>& Rows() {
+    static const std::vector<THwClassRow> rows = {
         {"TADrsItem", IsA<TADrsItem>},
         {"TPullItem", IsA<TPullItem>},
         {"T_ODEItem", IsA<T_ODEItem>},
@@ -103,7 +103,7 @@ TEST_F(HwItemClasses, TheThirtyFiveNamesInTheirOrder) {
 }
 
 TEST_F(HwItemClasses, EachNameCreatesItsClass) {
-    for (const TRow& row : Rows()) {
+    for (const THwClassRow& row : Rows()) {
         SCOPED_TRACE(row.name);
         const std::unique_ptr<TInspItem> item = CreateItemByClassName(row.name, &list);
         ASSERT_NE(item, nullptr);

@@ -957,11 +957,11 @@ public:
 TEST_F(TmngItemTest, TheTimingDialogEditsTheRequirementInPlace) {
     ASSERT_NE(duty, nullptr);
     period->setText("1 ms");
-    // Without a dialog (as after its Cancel) the requirement stays and the item is checked
-    // anew, but the inspector is told of no change.
+    // Without a dialog (as after its Cancel) the requirement stays, the bean's check solves it
+    // again with the item's own values, and the inspector is told of no change.
     EXPECT_EQ(period->action(nullptr, 4, 0, 0), 8);
     EXPECT_EQ(period->getText(), "1 ms");
-    EXPECT_EQ(period->State(), TTmngState::ToSet);
+    EXPECT_EQ(period->State(), TTmngState::Solved);
     TRecordingTimingEditor editor;
     editor.newInit = "2 ms";
     EXPECT_EQ(period->action(nullptr, 4, 0, 0), 10);

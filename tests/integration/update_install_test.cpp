@@ -46,6 +46,7 @@ class TCountingSelector final : public IBeanSelector {
 public:
     void RebuildTree() override { ++rebuilds; }
     void RequestRefresh() override {}
+    void IdleStep() override {}
     int rebuilds = 0;
 };
 

@@ -42,8 +42,13 @@ public:
     [[nodiscard]] int TextWidth(std::string_view text) const override {
         return 6 * static_cast<int>(text.size());
     }
+    [[nodiscard]] bool EditorMayOpen() const override { return focused; }
+    void PostEditorRequest() override { ++editorRequests; }
 
     int repaints = 0;
+    // The box or its editor has the focus in an active window.
+    bool focused = false;
+    int editorRequests = 0;
     std::vector<int> rowRepaints;
     TBoxRect editorRect;
     std::string editorText;
@@ -388,6 +393,65 @@ TEST_F(InspectorBoxModel, EditorRefusesKeysAndEscRestores) {
     EXPECT_EQ(box.EditorText(), "12");
     EXPECT_FALSE(box.EditorModified());
     EXPECT_EQ(number->getText(), "12");
+}
+
+// A selection the program makes, while the box has the focus, is followed by the editor: the
+// request posted after the selected row's paint opens it on the new row with its text selected,
+// so what is typed next goes there; a text typed for the old row is committed to it first.
+// Without the focus no request is made.
+TEST_F(InspectorBoxModel, TheEditorFollowsASelectionTheProgramMakes) {
+    auto* a = AddBoxTestItem<TIntgItem>(list, "A");
+    auto* b = AddBoxTestItem<TIntgItem>(list, "B");
+    a->setText("1");
+    b->setText("2");
+    box.SetList(&list);
+    box.SelectRow(0);
+    ASSERT_TRUE(box.OpenEditor(true));
+    box.SelectItem(b);
+    box.SelectedRowPainted();
+    EXPECT_EQ(view.editorRequests, 0) << "no focus, no request";
+    EXPECT_EQ(box.EditedItem(), a);
+
+    view.focused = true;
+    box.SelectedRowPainted();
+    box.SelectedRowPainted();
+    EXPECT_EQ(view.editorRequests, 1) << "one request until it ran";
+    box.RunEditorRequest();
+    EXPECT_EQ(box.EditedItem(), b);
+    EXPECT_EQ(view.editorText, "2");
+    EXPECT_TRUE(box.EditorChar("9", 0, 1));
+    box.ApplyEdit();
+    EXPECT_EQ(a->getText(), "1");
+    EXPECT_EQ(b->getText(), "9");
+    box.SelectedRowPainted();
+    EXPECT_EQ(view.editorRequests, 1) << "the editor is where it belongs";
+
+    box.EditorTextEdited("95");
+    box.SelectItem(a);
+    box.SelectedRowPainted();
+    box.RunEditorRequest();
+    EXPECT_EQ(b->getText(), "95");
+    EXPECT_EQ(box.EditedItem(), a);
+    EXPECT_EQ(box.EditorText(), "1");
+}
+
+// A typed character of several bytes counts once against MaxLength: it goes in whole or not at
+// all, and what is stored is whole characters.
+TEST_F(InspectorBoxModel, MaxLengthTakesOrRefusesACharacterWhole) {
+    auto* text = AddBoxTestItem<TStrgItem>(list, "S");
+    text->setHasValue(true);
+    text->setEditLine(true);
+    text->setMaxLength(2);
+    text->setText("1");
+    box.SetList(&list);
+    box.SelectRow(0);
+    ASSERT_TRUE(box.OpenEditor(true));
+    EXPECT_TRUE(box.EditorChar("\xC2\xB5", 1, 0));
+    EXPECT_FALSE(box.EditorChar("\xC2\xB5", 3, 0));
+    EXPECT_EQ(box.EditorText(), "1\xC2\xB5");
+    box.ApplyEdit();
+    EXPECT_EQ(text->getText(), "1\xC2\xB5");
+    EXPECT_EQ(test::BeepCount(), 1);
 }
 
 TEST_F(InspectorBoxModel, TypingScrollsACutOffEditorIntoView) {

@@ -78,6 +78,46 @@ TEST(StrgItem, LengthLimitsPadOrCutWithABeep) {
     EXPECT_EQ(backspace, 8) << "a full line can still be shortened";
 }
 
+// The limits count characters of the UTF-8 text: a character of several bytes is one, a full
+// line refuses the next character whole, and a cut ends between two characters.
+TEST(StrgItem, LengthLimitsCountCharactersAndNeverCutOneInHalf) {
+    struct TRow {
+        const char* name;
+        int minLength;
+        int maxLength;
+        const char* text;
+        const char* stored;
+        int beeps;
+    };
+    const TRow rows[] = {
+        {"fits_with_a_two_byte_character", 0, 2, "1\xC2\xB5", "1\xC2\xB5", 0},
+        {"cut_before_a_two_byte_character", 0, 2, "12\xC2\xB5", "12", 1},
+        {"cut_after_a_three_byte_character", 0, 1, "\xE2\x82\xACx", "\xE2\x82\xAC", 1},
+        {"padded_to_characters", 3, -1, "\xC2\xB5", "\xC2\xB5  ", 1},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TItemsEnv env;
+        TInspList list(&env.Status());
+        TStrgItem item(&list);
+        item.setMinLength(row.minLength);
+        item.setMaxLength(row.maxLength);
+        const int beepsBefore = test::BeepCount();
+        item.setText(row.text);
+        EXPECT_EQ(item.getText(), row.stored);
+        EXPECT_EQ(test::BeepCount() - beepsBefore, row.beeps);
+    }
+    TItemsEnv env;
+    TInspList list(&env.Status());
+    TStrgItem item(&list);
+    item.setMaxLength(2);
+    char key = 'x';
+    item.editKeyPressed("1", 0, key);
+    EXPECT_EQ(key, 'x');
+    item.editKeyPressed("1\xC2\xB5", 0, key);
+    EXPECT_EQ(key, 0) << "two characters fill a line of two";
+}
+
 TEST(StrgItem, HugeLengthInADefinitionIsReportedAndIgnored) {
     TItemsEnv env;
     auto list = test::LoadList(env.Status(), "PropertyCount=1\n[Property]\nType=TStrgItem\n"

@@ -384,6 +384,14 @@ TEST_F(MthdItemTest, DefinitionAndStateRoundTrip) {
     EXPECT_EQ(loaded.lastUserSel(), TSelection::Yes);
     EXPECT_EQ(loaded.getItemName(), "Go");
 
+    // Selection texts are exact: "Never" is none of them and leaves the current selection.
+    TMthdItem fresh(&ancestor.Methods());
+    fresh.setValue(true);
+    ASSERT_EQ(fresh.getSelected(), TSelection::Yes);
+    cursor = 0;
+    fresh.loadState(test::Lines("LastSelection=Yes\nLastUserSel=Never\n"), cursor);
+    EXPECT_EQ(fresh.lastUserSel(), TSelection::Yes);
+
     // An unknown scope reads as private.
     cursor = 0;
     loaded.loadItem(test::Lines("Name=X\nScope=public\n"), cursor);

@@ -54,6 +54,9 @@ public:
     [[nodiscard]] int TextWidth(std::string_view text) const override {
         return 6 * static_cast<int>(text.size());
     }
+    // Without the focus no editor request is ever made.
+    [[nodiscard]] bool EditorMayOpen() const override { return false; }
+    void PostEditorRequest() override { ADD_FAILURE() << "no request without the focus"; }
 };
 
 class TRecordingInspView final : public IObjInspWinView {

@@ -89,6 +89,7 @@ public:
             throw std::runtime_error("Cannot read Blinky.ks");
         }
     }
+    void SelectorIdleStep() override { steps.push_back("selector idle step"); }
     bool GeneratedFilesChanged() override {
         steps.push_back("generated files");
         return generatedChanged;
@@ -184,8 +185,8 @@ TEST_F(MainPanelPresenter, IdleStepWaitsForTheStartAndStopsWhileBusyOrModal) {
     m_presenter.FirstActivation(10);
     m_services.steps.clear();
     EXPECT_TRUE(m_presenter.IdleStep(20));
-    EXPECT_EQ(m_services.steps,
-              (std::vector<std::string>{"file check", "pending calls", "project step"}));
+    EXPECT_EQ(m_services.steps, (std::vector<std::string>{"file check", "selector idle step",
+                                                          "pending calls", "project step"}));
 
     m_services.steps.clear();
     m_view.modal = true;
@@ -204,6 +205,9 @@ TEST_F(MainPanelPresenter, FilesAreCheckedAtMostEvery500Ms) {
     EXPECT_FALSE(m_presenter.IdleStep(1500)) << "within 500 ms the step asks to run again";
     EXPECT_TRUE(m_presenter.IdleStep(1501));
     EXPECT_EQ(std::count(m_services.steps.begin(), m_services.steps.end(), "file check"), 2);
+    // The bean selector's idle step comes with each check, not between them.
+    EXPECT_EQ(std::count(m_services.steps.begin(), m_services.steps.end(), "selector idle step"),
+              2);
     m_view.active = false;
     m_services.steps.clear();
     EXPECT_TRUE(m_presenter.IdleStep(9000));

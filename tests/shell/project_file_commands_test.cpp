@@ -23,6 +23,7 @@
 #include "project/project_std.h"
 
 #include "support/recording_shell.h"
+#include "support/recording_source_editor.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +447,49 @@ TEST_F(ProjectFileCommands, SaveAsCopyKeepsTheCodeStateOfTheProject) {
     }
 }
 
+// After "Copy Project To" the project that stays open reads and opens its own files: its folders
+// and its record of the last generation are those it had, not the copy's.
+TEST_F(ProjectFileCommands, ACopyLeavesTheOpenProjectWithItsOwnFolders) {
+    const std::string motor = Sample("Motor");
+    ASSERT_TRUE(files().OpenProjectFile(motor));
+    TKS_Sts& status = current().Status();
+    const std::string events = status.EventsDirAbs;
+    ASSERT_NE(events.find("/Motor/"), std::string::npos) << events;
+    // A generation of the original: its modules are copied along, and its record moves with them.
+    status.GenerationInfo.LastGenProjectName = "Motor";
+    status.GenerationInfo.LastGenProjectDir = current().GetProjectDir();
+    status.GenerationInfo.LastGenEventsDir = events;
+    const TGenerationInfo generated = status.GenerationInfo;
+    const std::array<std::string, 5> folders = {status.DriversDirAbs, status.EventsDirAbs,
+                                                status.DocDirAbs, status.BinaryDirAbs,
+                                                status.TempDirAbs};
+    m_folder.Write("Xdg/dadarev-studio/Projects/Motor/CODE/Motor.c", "int main(void) {}\n");
+    m_folder.Write("Xdg/dadarev-studio/Projects/Motor/CODE/Events.c", "/* Motor */\n");
+    view.answers = {Projects() + "Spare/Spare.ks"};
+    answers.script = {ModalNo, ModalNo, ModalNo, ModalNo};
+    ASSERT_TRUE(files().SaveProjectAs(true, false));
+    ASSERT_TRUE(FileExists(Projects() + "Spare/CODE/Spare.c")) << "the copy took the modules";
+    m_folder.Write("Xdg/dadarev-studio/Projects/Spare/CODE/Events.c", "/* Spare */\n");
+
+    EXPECT_EQ(current().GetFileName(), motor);
+    EXPECT_EQ(
+        (std::array<std::string, 5>{status.DriversDirAbs, status.EventsDirAbs, status.DocDirAbs,
+                                    status.BinaryDirAbs, status.TempDirAbs}),
+        folders);
+    EXPECT_EQ(status.GenerationInfo.LastGenProjectDir, generated.LastGenProjectDir);
+    EXPECT_EQ(status.GenerationInfo.LastGenEventsDir, generated.LastGenEventsDir);
+    EXPECT_EQ(status.GenerationInfo.LastGenProjectName, "Motor");
+    test::TRecordingSourceEditor editor;
+    int opened = 0;
+    for (int i = 0; current().GetBean(i) != nullptr; ++i) {
+        opened += current().GetBean(i)->OpenEventModule() ? 1 : 0;
+    }
+    ASSERT_GT(opened, 0);
+    for (const std::string& call : editor.calls) {
+        EXPECT_EQ(call.rfind("Open " + events + "Events.c", 0), 0U) << call;
+    }
+}
+
 // Saved under a new name, the project's CPU bean is checked again with its change script: an
 // error a script run left on one of its items is gone (a check without the script keeps it).
 TEST_F(ProjectFileCommands, SaveAsChecksTheCpuBeanAgain) {
@@ -474,6 +518,22 @@ TEST_F(ProjectFileCommands, SaveDesktopAlsoWritesTheEnvironmentFile) {
     files().SaveDesktop();
     ASSERT_TRUE(FileExists(environment));
     EXPECT_NE(ReadFileBytes(environment).find("Motor.ks"), std::string::npos);
+}
+
+// "Save Desktop" also writes the remembered dialog folders, when there are any; a user layout
+// does not.
+TEST_F(ProjectFileCommands, SaveDesktopWritesTheRememberedFolders) {
+    ASSERT_TRUE(files().OpenProjectFile(Sample("Motor")));
+    const std::string folders = m_folder.File("Xdg/dadarev-studio/Config/KS/LastDirs.cnf");
+    (void)RemoveFile(folders);
+    files().SaveDesktop();
+    EXPECT_FALSE(FileExists(folders)) << "no folder remembered yet";
+    m_services.LastDirectories().Set("PRJ@", "/some/folder/");
+    files().SaveUserLayout();
+    EXPECT_FALSE(FileExists(folders));
+    files().SaveDesktop();
+    ASSERT_TRUE(FileExists(folders));
+    EXPECT_NE(ReadFileBytes(folders).find("Directory=/some/folder/"), std::string::npos);
 }
 
 // "Update From Package" starts in the project's folder until a package was chosen; then in the

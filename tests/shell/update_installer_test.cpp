@@ -32,7 +32,7 @@ struct TEntry {
     std::int32_t date = Date2020;
 };
 
-class TRecordingHost final : public IUpdateInstallerHost {
+class TRecordingInstallerHost final : public IUpdateInstallerHost {
 public:
     void BeginBusy(std::string_view caption) override {
         calls.push_back("busy " + std::string(caption));
@@ -114,7 +114,7 @@ protected:
 
     test::TTestDataRoots m_roots;
     test::TRecordingResponder responder{ModalYes};
-    TRecordingHost host;
+    TRecordingInstallerHost host;
     mutable int m_made = 0;
 };
 

@@ -32,13 +32,13 @@ public:
     }
 };
 
-constexpr int Base = 52;
+constexpr int BaseHeight = 52;
 
 class WaitWindowPresenter : public ::testing::Test {
 protected:
     test::TFakeClock clock;
     TRecordingWaitView view;
-    TWaitWindowPresenter wait{&view, Base, clock};
+    TWaitWindowPresenter wait{&view, BaseHeight, clock};
 };
 
 TEST_F(WaitWindowPresenter, CheckCancelProcessesMessagesOncePer180Ms) {
@@ -65,16 +65,16 @@ TEST_F(WaitWindowPresenter, CheckCancelProcessesMessagesOncePer180Ms) {
 
 TEST_F(WaitWindowPresenter, HeightsOfCancelAndBar) {
     wait.ShowCancel(true);
-    EXPECT_EQ(wait.Height(), 25 + Base + 5);
+    EXPECT_EQ(wait.Height(), 25 + BaseHeight + 5);
     wait.ShowProgress(10);
     EXPECT_EQ(wait.ProgressWidth(), 73);
     wait.ShowProgress(-1); // Cancel still shows: the height stays
-    EXPECT_EQ(wait.Height(), 25 + Base + 5);
+    EXPECT_EQ(wait.Height(), 25 + BaseHeight + 5);
     wait.ShowProgress(10);
     wait.ShowCancel(false); // the bar still shows: the height stays
-    EXPECT_EQ(wait.Height(), 25 + Base + 5);
+    EXPECT_EQ(wait.Height(), 25 + BaseHeight + 5);
     wait.ShowProgress(-1);
-    EXPECT_EQ(wait.Height(), Base);
+    EXPECT_EQ(wait.Height(), BaseHeight);
     wait.ShowProgress(3);
     EXPECT_EQ(wait.ProgressWidth(), 190);
     for (int i = 0; i < 5; ++i) {
@@ -92,7 +92,7 @@ TEST_F(WaitWindowPresenter, HidingStartsTheNextShowingPlain) {
     EXPECT_FALSE(wait.CancelVisible());
     EXPECT_FALSE(wait.ProgressVisible());
     EXPECT_FALSE(wait.IsCancelled());
-    EXPECT_EQ(wait.Height(), Base);
+    EXPECT_EQ(wait.Height(), BaseHeight);
     EXPECT_EQ(view.calls.front(), "caption Generating");
 }
 
@@ -131,7 +131,7 @@ TEST(ProcentWinPresenter, UpdatesRepaintAtMostEvery300MsOrProcessMessagesWithCan
     test::TFakeClock clock;
     TRecordingProcentView view;
     TRecordingWaitView waitView;
-    TWaitWindowPresenter wait(&waitView, Base, clock);
+    TWaitWindowPresenter wait(&waitView, BaseHeight, clock);
     wait.Show("");
     TProcentWinPresenter win(&view, clock, &wait);
     win.Show("c", "t", 0, 100, 3, false);

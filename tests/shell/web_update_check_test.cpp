@@ -62,7 +62,7 @@ private:
     IWebFetchSink* m_sink = nullptr;
 };
 
-class TRecordingView final : public IWebCheckView {
+class TRecordingWebCheckView final : public IWebCheckView {
 public:
     void BeginBusy(std::string_view caption) override {
         calls.push_back("busy " + std::string(caption));
@@ -87,7 +87,7 @@ protected:
     ~WebUpdateCheckTest() override { ResetEnvironment(); }
 
     TScriptedFetcher fetcher;
-    TRecordingView view;
+    TRecordingWebCheckView view;
     TWebUpdateCheck check{fetcher, view};
     std::vector<std::string> opened;
     int writes = 0;

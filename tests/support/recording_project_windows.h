@@ -194,6 +194,7 @@ public:
     void CloseTable() override { calls.emplace_back("CloseTable"); }
     void RebuildTree() override { calls.emplace_back("RebuildTree"); }
     void RequestRefresh() override { calls.emplace_back("RequestRefresh"); }
+    void IdleStep() override { calls.emplace_back("IdleStep"); }
     [[nodiscard]] bool RunBeanTemplateDialog(TBeanTemplateRequest& request) override {
         calls.push_back("RunBeanTemplateDialog " + request.description);
         return templateAnswer;

@@ -12,7 +12,7 @@ namespace {
 
 using test::TTemplateBench;
 
-struct Row {
+struct TConditionalRow {
     std::string name;
     std::string text;
     std::string output;
@@ -44,8 +44,8 @@ void PrepareConditionals(TTemplateBench& b) {
     b.mp.DefineGlobalList("Empty", MakeListInfo(0, {}));
 }
 
-void RunRows(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
+void RunRows(const std::vector<TConditionalRow>& rows) {
+    for (const TConditionalRow& row : rows) {
         SCOPED_TRACE(row.name);
         TTemplateBench b;
         PrepareConditionals(b);
@@ -107,7 +107,7 @@ TEST(Conditionals, IfStructureErrors) {
 // line numbers included.
 TEST(Conditionals, ChainsJumpedOverRunAsWhenWalked) {
     const std::string loop = "%for i from [1..4]\n%:M=%i\n%:M%=3\n";
-    const std::vector<Row> rows = {
+    const std::vector<TConditionalRow> rows = {
         {"four_way",
          loop + "%if M = \"0\"\nzero %i\n%elif M = \"1\"\none\n%elif %i == "
                 "\"2\"\ntwo\n%else\nelse\n%endif\n%endfor",
@@ -142,7 +142,7 @@ TEST(Conditionals, ChainsJumpedOverRunAsWhenWalked) {
         {"unclosed_outside_loop", "%if T == \"0\"\na\n%else\nb\n", "b\n",
          "\"%endif\" not found (EOF not expected)\n"},
     };
-    for (const Row& row : rows) {
+    for (const TConditionalRow& row : rows) {
         SCOPED_TRACE(row.name);
         std::string walked[2];
         WithCachesOnAndOff([&](bool jumps) {
@@ -160,7 +160,7 @@ TEST(Conditionals, ChainsJumpedOverRunAsWhenWalked) {
 // "." comparisons, number formats and %EXPR that compute on it: each gives what reading the
 // text gives, with the repeat caches on and off (every line then takes the full reading).
 TEST(Conditionals, LoopValuesAsNumbers) {
-    const std::vector<Row> rows = {
+    const std::vector<TConditionalRow> rows = {
         {"range_arithmetic",
          "%for j from [1..2]\n%for i from [9..11]\n%:X=%i\n%:X*=%j\n%:Y=%X\n%:Y+=1\n"
          "%if i <. \"10\" | X >. \"20\"\n%i %j %X %Y %EXPR(%i+%j)\n%endif\n%endfor\n%endfor",
@@ -183,7 +183,7 @@ TEST(Conditionals, LoopValuesAsNumbers) {
          "%if v <>. \"5\" & N != \"7\"\nB %v\n%endif\n%endfor",
          "B 1\nA 5\nA 7\n"},
     };
-    for (const Row& row : rows) {
+    for (const TConditionalRow& row : rows) {
         SCOPED_TRACE(row.name);
         WithCachesOnAndOff([&](bool) {
             TTemplateBench b;
@@ -209,7 +209,7 @@ TEST(Conditionals, LoopValuesAsNumbers) {
 // computed without reals, with errors, redefinitions, nested loops and "%exit" in the body:
 // the same lines and the same messages (with their lines) with the repeat caches on and off.
 TEST(Conditionals, BodyStatementsOnWholeNumbers) {
-    const std::vector<Row> rows = {
+    const std::vector<TConditionalRow> rows = {
         {"operators_on_signs",
          "%for i from [-5..5]\n%:A=%i\n%:A%=3\n%:B=%i\n%:B&=6\n%:C=%i\n%:C|=-4\n%:D=%i\n"
          "%:D~=5\n%:E=%i\n%:E*=-3\n%:E-=2\n%:F=%i\n%:F%=-4\n%if A = \"-2\" | E == \"-5\"\n"
@@ -232,7 +232,7 @@ TEST(Conditionals, BodyStatementsOnWholeNumbers) {
         {"zero_times_negative",
          "%for i from [0..0]\n%:E=%i\n%:E*=-3\n%:F=-4\n%:F%=2\n%E %F\n%endfor", "0 0\n"},
     };
-    for (const Row& row : rows) {
+    for (const TConditionalRow& row : rows) {
         SCOPED_TRACE(row.name);
         WithCachesOnAndOff([&](bool) {
             TTemplateBench b;

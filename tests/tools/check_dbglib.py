@@ -2,8 +2,8 @@
 """Builds the debugger library's test programs and checks what it reads from them against the
 AVR binutils.
 
-  build    --work DIR --fixtures DIR        compiles dbg_o0.elf (-O0), dbg_os.elf (-Os) and
-           dbg_dwarf2.elf (-O0 -gdwarf-2), and
+  build    --work DIR --fixtures DIR        compiles dbg_o0.elf (-O0), dbg_os.elf (-Os),
+           dbg_dwarf2.elf (-O0 -gdwarf-2) and dbg_time.elf (dbg_time.c, -Os), and
            makes two damaged copies of dbg_o0.elf: dbg_cycle.elf, whose typedef Ticks names
            itself, and dbg_badline.elf, whose first line program has an invalid length
   compare  --work DIR --dump DSDBGDUMP      for each program: every instruction of .text
@@ -27,6 +27,8 @@ SOURCES = ["dbg_main.c", "dbg_other.c"]
 # DWARF 2 writes member offsets as expressions; the others write DWARF 4.
 PROGRAMS = {"dbg_o0.elf": ["-O0", "-gdwarf-4"], "dbg_os.elf": ["-Os", "-gdwarf-4"],
             "dbg_dwarf2.elf": ["-O0", "-gdwarf-2"]}
+# A program of its own: a delay written inline and a chip that sleeps between interrupts.
+TIME_PROGRAM = ("dbg_time.elf", "dbg_time.c", ["-Os", "-gdwarf-4"])
 
 
 def fail(message):
@@ -86,6 +88,9 @@ def build(args):
     for name, options in PROGRAMS.items():
         run(["avr-gcc", "-mmcu=atmega328p"] + options + ["-o", os.path.join(args.work, name)]
             + sources)
+    name, source, options = TIME_PROGRAM
+    run(["avr-gcc", "-mmcu=atmega328p"] + options + ["-o", os.path.join(args.work, name),
+                                                     os.path.join(args.fixtures, source)])
     good = os.path.join(args.work, "dbg_o0.elf")
     make_type_cycle(good, os.path.join(args.work, "dbg_cycle.elf"))
     # The first unit of ours is the second line program; avr-libc's device unit comes first.
@@ -197,7 +202,7 @@ def compare_image(elf, tool, work):
 
 
 def compare(args):
-    for name in PROGRAMS:
+    for name in list(PROGRAMS) + [TIME_PROGRAM[0]]:
         compare_program(os.path.join(args.work, name), args.dump, args.work)
 
 

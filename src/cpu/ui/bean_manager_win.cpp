@@ -4,7 +4,9 @@
 #include "environment/catalogue.h"
 #include "environment/predefined_symbols.h"
 #include "environment/templates.h"
+#include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/name_registry.h"
 #include "foundation/ui/qt_text.h"
 #include "platform/file_system.h"
 
@@ -208,14 +210,15 @@ void TBeanManagerWin::ShowGrid(const TBeanGrid& grid) {
     for (int r = 0; r < grid.RowCount(); ++r) {
         for (int c = 0; c < columns; ++c) {
             auto* item = new QTableWidgetItem(ToQString(grid.Cell(r, c)));
+            // The header row, and the names column beside others, are set off from the body.
+            const bool fixed = r == 0 || (c == 0 && columns > 1);
             if (r == 0 || c == 0) {
                 item->setFont(bold);
-                if (r == 0) {
-                    item->setBackground(palette().color(QPalette::Highlight));
-                    item->setForeground(palette().color(QPalette::HighlightedText));
-                }
             }
-            if (grid.separatorRows[static_cast<std::size_t>(r)]) {
+            if (fixed) {
+                item->setBackground(palette().color(QPalette::Highlight));
+                item->setForeground(palette().color(QPalette::HighlightedText));
+            } else if (grid.separatorRows[static_cast<std::size_t>(r)]) {
                 item->setBackground(separator);
             }
             m_table->setItem(r, c, item);
@@ -242,6 +245,8 @@ void TBeanManagerWin::ExportHtml() {
         (void)ShowMessageBox(ERROR, e.what());
         return;
     }
+    // A page of this run only: the program's record deletes it when the program ends.
+    RegisterTempFile(GlobalStatus(), FromQString(file));
     if (openPage) {
         openPage(file);
     }

@@ -9,11 +9,13 @@
 #include "items/inspector_colors.h"
 #include "project/project.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -86,6 +88,14 @@ TCpuOptionsWin::TCpuOptionsWin(TCpuOptionsChoices choices, const TCpuAppOptions&
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this,
             [] { Shell().ShowHelpTopic(CpuOptionsHelpTopic); });
+    // The local menu's one item; F1 reaches it while the menu is closed.
+    auto* help = new QAction(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("HelpMnu"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    addAction(help);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(help, &QAction::triggered, this, [] { Shell().ShowHelpTopic(CpuOptionsHelpTopic); });
     m_presenter.Load(options);
 }
 

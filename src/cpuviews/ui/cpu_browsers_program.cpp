@@ -1,6 +1,7 @@
 #include "cpuviews/ui/cpu_browsers_program.h"
 
 #include "cpu/cpu_bean.h"
+#include "cpuviews/browsing_cpus.h"
 #include "cpuviews/ui/cpu_params_win.h"
 #include "cpuviews/ui/cpu_variants_win.h"
 #include "cpuviews/ui/non_editing_tool.h"
@@ -35,11 +36,11 @@ public:
 
 // A browsing bean of each installed CPU whose model loads, last installed first; a CPU whose
 // bean cannot be made is reported and the others are still made.
-std::vector<std::unique_ptr<TComp>> MakeBrowsingBeans(TKS_Sts& status) {
+std::unique_ptr<TBrowsingCpus> MakeBrowsingBeans() {
+    auto beans = std::make_unique<TBrowsingCpus>();
     if (!Catalogue().InstalledCpus) {
-        ScanInstalledCpus(&status);
+        ScanInstalledCpus(&beans->Status());
     }
-    std::vector<std::unique_ptr<TComp>> beans;
     if (!Catalogue().InstalledCpus) {
         return beans;
     }
@@ -54,14 +55,14 @@ std::vector<std::unique_ptr<TComp>> MakeBrowsingBeans(TKS_Sts& status) {
             continue;
         }
         // What building one CPU model's browsing bean reports does not show.
-        const TErrorDisplaySuspension quiet(&status);
+        const TErrorDisplaySuspension quiet(&beans->Status());
         try {
-            std::unique_ptr<TComp> bean = CreateCpuBean(index, true, 0, &status);
+            std::unique_ptr<TComp> bean = CreateCpuBean(index, true, 0, &beans->Status());
             auto* cpu = dynamic_cast<TCpu*>(bean.get());
             std::string reason;
             if (cpu != nullptr && cpu->InitModel(reason)) {
-                bean->SetName("CpuPar" + std::to_string(beans.size()));
-                beans.push_back(std::move(bean));
+                bean->SetName("CpuPar" + std::to_string(beans->Count()));
+                beans->Add(std::move(bean));
             }
         } catch (const std::exception&) {
             (void)ShowMessageBox(MsgKindError | MsgButtonOk,
@@ -73,17 +74,17 @@ std::vector<std::unique_ptr<TComp>> MakeBrowsingBeans(TKS_Sts& status) {
 
 // A bean of each built-in CPU model, its model not yet loaded; a model whose bean cannot be made
 // is reported and the others are still made.
-std::vector<std::unique_ptr<TComp>> MakeModelBeans(TKS_Sts& status) {
-    std::vector<std::unique_ptr<TComp>> beans;
+std::unique_ptr<TBrowsingCpus> MakeModelBeans() {
+    auto beans = std::make_unique<TBrowsingCpus>();
     const TProgressWindowShown progress(CpuTypesWindowName, "Initialization of the CPU list",
                                         LastCpuModel);
     for (int index = 0; index <= LastCpuModel; ++index) {
         (void)ProgressWindowStep(index);
         try {
-            std::unique_ptr<TComp> bean = CreateCpuBean(index, true, 0, &status);
+            std::unique_ptr<TComp> bean = CreateCpuBean(index, true, 0, &beans->Status());
             if (dynamic_cast<TCpu*>(bean.get()) != nullptr) {
-                bean->SetName("CpuVar" + std::to_string(beans.size()));
-                beans.push_back(std::move(bean));
+                bean->SetName("CpuVar" + std::to_string(beans->Count()));
+                beans->Add(std::move(bean));
             }
         } catch (const std::exception&) {
             (void)ShowMessageBox(MsgKindError | MsgButtonOk,
@@ -112,9 +113,8 @@ void TCpuBrowsersProgram::ShowParams() {
     if (!m_params) {
         m_params = std::make_unique<TCpuParamsWin>(
             [this] {
-                TProjectStd* project = m_services.CurrentProject();
-                return project != nullptr ? MakeBrowsingBeans(project->Status())
-                                          : std::vector<std::unique_ptr<TComp>>{};
+                return m_services.CurrentProject() != nullptr ? MakeBrowsingBeans()
+                                                              : std::make_unique<TBrowsingCpus>();
             },
             [this](const std::string& type, const std::string& variant) {
                 if (TProjectStd* project = m_services.CurrentProject()) {
@@ -162,9 +162,7 @@ void TCpuBrowsersProgram::ShowTypes() {
         const TBusyCaption busy("Creating CPU variants");
         TProjectStd* project = m_services.CurrentProject();
         m_types = std::make_unique<TCpuVariantsWin>(
-            project != nullptr ? MakeModelBeans(project->Status())
-                               : std::vector<std::unique_ptr<TComp>>{},
-            m_preview,
+            project != nullptr ? MakeModelBeans() : std::make_unique<TBrowsingCpus>(), m_preview,
             [this](const std::string& type, const std::string& variant) {
                 if (TProjectStd* current = m_services.CurrentProject()) {
                     (void)current->AddBean(type, variant, false, true, true);

@@ -199,7 +199,7 @@ void TCpuQueryDlg::done(int result) {
 }
 
 TCpuParamsWin::TCpuParamsWin(
-    std::function<std::vector<std::unique_ptr<TComp>>()> makeBeans,
+    std::function<std::unique_ptr<TBrowsingCpus>()> makeBeans,
     std::function<void(const std::string& type, const std::string& variant)> addCpu,
     std::function<bool()> canAdd)
     : QWidget(nullptr, Qt::Tool), m_makeBeans(std::move(makeBeans)), m_addCpu(std::move(addCpu)),
@@ -258,13 +258,17 @@ TCpuParamsWin::TCpuParamsWin(
 TCpuParamsWin::~TCpuParamsWin() = default;
 
 std::vector<TCpu*> TCpuParamsWin::Cpus() const {
-    std::vector<TCpu*> cpus;
-    for (const auto& bean : m_beans) {
-        if (auto* cpu = dynamic_cast<TCpu*>(bean.get())) {
-            cpus.push_back(cpu);
-        }
-    }
-    return cpus;
+    return m_beans ? m_beans->Cpus() : std::vector<TCpu*>{};
+}
+
+void TCpuParamsWin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_listed.Shown();
+}
+
+void TCpuParamsWin::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_listed.Hidden();
 }
 
 void TCpuParamsWin::RunQuery() {

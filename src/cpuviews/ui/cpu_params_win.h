@@ -4,7 +4,10 @@
 // commands take the row they show), and the command that adds the selected row's CPU to the
 // project. The "CPU Query" dialog edits the criteria.
 
+#include "cpuviews/browsing_cpus.h"
 #include "cpuviews/cpu_params_presenter.h"
+#include "items/window_names.h"
+#include "shell/ui/listed_widget.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -58,7 +61,7 @@ class TCpuParamsWin final : public QWidget {
 public:
     // makeBeans creates the browsing CPU beans once (the window keeps them); addCpu adds a CPU
     // bean of the type with the variant to the current project; canAdd tells whether it may.
-    TCpuParamsWin(std::function<std::vector<std::unique_ptr<TComp>>()> makeBeans,
+    TCpuParamsWin(std::function<std::unique_ptr<TBrowsingCpus>()> makeBeans,
                   std::function<void(const std::string& type, const std::string& variant)> addCpu,
                   std::function<bool()> canAdd);
     ~TCpuParamsWin() override;
@@ -83,19 +86,22 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     [[nodiscard]] std::vector<TCpu*> Cpus() const;
 
-    std::function<std::vector<std::unique_ptr<TComp>>()> m_makeBeans;
+    std::function<std::unique_ptr<TBrowsingCpus>()> m_makeBeans;
     std::function<void(const std::string&, const std::string&)> m_addCpu;
     std::function<bool()> m_canAdd;
-    std::vector<std::unique_ptr<TComp>> m_beans;
+    std::unique_ptr<TBrowsingCpus> m_beans;
     bool m_beansMade = false;
     TCpuParamsPresenter m_presenter;
     QTableWidget* m_table = nullptr;
     QMenu* m_menu = nullptr;
     TCpuQueryDlg* m_query = nullptr;
+    TListedWidget m_listed{*this, std::string(CpuParametersWindowName)};
 };
 
 } // namespace ds

@@ -23,7 +23,7 @@ namespace ds {
 
 namespace {
 
-TStructNode* NodeOf(const QTreeWidgetItem* item) {
+TStructNode* StructNodeOf(const QTreeWidgetItem* item) {
     return item != nullptr
                ? reinterpret_cast<TStructNode*>(item->data(0, Qt::UserRole).value<quintptr>())
                : nullptr;
@@ -60,7 +60,7 @@ TCpuStructureWin::TCpuStructureWin(const TImageList* icons)
     // The nodes remember their expansion for the next refresh.
     const auto follow = [this](QTreeWidgetItem* item, bool expanded) {
         if (!m_syncing) {
-            if (TStructNode* node = NodeOf(item)) {
+            if (TStructNode* node = StructNodeOf(item)) {
                 node->expanded = expanded;
             }
         }
@@ -117,7 +117,7 @@ void TCpuStructureWin::SyncTree() {
 
 std::string TCpuStructureWin::HintAt(QPoint point) const {
     const QTreeWidgetItem* item = m_tree->itemAt(point);
-    const TStructNode* node = NodeOf(item);
+    const TStructNode* node = StructNodeOf(item);
     if (node == nullptr) {
         return {};
     }
@@ -171,6 +171,16 @@ void TCpuStructureWin::resizeEvent(QResizeEvent* event) {
     if (isVisible() && !isMinimized() && onBoundsChanged) {
         onBoundsChanged();
     }
+}
+
+void TCpuStructureWin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_listed.Shown();
+}
+
+void TCpuStructureWin::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_listed.Hidden();
 }
 
 void TCpuStructureWin::contextMenuEvent(QContextMenuEvent* event) {

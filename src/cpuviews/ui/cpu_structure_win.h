@@ -4,6 +4,8 @@
 // mouse (the description over a node's text, its owner over its icon).
 
 #include "cpuviews/cpu_structure_presenter.h"
+#include "items/window_names.h"
+#include "shell/ui/listed_widget.h"
 
 #include <QWidget>
 
@@ -54,6 +56,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void SyncTree();
@@ -64,6 +68,7 @@ private:
     QLabel* m_status = nullptr;
     QMenu* m_menu = nullptr;
     bool m_syncing = false;
+    TListedWidget m_listed{*this, std::string(CpuStructureWindowName)};
 };
 
 } // namespace ds

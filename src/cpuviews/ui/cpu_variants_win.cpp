@@ -29,14 +29,14 @@ TVariantNode* NodeOf(const QTreeWidgetItem* item) {
 }
 
 // Producers and families show the folder image; a variant its bean's icon.
-constexpr int GroupIcon = 24;
+constexpr int FolderIcon = 24;
 
 void AddItems(QTreeWidgetItem* parent, QTreeWidget* tree, const TVariantNode& node,
               const TImageList* icons) {
     auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
     item->setText(0, ToQString(node.text));
     if (icons != nullptr) {
-        item->setIcon(0, icons->Icon(node.cpu != nullptr ? node.cpu->GetIconIndex() : GroupIcon));
+        item->setIcon(0, icons->Icon(node.cpu != nullptr ? node.cpu->GetIconIndex() : FolderIcon));
     }
     item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
     for (const auto& child : node.children) {
@@ -48,7 +48,7 @@ void AddItems(QTreeWidgetItem* parent, QTreeWidget* tree, const TVariantNode& no
 } // namespace
 
 TCpuVariantsWin::TCpuVariantsWin(
-    std::vector<std::unique_ptr<TComp>> beans, ICpuPreview& preview,
+    std::unique_ptr<TBrowsingCpus> beans, ICpuPreview& preview,
     std::function<void(const std::string& type, const std::string& variant)> addCpu,
     std::function<bool()> canAdd, const TImageList* icons)
     : QWidget(nullptr, Qt::Tool), m_beans(std::move(beans)), m_canAdd(std::move(canAdd)),
@@ -62,13 +62,7 @@ TCpuVariantsWin::TCpuVariantsWin(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tree);
-    std::vector<TCpu*> cpus;
-    for (const auto& bean : m_beans) {
-        if (auto* cpu = dynamic_cast<TCpu*>(bean.get())) {
-            cpus.push_back(cpu);
-        }
-    }
-    m_presenter.Build(cpus);
+    m_presenter.Build(m_beans ? m_beans->Cpus() : std::vector<TCpu*>{});
     for (const auto& root : m_presenter.Roots()) {
         AddItems(nullptr, m_tree, *root, icons);
     }
@@ -143,6 +137,16 @@ void TCpuVariantsWin::closeEvent(QCloseEvent* event) {
     if (onClosed) {
         onClosed();
     }
+}
+
+void TCpuVariantsWin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_listed.Shown();
+}
+
+void TCpuVariantsWin::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_listed.Hidden();
 }
 
 void TCpuVariantsWin::contextMenuEvent(QContextMenuEvent* event) {

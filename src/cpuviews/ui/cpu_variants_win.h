@@ -3,7 +3,10 @@
 // variants over the browsing CPU beans it keeps; the focused variant is previewed, and the local
 // menu adds it to the project or expands and collapses the tree.
 
+#include "cpuviews/browsing_cpus.h"
 #include "cpuviews/cpu_variants_presenter.h"
+#include "items/window_names.h"
+#include "shell/ui/listed_widget.h"
 
 #include <QWidget>
 
@@ -26,7 +29,7 @@ class TCpuVariantsWin final : public QWidget {
 public:
     // beans: the browsing CPU beans, kept by the window; canAdd tells whether the project may
     // take a CPU; icons: the main window's device images (nullptr: none).
-    TCpuVariantsWin(std::vector<std::unique_ptr<TComp>> beans, ICpuPreview& preview,
+    TCpuVariantsWin(std::unique_ptr<TBrowsingCpus> beans, ICpuPreview& preview,
                     std::function<void(const std::string& type, const std::string& variant)> addCpu,
                     std::function<bool()> canAdd, const TImageList* icons = nullptr);
     ~TCpuVariantsWin() override;
@@ -48,17 +51,20 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The presenter previews the item's variant (none above the variants); the caption follows.
     void FocusItem(QTreeWidgetItem* item);
 
-    std::vector<std::unique_ptr<TComp>> m_beans;
+    std::unique_ptr<TBrowsingCpus> m_beans;
     std::function<bool()> m_canAdd;
     TCpuVariantsPresenter m_presenter;
     QTreeWidget* m_tree = nullptr;
     QMenu* m_menu = nullptr;
     bool m_closed = false;
+    TListedWidget m_listed{*this, std::string(CpuTypesWindowName)};
 };
 
 } // namespace ds

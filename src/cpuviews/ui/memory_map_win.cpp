@@ -135,6 +135,16 @@ void TMemoryMapWin::closeEvent(QCloseEvent* event) {
     }
 }
 
+void TMemoryMapWin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_listed.Shown();
+}
+
+void TMemoryMapWin::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_listed.Hidden();
+}
+
 void TMemoryMapWin::contextMenuEvent(QContextMenuEvent* event) {
     PrepareMenu(m_first->mapFrom(this, event->pos()));
     m_menu->popup(event->globalPos());

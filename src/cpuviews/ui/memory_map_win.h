@@ -5,6 +5,8 @@
 
 #include "cpuviews/memory_map_presenter.h"
 #include "foundation/user_colors.h"
+#include "items/window_names.h"
+#include "shell/ui/listed_widget.h"
 
 #include <QWidget>
 
@@ -52,6 +54,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Runs a command; what it throws reaches the user in a message box.
@@ -64,6 +68,7 @@ private:
     TMemMapView* m_second = nullptr;
     QMenu* m_menu = nullptr;
     std::unique_ptr<TUserColorListenerScope> m_colorScope;
+    TListedWidget m_listed{*this, std::string(MemoryMapWindowName)};
 };
 
 } // namespace ds

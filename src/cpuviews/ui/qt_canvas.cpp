@@ -18,7 +18,7 @@ QColor ToQColor(TColor color) {
                   static_cast<int>((color >> 16) & 0xFFU));
 }
 
-static TColor FromQColor(QRgb rgb) {
+static TColor FromQRgb(QRgb rgb) {
     return static_cast<TColor>(qRed(rgb)) | (static_cast<TColor>(qGreen(rgb)) << 8) |
            (static_cast<TColor>(qBlue(rgb)) << 16);
 }
@@ -57,7 +57,7 @@ TColor TQtImageList::Pixel(int index, int x, int y) const {
     }
     const QRgb rgb = image.pixel(x, y);
     // Transparent pixels all read as one colour, the one of the corner.
-    return qAlpha(rgb) == 0 ? 0xFF00FF : FromQColor(rgb);
+    return qAlpha(rgb) == 0 ? 0xFF00FF : FromQRgb(rgb);
 }
 
 TQtCanvas::TQtCanvas(QPaintDevice& device, const QImage* image) : m_device(device), m_image(image) {
@@ -161,7 +161,7 @@ TColor TQtCanvas::PixelAt(int x, int y) const {
     if (m_image == nullptr || !m_image->valid(x, y)) {
         return 0;
     }
-    return FromQColor(m_image->pixel(x, y));
+    return FromQRgb(m_image->pixel(x, y));
 }
 
 void TQtCanvas::FillRect(const TRect& rect, TColor color) {

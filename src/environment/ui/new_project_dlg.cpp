@@ -1,28 +1,46 @@
 #include "environment/ui/new_project_dlg.h"
 
 #include "foundation/data_files.h"
+#include "foundation/data_roots.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
+#include "platform/path_resolver.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <optional>
 
 namespace ds {
 
 // The image size chosen last, kept for the rest of the program run.
 static bool s_smallImages = false;
+
+// The installation's picture beside the lists, when it has one.
+static void LoadWizardImage(QLabel& image) {
+    try {
+        const QPixmap picture(
+            ToQString(ResolveUnderRoot(InstallRoot(), "Config\\KS\\BeanWizard.bmp")));
+        if (!picture.isNull()) {
+            image.setPixmap(picture);
+        }
+    } catch (const std::exception&) {
+        // No installation folder to look in: the panel shows no picture.
+    }
+}
 
 TNewProjectDlg::TNewProjectDlg(const TNewItemContext& context, bool projectOnly, QWidget* parent)
     : QDialog(parent), m_context(context), m_tabs(new QTabBar), m_list(new QListWidget),
@@ -49,12 +67,27 @@ TNewProjectDlg::TNewProjectDlg(const TNewItemContext& context, bool projectOnly,
     }
     (s_smallImages ? m_small : m_large)->setChecked(true);
     layout->addLayout(top);
+    auto* body = new QHBoxLayout;
+    auto* panel = new QGroupBox(QStringLiteral("Create new ..."));
+    panel->setObjectName(QStringLiteral("ImagePanel"));
+    auto* panelLayout = new QVBoxLayout(panel);
+    auto* wizard = new QLabel;
+    wizard->setObjectName(QStringLiteral("WizardImage"));
+    wizard->setToolTip(
+        QStringLiteral("Please select startup project prepared for you by Dadarev Studio"));
+    LoadWizardImage(*wizard);
     auto* hint = new QLabel(QStringLiteral(
         "You can create you own project template using File | Save As Template from main menu"));
     hint->setObjectName(QStringLiteral("StaticHint"));
     hint->setWordWrap(true);
-    layout->addWidget(m_list, 1);
-    layout->addWidget(hint);
+    panelLayout->addWidget(wizard);
+    panelLayout->addWidget(hint);
+    panelLayout->addStretch();
+    // A column beside the list, about thirty characters wide; the list takes the rest.
+    panel->setMaximumWidth(fontMetrics().averageCharWidth() * 30);
+    body->addWidget(panel);
+    body->addWidget(m_list, 1);
+    layout->addLayout(body, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     m_ok = buttons->button(QDialogButtonBox::Ok);
     layout->addWidget(buttons);

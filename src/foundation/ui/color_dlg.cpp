@@ -120,16 +120,18 @@ TColorDlg::TColorDlg(TUserColorRegistry& registry, QWidget* parent)
         grid->addWidget(label, static_cast<int>(i), 0);
         grid->addWidget(box, static_cast<int>(i), 1);
         m_boxes.push_back(box);
+        m_shown.push_back(*colors[i].variable);
         SetBoxValue(static_cast<int>(i), *colors[i].variable);
         connect(box, &QComboBox::activated, this, [this, box, i](int row) {
+            const int index = static_cast<int>(i);
             if (box->itemData(row).isValid()) {
+                m_shown[i] = BoxValue(index);
                 return;
             }
-            const QColor chosen = QColorDialog::getColor(
-                ColorOfValue(BoxValue(static_cast<int>(i)), palette()), this);
-            if (chosen.isValid()) {
-                SetBoxValue(static_cast<int>(i), ValueOfColor(chosen));
-            }
+            // The box stands on "Custom..." now, which holds no colour: a picker closed without
+            // a choice puts it back on the colour it showed.
+            const QColor chosen = QColorDialog::getColor(ColorOfValue(m_shown[i], palette()), this);
+            SetBoxValue(index, chosen.isValid() ? ValueOfColor(chosen) : m_shown[i]);
         });
     }
     grid->setRowStretch(static_cast<int>(colors.size()), 1);
@@ -189,6 +191,7 @@ void TColorDlg::SetBoxValue(int index, TColorValue value) {
                         QVariant::fromValue<int>(value));
     }
     box->setCurrentIndex(row);
+    m_shown[static_cast<std::size_t>(index)] = value;
 }
 
 void TColorDlg::Apply() {

@@ -39,6 +39,8 @@ private:
 
     TUserColorRegistry& m_registry;
     std::vector<QComboBox*> m_boxes;
+    // The colour each box shows, also while it stands on "Custom..." with the picker open.
+    std::vector<TColorValue> m_shown;
 };
 
 } // namespace ds

@@ -366,6 +366,27 @@ int TInspectorBox::TextWidth(std::string_view text) const {
     return QFontMetrics(font()).horizontalAdvance(ToQString(text));
 }
 
+bool TInspectorBox::EditorMayOpen() const {
+    if (m_closing || QCoreApplication::closingDown() || !isVisible() || !isEnabled()) {
+        return false;
+    }
+    const QWidget* const top = window();
+    const QWidget* const modal = QApplication::activeModalWidget();
+    if (!top->isActiveWindow() || (modal != nullptr && modal != top)) {
+        return false;
+    }
+    return hasFocus() || m_editor->hasFocus();
+}
+
+void TInspectorBox::PostEditorRequest() {
+    // Queued: the request may open the editor, which must not happen inside a paint.
+    QTimer::singleShot(0, this, [this] {
+        if (m_model) {
+            m_model->RunEditorRequest();
+        }
+    });
+}
+
 // --- drawing ---------------------------------------------------------------------------------
 
 void TInspectorBox::paintEvent(QPaintEvent* event) {
@@ -374,10 +395,16 @@ void TInspectorBox::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), ColorOfValue(look.background, palette()));
     const int first = m_model->TopRow();
     const int visible = height() / RowHeight + 1;
+    bool selectedPainted = false;
     for (int row = first; row < std::min(m_model->RowCount(), first + visible); ++row) {
         if (event->rect().intersects(ToRect(m_model->RowRect(row)))) {
-            PaintRow(painter, row, row == m_model->SelectedRow());
+            const bool selected = row == m_model->SelectedRow();
+            PaintRow(painter, row, selected);
+            selectedPainted = selectedPainted || selected;
         }
+    }
+    if (selectedPainted) {
+        m_model->SelectedRowPainted();
     }
 }
 

@@ -107,6 +107,8 @@ private:
     bool RunDateEditor(double& date, int x, int y, double minDate, double maxDate) override;
     void CloseValuePopup() override;
     [[nodiscard]] int TextWidth(std::string_view text) const override;
+    [[nodiscard]] bool EditorMayOpen() const override;
+    void PostEditorRequest() override;
 
     // IUserColorListener.
     void UserColorsChanged() override;

@@ -5,6 +5,7 @@
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
 #include "items/window_names.h"
+#include "project/value_guard.h"
 #include "shell/ui/image_list.h"
 #include "shell/ui/ks_main_panel.h"
 
@@ -47,7 +48,6 @@ constexpr int MinPaneWidth = 128;
 constexpr int FilterLabelWidth = 35;
 constexpr int FilterPanelWidth = 50;
 constexpr int StatusTextWidth = 320;
-constexpr int IdleIntervalMs = 250;
 constexpr std::array<const char*, 4> TabCaptions = {"&Categories", "On-Chip &Prphrls", "&Alphabet",
                                                     "&Keywords"};
 
@@ -168,10 +168,6 @@ TBeanSelectorWin::TBeanSelectorWin(IBeanSelectorHost& host, bool modal, QWidget*
     m_presenter = std::make_unique<TBeanSelectorPresenter>(static_cast<IBeanSelectorView&>(*this),
                                                            host, modal);
     m_tabCount = m_presenter->TabCount();
-    m_idle = new QTimer(this);
-    m_idle->setInterval(IdleIntervalMs);
-    connect(m_idle, &QTimer::timeout, this, [this] { m_presenter->IdleStep(); });
-    m_idle->start();
     // The tool window lives for the run but few runs show it: its contents are made when first
     // shown or asked for. The modal one shows at once.
     if (modal) {
@@ -676,6 +672,13 @@ void TBeanSelectorWin::ShowContextMenu(const QPoint& at) {
     menu.exec(m_tree->viewport()->mapToGlobal(at));
 }
 
+void TBeanSelectorWin::IdleStep() {
+    m_presenter->IdleStep();
+    if (m_modalInstance != nullptr) {
+        m_modalInstance->m_presenter->IdleStep();
+    }
+}
+
 void RunBeanSelectorModal(IBeanSelectorHost& host, TBeanSelectorWin* toolWindow, QWidget* parent) {
     if (host.Frozen()) {
         return;
@@ -688,6 +691,9 @@ void RunBeanSelectorModal(IBeanSelectorHost& host, TBeanSelectorWin* toolWindow,
     }
     CentreOnScreen(dialog);
     dialog.setWindowModality(Qt::ApplicationModal);
+    TBeanSelectorWin* noToolWindow = nullptr;
+    const TValueGuard<TBeanSelectorWin*> reached(
+        toolWindow != nullptr ? toolWindow->m_modalInstance : noToolWindow, &dialog);
     dialog.exec();
 }
 

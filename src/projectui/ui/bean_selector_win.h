@@ -23,7 +23,6 @@ class QPushButton;
 class QSplitter;
 class QTabBar;
 class QTextBrowser;
-class QTimer;
 class QTreeView;
 
 namespace ds {
@@ -87,6 +86,10 @@ public:
     void RebuildTree() override { m_presenter->RebuildTree(); }
     void RequestRefresh() override { m_presenter->RequestRefresh(); }
     void ShowWindow() override;
+    // The modal instance, while it runs, gets its idle step through the tool window's.
+    void IdleStep() override;
+    friend void RunBeanSelectorModal(IBeanSelectorHost& host, TBeanSelectorWin* toolWindow,
+                                     QWidget* parent);
 
     void setVisible(bool visible) override;
 
@@ -128,9 +131,9 @@ private:
     QLabel* m_filterLabel = nullptr;
     QLabel* m_filterPanel = nullptr;
     QLabel* m_statusLabel = nullptr;
+    TBeanSelectorWin* m_modalInstance = nullptr;
     QPushButton* m_addBtn = nullptr;
     QPushButton* m_addCloseBtn = nullptr;
-    QTimer* m_idle = nullptr;
     TListedWidget m_listed;
     int m_quickHelpWidth = 400;
     bool m_syncing = false;

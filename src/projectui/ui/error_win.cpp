@@ -35,9 +35,9 @@ namespace {
 
 constexpr int ErrorWinDesignWidth = 619;
 constexpr int ErrorWinDesignHeight = 129;
-constexpr int MinWidth = 300;
+constexpr int ErrorWinMinWidth = 300;
 constexpr int ErrorWinMinHeight = 64;
-constexpr int MaxHeight = 400;
+constexpr int ErrorWinMaxHeight = 400;
 
 // The picture of a status or kind icon index of the bean image list.
 QIcon StatusIcon(const QStyle& style, int image) {
@@ -150,8 +150,8 @@ TErrorWin::TErrorWin(TErrorList& list, IErrorWinSurroundings& around, QWidget* p
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     resize(ErrorWinDesignWidth, ErrorWinDesignHeight);
-    setMinimumSize(MinWidth, ErrorWinMinHeight);
-    setMaximumHeight(MaxHeight);
+    setMinimumSize(ErrorWinMinWidth, ErrorWinMinHeight);
+    setMaximumHeight(ErrorWinMaxHeight);
     BuildMenu();
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         const auto [group, entry] = Position(item);

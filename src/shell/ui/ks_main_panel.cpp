@@ -13,6 +13,7 @@
 #include "foundation/data_files.h"
 #include "foundation/ui/qt_text.h"
 #include "project/comp.h"
+#include "project/program_options.h"
 #include "project/project.h"
 
 #include "foundation/ks_sts.h"
@@ -936,8 +937,10 @@ void TKS_MainPanel::SystemBeep() {
 }
 
 bool TKS_MainPanel::SetAskBeforeRenaming(bool ask) {
-    const bool previous = m_askBeforeRenaming;
-    m_askBeforeRenaming = ask;
+    // The option the peripheral items consult: an update run must never stop at their question.
+    bool& option = ProgramOptions().RenamePeripheries;
+    const bool previous = option;
+    option = ask;
     return previous;
 }
 

@@ -307,7 +307,6 @@ private:
         QAction* cut = nullptr;
         QAction* clear = nullptr;
     } m_edit;
-    bool m_askBeforeRenaming = true;
     bool m_hintsOff = false;
     std::string m_waitCaption;
 };

@@ -71,6 +71,7 @@ void TOptionsWin::AddNumber(QVBoxLayout* layout, std::string_view name, const QS
     spin->setObjectName(ToQString(name));
     spin->setRange(0, 16);
     label->setBuddy(spin);
+    label->setObjectName(ToQString(std::string(name) + "Label"));
     row->addWidget(label);
     row->addWidget(spin);
     row->addStretch();
@@ -295,6 +296,10 @@ void TOptionsWin::ShowControl(std::string_view name, const TOptionControl& contr
         box->setChecked(control.checked);
     } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
         spin->setValue(control.number);
+        // A number's label explains it as the number does.
+        if (auto* label = findChild<QLabel*>(ToQString(std::string(name) + "Label"))) {
+            label->setToolTip(ToQString(control.hint));
+        }
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(ToQString(control.text));
     } else if (const auto group = m_groups.find(name); group != m_groups.end()) {

@@ -16,14 +16,14 @@
 namespace ds {
 
 namespace {
-constexpr int ClientWidth = 413;
+constexpr int DesignClientWidth = 413;
 } // namespace
 
 TProcentWin::TProcentWin(QWidget* parent)
     : QWidget(parent, Qt::Tool), m_label(new QLabel(this)), m_percent(new QProgressBar(this)),
       m_led(new TProgressLEDWidget(this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
-    resize(ClientWidth, TProcentWinPresenter::DesignClientHeight);
+    resize(DesignClientWidth, TProcentWinPresenter::DesignClientHeight);
     m_label->setGeometry(40, 16, 337, 17);
     m_percent->setGeometry(40, 32, 337, 17);
     m_percent->setRange(0, 100);
@@ -64,7 +64,7 @@ void TProcentWin::SetLayout(int clientHeight, bool cancelVisible, int cancelTop)
     m_cancel->setVisible(cancelVisible);
     m_cancel->move(m_cancel->x(), cancelTop);
     setWindowFlag(Qt::WindowCloseButtonHint, cancelVisible);
-    resize(ClientWidth, clientHeight);
+    resize(DesignClientWidth, clientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -73,6 +74,17 @@ TEST(BeanManagerWin, ViewMenuRefillsTheTable) {
     EXPECT_EQ(win->Table()->item(1, 1)->text(), "Timer & <co>");
     EXPECT_EQ(win->Table()->item(1, 2)->text(), "T.drv");
     EXPECT_EQ(win->Table()->rowCount(), 5);
+    // The header row and the names column stand apart from the body in the caption colours.
+    const QColor fixedFill = win->palette().color(QPalette::Highlight);
+    for (const auto& [row, column] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{2, 0}}) {
+        EXPECT_EQ(win->Table()->item(row, column)->background().color(), fixedFill);
+    }
+    EXPECT_NE(win->Table()->item(1, 1)->background().color(), fixedFill);
+    if (const char* dir = std::getenv("DS_SCREENSHOT_DIR")) {
+        win->show();
+        QApplication::processEvents();
+        (void)win->grab().save(QString::fromUtf8(dir) + "/beans_overview.png");
+    }
 
     Item(win->ViewMenu(), "Bean &Type", "&CPUs only")->trigger();
     EXPECT_EQ(win->Table()->item(1, 0)->text(), "Davez");

@@ -137,6 +137,7 @@ TEST_F(BlockDiagramProgram, ACpuWithoutDiagramSaysSo) {
     // The data files hold no diagram for the CPU.
     TBlockDiagramPresenter& diagram = Window().Presenter().BlockDiagram();
     diagram.readDataFile = [](const std::string&) { return std::optional<std::string>(); };
+    diagram.dataFileExists = [](const std::string&) { return false; };
     host.Automation()->onShowWindow(TMenuItem::TargetCpuBlockDiagram, false);
     QApplication::processEvents();
     ASSERT_EQ(diagram.Diagram().elements.size(), 1U);

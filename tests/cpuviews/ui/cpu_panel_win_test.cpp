@@ -28,6 +28,7 @@
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 #include "shell/desktop_file.h"
+#include "shell/ui/options_win.h"
 #include "shell/ui/program_host.h"
 #include "shell/ui/progress_led_widget.h"
 #include "shell/window_list.h"
@@ -39,6 +40,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,6 +171,32 @@ TEST_F(CpuPanelProgram, MenuShowsTheTargetCpuWithTheBeansResources) {
     EXPECT_TRUE(Drawing().PinNamesShown());
     EXPECT_TRUE(Drawing().Bar().Visible());
     Photograph("target_cpu");
+}
+
+TEST_F(CpuPanelProgram, TheOptionsWindowsBitmapShowsAtOnce) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    bool shown = false;
+    onModal = [&shown](QWidget& modal) {
+        auto* window = qobject_cast<TOptionsWin*>(&modal);
+        if (window == nullptr) {
+            return;
+        }
+        shown = true;
+        auto* edit = qobject_cast<QLineEdit*>(window->ControlWidget("BitmapCPU"));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, "Other.bmp");
+        window->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    };
+    // The project options asked for by the model (a generation that needs other folders) come
+    // back without a re-check of the project: the window still draws the new bitmap.
+    host.MainPanel()->ShowProjectOptions(project);
+    onModal = nullptr;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Window().Presenter().BackgroundFile(), "Other.bmp");
 }
 
 TEST_F(CpuPanelProgram, AClickSelectsTheOwningBean) {
@@ -553,7 +581,12 @@ TEST_F(CpuPanelProgram, UsedResourcesCarryTheirOwnersIcons) {
     ASSERT_NE(serial->GetIconIndex(), serial->GetImageIndex());
     for (const char* pin : {"PD0", "PD1"}) {
         EXPECT_EQ(Drawing().GetPinImageIndex(cpu.GetPinNumber(pin)), serial->GetIconIndex()) << pin;
+        // The sample's database lists single pins as the bar's ports: such a button shows what
+        // its pin shows, as its hint names the pin's user.
+        ASSERT_GT(Button(pin), 0) << pin;
+        EXPECT_EQ(Drawing().GetBarButtonImage(Button(pin)), serial->GetIconIndex()) << pin;
     }
+    EXPECT_EQ(Drawing().GetBarButtonImage(Button("PD2")), 0) << "a free pin's button stays free";
     EXPECT_EQ(Drawing().GetBarButtonImage(Button("TC0")), timer->GetIconIndex());
     // The port of the serial pins is the serial bean's, not one of more beans.
     int state = 0;

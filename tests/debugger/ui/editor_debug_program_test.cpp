@@ -14,13 +14,18 @@
 #include "editor/ui/source_editor_window.h"
 #include "foundation/path_utils.h"
 #include "items/i_source_editor.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
 #include "platform/file_system.h"
+#include "project/bean.h"
 #include "project/i_debugger.h"
 #include "project/project_std.h"
 #include "projectui/ui/error_win.h"
 #include "shell/desktop_file.h"
 #include "shell/ui/ks_main_panel.h"
 
+#include "support/recording_responder.h"
+#include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -200,6 +205,36 @@ TEST_F(EditorDebugProgram, BreakpointsExecutionLineAndDisassemblyFollowTheRun) {
     EXPECT_EQ(editor->Presenter().TabCount(), 1);
     EXPECT_EQ(editor->Debug().ExecLine(), -1);
     EXPECT_EQ(editor->LineLookAt(9), 0);
+}
+
+// A generation after the make rewrites the sources the program was built from: Start Debug
+// loads nothing and says the project is not compiled, as after a restart.
+TEST_F(EditorDebugProgram, AGenerationAfterTheMakeAsksForAMakeBeforeTheRun) {
+    ASSERT_FALSE(OpenSampleEvents().empty());
+    TProjectStd* project = host.Services().CurrentProject();
+    ASSERT_NE(project, nullptr);
+    ASSERT_TRUE(project->BuildState());
+    TBean* timer = test::BeanOfName(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    period->setText("5 ms");
+    timer->ItemChanged(period, period);
+    project->Changed("Change item \"Period\"");
+    Shell().GenerateCode();
+    QApplication::processEvents();
+    ASSERT_FALSE(project->LastGenerationFailed());
+    EXPECT_FALSE(project->BuildState());
+
+    Script("status=2\n");
+    test::TRecordingResponder responder;
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Debugger().GetDebugState(), DebugStateNone);
+    EXPECT_NE(std::find(responder.texts.begin(), responder.texts.end(),
+                        "Project is not successfuly compiled."),
+              responder.texts.end());
+    EXPECT_FALSE(FileExists(m_setUp.folder.File("calls.log"))) << "no library was loaded";
 }
 
 // The desktop keeps the CPU Registers window's place and visibility in its own section.

@@ -3,12 +3,21 @@
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace ds {
 namespace {
@@ -27,6 +36,35 @@ TEST(NewProjectDlgWidget, ListsTemplatesAndAnswersTheSelectedOne) {
     EXPECT_EQ(dialog.SelectedText(), "Config\\KS\\PrjTempl\\Blink.ks");
     emit dialog.List()->itemDoubleClicked(dialog.List()->item(1));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(NewProjectDlgWidget, TheWizardPictureIsTheInstallations) {
+    test::TTestDataRoots roots;
+    const auto picture = [](const TNewProjectDlg& dialog) {
+        const auto* image = dialog.findChild<QLabel*>(QStringLiteral("WizardImage"));
+        EXPECT_NE(image, nullptr);
+        return image == nullptr ? QPixmap() : image->pixmap();
+    };
+    {
+        TNewProjectDlg without({}, true);
+        const auto* panel = without.findChild<QGroupBox*>(QStringLiteral("ImagePanel"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->title(), "Create new ...");
+        EXPECT_TRUE(picture(without).isNull());
+    }
+    QImage bitmap(24, 16, QImage::Format_RGB32);
+    bitmap.fill(Qt::darkCyan);
+    const QString file = QString::fromStdString(roots.Folder().File("Install/Config/KS")) +
+                         QStringLiteral("/BeanWizard.bmp");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_TRUE(bitmap.save(file, "BMP"));
+    TNewProjectDlg with({}, true);
+    EXPECT_EQ(picture(with).size(), QSize(24, 16));
+    if (const char* dir = std::getenv("DS_SCREENSHOT_DIR")) {
+        with.show();
+        QApplication::processEvents();
+        (void)with.grab().save(QString::fromUtf8(dir) + "/new_project.png");
+    }
 }
 
 TEST(NewProjectDlgWidget, NewItemTabsFollowTheCompiler) {

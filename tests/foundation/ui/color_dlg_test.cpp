@@ -2,8 +2,12 @@
 
 #include "foundation/ui/placed_widget.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,51 @@ TEST(ColorDlg, ApplyDefaultAndCancel) {
     EXPECT_EQ(text, 0x0000FF);
     EXPECT_EQ(listener.calls, 2);
     EXPECT_EQ(ValueOfColor(ColorOfValue(0x0000FF, dlg.palette())), 0x0000FF);
+}
+
+// Answers the colour picker that the box's "Custom..." entry opens: with a colour, or closes it
+// without a choice (an invalid colour).
+void AnswerColourPicker(const QColor& answer, bool& asked) {
+    QTimer::singleShot(0, [answer, &asked] {
+        auto* picker = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (picker == nullptr) {
+            return;
+        }
+        asked = true;
+        if (!answer.isValid()) {
+            picker->reject();
+            return;
+        }
+        picker->setCurrentColor(answer);
+        picker->accept();
+    });
+}
+
+TEST(ColorDlg, CustomColourIsPickedOrKeptWhenThePickerIsClosed) {
+    TUserColorRegistry registry;
+    TColorValue back = 0x00FF00;
+    registry.RegisterUserColor("Tree - Background", &back);
+    TCounter listener;
+    registry.AddListener(&listener);
+    TColorDlg dlg(registry);
+    dlg.show();
+    // End selects the last entry, "Custom...", as the user does from the keyboard.
+    bool asked = false;
+    AnswerColourPicker(QColor(0x12, 0x34, 0x56), asked);
+    QTest::keyClick(dlg.Box(0), Qt::Key_End);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(dlg.BoxValue(0), 0x563412);
+
+    asked = false;
+    AnswerColourPicker(QColor(), asked);
+    QTest::keyClick(dlg.Box(0), Qt::Key_End);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(dlg.BoxValue(0), 0x563412);
+    EXPECT_NE(dlg.Box(0)->currentText().toStdString(), "Custom...");
+    EXPECT_EQ(back, 0x00FF00); // only Apply or OK set the colours
+    dlg.Button("&OK")->click();
+    EXPECT_EQ(back, 0x563412);
+    EXPECT_EQ(listener.calls, 1);
 }
 
 TEST(PlacedWidget, SavesAndRestoresAHiddenWindow) {

@@ -18,7 +18,9 @@
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/program_messages.h"
+#include "foundation/ui/qt_text.h"
 #include "items/insp_item.h"
+#include "items/insp_list.h"
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
 #include "items/window_names.h"
@@ -37,6 +39,7 @@
 #include "shell/ui/listed_widget.h"
 #include "shell/ui/program_host.h"
 
+#include "support/fake_clock.h"
 #include "support/minimal_pdf.h"
 #include "support/ui/file_dialog_answer.h"
 #include "support/ui/program_test_setup.h"
@@ -58,6 +61,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -158,6 +162,17 @@ protected:
             }
         }
         return nullptr;
+    }
+    // The item of the panel's project menu, the menu closed again; nullptr without it.
+    [[nodiscard]] QAction* ProjectMenuItem(const QString& caption) const {
+        TProjectPanel* panel = Panel();
+        if (panel == nullptr) {
+            return nullptr;
+        }
+        panel->PopupMenu(TPanelMenu::Prj, panel->mapToGlobal(QPoint(10, 10)));
+        QAction* item = ActionOf(*panel->LastMenu(), caption);
+        panel->LastMenu()->close();
+        return item;
     }
     [[nodiscard]] static TProjectTree* TreeOf(TProjectStd& project) {
         return dynamic_cast<TProjectTree*>(ProjectTreeOf(&project.Status()));
@@ -578,6 +593,73 @@ TEST_F(ProgramWindows, SelectorTargetCpuRowActsThroughTheProjectTreesCpuMenu) {
 
 // Del on a template of the user's own deletes its file after the question's Yes, and the tree
 // loses its row; No keeps both.
+// The search typed into the selector (the tool window or the modal one) ends 2000 ms after the
+// last key, at the main window's idle step (at its check of the files): the selector has no timer
+// of its own, so with no window focused nothing of the program's runs again and again.
+TEST_F(ProgramWindows, TheSelectorsSearchEndsAtTheMainWindowsIdleStep) {
+    test::TScopedFakeClock clock;
+    ASSERT_NE(OpenSample(), nullptr);
+    TKS_MainPanel& main = *host.MainPanel();
+    main.FirstActivation();
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->ShowWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(selector->Presenter().SetMode(TSelectorMode::Alphabet));
+    selector->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(selector));
+    selector->Tree()->setFocus();
+    // Past the start panel's end, which the window's making set on the wall clock.
+    clock.Clock().Advance(main.Presenter().NextDueMs().value_or(0) + 1);
+    main.RunIdleStep();
+    QTest::keyClick(selector->Tree(), Qt::Key_P);
+    ASSERT_EQ(selector->Presenter().SearchText(), "P");
+    // The files are checked at most every 500 ms: at 1000 and 1999 ms the search stays, at
+    // 2500 ms it has ended.
+    for (const std::int64_t ms : {1000, 999}) {
+        clock.Clock().Advance(ms);
+        main.RunIdleStep();
+        EXPECT_EQ(selector->Presenter().SearchText(), "P") << "2000 ms have not passed";
+    }
+    clock.Clock().Advance(501);
+    main.RunIdleStep();
+    EXPECT_EQ(selector->Presenter().SearchText(), "");
+
+    // The modal selector of "Add Bean(s) ..." gets its idle step through the tool window's.
+    std::vector<std::string> modalSearch;
+    onModal = [&](QWidget& modal) {
+        auto* dialog = dynamic_cast<TBeanSelectorWin*>(&modal);
+        if (dialog == nullptr || !dialog->Presenter().SetMode(TSelectorMode::Alphabet)) {
+            return;
+        }
+        dialog->Tree()->setFocus();
+        QTest::keyClick(dialog->Tree(), Qt::Key_Q);
+        modalSearch.push_back(dialog->Presenter().SearchText());
+        clock.Clock().Advance(2001);
+        main.RunIdleStep();
+        modalSearch.push_back(dialog->Presenter().SearchText());
+    };
+    QAction* add = ProjectMenuItem(QStringLiteral("Add Bean(s) ..."));
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    EXPECT_EQ(modalSearch, (std::vector<std::string>{"Q", ""}));
+
+    // No window focused: the idle step ends with nothing due, and no timer repeats.
+    selector->hide();
+    main.hide();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    main.RunIdleStep();
+    EXPECT_FALSE(main.IdleStepPending()) << "every " << main.IdleIntervalMs() << " ms";
+    for (QWidget* widget : QApplication::allWidgets()) {
+        for (const QTimer* timer : widget->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
+            EXPECT_FALSE(timer->isActive() && !timer->isSingleShot())
+                << widget->metaObject()->className() << " " << widget->objectName().toStdString()
+                << " every " << timer->interval() << " ms";
+        }
+    }
+}
+
 TEST_F(ProgramWindows, SelectorDeleteKeyRemovesTheUsersTemplate) {
     ASSERT_NE(OpenSample(), nullptr);
     const std::string file = JoinPath(UserDataRoot(), "Templts/SlowTimer.dev");
@@ -1052,6 +1134,52 @@ TEST_F(ProgramWindows, TheInspectorsFirstSizeShowsLongValuesAndPageNamesWhole) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(text));
     }
+}
+
+// A selection the program makes moves the inspector's editor with it: with the editor on "Bean
+// name", the presenter selects "Width" (as undo, the memory map and the beans table do); what is
+// typed then changes Width, never the bean's name.
+TEST_F(ProgramWindows, TheInspectorsEditorFollowsASelectionTheProgramMakes) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TObjInspWin* window = Inspector();
+    ASSERT_NE(window, nullptr);
+    TBean* serial = Bean(*project, "Ser1");
+    ASSERT_NE(serial, nullptr);
+    window->show();
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().Inspect(serial);
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    auto& box = *dynamic_cast<TInspectorBox*>(window->Control());
+    TInspItem* name = nullptr;
+    for (int row = 0; row < box.Model().RowCount(); ++row) {
+        if (box.Model().ItemAtRow(row)->itemName() == "Bean name") {
+            name = box.Model().ItemAtRow(row);
+        }
+    }
+    ASSERT_NE(name, nullptr);
+    box.Model().SelectItem(name);
+    ASSERT_TRUE(box.Model().OpenEditor(true));
+    QApplication::processEvents();
+    ASSERT_TRUE(box.Editor()->hasFocus());
+    TInspItem* width = serial->PropertyList()->FindBySymbol("Width");
+    ASSERT_NE(width, nullptr);
+    ASSERT_NE(width->getText(), "7 bits");
+
+    window->Presenter().SelectItem(*width);
+    // The selected row's paint posts the editor request, which the next pass of the loop runs.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(box.Model().EditedItem(), width);
+    EXPECT_TRUE(box.Editor()->hasFocus());
+    EXPECT_EQ(box.Editor()->selectedText(), ToQString(width->getText()));
+    QTest::keyClicks(box.Editor(), QStringLiteral("7 bits"));
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(serial->GetDeviceName(), "Ser1");
+    EXPECT_EQ(width->getText(), "7 bits");
 }
 
 // The inspector's "&Autoconnect" acts on the shown bean of the program's project: the bean is

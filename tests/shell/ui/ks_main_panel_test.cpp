@@ -29,6 +29,7 @@ public:
     bool HasCurrentProject() const override { return false; }
     void ProcessPendingRequests() override {}
     void CheckFilesOnDisk() override {}
+    void SelectorIdleStep() override {}
     bool GeneratedFilesChanged() override { return false; }
     void SetCodeOutOfDate() override {}
     std::string UndoCaption() const override { return "Add bean"; }

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -59,6 +60,14 @@ TEST_F(OptionsWinWidget, OpensOnTheAskedSheetWithTheOptionsShown) {
     EXPECT_FALSE(Widget<QLineEdit>(win, "DestDrivers")->isEnabled());
     EXPECT_EQ(Widget<QCheckBox>(win, "AutoSaveDesktop")->toolTip(),
               "Autosave desktop file on saving or closing project.");
+    // The two numbers' labels carry their hints too.
+    for (const char* name : {"BackupCopies", "KSprjUndo"}) {
+        SCOPED_TRACE(name);
+        const auto* label = win.findChild<QLabel*>(QString::fromLatin1(name) + "Label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->toolTip().isEmpty());
+        EXPECT_EQ(label->toolTip(), Widget<QSpinBox>(win, name)->toolTip());
+    }
 }
 
 TEST_F(OptionsWinWidget, ClicksReachThePresenterAndItsRules) {

@@ -6,7 +6,10 @@
 #include "shell/ui/program_host.h"
 
 #include "codegen/model_services.h"
+#include "cpu/cpu_bean.h"
+#include "cpu/cpu_options_win_presenter.h"
 #include "cpu/ui/bean_manager_win.h"
+#include "cpu/ui/cpu_options_win.h"
 #include "foundation/data_roots.h"
 #include "foundation/file_pak.h"
 #include "foundation/ks_sts.h"
@@ -14,8 +17,6 @@
 #include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
-#include "items/item_level.h"
-#include "items/ui/inspector_box.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/project_std.h"
@@ -30,7 +31,9 @@
 #include "template/compiler_desc.h"
 
 #include "support/minimal_pdf.h"
+#include "support/recording_shell.h"
 #include "support/ui/file_dialog_answer.h"
+#include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -215,15 +218,8 @@ TEST_F(ProgramCommands, CancelInTheTimingDialogChangesNothing) {
     TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
     ASSERT_NE(period, nullptr);
     const std::string before = period->getText();
-    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
-    ASSERT_NE(inspector, nullptr);
-    inspector->Presenter().Inspect(timer);
-    auto* box = dynamic_cast<TInspectorBox*>(inspector->Control());
-    ASSERT_NE(box, nullptr);
-    box->Model().SelectItem(period);
     modals.clear();
-    box->Model().DoAction(TActionCode::Button1, -1, -1);
-    QApplication::processEvents();
+    test::PressItemButton(host, *timer, *period);
     ASSERT_EQ(modals.size(), 1U);
     EXPECT_EQ(modals.front().rfind("ds::TTimingEditorDlg", 0), 0U) << modals.front();
     EXPECT_EQ(period->getText(), before);
@@ -401,6 +397,18 @@ TEST_F(ProgramCommands, TheOverviewsHelpItemsShowTheirPages) {
     EXPECT_TRUE(modals.empty());
     ASSERT_EQ(opened.files.size(), 2U);
     EXPECT_NE(ReadFileBytes(opened.files[1]).find("/DOCs/BeanManager"), std::string::npos);
+
+    // "As HTML" shows its page and leaves it to the program's record to delete at the end.
+    const std::string folder = m_setUp.folder.File("Cache Dir");
+    overview->SetHtmlFolder(QString::fromStdString(folder));
+    for (QAction* action : overview->ViewMenu()->actions()) {
+        if (action->text() == QStringLiteral("As HTML")) {
+            action->trigger();
+        }
+    }
+    ASSERT_EQ(opened.files.size(), 3U);
+    EXPECT_EQ(opened.files[2], folder + "/BeansOverViewTable.html");
+    EXPECT_GE(GlobalStatus()->TempFiles.IndexOf(opened.files[2]), 0);
     overview->close();
 }
 
@@ -625,6 +633,67 @@ TEST_F(ProgramCommands, ToolsSetupBrowsesHelpsAndReordersByDragging) {
     EXPECT_EQ(listHint, QStringLiteral("List of defined tools"));
     EXPECT_EQ(hint, QString(120, QLatin1Char('W')));
     EXPECT_FALSE(DirectoryExists(JoinPath(UserDataRoot(), "Config/KS/Tools")));
+}
+
+// Application Options on the sample's CPU bean: F1 opens its help, Cancel leaves the bean and the
+// project as they were, OK with another number format changes the bean and the project.
+TEST_F(ProgramCommands, ApplicationOptionsActOnTheProjectsCpuBean) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    auto* cpu = dynamic_cast<TCpu*>(project->TargetCpuBean());
+    ASSERT_NE(cpu, nullptr);
+    const TCpuAppOptions before = CpuAppOptionsOf(*cpu);
+    project->SetModifiedFlag(false);
+    std::string chosen;
+    const auto run = [&](QDialogButtonBox::StandardButton button) {
+        answerDialog = [&chosen, button](QWidget& modal) {
+            auto* window = qobject_cast<TCpuOptionsWin*>(&modal);
+            if (window == nullptr) {
+                return;
+            }
+            QComboBox* format = window->Combo("HighNum");
+            ASSERT_NE(format, nullptr);
+            ASSERT_GE(format->count(), 2);
+            const int other = format->currentIndex() == 0 ? 1 : 0;
+            chosen = format->itemText(other).toStdString();
+            emit format->textActivated(format->itemText(other));
+            window->findChild<QDialogButtonBox*>()->button(button)->click();
+        };
+        OpenMenu(TMenu::Options);
+        Action(TMenuItem::ApplicationOptions)->trigger();
+        answerDialog = nullptr;
+    };
+    run(QDialogButtonBox::Cancel);
+    ASSERT_FALSE(chosen.empty()) << "the window was not shown";
+    EXPECT_EQ(CpuAppOptionsOf(*cpu).formats, before.formats);
+    EXPECT_FALSE(project->Modified());
+
+    IShell& programShell = Shell();
+    answerDialog = [&programShell](QWidget& modal) {
+        if (!modal.inherits("ds::TCpuOptionsWin")) {
+            return;
+        }
+        modal.activateWindow();
+        QApplication::processEvents();
+        {
+            test::TRecordingShell shell;
+            QTest::keyClick(&modal, Qt::Key_F1);
+            EXPECT_EQ(shell.Count("ShowHelpTopic ApplicationOptions"), 1);
+        }
+        SetShell(&programShell);
+        modal.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    };
+    OpenMenu(TMenu::Options);
+    Action(TMenuItem::ApplicationOptions)->trigger();
+    answerDialog = nullptr;
+
+    run(QDialogButtonBox::Ok);
+    EXPECT_EQ(CpuAppOptionsOf(*cpu).formats[0], TCpuOptionsWinPresenter::NumberFormatIndex(chosen));
+    EXPECT_TRUE(project->Modified());
+    // Last the bean's node is selected in the tree, which shows it in the inspector.
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_EQ(inspector->Presenter().InspectedNode(), cpu);
 }
 
 TEST_F(ProgramCommands, TestAllGoesThroughTheProgramsProjectsWithoutABox) {

@@ -4,7 +4,10 @@
 
 #include "shell/ui/program_host.h"
 
+#include "cpu/bean_manager.h"
+#include "cpu/i_update_run_shell.h"
 #include "foundation/ks_sts.h"
+#include "foundation/user_colors.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
 #include "project/configuration.h"
@@ -27,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -162,6 +166,30 @@ TEST_F(ProgramOptionsInUse, AutosaveBeforeToolIsTheOptionsWindowsChoice) {
         EXPECT_EQ(host.Services().Options().AutosaveBeforeTool, autosave);
         EXPECT_EQ(host.Automation()->BuildServices().Options().autosaveBeforeTool, autosave);
     }
+}
+
+TEST_F(ProgramOptionsInUse, TheUpdateRunSwitchesTheRenameQuestionOff) {
+    Start("");
+    // The update run tries beans on every CPU unattended: the peripheral items must not stop it
+    // with their rename question, so the run switches off the option they read, and back.
+    IUpdateRunShell& shell = *host.MainPanel();
+    ASSERT_TRUE(host.Services().Options().RenamePeripheries);
+    EXPECT_TRUE(shell.SetAskBeforeRenaming(false));
+    EXPECT_FALSE(host.Services().Options().RenamePeripheries);
+    EXPECT_FALSE(shell.SetAskBeforeRenaming(true));
+    EXPECT_TRUE(host.Services().Options().RenamePeripheries);
+}
+
+TEST_F(ProgramOptionsInUse, TheStartListsTheTypicalSettingsColour) {
+    Start("");
+    // The overview's colour is customisable from the start, before any overview was opened.
+    const auto& colors = UserColors().Colors();
+    const auto entry = std::find_if(colors.begin(), colors.end(), [](const TRegisteredColor& c) {
+        return c.name == "Installed Beans - Typical Settings (text)";
+    });
+    ASSERT_NE(entry, colors.end());
+    EXPECT_EQ(entry->defaultValue, 0x00FF0000); // pure blue
+    EXPECT_EQ(entry->variable, &BeanManagerTypicalSettingsColour());
 }
 
 } // namespace
