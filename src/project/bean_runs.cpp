@@ -50,33 +50,17 @@ std::string DriverTemplateName(const TComp& comp) {
     return "Drivers\\" + MakeCompIdentifier(comp.GetTypeName()) + ".src";
 }
 
-// The beans whose symbols the bean's templates read through its items, from the last item: the
-// shared bean of a link item and the bean of an inheritance item.
-std::vector<TBean*> LinkedSymbolSources(const TInspList* properties) {
-    std::vector<TBean*> beans;
-    const std::vector<TInspItem*> items = AllItemsOf(properties, true);
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        TComp* source = nullptr;
-        if (const auto* link = dynamic_cast<const TInhrLinkItem*>(*it)) {
-            source = link->findLinkedBean();
-        } else if (const auto* inhr = dynamic_cast<const TInhrItem*>(*it)) {
-            source = inhr->inheritedBean();
-        }
-        if (auto* bean = dynamic_cast<TBean*>(source)) {
-            beans.push_back(bean);
-        }
-    }
-    return beans;
-}
-
 } // namespace
 
 // --- symbols ----------------------------------------------------------------------------------
 
 void TBean::DefineSymbols(bool withLinked, const std::string* runKey) {
     if (withLinked) {
-        for (TBean* linked : LinkedSymbolSources(m_properties.get())) {
-            linked->DefineSymbols(false, runKey);
+        // The templates read the symbols of the beans the items inherit from or share.
+        for (TComp* source : LinkSourcesOf(m_properties.get())) {
+            if (auto* linked = dynamic_cast<TBean*>(source)) {
+                linked->DefineSymbols(false, runKey);
+            }
         }
     }
     if (m_symbolsValid) {
