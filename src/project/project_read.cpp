@@ -319,6 +319,8 @@ void TProject::FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefor
         // The corrected project is to be saved again; the skipped sections are listed.
         SetModifiedFlag(true);
     }
+    // A link item read before the shared bean it names found no bean to put its interface on.
+    ApplySharedBeanInterfaces(nullptr);
 }
 
 void TProject::EndRead(std::uint16_t flags) {
@@ -331,6 +333,9 @@ void TProject::EndRead(std::uint16_t flags) {
     if ((flags & partialRead) == 0) {
         CheckExternalProjectFile();
     }
+    // The beans were read after the target CPU was set, so only now can they follow its
+    // variant: a bean pasted from a project of another CPU, for instance.
+    AdaptBeansToTargetCpu(true);
     if (!m_file.ReportHeld()) {
         ReportSkippedSections(m_file.SourceName());
     }
