@@ -801,9 +801,8 @@ TEST_F(ProjectStdTest, ReadProjectShowsItsViewFileBesideTheMainWindow) {
     ASSERT_NE(at, lines.end());
     at = std::find_if(at + 1, lines.end(),
                       [](const std::string& line) { return line.starts_with("["); });
-    const auto viewFileLine =
-        static_cast<std::size_t>(lines.insert(at, "ViewFile=" + env.folder.File("view.c")) -
-                                 lines.begin());
+    const auto viewFileLine = static_cast<std::size_t>(
+        lines.insert(at, "ViewFile=" + env.folder.File("view.c")) - lines.begin());
     env.folder.Write("view.c", "");
     int cursor = 0;
     TTemplateInfo info;
