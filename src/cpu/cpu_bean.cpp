@@ -180,8 +180,19 @@ void TCpu::CreateFromDescription() {
 }
 
 void TCpu::LookUpUnusedPinItems() {
+    // The unused pins are set by the selected entry of these items; an item of another class
+    // has none, and a description giving one is broken.
     const auto find = [this](std::string_view symbol) {
-        return PropertyList()->FindItemBySymbol(symbol);
+        TInspItem* const item = PropertyList()->FindItemBySymbol(symbol);
+        if (item != nullptr && dynamic_cast<TEnumItem*>(item) == nullptr &&
+            dynamic_cast<TEnumGrupItem*>(item) == nullptr &&
+            dynamic_cast<TVrntItem*>(item) == nullptr) {
+            throw std::runtime_error("Invalid class typecast: the property \"" +
+                                     std::string(symbol) + "\" of the CPU bean \"" +
+                                     TComp::GetTypeName() + "\" is a " +
+                                     std::string(item->className()) + ", not an enumeration");
+        }
+        return item;
     };
     m_initUnusedPinsItem = find("InitUnusedIOpins");
     m_initUnusedPullItem = find("InitUnusedIOPull");
@@ -334,6 +345,7 @@ bool TCpu::InitModel(std::string& reason) {
         return m_modelReady;
     }
     try {
+        const bool current = Owner() != nullptr && Owner()->Cpu == this;
         std::array<std::string, 3> clockTexts;
         for (std::size_t mode = 0; mode < clockTexts.size(); ++mode) {
             clockTexts[mode] = GetSpeedClockText(static_cast<TSpeedMode>(mode));
@@ -347,8 +359,10 @@ bool TCpu::InitModel(std::string& reason) {
         ReplayModelStateLines();
         FindCrystalItem();
         (void)SetSpeedMode(TSpeedMode::High);
-        if (Owner() != nullptr && Owner()->Cpu == this) {
-            DefineCpuSymbols();
+        if (current) {
+            // The project's reset drops the symbols it defined before; defining over them
+            // would refuse every value that changed since (the time stamp, the clocks).
+            BeanProject().UpdateGlobalSymbols(true);
             Check(true, nullptr);
         }
     } catch (const std::exception& error) {

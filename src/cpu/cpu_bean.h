@@ -153,6 +153,11 @@ public:
     bool CheckRules() override;
     // The compiler's property list is told that every item changed.
     void ResetItems() override;
+    // Also while an item of the compiler's or the debugger's property list is in error.
+    [[nodiscard]] bool HasItemErrors() const override;
+    // The bean's part, then the tool property lists' items lose their errors the same way (the
+    // sticky ones kept when the bean's are).
+    void ClearOwnMessages(bool keepScriptState, bool keepTestState) override;
     // The compiler's and the debugger's property lists take the list mode too.
     void SetListsMode(bool apply, bool loading) override;
     using TBean::FindPrphItem;

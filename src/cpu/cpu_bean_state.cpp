@@ -114,6 +114,18 @@ void WritePropertyBlock(const TInspList* list, std::string_view name, std::strin
     storage.EndSection(endName, name, false);
 }
 
+// The order the lists keep in the bean, whatever order the file gives: sorted without regard to
+// case, and, for the used resources, each name once.
+void SortNamesIgnoringCase(std::vector<std::string>& names, bool once) {
+    std::stable_sort(names.begin(), names.end(), TextLess{});
+    if (once) {
+        names.erase(
+            std::unique(names.begin(), names.end(),
+                        [](const std::string& a, const std::string& b) { return SameText(a, b); }),
+            names.end());
+    }
+}
+
 bool ProjectLoading(const TKS_Sts* sts) {
     return sts != nullptr && (sts->LoadingBeans || sts->LoadingComponent);
 }
@@ -161,6 +173,8 @@ bool TCpu::LoadFromText(const TLines& lines, int& cursor) {
     }
     ReadLinesField(lines, cursor, "UsedResources", m_usedResources);
     ReadLinesField(lines, cursor, "NewInitedRegs", m_newInitedRegs);
+    SortNamesIgnoringCase(m_usedResources, true);
+    SortNamesIgnoringCase(m_newInitedRegs, false);
     SetSpeedModeEnabled(0, true);
     (void)SetSpeedMode(TSpeedMode::High);
     SetRegBase(CheckedRegBase(ReadInt64Field(lines, cursor, "RegBase", 0)));
@@ -241,6 +255,8 @@ bool TCpu::LoadFromStorage(TAbstractStorage& storage) {
     }
     storage.ReadLines("UsedResources", m_usedResources);
     storage.ReadLines("NewInitedRegs", m_newInitedRegs);
+    SortNamesIgnoringCase(m_usedResources, true);
+    SortNamesIgnoringCase(m_newInitedRegs, false);
     SetSpeedModeEnabled(0, true);
     (void)SetSpeedMode(TSpeedMode::High);
     SetRegBase(CheckedRegBase(storage.ReadInt64("RegBase", 0)));

@@ -261,6 +261,37 @@ void TCpu::ResetItems() {
     }
 }
 
+bool TCpu::HasItemErrors() const {
+    if (TBean::HasItemErrors()) {
+        return true;
+    }
+    for (const TInspList* list : {m_compilerProperties.get(), m_debuggerProperties.get()}) {
+        if (list != nullptr && ListHasErrors(*list)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TCpu::ClearOwnMessages(bool keepScriptState, bool keepTestState) {
+    TBean::ClearOwnMessages(keepScriptState, keepTestState);
+    bool kept = false;
+    for (TInspList* const list : {m_compilerProperties.get(), m_debuggerProperties.get()}) {
+        if (list == nullptr) {
+            continue;
+        }
+        if (keepScriptState) {
+            kept = list->ClearErrorsKeepSticky() || kept;
+        } else {
+            list->ClearErrors();
+        }
+        list->ErrorsChanged();
+    }
+    if (kept) {
+        SetErrorFlags(ErrorFlags() | TBeanError::ItemError);
+    }
+}
+
 void TCpu::SetListsMode(bool apply, bool loading) {
     TBean::SetListsMode(apply, loading);
     for (TInspList* const list : {m_compilerProperties.get(), m_debuggerProperties.get()}) {

@@ -299,6 +299,27 @@ TEST_F(CpuBeanStateTest, OddValuesReadAsTheirDefaults) {
     EXPECT_EQ(output.back(), "xxxxxxxxxxxxxxxx=");
 }
 
+// A hand-edited project may list the used resources in any order and twice: the bean keeps them
+// sorted without regard to case, each once, as the inspector's "Used" page adds them, and saves
+// them so.
+TEST_F(CpuBeanStateTest, UsedResourcesAreReadSortedEachOnce) {
+    const auto cpu = Make();
+    TLines input = BeanKeys();
+    for (const std::string& line :
+         test::Lines("[Cpu_State]\nUsedResources=4\nLine=PB1\nLine=pb0\nLine=PB0\nLine=PB1\n"
+                     "NewInitedRegs=2\nLine=PORTB\nLine=DDRB\n")) {
+        input.push_back(line);
+    }
+    int cursor = 0;
+    ASSERT_TRUE(cpu->LoadFromText(input, cursor));
+    EXPECT_EQ(cpu->UsedResources(), (std::vector<std::string>{"pb0", "PB1"}));
+    EXPECT_EQ(cpu->NewInitedRegs(), (std::vector<std::string>{"DDRB", "PORTB"}));
+    TLines output;
+    (void)cpu->SaveToText(output);
+    const std::string saved = test::Joined(output);
+    EXPECT_NE(saved.find("UsedResources=2\nLine=pb0\nLine=PB1\n"), std::string::npos) << saved;
+}
+
 TEST_F(CpuBeanStateTest, ARegisterBaseOutOfRangeEndsTheLoad) {
     for (const char* value : {"65536", "-1"}) {
         SCOPED_TRACE(value);

@@ -21,12 +21,14 @@
 #include "cpu/fixture_cpu.h"
 #include "items/items_test_support.h"
 #include "support/alloc_entry_print.h"
+#include "support/recording_bean_project.h"
 #include "support/recording_cpu_services.h"
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -115,6 +117,24 @@ TEST_F(CpuDescriptionTest, CreationFailsWithoutASpeedClockOrHighSpeed) {
             EXPECT_STREQ(e.what(), row.error);
         }
         EXPECT_EQ(responder.texts, std::vector<std::string>{row.box});
+    }
+}
+
+// The unused pins are read from the selected entry of their items: a description that gives one
+// of them another class cannot make a CPU bean.
+TEST_F(CpuDescriptionTest, AnUnusedPinPropertyMustBeAnEnumeration) {
+    std::string text = CpuDescription("Davez", true, true);
+    const std::string count = "PropertyCount=3\n";
+    text.replace(text.find(count), count.size(),
+                 "PropertyCount=4\n[Property]\nType=TStrgItem\nName=Unused pins\n"
+                 "Symbol=InitUnusedIOpins\n");
+    Describe("CPUs/Davez/Davez.bean", text);
+    try {
+        (void)MakeDavez();
+        ADD_FAILURE() << "made a CPU bean";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Invalid class typecast: the property \"InitUnusedIOpins\" of the "
+                               "CPU bean \"Davez\" is a TStrgItem, not an enumeration");
     }
 }
 
@@ -298,6 +318,27 @@ TEST_F(CpuBeanTest, ASecondInitModelAfterAFailureDoesNotTryAgain) {
     TUnsupportedCpu null(&env.Status(), "Vostan7X");
     EXPECT_FALSE(null.InitModel(reason));
     EXPECT_EQ(reason, "previous initialization attempt failed");
+}
+
+// A bean that is already the record's CPU when its model loads has the project define the
+// symbols afresh, as a change of target CPU does, before the bean is checked; a bean that is not
+// leaves the project's symbols alone.
+TEST_F(CpuBeanTest, TheRecordsCpuHasTheProjectResetTheSymbolsWhenItsModelLoads) {
+    const test::TTestDataRoots roots(test::TTestDataRoots::RepositoryData());
+    test::TRecordingBeanProject project;
+    for (const bool current : {true, false}) {
+        SCOPED_TRACE(current ? "current" : "other");
+        project.calls.clear();
+        const auto cpu = MakeDavez();
+        ASSERT_NE(cpu, nullptr);
+        cpu->BindToStatus(current);
+        std::string reason;
+        ASSERT_TRUE(cpu->InitModel(reason)) << reason;
+        const auto reset =
+            std::find(project.calls.begin(), project.calls.end(), "UpdateGlobalSymbols all");
+        EXPECT_EQ(reset != project.calls.end(), current) << ::testing::PrintToString(project.calls);
+        cpu->BindToStatus(false);
+    }
 }
 
 // Every abstract operation of the null model answers neutrally.

@@ -288,6 +288,18 @@ public:
     void check() override { setError("Option not supported"); }
 };
 
+// An option the compiler refuses while it is set so.
+class TSwitchedOption final : public TStrgItem {
+public:
+    using TStrgItem::TStrgItem;
+    void check() override {
+        if (refused) {
+            setError("Option not supported");
+        }
+    }
+    bool refused = true;
+};
+
 // An option that counts the notifications of its list.
 class TNotifiedOption final : public TStrgItem {
 public:
@@ -360,6 +372,41 @@ TEST_F(CpuInProjectTest, AChangedClockSourceChangesTheClockAndItsSymbols) {
     EXPECT_EQ(List("CPUsystem_ticks"), (std::vector<std::string>{"8", "undef", "undef"}));
     EXPECT_FALSE(davez->NeedsCheck());
     EXPECT_EQ(davez->ErrorFlags() & 0x80, 0);
+}
+
+// The bean shows an error while an item of its compiler's or its debugger's property list is in
+// error, and no longer once the item is right again.
+TEST_F(CpuInProjectTest, AToolOptionInErrorKeepsTheBeanInErrorUntilItIsRight) {
+    const TOneCompiler compiler;
+    tCPUUniversal_GDN* const davez = project.AddSampleCpu();
+    ASSERT_NE(davez, nullptr);
+    davez->SetDestCompiler("GNU C for AVR");
+    for (const bool debugger : {false, true}) {
+        SCOPED_TRACE(debugger ? "debugger" : "compiler");
+        auto options = std::make_unique<TInspList>(&env.Status());
+        auto made = std::make_unique<TSwitchedOption>(options.get());
+        made->setSymbol("Optimize");
+        TSwitchedOption* const option = made.get();
+        options->Add(std::move(made));
+        if (debugger) {
+            davez->SetToolPropertyLists(nullptr, std::move(options));
+        } else {
+            davez->SetToolPropertyLists(std::move(options), nullptr);
+        }
+
+        davez->Check(true, nullptr);
+        EXPECT_TRUE(option->hasError());
+        EXPECT_TRUE(davez->HasItemErrors());
+        EXPECT_NE(davez->ErrorFlags() & 0x20, 0);
+        EXPECT_EQ(davez->GetImageIndex(), 1);
+
+        option->refused = false;
+        davez->Check(true, nullptr);
+        EXPECT_FALSE(option->hasError());
+        EXPECT_FALSE(davez->HasItemErrors());
+        EXPECT_EQ(davez->ErrorFlags() & 0x20, 0);
+        EXPECT_NE(davez->GetImageIndex(), 1);
+    }
 }
 
 TEST_F(CpuInProjectTest, AnEnabledCpuWithoutCompilerBreaksItsRules) {

@@ -95,11 +95,11 @@ public:
 
 protected:
     QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override {
-        QMimeData* data = QListWidget::mimeData(items);
-        if (data != nullptr) {
-            data->setData(QString::fromLatin1(DragFormat), DragMark());
+        QMimeData* mime = QListWidget::mimeData(items);
+        if (mime != nullptr) {
+            mime->setData(QString::fromLatin1(DragFormat), DragMark());
         }
-        return data;
+        return mime;
     }
 };
 
@@ -255,10 +255,10 @@ void TToolsSetupDlg::done(int result) {
 }
 
 bool TToolsSetupDlg::OwnDrag(const QDropEvent& event) const {
-    const QMimeData* data = event.mimeData();
+    const QMimeData* mime = event.mimeData();
     const QByteArray mark = static_cast<const TToolListWidget*>(m_list)->DragMark();
-    return data != nullptr &&
-           data->data(QString::fromLatin1(TToolListWidget::DragFormat)) == mark &&
+    return mime != nullptr &&
+           mime->data(QString::fromLatin1(TToolListWidget::DragFormat)) == mark &&
            m_list->currentRow() >= 0;
 }
 
