@@ -671,14 +671,7 @@ bool TBean::DependsOn(const TComp& other) const {
 }
 
 void TBean::RefreshInheritedLinks() {
-    const std::vector<TInspItem*> items = AllItemsOf(m_properties.get(), true);
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        TComp* source = nullptr;
-        if (const auto* inhr = dynamic_cast<const TInhrItem*>(*it)) {
-            source = inhr->inheritedBean();
-        } else if (const auto* link = dynamic_cast<const TInhrLinkItem*>(*it)) {
-            source = link->findLinkedBean();
-        }
+    for (TComp* source : LinkSourcesOf(m_properties.get())) {
         const IItemBean* const services = ItemBeanOf(source);
         if (services == nullptr) {
             continue;
@@ -709,6 +702,23 @@ std::vector<TBean*> TBean::InheritedBeans() const {
 }
 
 namespace bean_detail {
+
+std::vector<TComp*> LinkSourcesOf(const TInspList* properties) {
+    std::vector<TComp*> sources;
+    const std::vector<TInspItem*> items = AllItemsOf(properties, true);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        TComp* source = nullptr;
+        if (const auto* inhr = dynamic_cast<const TInhrItem*>(*it)) {
+            source = inhr->inheritedBean();
+        } else if (const auto* link = dynamic_cast<const TInhrLinkItem*>(*it)) {
+            source = link->findLinkedBean();
+        }
+        if (source != nullptr) {
+            sources.push_back(source);
+        }
+    }
+    return sources;
+}
 
 bool IsSpeedClass(const TInspItem* item) {
     return dynamic_cast<const TBoolItem*>(item) != nullptr ||

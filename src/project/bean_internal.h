@@ -120,6 +120,10 @@ inline constexpr std::array<std::string_view, 3> SpeedSymbols = {"HighSpeed", "L
     return items;
 }
 
+// The components a bean's items take from, from its last item on: the bean of each
+// inheritance item and the shared bean of each link item (those that have one).
+[[nodiscard]] std::vector<TComp*> LinkSourcesOf(const TInspList* properties);
+
 // A Boolean item or a Boolean group item: the classes a speed-mode switch may have.
 [[nodiscard]] bool IsSpeedClass(const TInspItem* item);
 // The switch's value; true for nullptr.

@@ -56,8 +56,11 @@ std::string DriverTemplateName(const TComp& comp) {
 
 void TBean::DefineSymbols(bool withLinked, const std::string* runKey) {
     if (withLinked) {
-        for (TBean* inherited : InheritedBeans()) {
-            inherited->DefineSymbols(false, runKey);
+        // The templates read the symbols of the beans the items inherit from or share.
+        for (TComp* source : LinkSourcesOf(m_properties.get())) {
+            if (auto* linked = dynamic_cast<TBean*>(source)) {
+                linked->DefineSymbols(false, runKey);
+            }
         }
     }
     if (m_symbolsValid) {

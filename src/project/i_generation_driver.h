@@ -61,6 +61,8 @@ public:
     std::vector<std::string> templateOutput;
     std::vector<std::string> templateHeaderOutput;
     std::string templateModuleName;
+    // Whether the Errors window displayed messages during each template run.
+    std::vector<bool> templateRunsShown;
     bool templateAnswer = true;
 };
 

@@ -115,6 +115,8 @@ public:
     virtual void ShowTable(const TLines& description, std::int32_t beanId, TProject* project) = 0;
     virtual void BuildTable() = 0;
     virtual void InvalidateTable() = 0;
+    // The project the table shows is closing: the window closes and lets the project go.
+    virtual void CloseTable() = 0;
 };
 
 class IBeanSelector {
@@ -231,6 +233,7 @@ public:
     void ShowTable(const TLines&, std::int32_t, TProject*) override {}
     void BuildTable() override {}
     void InvalidateTable() override {}
+    void CloseTable() override {}
 };
 
 class TNullBeanSelector final : public IBeanSelector {

@@ -217,7 +217,7 @@ bool TProject::DeleteUserModule(std::int32_t id) {
         auto* module = dynamic_cast<TUserProgram*>(node.get());
         if (module != nullptr && module->GetId() == id) {
             const std::string name = module->GetName();
-            if (DeleteItem(module) == nullptr) {
+            if (!DeleteAndFree(module)) {
                 return false;
             }
             Changed("Delete user module from project " + name);
@@ -330,8 +330,37 @@ void TProject::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string
             }
         }
     }
+    RenameLinks(node, oldName, newName);
+}
+
+void TProject::ReloadBeanDescriptions() {
+    for (TComp* comp : BeanWalk(false)) {
+        if (auto* bean = dynamic_cast<TBean*>(comp)) {
+            bean->ReloadDeclarations();
+        }
+    }
+    if (auto* cpu = dynamic_cast<TBean*>(m_targetCpu.Bean())) {
+        cpu->ReloadDeclarations();
+    }
+}
+
+void TProject::RenameLinks(TPrjNode* node, std::string_view oldName, std::string_view newName) {
+    // Link items name their shared bean: without following the new name they would lose it, or
+    // find another bean that takes the old one.
+    auto* const comp = dynamic_cast<TComp*>(node);
+    const auto& cpus = NodeList(2);
+    for (auto it = cpus.rbegin(); it != cpus.rend(); ++it) {
+        if (auto* cpu = dynamic_cast<TBean*>(it->get())) {
+            cpu->RenameLinkedBean(comp, oldName, newName);
+        }
+    }
     if (auto* owner = dynamic_cast<IErrorOwner*>(node)) {
         m_status->ErrorReport().RenameGroup(owner, oldName, newName);
+    }
+    for (TComp* walked : BeanWalk(true)) {
+        if (auto* bean = dynamic_cast<TBean*>(walked)) {
+            bean->RenameLinkedBean(comp, oldName, newName);
+        }
     }
 }
 

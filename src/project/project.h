@@ -174,6 +174,8 @@ public:
     // Moves the node to the position in its list (clamped to the list); nothing when it is in
     // none. The project tree's drag and drop orders the lists so.
     void MoveNode(const TPrjNode& node, int position);
+    // The user module of the id is deleted and freed (through DeleteAndFree, so its tree item
+    // goes too); false when no user module has that id.
     bool DeleteUserModule(std::int32_t id);
     TProgram* AddExternalModule(std::string_view typeName);
     // Marks (or adds) the documentation node of a generated file, named relative to the
@@ -206,6 +208,10 @@ public:
     // The project shows a CPU for preview only: the CPU window's clicks do nothing and its
     // turns are not stored in the CPU bean.
     [[nodiscard]] bool IsCpuPreview() const { return m_targetCpu.IsPreview(); }
+    // Another CPU bean stands in for the target CPU for a while: a temporary CPU or a preview.
+    [[nodiscard]] bool IsTargetCpuStandIn() const {
+        return m_targetCpu.Temporary() != nullptr || m_targetCpu.IsPreview();
+    }
     // Shows a CPU bean that is not the project's (nullptr: no CPU) as the target CPU while the
     // user browses CPUs: the project's own CPU is remembered the first time, its beans keep their
     // resources and are not re-checked, nothing is generated, and a save writes the own CPU.
@@ -477,8 +483,8 @@ public:
     virtual void SyncExternalProject();
     // 0 a user module was added for the source file, 1 its module exists and is enabled again,
     // 2 it is no source file of the project. id receives the module's id.
-    int AddUserModuleFile(std::string_view fileName, bool disableInOtherConfigurations,
-                          std::int32_t& id);
+    virtual int AddUserModuleFile(std::string_view fileName, bool disableInOtherConfigurations,
+                                  std::int32_t& id);
 
     // --- IBeanProject ----------------------------------------------------------------------------
     [[nodiscard]] ICpuBean* TargetCpu() const override;
@@ -496,6 +502,12 @@ public:
     [[nodiscard]] TIdentifierCheck CheckIdentifier(std::string_view name, int kind,
                                                    std::string& text) const override;
     void NodeRenamed(TPrjNode* node, std::string_view oldName, std::string_view newName) override;
+    // The CPU beans and the active beans follow a renamed node in their link items, and the
+    // Errors window its message group.
+    void RenameLinks(TPrjNode* node, std::string_view oldName, std::string_view newName);
+    // The language or the compiler changed: every bean met by NextBean, then the target CPU
+    // bean, reads its method and event declarations again, which the language shapes.
+    virtual void ReloadBeanDescriptions();
     [[nodiscard]] bool HasGeneratedCpu() const override { return m_generatedCpu != nullptr; }
     // Showing code needs the editor: the standard project does it.
     void ShowItemCode(TComp&, std::string_view) override {}
@@ -625,6 +637,9 @@ private:
     void FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefore);
     // Checks the beans the renames of a read asked for (m_renameChecks), each once.
     void CheckRenamedBeans();
+    // After the read's frame is undone: inherited beans get their names, a whole project read
+    // looks at its build project, the skipped sections are listed.
+    void EndRead(std::uint16_t flags);
     void WriteNodeSection(const TPrjNode& node, TLines& lines) const;
     [[nodiscard]] bool WriteFileWhole(const TLines& lines, std::string_view fileName) const;
     // Adding beans: the variant of a bean type for the target CPU, the one-instance question, the

@@ -28,6 +28,8 @@
 #include "foundation/name_registry.h"
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 #include <algorithm>
 #include <set>
@@ -271,10 +273,7 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
         }
         FinishLoad(flags, errorCount, cpuCountBefore);
     }
-    RenameInheritedBeans(nullptr);
-    if (!m_file.ReportHeld()) {
-        ReportSkippedSections(m_file.SourceName());
-    }
+    EndRead(flags);
     return true;
 }
 
@@ -338,12 +337,40 @@ void TProject::FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefor
             }
         }
     }
+    if (!paste && !m_status->ViewFile.empty()) {
+        // A view file named relative to the project's folder is opened from there; one that is
+        // not there is not opened at all.
+        const TSplitFileName split = SplitFileName(m_status->ViewFile);
+        const std::string full = ResolveStoredPath(
+            ExpandRelativePath(m_status->ProjectDir, split.directory, false) + split.name);
+        m_status->ViewFile = FileExists(full) ? full : std::string();
+    }
     if (paste && m_targetCpu.Bean() == nullptr && GetCpuCount() > cpuCountBefore) {
         SetTargetCpu(cpuCountBefore > 0 ? GetCpu(GetCpuCount() - 1) : GetCpu(0));
     }
     if (errorCount != 0) {
         // The corrected project is to be saved again; the skipped sections are listed.
         SetModifiedFlag(true);
+    }
+    // A link item read before the shared bean it names found no bean to put its interface on.
+    ApplySharedBeanInterfaces(nullptr);
+}
+
+void TProject::EndRead(std::uint16_t flags) {
+    RenameInheritedBeans(nullptr);
+    // A whole project read: a build project that the compiler's IDE wrote since brings its
+    // changes in. A template, a paste, an undo step or a part of a project has none of its own.
+    constexpr std::uint16_t partialRead = TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly |
+                                          TLoadFlags::Template | TLoadFlags::Paste |
+                                          TLoadFlags::Merge;
+    if ((flags & partialRead) == 0) {
+        CheckExternalProjectFile();
+    }
+    // The beans were read after the target CPU was set, so only now can they follow its
+    // variant: a bean pasted from a project of another CPU, for instance.
+    AdaptBeansToTargetCpu(true);
+    if (!m_file.ReportHeld()) {
+        ReportSkippedSections(m_file.SourceName());
     }
 }
 
@@ -642,10 +669,7 @@ bool TProject::LoadFromStorage(TAbstractStorage& storage, TTemplateInfo& templat
         }
         FinishLoad(flags, errorCount, cpuCountBefore);
     }
-    RenameInheritedBeans(nullptr);
-    if (!m_file.ReportHeld()) {
-        ReportSkippedSections(m_file.SourceName());
-    }
+    EndRead(flags);
     return true;
 }
 
@@ -763,14 +787,7 @@ bool TProject::OpenProjectFile(std::string_view fileName, std::uint16_t flags) {
     const auto source = m_file.ReadFrom(std::string(fileName));
     int cursor = 0;
     TTemplateInfo info;
-    const bool loaded = LoadFromText(lines, cursor, flags, info);
-    constexpr std::uint16_t PartialRead = TLoadFlags::CpuBeansOnly | TLoadFlags::BeansOnly |
-                                          TLoadFlags::Template | TLoadFlags::Paste |
-                                          TLoadFlags::Merge;
-    if (loaded && (flags & PartialRead) == 0) {
-        CheckExternalProjectFile();
-    }
-    return loaded;
+    return LoadFromText(lines, cursor, flags, info);
 }
 
 bool TProject::OpenProjectTemplate(std::string_view templateName, TTemplateInfo& templateInfo) {

@@ -10,6 +10,7 @@
 #include "template/macro_processor.h"
 
 #include "foundation/abstract_storage.h"
+#include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/sectioned_text.h"
 
@@ -178,6 +179,7 @@ bool TRecordingGenerationDriver::RunTemplate(TProject& project, std::string_view
                                              std::vector<std::string>& output,
                                              std::vector<std::string>* headerOutput) {
     calls.push_back("RunTemplate " + std::string(templateName));
+    templateRunsShown.push_back(project.Status().ErrorReport().DisplayEnabled());
     if (const TMacroProcessor* mp = project.Status().MacroProcessor.get()) {
         templateModuleName = mp->SymbolValue("ModuleName").value_or("");
     }

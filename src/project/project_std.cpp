@@ -276,13 +276,17 @@ void TProjectStd::SelectActiveConfiguration(TConfiguration* configuration) {
 void TProjectStd::SetTargetCpu(TComp* cpu) {
     TProject::SetTargetCpu(cpu);
     Shell().UpdateCaption();
+    // A CPU that stands in for a while changes nothing of the project's own windows: they
+    // follow the CPU that comes back.
+    if (IsTargetCpuStandIn()) {
+        return;
+    }
     BeanSelector().RebuildTree();
     NotifyProgramsChanged(nullptr);
     if (Status().CatalogueChanged) {
         return;
     }
-    // The tree shows the project's own nodes: a previewed CPU does not rebuild it.
-    if (m_projectTree != nullptr && !IsCpuPreview()) {
+    if (m_projectTree != nullptr) {
         m_projectTree->FillKSSLFolder();
         m_projectTree->RefreshChangedNodes();
     }
@@ -619,6 +623,7 @@ bool TProjectStd::Close(bool notify) {
         Debugger().DeleteAllWatches();
         Debugger().ClearAllBreakpoints();
         SourceEditor().CloseEditorWindow();
+        BeansTableWindow().CloseTable();
         closed = TProject::Close(notify);
         if (closed && m_projectTree != nullptr) {
             InspectorWindow().SetInspectMode(TInspectMode::Bean);
@@ -750,6 +755,10 @@ bool TProjectStd::TempDirClashes() const {
 
 bool TProjectStd::prepareGeneration() {
     InspectorWindow().LeaveTab();
+    // The user sees which project is generated, not the CPU that stands in for its own.
+    if (IsTargetCpuStandIn() && m_projectTree != nullptr) {
+        Shell().BringWindowToFront(m_projectTree->WindowName());
+    }
     IDebugger& debugger = Debugger();
     if ((debugger.IsTargetRunning() || (debugger.IsTargetHalted() && !GetNeedsGeneration())) &&
         ShowMessageBox(YN_CNFRM, "Do you really want to end debugging and re-generate the code "
@@ -865,6 +874,17 @@ TPrjNode* TProjectStd::AddNode(std::unique_ptr<TPrjNode> node) {
         m_projectTree->AddNodeItem(*added);
     }
     return added;
+}
+
+int TProjectStd::AddUserModuleFile(std::string_view fileName, bool disableInOtherConfigurations,
+                                   std::int32_t& id) {
+    const int result = TProject::AddUserModuleFile(fileName, disableInOtherConfigurations, id);
+    if (result != 2) {
+        if (auto* module = dynamic_cast<TProgram*>(FindNodeById(11, id))) {
+            NotifyProgramsChanged(module);
+        }
+    }
+    return result;
 }
 
 std::unique_ptr<TPrjNode> TProjectStd::DeleteItem(TPrjNode* node) {

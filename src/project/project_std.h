@@ -149,6 +149,9 @@ public:
 
     // --- overrides that keep the tree, the inspector and the editor in step ----------------------
     TPrjNode* AddNode(std::unique_ptr<TPrjNode> node) override;
+    // The base's answer; a module added or enabled again is announced to the project window.
+    int AddUserModuleFile(std::string_view fileName, bool disableInOtherConfigurations,
+                          std::int32_t& id) override;
     std::unique_ptr<TPrjNode> DeleteItem(TPrjNode* node) override;
     bool DeleteAndFree(TPrjNode* node) override;
     // Nothing when the bean is enabled already.

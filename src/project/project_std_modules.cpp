@@ -22,6 +22,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
+#include "foundation/error_display_suspension.h"
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
@@ -187,10 +188,14 @@ std::vector<std::string> TProjectStd::ExpandModuleDescription(std::string_view e
     if (ICpuBean* const cpu = TargetCpu()) {
         cpu->UpdateToolProperties();
     }
-    // The main module's run only leaves its symbols behind for the description.
-    mp->Define("ModuleName", "main");
-    std::vector<std::string> dropped;
-    (void)GenerationDriver().RunTemplate(*this, "Drivers\\main.src", dropped, nullptr);
+    // The main module's run only leaves its symbols behind for the description: what it
+    // reports is no problem of the new module, and the Errors window does not show it.
+    {
+        const TErrorDisplaySuspension quiet(&sts);
+        mp->Define("ModuleName", "main");
+        std::vector<std::string> dropped;
+        (void)GenerationDriver().RunTemplate(*this, "Drivers\\main.src", dropped, nullptr);
+    }
     mp->ResetTables();
     mp->Define("ModuleName", moduleName);
     const bool headerWanted = withHeader && !ModuleExt(sts, TModuleKind::Header).empty();

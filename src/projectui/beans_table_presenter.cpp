@@ -356,6 +356,13 @@ void TBeansTablePresenter::ShowTable(const TLines& description, std::int32_t sel
     BuildTable();
 }
 
+void TBeansTablePresenter::CloseTable() {
+    m_project = nullptr;
+    m_rows.clear();
+    m_valid = false;
+    m_view.CloseWindow();
+}
+
 void TBeansTablePresenter::BuildTable() {
     if (m_valid) {
         m_view.ShowOrder();

@@ -57,6 +57,9 @@ public:
     // Rebuilds unless the rows are still valid.
     void BuildTable();
     void InvalidateTable() { m_valid = false; }
+    // Its project is closing (and may be freed next): the rows and the project go, the window
+    // closes.
+    void CloseTable();
     // Who allocates a peripheral or pin; the project answers unless a test replaces it.
     void SetResourceLookup(std::function<TComp*(std::string_view)> lookup) {
         m_resourceLookup = std::move(lookup);

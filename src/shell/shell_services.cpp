@@ -52,6 +52,9 @@ void DefineLanguageSymbols(TKS_Sts& status) {
     processor.RedefineGlobal("Compiler", described ? std::string_view(status.Compiler->Name)
                                                    : std::string_view("unknown"));
     processor.ClearCurrentLists();
+    if (status.Project != nullptr) {
+        status.Project->ReloadBeanDescriptions();
+    }
 }
 
 IMultiProjectPanel::~IMultiProjectPanel() = default;

@@ -30,7 +30,8 @@ class TProjectStd;
 [[nodiscard]] std::string DefaultProjectsDir();
 
 // Redefines the macro symbols "Language" and "Compiler" of the record's macro processor from its
-// compiler description ("unknown" without one) and detaches the processor's current lists.
+// compiler description ("unknown" without one) and detaches the processor's current lists; the
+// record's project then lets its beans read their declarations again.
 void DefineLanguageSymbols(TKS_Sts& status);
 
 class TShellServices final : public IMainPanelServices {

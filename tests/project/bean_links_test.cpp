@@ -197,6 +197,26 @@ TEST_F(BeanLinksTest, LinkItemsFollowARenamedSharedBean) {
     project.beans.clear();
 }
 
+// A template of the user reads the shared bean's symbols through the link item: they are made
+// current with the user's own, also after the shared bean changed.
+TEST_F(BeanLinksTest, SharedBeanSymbolsAreMadeCurrentWithTheUsersOwn) {
+    const auto lamp = TBean::Create("Lamp", &env.Status());
+    const auto user = TBean::Create("User", &env.Status());
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_NE(user, nullptr);
+    project.beans = {lamp.get(), user.get()};
+    auto* const link = dynamic_cast<TInhrLinkItem*>(user->FindItem("Shared"));
+    ASSERT_NE(link, nullptr);
+    link->setText(lamp->GetDeviceName());
+    ASSERT_EQ(link->findLinkedBean(), lamp.get());
+    lamp->InvalidateSymbols(false);
+
+    user->DefineSymbols(true);
+    EXPECT_TRUE(lamp->SymbolsValid());
+    EXPECT_TRUE(user->SymbolsValid());
+    project.beans.clear();
+}
+
 TEST_F(BeanLinksTest, GenerationInfoKeepsCodeIdsAndASectionPerInheritedBean) {
     const auto owner = TBean::Create("Own", &env.Status());
     ASSERT_NE(owner, nullptr);

@@ -109,6 +109,37 @@ TEST_F(ExternalProjectTest, NewSourceFilesBecomeUserModulesAndUnlistedBeansGo) {
               (std::vector<std::pair<std::string, int>>{{"util", 1}, {"start", 2}, {"cfg", 0}}));
 }
 
+// Reading the whole project looks at its build project, which brings a source file the user
+// added there; a pasted part of a project does not.
+TEST_F(ExternalProjectTest, AWholeProjectReadTakesInANewerBuildProject) {
+    TLines lines;
+    project.WriteSections(NodeListMask(2), lines);
+    lines.emplace_back("");
+    lines.emplace_back("[_end_]");
+    WriteBuildProject({"CODE/util.c"});
+    env.folder.Write("Blink.ks", "");
+    DateFrom("Blink.ks", -2);
+    struct TRow {
+        std::string name;
+        std::uint16_t flags;
+        int modules;
+    };
+    for (const TRow& row : std::vector<TRow>{{"paste", TLoadFlags::Paste, 0}, {"whole", 0, 1}}) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(project.Clear(false));
+        project.Status().Compiler = &compiler;
+        int cursor = 0;
+        TTemplateInfo info;
+        ASSERT_TRUE(project.LoadFromText(lines, cursor, row.flags, info));
+        ASSERT_NE(project.TargetCpuBean(), nullptr);
+        ASSERT_EQ(project.GetModuleCount(), row.modules);
+        if (row.modules > 0) {
+            EXPECT_EQ(project.GetModule(0)->GetName(), "util");
+            EXPECT_TRUE(project.Modified());
+        }
+    }
+}
+
 TEST_F(ExternalProjectTest, AWrongFirstLineOrNoAnalysisReadsNothing) {
     compiler.ProjectFirstLineSyntax = "[Workspace]";
     WriteBuildProject({"CODE/Led.c"});

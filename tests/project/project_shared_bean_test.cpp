@@ -191,5 +191,53 @@ TEST_F(ProjectInterfaceBeansTest, LinkedInterfacesAreWithdrawnAndAppliedAgain) {
     EXPECT_NE(notify->getModeForBean(&sharer), ModeUndefined);
 }
 
+// A renamed shared bean stays the one its link items name, with their interface on it.
+TEST_F(ProjectInterfaceBeansTest, LinkItemsFollowTheirRenamedSharedBean) {
+    TBean& lamp = AddLamp("Lamp1", "");
+    auto& sharer =
+        dynamic_cast<TBean&>(*project.AddNode(TBean::Create("Sharer", &project.Status())));
+    auto* link = dynamic_cast<TInhrLinkItem*>(sharer.FindItem("SharedLamp"));
+    ASSERT_NE(link, nullptr);
+    link->setText("Lamp1");
+    ASSERT_EQ(link->findLinkedBean(), &lamp);
+
+    ASSERT_TRUE(lamp.SetDeviceName("Beacon"));
+    EXPECT_EQ(link->getText(), "Beacon");
+    EXPECT_EQ(link->findLinkedBean(), &lamp);
+    auto* notify = dynamic_cast<TMthdItem*>(lamp.MethodList()->FindBySymbol("Notify"));
+    ASSERT_NE(notify, nullptr);
+    EXPECT_NE(notify->getModeForBean(&sharer), ModeUndefined);
+    // A new bean that takes the old name is no shared bean of the link.
+    TBean& newcomer = AddLamp("Lamp1", "");
+    EXPECT_EQ(link->findLinkedBean(), &lamp);
+    EXPECT_NE(link->findLinkedBean(), &newcomer);
+}
+
+// A bean read before the shared bean its link item names gets the interface on that bean once
+// the whole project is read.
+TEST_F(ProjectInterfaceBeansTest, AReadProjectAppliesTheInterfacesOfItsLinkItems) {
+    auto& sharer =
+        dynamic_cast<TBean&>(*project.AddNode(TBean::Create("Sharer", &project.Status())));
+    (void)AddLamp("Lamp1", "");
+    sharer.FindItem("SharedLamp")->setText("Lamp1");
+    TLines lines;
+    project.WriteSections(NodeListMask(4), lines);
+    lines.emplace_back("");
+    lines.emplace_back("[_end_]");
+    ASSERT_TRUE(project.Clear(false));
+
+    int cursor = 0;
+    TTemplateInfo info;
+    ASSERT_TRUE(project.LoadFromText(lines, cursor, 0, info));
+    const auto bean = [this](std::string_view name) {
+        return dynamic_cast<TBean*>(project.FindNodeByName(name, NodeListMask(4), 0));
+    };
+    ASSERT_NE(bean("Sharer"), nullptr);
+    ASSERT_NE(bean("Lamp1"), nullptr);
+    auto* notify = dynamic_cast<TMthdItem*>(bean("Lamp1")->MethodList()->FindBySymbol("Notify"));
+    ASSERT_NE(notify, nullptr);
+    EXPECT_NE(notify->getModeForBean(bean("Sharer")), ModeUndefined);
+}
+
 } // namespace
 } // namespace ds

@@ -313,6 +313,7 @@ TEST_F(ProjectStdTest, OpeningTheRecoveryCopyReadsItWithoutAskingAndGoesOnAsTheP
 
 TEST_F(ProjectStdTest, CloseCancelledByTheEditorKeepsTheProject) {
     WriteProjectAndRecoveryCopy();
+    test::TRecordingBeanWindows beanWindows;
     TTestProjectStd project;
     TTemplateInfo info;
     responder.Script(ModalYes);
@@ -325,6 +326,7 @@ TEST_F(ProjectStdTest, CloseCancelledByTheEditorKeepsTheProject) {
     EXPECT_TRUE(FileExists(env.folder.File("Demo.~ks")));
     EXPECT_TRUE(debugger.calls.empty());
     EXPECT_EQ(editor.closed, 0);
+    EXPECT_EQ(std::count(beanWindows.calls.begin(), beanWindows.calls.end(), "CloseTable"), 0);
 
     editor.saveAnswer = 0;
     EXPECT_TRUE(project.Close(false));
@@ -333,6 +335,8 @@ TEST_F(ProjectStdTest, CloseCancelledByTheEditorKeepsTheProject) {
     EXPECT_EQ(debugger.calls,
               (std::vector<std::string>{"DoneDebug", "DeleteAllWatches", "ClearAllBreakpoints"}));
     EXPECT_EQ(editor.closed, 1);
+    // The bean table lets go of the project it showed.
+    EXPECT_EQ(std::count(beanWindows.calls.begin(), beanWindows.calls.end(), "CloseTable"), 1);
     EXPECT_EQ(project.Status().TempDir, "%TEMP%");
     EXPECT_EQ(project.GetModuleCount(), 1); // the main module stays
 }
@@ -433,6 +437,41 @@ TEST_F(ProjectStdTest, GenerationIsRefusedWhileDebuggingUnlessEnded) {
     EXPECT_EQ(driver.calls, std::vector<std::string>{"prepareGeneration"});
 }
 
+// A CPU previewed in place of the project's own changes none of the project's windows; the own
+// CPU coming back does. Generating meanwhile brings the project window to the front.
+TEST_F(ProjectStdTest, APreviewedCpuLeavesTheProjectsWindowsAlone) {
+    test::TRecordingProjectTree tree;
+    tree.windowName = "ProjectPanel";
+    test::TRecordingBeanWindows beanWindows;
+    TTestProjectStd project;
+    project.SetProjectTree(&tree);
+    project.SetFileName(env.folder.File("Demo.ks"));
+    auto& own = dynamic_cast<TComp&>(
+        *project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+    const std::unique_ptr<TComp> browsed =
+        CreateCpuBean(test::TTestCpuBean::Row, true, 1, &project.Status());
+    ASSERT_EQ(project.TargetCpuBean(), &own);
+    shell.calls.clear();
+    beanWindows.calls.clear();
+    tree.calls.clear();
+
+    project.PreviewCpu(browsed.get());
+    EXPECT_EQ(shell.Count("DefineLanguageSymbols"), 0);
+    EXPECT_EQ(std::count(beanWindows.calls.begin(), beanWindows.calls.end(), "RebuildTree"), 0);
+    EXPECT_EQ(std::count(tree.calls.begin(), tree.calls.end(), "FillKSSLFolder"), 0);
+    EXPECT_TRUE(project.prepareGeneration());
+    EXPECT_EQ(shell.Count("BringWindowToFront ProjectPanel"), 1);
+
+    project.EndCpuPreview();
+    EXPECT_EQ(project.TargetCpuBean(), &own);
+    EXPECT_EQ(shell.Count("DefineLanguageSymbols"), 1);
+    EXPECT_EQ(std::count(beanWindows.calls.begin(), beanWindows.calls.end(), "RebuildTree"), 1);
+    EXPECT_EQ(std::count(tree.calls.begin(), tree.calls.end(), "FillKSSLFolder"), 1);
+    EXPECT_TRUE(project.prepareGeneration());
+    EXPECT_EQ(shell.Count("BringWindowToFront ProjectPanel"), 1);
+    project.SetProjectTree(nullptr);
+}
+
 TEST_F(ProjectStdTest, SuccessfulGenerationOfAModifiedProjectWritesTheRecoveryCopy) {
     TTestProjectStd project;
     project.SetFileName(env.folder.File("Demo.ks"));
@@ -490,6 +529,13 @@ TEST_F(ProjectStdTest, OverridesKeepTheTreeAndTheInspectorInStep) {
     tree.calls.clear();
     EXPECT_NE(project.DeleteItem(&AddDocument(project, "kept.txt")), nullptr);
     EXPECT_EQ(tree.calls, std::vector<std::string>{"AddNodeItem"});
+    // A user module deleted by its id takes its item along.
+    TPrjNode* module = project.AddNode(CreateProgramOfType("user", &project.Status()));
+    ASSERT_NE(module, nullptr);
+    tree.calls.clear();
+    EXPECT_TRUE(project.DeleteUserModule(module->GetId()));
+    EXPECT_EQ(tree.calls, std::vector<std::string>{"RemoveNodeItem"});
+    EXPECT_FALSE(project.DeleteUserModule(-7));
 
     // A pending edit of the inspector is committed before the project answers.
     (void)project.GetNeedsGeneration();
@@ -533,6 +579,25 @@ TEST_F(ProjectStdTest, OverridesKeepTheTreeAndTheInspectorInStep) {
     project.SyncExternalProject();
     EXPECT_EQ(tree.calls, std::vector<std::string>{"Repaint"});
     project.SetProjectTree(nullptr);
+}
+
+// A source file taken in as a user module is announced to the project window; a file that is
+// no source of the project is not.
+TEST_F(ProjectStdTest, UserModuleFileIsAnnouncedAsAProgramChange) {
+    TTestProjectStd project;
+    std::vector<TPrjNode*> changed;
+    project.OnProgramChange = [&changed](TPrjNode* node) { changed.push_back(node); };
+    project.Status().Compiler = &compiler;
+    project.Status().EventsDirAbs = env.folder.Path() + "/";
+    env.folder.Write("util.c", "");
+    env.folder.Write("notes.txt", "");
+    std::int32_t id = 0;
+    ASSERT_EQ(project.AddUserModuleFile(env.folder.File("util.c"), false, id), 0);
+    ASSERT_EQ(changed.size(), 1U);
+    EXPECT_EQ(changed.front(), project.FindNodeById(11, id));
+    EXPECT_EQ(project.AddUserModuleFile(env.folder.File("notes.txt"), false, id), 2);
+    EXPECT_EQ(changed.size(), 1U);
+    project.Status().Compiler = nullptr;
 }
 
 TEST_F(ProjectStdTest, UndoStepsRememberAndReturnToWhereTheUserWas) {
@@ -738,7 +803,9 @@ TEST_F(ProjectStdTest, ReadProjectShowsItsViewFileBesideTheMainWindow) {
     ASSERT_NE(at, lines.end());
     at = std::find_if(at + 1, lines.end(),
                       [](const std::string& line) { return line.starts_with("["); });
-    (void)lines.insert(at, "ViewFile=" + env.folder.File("view.c"));
+    const auto viewFileLine = static_cast<std::size_t>(
+        lines.insert(at, "ViewFile=" + env.folder.File("view.c")) - lines.begin());
+    env.folder.Write("view.c", "");
     int cursor = 0;
     TTemplateInfo info;
     (void)project.LoadFromText(lines, cursor, 0, info);
@@ -759,6 +826,28 @@ TEST_F(ProjectStdTest, ReadProjectShowsItsViewFileBesideTheMainWindow) {
     (void)project.LoadFromText(lines, cursor, TLoadFlags::Paste, info);
     EXPECT_EQ(recording.calls,
               std::vector<std::string>{"DefaultDirectory " + env.folder.Path() + "/Code/"});
+    // A name relative to the project's folder is opened from there; a missing file not at all.
+    struct TRow {
+        std::string name;
+        std::string stored;
+        std::vector<std::string> opened;
+    };
+    const std::vector<TRow> rows = {
+        {"relative", "view.c", {"Open " + env.folder.File("view.c") + " -1"}},
+        {"missing", "gone.c", {}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TLines relative = lines;
+        relative[viewFileLine] = "ViewFile=" + row.stored;
+        recording.calls.clear();
+        cursor = 0;
+        (void)project.LoadFromText(relative, cursor, 0, info);
+        std::vector<std::string> opened;
+        std::copy_if(recording.calls.begin(), recording.calls.end(), std::back_inserter(opened),
+                     [](const std::string& call) { return call.starts_with("Open "); });
+        EXPECT_EQ(opened, row.opened);
+    }
 }
 
 TEST_F(ProjectStdTest, BitmapResourcesGoThroughTheShell) {
@@ -1033,6 +1122,7 @@ TEST_F(ProjectStdTest, NewUserModuleIsExpandedFromTheCompilersDescription) {
     shell.dialogAnswer = env.folder.File("Logic.c");
     responder.Script(ModalNo); // absolute path
     driver.calls.clear();
+    driver.templateRunsShown.clear();
     ASSERT_NE(project.AddUserModule(1, true), nullptr);
     std::erase(driver.calls, "recheckGeneratedState");
     // The main module's run comes first so that its symbols exist; the default description
@@ -1040,6 +1130,8 @@ TEST_F(ProjectStdTest, NewUserModuleIsExpandedFromTheCompilersDescription) {
     EXPECT_EQ(driver.calls,
               (std::vector<std::string>{"RunTemplate Drivers\\main.src",
                                         "RunTemplate Config\\Compiler\\_default_c.prog"}));
+    // What the main module's run reports is not shown; the description's problems are.
+    EXPECT_EQ(driver.templateRunsShown, (std::vector<bool>{false, true}));
     EXPECT_EQ(driver.templateModuleName, "Logic");
     EXPECT_EQ(LoadStringsFromFile(env.folder.File("Logic.c")), TLines{"/* Logic */"});
     EXPECT_EQ(LoadStringsFromFile(env.folder.File("Logic.h")), TLines{"/* Logic header */"});

@@ -184,6 +184,28 @@ TEST_F(ProjectTargetCpuTest, BeanFollowsTheVariantOfTheTargetCpuAndBack) {
     EXPECT_EQ(project.GetBeanCount(), 1);
 }
 
+// A bean pasted from a project of another CPU becomes the variant for the target CPU.
+TEST_F(ProjectTargetCpuTest, PastedBeanFollowsTheVariantOfTheTargetCpu) {
+    test::TTestCpuBean& cpu = AddCpu();
+    cpu.Model().cpuName = "X";
+    TLamp& made = AddLamp("Lamp_X");
+    ASSERT_TRUE(made.SetDeviceName("Porch"));
+    TLines lines;
+    project.WriteSections(NodeListMask(4), lines);
+    lines.emplace_back("");
+    lines.emplace_back("[_end_]");
+    ASSERT_TRUE(project.DeleteAndFree(&made));
+    cpu.Model().cpuName = "Y";
+    project.SetTargetCpu(&cpu);
+
+    int cursor = 0;
+    TTemplateInfo info;
+    ASSERT_TRUE(project.LoadFromText(lines, cursor, TLoadFlags::Paste, info));
+    ASSERT_EQ(project.GetBeanCount(), 1);
+    EXPECT_EQ(project.GetBean(0)->GetTypeName(), "Lamp_Y");
+    EXPECT_EQ(project.GetBean(0)->GetDeviceName(), "Porch");
+}
+
 TEST_F(ProjectTargetCpuTest, BeanOfANewVariantIsSetUpAsANewBean) {
     // A bell whose description leaves its event module empty and its high speed mode off: a new
     // bean gets the module "Events" and the high speed mode.

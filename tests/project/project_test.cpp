@@ -11,6 +11,7 @@
 
 #include "environment/generation_info.h"
 #include "template/compiler_desc.h"
+#include "template/macro_processor.h"
 #include "template/status_macro_owner.h"
 
 #include "foundation/i_error_report.h"
@@ -66,6 +67,35 @@ protected:
     test::TProjectEnv env;
     test::TTestProject project;
 };
+
+// The declarations of a bean follow the language: a new language or compiler makes every bean
+// read them again.
+TEST_F(ProjectTest, BeansReadTheirDeclarationsAgainInTheNewLanguage) {
+    const std::string folder = JoinPath(DataFiles().UserRoot(), "Beans/Speaker");
+    MakeDirectories(folder);
+    WriteFileAtomic(JoinPath(folder, "Speaker.bean"),
+                    "[Speaker]\n[Properties]\nPropertyCount=1\n"
+                    "[Property]\nType=TCompNameItem\nName=N\nSymbol=DeviceName\n"
+                    "DefaultValue=Spk\n[EndOfProperty]\n"
+                    "[Methods]\nMethodCount=1\n"
+                    "[Method]\nType=TMthdItem\nName=Beep\nSymbol=Beep\nTypeSpec=typeMethod\n"
+                    "DefaultValue=yes\n[EndOfMethod]\n"
+                    "[Declarations]\n%if Language = \"ANSIC\"\nvoid Beep(void);\n%else\n"
+                    "procedure Beep;\n%endif\n[EndOfMethod]\n"
+                    "[Events]\nEventCount=0\n[EndOfEvent]\n[_end_]\n");
+    env.catalogue.beans.insert("Speaker");
+    test::AddEnumSpec("typeMethod", {"yes", "no"});
+    auto made = TBean::Create("Speaker", &project.Status());
+    ASSERT_NE(made, nullptr);
+    auto& bean = dynamic_cast<TBean&>(*project.AddNode(std::move(made)));
+    ASSERT_NE(bean.GetMethodDeclaration(0).find("procedure Beep"), std::string::npos)
+        << bean.GetMethodDeclaration(0);
+
+    project.Status().MacroProcessor->RedefineGlobal("Language", "ANSIC");
+    project.ReloadBeanDescriptions();
+    EXPECT_NE(bean.GetMethodDeclaration(0).find("void Beep(void)"), std::string::npos)
+        << bean.GetMethodDeclaration(0);
+}
 
 TEST_F(ProjectTest, FindsNodesByIdAndName) {
     TComp* cpu = dynamic_cast<TComp*>(

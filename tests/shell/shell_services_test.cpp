@@ -48,6 +48,18 @@ TEST(ShellServices, LanguageSymbolsFollowTheCompilerDescription) {
     status->Language = nullptr;
 }
 
+// The beans of the record's project read their declarations again in the new language.
+TEST(ShellServices, LanguageSymbolsLetTheProjectsBeansReadTheirDeclarationsAgain) {
+    class TReloadCounting final : public TProject {
+    public:
+        void ReloadBeanDescriptions() override { ++reloads; }
+        int reloads = 0;
+    };
+    TReloadCounting project;
+    DefineLanguageSymbols(project.Status());
+    EXPECT_EQ(project.reloads, 1);
+}
+
 // The model started on the shipped data tree, the user folders in a test folder.
 class ShellServicesStarted : public ::testing::Test {
 protected:

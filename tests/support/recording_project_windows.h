@@ -191,6 +191,7 @@ public:
     }
     void BuildTable() override { calls.emplace_back("BuildTable"); }
     void InvalidateTable() override { calls.emplace_back("InvalidateTable"); }
+    void CloseTable() override { calls.emplace_back("CloseTable"); }
     void RebuildTree() override { calls.emplace_back("RebuildTree"); }
     void RequestRefresh() override { calls.emplace_back("RequestRefresh"); }
     void IdleStep() override { calls.emplace_back("IdleStep"); }

@@ -34,6 +34,7 @@ public:
     void ShowTable(const TLines& description, std::int32_t beanId, TProject* project) override;
     void BuildTable() override;
     void InvalidateTable() override { m_presenter.InvalidateTable(); }
+    void CloseTable() override { m_presenter.CloseTable(); }
 
     // The desktop's "Rect" of the window: where it is while shown, else where it was last.
     void SaveDesktop(TLines& lines);

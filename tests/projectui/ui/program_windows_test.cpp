@@ -1282,6 +1282,31 @@ TEST_F(ProgramWindows, BeanTableCatchesUpWithRecordedChanges) {
     EXPECT_EQ(InspectorWindow().InspectedNode(), timer);
 }
 
+// Closing the project closes the table that shows it: the table forgets the project, which the
+// next project's idle step would otherwise reach after it was freed.
+TEST_F(ProgramWindows, ClosingTheProjectClosesItsBeansTable) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    auto* table = dynamic_cast<TBeansTableWnd*>(&BeansTableWindow());
+    ASSERT_NE(table, nullptr);
+    const TLines description = TimersTable();
+    table->ShowTable(description, timer->GetId(), project);
+    QApplication::processEvents();
+    ASSERT_TRUE(table->isVisible());
+    ASSERT_FALSE(table->Presenter().Rows().empty());
+
+    ASSERT_TRUE(host.Services().Files().CloseProject(true));
+    QApplication::processEvents();
+    EXPECT_FALSE(table->isVisible());
+    EXPECT_TRUE(table->Presenter().Rows().empty());
+    if (TProjectStd* next = host.Services().CurrentProject()) {
+        next->ProcessPendingRequests();
+    }
+    EXPECT_FALSE(table->isVisible());
+}
+
 // Opening a group of the CPU's "Used" page records no change.
 TEST_F(ProgramWindows, UsedPageGroupsOpenWithoutAChange) {
     TProjectStd* project = OpenSample();
