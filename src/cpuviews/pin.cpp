@@ -392,10 +392,11 @@ std::vector<std::vector<std::size_t>> AlikeTexts(const std::vector<TPin>& pins,
         }
     }
     std::vector<std::vector<std::size_t>> alike;
-    for (auto& [text, group] : byText) {
-        const bool differ = std::any_of(group.begin(), group.end(), [&](std::size_t i) {
-            return pins[i].PinName != pins[group.front()].PinName;
-        });
+    for (auto& entry : byText) {
+        std::vector<std::size_t>& group = entry.second;
+        const std::string& first = pins[group.front()].PinName;
+        const bool differ = std::any_of(group.begin(), group.end(),
+                                        [&](std::size_t i) { return pins[i].PinName != first; });
         if (differ) {
             alike.push_back(std::move(group));
         }
