@@ -84,8 +84,8 @@ TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
     auto* const headsLayout = new QVBoxLayout(heads);
     headsLayout->setContentsMargins(0, 0, 0, 0);
     headsLayout->setSpacing(0);
-    const auto head = [](const char* text, const char* hint, QWidget* parent) {
-        auto* const l = new QLabel(QString::fromUtf8(text), parent);
+    const auto head = [](const char* text, const char* hint, QWidget* holder) {
+        auto* const l = new QLabel(QString::fromUtf8(text), holder);
         l->setToolTip(QString::fromUtf8(hint));
         return l;
     };
