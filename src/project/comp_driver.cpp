@@ -475,6 +475,9 @@ bool TComp::LoadGenerationInfo(const TLines& lines, int& cursor) {
     bool changed = false;
     m_generated = ReadBoolField(lines, cursor, "Generated", GetEnabled());
     m_genCompName = ReadStrField(lines, cursor, "GenCompName", GetDeviceName());
+    // The keys are read in the order they are written: the event module's name stands before
+    // the modules' dates, and a search that went past it would never find it again.
+    m_genEventModule = ReadStrField(lines, cursor, "GenEventModule", GetEventModuleName());
     const std::string& drivers = Owner()->GenerationInfo.LastGenDriversDir;
     for (std::size_t k = 0; k < SourceKindNames.size(); ++k) {
         const std::int64_t age =
@@ -484,7 +487,6 @@ bool TComp::LoadGenerationInfo(const TLines& lines, int& cursor) {
             changed = true;
         }
     }
-    m_genEventModule = ReadStrField(lines, cursor, "GenEventModule", GetEventModuleName());
     (void)ReadInt64Field(lines, cursor, "GenNumMethods", 0);
     m_genMethods.clear();
     for (int i = GetAllMethodCount() - 1; i >= 0; --i) {

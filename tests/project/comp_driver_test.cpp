@@ -320,12 +320,14 @@ TEST_F(CompDriver, GenerationInfoRoundTrip) {
     comp.events = {{"OnEnd", "TI1_OnEnd", TSelection::Yes, "high"}};
     comp.SetGenerated(true);
     comp.SetSmartChange(ModuleKindCode, true);
+    comp.eventModule = "Events";
     TLines lines;
     comp.SaveGenerationInfo(lines);
     lines.emplace_back("[_end_]");
 
     TTestComp read(sts.get());
     read.SetName("Other");
+    read.SetEventModuleName("Renamed");
     read.methods = comp.methods;
     read.events = {{"OnEnd", "changed"}};
     int cursor = 0;
@@ -339,6 +341,12 @@ TEST_F(CompDriver, GenerationInfoRoundTrip) {
     EXPECT_TRUE(read.GetSmartChange(ModuleKindCode));
     EXPECT_EQ(read.GenEvents(), comp.GenEvents());
     EXPECT_THROW((void)read.GetGeneratedEventHandlerName(1), std::runtime_error);
+    // The event module of the last generation is kept through a rename of the module: a bean
+    // not generated since writes it back as it was read.
+    read.SetGenerated(false);
+    TLines again;
+    read.SaveGenerationInfo(again);
+    EXPECT_NE(std::find(again.begin(), again.end(), "GenEventModule=Events"), again.end());
 }
 
 TEST_F(CompDriver, OutOfDateModules) {
