@@ -563,6 +563,13 @@ std::string TMainProgram::GetName() const {
     return Owner() != nullptr ? Owner()->ProjectName : std::string();
 }
 
+std::string TMainProgram::GetBaseName() const {
+    if (Owner() != nullptr && !Owner()->GenerationInfo.LastGenProjectName.empty()) {
+        return Owner()->GenerationInfo.LastGenProjectName;
+    }
+    return GetName();
+}
+
 bool TMainProgram::GetWasGenerated() const {
     return BeanProject().HasGeneratedCpu();
 }

@@ -223,6 +223,9 @@ class TMainProgram final : public TMainEventProgram {
 public:
     explicit TMainProgram(TKS_Sts* owner) : TMainEventProgram(owner, "main") {}
     [[nodiscard]] std::string GetName() const override;
+    // The project's name of the last generation: a project saved under a new name still finds
+    // the main module it wrote.
+    [[nodiscard]] std::string GetBaseName() const override;
     void SetName(std::string_view) override {}
     // The main module is always enabled.
     void SetEnabled(bool) override { StoreEnabled(true); }

@@ -278,5 +278,22 @@ TEST_F(ProgramTest, EventModuleWithoutItsFile) {
     EXPECT_FALSE(module->CanRemove());
 }
 
+// After Save As, the main module is found where the last generation wrote it, under the
+// project's old name; without a generation, under its current name.
+TEST_F(ProgramTest, TheMainModuleOfAProjectSavedUnderANewName) {
+    const auto module = CreateProgramOfType("main", sts.get());
+    ASSERT_NE(module, nullptr);
+    sts->ProjectName = "Renamed";
+    sts->EventsDirAbs = roots.Folder().File("Code") + "/";
+    sts->GenerationInfo.LastGenEventsDir = roots.Folder().File("Last") + "/";
+    roots.Folder().Write("Last/Blink.", "");
+    EXPECT_FALSE(module->ModuleFileExists(false));
+    sts->GenerationInfo.LastGenProjectName = "Blink";
+    EXPECT_TRUE(module->ModuleFileExists(false));
+    roots.Folder().Write("Last/Renamed.", "");
+    sts->GenerationInfo.LastGenProjectName.clear();
+    EXPECT_TRUE(module->ModuleFileExists(false));
+}
+
 } // namespace
 } // namespace ds
