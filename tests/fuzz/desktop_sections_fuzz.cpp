@@ -56,20 +56,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         desktop.Register(section);
     }
     // A section named twice is read twice, as the file reads in order (the later values win):
-    // each reading may report its list once. Each of the three sections holds one list.
-    std::size_t readings = 0;
+    // each reading may report each of its lists once. The watches section holds two lists (the
+    // watches and their history), the editor's and the dump's one each.
+    std::size_t listReads = 0;
     int cursor = 0;
     for (int count = 0; count < 256; ++count) {
         const std::string name = NextSectionName(lines, cursor);
         if (name.empty() || name == "_end_") {
             break;
         }
-        readings += name == "Editor" || name == "Watches" || name == "Dump" ? 1 : 0;
+        listReads += name == "Watches" ? 2 : name == "Editor" || name == "Dump" ? 1 : 0;
     }
     std::size_t messages = 0;
     desktop.onDamaged = [&](const std::string&, int line, const std::string&) {
         // One message per list read, naming a line of the text.
-        if (line < 1 || static_cast<std::size_t>(line) > lines.size() || ++messages > readings) {
+        if (line < 1 || static_cast<std::size_t>(line) > lines.size() || ++messages > listReads) {
             std::abort();
         }
     };
