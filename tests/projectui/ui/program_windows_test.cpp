@@ -107,6 +107,26 @@ protected:
     }
     ~ProgramWindows() override { test::ReleaseProgramWindows(host); }
 
+    // The sample opened, and the table of its timers shown for PTmr1 in the program's window;
+    // a null table when any of them is missing.
+    struct TShownTable {
+        TProjectStd* project = nullptr;
+        TBean* timer = nullptr;
+        TBeansTableWnd* table = nullptr;
+    };
+    TShownTable ShowTheSamplesTimersTable() {
+        TShownTable shown;
+        shown.project = OpenSample();
+        shown.timer = shown.project != nullptr ? Bean(*shown.project, "PTmr1") : nullptr;
+        auto* table = dynamic_cast<TBeansTableWnd*>(&BeansTableWindow());
+        if (shown.timer == nullptr || table == nullptr) {
+            return shown;
+        }
+        table->ShowTable(TimersTable(), shown.timer->GetId(), shown.project);
+        shown.table = table;
+        return shown;
+    }
+
     [[nodiscard]] static TBeanSelectorWin* Selector() {
         return dynamic_cast<TBeanSelectorWin*>(&BeanSelector());
     }
@@ -1264,14 +1284,11 @@ TEST_F(ProgramWindows, TheBeansTableIsBuiltWhenTheModelFirstShowsIt) {
 // A change recorded while the table is shown: the idle step builds it again, and a double click
 // then shows the bean, also while the inspector showed a configuration.
 TEST_F(ProgramWindows, BeanTableCatchesUpWithRecordedChanges) {
-    TProjectStd* project = OpenSample();
-    ASSERT_NE(project, nullptr);
-    TBean* timer = Bean(*project, "PTmr1");
-    ASSERT_NE(timer, nullptr);
-    auto* table = dynamic_cast<TBeansTableWnd*>(&BeansTableWindow());
-    ASSERT_NE(table, nullptr);
-    const TLines description = TimersTable();
-    table->ShowTable(description, timer->GetId(), project);
+    const TShownTable shown = ShowTheSamplesTimersTable();
+    ASSERT_NE(shown.table, nullptr);
+    TProjectStd* const project = shown.project;
+    TBean* const timer = shown.timer;
+    TBeansTableWnd* const table = shown.table;
     ASSERT_TRUE(table->Presenter().Valid());
     project->Changed("a change");
     EXPECT_FALSE(table->Presenter().Valid());
@@ -1285,14 +1302,9 @@ TEST_F(ProgramWindows, BeanTableCatchesUpWithRecordedChanges) {
 // Closing the project closes the table that shows it: the table forgets the project, which the
 // next project's idle step would otherwise reach after it was freed.
 TEST_F(ProgramWindows, ClosingTheProjectClosesItsBeansTable) {
-    TProjectStd* project = OpenSample();
-    ASSERT_NE(project, nullptr);
-    TBean* timer = Bean(*project, "PTmr1");
-    ASSERT_NE(timer, nullptr);
-    auto* table = dynamic_cast<TBeansTableWnd*>(&BeansTableWindow());
-    ASSERT_NE(table, nullptr);
-    const TLines description = TimersTable();
-    table->ShowTable(description, timer->GetId(), project);
+    const TShownTable shown = ShowTheSamplesTimersTable();
+    ASSERT_NE(shown.table, nullptr);
+    TBeansTableWnd* const table = shown.table;
     QApplication::processEvents();
     ASSERT_TRUE(table->isVisible());
     ASSERT_FALSE(table->Presenter().Rows().empty());
