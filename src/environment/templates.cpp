@@ -330,7 +330,9 @@ public:
         const std::optional<TCatalogueList>* lists[] = {&cat.InstalledCpus, &cat.InstalledBeans,
                                                         &cat.CpuTemplates, &cat.BeanTemplates};
         descr.reset();
-        for (int kind = 0; kind < CompClassNone; ++kind) {
+        // A bean template answers before a CPU template of the same name: the class numbers
+        // keep their meaning, only the search takes them in this order.
+        for (const int kind : {0, 1, 3, 2}) {
             const auto& list = *lists[kind];
             index = list ? FindCatalogueEntry(*list, name) : -1;
             if (index < 0) {

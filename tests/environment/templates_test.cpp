@@ -140,6 +140,20 @@ TEST_F(TemplatesTest, FindCompTypeClassifiesThroughTheCatalogue) {
     EXPECT_NE(text.find("A fast timer"), std::string::npos);
 }
 
+TEST_F(TemplatesTest, ABeanTemplateAnswersBeforeACpuTemplateOfItsName) {
+    WriteFileAtomic(tree.Install("Templts/DavezSmall.dev"),
+                    "[_TEMPLATE_]\nAuthor=Dadarev Studio\nDescription=A timer named like a CPU\n"
+                    "\n[Timer]\n\n[_end_]\n");
+    RescanTemplates(sts.get());
+    ASSERT_GE(FindCatalogueEntry(*Catalogue().CpuTemplates, "DavezSmall"), 0);
+    int index = -1;
+    std::optional<TCompTypeInfo> descr;
+    EXPECT_EQ(CatalogueCompTypes().FindCompType("DavezSmall", index, descr), 3);
+    EXPECT_EQ(index, FindCatalogueEntry(*Catalogue().BeanTemplates, "DavezSmall"));
+    ASSERT_TRUE(descr.has_value());
+    EXPECT_EQ(descr->description, "A timer named like a CPU");
+}
+
 TEST_F(TemplatesTest, CategoriesAndKeywords) {
     LoadCategoriesAndKeywords();
     const TCatalogue& cat = Catalogue();
