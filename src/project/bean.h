@@ -344,6 +344,10 @@ public:
     // Sends the requests of the timing items again (inherited beans included) and marks the bean
     // when an item is left in error; a failure inside is swallowed, the marks tell it.
     void ResubmitTimings();
+    // Every timing item of the property list hands its request to the CPU model, then every
+    // inherited bean's; true (and 0x40 on the bean) when one is left failed. A failure inside is
+    // swallowed, the marks tell it.
+    bool SendTimingRequests();
     // Up to 8 passes of automatic settings over the three lists, each followed by a check;
     // the largest answer of any pass.
     int ApplySettings(const TAutoconnectArgs& args);
@@ -365,15 +369,18 @@ public:
     // on the bean (and on the inherited bean that failed). True without a property list.
     [[nodiscard]] virtual bool CheckInheritedTiming(bool flag);
     // The last peripheral item whose value is one of names (and that holds it when
-    // onlyAllocated), re-checked first when recheck; nullptr for a disabled bean or no match.
+    // onlyAllocated), re-checked first when recheck, an inheritance item standing for its
+    // inherited bean's answer; nullptr for a disabled bean or no match.
     [[nodiscard]] virtual TInspItem* FindPrphItem(const std::vector<std::string>& names,
                                                   bool onlyAllocated, bool recheck);
-    // The same search, with owner the component that holds one of the names: this bean for the
-    // item found, else nullptr. A CPU bean may name a holder without an item.
+    // The same search, with owner the component that holds one of the names: the bean of the
+    // item found (this one or an inherited one), else nullptr. A CPU bean may name a holder
+    // without an item.
     [[nodiscard]] virtual TInspItem* FindPrphItem(const std::vector<std::string>& names,
                                                   bool onlyAllocated, TComp*& owner, bool recheck) {
         TInspItem* const item = FindPrphItem(names, onlyAllocated, recheck);
-        owner = item != nullptr ? this : nullptr;
+        TBean* const holder = item != nullptr ? GetItemBean(item) : nullptr;
+        owner = item == nullptr ? nullptr : holder != nullptr ? holder : this;
         return item;
     }
     [[nodiscard]] virtual int CountPeripheralItemsWithError() const;

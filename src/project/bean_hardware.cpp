@@ -133,14 +133,34 @@ std::vector<ITimingItem*> TBean::TimingItems() const {
 }
 
 void TBean::RequestTimings() {
-    const bool enabled = GetEnabled();
-    for (ITimingItem* item : TimingItems()) {
-        if (enabled) {
-            item->SetTiming();
-        } else {
-            item->DisableTiming();
-        }
+    if (GetEnabled()) {
+        (void)SendTimingRequests();
+        return;
     }
+    for (ITimingItem* item : TimingItems()) {
+        item->DisableTiming();
+    }
+}
+
+bool TBean::SendTimingRequests() {
+    bool failed = false;
+    for (ITimingItem* item : ItemsOfClass<ITimingItem>(m_properties.get(), true)) {
+        try {
+            item->SetTiming();
+        } catch (const std::exception&) {
+            // The item's state shows the failure below.
+        }
+        const auto* const hw = dynamic_cast<const IHwResourceItem*>(item);
+        failed = failed || (hw != nullptr && hw->HasTimingError());
+    }
+    // An inherited bean's failed request is this bean's failure too.
+    for (TBean* inherited : InheritedBeans()) {
+        failed = inherited->SendTimingRequests() || failed;
+    }
+    if (failed) {
+        SetErrorFlags(ErrorFlags() | TBeanError::Timing);
+    }
+    return failed;
 }
 
 bool TBean::CheckTimings(bool clockFailed) {
@@ -175,19 +195,7 @@ void TBean::ShowAdjustedTiming() {
 }
 
 void TBean::ResubmitTimings() {
-    bool failed = false;
-    for (ITimingItem* item : TimingItems()) {
-        try {
-            item->SetTiming();
-        } catch (const std::exception&) {
-            // The item's state shows the failure below.
-        }
-        const auto* const hw = dynamic_cast<const IHwResourceItem*>(item);
-        failed = failed || (hw != nullptr && hw->HasTimingError());
-    }
-    if (failed) {
-        SetErrorFlags(ErrorFlags() | TBeanError::Timing);
-    }
+    (void)SendTimingRequests();
 }
 
 void TBean::WithdrawOwnTimings() {

@@ -126,9 +126,17 @@ bool TBean::CheckInheritedTiming(bool flag) {
             continue;
         }
         item->setError(InheritedTimingError);
+        if (TInspList* const list = item->list()) {
+            list->ErrorsChanged();
+        }
         inherited->SetErrorFlags(inherited->ErrorFlags() | TBeanError::Timing);
         SetErrorFlags(ErrorFlags() | TBeanError::Timing);
         result = false;
+    }
+    // A failed timing is an error of the list too: the inspector and the tree show it.
+    if (auto* const list = dynamic_cast<TNodeList*>(m_properties.get());
+        list != nullptr && list->HasErrors() == result) {
+        list->ErrorsChanged();
     }
     return result;
 }
@@ -138,8 +146,6 @@ TInspItem* TBean::FindPrphItem(const std::vector<std::string>& names, bool onlyA
     if (!GetEnabled() || m_properties == nullptr) {
         return nullptr;
     }
-    // TODO: the prescaler peripherals of inherited beans join the search with the inheritance
-    // items that define them.
     // The searches for a device's users ask every bean, often: the walk fills one list kept for
     // it rather than a new one each time (not while a search runs already, nor for a search
     // that checks the item it finds, which may search again).
@@ -152,6 +158,18 @@ TInspItem* TBean::FindPrphItem(const std::vector<std::string>& names, bool onlyA
     m_properties->CollectItems(items, false);
     const TFlagGuard inUse(s_keptInUse, s_keptInUse || keep);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        // An inherited bean's devices are this bean's too: its answer stands where its
+        // inheritance item stands.
+        if (auto* const inhr = dynamic_cast<TInhrItem*>(*it)) {
+            auto* const inherited =
+                inhr->isEnabled() ? dynamic_cast<TBean*>(inhr->inheritedBean()) : nullptr;
+            if (TInspItem* const found =
+                    inherited != nullptr ? inherited->FindPrphItem(names, onlyAllocated, recheck)
+                                         : nullptr) {
+                return found;
+            }
+            continue;
+        }
         if (!HoldsOneOf(**it, names, onlyAllocated)) {
             continue;
         }

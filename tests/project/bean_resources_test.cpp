@@ -3,6 +3,7 @@
 // of the users of changed devices and the CPU properties it shows.
 #include "project/bean.h"
 
+#include "project/bean_lists.h"
 #include "project/i_project_environment.h"
 #include "project/inhr_item.h"
 #include "project/interface_registry.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,12 +89,38 @@ private:
     }
 };
 
-// An inherited bean with one peripheral item, reached through the interface "Lit".
+// A timing item whose request and check fail when told to; its request may throw as a
+// peripheral that cannot serve the timing kind does.
+class TRecordingTimingItem final : public TPrphStandIn, public ITimingItem {
+public:
+    explicit TRecordingTimingItem(TInspList* owner) : TPrphStandIn(owner) {}
+    [[nodiscard]] std::string_view className() const override { return "TRecordingTimingItem"; }
+    [[nodiscard]] bool HasTimingError() const override { return failed; }
+    void SetTiming() override {
+        ++requests;
+        if (throws) {
+            throw std::runtime_error("no such timing");
+        }
+    }
+    bool CheckTiming(bool) override { return !failed; }
+    void ClearTimingError() override {}
+    bool ShowTimingError() override { return failed; }
+    void ShowAdjustedTiming() override {}
+    void DisableTiming() override {}
+
+    bool failed = false;
+    bool throws = false;
+    int requests = 0;
+};
+
+// An inherited bean with one peripheral item and a timing item, reached through the interface
+// "Lit".
 constexpr const char* ResourceLampBean =
-    "[Lamp]\n[Properties]\nPropertyCount=2\n"
+    "[Lamp]\n[Properties]\nPropertyCount=3\n"
     "[Property]\nType=TCompNameItem\nName=N\nSymbol=DeviceName\n"
     "DefaultValue=Lamp\n"
     "[Property]\nType=TRecordingPrphItem\nName=Pin\nSymbol=LPin\n"
+    "[Property]\nType=TRecordingTimingItem\nName=Blink\nSymbol=LBlink\n"
     "[EndOfProperty]\n[_end_]\n";
 constexpr const char* ResourceLitInterface = "[Lit]\nDescription=Shows a state\n[Registration]\n"
                                              "TemplateCount=1\nTemplate=Lamp\n[_end_]\n";
@@ -123,6 +151,7 @@ protected:
         RegisterBeanItemClasses();
         RegisterInheritanceItemClasses();
         RegisterItemClass("TRecordingPrphItem", MakeItemOfClass<TRecordingPrphItem>);
+        RegisterItemClass("TRecordingTimingItem", MakeItemOfClass<TRecordingTimingItem>);
         SetProjectEnvironment(&environment);
         catalogue.beans = {"TimerInt", "Lamp"};
         project.beanTypes["Lamp"] = {};
@@ -312,6 +341,17 @@ TEST_F(BeanResourcesTest, TheDevicesInUseAsTheAllocationListsNameThem) {
     EXPECT_TRUE(bean->HasUsedPeripheral());
     EXPECT_EQ(bean->FindPrphItemByName("tmr0"), &chan);
     EXPECT_EQ(bean->FindPrphItemByName("TMR1"), nullptr);
+    // The inherited bean answers for its devices, where its inheritance item stands: after the
+    // property items above it.
+    TRecordingPrphItem& lampPin = Item(lamp, "LPin");
+    for (const char* device : {"TMR2", "TMR0"}) {
+        SCOPED_TRACE(device);
+        lampPin.setText(device);
+        TComp* holder = nullptr;
+        EXPECT_EQ(bean->FindPrphItem({device}, false, holder, false), &lampPin);
+        EXPECT_EQ(holder, lamp);
+    }
+    lampPin.setText("");
 
     project.cpu = &cpu;
     bean->OnEnable();
@@ -348,6 +388,48 @@ TEST_F(BeanResourcesTest, UsersOfChangedDevicesCheckAgain) {
     const int disabled = chan.checks;
     bean->RecheckPeripheralUsers({"TMR0"});
     EXPECT_EQ(chan.checks, disabled);
+}
+
+TEST_F(BeanResourcesTest, AnInheritedBeansFailedTimingIsTheOwnersError) {
+    ASSERT_NE(bean, nullptr);
+    ASSERT_NE(lamp, nullptr);
+    auto* const blink = dynamic_cast<TRecordingTimingItem*>(lamp->FindItem("LBlink"));
+    ASSERT_NE(blink, nullptr);
+    auto* const lampItem = bean->FindItem("Lamp");
+    auto* const list = dynamic_cast<TNodeList*>(bean->PropertyList());
+    ASSERT_NE(lampItem, nullptr);
+    ASSERT_NE(list, nullptr);
+
+    EXPECT_TRUE(bean->CheckInheritedTiming(true));
+    EXPECT_FALSE(lampItem->hasError());
+    EXPECT_FALSE(list->HasErrors());
+
+    blink->failed = true;
+    EXPECT_FALSE(bean->CheckInheritedTiming(true));
+    EXPECT_EQ(lamp->ErrorFlags() & TBeanError::Timing, TBeanError::Timing);
+    EXPECT_EQ(bean->ErrorFlags() & TBeanError::Timing, TBeanError::Timing);
+    ASSERT_TRUE(lampItem->hasError());
+    EXPECT_EQ(lampItem->errorText(), "Error in inherited bean timing");
+    EXPECT_TRUE(list->HasErrors()) << "the list shows the item's error";
+}
+
+TEST_F(BeanResourcesTest, TimingRequestsMarkTheBeansWhoseRequestFailed) {
+    ASSERT_NE(bean, nullptr);
+    ASSERT_NE(lamp, nullptr);
+    auto* const blink = dynamic_cast<TRecordingTimingItem*>(lamp->FindItem("LBlink"));
+    ASSERT_NE(blink, nullptr);
+
+    bean->RequestTimings();
+    EXPECT_EQ(blink->requests, 1);
+    EXPECT_EQ(bean->ErrorFlags() & TBeanError::Timing, 0);
+
+    // A request that throws is swallowed; the failed item marks its bean and the owner.
+    blink->failed = true;
+    blink->throws = true;
+    EXPECT_NO_THROW(bean->RequestTimings());
+    EXPECT_EQ(blink->requests, 2);
+    EXPECT_EQ(lamp->ErrorFlags() & TBeanError::Timing, TBeanError::Timing);
+    EXPECT_EQ(bean->ErrorFlags() & TBeanError::Timing, TBeanError::Timing);
 }
 
 TEST_F(BeanResourcesTest, ACpuPropertyIsUsedWhereAGroupShowsIt) {
