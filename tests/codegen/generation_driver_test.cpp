@@ -421,6 +421,52 @@ TEST_F(GenerationDriverTest, ACancelInTheBeanLoopCommitsNothing) {
     EXPECT_FALSE(m_project->Generating());
 }
 
+// A missing language or compiler is chosen in the CPU's application options; the generation goes
+// on, after asking, only when the choice was made there.
+TEST_F(GenerationDriverTest, AMissingLanguageOrCompilerIsChosenInTheCpusApplicationOptions) {
+    auto* const cpu = dynamic_cast<TCpu*>(m_project->Status().Cpu);
+    ASSERT_NE(cpu, nullptr);
+    constexpr std::string_view noLanguage =
+        "Destination language is not selected, do you want to choose it now?";
+    constexpr std::string_view noCompiler =
+        "Compiler is not selected for destination language, do you want to select it now?";
+    constexpr std::string_view goOn = "Do you want to continue in code generation?";
+    struct TRow {
+        const char* name;
+        const char* language;
+        const char* compiler;
+        bool choose; // the options dialog sets what was missing
+        std::vector<std::string_view> asked;
+        bool ready;
+    };
+    const std::vector<TRow> rows = {
+        {"language_left_unset", "", "AVR GCC", false, {noLanguage}, false},
+        {"language_chosen", "", "AVR GCC", true, {noLanguage, goOn}, true},
+        {"compiler_left_unset", "ANSI C", "", false, {noCompiler}, false},
+        {"compiler_chosen", "ANSI C", "", true, {noCompiler, goOn}, true},
+    };
+    TKS_Sts& sts = m_project->Status();
+    const TCompilerDesc* const compiler = sts.Compiler;
+    ASSERT_NE(compiler, nullptr);
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        cpu->SetDestLanguage(row.language);
+        sts.Compiler = *row.compiler != '\0' ? compiler : nullptr;
+        test::TRecordingShell shell;
+        shell.onCpuOptions = [&] {
+            if (row.choose) {
+                cpu->SetDestLanguage("ANSI C");
+                sts.Compiler = compiler;
+            }
+        };
+        test::TRecordingResponder responder(ModalYes);
+        EXPECT_EQ(GenerationDriver().prepareGeneration(*m_project), row.ready);
+        EXPECT_EQ(responder.texts, std::vector<std::string>(row.asked.begin(), row.asked.end()));
+        EXPECT_EQ(shell.Count("ShowCpuOptions"), 1);
+        EXPECT_EQ(shell.Count("ShowProjectOptions"), 0);
+    }
+}
+
 // A bean named like the project clashes with the main module; nothing is committed.
 TEST_F(GenerationDriverTest, ABeanNamedLikeTheProjectIsRefused) {
     ASSERT_TRUE(m_lamp->SetDeviceName("Blinky"));
