@@ -3,6 +3,8 @@
 // whose path holds a space and mixed case.
 
 #include "codegen/generation_driver.h"
+#include "codegen/generation_run_state.h"
+#include "codegen/module_name_collector.h"
 
 #include "codegen/generation_run.h"
 #include "codegen/generation_win_link.h"
@@ -10,6 +12,8 @@
 #include "codegen/i_check_list_dialog.h"
 #include "codegen/i_smart_bean_action.h"
 #include "codegen/model_services.h"
+#include "template/list_info.h"
+#include "template/macro_processor.h"
 
 #include "cpu/cpu_bean.h"
 #include "environment/generation_info.h"
@@ -144,11 +148,18 @@ protected:
     // smartCompiler: the compiler lets smart generation preserve user changes in bean modules.
     // compilerKeys: further option lines of the compiler description.
     // tallyProperties: further property definitions of the sample tally bean; tallyLinks: its
-    // "Links" block.
+    // "Links" block. cpuBlocks: sections added at the end of the CPU bean's description.
     explicit GenerationDriverTest(bool smartCompiler = false, std::string_view compilerKeys = {},
                                   std::string_view tallyProperties = {},
-                                  std::string_view tallyLinks = {}) {
+                                  std::string_view tallyLinks = {},
+                                  std::string_view cpuBlocks = {}) {
         test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Install"));
+        if (!cpuBlocks.empty()) {
+            const std::string file = "Install/CPUs/Davez/Davez.bean";
+            std::string cpu = m_folder.Read(file);
+            cpu.insert(cpu.rfind("[_end_]"), cpuBlocks);
+            m_folder.Write(file, cpu);
+        }
         if (!tallyProperties.empty()) {
             const std::string file = "Install/Beans/PulseTally/PulseTally.bean";
             std::string bean = m_folder.Read(file);
@@ -1416,6 +1427,66 @@ TEST_F(GenerationDriverTest, SmartUpdateFollowsExchangedHandlerNames) {
 }
 
 // A tally whose initialization code is named after the bean.
+// The tally names an interrupt handler; the CPU has an event module of its own but uses no event.
+class IsrGenerationTest : public GenerationDriverTest {
+protected:
+    IsrGenerationTest()
+        : GenerationDriverTest(false, {},
+                               "[Property]\nType=TEvntName\nName=ISR\nSymbol=Isr\n"
+                               "DefaultValue=Tally_Isr\nIdentType=INTR\n",
+                               {},
+                               "[Methods]\nMethodCount=0\n[Events]\nEventCount=1\n[Event]\n"
+                               "Type=TStrgItem\nName=Event module\nSymbol=EventModule\n"
+                               "DefaultValue=CpuEvents\n[EndOfEvent]\n") {
+        // The project names every new bean's event module alike; this one is set apart.
+        if (auto* const cpu = dynamic_cast<TBean*>(m_project->Status().Cpu)) {
+            cpu->SetEventModuleName("CpuEvents");
+        }
+    }
+
+    // The run's module names, whether "EventModuleList" holds the CPU's event module, and the
+    // progress bar's length, as the run collects them before the templates run.
+    struct TCollected {
+        std::vector<std::string> modules;
+        bool listed = false;
+        int maximum = 0;
+    };
+    TCollected Collect() {
+        TProgressView view;
+        TGenerationWinPresenter progress(view);
+        m_model->GenerationDriver().SetProgress(&progress);
+        TGenerationRunState state(m_model->GenerationDriver(), *m_project);
+        TModuleNameCollector(state).CollectModuleNames();
+        m_model->GenerationDriver().SetProgress(nullptr);
+        const TListInfo* const events = state.mp.FindList("EventModuleList");
+        return {state.modules, events != nullptr && events->IndexOf("CpuEvents") >= 0,
+                view.maximum};
+    }
+};
+
+// With interrupt service routines the CPU's event module joins the run's modules for a handler
+// that a generated bean names; without them, or with that bean disabled, it does not.
+TEST_F(IsrGenerationTest, AnInterruptHandlerBringsInTheCpusEventModule) {
+    ASSERT_EQ(m_project->Status().Cpu->GetEventModuleName(), "CpuEvents");
+    const auto has = [](const std::vector<std::string>& modules) {
+        return std::find(modules.begin(), modules.end(), "CpuEvents") != modules.end();
+    };
+    TCollected run = Collect();
+    EXPECT_FALSE(has(run.modules)) << ::testing::PrintToString(run.modules);
+    EXPECT_FALSE(run.listed);
+    // 1 + two beans + the beans' event module + 1.
+    EXPECT_EQ(run.maximum, 5);
+    m_project->Status().GenerateISRs = true;
+    run = Collect();
+    EXPECT_TRUE(has(run.modules)) << ::testing::PrintToString(run.modules);
+    EXPECT_TRUE(run.listed);
+    EXPECT_EQ(run.maximum, 6);
+    m_tally->SetEnabled(false);
+    run = Collect();
+    EXPECT_FALSE(has(run.modules)) << ::testing::PrintToString(run.modules);
+    EXPECT_FALSE(run.listed);
+}
+
 class InitCodeRenameTest : public GenerationDriverTest {
 protected:
     InitCodeRenameTest()
