@@ -24,6 +24,7 @@
 #include "platform/file_date.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
+#include "project/documentation.h"
 #include "project/evnt_item.h"
 #include "project/i_bean_project.h"
 #include "project/i_generation_driver.h"
@@ -420,6 +421,37 @@ TEST_F(GenerationDriverTest, ATemplateErrorCommitsNothing) {
     EXPECT_TRUE(FileExists(sts.DocDirAbs + "Blinky_SIGNALS.txt"));
     EXPECT_TRUE(FileExists(sts.DocDirAbs + "Blinky_Setings.xml"));
     EXPECT_FALSE(FileExists(m_project->GenerationInfoFileName()));
+}
+
+// A document an earlier generation wrote and this one does not write again leaves the project
+// with a clean run; a failed run keeps it. The user's documents and this run's stay.
+TEST_F(GenerationDriverTest, DocumentsNoLongerGeneratedLeaveTheProject) {
+    const auto addDocument = [&](std::string_view name, std::uint8_t state) {
+        auto document = std::make_unique<TDocumentation>(&m_project->Status());
+        document->SetName(name);
+        document->SetDocState(state);
+        (void)m_project->AddNode(std::move(document));
+    };
+    const auto documents = [&] {
+        std::vector<std::string> names;
+        for (const auto& node : m_project->NodeList(static_cast<int>(TNodeKind::Documentation))) {
+            names.push_back(node->GetName());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    addDocument("Older_SIGNALS.txt", TDocumentation::GeneratedDocument);
+    addDocument("Notes.txt", TDocumentation::UserDocument);
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%INTERFACE\n%error Broken lamp\n");
+    EXPECT_FALSE(Generate());
+    EXPECT_EQ(documents(),
+              (std::vector<std::string>{"Blinky.txt", "Blinky_SIGNALS.txt", "Blinky_Setings.xml",
+                                        "Notes.txt", "Older_SIGNALS.txt"}));
+    test::CopyTree(test::FixturePath("codegen/generation/Drivers"),
+                   m_folder.File("Install/Drivers"));
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(documents(), (std::vector<std::string>{"Blinky.txt", "Blinky_SIGNALS.txt",
+                                                     "Blinky_Setings.xml", "Notes.txt"}));
 }
 
 // Cancel in the bean loop: the run stops, no destination changes and the sinks hear E_FAIL.
