@@ -454,6 +454,26 @@ TEST_F(GenerationDriverTest, DocumentsNoLongerGeneratedLeaveTheProject) {
                                                      "Blinky_Setings.xml", "Notes.txt"}));
 }
 
+// Every run, one with errors too, records the temporary folder it ran with; a clean run writes
+// it into the generation information.
+TEST_F(GenerationDriverTest, EveryRunRecordsItsTemporaryFolder) {
+    TKS_Sts& sts = m_project->Status();
+    sts.TempDir = "Scratch\\";
+    MakeDirectories(m_folder.File("My Project/Scratch"));
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%INTERFACE\n%error Broken lamp\n");
+    EXPECT_FALSE(Generate());
+    ASSERT_TRUE(sts.GenerationContents);
+    constexpr auto temporary = static_cast<std::size_t>(TGenDir::Temporary);
+    EXPECT_EQ(sts.GenerationContents->Dest[temporary], "Scratch\\");
+    EXPECT_EQ(sts.GenerationContents->GenAbs[temporary], sts.TempDirAbs);
+    test::CopyTree(test::FixturePath("codegen/generation/Drivers"),
+                   m_folder.File("Install/Drivers"));
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_NE(
+        ReadFileBytes(m_project->GenerationInfoFileName()).find("DestTemporaryDirectory=Scratch\\"),
+        std::string::npos);
+}
+
 // Cancel in the bean loop: the run stops, no destination changes and the sinks hear E_FAIL.
 TEST_F(GenerationDriverTest, ACancelInTheBeanLoopCommitsNothing) {
     m_project->Status().TemplateRun.CancelRequested = true;
