@@ -170,6 +170,11 @@ void TGenerationRunner::RunSteps() {
     TGenerationInfo& last = m_state.sts.GenerationInfo;
     last.LastGenProjectName = m_state.sts.ProjectName;
     last.LastGenProjectDir = m_state.sts.ProjectDir;
+    if (m_state.sts.GenerationContents) {
+        constexpr auto temporary = static_cast<std::size_t>(TGenDir::Temporary);
+        m_state.sts.GenerationContents->Dest[temporary] = m_state.sts.TempDir;
+        m_state.sts.GenerationContents->GenAbs[temporary] = m_state.sts.TempDirAbs;
+    }
     if (m_state.Cancelled()) {
         return;
     }

@@ -57,7 +57,9 @@ bool TGenerationPreconditions::Check() {
             if (sts.Compiler->Language != define) {
                 ShowMessageBox(ERROR, "Compiler \"" + sts.Compiler->Description +
                                           "\" cannot compile selected language \"" +
-                                          cpu->LanguageName() + "\"");
+                                          (language != languages.end() ? language->Description
+                                                                       : cpu->LanguageName()) +
+                                          "\"");
                 return false;
             }
             return true;
@@ -65,8 +67,13 @@ bool TGenerationPreconditions::Check() {
         if (ShowMessageBox(YN_CNFRM, question) != ModalYes) {
             return false;
         }
-        Shell().ShowProjectOptions(&m_project);
-        if (ShowMessageBox(YN_CNFRM, "Do you want to continue in code generation?") != ModalYes) {
+        // The language and the compiler are chosen in the CPU's application options; without
+        // the choice made there the generation cannot go on.
+        const bool askedLanguage = cpu->LanguageName().empty();
+        Shell().ShowCpuOptions(&m_project);
+        const bool chosen = askedLanguage ? !cpu->LanguageName().empty() : sts.Compiler != nullptr;
+        if (!chosen ||
+            ShowMessageBox(YN_CNFRM, "Do you want to continue in code generation?") != ModalYes) {
             return false;
         }
     }

@@ -10,6 +10,7 @@
 #include "foundation/ks_sts.h"
 #include "items/i_shell.h"
 #include "project/bean.h"
+#include "project/documentation.h"
 #include "project/evnt_item.h"
 #include "project/program_options.h"
 #include "project/project.h"
@@ -54,6 +55,13 @@ void TGenerationStart::Start() {
     m_state.mp.SetDriverExtension("drv");
     m_state.mp.SetExpandTabs(m_state.sts.Compiler != nullptr && m_state.sts.Compiler->ReplaceTabs);
     m_state.mp.SetUsedFiles(std::make_unique<TTextLines>());
+    // The documents this run writes mark themselves generated again; a clean run drops the rest.
+    for (const auto& node : m_state.project.NodeList(static_cast<int>(TNodeKind::Documentation))) {
+        auto* const document = dynamic_cast<TDocumentation*>(node.get());
+        if (document != nullptr && document->DocState() == TDocumentation::GeneratedDocument) {
+            document->SetDocState(TDocumentation::StaleDocument);
+        }
+    }
     Shell().BeginBusy("Code generation");
     m_state.busy = true;
     // What a run that died left in the folders this one writes goes first, also from a folder

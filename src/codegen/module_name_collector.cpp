@@ -4,6 +4,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "foundation/ascii.h"
+#include "foundation/ks_sts.h"
 #include "items/insp_list.h"
 #include "project/bean.h"
 #include "project/evnt_item.h"
@@ -66,11 +67,17 @@ void TModuleNameCollector::CollectBeanModules(TComp& comp) {
 void TModuleNameCollector::CollectModuleNames() {
     m_state.mp.UndefGlobalList("ModuleList");
     m_state.mp.UndefGlobalList("EventModuleList");
+    // With interrupt service routines, a handler named by the CPU or a generated bean needs the
+    // CPU's event module, where its stub goes, even when the CPU uses no event of its own.
+    const bool isrs = m_state.sts.GenerateISRs;
+    bool isrFlag = false;
     if (m_state.Cpu() != nullptr) {
         AddSorted(m_state.modules, m_state.Cpu()->GetDeviceName());
         if (m_state.CpuUsesEvents()) {
             m_state.mp.AddToGlobalList("EventModuleList", m_state.Cpu()->GetEventModuleName());
             AddSorted(m_state.modules, m_state.Cpu()->GetEventModuleName());
+        } else if (isrs) {
+            isrFlag = !m_state.Cpu()->GetEventNameItems().empty();
         }
         ClearHandlerLines(*m_state.Cpu());
     }
@@ -82,6 +89,21 @@ void TModuleNameCollector::CollectModuleNames() {
         }
         CollectBeanModules(*comp);
         ++m_state.countedBeans;
+        if (const auto* bean = dynamic_cast<const TBean*>(comp);
+            isrs && !isrFlag && bean != nullptr) {
+            isrFlag = !bean->GetEventNameItems().empty();
+        }
+    }
+    m_state.isrFlag = isrFlag;
+    if (isrFlag && m_state.Cpu() != nullptr && !m_state.CpuUsesEvents()) {
+        const std::string module = m_state.Cpu()->GetEventModuleName();
+        const TListInfo* listed = m_state.mp.FindList("EventModuleList");
+        if (!module.empty() && (listed == nullptr || listed->IndexOf(module) < 0)) {
+            m_state.mp.AddToGlobalList("EventModuleList", module);
+        }
+        if (!module.empty()) {
+            AddSorted(m_state.modules, module);
+        }
     }
     const TListInfo* events = m_state.mp.FindList("EventModuleList");
     m_state.SetProgressMax(1 + m_state.countedBeans + (events != nullptr ? events->Count() : 0) +

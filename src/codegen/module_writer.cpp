@@ -255,6 +255,8 @@ void TModuleWriter::AfterCommit() {
         dest[static_cast<std::size_t>(TGenDir::Documentation)] = m_state.sts.DocDir;
         dest[static_cast<std::size_t>(TGenDir::Binary)] = m_state.sts.BinaryDir;
         dest[static_cast<std::size_t>(TGenDir::Fpga)] = m_state.sts.FpgaDir;
+        m_state.sts.GenerationContents->GenAbs[static_cast<std::size_t>(TGenDir::Fpga)] =
+            m_state.sts.FpgaDirAbs;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/path_utils.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "project/documentation.h"
 #include "project/prj_node.h"
 #include "project/program_options.h"
 #include "project/project.h"
@@ -100,7 +101,24 @@ void TUnusedFileCleanup::DeleteUnusedFiles() {
     // A failed run leaves the code out of date: its files were not replaced.
     if (!m_state.failed) {
         m_state.project.AddGeneratedModules();
+        DeleteStaleDocuments();
         m_state.project.SetNeedsGeneration(false);
+    }
+}
+
+// The documents an earlier generation wrote and this one did not leave the project.
+void TUnusedFileCleanup::DeleteStaleDocuments() {
+    std::vector<TPrjNode*> stale;
+    for (const auto& node : m_state.project.NodeList(static_cast<int>(TNodeKind::Documentation))) {
+        const auto* const document = dynamic_cast<const TDocumentation*>(node.get());
+        if (document != nullptr && document->DocState() == TDocumentation::StaleDocument) {
+            stale.push_back(node.get());
+        }
+    }
+    for (TPrjNode* node : stale) {
+        if (m_state.project.DeleteAndFree(node)) {
+            m_state.project.SetModified("");
+        }
     }
 }
 

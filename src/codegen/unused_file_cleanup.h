@@ -1,7 +1,7 @@
 #pragma once
 // The files of the previous generation that a clean run no longer produces: offered in the
 // "Unused files" question and deleted as the user checks them; then the project's generated
-// modules are listed and its code is up to date.
+// modules are listed, the documents no longer generated leave it and its code is up to date.
 
 #include <string>
 #include <string_view>
@@ -25,6 +25,7 @@ public:
 private:
     [[nodiscard]] std::vector<std::string> UnusedCandidates();
     [[nodiscard]] bool IsBeanName(std::string_view name) const;
+    void DeleteStaleDocuments();
 
     TGenerationRunState& m_state;
 };

@@ -1,5 +1,7 @@
 #include "project/program_options.h"
 
+#include "project/auto_test_mode.h"
+
 namespace ds {
 
 static TProgramOptions*& RegisteredOptions() {
@@ -25,6 +27,19 @@ void SetProgramOptions(TProgramOptions* options) {
 
 void ResetProgramOptions() {
     KeptOptions() = TProgramOptions{};
+}
+
+static int& MainWindowTestMode() noexcept {
+    static int mode = 0;
+    return mode;
+}
+
+int AutoTestMode() noexcept {
+    return MainWindowTestMode();
+}
+
+void SetAutoTestMode(int mode) noexcept {
+    MainWindowTestMode() = mode;
 }
 
 } // namespace ds

@@ -29,6 +29,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "project/auto_test_mode.h"
 #include "project/program_options.h"
 
 #include <algorithm>
@@ -827,8 +828,10 @@ bool TProjectStd::generateCode() {
     if (showProgress) {
         progress.Hide();
         // A failure stays on the screen until the user has seen it; one that a program asked
-        // for is told to the program, and the Errors window keeps it for the user.
-        if (!succeeded && !sts.TemplateRun.CancelRequested && !ServingGenerationRequest()) {
+        // for is told to the program, and the Errors window keeps it for the user. A test run
+        // of all projects asks nothing: its protocol keeps the errors.
+        if (!succeeded && !sts.TemplateRun.CancelRequested && !ServingGenerationRequest() &&
+            AutoTestMode() == 0) {
             WarningBeep();
             progress.ShowFailedModal();
             sts.ErrorReport().UpdateCounters(false);

@@ -3,6 +3,7 @@
 // current project while it is tested, generated through the registered generation driver and
 // made with the build's make.
 
+#include "project/auto_test_mode.h"
 #include "shell/project_auto_test.h"
 
 #include <functional>
@@ -34,11 +35,11 @@ public:
     TModelAutoTestProject(const TModelAutoTestProject&) = delete;
     TModelAutoTestProject& operator=(const TModelAutoTestProject&) = delete;
 
-    [[nodiscard]] int TestMode() const noexcept { return m_testMode; }
+    [[nodiscard]] int TestMode() const noexcept { return AutoTestMode(); }
     // The project under test; nullptr between projects.
     [[nodiscard]] TProjectStd* Project() const;
 
-    void SetTestMode(int mode) override { m_testMode = mode; }
+    void SetTestMode(int mode) override { SetAutoTestMode(mode); }
     bool CloseProject() override;
     // A file that cannot be read is shown as "Cannot load project from file: " with the reason.
     bool LoadProject(std::string_view file) override;
@@ -68,7 +69,6 @@ private:
     bool m_loadedByTest = false;
     std::unique_ptr<TProjectStd> m_project;
     std::vector<std::string> m_loadErrors;
-    int m_testMode = 0;
 };
 
 } // namespace ds

@@ -3,6 +3,8 @@
 // whose path holds a space and mixed case.
 
 #include "codegen/generation_driver.h"
+#include "codegen/generation_run_state.h"
+#include "codegen/module_name_collector.h"
 
 #include "codegen/generation_run.h"
 #include "codegen/generation_win_link.h"
@@ -10,6 +12,8 @@
 #include "codegen/i_check_list_dialog.h"
 #include "codegen/i_smart_bean_action.h"
 #include "codegen/model_services.h"
+#include "template/list_info.h"
+#include "template/macro_processor.h"
 
 #include "cpu/cpu_bean.h"
 #include "environment/generation_info.h"
@@ -20,6 +24,7 @@
 #include "platform/file_date.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
+#include "project/documentation.h"
 #include "project/evnt_item.h"
 #include "project/i_bean_project.h"
 #include "project/i_generation_driver.h"
@@ -144,11 +149,18 @@ protected:
     // smartCompiler: the compiler lets smart generation preserve user changes in bean modules.
     // compilerKeys: further option lines of the compiler description.
     // tallyProperties: further property definitions of the sample tally bean; tallyLinks: its
-    // "Links" block.
+    // "Links" block. cpuBlocks: sections added at the end of the CPU bean's description.
     explicit GenerationDriverTest(bool smartCompiler = false, std::string_view compilerKeys = {},
                                   std::string_view tallyProperties = {},
-                                  std::string_view tallyLinks = {}) {
+                                  std::string_view tallyLinks = {},
+                                  std::string_view cpuBlocks = {}) {
         test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", m_folder.File("Install"));
+        if (!cpuBlocks.empty()) {
+            const std::string file = "Install/CPUs/Davez/Davez.bean";
+            std::string cpu = m_folder.Read(file);
+            cpu.insert(cpu.rfind("[_end_]"), cpuBlocks);
+            m_folder.Write(file, cpu);
+        }
         if (!tallyProperties.empty()) {
             const std::string file = "Install/Beans/PulseTally/PulseTally.bean";
             std::string bean = m_folder.Read(file);
@@ -411,6 +423,57 @@ TEST_F(GenerationDriverTest, ATemplateErrorCommitsNothing) {
     EXPECT_FALSE(FileExists(m_project->GenerationInfoFileName()));
 }
 
+// A document an earlier generation wrote and this one does not write again leaves the project
+// with a clean run; a failed run keeps it. The user's documents and this run's stay.
+TEST_F(GenerationDriverTest, DocumentsNoLongerGeneratedLeaveTheProject) {
+    const auto addDocument = [&](std::string_view name, std::uint8_t state) {
+        auto document = std::make_unique<TDocumentation>(&m_project->Status());
+        document->SetName(name);
+        document->SetDocState(state);
+        (void)m_project->AddNode(std::move(document));
+    };
+    const auto documents = [&] {
+        std::vector<std::string> names;
+        for (const auto& node : m_project->NodeList(static_cast<int>(TNodeKind::Documentation))) {
+            names.push_back(node->GetName());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    addDocument("Older_SIGNALS.txt", TDocumentation::GeneratedDocument);
+    addDocument("Notes.txt", TDocumentation::UserDocument);
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%INTERFACE\n%error Broken lamp\n");
+    EXPECT_FALSE(Generate());
+    EXPECT_EQ(documents(),
+              (std::vector<std::string>{"Blinky.txt", "Blinky_SIGNALS.txt", "Blinky_Setings.xml",
+                                        "Notes.txt", "Older_SIGNALS.txt"}));
+    test::CopyTree(test::FixturePath("codegen/generation/Drivers"),
+                   m_folder.File("Install/Drivers"));
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(documents(), (std::vector<std::string>{"Blinky.txt", "Blinky_SIGNALS.txt",
+                                                     "Blinky_Setings.xml", "Notes.txt"}));
+}
+
+// Every run, one with errors too, records the temporary folder it ran with; a clean run writes
+// it into the generation information.
+TEST_F(GenerationDriverTest, EveryRunRecordsItsTemporaryFolder) {
+    TKS_Sts& sts = m_project->Status();
+    sts.TempDir = "Scratch\\";
+    MakeDirectories(m_folder.File("My Project/Scratch"));
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%INTERFACE\n%error Broken lamp\n");
+    EXPECT_FALSE(Generate());
+    ASSERT_TRUE(sts.GenerationContents);
+    constexpr auto temporary = static_cast<std::size_t>(TGenDir::Temporary);
+    EXPECT_EQ(sts.GenerationContents->Dest[temporary], "Scratch\\");
+    EXPECT_EQ(sts.GenerationContents->GenAbs[temporary], sts.TempDirAbs);
+    test::CopyTree(test::FixturePath("codegen/generation/Drivers"),
+                   m_folder.File("Install/Drivers"));
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_NE(
+        ReadFileBytes(m_project->GenerationInfoFileName()).find("DestTemporaryDirectory=Scratch\\"),
+        std::string::npos);
+}
+
 // Cancel in the bean loop: the run stops, no destination changes and the sinks hear E_FAIL.
 TEST_F(GenerationDriverTest, ACancelInTheBeanLoopCommitsNothing) {
     m_project->Status().TemplateRun.CancelRequested = true;
@@ -419,6 +482,52 @@ TEST_F(GenerationDriverTest, ACancelInTheBeanLoopCommitsNothing) {
     EXPECT_FALSE(FileExists(Code("Blinky.c")));
     EXPECT_FALSE(FileExists(Code(m_tally->GetDeviceName() + ".c")));
     EXPECT_FALSE(m_project->Generating());
+}
+
+// A missing language or compiler is chosen in the CPU's application options; the generation goes
+// on, after asking, only when the choice was made there.
+TEST_F(GenerationDriverTest, AMissingLanguageOrCompilerIsChosenInTheCpusApplicationOptions) {
+    auto* const cpu = dynamic_cast<TCpu*>(m_project->Status().Cpu);
+    ASSERT_NE(cpu, nullptr);
+    constexpr std::string_view noLanguage =
+        "Destination language is not selected, do you want to choose it now?";
+    constexpr std::string_view noCompiler =
+        "Compiler is not selected for destination language, do you want to select it now?";
+    constexpr std::string_view goOn = "Do you want to continue in code generation?";
+    struct TRow {
+        const char* name;
+        const char* language;
+        const char* compiler;
+        bool choose; // the options dialog sets what was missing
+        std::vector<std::string_view> asked;
+        bool ready;
+    };
+    const std::vector<TRow> rows = {
+        {"language_left_unset", "", "AVR GCC", false, {noLanguage}, false},
+        {"language_chosen", "", "AVR GCC", true, {noLanguage, goOn}, true},
+        {"compiler_left_unset", "ANSI C", "", false, {noCompiler}, false},
+        {"compiler_chosen", "ANSI C", "", true, {noCompiler, goOn}, true},
+    };
+    TKS_Sts& sts = m_project->Status();
+    const TCompilerDesc* const compiler = sts.Compiler;
+    ASSERT_NE(compiler, nullptr);
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        cpu->SetDestLanguage(row.language);
+        sts.Compiler = *row.compiler != '\0' ? compiler : nullptr;
+        test::TRecordingShell shell;
+        shell.onCpuOptions = [&] {
+            if (row.choose) {
+                cpu->SetDestLanguage("ANSI C");
+                sts.Compiler = compiler;
+            }
+        };
+        test::TRecordingResponder responder(ModalYes);
+        EXPECT_EQ(GenerationDriver().prepareGeneration(*m_project), row.ready);
+        EXPECT_EQ(responder.texts, std::vector<std::string>(row.asked.begin(), row.asked.end()));
+        EXPECT_EQ(shell.Count("ShowCpuOptions"), 1);
+        EXPECT_EQ(shell.Count("ShowProjectOptions"), 0);
+    }
 }
 
 // A bean named like the project clashes with the main module; nothing is committed.
@@ -1370,6 +1479,66 @@ TEST_F(GenerationDriverTest, SmartUpdateFollowsExchangedHandlerNames) {
 }
 
 // A tally whose initialization code is named after the bean.
+// The tally names an interrupt handler; the CPU has an event module of its own but uses no event.
+class IsrGenerationTest : public GenerationDriverTest {
+protected:
+    IsrGenerationTest()
+        : GenerationDriverTest(false, {},
+                               "[Property]\nType=TEvntName\nName=ISR\nSymbol=Isr\n"
+                               "DefaultValue=Tally_Isr\nIdentType=INTR\n",
+                               {},
+                               "[Methods]\nMethodCount=0\n[Events]\nEventCount=1\n[Event]\n"
+                               "Type=TStrgItem\nName=Event module\nSymbol=EventModule\n"
+                               "DefaultValue=CpuEvents\n[EndOfEvent]\n") {
+        // The project names every new bean's event module alike; this one is set apart.
+        if (auto* const cpu = dynamic_cast<TBean*>(m_project->Status().Cpu)) {
+            cpu->SetEventModuleName("CpuEvents");
+        }
+    }
+
+    // The run's module names, whether "EventModuleList" holds the CPU's event module, and the
+    // progress bar's length, as the run collects them before the templates run.
+    struct TCollected {
+        std::vector<std::string> modules;
+        bool listed = false;
+        int maximum = 0;
+    };
+    TCollected Collect() {
+        TProgressView view;
+        TGenerationWinPresenter progress(view);
+        m_model->GenerationDriver().SetProgress(&progress);
+        TGenerationRunState state(m_model->GenerationDriver(), *m_project);
+        TModuleNameCollector(state).CollectModuleNames();
+        m_model->GenerationDriver().SetProgress(nullptr);
+        const TListInfo* const events = state.mp.FindList("EventModuleList");
+        return {state.modules, events != nullptr && events->IndexOf("CpuEvents") >= 0,
+                view.maximum};
+    }
+};
+
+// With interrupt service routines the CPU's event module joins the run's modules for a handler
+// that a generated bean names; without them, or with that bean disabled, it does not.
+TEST_F(IsrGenerationTest, AnInterruptHandlerBringsInTheCpusEventModule) {
+    ASSERT_EQ(m_project->Status().Cpu->GetEventModuleName(), "CpuEvents");
+    const auto has = [](const std::vector<std::string>& modules) {
+        return std::find(modules.begin(), modules.end(), "CpuEvents") != modules.end();
+    };
+    TCollected run = Collect();
+    EXPECT_FALSE(has(run.modules)) << ::testing::PrintToString(run.modules);
+    EXPECT_FALSE(run.listed);
+    // 1 + two beans + the beans' event module + 1.
+    EXPECT_EQ(run.maximum, 5);
+    m_project->Status().GenerateISRs = true;
+    run = Collect();
+    EXPECT_TRUE(has(run.modules)) << ::testing::PrintToString(run.modules);
+    EXPECT_TRUE(run.listed);
+    EXPECT_EQ(run.maximum, 6);
+    m_tally->SetEnabled(false);
+    run = Collect();
+    EXPECT_FALSE(has(run.modules)) << ::testing::PrintToString(run.modules);
+    EXPECT_FALSE(run.listed);
+}
+
 class InitCodeRenameTest : public GenerationDriverTest {
 protected:
     InitCodeRenameTest()

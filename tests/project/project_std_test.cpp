@@ -33,6 +33,7 @@
 #include "support/recording_shell.h"
 #include "support/recording_source_editor.h"
 
+#include "project/auto_test_mode.h"
 #include "project/program_options.h"
 #include "support/recording_project_windows.h"
 
@@ -786,6 +787,13 @@ TEST_F(ProjectStdTest, ProgressWindowFollowsTheGenerationAndHoldsAFailure) {
     progress.visible = true;
     EXPECT_FALSE(project.generateCode());
     EXPECT_EQ(progress.calls, (std::vector<std::string>{"Hide", "ShowFailedModal"}));
+    // While all projects are tested the failure waits for nobody.
+    progress.calls.clear();
+    progress.visible = false;
+    SetAutoTestMode(2);
+    EXPECT_FALSE(project.generateCode());
+    SetAutoTestMode(0);
+    EXPECT_EQ(progress.calls, (std::vector<std::string>{"Reset Demo", "Show", "Hide"}));
 }
 
 TEST_F(ProjectStdTest, ReadProjectShowsItsViewFileBesideTheMainWindow) {

@@ -32,6 +32,7 @@ public:
     std::vector<TFileDialogRequest> requests;
     // Runs when the project options dialog is shown (the user's changes in it).
     std::function<void()> onOptions;
+    std::function<void()> onCpuOptions;
     int busyDepth = 0;
     int busyCount = 0;
     // The outermost busy states begun.
@@ -55,7 +56,12 @@ public:
             onOptions();
         }
     }
-    void ShowCpuOptions(TProject*) override { calls.emplace_back("ShowCpuOptions"); }
+    void ShowCpuOptions(TProject*) override {
+        calls.emplace_back("ShowCpuOptions");
+        if (onCpuOptions) {
+            onCpuOptions();
+        }
+    }
     void UpdateCaption() override { calls.emplace_back("UpdateCaption"); }
     void DefineLanguageSymbols() override { calls.emplace_back("DefineLanguageSymbols"); }
     void RefreshEditCommands() override { calls.emplace_back("RefreshEditCommands"); }

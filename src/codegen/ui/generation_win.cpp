@@ -3,11 +3,13 @@
 #include "foundation/ui/qt_text.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ds {
@@ -139,6 +141,23 @@ void TGenerationWin::SetVisible(bool visible) {
 
 void TGenerationWin::ShowModal() {
     (void)exec();
+}
+
+void TGenerationWin::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || isActiveWindow()) {
+        return;
+    }
+    // While it is up, another window of the program does not keep the focus: the run's
+    // progress and its Cancel button stay in front. A question asked meanwhile (a modal
+    // window) and other programs are left alone.
+    QTimer::singleShot(0, this, [this] {
+        const QWidget* const active = QApplication::activeWindow();
+        if (isVisible() && !isActiveWindow() && active != nullptr && active != this &&
+            QApplication::activeModalWidget() == nullptr) {
+            activateWindow();
+        }
+    });
 }
 
 void TGenerationWin::LetEventsThrough() {

@@ -45,6 +45,9 @@ public:
     void ShowModal() override;
     void LetEventsThrough() override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QProgressBar* m_progress;
     QLabel* m_project;

@@ -7,6 +7,7 @@
 
 #include "foundation/ks_sts.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -44,6 +45,26 @@ TEST(GenerationWin, ShowsTheRunAndCancelSetsTheRecordsFlag) {
     EXPECT_FALSE(win.CancelButton()->isEnabled());
     presenter.Hide();
     EXPECT_FALSE(win.isVisible());
+}
+
+TEST(GenerationWin, TakesTheFocusBackWhileItIsUp) {
+    TGenerationWin win;
+    QWidget other;
+    other.show();
+    win.Presenter().Show();
+    win.activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(win.isActiveWindow());
+    other.activateWindow();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(win.isActiveWindow());
+    // Hidden, it leaves the focus where it went.
+    win.Presenter().Hide();
+    other.activateWindow();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(other.isActiveWindow());
 }
 
 TEST(GenerationWin, TheErrorDisplayIsModalRedAndClosesWithOk) {
