@@ -40,6 +40,8 @@ public:
     // The tree image for the file type: txt 43, xml 44, pdf 45, htm/html 46, anything else 43.
     [[nodiscard]] std::uint8_t GetDocImageIndex() const;
     [[nodiscard]] std::uint8_t DocState() const { return m_docState; }
+    // Made by a generation: a stale document is one still, until a clean run removes it.
+    [[nodiscard]] bool IsGenerated() const { return m_docState != UserDocument; }
     void SetDocState(std::uint8_t state) { m_docState = state; }
     [[nodiscard]] bool IsBinary() const { return m_isBinary; }
     // Meant for an external program: the project panel opens it there by default. Kept in

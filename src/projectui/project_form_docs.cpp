@@ -198,8 +198,7 @@ void TProjectForm::RunDocumentationCommand(TPanelCommand command) {
         }
         return;
     case TPanelCommand::RemoveDocumentation:
-        if (document != nullptr && document->DocState() != TDocumentation::GeneratedDocument &&
-            !Frozen()) {
+        if (document != nullptr && !document->IsGenerated() && !Frozen()) {
             m_tree.DeleteSelection(true);
         }
         return;

@@ -158,8 +158,7 @@ std::vector<TPanelMenuItem> TProjectForm::DocumentationMenus(TPanelMenu menu) co
         return items;
     }
     const TDocumentation* document = FocusedDocument();
-    const bool user =
-        document != nullptr && document->DocState() != TDocumentation::GeneratedDocument;
+    const bool user = document != nullptr && !document->IsGenerated();
     const bool external = IsExternalDocument(document, false);
     items.push_back(Item(TPanelCommand::ViewDocumentation, "View Documentation", "F3"));
     TPanelMenuItem edit = Item(TPanelCommand::EditDocumentation, "Edit Documentation", "F4", user);

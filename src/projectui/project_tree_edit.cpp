@@ -1175,8 +1175,7 @@ std::string TProjectTree::HintFor(const TTreeItem* item, TItemPart part) const {
     }
     case 15: {
         const auto* document = dynamic_cast<const TDocumentation*>(&node);
-        const bool generated =
-            document != nullptr && document->DocState() == TDocumentation::GeneratedDocument;
+        const bool generated = document != nullptr && document->IsGenerated();
         return (generated ? "Generated documentation: "
                           : "User documentation attached to the project: ") +
                node.GetName();

@@ -80,7 +80,7 @@ void TProjectTree::AddNodeItem(TPrjNode& node) {
         dynamic_cast<const TMainEventProgram*>(&node) != nullptr ||
         dynamic_cast<const TGeneratedProgram*>(&node) != nullptr ||
         (program == nullptr && dynamic_cast<const TDocumentation*>(&node) != nullptr &&
-         dynamic_cast<const TDocumentation&>(node).DocState() == TDocumentation::GeneratedDocument);
+         dynamic_cast<const TDocumentation&>(node).IsGenerated());
     if (!quiet && m_project != nullptr &&
         (!m_project->Loading() || m_project->Status().PastingBeans)) {
         SetFocusedItem(&item);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -151,10 +152,18 @@ TEST_F(ProjectFormDocsTest, MenusFollowGeneratedAndFrozenDocuments) {
                                            {"Open in External Viewer", true},
                                            {"Remove from Project", true},
                                            {"Help", true}}));
-    notes.SetDocState(TDocumentation::GeneratedDocument);
-    EXPECT_FALSE(States(TPanelMenu::Doc)["Edit Documentation"]);
-    EXPECT_FALSE(States(TPanelMenu::Doc)["Remove from Project"]);
-    EXPECT_TRUE(States(TPanelMenu::Doc)["View Documentation"]);
+    // A document of a generation that failed before it wrote the document again is still a
+    // generated one.
+    for (const std::uint8_t state :
+         {TDocumentation::GeneratedDocument, TDocumentation::StaleDocument}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        notes.SetDocState(state);
+        EXPECT_FALSE(States(TPanelMenu::Doc)["Edit Documentation"]);
+        EXPECT_FALSE(States(TPanelMenu::Doc)["Remove from Project"]);
+        EXPECT_TRUE(States(TPanelMenu::Doc)["View Documentation"]);
+        form.Run(TPanelCommand::RemoveDocumentation);
+        EXPECT_NE(form.Tree().FindNodeItem(&notes), nullptr);
+    }
     // An XML document opens externally by default.
     Focus(AddDoc("spec.xml"));
     for (const TPanelMenuItem& item : form.BuildMenu(TPanelMenu::Doc)) {
