@@ -323,6 +323,14 @@ void TBeanSelectorWin::ShowWindow() {
     activateWindow();
 }
 
+void TBeanSelectorWin::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_presenter->IsModal() &&
+        onActivated) {
+        onActivated();
+    }
+}
+
 void TBeanSelectorWin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_presenter->IsModal()) {

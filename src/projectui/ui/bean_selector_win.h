@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QIcon>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -93,7 +94,12 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Run each time the tool window becomes the active window (never for the modal instance):
+    // the program applies the target CPU change the project deferred.
+    std::function<void()> onActivated;
+
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
