@@ -347,6 +347,26 @@ TEST_F(ProgramWindows, BeanSettingErrorOpensTheFirstPageWithAnError) {
     EXPECT_EQ(inspector->Presenter().CurrentTab(), 1) << "the methods hold the error";
 }
 
+// A bean renamed in place in the project tree gives the inspector that shows it its new name.
+TEST_F(ProgramWindows, ARenameInPlaceRenamesTheInspectorsCaption) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TObjInspWin* inspector = Inspector();
+    ASSERT_NE(inspector, nullptr);
+    inspector->Presenter().InspectComponent(*timer);
+    ASSERT_NE(inspector->windowTitle().indexOf(QStringLiteral("PTmr1")), -1)
+        << inspector->windowTitle().toStdString();
+    TProjectTree* tree = TreeOf(*project);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->SelectNode(*timer));
+    tree->EditFocusedName();
+    ASSERT_TRUE(tree->ValidateEdit("Heartbeat"));
+    EXPECT_NE(inspector->windowTitle().indexOf(QStringLiteral("Heartbeat")), -1)
+        << inspector->windowTitle().toStdString();
+}
+
 // Activated, the project panel and the inspector apply the target CPU change their project
 // deferred.
 TEST_F(ProgramWindows, AnActivatedPanelOrInspectorAppliesTheDeferredCpu) {
