@@ -9,6 +9,7 @@
 
 #include "foundation/i_message_responder.h"
 #include "foundation/message_box.h"
+#include "items/inspector_colors.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -221,6 +222,29 @@ TEST(NewDevDlg, BadNameKeepsTheDialogOpen) {
     QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// A template whose settings depend on the CPU says so in the inspector's error colour, as the
+// user has set it; otherwise the info is in the window's text colour.
+TEST(NewDevDlg, TheCpuDependenceIsToldInTheInspectorsErrorColour) {
+    TNullBeanTemplateEditor editor;
+    TNewDevDlg dialog(editor);
+    TColorValue& errorText = InspectorColors().errorText;
+    const TColorValue kept = errorText;
+    errorText = 0x00FF00; // green in the platform's layout
+    TBeanTemplateRequest request;
+    request.name = "Timer";
+    request.prphSettingsForCpu = "MC9S08GB60";
+    dialog.Prepare(request);
+    const QLabel& info = *dialog.InfoLabel();
+    EXPECT_EQ(info.text().toStdString(),
+              "Warning: Setting of the bean template is dependent on the target CPU: MC9S08GB60");
+    EXPECT_EQ(info.palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    request.prphSettingsForCpu.clear();
+    dialog.Prepare(request);
+    EXPECT_EQ(info.palette().color(QPalette::WindowText),
+              dialog.palette().color(QPalette::WindowText));
+    errorText = kept;
 }
 
 int CountOfType(const TProject& project, std::string_view type) {
