@@ -143,6 +143,8 @@ private:
     TListedWidget m_listed;
     int m_quickHelpWidth = 400;
     bool m_syncing = false;
+    // A Ctrl+left press on the tree waits for its release to open the context menu.
+    bool m_ctrlClick = false;
     // What the presenter told the window, kept for its contents until they are made.
     int m_tabCount = 4;
     bool m_addEnabled = true;

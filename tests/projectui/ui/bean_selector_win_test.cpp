@@ -177,6 +177,35 @@ TEST_F(BeanSelectorWin, FolderMenuActionsFindTheirFolderAfterARefresh) {
     }
 }
 
+// A left click with Ctrl opens the menu of the node it hits, as a right click does, and focuses
+// that node.
+TEST_F(BeanSelectorWin, CtrlClickOpensTheMenuOfTheNodeHit) {
+    TBeanSelectorWin win(host, false);
+    win.show();
+    auto& presenter = win.Presenter();
+    presenter.SelectByPath("Timers-OneCat");
+    const TSelectorNode* timers = presenter.FindByPath("Timers");
+    ASSERT_NE(timers, nullptr);
+    win.Tree()->scrollToTop();
+    QApplication::processEvents();
+    const QModelIndex index = win.Tree()->model()->index(timers->IndexInParent(), 0);
+    ASSERT_EQ(TSelectorTreeModel::NodeOf(index), timers);
+    const QPoint at = win.Tree()->visualRect(index).center();
+    std::vector<std::string> captions;
+    QTimer::singleShot(0, &win, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (const QAction* action : menu->actions()) {
+            captions.push_back(action->text().toStdString());
+        }
+        menu->close();
+    });
+    QTest::mouseClick(win.Tree()->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    EXPECT_EQ(presenter.Focused(), timers);
+    ASSERT_FALSE(captions.empty());
+    EXPECT_TRUE(std::find(captions.begin(), captions.end(), "E&xpand All") != captions.end());
+}
+
 TEST(BeansTableWnd, ColumnClickedTwiceReversesAndF1AsksForItsTopic) {
     test::TRecordingShell shell;
     TBeansTableWnd win;
