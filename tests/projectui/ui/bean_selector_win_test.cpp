@@ -206,6 +206,28 @@ TEST_F(BeanSelectorWin, CtrlClickOpensTheMenuOfTheNodeHit) {
     EXPECT_TRUE(std::find(captions.begin(), captions.end(), "E&xpand All") != captions.end());
 }
 
+// A right click opens the table's menu, whose one item asks for the table's help topic.
+TEST(BeansTableWnd, ARightClickOpensTheHelpMenu) {
+    test::TRecordingShell shell;
+    TBeansTableWnd win;
+    win.ShowTable({"[TABLE]", "COL=N", "[LINE]", "INDEX=0..2", "FORBEAN=x", "COL=.%INDEX"}, 1,
+                  nullptr);
+    std::vector<std::string> captions;
+    QTimer::singleShot(0, &win, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            captions.push_back(action->text().toStdString());
+            EXPECT_EQ(action->shortcut(), QKeySequence(Qt::Key_F1));
+            action->trigger();
+        }
+        menu->close();
+    });
+    emit win.List()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(captions, std::vector<std::string>{"Help on Table of Beans Settings"});
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"ShowHelpTopic Tablesettings"});
+}
+
 TEST(BeansTableWnd, ColumnClickedTwiceReversesAndF1AsksForItsTopic) {
     test::TRecordingShell shell;
     TBeansTableWnd win;
