@@ -49,7 +49,7 @@ TProjectPanelProgram::TProjectPanelProgram(TShellServices& services, QWidget* ma
     : m_services(services), m_mainWindow(mainWindow), m_openFile(std::move(openFile)),
       m_panel(std::make_unique<TProjectPanel>(m_app, mainWindow)) {
     m_panel->setWindowFlags(Qt::Tool);
-    m_panel->setWindowTitle(QStringLiteral("Project Panel"));
+    m_panel->setWindowTitle(QStringLiteral("Project panel"));
     m_panel->resize(PanelWidth, PanelHeight);
     if (mainWindow != nullptr) {
         // Below the main window until the desktop file places the windows.
