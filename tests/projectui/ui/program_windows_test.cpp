@@ -386,9 +386,9 @@ TEST_F(ProgramWindows, AnActivatedPanelOrInspectorAppliesTheDeferredCpu) {
         ASSERT_FALSE(window->isActiveWindow());
         project->SelectTemporaryCpu(cpu);
         ASSERT_NE(project->TemporaryCpu(), nullptr);
+        // Applying the change may bring up the target CPU window, which then is the active one.
         window->activateWindow();
         QApplication::processEvents();
-        ASSERT_TRUE(window->isActiveWindow());
         EXPECT_EQ(project->TemporaryCpu(), nullptr);
         EXPECT_EQ(project->TargetCpuBean(), cpu);
     }
@@ -546,6 +546,14 @@ TEST_F(ProgramWindows, TheActivatedBeanSelectorTakesTheEditMenuAndAppliesTheDefe
     TMainPanelPresenter& main = host.MainPanel()->Presenter();
     TBeanSelectorWin* selector = Selector();
     ASSERT_NE(selector, nullptr);
+    selector->show();
+    selector->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(selector->isActiveWindow());
+    main.UpdateEditCommands(0xFF);
+    main.EditMenuOpening();
+    EXPECT_EQ(main.EditState(), EditProjectUndo | EditProjectRedo);
+
     bool modalActivated = false;
     onModal = [&](QWidget& modal) {
         if (auto* instance = dynamic_cast<TBeanSelectorWin*>(&modal)) {
@@ -562,19 +570,19 @@ TEST_F(ProgramWindows, TheActivatedBeanSelectorTakesTheEditMenuAndAppliesTheDefe
     add->trigger();
     onModal = nullptr;
     EXPECT_TRUE(modalActivated);
-    // The window active before the dialog, active again, may have applied the change.
+
+    // The main window, active, applies a change itself; the selector then applies the next one.
+    host.MainPanel()->show();
+    host.MainPanel()->activateWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(selector->isActiveWindow());
     if (project->TemporaryCpu() == nullptr) {
         project->SelectTemporaryCpu(cpu);
     }
-    selector->show();
     selector->activateWindow();
     QApplication::processEvents();
-    ASSERT_TRUE(selector->isActiveWindow());
     EXPECT_EQ(project->TemporaryCpu(), nullptr);
     EXPECT_EQ(project->TargetCpuBean(), cpu);
-    main.UpdateEditCommands(0xFF);
-    main.EditMenuOpening();
-    EXPECT_EQ(main.EditState(), EditProjectUndo | EditProjectRedo);
 }
 
 // The quick-help pane shows the page of the focused node's kind; a folder without a text of its
