@@ -3,6 +3,7 @@
 #include "projectui/bean_selector_presenter_internal.h"
 
 #include "environment/catalogue.h"
+#include "environment/project_options.h"
 #include "environment/saved_descr.h"
 #include "foundation/ascii.h"
 
@@ -228,7 +229,10 @@ void TBeanSelectorPresenter::RebuildTree() {
     m_builtMode = m_mode;
     m_focused = nullptr;
     m_root.children.clear();
-    BuildNodes();
+    // At the program's end the tree is only emptied: the catalogue may already be going.
+    if (!IsAppTerminating()) {
+        BuildNodes();
+    }
     if (m_builtMode != TSelectorMode::OnChip) {
         SortTree(m_root);
     }

@@ -6,6 +6,7 @@
 #include "projectui/bean_selector_presenter_internal.h"
 
 #include "environment/catalogue.h"
+#include "environment/project_options.h"
 #include "environment/saved_descr.h"
 #include "foundation/ascii.h"
 #include "foundation/html_text.h"
@@ -367,7 +368,7 @@ void TBeanSelectorPresenter::RunPendingRefresh() {
 
 void TBeanSelectorPresenter::RefreshSelectedCpu() {
     if (m_mode != TSelectorMode::OnChip || m_builtMode != TSelectorMode::OnChip ||
-        m_lockCount > 0 || m_host.TargetCpuChangePending()) {
+        m_lockCount > 0 || IsAppTerminating() || m_host.TargetCpuChangePending()) {
         return;
     }
     const std::string target = m_host.TargetCpuName();

@@ -435,6 +435,10 @@ void TObjInspWinPresenter::Browse(bool back) {
 // --- activation and closing ---------------------------------------------------------------------
 
 void TObjInspWinPresenter::Activated() {
+    // A target CPU change the project deferred while it loaded takes effect now.
+    if (TProject* project = CurrentProject()) {
+        project->ApplyPendingTargetCpu();
+    }
     if (m_raisingCompanion) {
         m_raisingCompanion = false;
         return;

@@ -222,6 +222,8 @@ public:
     [[nodiscard]] bool Positioning() const { return m_positioning; }
     // After the window moved or was resized by the user or the system.
     void Moved();
+    // Recomputes the window caption (also after the project panel renamed a node in place).
+    void UpdateCaption();
     void Dock(bool bringToFront);
     // The peripheral inspector was moved: the window follows.
     void PrphInspMoved() override;
@@ -240,7 +242,6 @@ private:
     void ShowUsedPage();
     void LeaveUsedPage();
     void UsedItemChanged(TInspItem& item);
-    void UpdateCaption();
     void UpdateStatusLine();
     void UpdateTabColours();
     void UpdateCommands();

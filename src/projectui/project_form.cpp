@@ -304,6 +304,12 @@ void TProjectForm::FileDropped(std::string_view fileName) {
     Host().OpenProjectFile(fileName);
 }
 
+void TProjectForm::Activated() {
+    if (TProjectStd* project = Project()) {
+        project->ApplyPendingTargetCpu();
+    }
+}
+
 void TProjectForm::Deactivated() {
     if (m_tree.RenameInProgress()) {
         m_tree.EditCancelled();

@@ -320,6 +320,8 @@ public:
     void SelectionRequest(TPrjNode& node, int x, int request, int y);
     // A dropped file: opened when it exists and is a ".ks" file (any case).
     void FileDropped(std::string_view fileName);
+    // Activation applies a target CPU change the project deferred (while it was loading).
+    void Activated();
     // Deactivation cancels a rename in place.
     void Deactivated();
     [[nodiscard]] bool SelectionHasComponents() const;

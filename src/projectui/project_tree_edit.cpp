@@ -19,6 +19,7 @@
 #include "project/program_options.h"
 #include "project/project_std.h"
 #include "projectui/i_text_clipboard.h"
+#include "projectui/obj_insp_win_presenter.h"
 #include "template/compiler_desc.h"
 
 #include "foundation/ascii.h"
@@ -195,6 +196,10 @@ bool TProjectTree::ValidateEdit(std::string_view text) {
         }
         item->text = node.GetTreeText();
         View().ItemChanged(*item);
+        // The inspector names the node in its caption.
+        if (auto* inspector = dynamic_cast<TObjInspWinPresenter*>(&InspectorWindow())) {
+            inspector->UpdateCaption();
+        }
     }
     m_currentPopup = FocusedPopup();
     return accepted;

@@ -4,6 +4,8 @@
 
 #include "support/scripted_responder.h"
 
+#include "environment/env_config.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -215,6 +217,23 @@ TEST_F(BeanSelector, FocusFallsBackToTheFirstRowWhenItsPathIsGone) {
     EXPECT_EQ(Find("Timers-Basic-TimerInt"), nullptr);
     EXPECT_EQ(selector.Focused(), selector.Root().children.front().get());
     EXPECT_FALSE(view.addEnabled);
+}
+
+// A rebuild while the program ends empties the tree, and neither it nor a refresh of the target
+// CPU fills it again.
+TEST_F(BeanSelector, ARebuildAtTheProgramsEndOnlyEmptiesTheTree) {
+    UseTargetCpu();
+    auto& selector = Open();
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::OnChip));
+    selector.RunPendingRefresh();
+    ASSERT_FALSE(selector.Root().children.empty());
+    Environment().AppTerminating = true;
+    selector.RebuildTree();
+    selector.RequestRefresh();
+    selector.RunPendingRefresh();
+    Environment().AppTerminating = false;
+    EXPECT_TRUE(selector.Root().children.empty());
+    EXPECT_EQ(selector.Focused(), nullptr);
 }
 
 TEST_F(BeanSelector, ModalInstanceLeavesTheToolWindowsListenerAlone) {

@@ -4,7 +4,6 @@
 #include "cpuviews/browsing_cpus.h"
 #include "cpuviews/ui/cpu_params_win.h"
 #include "cpuviews/ui/cpu_variants_win.h"
-#include "cpuviews/ui/non_editing_tool.h"
 #include "environment/catalogue.h"
 #include "foundation/error_display_suspension.h"
 #include "foundation/ks_sts.h"
@@ -16,6 +15,7 @@
 #include "shell/procent_win_presenter.h"
 #include "shell/shell_services.h"
 #include "shell/ui/ks_main_panel.h"
+#include "shell/ui/non_editing_tool.h"
 
 #include <exception>
 

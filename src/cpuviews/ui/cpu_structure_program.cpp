@@ -2,10 +2,10 @@
 
 #include "cpu/cpu_bean.h"
 #include "cpuviews/ui/cpu_structure_win.h"
-#include "cpuviews/ui/non_editing_tool.h"
 #include "project/project_std.h"
 #include "shell/shell_services.h"
 #include "shell/ui/ks_main_panel.h"
+#include "shell/ui/non_editing_tool.h"
 
 namespace ds {
 

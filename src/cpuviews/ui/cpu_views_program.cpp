@@ -10,7 +10,6 @@
 #include "cpuviews/ui/io_view_widget.h"
 #include "cpuviews/ui/memory_map_program.h"
 #include "cpuviews/ui/new_res_name_dlg.h"
-#include "cpuviews/ui/non_editing_tool.h"
 #include "cpuviews/ui/prph_insp_win.h"
 #include "cpuviews/ui/prph_structure_win.h"
 #include "cpuviews/ui/qt_canvas.h"
@@ -26,6 +25,7 @@
 #include "shell/desktop_file.h"
 #include "shell/main_menu_presenter.h"
 #include "shell/ui/ks_main_panel.h"
+#include "shell/ui/non_editing_tool.h"
 
 #include <exception>
 #include <memory>

@@ -266,6 +266,7 @@ void TBeanSelectorWin::BuildLayout(bool modal) {
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->setToolTip(QStringLiteral("Double-click to any bean to add into the current project"));
     m_tree->installEventFilter(this);
+    m_tree->viewport()->installEventFilter(this);
     m_quickHelp = new QTextBrowser(m_splitter);
     m_quickHelp->setMinimumWidth(MinPaneWidth);
     m_quickHelp->hide();
@@ -323,6 +324,14 @@ void TBeanSelectorWin::ShowWindow() {
     activateWindow();
 }
 
+void TBeanSelectorWin::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_presenter->IsModal() &&
+        onActivated) {
+        onActivated();
+    }
+}
+
 void TBeanSelectorWin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_presenter->IsModal()) {
@@ -341,6 +350,24 @@ void TBeanSelectorWin::hideEvent(QHideEvent* event) {
 }
 
 bool TBeanSelectorWin::eventFilter(QObject* watched, QEvent* event) {
+    // A left click with Ctrl is a right click: the menu of the node hit opens on release.
+    if (m_tree != nullptr && watched == m_tree->viewport() &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick ||
+         event->type() == QEvent::MouseButtonRelease)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool ctrlLeft =
+            mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier) != 0;
+        if (event->type() != QEvent::MouseButtonRelease) {
+            m_ctrlClick = ctrlLeft;
+            return ctrlLeft;
+        }
+        if (ctrlLeft && m_ctrlClick) {
+            m_ctrlClick = false;
+            ShowContextMenu(mouse->position().toPoint());
+            return true;
+        }
+    }
     if (watched == m_filterPanel && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::RightButton) {

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QIcon>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -93,7 +94,12 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Run each time the tool window becomes the active window (never for the modal instance):
+    // the program applies the target CPU change the project deferred.
+    std::function<void()> onActivated;
+
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -137,6 +143,8 @@ private:
     TListedWidget m_listed;
     int m_quickHelpWidth = 400;
     bool m_syncing = false;
+    // A Ctrl+left press on the tree waits for its release to open the context menu.
+    bool m_ctrlClick = false;
     // What the presenter told the window, kept for its contents until they are made.
     int m_tabCount = 4;
     bool m_addEnabled = true;

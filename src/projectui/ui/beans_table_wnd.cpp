@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 #include <QStyle>
 #include <QTreeWidget>
@@ -62,6 +63,15 @@ QTreeWidget* TBeansTableWnd::List() {
             [this](QTreeWidgetItem* item, int column) {
                 m_presenter.OpenCell(item->data(0, Qt::UserRole).toInt(), column);
             });
+    // A right click opens the table's menu at the mouse.
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        QAction* help = menu.addAction(QStringLiteral("Help on Table of Beans Settings"));
+        help->setShortcut(QKeySequence(Qt::Key_F1));
+        connect(help, &QAction::triggered, this, [] { Shell().ShowHelpTopic("Tablesettings"); });
+        menu.exec(m_list->viewport()->mapToGlobal(at));
+    });
     connect(m_list, &QTreeWidget::itemEntered, this, [this](QTreeWidgetItem* item, int column) {
         m_list->setToolTip(
             ToQString(m_presenter.CellHint(item->data(0, Qt::UserRole).toInt(), column)));

@@ -197,6 +197,7 @@ void TProjectPanel::changeEvent(QEvent* event) {
         return;
     }
     if (isActiveWindow()) {
+        m_panel.Form().Activated();
         if (m_editMenuOwner != nullptr) {
             m_editMenuOwner->UpdateEditCommands(0);
             m_editMenuOwner->SetActiveToolForm(this);

@@ -29,6 +29,7 @@
 #include "shell/project_file_commands.h"
 #include "shell/shell_services.h"
 #include "shell/ui/ks_main_panel.h"
+#include "shell/ui/non_editing_tool.h"
 
 #include <QRect>
 #include <QTabWidget>
@@ -48,7 +49,7 @@ TProjectPanelProgram::TProjectPanelProgram(TShellServices& services, QWidget* ma
     : m_services(services), m_mainWindow(mainWindow), m_openFile(std::move(openFile)),
       m_panel(std::make_unique<TProjectPanel>(m_app, mainWindow)) {
     m_panel->setWindowFlags(Qt::Tool);
-    m_panel->setWindowTitle(QStringLiteral("Project Panel"));
+    m_panel->setWindowTitle(QStringLiteral("Project panel"));
     m_panel->resize(PanelWidth, PanelHeight);
     if (mainWindow != nullptr) {
         // Below the main window until the desktop file places the windows.
@@ -89,7 +90,10 @@ TProjectPanelProgram::TProjectPanelProgram(TShellServices& services, QWidget* ma
         m_iconDialog = MakeBeanIconDialog(mainPanel->BeanImages());
         SetBeanIconDialog(m_iconDialog.get());
         m_panel->SetEditMenuOwner(&mainPanel->Presenter());
+        // Activated, the selector takes the Edit menu, which then offers nothing to edit.
+        TNonEditingTool::Follow(*m_selector, mainPanel->Presenter());
     }
+    m_selector->onActivated = [this] { m_services.ApplyPendingTargetCpu(); };
     m_selectorSection = std::make_unique<TBeanSelectorDesktopSection>(*m_selector);
     m_tableSection = std::make_unique<TBeansTableDesktopSection>(*m_beansTable);
     m_services.Desktop().Register(m_selectorSection.get());

@@ -1,8 +1,10 @@
 #include "projectui/ui/template_dlgs.h"
 
+#include "foundation/ui/color_dlg.h"
 #include "foundation/ui/placed_widget.h"
 #include "foundation/ui/qt_text.h"
 #include "items/i_shell.h"
+#include "items/inspector_colors.h"
 #include "shell/bean_images.h"
 #include "shell/ui/image_list.h"
 #include "shell/ui/ks_main_panel.h"
@@ -130,9 +132,11 @@ void TNewDevDlg::ShowState() {
     m_customize->setVisible(m_presenter.CustomizeVisible());
     m_info->setText(ToQString(m_presenter.InfoText()));
     QPalette palette = m_info->palette();
-    palette.setColor(QPalette::WindowText, m_presenter.InfoIsWarning()
-                                               ? QColor(Qt::red)
-                                               : this->palette().color(QPalette::WindowText));
+    // A CPU-dependent template is told in the inspector's error colour, which the user sets.
+    palette.setColor(QPalette::WindowText,
+                     m_presenter.InfoIsWarning()
+                         ? ColorOfValue(InspectorColors().errorText, this->palette())
+                         : this->palette().color(QPalette::WindowText));
     m_info->setPalette(palette);
     m_prphLabel->setVisible(m_presenter.PrphVisible());
     m_prphMode->setVisible(m_presenter.PrphVisible());

@@ -40,6 +40,7 @@ public:
     [[nodiscard]] TTemplateDialogPresenter& Presenter() { return m_presenter; }
     [[nodiscard]] QLineEdit* NameEdit() const { return m_name; }
     [[nodiscard]] QPushButton* OkButton() const { return m_ok; }
+    [[nodiscard]] QLabel* InfoLabel() const { return m_info; }
     [[nodiscard]] QPushButton* CustomizeButton() const { return m_customize; }
 
     void accept() override;

@@ -1,6 +1,7 @@
 #include "shell/ui/program_host.h"
 
 #include "shell/ui/help_commands.h"
+#include "shell/ui/non_editing_tool.h"
 #include "shell/ui/tool_window_placer.h"
 #include "shell/ui/unattended_dialogs.h"
 
@@ -92,6 +93,8 @@ void TProgramHost::InitApplication() {
 
 void TProgramHost::BindErrorWindow() {
     m_mainPanel->AddToolWindow(m_errorWin.get());
+    // Activated, the window takes the Edit menu, which then offers nothing to edit.
+    TNonEditingTool::Follow(*m_errorWin, m_mainPanel->Presenter());
 }
 
 void TProgramHost::CreateInitialProject() {

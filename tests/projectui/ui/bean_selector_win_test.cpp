@@ -9,6 +9,7 @@
 
 #include "foundation/i_message_responder.h"
 #include "foundation/message_box.h"
+#include "items/inspector_colors.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -176,6 +177,57 @@ TEST_F(BeanSelectorWin, FolderMenuActionsFindTheirFolderAfterARefresh) {
     }
 }
 
+// A left click with Ctrl opens the menu of the node it hits, as a right click does, and focuses
+// that node.
+TEST_F(BeanSelectorWin, CtrlClickOpensTheMenuOfTheNodeHit) {
+    TBeanSelectorWin win(host, false);
+    win.show();
+    auto& presenter = win.Presenter();
+    presenter.SelectByPath("Timers-OneCat");
+    const TSelectorNode* timers = presenter.FindByPath("Timers");
+    ASSERT_NE(timers, nullptr);
+    win.Tree()->scrollToTop();
+    QApplication::processEvents();
+    const QModelIndex index = win.Tree()->model()->index(timers->IndexInParent(), 0);
+    ASSERT_EQ(TSelectorTreeModel::NodeOf(index), timers);
+    const QPoint at = win.Tree()->visualRect(index).center();
+    std::vector<std::string> captions;
+    QTimer::singleShot(0, &win, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (const QAction* action : menu->actions()) {
+            captions.push_back(action->text().toStdString());
+        }
+        menu->close();
+    });
+    QTest::mouseClick(win.Tree()->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    EXPECT_EQ(presenter.Focused(), timers);
+    ASSERT_FALSE(captions.empty());
+    EXPECT_TRUE(std::find(captions.begin(), captions.end(), "E&xpand All") != captions.end());
+}
+
+// A right click opens the table's menu, whose one item asks for the table's help topic.
+TEST(BeansTableWnd, ARightClickOpensTheHelpMenu) {
+    test::TRecordingShell shell;
+    TBeansTableWnd win;
+    win.ShowTable({"[TABLE]", "COL=N", "[LINE]", "INDEX=0..2", "FORBEAN=x", "COL=.%INDEX"}, 1,
+                  nullptr);
+    std::vector<std::string> captions;
+    QTimer::singleShot(0, &win, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            captions.push_back(action->text().toStdString());
+            EXPECT_EQ(action->shortcut(), QKeySequence(Qt::Key_F1));
+            action->trigger();
+        }
+        menu->close();
+    });
+    emit win.List()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(captions, std::vector<std::string>{"Help on Table of Beans Settings"});
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"ShowHelpTopic Tablesettings"});
+}
+
 TEST(BeansTableWnd, ColumnClickedTwiceReversesAndF1AsksForItsTopic) {
     test::TRecordingShell shell;
     TBeansTableWnd win;
@@ -221,6 +273,29 @@ TEST(NewDevDlg, BadNameKeepsTheDialogOpen) {
     QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// A template whose settings depend on the CPU says so in the inspector's error colour, as the
+// user has set it; otherwise the info is in the window's text colour.
+TEST(NewDevDlg, TheCpuDependenceIsToldInTheInspectorsErrorColour) {
+    TNullBeanTemplateEditor editor;
+    TNewDevDlg dialog(editor);
+    TColorValue& errorText = InspectorColors().errorText;
+    const TColorValue kept = errorText;
+    errorText = 0x00FF00; // green in the platform's layout
+    TBeanTemplateRequest request;
+    request.name = "Timer";
+    request.prphSettingsForCpu = "MC9S08GB60";
+    dialog.Prepare(request);
+    const QLabel& info = *dialog.InfoLabel();
+    EXPECT_EQ(info.text().toStdString(),
+              "Warning: Setting of the bean template is dependent on the target CPU: MC9S08GB60");
+    EXPECT_EQ(info.palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    request.prphSettingsForCpu.clear();
+    dialog.Prepare(request);
+    EXPECT_EQ(info.palette().color(QPalette::WindowText),
+              dialog.palette().color(QPalette::WindowText));
+    errorText = kept;
 }
 
 int CountOfType(const TProject& project, std::string_view type) {

@@ -347,6 +347,78 @@ TEST_F(ProgramWindows, BeanSettingErrorOpensTheFirstPageWithAnError) {
     EXPECT_EQ(inspector->Presenter().CurrentTab(), 1) << "the methods hold the error";
 }
 
+// A bean renamed in place in the project tree gives the inspector that shows it its new name.
+TEST_F(ProgramWindows, ARenameInPlaceRenamesTheInspectorsCaption) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TObjInspWin* inspector = Inspector();
+    ASSERT_NE(inspector, nullptr);
+    inspector->Presenter().InspectComponent(*timer);
+    ASSERT_NE(inspector->windowTitle().indexOf(QStringLiteral("PTmr1")), -1)
+        << inspector->windowTitle().toStdString();
+    TProjectTree* tree = TreeOf(*project);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->SelectNode(*timer));
+    tree->EditFocusedName();
+    ASSERT_TRUE(tree->ValidateEdit("Heartbeat"));
+    EXPECT_NE(inspector->windowTitle().indexOf(QStringLiteral("Heartbeat")), -1)
+        << inspector->windowTitle().toStdString();
+}
+
+// Activated, the project panel and the inspector apply the target CPU change their project
+// deferred.
+TEST_F(ProgramWindows, AnActivatedPanelOrInspectorAppliesTheDeferredCpu) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TComp* cpu = project->TargetCpuBean();
+    ASSERT_NE(cpu, nullptr);
+    ASSERT_NE(Inspector(), nullptr);
+    const std::vector<std::pair<const char*, QWidget*>> windows = {{"panel", Panel()},
+                                                                   {"inspector", Inspector()}};
+    for (const auto& [name, window] : windows) {
+        SCOPED_TRACE(name);
+        window->show();
+        host.MainPanel()->show();
+        host.MainPanel()->activateWindow();
+        QApplication::processEvents();
+        ASSERT_FALSE(window->isActiveWindow());
+        project->SelectTemporaryCpu(cpu);
+        ASSERT_NE(project->TemporaryCpu(), nullptr);
+        // Applying the change may bring up the target CPU window, which then is the active one.
+        window->activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(project->TemporaryCpu(), nullptr);
+        EXPECT_EQ(project->TargetCpuBean(), cpu);
+    }
+}
+
+// Activated, the Errors window takes the Edit menu from the project panel and offers nothing to
+// edit.
+TEST_F(ProgramWindows, TheErrorsWindowTakesTheEditMenuWhileActive) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectTree* tree = TreeOf(*project);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->SelectNode(*Bean(*project, "PTmr1")));
+    TMainPanelPresenter& main = host.MainPanel()->Presenter();
+    Panel()->show();
+    Panel()->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(Panel()->isActiveWindow());
+    main.EditMenuOpening();
+    ASSERT_NE(main.EditState() & EditCopy, 0U) << "the panel offers to copy its bean";
+    TErrorWin* errors = Errors();
+    ASSERT_NE(errors, nullptr);
+    errors->show();
+    errors->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(errors->isActiveWindow());
+    main.EditMenuOpening();
+    EXPECT_EQ(main.EditState(), EditProjectUndo | EditProjectRedo);
+}
+
 // New errors while "FocusErrorWindowOnError" is off leave the Errors window where it is and close
 // the resource meter and the Breakpoints window, which the window list knows by their names.
 TEST_F(ProgramWindows, ErrorsWithoutFocusCloseTheMeterAndTheBreakpoints) {
@@ -462,6 +534,55 @@ TEST_F(ProgramWindows, TheBeanSelectorsKeyShowsItsContentsMadeThen) {
     EXPECT_TRUE(selector->Tree()->isVisible());
     EXPECT_EQ(selector->Tabs()->count(), selector->Presenter().TabCount());
     EXPECT_EQ(selector->FilterPanel()->width(), 50) << "the filter panel the presenter set";
+}
+
+// Activated, the tool window takes the Edit menu, which offers nothing to edit, and applies the
+// target CPU change the project deferred; the modal instance leaves both alone.
+TEST_F(ProgramWindows, TheActivatedBeanSelectorTakesTheEditMenuAndAppliesTheDeferredCpu) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TComp* cpu = project->TargetCpuBean();
+    ASSERT_NE(cpu, nullptr);
+    TMainPanelPresenter& main = host.MainPanel()->Presenter();
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->show();
+    selector->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(selector->isActiveWindow());
+    main.UpdateEditCommands(0xFF);
+    main.EditMenuOpening();
+    EXPECT_EQ(main.EditState(), EditProjectUndo | EditProjectRedo);
+
+    bool modalActivated = false;
+    onModal = [&](QWidget& modal) {
+        if (auto* instance = dynamic_cast<TBeanSelectorWin*>(&modal)) {
+            modal.activateWindow();
+            QApplication::processEvents();
+            modalActivated = instance->isActiveWindow();
+            EXPECT_NE(project->TemporaryCpu(), nullptr);
+        }
+    };
+    project->SelectTemporaryCpu(cpu);
+    ASSERT_NE(project->TemporaryCpu(), nullptr);
+    QAction* add = ProjectMenuItem(QStringLiteral("Add Bean(s) ..."));
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    onModal = nullptr;
+    EXPECT_TRUE(modalActivated);
+
+    // The main window, active, applies a change itself; the selector then applies the next one.
+    host.MainPanel()->show();
+    host.MainPanel()->activateWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(selector->isActiveWindow());
+    if (project->TemporaryCpu() == nullptr) {
+        project->SelectTemporaryCpu(cpu);
+    }
+    selector->activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(project->TemporaryCpu(), nullptr);
+    EXPECT_EQ(project->TargetCpuBean(), cpu);
 }
 
 // The quick-help pane shows the page of the focused node's kind; a folder without a text of its

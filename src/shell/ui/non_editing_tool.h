@@ -1,5 +1,5 @@
 #pragma once
-// A CPU view that edits nothing as the main window's active tool window: activated, it becomes
+// A tool window that edits nothing as the main window's active tool window: activated, it becomes
 // the Edit menu's target, which then offers no editing command (the menu does not keep the
 // state of the window active before it); hidden or gone, it is forgotten again.
 

@@ -1,4 +1,4 @@
-#include "cpuviews/ui/non_editing_tool.h"
+#include "shell/ui/non_editing_tool.h"
 
 #include <QEvent>
 #include <QWidget>
