@@ -656,6 +656,33 @@ TEST_F(TmngItemTest, AListShownInLowSpeedCountsThatModesValues) {
     EXPECT_EQ(list->errorText(), "8 ms; 3 values in list");
 }
 
+// The inspector's view level decides whether the achieved values of every speed mode are
+// listed with their names or only the high speed mode's value.
+TEST_F(TmngItemTest, TheExpertViewListsEverySpeedModeByName) {
+    ASSERT_NE(period, nullptr);
+    auto* const lowSpeed = dynamic_cast<TBoolGrupItem*>(davez->FindCpuItem("LowSpeed"));
+    ASSERT_NE(lowSpeed, nullptr);
+    lowSpeed->setValue(true);
+    ASSERT_TRUE(bean->IsActiveInSpeedMode(0));
+    ASSERT_TRUE(bean->IsActiveInSpeedMode(1));
+    period->setText("1 ms");
+    ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+    ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+    struct TLevelBack {
+        int level = InspectorDisplayLevel();
+        ~TLevelBack() { SetInspectorDisplayLevel(level); }
+    } back;
+    SetInspectorDisplayLevel(static_cast<int>(TItemLevel::itlEXPERT));
+    period->showAdjustedTiming();
+    const std::string expert = period->errorText();
+    const std::size_t low = expert.find("; low: ");
+    ASSERT_EQ(expert.rfind("high: ", 0), 0U) << expert;
+    ASSERT_NE(low, std::string::npos) << expert;
+    SetInspectorDisplayLevel(static_cast<int>(TItemLevel::itlADVANCED));
+    period->showAdjustedTiming();
+    EXPECT_EQ(period->errorText(), expert.substr(6, low - 6));
+}
+
 // A crystal of twice the CPU clock: every CPU tick is two crystal ticks.
 class TXtalTwiceCpu final : public tCPUUniversal_GDN {
 public:
