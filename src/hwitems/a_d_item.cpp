@@ -73,7 +73,8 @@ void TA_D_Item::checkValue(std::string_view value) {
         ReportError("Error in A/D converter setting: " + quoted);
         return;
     }
-    if (Father() != nullptr) {
+    // A father without a value restricts nothing yet.
+    if (Father() != nullptr && !Father()->getText().empty()) {
         const std::string father = Father()->getText();
         const std::vector<std::string> sources =
             ListOrEmpty(cpu->GetDeviceFathers(value, TDeviceFeatureSet{}));

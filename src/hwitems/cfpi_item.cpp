@@ -618,8 +618,9 @@ void TCfpiItem::ChannelChecks(const TCpu& cpu, const std::string& value) {
             if (counter != m_counter->getText()) {
                 ReportError("Peripheral " + QuotedText(value) +
                             " is not from the timer counter: " + QuotedText(m_counter->getText()));
-            } else if (!shared && hasPrphFlag(TPrphFlag::Allocate) &&
-                       TimingSourceOf(cpu, counter).empty()) {
+            } else if (!shared && GetAllocate() && TimingSourceOf(cpu, counter).empty()) {
+                // As for the candidates: a channel the item does not hold (the whole timer is
+                // held by the counter item, or the counter reloads) needs no clock of its own.
                 ReportError("No timing information for this device");
             }
         }

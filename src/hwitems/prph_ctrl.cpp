@@ -2,6 +2,7 @@
 
 #include "hwitems/hw_item_services.h"
 #include "hwitems/hw_setting_texts.h"
+#include "hwitems/intr_item.h"
 #include "hwitems/port_item.h"
 #include "hwitems/prph_item.h"
 
@@ -517,6 +518,13 @@ void TEdgeItem::check() {
     if (Periphery() == nullptr || (cpu != nullptr && !known)) {
         return;
     }
+    // An interrupt's edge belongs to the pin that raises it, so that pin is judged and told.
+    TPrphItem* pin = Periphery();
+    if (const auto* const interrupt = dynamic_cast<const TIntrItem*>(Periphery());
+        interrupt != nullptr && interrupt->IntSrcPeriphery() != nullptr) {
+        pin = interrupt->IntSrcPeriphery();
+        name = pin->getText();
+    }
     std::string message = "Target CPU is not selected";
     int resolved = 0;
     if (cpu != nullptr && cpu->CheckPinEdge(name, index(), message, features)) {
@@ -531,7 +539,7 @@ void TEdgeItem::check() {
     setErrorText(EdgeTypeToText(resolved));
     SetDefinedValue(std::string(Symbols[static_cast<std::size_t>(resolved)]));
     if (DefinedValue() != previous) {
-        Periphery()->itemChanged(this);
+        pin->itemChanged(this);
     }
 }
 

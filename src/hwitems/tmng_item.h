@@ -134,9 +134,6 @@ public:
     [[nodiscard]] const std::string& PendingError() const { return m_pendingError; }
     [[nodiscard]] const std::string& PendingWarning() const { return m_pendingWarning; }
     void SetIntervalCheck(bool on) { m_intervalCheck = on; }
-    // The inspector shows the expert level: the achieved values of every speed mode are listed.
-    void SetExpertDisplay(bool on) { m_expertDisplay = on; }
-    [[nodiscard]] bool ExpertDisplay() const { return m_expertDisplay; }
 
     // --- links --------------------------------------------------------------------------------
     [[nodiscard]] TPrphItem* Periphery() const { return m_periphery; }
@@ -302,7 +299,6 @@ private:
     TBoolGrupItem* m_onlyHighSpeed = nullptr;
     bool m_overclocked = false;
     bool m_intervalCheck = false;
-    bool m_expertDisplay = false;
 };
 
 } // namespace ds

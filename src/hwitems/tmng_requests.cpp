@@ -492,6 +492,9 @@ void TTmngItem::SubmitTimingRequest() {
     if (cpu == nullptr) {
         return;
     }
+    // Every pass tells the prescaler again, so a project just loaded or a bean enabled again has
+    // its shared clock registered before the model solves.
+    TellPrescalerClockedDevice();
     if (!cpu->SetDeviceTiming(PeripheralText(), this, Request(CurrentMode()))) {
         if (!hasError()) {
             setError("Set timing failed");

@@ -15,6 +15,8 @@
 
 #include "foundation/number_conv.h"
 #include "items/bool_date_items.h"
+#include "items/insp_list.h"
+#include "items/item_level.h"
 
 #include <algorithm>
 #include <array>
@@ -354,7 +356,8 @@ void TTmngItem::showAdjustedTiming() {
         return;
     }
     const int current = std::clamp(CurrentMode(), 0, 2);
-    const bool expert = m_expertDisplay;
+    // The inspector's expert view lists the achieved values of every speed mode.
+    const bool expert = InspectorDisplayLevel() >= static_cast<int>(TItemLevel::itlEXPERT);
     std::string text;
     std::array<std::string, 3> prescalers = {"-", "-", "-"};
     bool shown = false;

@@ -182,8 +182,10 @@ void TTmngItem::DefinePositionSymbols(TSymbolRun& run, int mode, int j) {
     }
     if (type == TTimingType::tmgCAPTURE) {
         const TExtended value = request.At(1).Achieved;
-        if (run.captureMax < 0 || value < run.captureMax) {
-            run.captureMax = value;
+        // The maximum is given in crystal ticks, as every other tick symbol.
+        const TExtended scaled = value * run.ratio[m];
+        if (run.captureMax < 0 || scaled < run.captureMax) {
+            run.captureMax = scaled;
         }
         if (m_ticksPerCount[m] != 0) {
             addToListSymbol(run.p + "MaxTime_comp", RoundedText(value / m_ticksPerCount[m]));
@@ -363,9 +365,12 @@ void TTmngItem::makeDefines() {
     const TExtended clock = std::max<TExtended>(cpu->GetClock(), 1e-6);
     run.ratio[static_cast<std::size_t>(run.first)] = cpu->GetXtalToClockRatio();
     const TTimingRequest& firstRequest = Request(run.first);
+    // The interval is kept in crystal ticks: its tick symbols are, and each mode's counts divide
+    // by that mode's ratio again.
+    const TExtended firstRatio = run.ratio[static_cast<std::size_t>(run.first)];
     if (run.interval) {
-        run.low = firstRequest.At(2).Achieved;
-        run.high = firstRequest.At(3).Achieved;
+        run.low = firstRequest.At(2).Achieved * firstRatio;
+        run.high = firstRequest.At(3).Achieved * firstRatio;
     }
     // The record has no place beyond its 19 values, whatever count it claims.
     const int count = std::min<int>(firstRequest.RequirementCount, TimingRequirementPlaces);
@@ -378,8 +383,8 @@ void TTmngItem::makeDefines() {
             (void)cpu->SetSpeedMode(static_cast<TSpeedMode>(mode));
             run.ratio[m] = cpu->GetXtalToClockRatio();
             if (run.interval) {
-                run.low = std::max(run.low, Request(mode).At(2).Achieved);
-                run.high = std::min(run.high, Request(mode).At(3).Achieved);
+                run.low = std::max(run.low, Request(mode).At(2).Achieved * run.ratio[m]);
+                run.high = std::min(run.high, Request(mode).At(3).Achieved * run.ratio[m]);
             }
         }
         if (!active) {

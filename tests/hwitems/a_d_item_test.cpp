@@ -131,6 +131,13 @@ TEST_F(ADItemTest, ChecksNameKindAndAnotherBeansUse) {
     converter.setText("ADC");
     converter.recheck();
     EXPECT_FALSE(converter.hasError()) << converter.errorText();
+    // A father not chosen yet judges nothing.
+    auto& father = Of<TPrphItem>(bean, "Presc");
+    father.setText("");
+    converter.SetFather(&father);
+    converter.recheck();
+    EXPECT_FALSE(converter.hasError()) << converter.errorText();
+    converter.SetFather(nullptr);
 }
 
 TEST_F(ADItemTest, PrescalerKeepsItsTypeAndTheDataDrivenModelComputesNothing) {

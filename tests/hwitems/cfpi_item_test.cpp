@@ -365,6 +365,15 @@ TEST_F(CfpiItemTest, ACounterWithoutTimingSourceServesNoAllocatingItem) {
     item.SetAllocate(true);
     item.recheck();
     EXPECT_EQ(item.errorText(), "No timing information for this device");
+    // With the entire timer the counter item holds the timer: the channel allocates nothing.
+    auto& entire = Get<TBoolItem>("Entire");
+    entire.setValue(true);
+    ASSERT_FALSE(item.GetAllocate());
+    item.recheck();
+    EXPECT_FALSE(item.hasError()) << item.errorText();
+    entire.setValue(false);
+    item.recheck();
+    EXPECT_EQ(item.errorText(), "No timing information for this device");
     item.DropCandidates();
     const std::vector<std::string> offered = item.getItems().values;
     EXPECT_TRUE(std::find(offered.begin(), offered.end(), "TC1_OCA") == offered.end());

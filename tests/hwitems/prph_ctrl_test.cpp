@@ -569,5 +569,52 @@ TEST_F(ScriptedCtrlTest, AnInputOnlyPinMarksOutputAndBothWays) {
     EXPECT_EQ(Failing("Dir"), (std::vector<int>{1, 2}));
 }
 
+// Records the pin of every edge judgement; answers rising for any pin.
+class TEdgeRecordingCpu final : public tCPUUniversal_GDN {
+public:
+    TEdgeRecordingCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    [[nodiscard]] bool CheckPinEdge(std::string_view pin, int /*edgeKind*/,
+                                    std::string& /*message*/,
+                                    const TDeviceFeatureSet& /*features*/) const override {
+        judgedPins.emplace_back(pin);
+        return true;
+    }
+    mutable std::vector<std::string> judgedPins;
+};
+
+// An edge item set on an interrupt whose source is a pin.
+constexpr std::string_view IntrEdgeDescription =
+    "[IntrEdge]\nDescription=Interrupt edge\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=4\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=IE\n"
+    "[Property]\nType=TPrphItem\nName=Pin\nSymbol=Pin\nAllocate=no\n"
+    "[Property]\nType=TIntrItem\nName=Interrupt\nSymbol=Int\nAllocate=no\nPrphLink=Pin\n"
+    "[Property]\nType=TEdgeItem\nName=Edge\nSymbol=Edge\nPrphLink=Int\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
+class InterruptEdgeTest : public TPrphBeanFixture<TEdgeRecordingCpu> {};
+
+TEST_F(InterruptEdgeTest, TheEdgeOfAnInterruptIsJudgedOnItsSourcePin) {
+    roots.WriteInstalled("Beans/IntrEdge/IntrEdge.bean", IntrEdgeDescription);
+    catalogue.beans.emplace("IntrEdge");
+    TBean* const bean = AddEnabled("IntrEdge", "IE");
+    ASSERT_NE(bean, nullptr);
+    auto& edge = dynamic_cast<TPrphCtrl&>(*bean->PropertyList()->FindItemBySymbol("Edge"));
+    const auto spec = Spec({"auto", "rising", "falling", "both", "high", "low"});
+    edge.setTypeSpec(spec.get());
+    Item(bean, "Pin").setText("PD2");
+    Item(bean, "Int").setText("INT0_vect");
+    davez->judgedPins.clear();
+    edge.setIndex(1);
+    edge.recheck();
+    EXPECT_FALSE(edge.hasError()) << edge.errorText();
+    EXPECT_EQ(edge.getTextValue(), "rising");
+    // The pin is told of the new edge and may have it judged again: always on the pin.
+    ASSERT_FALSE(davez->judgedPins.empty());
+    for (const std::string& pin : davez->judgedPins) {
+        EXPECT_EQ(pin, "PD2");
+    }
+}
+
 } // namespace
 } // namespace ds::test

@@ -715,6 +715,25 @@ TEST_F(PrscItemTest, TheTimingItemTellsItsPrescalerTheClockedDeviceAndResults) {
     EXPECT_EQ(Presc(timed, "InCmp").AdjustedValues()[0], "250");
 }
 
+TEST_F(PrscItemTest, EverySetStepTellsThePrescalerItsClockedDevice) {
+    ASSERT_NE(davez, nullptr);
+    roots.WriteInstalled("Beans/TimedPresc/TimedPresc.bean", TimedPrescDescription);
+    catalogue.beans.insert("TimedPresc");
+    TBean* const timed = AddEnabled("TimedPresc", "TP");
+    ASSERT_NE(timed, nullptr);
+    auto* const period =
+        dynamic_cast<TTmngItem*>(timed->PropertyList()->FindItemBySymbol("Period"));
+    ASSERT_NE(period, nullptr);
+    (void)Selected(timed, "TC0", "TMRA");
+    period->setText("1 ms");
+    // As after loading: the model knows no user of the shared clock yet.
+    davez->ClearForeignClockUsers();
+    period->setTiming();
+    ASSERT_NE(Users("TMRA"), nullptr);
+    ASSERT_EQ(Users("TMRA")->size(), 1U);
+    EXPECT_EQ(Users("TMRA")->front().ClockedDevice, "TC0");
+}
+
 TEST_F(PrscItemTest, AdjustedValues) {
     ASSERT_NE(davez, nullptr);
     TPrscItem& presc = Selected(one, "TC0", "TMRA");

@@ -11,6 +11,7 @@
 #include "hwitems/tmng_fixture.h"
 
 #include "foundation/abstract_storage.h"
+#include "foundation/number_conv.h"
 #include "items/grup_items.h"
 #include "items/insp_list.h"
 #include "items/item_class_registry.h"
@@ -653,6 +654,69 @@ TEST_F(TmngItemTest, AListShownInLowSpeedCountsThatModesValues) {
     ASSERT_EQ(list->State(), TTmngState::Solved) << list->errorText();
     ASSERT_EQ(list->Request(1).RequirementCount, 3);
     EXPECT_EQ(list->errorText(), "8 ms; 3 values in list");
+}
+
+// The inspector's view level decides whether the achieved values of every speed mode are
+// listed with their names or only the high speed mode's value.
+TEST_F(TmngItemTest, TheExpertViewListsEverySpeedModeByName) {
+    ASSERT_NE(period, nullptr);
+    auto* const lowSpeed = dynamic_cast<TBoolGrupItem*>(davez->FindCpuItem("LowSpeed"));
+    ASSERT_NE(lowSpeed, nullptr);
+    lowSpeed->setValue(true);
+    ASSERT_TRUE(bean->IsActiveInSpeedMode(0));
+    ASSERT_TRUE(bean->IsActiveInSpeedMode(1));
+    period->setText("1 ms");
+    ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+    ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+    struct TLevelBack {
+        int level = InspectorDisplayLevel();
+        ~TLevelBack() { SetInspectorDisplayLevel(level); }
+    } back;
+    SetInspectorDisplayLevel(static_cast<int>(TItemLevel::itlEXPERT));
+    period->showAdjustedTiming();
+    const std::string expert = period->errorText();
+    const std::size_t low = expert.find("; low: ");
+    ASSERT_EQ(expert.rfind("high: ", 0), 0U) << expert;
+    ASSERT_NE(low, std::string::npos) << expert;
+    SetInspectorDisplayLevel(static_cast<int>(TItemLevel::itlADVANCED));
+    period->showAdjustedTiming();
+    EXPECT_EQ(period->errorText(), expert.substr(6, low - 6));
+}
+
+// A crystal of twice the CPU clock: every CPU tick is two crystal ticks.
+class TXtalTwiceCpu final : public tCPUUniversal_GDN {
+public:
+    TXtalTwiceCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    [[nodiscard]] double GetXtal() const override { return 2 * GetClock(); }
+};
+
+class XtalTwiceTmngTest : public TTmngFixture<TXtalTwiceCpu> {};
+
+// The interval's tick symbols count crystal ticks; its counts are the mode's counter steps
+// whatever the ratio of crystal to CPU clock.
+TEST_F(XtalTwiceTmngTest, AnIntervalCountsItsCounterStepsAndItsTicksInCrystalTicks) {
+    ASSERT_NE(period, nullptr);
+    ASSERT_NEAR(static_cast<double>(davez->GetXtalToClockRatio()), 2, 1e-9);
+    period->SetTimingType(TTimingType::tmgCOMPACT_PERIOD);
+    period->setText("1 ms; low: 0.5 ms; high: 2 ms; RTS: limits");
+    ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+    ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+    const TTimingRequest& request = period->Request(0);
+    const TExtended steps = period->TicksPerCount(0);
+    ASSERT_GT(steps, 0);
+    bean->SelectSymbolLists();
+    period->makeDefines();
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    const auto counts = [&](int k) {
+        return std::to_string(std::lround(static_cast<double>(request.At(k).Achieved / steps)));
+    };
+    EXPECT_EQ(mp.SymbolValue("PeriodMinInterval_comp"), Packed({counts(2), "undef", "undef"}));
+    EXPECT_EQ(mp.SymbolValue("PeriodMaxInterval_comp"), Packed({counts(3), "undef", "undef"}));
+    const auto crystalTicks = [&](int k) {
+        return FloatToIntText(std::round(2 * request.At(k).Achieved));
+    };
+    EXPECT_EQ(mp.SymbolValue("PeriodMinInterval_ticks"), crystalTicks(2));
+    EXPECT_EQ(mp.SymbolValue("PeriodMaxInterval_ticks"), crystalTicks(3));
 }
 
 // A prescaler text that is no value fails the build of its own timing item, naming the
