@@ -377,9 +377,12 @@ bool TPortItem::IsValidComparatorValue(std::string_view value) const {
 }
 
 void TPortItem::checkValue(std::string_view value) {
+    // Only the base check's own reports stop the pin's checks: a setting error the bean put on
+    // the item before does not hide what is wrong with the pin.
+    const unsigned before = ReportCount();
     TPrphItem::checkValue(value);
     const TCpu* const cpu = Cpu();
-    if (HasCheckError() || cpu == nullptr) {
+    if (ReportCount() != before || cpu == nullptr) {
         return;
     }
     const std::string display(PortTypeDisplayText(m_portType));

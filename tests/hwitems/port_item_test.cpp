@@ -1014,6 +1014,11 @@ TEST_F(ScriptedPortsTest, APinMustHaveTheDirectionItsItemSelects) {
     direction.index = 1;
     pin.checkIt_Ex();
     EXPECT_EQ(pin.errorText(), "I/O pin does not support output direction");
+    // A setting error the bean put on the item leaves the pin's own checks running.
+    pin.SetSettingError("Clock conflict");
+    pin.checkIt_Ex();
+    EXPECT_EQ(pin.errorText(), "Clock conflict, I/O pin does not support output direction");
+    pin.SetSettingError("");
     direction.index = 0;
     pin.checkIt_Ex();
     EXPECT_FALSE(pin.hasError()) << pin.errorText();
