@@ -826,7 +826,7 @@ void TPortItem::DefinePortSymbols(int index, const std::string& device, bool isP
         // but its open drain is still set.
         DefinePullSymbols(*cpu, prefix, t);
     }
-    DefineOpenDrainSymbol(*cpu, prefix, t);
+    DefineOpenDrainSymbol(prefix, t);
     if (device != getText() && dynamic_cast<const TPortItem*>(Father()) != nullptr) {
         return;
     }
@@ -907,16 +907,15 @@ void TPortItem::DefinePullSymbols(TCpu& cpu, const std::string& prefix, const st
     }
 }
 
-void TPortItem::DefineOpenDrainSymbol(TCpu& cpu, const std::string& prefix,
-                                      const std::string& suffix) {
+void TPortItem::DefineOpenDrainSymbol(const std::string& prefix, const std::string& suffix) {
     const auto* const drain = As<IOpenDrainSettingItem>(m_drainOpen);
     if (drain == nullptr) {
         return;
     }
-    const int index = drain->GetOpenDrainIndex();
-    const int mode = index >= 0 ? ResolveOpenDrainMode(index, DeviceFeaturesOf(cpu, getText())) : 3;
+    // The mode the open-drain item resolved for every pin it sets, so that all of them and the
+    // item's own symbol agree.
     defineSymbol((prefix.empty() ? std::string("InitOpenDrain") : prefix + "OpenDrain") + suffix,
-                 OpenDrainModeToSymbol(mode));
+                 OpenDrainModeToSymbol(drain->GetResolvedOpenDrain()));
 }
 
 void TPortItem::DefinePortPinSymbols(TCpu& cpu, const std::string& device, bool isPart,
