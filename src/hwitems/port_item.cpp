@@ -15,6 +15,7 @@
 #include "foundation/text_utils.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ds {
 
@@ -126,8 +127,13 @@ void TPortItem::SetHideNotConnected(bool on) {
 void TPortItem::loadItem(const TLines& lines, int& cursor) {
     TPrphItem::loadItem(lines, cursor);
     SetHideNotConnected(ReadBoolFieldIfAt(lines, cursor, "HideNotConnected", false));
+    const int at = cursor;
     const std::string text = ReadStrField(lines, cursor, "PortType", "pin");
-    SetPortType(PortTypeOfDefinitionText(text).value_or(m_portType));
+    const std::optional<TPortType> type = PortTypeOfDefinitionText(text);
+    if (!type.has_value()) {
+        ReportBadTextField(lines, at, "PortType", text);
+    }
+    SetPortType(type.value_or(m_portType));
 }
 
 void TPortItem::saveItem(TLines& lines) const {

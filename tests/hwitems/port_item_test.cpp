@@ -216,6 +216,7 @@ TEST_F(PortItemTest, DefinitionSetsTypeFlagsAndLinks) {
     pin.SetPortType(TPortType::pt_EXTINT);
     pin.loadItem(definition, cursor);
     EXPECT_EQ(pin.GetPortType(), TPortType::pt_EXTINT);
+    EXPECT_TRUE(WasReported("Bad value \"portX\" in PortType of item"));
 }
 
 TEST_F(PortItemTest, ALinkToAnItemOfAnotherClassIsReportedAndDropped) {
