@@ -138,12 +138,15 @@ IDeviceOwner* TCntrItem::OwnerBean() const {
 void TCntrItem::loadItem(const TLines& lines, int& cursor) {
     TPrphItem::loadItem(lines, cursor);
     SetCounterReadable(ReadBoolField(lines, cursor, "CounterReadable", m_counterReadable));
+    const int at = cursor;
     const std::string text =
         ReadStrField(lines, cursor, "CounterWidth", TimerWidthText(m_counterWidth));
     const auto row = std::find_if(WidthRows.begin(), WidthRows.end(),
                                   [&](const TWidthRow& r) { return r.text == text; });
     if (row != WidthRows.end()) {
         SetCounterWidth(row->width);
+    } else {
+        ReportBadTextField(lines, at, "CounterWidth", text);
     }
 }
 

@@ -138,6 +138,17 @@ NamedPriorityLevel(std::string_view text, const std::vector<TPriorityRange>& ran
     return NearestPriorityLevel(ranges, RoundLevel(upper ? 2 * span / 3 : span / 3));
 }
 
+// A priority level is written in decimal only: "$3" or "0x3" name no level.
+[[nodiscard]] static std::optional<std::int64_t> DecimalLevel(std::string_view text) {
+    const std::string_view digits =
+        !text.empty() && (text.front() == '+' || text.front() == '-') ? text.substr(1) : text;
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return TryStrToInt64(text);
+}
+
 [[nodiscard]] static bool InSomeRange(const std::vector<TPriorityRange>& ranges,
                                       std::int64_t level) {
     return std::any_of(ranges.begin(), ranges.end(), [level](const TPriorityRange& range) {
@@ -359,7 +370,7 @@ std::int32_t PriorityTextToValue(std::string_view text, const std::vector<TPrior
     }
     std::optional<std::int64_t> level = NamedPriorityLevel(text, ranges, inverted);
     if (!level.has_value()) {
-        level = TryStrToInt64(text);
+        level = DecimalLevel(text);
         if (!level.has_value() || !InSomeRange(ranges, *level)) {
             return -1;
         }

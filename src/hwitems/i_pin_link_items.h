@@ -29,6 +29,8 @@ public:
     virtual ~IOpenDrainSettingItem();
     // The selected mode 0..3; negative when nothing is selected.
     [[nodiscard]] virtual int GetOpenDrainIndex() const = 0;
+    // The mode the item's last check resolved for all the pins it sets; 3 when none fits.
+    [[nodiscard]] virtual int GetResolvedOpenDrain() const = 0;
 };
 
 class IDirectionSettingItem {

@@ -197,11 +197,14 @@ void TIntrItem::loadItem(const TLines& lines, int& cursor) {
     if (ReadBoolFieldIfAt(lines, cursor, "GetFather", m_type == TIntrType::intrEXTERNAL)) {
         SetIntType(TIntrType::intrEXTERNAL);
     }
+    const int typeAt = cursor;
     const std::string type = ReadStrField(lines, cursor, "IntrrptType", IntrTypeText(m_type));
-    for (std::size_t i = 0; i < IntrKinds.size(); ++i) {
-        if (IntrKinds[i].Text == type) {
-            SetIntType(static_cast<TIntrType>(i));
-        }
+    const auto kind = std::find_if(IntrKinds.begin(), IntrKinds.end(),
+                                   [&](const TIntrKind& k) { return k.Text == type; });
+    if (kind != IntrKinds.end()) {
+        SetIntType(static_cast<TIntrType>(kind - IntrKinds.begin()));
+    } else {
+        ReportBadTextField(lines, typeAt, "IntrrptType", type);
     }
     SetIntRequested(ReadBoolField(lines, cursor, "IntrrptRequested", IntRequested()));
     SetIntResetEnabled(ReadBoolFieldIfAt(lines, cursor, "IntrrptResetEnabled", IntResetEnabled()));

@@ -83,8 +83,10 @@ std::int64_t TPinNumItem::IndexOf(std::string_view value) const {
 }
 
 void TPinNumItem::checkValue(std::string_view value) {
+    // A setting error put on the item before its value check does not stop the index check.
+    const unsigned before = ReportCount();
     TPortItem::checkValue(value);
-    if (HasCheckError() || Cpu() == nullptr || m_pinNumber < 0 ||
+    if (ReportCount() != before || Cpu() == nullptr || m_pinNumber < 0 ||
         (getDefinedReadOnly() && !hasPrphFlag(TPrphFlag::CheckingCandidate))) {
         return;
     }

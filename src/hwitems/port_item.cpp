@@ -15,6 +15,7 @@
 #include "foundation/text_utils.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ds {
 
@@ -126,8 +127,13 @@ void TPortItem::SetHideNotConnected(bool on) {
 void TPortItem::loadItem(const TLines& lines, int& cursor) {
     TPrphItem::loadItem(lines, cursor);
     SetHideNotConnected(ReadBoolFieldIfAt(lines, cursor, "HideNotConnected", false));
+    const int at = cursor;
     const std::string text = ReadStrField(lines, cursor, "PortType", "pin");
-    SetPortType(PortTypeOfDefinitionText(text).value_or(m_portType));
+    const std::optional<TPortType> type = PortTypeOfDefinitionText(text);
+    if (!type.has_value()) {
+        ReportBadTextField(lines, at, "PortType", text);
+    }
+    SetPortType(type.value_or(m_portType));
 }
 
 void TPortItem::saveItem(TLines& lines) const {
@@ -377,9 +383,12 @@ bool TPortItem::IsValidComparatorValue(std::string_view value) const {
 }
 
 void TPortItem::checkValue(std::string_view value) {
+    // Only the base check's own reports stop the pin's checks: a setting error the bean put on
+    // the item before does not hide what is wrong with the pin.
+    const unsigned before = ReportCount();
     TPrphItem::checkValue(value);
     const TCpu* const cpu = Cpu();
-    if (HasCheckError() || cpu == nullptr) {
+    if (ReportCount() != before || cpu == nullptr) {
         return;
     }
     const std::string display(PortTypeDisplayText(m_portType));
@@ -823,7 +832,7 @@ void TPortItem::DefinePortSymbols(int index, const std::string& device, bool isP
         // but its open drain is still set.
         DefinePullSymbols(*cpu, prefix, t);
     }
-    DefineOpenDrainSymbol(*cpu, prefix, t);
+    DefineOpenDrainSymbol(prefix, t);
     if (device != getText() && dynamic_cast<const TPortItem*>(Father()) != nullptr) {
         return;
     }
@@ -904,16 +913,15 @@ void TPortItem::DefinePullSymbols(TCpu& cpu, const std::string& prefix, const st
     }
 }
 
-void TPortItem::DefineOpenDrainSymbol(TCpu& cpu, const std::string& prefix,
-                                      const std::string& suffix) {
+void TPortItem::DefineOpenDrainSymbol(const std::string& prefix, const std::string& suffix) {
     const auto* const drain = As<IOpenDrainSettingItem>(m_drainOpen);
     if (drain == nullptr) {
         return;
     }
-    const int index = drain->GetOpenDrainIndex();
-    const int mode = index >= 0 ? ResolveOpenDrainMode(index, DeviceFeaturesOf(cpu, getText())) : 3;
+    // The mode the open-drain item resolved for every pin it sets, so that all of them and the
+    // item's own symbol agree.
     defineSymbol((prefix.empty() ? std::string("InitOpenDrain") : prefix + "OpenDrain") + suffix,
-                 OpenDrainModeToSymbol(mode));
+                 OpenDrainModeToSymbol(drain->GetResolvedOpenDrain()));
 }
 
 void TPortItem::DefinePortPinSymbols(TCpu& cpu, const std::string& device, bool isPart,

@@ -110,7 +110,7 @@ private:
                                    const TDeviceFeatureSet& features, bool withPins,
                                    const std::string& prefix, const std::string& suffix);
     void DefinePullSymbols(TCpu& cpu, const std::string& prefix, const std::string& suffix);
-    void DefineOpenDrainSymbol(TCpu& cpu, const std::string& prefix, const std::string& suffix);
+    void DefineOpenDrainSymbol(const std::string& prefix, const std::string& suffix);
     void DefinePortPinSymbols(TCpu& cpu, const std::string& device, bool isPart,
                               const std::string& prefix, const std::string& suffix);
 

@@ -105,7 +105,7 @@ public:
     [[nodiscard]] std::string_view className() const override;
     void check() override;
     [[nodiscard]] int GetOpenDrainIndex() const override { return index(); }
-    [[nodiscard]] int GetResolvedOpenDrain() const { return m_resolved; }
+    [[nodiscard]] int GetResolvedOpenDrain() const override { return m_resolved; }
 
 private:
     // Whether every general pin of the port supports the selection; warns at the first not.

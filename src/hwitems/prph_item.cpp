@@ -12,6 +12,7 @@
 #include "foundation/abstract_storage.h"
 #include "foundation/ascii.h"
 #include "foundation/ks_sts.h"
+#include "foundation/sectioned_text.h"
 #include "foundation/text_utils.h"
 
 #include <algorithm>
@@ -389,6 +390,16 @@ TDeviceFeatureSet TPrphItem::GetDeviceFeatures() const {
 
 // --- definition, state, links --------------------------------------------------------------------
 
+void TPrphItem::ReportBadTextField(const TLines& lines, int cursor, std::string_view key,
+                                   std::string_view text) const {
+    int at = cursor;
+    if (list() == nullptr || !FindField(lines, at, key)) {
+        return;
+    }
+    list()->ReportDefinitionError(at + 1, "Bad value \"" + std::string(text) + "\" in " +
+                                              std::string(key) + " of item " + itemName());
+}
+
 void TPrphItem::loadItem(const TLines& lines, int& cursor) {
     TVrntItem::loadItem(lines, cursor);
     const std::string allocate =
@@ -401,12 +412,14 @@ void TPrphItem::loadItem(const TLines& lines, int& cursor) {
     }
     SetAllowSharing(ReadBoolField(lines, cursor, "AllowSharing", GetAllowSharingFlag()));
     SetPrphRequired(ReadBoolField(lines, cursor, "PrphRequired", GetPrphRequired()));
+    const int autoSetAt = cursor;
     const std::string autoSet = ReadStrFieldIfAt(
         lines, cursor, "AutoSet", AutoSetTexts[static_cast<std::size_t>(GetAutoSet())]);
-    for (std::size_t i = 0; i < AutoSetTexts.size(); ++i) {
-        if (autoSet == AutoSetTexts[i]) {
-            SetAutoSet(static_cast<TAutoSet>(i));
-        }
+    const auto known = std::find(AutoSetTexts.begin(), AutoSetTexts.end(), autoSet);
+    if (known != AutoSetTexts.end()) {
+        SetAutoSet(static_cast<TAutoSet>(known - AutoSetTexts.begin()));
+    } else {
+        ReportBadTextField(lines, autoSetAt, "AutoSet", autoSet);
     }
     ReadLinesField(lines, cursor, "SpecRegsRequired", m_specRegsRequired);
     ReadLinesField(lines, cursor, "SpecRegsForbidden", m_specRegsForbidden);

@@ -219,6 +219,10 @@ protected:
     void FilterSpecialRegisters(TPopupValues& list, bool withStates) const;
     // Whether a value that names no device of the CPU is reported ("Unknown peripheral name: ").
     [[nodiscard]] virtual bool ReportsUnknownName() const { return true; }
+    // A definition key whose text names none of its choices: reported with the file and line of
+    // the key; the caller keeps the value the item had.
+    void ReportBadTextField(const TLines& lines, int cursor, std::string_view key,
+                            std::string_view text) const;
     // The silent checks' frame: depth, flag and CheckError restored however the check ends.
     bool SilentCheck(std::string_view value, bool asCandidate);
     // How allocInCpu and deallocInCpu take and give back the device in the CPU model.

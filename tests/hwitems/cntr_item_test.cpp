@@ -227,6 +227,9 @@ TEST_F(CntrItemTest, AWidthTextOutsideTheTableKeepsTheWidth) {
         int cursor = 0;
         counter.loadItem(lines, cursor);
         EXPECT_EQ(counter.GetCounterWidth(), row.expected);
+        // A text that names no width is reported with its line.
+        EXPECT_EQ(WasReported("Bad value \"" + std::string(row.text) + "\" in CounterWidth"),
+                  row.expected == TTimerWidth::twidth_24);
         TLines saved;
         counter.saveItem(saved);
         EXPECT_NE(std::find(saved.begin(), saved.end(),

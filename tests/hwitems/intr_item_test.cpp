@@ -92,6 +92,7 @@ TEST_F(IntrItemTest, EachKindSetsItsFeatures) {
                         "IntrrptType=bogus\n"),
                   cursor);
     EXPECT_EQ(item.IntType(), TIntrType::intrANY);
+    EXPECT_TRUE(WasReported("Bad value \"bogus\" in IntrrptType of item"));
     cursor = 0;
     item.loadItem(Lines("Type=TIntrItem\nName=Vector\nSymbol=Vect\nAllocate=no\nAllowSharing=no\n"
                         "AutoSet=none\nGetFather=yes\n"),

@@ -50,6 +50,10 @@ TEST_F(PinNumItemTest, APlainPinHasTheRequestedDeviceNumber) {
     EXPECT_EQ(Pin().GetPinIndex(), 1);
     Pin().SetPinNumber(2);
     EXPECT_EQ(Pin().errorText(), "Pin number differs from requested value: 2");
+    Pin().SetSettingError("Clock conflict");
+    Pin().checkIt_Ex();
+    EXPECT_EQ(Pin().errorText(), "Clock conflict, Pin number differs from requested value: 2");
+    Pin().SetSettingError("");
     Pin().SetPinNumber(1);
     EXPECT_FALSE(Pin().hasError()) << Pin().errorText();
 

@@ -56,7 +56,9 @@ public:
     explicit TFakeDrain(TInspList* owner) : TVrntItem(owner) {}
     [[nodiscard]] std::string_view className() const override { return "T_ODEItem"; }
     [[nodiscard]] int GetOpenDrainIndex() const override { return index; }
+    [[nodiscard]] int GetResolvedOpenDrain() const override { return resolved; }
     int index = -1;
+    int resolved = 3;
 };
 
 // A watchdog whose output is one pin.
@@ -214,6 +216,7 @@ TEST_F(PortItemTest, DefinitionSetsTypeFlagsAndLinks) {
     pin.SetPortType(TPortType::pt_EXTINT);
     pin.loadItem(definition, cursor);
     EXPECT_EQ(pin.GetPortType(), TPortType::pt_EXTINT);
+    EXPECT_TRUE(WasReported("Bad value \"portX\" in PortType of item"));
 }
 
 TEST_F(PortItemTest, ALinkToAnItemOfAnotherClassIsReportedAndDropped) {
@@ -604,7 +607,9 @@ TEST_F(PortItemTest, APinDefinesItsNumbersAndItsPortButNotThePortsPins) {
     EXPECT_FALSE(mp.SymbolValue("InitPullOption").has_value());
 }
 
-TEST_F(PortItemTest, TheOpenDrainSymbolIsTheModeThePinCanUse) {
+// The open-drain item resolves one mode for all the pins it sets; each pin names that mode, also
+// where the pin alone could take the selection.
+TEST_F(PortItemTest, TheOpenDrainSymbolIsTheModeTheOpenDrainItemResolved) {
     ASSERT_NE(pins, nullptr);
     const TMacroProcessor& mp = *env.Status().MacroProcessor;
     TFakeDrain drain(pins->PropertyList());
@@ -618,10 +623,12 @@ TEST_F(PortItemTest, TheOpenDrainSymbolIsTheModeThePinCanUse) {
     };
     TDeviceFeatureSet features;
     davez->GetDeviceFeatures("PD3", features);
-    for (const Row& row : {Row{"off", 0, ResolveOpenDrainMode(0, features)},
-                           Row{"on", 1, ResolveOpenDrainMode(1, features)}, Row{"none", -1, 3}}) {
+    ASSERT_EQ(ResolveOpenDrainMode(0, features), 0);
+    for (const Row& row :
+         {Row{"off", 0, 0}, Row{"shared_with_a_pin_lacking_it", 0, 3}, Row{"none", -1, 3}}) {
         SCOPED_TRACE(row.name);
         drain.index = row.index;
+        drain.resolved = row.mode;
         // Symbols are defined once: each row names its own.
         pin.setSymbol(row.name);
         pin.makeDefines();
@@ -915,6 +922,7 @@ TEST_F(ScriptedPortsTest, AnUnnumberedPlainPortDefinesOnlyItsOpenDrain) {
     const TMacroProcessor& mp = *env.Status().MacroProcessor;
     TFakeDrain drain(pins->PropertyList());
     drain.index = 0;
+    drain.resolved = 0;
     TPortItem& port = Take("U", TPortType::pt_PORT, "PLAIN");
     port.SetPullResistor(&Linked<TFakePull>("Pull"));
     port.SetDrainOpen(&drain);
@@ -1014,6 +1022,11 @@ TEST_F(ScriptedPortsTest, APinMustHaveTheDirectionItsItemSelects) {
     direction.index = 1;
     pin.checkIt_Ex();
     EXPECT_EQ(pin.errorText(), "I/O pin does not support output direction");
+    // A setting error the bean put on the item leaves the pin's own checks running.
+    pin.SetSettingError("Clock conflict");
+    pin.checkIt_Ex();
+    EXPECT_EQ(pin.errorText(), "Clock conflict, I/O pin does not support output direction");
+    pin.SetSettingError("");
     direction.index = 0;
     pin.checkIt_Ex();
     EXPECT_FALSE(pin.hasError()) << pin.errorText();

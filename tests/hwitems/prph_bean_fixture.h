@@ -241,6 +241,13 @@ protected:
                    ? -1
                    : list.icons[static_cast<std::size_t>(at - list.values.begin())];
     }
+    // Whether an entry of the error list holds the text.
+    [[nodiscard]] bool WasReported(std::string_view text) const {
+        const std::vector<std::string> entries = env.Reported();
+        return std::any_of(entries.begin(), entries.end(), [text](const std::string& entry) {
+            return entry.find(text) != std::string::npos;
+        });
+    }
     [[nodiscard]] const TComp* Owner(std::string_view device) const {
         std::uint16_t state = 0;
         return davez->GetDeviceOwner(device, state);

@@ -251,6 +251,13 @@ TEST_F(PrphItemTest, DefinitionAndStateRoundTrip) {
     one.saveItem(saved);
     EXPECT_NE(std::find(saved.begin(), saved.end(), "Allocate=No"), saved.end());
 
+    // A kind the texts do not name (compared exactly) keeps the kind and is reported.
+    TPrphItem capitals(&list);
+    cursor = 0;
+    capitals.loadItem({"Allocate=no", "AllowSharing=No", "AutoSet=Full"}, cursor);
+    EXPECT_EQ(capitals.GetAutoSet(), TAutoSet::as_NONE);
+    EXPECT_TRUE(WasReported("Bad value \"Full\" in AutoSet of item"));
+
     TLines state;
     one.saveState(state);
     EXPECT_EQ(state.back(), "SharedPrphMode=No");
