@@ -421,18 +421,17 @@ void TKS_MainPanel::BuildEditMenu(QMenu* edit) {
     connect(m_edit.redo, &QAction::triggered, this,
             [this] { AtEdge([this] { m_presenter.ProjectUndoRedo(true); }); });
     edit->addSeparator();
-    const auto clipboardAction = [&](const char* caption, QKeySequence::StandardKey key,
-                                     TEditCommand command) {
+    const auto clipboardAction = [&](const char* caption, const char* key, TEditCommand command) {
         QAction* action = edit->addAction(QString::fromLatin1(caption));
-        action->setShortcut(key);
+        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
         connect(action, &QAction::triggered, this,
                 [this, command] { m_presenter.EditCommand(command); });
         return action;
     };
-    m_edit.cut = clipboardAction("Cu&t", QKeySequence::Cut, TEditCommand::Cut);
-    m_edit.copy = clipboardAction("&Copy", QKeySequence::Copy, TEditCommand::Copy);
-    m_edit.paste = clipboardAction("&Paste", QKeySequence::Paste, TEditCommand::Paste);
-    m_edit.clear = clipboardAction("&Delete", QKeySequence::Delete, TEditCommand::Clear);
+    m_edit.cut = clipboardAction("Cut", "Shift+Del", TEditCommand::Cut);
+    m_edit.copy = clipboardAction("Copy", "Ctrl+Ins", TEditCommand::Copy);
+    m_edit.paste = clipboardAction("Paste", "Shift+Ins", TEditCommand::Paste);
+    m_edit.clear = clipboardAction("Clear", "Ctrl+Del", TEditCommand::Clear);
     edit->addSeparator();
     AddItem(edit, TMenuItem::EditEventCode, "Edit Event && Main Code", "Ctrl+U");
     AddItem(edit, TMenuItem::ClearProject, "Clear Project", nullptr);
