@@ -87,6 +87,16 @@ TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
     m_palette->setObjectName(QStringLiteral("BeansPalette"));
     m_palette->setDocumentMode(true);
     setCentralWidget(m_palette);
+    // The palette's popup: its buttons leave the right click to the pages around them.
+    m_palette->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto paletteItem = [this](const char* caption, TMenuItem item) {
+        auto* action = new QAction(QString::fromUtf8(caption), m_palette);
+        connect(action, &QAction::triggered, this,
+                [this, item] { AtEdge([&] { m_menuPresenter->Choose(item); }); });
+        m_palette->addAction(action);
+    };
+    paletteItem("&Customize Beans Palette ...", TMenuItem::PaletteEditor);
+    paletteItem("Bean Selector", TMenuItem::BeanSelector);
     setMinimumSize(MainWindowMinWidth, MainWindowHeight);
     setMaximumHeight(MainWindowHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
