@@ -188,6 +188,19 @@ bool RestoreFromUndo(std::string_view file) {
     return MoveFileWithRetry(undo, file);
 }
 
+std::optional<std::string> GenerationInfoUndoBase(const TKS_Sts& sts) {
+    if (sts.Compiler == nullptr) {
+        return std::nullopt;
+    }
+    const TGenerationInfo& last = sts.GenerationInfo;
+    std::string info = last.LastGenProjectDir + last.LastGenProjectName + "." +
+                       sts.Compiler->GenerationInfoFileExt;
+    if (!StoredFileExists(info + std::string(UndoSuffix))) {
+        return std::nullopt;
+    }
+    return info;
+}
+
 void UndoGeneration(TProject& project) {
     if (project.GeneratedCpu() == nullptr) {
         return;
@@ -196,19 +209,13 @@ void UndoGeneration(TProject& project) {
         (void)project.LoadGenerationInfo();
         return;
     }
-    const TKS_Sts& sts = project.Status();
-    if (sts.Compiler == nullptr) {
+    const std::optional<std::string> info = GenerationInfoUndoBase(project.Status());
+    if (!info) {
         return;
     }
-    const TGenerationInfo& last = sts.GenerationInfo;
-    const std::string info = last.LastGenProjectDir + last.LastGenProjectName + "." +
-                             sts.Compiler->GenerationInfoFileExt;
-    if (!StoredFileExists(info + std::string(UndoSuffix))) {
-        return;
-    }
-    TUndoRun undo(sts, info);
+    TUndoRun undo(project.Status(), *info);
     RestoreGeneratedFiles(project, undo);
-    (void)RestoreFromUndo(info);
+    (void)RestoreFromUndo(*info);
     if (!project.LoadGenerationInfo()) {
         project.SetNeedsGeneration(false);
     }

@@ -3,6 +3,8 @@
 // its name + ".undo" while GenerateUndo is on, and undoing the last generation puts every copy
 // back in place.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace ds {
@@ -25,6 +27,11 @@ inline constexpr std::string_view UndoSuffix = ".undo";
 // When file + ".undo" exists, it replaces the file (MoveFileWithRetry, which writes the file
 // whole before the copy goes, so a failed move loses neither). True when the file was restored.
 bool RestoreFromUndo(std::string_view file);
+
+// The generation information file of the last generation (its stored name) when its ".undo"
+// copy exists, which only a successful generation with GenerateUndo leaves; nothing without a
+// target compiler or without that copy.
+[[nodiscard]] std::optional<std::string> GenerationInfoUndoBase(const TKS_Sts& sts);
 
 // Puts back every ".undo" copy of the last generation, and the last generation's backup package
 // (generation_backup.h), and reloads the generation information. A file changed since the

@@ -12,9 +12,11 @@
 #include "shell/tool_runner.h"
 
 #include "codegen/generated_file_ops.h"
+#include "codegen/generation_undo.h"
 #include "cpu/cpu_bean.h"
 #include "cpu/pdf_documentation.h"
 #include "environment/env_config.h"
+#include "environment/generation_info.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/i_error_report.h"
@@ -22,14 +24,18 @@
 #include "foundation/message_box.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
+#include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "project/bean.h"
 #include "project/comp.h"
 #include "project/i_debugger.h"
 #include "project/i_project_windows.h"
 #include "project/program_options.h"
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
+#include "template/compiler_notation.h"
+#include "template/macro_processor.h"
 
 #include <algorithm>
 #include <utility>
@@ -41,6 +47,8 @@ namespace {
 constexpr int ForcedReload = 1;
 // The Errors window's entries of the generation groups; tool entries stay.
 constexpr TMessageFlags CheckDeleteMask = 0x800;
+// The CPU bean's inspector tab of the target compiler's settings.
+constexpr std::string_view BuildOptionsTab = "&Build options";
 // Where a tool description that cannot be read is reported.
 constexpr std::string_view ExternalToolsGroup = "External tools";
 } // namespace
@@ -514,6 +522,8 @@ TProjectStd* TShellMenuServices::Project() const {
 
 TMenuFacts TShellMenuServices::Facts() const {
     TMenuFacts facts;
+    facts.userLayoutExists = FileExists(JoinPath(UserDataRoot(), "Config/KS/UserLayout.dsk"));
+    facts.webUpdateKnown = !Environment().UpdatePageUrl.empty();
     const IDebugger& debugger = Debugger();
     facts.debugState = debugger.GetDebugState();
     facts.debuggerSelected = debugger.IsDebuggerSelected();
@@ -536,8 +546,29 @@ TMenuFacts TShellMenuServices::Facts() const {
     facts.generatedCpuFileExists = project->TargetCpuBean() != nullptr &&
                                    project->GeneratedFileExists(*project->TargetCpuBean());
     facts.canUndoGeneration =
-        !facts.frozen && facts.codeGenerated && project->LastGenerationFailed();
+        !facts.frozen && facts.codeGenerated &&
+        (project->LastGenerationFailed() || GenerationInfoUndoBase(project->Status()));
+    if (const auto* cpu = dynamic_cast<const TCpu*>(project->TargetCpuBean())) {
+        const TInspList* build = cpu->CompilerProperties();
+        facts.cpuHasBuildOptions = build != nullptr && build->GetCount() > 0;
+    }
+    facts.projectLoadingOrExpanding =
+        project->Loading() || (project->Status().MacroProcessor != nullptr &&
+                               project->Status().MacroProcessor->Running());
+    const std::string signals = GenerationDocumentPath(*project, "_SIGNALS");
+    facts.signalListExists = !signals.empty() && FileExists(signals);
     return facts;
+}
+
+std::string GenerationDocumentPath(const TProjectStd& project, std::string_view suffix) {
+    const TKS_Sts& sts = project.Status();
+    const TGenerationInfo& gen = sts.GenerationInfo;
+    if (gen.LastGenDocDir.empty() || gen.LastGenProjectName.empty()) {
+        return {};
+    }
+    const std::string name = gen.LastGenProjectName + std::string(suffix) + "." +
+                             GetCompilerFileExt(sts, static_cast<int>(TModuleKind::TextDoc));
+    return ResolveUnderRoot(gen.LastGenDocDir, name);
 }
 
 int TShellMenuServices::StartDebug() {
@@ -698,9 +729,41 @@ void TShellMenuServices::Show(TMenuItem item, bool extended) {
     if (ShowHelpItem(item) || ShowDebugItem(item)) {
         return;
     }
+    if (item == TMenuItem::Inspector && !InspectFocusedBean()) {
+        return;
+    }
+    if (item == TMenuItem::BuildOptions) {
+        TProjectStd* project = Project();
+        TComp* cpu = project != nullptr ? project->TargetCpuBean() : nullptr;
+        if (cpu == nullptr) {
+            return;
+        }
+        IInspectorWindow& inspector = InspectorWindow();
+        inspector.SetInspectMode(TInspectMode::Bean);
+        inspector.InspectComponent(*cpu);
+        inspector.SelectTab(BuildOptionsTab);
+        item = TMenuItem::Inspector;
+    }
     if (onShow) {
         onShow(item, extended);
     }
+}
+
+bool TShellMenuServices::InspectFocusedBean() {
+    TProjectStd* project = Project();
+    IProjectTree* tree = project != nullptr ? ProjectTreeOf(&project->Status()) : nullptr;
+    if (tree == nullptr) {
+        return false;
+    }
+    auto* bean = dynamic_cast<TBean*>(tree->FocusedNode());
+    if (bean == nullptr || bean->IsPlaceholder() ||
+        (!bean->IsCpuBean() && bean->NodeKind() != TNodeKind::Bean)) {
+        return true;
+    }
+    IInspectorWindow& inspector = InspectorWindow();
+    inspector.SetInspectMode(TInspectMode::Bean);
+    inspector.InspectComponent(*bean);
+    return true;
 }
 
 void TShellMenuServices::RefreshEditCommands() {
@@ -780,8 +843,7 @@ void TShellMenuServices::EmptyProject() {
 }
 
 void TShellMenuServices::ShowWindowsAfterClear() {
-    // The target CPU window comes with the CPU views; until then the inspector and the
-    // multi-project panel.
+    CpuViews().ShowTargetCpu();
     if (onShow) {
         onShow(TMenuItem::Inspector, false);
         onShow(TMenuItem::ProjectPanel, false);

@@ -22,6 +22,12 @@ class TShellServices;
 class TProjectStd;
 struct TKS_Sts;
 
+// The document D + N + suffix + "." + E of the last generation (D its documentation folder, N
+// its project name, E the compiler's documentation extension); empty when the project records
+// no generation.
+[[nodiscard]] std::string GenerationDocumentPath(const TProjectStd& project,
+                                                 std::string_view suffix);
+
 class TShellBuildServices final : public IBuildServices {
 public:
     TShellBuildServices(TShellServices& shell, TMainPanelPresenter& panel)
@@ -146,16 +152,25 @@ public:
     [[nodiscard]] std::optional<std::vector<std::string>>
     ReadInstallFile(std::string_view relative) override;
     void OpenManualSearch(const TManualSearch& search) override;
-    void Beep() override {}
+    void Beep() override {
+        if (onBeep) {
+            onBeep();
+        }
+    }
 
     // The windows of the program that a command shows; nothing until set.
     std::function<void(TMenuItem item, bool extended)> onShow;
+    // The warning beep of the main window; nothing until set.
+    std::function<void()> onBeep;
     // The Options window on the current project (project tab first when asked): its modal
     // result; 0 (nothing shown) until set.
     std::function<int(bool projectPage)> onRunOptions;
 
 private:
     [[nodiscard]] TProjectStd* Project() const;
+    // The bean or CPU bean focused in the current project's tree, shown in the inspector; false
+    // without a project tree.
+    bool InspectFocusedBean();
     // The Help menu's pages and topics and the web and update items: true when item is one.
     bool ShowHelpItem(TMenuItem item);
     // The debugger's windows and dialogs: true when item is one.

@@ -24,6 +24,7 @@
 #include "platform/file_system.h"
 #include "platform/main_thread_calls.h"
 #include "project/i_bean_project.h"
+#include "project/i_cpu_views.h"
 #include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
 #include "project/program_options.h"
@@ -175,6 +176,9 @@ void TShellServices::ActivateProject(std::shared_ptr<TProjectStd> project) {
         (void)m_project->RecheckAll();
         m_project->NotifyActivated();
     }
+    // The meters and the selector's fitting beans are the current project's.
+    CpuViews().UpdateMeters();
+    BeanSelector().RebuildTree();
     m_files.UpdateCaption();
 }
 

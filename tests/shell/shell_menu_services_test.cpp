@@ -6,20 +6,27 @@
 #include "shell/shell_services.h"
 #include "shell/tool_macros.h"
 
+#include "cpu/cpu_bean.h"
+#include "environment/env_config.h"
+#include "environment/generation_info.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/undo_queue.h"
+#include "items/insp_list.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "project/i_debugger.h"
 #include "project/project_std.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
+#include "template/compiler_desc.h"
 
 #include "support/recording_menu_view.h"
 #include "support/recording_responder.h"
 #include "support/recording_source_editor.h"
+#include "support/scripted_cpu_views.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +252,54 @@ TEST_F(ShellMenu, PdfSearchFindsTheTargetCpusManuals) {
     EXPECT_FALSE(menu.ReadInstallFile("CPUs\\" + type + "\\manual.rge").has_value());
 }
 
+// The items enabled by files and settings outside the project: Restore User Layout by the user
+// layout file, the web update by its configured address, Build Options by the target
+// compiler's settings of the CPU bean.
+TEST_F(ShellMenu, FactsFollowTheUserLayoutTheUpdateAddressAndTheBuildOptions) {
+    EXPECT_FALSE(menu.Facts().userLayoutExists);
+    m_folder.Write("Xdg/dadarev-studio/Config/KS/UserLayout.dsk", "[_end_]\n");
+    EXPECT_TRUE(menu.Facts().userLayoutExists);
+
+    const std::string configured = Environment().UpdatePageUrl;
+    Environment().UpdatePageUrl.clear();
+    EXPECT_FALSE(menu.Facts().webUpdateKnown);
+    Environment().UpdatePageUrl = "http://updates.example/news.html";
+    EXPECT_TRUE(menu.Facts().webUpdateKnown);
+    Environment().UpdatePageUrl = configured;
+
+    EXPECT_FALSE(menu.Facts().cpuHasBuildOptions) << "no CPU bean";
+    LoadSample();
+    const auto* cpu = dynamic_cast<const TCpu*>(m_services.CurrentProject()->TargetCpuBean());
+    ASSERT_NE(cpu, nullptr);
+    const TInspList* options = cpu->CompilerProperties();
+    EXPECT_EQ(menu.Facts().cpuHasBuildOptions, options != nullptr && options->GetCount() > 0);
+    EXPECT_TRUE(menu.Facts().cpuHasBuildOptions) << "the sample's compiler has settings";
+}
+
+// The last generation can be undone when it failed or left the undo copy of its generation
+// information, never while the code is frozen.
+TEST_F(ShellMenu, UndoGenerationNeedsAFailureOrTheUndoCopy) {
+    LoadSample();
+    TProjectStd& project = *m_services.CurrentProject();
+    ASSERT_NE(project.Status().Compiler, nullptr);
+    project.SetGeneratedCpu(project.TargetCpuBean());
+    ASSERT_FALSE(project.LastGenerationFailed());
+    TGenerationInfo& last = project.Status().GenerationInfo;
+    last.LastGenProjectName = "Motor";
+    last.LastGenProjectDir = m_folder.File("Gen Dir") + "/";
+    EXPECT_FALSE(menu.Facts().canUndoGeneration);
+    m_folder.Write("Gen Dir/Motor." + project.Status().Compiler->GenerationInfoFileExt + ".undo",
+                   "");
+    // Written behind the program's back: the resolver forgets the folders it knew.
+    InvalidatePathCache();
+    EXPECT_TRUE(menu.Facts().canUndoGeneration);
+    project.Status().Frozen = true;
+    EXPECT_FALSE(menu.Facts().canUndoGeneration);
+    project.Status().Frozen = false;
+    project.SetGeneratedCpu(nullptr);
+    EXPECT_FALSE(menu.Facts().canUndoGeneration);
+}
+
 TEST_F(ShellMenu, ClearProjectEmptiesTheProjectAfterItsQuestion) {
     LoadSample();
     TProjectStd& project = *m_services.CurrentProject();
@@ -262,7 +317,10 @@ TEST_F(ShellMenu, ClearProjectEmptiesTheProjectAfterItsQuestion) {
     project.Status().UndoQueue->SetDepth(5);
     project.TakeUndoSnapshot();
     test::TRecordingResponder responder(ModalYes);
+    test::TScriptedCpuViews cpuViews;
     presenter.Choose(TMenuItem::ClearProject);
+    EXPECT_NE(std::find(cpuViews.calls.begin(), cpuViews.calls.end(), "ShowTargetCpu"),
+              cpuViews.calls.end());
     EXPECT_EQ(project.GetBeanCount(), 0);
     EXPECT_EQ(project.TargetCpuBean(), nullptr);
     EXPECT_TRUE(project.Modified());

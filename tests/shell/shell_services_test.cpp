@@ -8,15 +8,20 @@
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
 
+#include "support/recording_project_windows.h"
 #include "support/recording_responder.h"
+#include "support/scripted_cpu_views.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -86,6 +91,29 @@ TEST_F(ShellServicesStarted, AProjectThatCannotBeLoadedLeavesThePreviousOneCurre
     EXPECT_EQ(responder.texts[0].rfind("Cannot load project from file: \"" + file + "\"\r (", 0),
               0U)
         << responder.texts[0];
+}
+
+// Another current project, or none, refreshes the resource meter and the bean selector; the
+// current one again changes nothing.
+TEST_F(ShellServicesStarted, ActivatingAProjectRefreshesTheMetersAndTheBeanSelector) {
+    test::TScriptedCpuViews cpuViews;
+    test::TRecordingBeanWindows beanWindows;
+    const auto counts = [&] {
+        return std::make_pair(
+            std::count(cpuViews.calls.begin(), cpuViews.calls.end(), std::string("UpdateMeters")),
+            std::count(beanWindows.calls.begin(), beanWindows.calls.end(),
+                       std::string("RebuildTree")));
+    };
+    std::shared_ptr<TProjectStd> other = m_services.NewProject();
+    m_services.ActivateProject(other);
+    const auto first = counts();
+    EXPECT_GT(first.first, 0);
+    EXPECT_EQ(first.second, 1);
+    m_services.ActivateProject(other);
+    EXPECT_EQ(counts(), first);
+    m_services.ActivateProject(nullptr);
+    EXPECT_GT(counts().first, first.first);
+    EXPECT_EQ(counts().second, 2);
 }
 
 TEST_F(ShellServicesStarted, TheInitialProjectIsUntitledInTheProjectsFolderWhenItExists) {

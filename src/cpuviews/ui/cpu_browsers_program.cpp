@@ -110,7 +110,14 @@ TCpuBrowsersProgram::~TCpuBrowsersProgram() {
 }
 
 void TCpuBrowsersProgram::ShowParams() {
-    if (!m_params) {
+    if (m_params) {
+        m_params->show();
+        m_params->raise();
+        m_params->activateWindow();
+        return;
+    }
+    {
+        const TBusyCaption busy("Creating CPU parameters");
         m_params = std::make_unique<TCpuParamsWin>(
             [this] {
                 return m_services.CurrentProject() != nullptr ? MakeBrowsingBeans()
@@ -135,9 +142,10 @@ void TCpuBrowsersProgram::ShowParams() {
         m_mainWindow.AddToolWindow(m_params.get());
         TNonEditingTool::Follow(*m_params, m_mainWindow.Presenter());
         m_params->RebuildList(AnyQuery());
-        // A new overview lies over the Target CPU window.
+        // A new overview takes the Target CPU window's place and size.
         if (targetCpuWindow != nullptr) {
             m_params->move(targetCpuWindow->frameGeometry().topLeft());
+            m_params->resize(targetCpuWindow->size());
         }
     }
     m_params->show();

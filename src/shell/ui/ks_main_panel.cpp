@@ -87,6 +87,16 @@ TKS_MainPanel::TKS_MainPanel(IMainPanelServices& services, QWidget* parent)
     m_palette->setObjectName(QStringLiteral("BeansPalette"));
     m_palette->setDocumentMode(true);
     setCentralWidget(m_palette);
+    // The palette's popup: its buttons leave the right click to the pages around them.
+    m_palette->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto paletteItem = [this](const char* caption, TMenuItem item) {
+        auto* action = new QAction(QString::fromUtf8(caption), m_palette);
+        connect(action, &QAction::triggered, this,
+                [this, item] { AtEdge([&] { m_menuPresenter->Choose(item); }); });
+        m_palette->addAction(action);
+    };
+    paletteItem("&Customize Beans Palette ...", TMenuItem::PaletteEditor);
+    paletteItem("Bean Selector", TMenuItem::BeanSelector);
     setMinimumSize(MainWindowMinWidth, MainWindowHeight);
     setMaximumHeight(MainWindowHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -421,18 +431,17 @@ void TKS_MainPanel::BuildEditMenu(QMenu* edit) {
     connect(m_edit.redo, &QAction::triggered, this,
             [this] { AtEdge([this] { m_presenter.ProjectUndoRedo(true); }); });
     edit->addSeparator();
-    const auto clipboardAction = [&](const char* caption, QKeySequence::StandardKey key,
-                                     TEditCommand command) {
+    const auto clipboardAction = [&](const char* caption, const char* key, TEditCommand command) {
         QAction* action = edit->addAction(QString::fromLatin1(caption));
-        action->setShortcut(key);
+        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
         connect(action, &QAction::triggered, this,
                 [this, command] { m_presenter.EditCommand(command); });
         return action;
     };
-    m_edit.cut = clipboardAction("Cu&t", QKeySequence::Cut, TEditCommand::Cut);
-    m_edit.copy = clipboardAction("&Copy", QKeySequence::Copy, TEditCommand::Copy);
-    m_edit.paste = clipboardAction("&Paste", QKeySequence::Paste, TEditCommand::Paste);
-    m_edit.clear = clipboardAction("&Delete", QKeySequence::Delete, TEditCommand::Clear);
+    m_edit.cut = clipboardAction("Cut", "Shift+Del", TEditCommand::Cut);
+    m_edit.copy = clipboardAction("Copy", "Ctrl+Ins", TEditCommand::Copy);
+    m_edit.paste = clipboardAction("Paste", "Shift+Ins", TEditCommand::Paste);
+    m_edit.clear = clipboardAction("Clear", "Ctrl+Del", TEditCommand::Clear);
     edit->addSeparator();
     AddItem(edit, TMenuItem::EditEventCode, "Edit Event && Main Code", "Ctrl+U");
     AddItem(edit, TMenuItem::ClearProject, "Clear Project", nullptr);

@@ -154,6 +154,7 @@ public:
         m_build.LoadTools();
         m_panel.ConnectMenu(m_menu, m_build, m_files);
         m_panel.runAboutDialog = [] { return HelpCommands().ShowAbout(); };
+        m_menu.onBeep = [this] { m_panel.Beep(); };
         m_menu.onShow = [this](TMenuItem item, bool extended) {
             if (item == TMenuItem::TestAllProjects) {
                 RunTestAll();

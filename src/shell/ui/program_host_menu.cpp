@@ -1,5 +1,6 @@
 #include "shell/ui/program_host.h"
 
+#include "shell/shell_menu_services.h"
 #include "shell/ui/listed_widget.h"
 #include "shell/ui/tools_setup_dlg.h"
 
@@ -119,16 +120,8 @@ void TProgramHost::OpenGenerationDocument(std::string_view suffix) {
     if (project == nullptr) {
         return;
     }
-    const TKS_Sts& sts = project->Status();
-    const TGenerationInfo& gen = sts.GenerationInfo;
-    if (gen.LastGenDocDir.empty() || gen.LastGenProjectName.empty()) {
-        m_mainPanel->Beep();
-        return;
-    }
-    const std::string name = gen.LastGenProjectName + std::string(suffix) + "." +
-                             GetCompilerFileExt(sts, static_cast<int>(TModuleKind::TextDoc));
-    const std::string file = ResolveUnderRoot(gen.LastGenDocDir, name);
-    if (!FileExists(file) || !ds::SourceEditor().OpenInEditor(file, -1, true)) {
+    const std::string file = GenerationDocumentPath(*project, suffix);
+    if (file.empty() || !FileExists(file) || !ds::SourceEditor().OpenInEditor(file, -1, true)) {
         m_mainPanel->Beep();
     }
 }

@@ -595,11 +595,21 @@ TEST_F(CpuBrowserWindows, BrowsersShowProgressTakeTheirPlacesAndLeaveTheProjectA
     TCpuPanelWin* target = CpuPanelWindow(host.CpuViews());
     ASSERT_NE(target, nullptr);
     target->move(60, 70);
-    host.Automation()->onShowWindow(TMenuItem::CpuParametersOverview, false);
-    QApplication::processEvents();
+    std::vector<std::string> paramsBusy;
+    IShell& paramsShell = Shell();
+    {
+        test::TRecordingShell shell;
+        host.Automation()->onShowWindow(TMenuItem::CpuParametersOverview, false);
+        QApplication::processEvents();
+        paramsBusy = shell.busyCaptions;
+    }
+    SetShell(&paramsShell);
+    EXPECT_NE(std::find(paramsBusy.begin(), paramsBusy.end(), "Creating CPU parameters"),
+              paramsBusy.end());
     TCpuParamsWin* params = CpuBrowsersProgram(host.CpuViews())->ParamsWindow();
     ASSERT_NE(params, nullptr);
     EXPECT_EQ(params->frameGeometry().topLeft(), target->frameGeometry().topLeft());
+    EXPECT_EQ(params->size(), target->size());
     params->RebuildList(params->QueryDialog().Query());
     EXPECT_EQ(*shown, (std::vector<std::string>{
                           "CPU Parameters Overview|Initialization of the CPU list",

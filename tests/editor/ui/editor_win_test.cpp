@@ -600,9 +600,17 @@ TEST_F(EditorProgram, ViewMenuOpensTheGenerationDocuments) {
     ASSERT_NE(project, nullptr);
     const std::string ext =
         GetCompilerFileExt(project->Status(), static_cast<int>(TModuleKind::TextDoc));
+    // View Signal List is enabled by the list's file.
+    TKS_MainPanel& panel = *host.MainPanel();
+    const auto enabledOnOpening = [&panel](TMenu menu, TMenuItem item) {
+        emit panel.Menu(menu)->aboutToShow();
+        return panel.Action(item)->isEnabled();
+    };
+    project->Status().GenerationInfo.LastGenDocDir = setUp.folder.File("Doc Dir") + "/";
+    EXPECT_FALSE(enabledOnOpening(TMenu::View, TMenuItem::ViewSignalList));
     setUp.folder.Write("Doc Dir/TimerUart." + ext, "methods\n");
     setUp.folder.Write("Doc Dir/TimerUart_SIGNALS." + ext, "signals\n");
-    project->Status().GenerationInfo.LastGenDocDir = setUp.folder.File("Doc Dir") + "/";
+    EXPECT_TRUE(enabledOnOpening(TMenu::View, TMenuItem::ViewSignalList));
     ASSERT_NE(host.Automation(), nullptr);
     host.Automation()->onShowWindow(TMenuItem::ViewListOfMethods, false);
     EXPECT_EQ(SourceEditor().GetActiveEditorFile(), setUp.folder.File("Doc Dir/TimerUart." + ext));

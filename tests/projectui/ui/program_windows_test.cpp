@@ -52,6 +52,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -1045,10 +1046,14 @@ TEST_F(ProgramWindows, MainEditMenuServesTheActivePanel) {
     QMenu* edit = MainMenu(QStringLiteral("&Edit"));
     ASSERT_NE(edit, nullptr);
     emit edit->aboutToShow();
-    QAction* copy = ActionOf(*edit, QStringLiteral("&Copy"));
+    QAction* copy = ActionOf(*edit, QStringLiteral("Copy"));
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->isEnabled());
-    EXPECT_TRUE(ActionOf(*edit, QStringLiteral("&Delete"))->isEnabled());
+    EXPECT_EQ(copy->shortcut(), QKeySequence(QStringLiteral("Ctrl+Ins")));
+    QAction* clear = ActionOf(*edit, QStringLiteral("Clear"));
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isEnabled());
+    EXPECT_EQ(clear->shortcut(), QKeySequence(QStringLiteral("Ctrl+Del")));
     QApplication::clipboard()->clear();
     copy->trigger();
     QApplication::processEvents();

@@ -20,6 +20,7 @@
 #include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
+#include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
@@ -729,6 +730,55 @@ TEST_F(ProgramCommands, ApplicationOptionsActOnTheProjectsCpuBean) {
     auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
     ASSERT_NE(inspector, nullptr);
     EXPECT_EQ(inspector->Presenter().InspectedNode(), cpu);
+}
+
+// Build Options shows the CPU bean on its compiler's tab; Inspector shows the bean focused in the
+// project tree, whatever the inspector showed before.
+TEST_F(ProgramCommands, BuildOptionsAndInspectorShowTheirBeansInTheInspector) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    IProjectTree* tree = ProjectTreeOf(&project->Status());
+    ASSERT_NE(tree, nullptr);
+    TPrjNode* bean = project->GetBean(0);
+    ASSERT_NE(bean, nullptr);
+    ASSERT_NE(bean, project->TargetCpuBean());
+    (void)tree->SelectNode(*bean);
+
+    OpenMenu(TMenu::Options);
+    ASSERT_TRUE(Action(TMenuItem::BuildOptions)->isEnabled()) << "the compiler has settings";
+    Action(TMenuItem::BuildOptions)->trigger();
+    EXPECT_EQ(inspector->Presenter().InspectedNode(), project->TargetCpuBean());
+    EXPECT_EQ(inspector->Presenter().TabCaption(), "&Build options");
+    EXPECT_TRUE(inspector->isVisible());
+
+    Action(TMenuItem::Inspector)->trigger();
+    EXPECT_EQ(inspector->Presenter().InspectedNode(), bean);
+}
+
+// The palette's popup opens the palette editor and the bean selector.
+TEST_F(ProgramCommands, ThePalettesPopupOpensTheEditorAndTheBeanSelector) {
+    QTabWidget* palette = host.MainPanel()->Palette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->contextMenuPolicy(), Qt::ActionsContextMenu);
+    const auto item = [palette](const char* caption) -> QAction* {
+        for (QAction* action : palette->actions()) {
+            if (action->text() == QString::fromUtf8(caption)) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(item("&Customize Beans Palette ..."), nullptr);
+    ASSERT_NE(item("Bean Selector"), nullptr);
+    item("&Customize Beans Palette ...")->trigger();
+    ASSERT_EQ(modals.size(), 1U);
+    EXPECT_TRUE(modals[0].starts_with("ds::TPagesEditorDlg")) << modals[0];
+    item("Bean Selector")->trigger();
+    QWidget* selector = TopLevel("ds::TBeanSelectorWin");
+    ASSERT_NE(selector, nullptr);
+    EXPECT_TRUE(selector->isVisible());
 }
 
 TEST_F(ProgramCommands, TestAllGoesThroughTheProgramsProjectsWithoutABox) {
