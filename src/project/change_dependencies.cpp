@@ -188,6 +188,14 @@ void TProjectTemplateHost::CreateConfiguration(std::string_view name) {
     m_project.AddNode(std::move(configuration));
 }
 
+ITemplateComponent* TProjectTemplateHost::AddBean(std::string_view type) {
+    TComp* added = m_project.AddBean(type, "", false, false, false);
+    if (added != nullptr && added->IsCpuBean() && m_project.TargetCpuBean() != added) {
+        m_project.SelectTargetCpu(added);
+    }
+    return added;
+}
+
 std::vector<std::string>* TProjectTemplateHost::EventOutput(ITemplateComponent* component,
                                                             std::string_view event, int kind) {
     const auto* bean = dynamic_cast<const TBean*>(component);

@@ -56,7 +56,9 @@ public:
                                 std::string_view device) override;
     // A configuration of that name joins the project (the creation scripts of templates).
     void CreateConfiguration(std::string_view name) override;
-    ITemplateComponent* AddBean(std::string_view type) override { return m_null.AddBean(type); }
+    // A bean of that type joins the project as a bean added from the palette does; a CPU bean
+    // becomes the project's CPU. nullptr when none was made.
+    ITemplateComponent* AddBean(std::string_view type) override;
     // Through the registered attribute table (ItemAttributes), else as without a project.
     std::optional<std::string> GetItemAttribute(TMacroProcessor& mp, std::string_view item,
                                                 std::string_view attribute) override;
