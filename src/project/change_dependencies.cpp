@@ -7,6 +7,7 @@
 #include "project/i_item_attributes.h"
 #include "project/project_internal.h"
 
+#include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 
@@ -130,6 +131,14 @@ void TProject::InspectorItemChanged(TComp* editedBean, TInspItem* importItem,
 
 // --- the template language's view of the project -------------------------------------------------
 
+void TShellLibraryWindow::BeginBusy(std::string_view windowText, std::function<bool()>) {
+    Shell().BeginBusy(windowText);
+}
+
+void TShellLibraryWindow::EndBusy() {
+    Shell().EndBusy();
+}
+
 TProjectTemplateHost::~TProjectTemplateHost() = default;
 
 std::string TProjectTemplateHost::CodeDir() const {
@@ -177,6 +186,31 @@ std::string TProjectTemplateHost::ComponentName(const ITemplateComponent* compon
     return comp != nullptr ? comp->GetDeviceName() : m_null.ComponentName(component);
 }
 
+std::string TProjectTemplateHost::ModuleFileName(const ITemplateComponent* component,
+                                                 int kind) const {
+    const auto* comp = dynamic_cast<const TComp*>(component);
+    return comp != nullptr ? comp->GetModuleFileName(kind, true, false)
+                           : m_null.ModuleFileName(component, kind);
+}
+
+std::vector<std::string>
+TProjectTemplateHost::ComponentMethodNames(const ITemplateComponent* component) const {
+    const auto* bean = dynamic_cast<const TBean*>(component);
+    if (bean == nullptr) {
+        return m_null.ComponentMethodNames(component);
+    }
+    std::vector<std::string> names;
+    for (int i = 0; i < bean->GetMethodCount(); ++i) {
+        names.push_back(bean->GetMethodName(i));
+    }
+    return names;
+}
+
+bool TProjectTemplateHost::KeepsModule(const ITemplateComponent* component) const {
+    const auto* comp = dynamic_cast<const TComp*>(component);
+    return comp != nullptr && comp->GetGenCodeMode() == TGenCodeMode::DontWrite;
+}
+
 std::string TProjectTemplateHost::ComponentTypeName(const ITemplateComponent* component) const {
     const auto* comp = dynamic_cast<const TComp*>(component);
     return comp != nullptr ? comp->GetTypeName() : m_null.ComponentTypeName(component);
@@ -186,6 +220,14 @@ void TProjectTemplateHost::CreateConfiguration(std::string_view name) {
     auto configuration = std::make_unique<TConfiguration>(&m_project.Status());
     configuration->SetName(name);
     m_project.AddNode(std::move(configuration));
+}
+
+ITemplateComponent* TProjectTemplateHost::AddBean(std::string_view type) {
+    TComp* added = m_project.AddBean(type, "", false, false, false);
+    if (added != nullptr && added->IsCpuBean() && m_project.TargetCpuBean() != added) {
+        m_project.SelectTargetCpu(added);
+    }
+    return added;
 }
 
 std::vector<std::string>* TProjectTemplateHost::EventOutput(ITemplateComponent* component,

@@ -7,6 +7,7 @@
 #include "project/value_guard.h"
 
 #include "template/i_template_host.h"
+#include "template/library_call.h"
 
 namespace ds {
 
@@ -23,6 +24,16 @@ private:
     bool m_old;
 };
 
+// A template's library call without a window of its own keeps the main window busy under the
+// call's window text. The model holds no native window: the library's "SetParent" gets none,
+// and no window asks for the library's "SetFocus".
+class TShellLibraryWindow final : public ILibraryCallWindow {
+public:
+    [[nodiscard]] void* ParentHandle() override { return nullptr; }
+    void BeginBusy(std::string_view windowText, std::function<bool()> focus) override;
+    void EndBusy() override;
+};
+
 // Counts beans of a type and records the change dependencies of the running script and answers
 // the code folder; the other project operations answer as a run without a project does.
 class TProjectTemplateHost final : public ITemplateHost {
@@ -36,18 +47,17 @@ public:
     std::string CodeDir() const override;
     std::string DriversDir() const override { return {}; }
     std::vector<std::string> UserModuleDirs() const override { return {}; }
-    std::string ModuleFileName(const ITemplateComponent* component, int kind) const override {
-        return m_null.ModuleFileName(component, kind);
-    }
+    // A component's module file name of that kind, as its module is written.
+    std::string ModuleFileName(const ITemplateComponent* component, int kind) const override;
     std::string ComponentName(const ITemplateComponent* component) const override;
     std::string ComponentTypeName(const ITemplateComponent* component) const override;
-    std::vector<std::string> ComponentMethodNames(const ITemplateComponent* c) const override {
-        return m_null.ComponentMethodNames(c);
-    }
-    bool KeepsModule(const ITemplateComponent* c) const override { return m_null.KeepsModule(c); }
+    // The names of a bean's method items in their order.
+    std::vector<std::string> ComponentMethodNames(const ITemplateComponent* c) const override;
+    // Whether the component's code generation mode is DONT_WRITE.
+    bool KeepsModule(const ITemplateComponent* c) const override;
     std::string CompilerFileExt(int) const override { return {}; }
     int MaxOutputLineLen() const override { return 80; }
-    ILibraryCallWindow& LibraryWindow() override { return m_null.LibraryWindow(); }
+    ILibraryCallWindow& LibraryWindow() override { return m_libraryWindow; }
     // The enabled beans of the current component's type; in the dependency-recording mode the
     // look is recorded.
     int DeviceTypeCount(ITemplateComponent* current) override;
@@ -56,7 +66,9 @@ public:
                                 std::string_view device) override;
     // A configuration of that name joins the project (the creation scripts of templates).
     void CreateConfiguration(std::string_view name) override;
-    ITemplateComponent* AddBean(std::string_view type) override { return m_null.AddBean(type); }
+    // A bean of that type joins the project as a bean added from the palette does; a CPU bean
+    // becomes the project's CPU. nullptr when none was made.
+    ITemplateComponent* AddBean(std::string_view type) override;
     // Through the registered attribute table (ItemAttributes), else as without a project.
     std::optional<std::string> GetItemAttribute(TMacroProcessor& mp, std::string_view item,
                                                 std::string_view attribute) override;
@@ -73,6 +85,7 @@ private:
 
     TProject& m_project;
     mutable TNullTemplateHost m_null;
+    TShellLibraryWindow m_libraryWindow;
 };
 
 // A component made for loading draws numbers for itself and its inherited beans before it reads

@@ -17,6 +17,7 @@
 
 #include "template/macro_processor.h"
 #include "template/macro_records.h"
+#include "template/status_macro_owner.h"
 
 #include "foundation/abstract_storage.h"
 #include "foundation/ascii.h"
@@ -413,10 +414,12 @@ void TProject::RunCreationScript(const TLines& lines, int& cursor, int headerLin
     }
     const TTextLines script(lines.begin() + lastCpus + 1, lines.begin() + end);
     cursor = end;
-    TMacroProcessor* mp = m_status->MacroProcessor.get();
-    if (mp == nullptr) {
+    if (m_status->MacroOwner == nullptr) {
         return;
     }
+    // A processor of its own: the beans the script adds check, define their symbols and run
+    // their scripts on the record's processor, which must not reset the script's run.
+    const auto mp = std::make_unique<TMacroProcessor>(*m_status->MacroOwner);
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         TTextLines output;
         TMacroProcParam param;

@@ -12,6 +12,7 @@
 #include "template/text_lines.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace ds {
 
@@ -295,7 +296,15 @@ bool FunctionCreateProjectItem(TMacroProcessor& mp, std::string& name, std::stri
     if (type == "Configuration") {
         host.CreateConfiguration(joined);
     } else if (type == "Bean") {
-        if (ITemplateComponent* bean = host.AddBean(joined)) {
+        ITemplateComponent* bean = nullptr;
+        try {
+            bean = host.AddBean(joined);
+        } catch (const std::exception& e) {
+            // An unknown type is the template's error: the run goes on.
+            mp.MacroError(e.what());
+            return false;
+        }
+        if (bean != nullptr) {
             mp.SetComponent(bean);
         }
     } else {

@@ -16,6 +16,8 @@
 #include "template/text_lines.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace ds {
 
@@ -417,11 +419,17 @@ bool HoldsEmbed(const TEmbedList& list, std::string_view id) {
                        [&](const TEmbedEntry& e) { return SameText(e.identification, id); });
 }
 
+// "EC_TMP_" and the minutes, seconds and milliseconds of the local time ("nnsszzz"); a time
+// the list holds already gives way to the next millisecond, so that no loop waits on the clock.
 std::string TemporaryEmbedId(const TEmbedList& list) {
-    std::int64_t stamp = CurrentClock().NowMs() % 10000000;
-    for (;; stamp = (stamp + 1) % 10000000) {
-        std::string digits = std::to_string(stamp);
-        const std::string id = "EC_TMP_" + std::string(7 - digits.size(), '0') + digits;
+    constexpr std::int64_t MsPerHour = 3600000;
+    const double dateTime = CurrentClock().LocalDateTime();
+    std::int64_t ms = std::llround((dateTime - std::floor(dateTime)) * 86400000.0) % MsPerHour;
+    for (;; ms = (ms + 1) % MsPerHour) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d%02d%03d", static_cast<int>(ms / 60000),
+                      static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
+        const std::string id = "EC_TMP_" + std::string(text);
         if (!HoldsEmbed(list, id)) {
             return id;
         }

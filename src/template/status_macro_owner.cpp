@@ -256,7 +256,7 @@ int TStatusMacroOwner::MaxOutputLineLen() const {
 }
 
 ILibraryCallWindow& TStatusMacroOwner::LibraryWindow() {
-    return m_libraryWindow;
+    return ProjectHost().LibraryWindow();
 }
 
 void TStatusMacroOwner::Beep() {

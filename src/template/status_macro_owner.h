@@ -110,7 +110,6 @@ private:
     }
 
     TKS_Sts& m_status;
-    TNullLibraryCallWindow m_libraryWindow; // the record holds no main window
     // The project operations answer as a run without a project does.
     mutable TNullTemplateHost m_noProject;
     ITemplateHost* m_projectHost = nullptr;

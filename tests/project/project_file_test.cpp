@@ -537,6 +537,25 @@ TEST_F(ProjectFileTest, ProjectTemplateOfTheDataRootsRunsItsCreationScript) {
     EXPECT_FALSE(Made(received, "Davez"));
 }
 
+// A script that adds beans: the CPU it names becomes the project's CPU; an unknown type is the
+// template's error and the script goes on. The beans' own checks and scripts leave its run be.
+TEST_F(ProjectFileTest, CreationScriptAddsBeansAndMakesTheCpuBeanTheProjectsCpu) {
+    environment.cpuNames = {"Davez"};
+    const std::string file = JoinPath(DataFiles().UserRoot(), "Config/KS/PrjTempl/Beans.ks");
+    MakeDirectories(JoinPath(DataFiles().UserRoot(), "Config/KS/PrjTempl"));
+    WriteFileAtomic(file, "Dadarev Studio Version 0357\n[create_KS_project]\nCPUs=Davez\n"
+                          "%createProjectItem(Bean,NoSuchBeanType)\n"
+                          "%createProjectItem(Bean,%'CPUtype')\n"
+                          "%createProjectItem(Bean,PulseTally)\n"
+                          "[Template]\nDescription=Beans\n[_end_]\n");
+    test::TTestProject project;
+    TTemplateInfo info;
+    ASSERT_TRUE(project.OpenProjectTemplate("Beans.ks", info));
+    ASSERT_NE(project.TargetCpuBean(), nullptr);
+    EXPECT_EQ(project.TargetCpuBean()->GetTypeName(), "Davez");
+    EXPECT_EQ(project.GetBeanCount(), 1);
+}
+
 // --- saving --------------------------------------------------------------------------------------
 
 class TSavedSink final : public IKSProjectEvents {

@@ -16,14 +16,19 @@
 
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
+#include "foundation/path_utils.h"
 #include "foundation/undo_queue.h"
 
 #include "items/hw_item_stand_ins.h"
 #include "items/strg_items.h"
 
 #include "items/items_test_support.h"
+#include "platform/file_system.h"
 #include "project/project_test_support.h"
 #include "support/options_test_environment.h"
+#include "support/recording_shell.h"
+#include "support/test_data_roots.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -650,6 +655,66 @@ TEST_F(ProjectTest, NestedDisplaySuspensionsEndWithTheOuterOne) {
             errors.EnableDisplay(true); // the next row starts as the program does
         }
     }
+}
+
+// A bean's template run in the project names the bean's modules (the key of its time-stamp
+// lines), knows the bean's methods and whether its module is kept as it is.
+TEST_F(ProjectTest, TemplateRunOfABeanKnowsItsModulesMethodsAndWriteMode) {
+    TCompilerDesc compiler;
+    compiler.ModuleExt[static_cast<std::size_t>(TModuleKind::Header)] = "h";
+    project.Status().Compiler = &compiler;
+    auto* tally = dynamic_cast<TBean*>(project.AddBean("PulseTally", "", false, false, false));
+    ASSERT_NE(tally, nullptr);
+    ITemplateHost& host = *project.Status().MacroOwner;
+    EXPECT_EQ(host.ModuleFileName(tally, 0), tally->GetDeviceName() + ".h");
+    std::vector<std::string> methods;
+    for (int i = 0; i < tally->GetMethodCount(); ++i) {
+        methods.push_back(tally->GetMethodName(i));
+    }
+    ASSERT_EQ(methods.size(), 2U);
+    EXPECT_EQ(host.ComponentMethodNames(tally), methods);
+    EXPECT_FALSE(host.KeepsModule(tally));
+    tally->SetGenCodeMode(TGenCodeMode::DontWrite);
+    EXPECT_TRUE(host.KeepsModule(tally));
+
+    TMacroProcessor& mp = *project.Status().MacroProcessor;
+    mp.RedefineGlobal("TimeStamp", "now");
+    const TTextLines lines = {"%INTERFACE", "/* %TimeStamp */"};
+    TTextLines code;
+    TTextLines header;
+    std::vector<std::pair<std::string, std::size_t>> stamps;
+    TMacroProcParam param;
+    param.sourceName = "Stamp.drv";
+    param.sourceLines = &lines;
+    param.destination = &code;
+    param.sections = {{"InterfaceSection", &header}};
+    param.timeStampLines = &stamps;
+    param.component = tally;
+    mp.ProcessDriverFile(param);
+    ASSERT_EQ(stamps.size(), 1U);
+    EXPECT_EQ(SplitFileName(stamps[0].first).name, tally->GetDeviceName() + ".h");
+    EXPECT_EQ(stamps[0].second, 0U);
+}
+
+// A template's library call with a window text and no window of the library's own keeps the
+// main window busy under that text while it runs.
+TEST(ProjectTemplateHostTest, LibraryCallKeepsTheMainWindowBusy) {
+    test::TTestFolder install;
+    install.Write("Libs/tpl_calls.so",
+                  ReadFileBytes(JoinPath(DS_TEST_BINARY_DIR, "testlibs/tpl_calls.so")));
+    test::TTestDataRoots roots(install.Path());
+    test::TRecordingShell shell;
+    test::TTestProject project;
+    const TTextLines lines = {"%launchDLL \"Converting\", Libs\\tpl_calls, Upper, abc"};
+    TTextLines out;
+    TMacroProcParam param;
+    param.sourceName = "Call.drv";
+    param.sourceLines = &lines;
+    param.destination = &out;
+    project.Status().MacroProcessor->ProcessDriverFile(param);
+    EXPECT_EQ(out, TTextLines{"ABC"});
+    EXPECT_EQ(shell.busyCaptions, std::vector<std::string>{"Converting"});
+    EXPECT_EQ(shell.busyDepth, 0);
 }
 
 } // namespace

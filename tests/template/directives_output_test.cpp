@@ -1,5 +1,6 @@
 #include "template_fixture.h"
 
+#include "support/fake_clock.h"
 #include "support/test_folder.h"
 #include "template/directive_table.h"
 
@@ -113,6 +114,19 @@ TEST_F(OutputSections, RecordEmbeddedBlocks) {
             OutputAt(11,
                      "%EMBED identification: \"Other\" was not found in the generated embed code"),
             OutputAt(12, "%EMBED_END without %EMBED_CODE")}));
+}
+
+// A skipped block without an identification is named after the local time's minutes, seconds
+// and milliseconds; a name the list holds gives way to the next millisecond.
+TEST_F(OutputSections, NameASkippedBlockAfterTheTime) {
+    test::TScopedFakeClock clock;
+    clock.Clock().SetLocalDateTime(46095.0 +
+                                   (10 * 3600000.0 + 23 * 60000.0 + 45678.0) / 86400000.0);
+    embeds.push_back({"EC_TMP_2345678", 0, std::make_unique<TExtraFile>()});
+    (void)r.Run({"%if \"1\" == \"2\"", "%EMBED_CODE", "%endif"});
+    ASSERT_EQ(embeds.size(), 2u);
+    EXPECT_EQ(embeds[1].identification, "EC_TMP_2345679");
+    EXPECT_TRUE(r.owner.messages.empty());
 }
 
 TEST_F(OutputSections, RecordMethodPositions) {
