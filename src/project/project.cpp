@@ -31,6 +31,61 @@
 
 namespace ds {
 
+namespace {
+
+// The number of entries of a name in a sorted registry of the record; 0 for an empty name.
+int EntriesOfName(const TEnglishStringList& registry, std::string_view name) {
+    int at = 0;
+    if (name.empty() || !registry.Find(name, at)) {
+        return 0;
+    }
+    while (at > 0 && registry.CompareStrings(registry[at - 1], name) == 0) {
+        --at;
+    }
+    int count = 0;
+    for (; at < registry.Count() && registry.CompareStrings(registry[at], name) == 0; ++at) {
+        ++count;
+    }
+    return count;
+}
+
+// Whether a bean or CPU bean other than the renamed one may carry the old or the new name
+// exactly. A component enters its new name in the record's case-sensitive registry (and takes
+// out its old one) before the project hears of the rename (TComp::Rename), so a name entered
+// there by the renamed bean alone is carried by no other. An empty name is never entered, but
+// no bean of the lists carries one: the name item refuses it, a new bean gets a name before it
+// is added, and a bean renamed to "" is one going away. A node of another kind may not enter
+// its names, and a bean going away is looked for as before.
+bool OtherBeanMayCarry(const TKS_Sts& sts, const TPrjNode* node, std::string_view oldName,
+                       std::string_view newName) {
+    const auto* const bean = dynamic_cast<const TBean*>(node);
+    if (bean == nullptr || bean->Owner() != &sts || newName.empty()) {
+        return true;
+    }
+    return EntriesOfName(sts.SymbolNamesCS, oldName) > 0 ||
+           EntriesOfName(sts.SymbolNamesCS, newName) > 1;
+}
+
+// Whether the links' walk of a rename may reach another bean than the renamed one: a bean of
+// either name, compared without case, or a link item that follows the rename. Every enabled
+// component (and only enabled ones are walked) has its name in the record's registry without
+// case, the renamed one its new name already, and every link item registers itself with the
+// project.
+bool RenameMayReachOthers(const TKS_Sts& sts, const TComp* comp, bool noLinkItems,
+                          std::string_view oldName, std::string_view newName) {
+    const bool linksStay =
+        noLinkItems || comp == nullptr || oldName.empty() || newName.empty() || sts.LoadingBeans;
+    if (!linksStay || comp == nullptr || comp->Owner() != &sts || SameText(oldName, newName) ||
+        comp->KindFlag()) {
+        return true;
+    }
+    const int own = comp->GetEnabled() && !newName.empty() ? 1 : 0;
+    return EntriesOfName(sts.SymbolNames, oldName) > 0 ||
+           EntriesOfName(sts.SymbolNames, newName) > own;
+}
+
+} // namespace
+
 TProject::TProject() : m_ownedStatus(NewStatusRecord()), m_status(m_ownedStatus.get()) {
     InitProject();
 }
@@ -305,7 +360,10 @@ std::string TProject::TargetCpuType() const {
 void TProject::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string_view newName) {
     // A closing project drops every bean: one that goes (renamed to "") needs no check of the
     // others of its name, which for many beans of one name would check all at each one.
-    if (!m_closing && (node == nullptr || node->IsEnabled())) {
+    // A read renames every bean it makes, twice: a walk over all beans at each rename would
+    // make the read quadratic, so the record's registry answers first whether any could match.
+    if (!m_closing && (node == nullptr || node->IsEnabled()) &&
+        OtherBeanMayCarry(*m_status, node, oldName, newName)) {
         for (int kind : {4, 2}) {
             const auto& list = NodeList(kind);
             for (auto it = list.rbegin(); it != list.rend(); ++it) {
@@ -321,6 +379,8 @@ void TProject::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string
                 }
             }
         }
+    }
+    if (!m_closing && (node == nullptr || node->IsEnabled())) {
         const auto& modules = NodeList(11);
         for (auto it = modules.rbegin(); it != modules.rend(); ++it) {
             auto* module = dynamic_cast<TProgram*>(it->get());
@@ -356,6 +416,17 @@ void TProject::RenameLinks(TPrjNode* node, std::string_view oldName, std::string
     }
     if (auto* owner = dynamic_cast<IErrorOwner*>(node)) {
         m_status->ErrorReport().RenameGroup(owner, oldName, newName);
+    }
+    if (!RenameMayReachOthers(*m_status, comp, m_linkItems.empty(), oldName, newName)) {
+        // The walk would reach the renamed bean alone, when it is an active bean of the list.
+        auto* const bean = dynamic_cast<TBean*>(comp);
+        const auto& beans = NodeList(4);
+        if (bean != nullptr && bean->IsActive() &&
+            std::any_of(beans.begin(), beans.end(),
+                        [bean](const auto& listed) { return listed.get() == bean; })) {
+            bean->RenameLinkedBean(comp, oldName, newName);
+        }
+        return;
     }
     for (TComp* walked : BeanWalk(true)) {
         if (auto* bean = dynamic_cast<TBean*>(walked)) {

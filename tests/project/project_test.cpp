@@ -34,6 +34,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -125,6 +128,85 @@ TEST_F(ProjectTest, FindsNodesByIdAndName) {
         project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
     EXPECT_FALSE(second->GetEnabled());
     EXPECT_EQ(project.TargetCpuBean(), cpu);
+}
+
+// A bean that counts what the renames of other beans ask of it: its name, its links and checks.
+class TNameWatchingBean final : public TBean {
+public:
+    explicit TNameWatchingBean(TKS_Sts* owner) : TBean("Watched", owner) {
+        EXPECT_TRUE(LoadDescription());
+    }
+    [[nodiscard]] std::string GetName() const override {
+        ++nameReads;
+        return TBean::GetName();
+    }
+    void RenameLinkedBean(TComp* component, std::string_view oldName,
+                          std::string_view newName) override {
+        ++linkWalks;
+        TBean::RenameLinkedBean(component, oldName, newName);
+    }
+    void Check() override {
+        ++checks;
+        TBean::Check();
+    }
+    mutable int nameReads = 0;
+    int linkWalks = 0;
+    int checks = 0;
+};
+
+// A rename asks the other beans only when one may carry the old or the new name (a project read
+// renames every bean it makes, so asking all of them at each rename made reading quadratic);
+// a bean of either name is still checked, and the links still follow a name met without case.
+TEST_F(ProjectTest, ARenameAsksOtherBeansOnlyWhenOneMayCarryEitherName) {
+    const std::string folder = JoinPath(DataFiles().UserRoot(), "Beans/Watched");
+    MakeDirectories(folder);
+    WriteFileAtomic(JoinPath(folder, "Watched.bean"),
+                    "[Watched]\n[Properties]\nPropertyCount=1\n"
+                    "[Property]\nType=TCompNameItem\nName=N\nSymbol=DeviceName\n"
+                    "DefaultValue=W\n[EndOfProperty]\n"
+                    "[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n");
+    env.catalogue.beans.insert("Watched");
+    std::vector<TNameWatchingBean*> beans;
+    for (const char* name : {"Moved", "Second", "Third"}) {
+        auto made = std::make_unique<TNameWatchingBean>(&project.Status());
+        made->SetEnabled(true);
+        (void)made->SetDeviceName(name);
+        beans.push_back(dynamic_cast<TNameWatchingBean*>(project.AddNode(std::move(made))));
+        ASSERT_NE(beans.back(), nullptr);
+    }
+    TNameWatchingBean& moved = *beans[0];
+    const auto reset = [&beans] {
+        for (TNameWatchingBean* bean : beans) {
+            bean->nameReads = 0;
+            bean->linkWalks = 0;
+            bean->checks = 0;
+        }
+    };
+    reset();
+    (void)moved.SetDeviceName("Fresh");
+    for (const TNameWatchingBean* other : {beans[1], beans[2]}) {
+        EXPECT_EQ(other->nameReads, 0);
+        EXPECT_EQ(other->linkWalks, 0);
+        EXPECT_EQ(other->checks, 0);
+    }
+    EXPECT_EQ(moved.linkWalks, 1);
+
+    // The name of the second bean: it is checked, the third is not.
+    reset();
+    (void)moved.SetDeviceName("Second");
+    EXPECT_EQ(beans[1]->checks, 1);
+    EXPECT_EQ(beans[2]->checks, 0);
+    // Away from it again: the second is checked once more, now free of the clash.
+    reset();
+    (void)moved.SetDeviceName("Other");
+    EXPECT_EQ(beans[1]->checks, 1);
+
+    // The third bean's name in other letter case is another name to the checks, not to the links.
+    reset();
+    (void)moved.SetDeviceName("THIRD");
+    EXPECT_EQ(beans[2]->checks, 0);
+    EXPECT_EQ(beans[2]->linkWalks, 1);
+    EXPECT_EQ(beans[1]->linkWalks, 1);
 }
 
 TEST_F(ProjectTest, AddAndDeleteRefuseKindsWithoutAList) {
