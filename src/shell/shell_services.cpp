@@ -8,6 +8,8 @@
 #include "codegen/model_services.h"
 #include "cpu/i_update_run_shell.h"
 #include "cpu/update_run.h"
+#include "environment/env_config.h"
+#include "environment/palette_pages.h"
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
@@ -238,11 +240,24 @@ void TShellServices::ChooseDesktop() {
 
 void TShellServices::WriteDesktop(bool userLayout) {
     (void)m_desktop.Write(m_options.EncodeDesktopFile, DesktopContext(), userLayout);
-    // The remembered dialog folders go with the desktop, so that a program that ends without
-    // its close (a crash, a kill) still finds them; a user layout is about windows only.
-    if (!userLayout) {
-        (void)m_lastDirs.Write();
+    // A user layout is about windows only.
+    if (userLayout) {
+        return;
     }
+    // The palette editor leaves its pages to the desktop's writer. A failure was asked about
+    // already; the pages stay marked, so that the next desktop write tries again.
+    if (PalettePages().changed) {
+        try {
+            if (SavePalettePages()) {
+                PalettePages().changed = false;
+            }
+        } catch (const std::exception& error) {
+            ShowMessageBox(WARN, error.what());
+        }
+    }
+    // The remembered dialog folders go with the desktop, so that a program that ends without
+    // its close (a crash, a kill) still finds them.
+    (void)m_lastDirs.Write();
 }
 
 void TShellServices::WriteDesktopIfAuto() {

@@ -1,5 +1,10 @@
 #include "shell/shell_services.h"
 
+#include "shell/i_help_commands.h"
+
+#include "environment/env_config.h"
+#include "environment/palette_pages.h"
+
 #include "foundation/ks_sts.h"
 #include "foundation/undo_queue.h"
 #include "items/type_spec.h"
@@ -111,6 +116,24 @@ TEST_F(ShellServicesStarted, TheDatabaseMarkersAreTakenOnceFromTheUserDataRoot) 
     m_services.ApplyDatabaseMarkers();
     EXPECT_FALSE(FileExists(m_folder.File("Xdg/dadarev-studio/Config/DoNotUpdateCDB.$$$")));
     EXPECT_FALSE(FileExists(m_folder.File("Xdg/dadarev-studio/Config/DoUpdateCDB.$$$")));
+}
+
+// The palette editor leaves its changed pages to the desktop's writer; a user layout, which is
+// about windows only, leaves them for the next desktop.
+TEST_F(ShellServicesStarted, TheDesktopWritesThePagesThePaletteEditorChanged) {
+    const std::string file = m_folder.File("Xdg/dadarev-studio/Config/KS/KS.pgs");
+    TPalettePages& pages = PalettePages();
+    const TPalettePages before = pages;
+    pages.pages.push_back(TPalettePage{"Lamps", {TPaletteEntry{"NoticeLamp", std::nullopt}}});
+    pages.changed = true;
+    m_services.WriteDesktop(true);
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_TRUE(pages.changed);
+    m_services.WriteDesktop();
+    EXPECT_NE(ReadFileBytes(file).find("[Lamps]\nNoticeLamp"), std::string::npos)
+        << ReadFileBytes(file);
+    EXPECT_FALSE(pages.changed);
+    pages = before;
 }
 
 // A start panel that answers a fixed choice and records whether "last" could be reopened.

@@ -788,7 +788,11 @@ void TKS_MainPanel::FillPalette() {
         const int current = m_palette->currentIndex();
         const std::string remembered =
             current < 0 ? std::string() : FromQString(m_palette->tabText(current));
-        (void)LoadPalettePages();
+        // Pages the palette editor changed are kept until the desktop writes them: reading the
+        // file again would lose the user's edit.
+        if (!PalettePages().changed) {
+            (void)LoadPalettePages();
+        }
         const TBeansPalette palette =
             BuildBeansPalette(PalettePages(), CompCatalogue(), remembered);
         ShowBeansPalette(*m_palette, palette, m_beanImageList, [this](const std::string& type) {
