@@ -1,5 +1,6 @@
 #include "shell/shell_services.h"
 
+#include "shell/help_pages.h"
 #include "shell/i_help_commands.h"
 #include "shell/tool_gen_services.h"
 #include "shell/update_installer.h"
@@ -25,6 +26,8 @@
 #include "items/type_spec.h"
 #include "platform/file_system.h"
 #include "platform/main_thread_calls.h"
+#include "platform/path_resolver.h"
+#include "project/comp.h"
 #include "project/i_bean_project.h"
 #include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
@@ -36,6 +39,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -459,6 +463,9 @@ void TShellServices::OpenStartProjects(bool projectsOnCommandLine) {
         (void)m_files.NewProjectFromDialog(true);
         StartWithoutProject();
         return;
+    case static_cast<int>(TStartChoice::Tutorial):
+        StartTutorial();
+        return;
     case static_cast<int>(TStartChoice::EndProgram):
         if (onEndProgram) {
             onEndProgram();
@@ -487,6 +494,21 @@ void TShellServices::ReopenLastProject(bool projectsOnCommandLine) {
     }
     Panel().ReadMultiProjects();
     m_files.ShowProjectWindows();
+}
+
+void TShellServices::StartTutorial() {
+    m_files.ShowProjectWindows();
+    const std::string project = ConfiguredPage(Environment().TutorialProjects, {}, true);
+    if (const std::optional<std::string> root =
+            project.empty() ? std::nullopt : DataFiles().FindDataRootPlain(project)) {
+        // The data roots refuse names that would leave them, so the name resolves.
+        if (!m_files.LoadProject(ResolveUnderRoot(*root, project), nullptr,
+                                 TProjectLoadFlags::History)) {
+            ShowErrorWindow();
+        }
+    }
+    const TComp* cpu = m_project != nullptr ? m_project->TargetCpuBean() : nullptr;
+    ShowTutorialCourseHelp(HelpCommands(), cpu != nullptr ? cpu->GetName() : std::string());
 }
 
 void TShellServices::StartWithoutProject() {

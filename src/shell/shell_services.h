@@ -141,6 +141,8 @@ private:
     void ReopenLastProject(bool projectsOnCommandLine);
     // Without a project to reopen: the desktop of the current one and the windows in view.
     void StartWithoutProject();
+    // The start panel's tutorial course: its project from the data roots, then its help.
+    void StartTutorial();
 
     TModelStartInputs m_inputs;
     IUpdateRunShell* m_updateShell = nullptr;

@@ -236,6 +236,88 @@ TEST_F(ShellServicesStarted, TheStartPanelCanEndTheProgram) {
     m_services.SetStartPanel(nullptr);
 }
 
+// The help commands the start's tutorial course reaches.
+class TTutorialHelpCalls final : public IHelpCommands {
+public:
+    void ShowHelpTopic(std::string_view topic) override { Add("topic " + std::string(topic)); }
+    void ShowHelpPage(std::string_view page, std::string_view) override {
+        Add("page " + std::string(page));
+    }
+    void OpenDocumentFile(std::string_view) override { Add("document"); }
+    void OpenDocPage(std::string_view page) override { Add("doc page " + std::string(page)); }
+    void OpenHomePage() override { Add("home"); }
+    void OpenSupportPage() override { Add("support"); }
+    void CheckWebForUpdates() override { Add("web check"); }
+    void UpdateFromPackage() override { Add("package"); }
+    void InstallUpdatePackages(std::string_view) override { Add("install"); }
+    std::string ShowAbout() override { return {}; }
+    bool RunStartPanel(bool, int& choice) override {
+        choice = 0;
+        return false;
+    }
+    void SearchManual(const TManualSearch&) override { Add("manual"); }
+
+    std::vector<std::string> calls;
+
+private:
+    void Add(std::string call) { calls.push_back(std::move(call)); }
+};
+
+// The start panel's tutorial course opens the configured project from the data roots and then
+// its help, by the kind its entry names; a page missing from the roots gives Help > Tutorial.
+TEST_F(ShellServicesStarted, TheTutorialCourseOpensItsProjectAndItsHelp) {
+    struct TRow {
+        const char* name;
+        std::vector<std::string> projects;
+        std::vector<std::string> help;
+        std::string loaded; // the project opened, relative to the user data root
+        std::string call;
+    };
+    const std::vector<TRow> rows = {
+        {"topic", {"*=Tutorial\\Motor.ks"}, {"*=c#Lesson1"}, "Tutorial/Motor.ks", "topic Lesson1"},
+        {"only_entry_page",
+         {"AVR=Tutorial\\Pump.ks"},
+         {"AVR=Lessons\\One"},
+         "Tutorial/Pump.ks",
+         "page Lessons\\One"},
+        {"document_page", {}, {"*=H#Lessons\\One"}, "", "doc page Lessons\\One"},
+        {"missing_page", {"*=Tutorial\\Gone.ks"}, {"*=Lessons\\Two"}, "", "topic Tutorial"},
+    };
+    const std::string sample =
+        ReadFileBytes(std::string(DS_FIXTURES_DIR) + "/../../data/Projects/TimerUart/TimerUart.ks");
+    m_folder.Write("Xdg/dadarev-studio/Tutorial/Motor.ks", sample);
+    m_folder.Write("Xdg/dadarev-studio/Tutorial/Pump.ks", sample);
+    m_folder.Write("Xdg/dadarev-studio/Lessons/One.html", "<html></html>");
+    TTutorialHelpCalls help;
+    SetHelpCommands(&help);
+    TScriptedStartPanel panel(static_cast<int>(TStartChoice::Tutorial));
+    m_services.SetStartPanel(&panel);
+    int errorWindows = 0;
+    m_services.onShowErrorWindow = [&] { ++errorWindows; };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        help.calls.clear();
+        const std::string before = m_services.CurrentProject()->GetFileName();
+        Environment().TutorialProjects = row.projects;
+        Environment().TutorialHelpPages = row.help;
+        m_services.OpenStartProjects(false);
+        EXPECT_EQ(help.calls, std::vector<std::string>{row.call});
+        if (row.loaded.empty()) {
+            EXPECT_EQ(m_services.CurrentProject()->GetFileName(), before);
+            continue;
+        }
+        const std::string file = m_folder.File("Xdg/dadarev-studio/" + row.loaded);
+        EXPECT_EQ(m_services.CurrentProject()->GetFileName(), file);
+        ASSERT_FALSE(m_services.History().Entries().empty());
+        EXPECT_EQ(m_services.History().Entries().front(), file);
+    }
+    EXPECT_EQ(errorWindows, 0);
+    Environment().TutorialProjects.clear();
+    Environment().TutorialHelpPages.clear();
+    m_services.SetStartPanel(nullptr);
+    SetHelpCommands(nullptr);
+}
+
 TEST(ShellServices, AnUnreadableConfigurationThrows) {
     test::TTestFolder folder;
     folder.Write("Install/Config/readme.txt", "");

@@ -319,6 +319,7 @@ public:
         Add("page " + std::string(page));
     }
     void OpenDocumentFile(std::string_view) override { Add("document"); }
+    void OpenDocPage(std::string_view page) override { Add("doc page " + std::string(page)); }
     void OpenHomePage() override { Add("home"); }
     void OpenSupportPage() override { Add("support"); }
     void CheckWebForUpdates() override { Add("web check"); }
