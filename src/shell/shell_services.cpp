@@ -331,6 +331,13 @@ void TShellServices::SelectorIdleStep() {
     BeanSelector().IdleStep();
 }
 
+std::optional<bool> TShellServices::DisassemblyIdleStep() {
+    if (!SourceEditor().HasEditorWindow()) {
+        return std::nullopt;
+    }
+    return disassemblyIdle && disassemblyIdle();
+}
+
 bool TShellServices::GeneratedFilesChanged() {
     if (!m_project) {
         return false;

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -112,6 +113,10 @@ public:
     void ProcessPendingRequests() override;
     void CheckFilesOnDisk() override;
     void SelectorIdleStep() override;
+    [[nodiscard]] std::optional<bool> DisassemblyIdleStep() override;
+    // The editor window's disassembly background step (true while work remains); none until the
+    // source editor sets it.
+    std::function<bool()> disassemblyIdle;
     [[nodiscard]] bool GeneratedFilesChanged() override;
     void SetCodeOutOfDate() override;
     [[nodiscard]] std::string UndoCaption() const override;
