@@ -13,6 +13,7 @@
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
 
+#include "support/recording_help_commands.h"
 #include "support/recording_responder.h"
 #include "support/test_folder.h"
 
@@ -236,33 +237,6 @@ TEST_F(ShellServicesStarted, TheStartPanelCanEndTheProgram) {
     m_services.SetStartPanel(nullptr);
 }
 
-// The help commands the start's tutorial course reaches.
-class TTutorialHelpCalls final : public IHelpCommands {
-public:
-    void ShowHelpTopic(std::string_view topic) override { Add("topic " + std::string(topic)); }
-    void ShowHelpPage(std::string_view page, std::string_view) override {
-        Add("page " + std::string(page));
-    }
-    void OpenDocumentFile(std::string_view) override { Add("document"); }
-    void OpenDocPage(std::string_view page) override { Add("doc page " + std::string(page)); }
-    void OpenHomePage() override { Add("home"); }
-    void OpenSupportPage() override { Add("support"); }
-    void CheckWebForUpdates() override { Add("web check"); }
-    void UpdateFromPackage() override { Add("package"); }
-    void InstallUpdatePackages(std::string_view) override { Add("install"); }
-    std::string ShowAbout() override { return {}; }
-    bool RunStartPanel(bool, int& choice) override {
-        choice = 0;
-        return false;
-    }
-    void SearchManual(const TManualSearch&) override { Add("manual"); }
-
-    std::vector<std::string> calls;
-
-private:
-    void Add(std::string call) { calls.push_back(std::move(call)); }
-};
-
 // The start panel's tutorial course opens the configured project from the data roots and then
 // its help, by the kind its entry names; a page missing from the roots gives Help > Tutorial.
 TEST_F(ShellServicesStarted, TheTutorialCourseOpensItsProjectAndItsHelp) {
@@ -288,7 +262,7 @@ TEST_F(ShellServicesStarted, TheTutorialCourseOpensItsProjectAndItsHelp) {
     m_folder.Write("Xdg/dadarev-studio/Tutorial/Motor.ks", sample);
     m_folder.Write("Xdg/dadarev-studio/Tutorial/Pump.ks", sample);
     m_folder.Write("Xdg/dadarev-studio/Lessons/One.html", "<html></html>");
-    TTutorialHelpCalls help;
+    test::TRecordingHelpCommands help;
     SetHelpCommands(&help);
     TScriptedStartPanel panel(static_cast<int>(TStartChoice::Tutorial));
     m_services.SetStartPanel(&panel);
