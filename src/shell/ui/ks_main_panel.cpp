@@ -644,6 +644,10 @@ void TKS_MainPanel::ConnectMenu(IMainMenuServices& services, IBuildServices& bui
     AtEdge([this] { m_menuPresenter->RebuildToolsMenu(); });
 }
 
+void TKS_MainPanel::DisconnectMenu() {
+    ConnectMenu(m_nullMenuServices, m_nullBuild, m_nullFiles);
+}
+
 QAction* TKS_MainPanel::Action(TMenuItem item) const {
     const auto it = m_actions.find(item);
     return it == m_actions.end() ? nullptr : it->second;

@@ -71,6 +71,9 @@ public:
     // commands do nothing.
     void ConnectMenu(IMainMenuServices& services, IBuildServices& build,
                      IFileWindowCommands& files);
+    // Gives the menu back the main window's own stand-ins: the services connected before go
+    // before the main window does, and a tool window leaving later still updates the menu.
+    void DisconnectMenu();
     // The QAction of a menu or tool-bar item; the top-level menu of a menu.
     [[nodiscard]] QAction* Action(TMenuItem item) const;
     [[nodiscard]] QMenu* Menu(TMenu menu) const;
