@@ -158,8 +158,9 @@ bool SaveRememberedDefaults() {
     if (UserDataRoot().empty()) {
         return false;
     }
-    return SaveStringsWithRetry(RememberedDefaults().Lines(),
-                                ResolveUnderRoot(UserDataRoot(), DefaultsFile), false, false);
+    // The user's usual values would be lost unseen: a save that keeps failing asks to repeat.
+    return SaveStringsAsking(RememberedDefaults().Lines(),
+                             ResolveUnderRoot(UserDataRoot(), DefaultsFile));
 }
 
 // --- the watcher -----------------------------------------------------------------------------

@@ -65,7 +65,8 @@ void ForgetAlwaysDefaultAnswers();
 void ClearDefaultAnswers();
 // Reads "Config\KS\KSglbl.val" through the data roots; a missing file leaves the list empty.
 void LoadRememberedDefaults();
-// Writes the list to the user data root's "Config\KS\KSglbl.val"; false when it failed.
+// Writes the list to the user data root's "Config\KS\KSglbl.val", asking whether to repeat when
+// the silent retries fail; false when it failed.
 [[nodiscard]] bool SaveRememberedDefaults();
 
 class TGlblItem final : public TInspItem {

@@ -4,6 +4,7 @@
 #include "foundation/data_files.h"
 #include "foundation/path_utils.h"
 #include "platform/file_system.h"
+#include "project/i_cpu_views.h"
 
 #include <algorithm>
 #include <limits>
@@ -242,6 +243,8 @@ void TDesktopFile::ReadOptionsSection(TLinesView lines, int& cursor,
         throw;
     }
     apply();
+    // The target CPU window shows the picture the options just named.
+    CpuViews().ApplyBackground();
 }
 
 std::string TDesktopFile::Apply(TLinesView lines, const TDesktopContext& context) {

@@ -1,5 +1,13 @@
 #include "shell/i_help_commands.h"
 
+#include "shell/help_pages.h"
+
+#include "environment/env_config.h"
+#include "foundation/ascii.h"
+#include "foundation/data_files.h"
+
+#include <string>
+
 namespace ds {
 
 IHelpCommands::~IHelpCommands() = default;
@@ -17,6 +25,39 @@ IHelpCommands& HelpCommands() {
 
 void SetHelpCommands(IHelpCommands* commands) {
     s_commands = commands;
+}
+
+void ShowTutorialHelp(IHelpCommands& help, std::string_view cpuFamily) {
+    const std::string page = ConfiguredPage(Environment().TutorialHelpPages, cpuFamily, false);
+    if (!page.empty() && DataFiles().DataFileExistsInRoots(page + ".html")) {
+        help.ShowHelpPage(page, {});
+        return;
+    }
+    help.ShowHelpTopic("Tutorial");
+}
+
+void ShowTutorialCourseHelp(IHelpCommands& help, std::string_view cpuFamily) {
+    std::string page = ConfiguredPage(Environment().TutorialHelpPages, {}, true);
+    char kind = 'F';
+    if (page.size() >= 2 && page[1] == '#') {
+        kind = AsciiUpper(page[0]);
+        page.erase(0, 2);
+    }
+    if (kind != 'C' && !DataFiles().DataFileExistsInRoots(page + ".html")) {
+        ShowTutorialHelp(help, cpuFamily);
+        return;
+    }
+    switch (kind) {
+    case 'C':
+        help.ShowHelpTopic(page);
+        return;
+    case 'H':
+        help.OpenDocPage(page);
+        return;
+    default:
+        help.ShowHelpPage(page, {});
+        return;
+    }
 }
 
 } // namespace ds

@@ -28,6 +28,8 @@ public:
     virtual void ShowHelpPage(std::string_view page, std::string_view link) = 0;
     // A document opened by the desktop's associated program, never run.
     virtual void OpenDocumentFile(std::string_view fileName) = 0;
+    // A page of the data roots (without ".html") opened as it stands, without a frame page.
+    virtual void OpenDocPage(std::string_view page) = 0;
     virtual void OpenHomePage() = 0;
     virtual void OpenSupportPage() = 0;
     // "Check Dadarev Studio Web for updates".
@@ -50,6 +52,7 @@ public:
     void ShowHelpTopic(std::string_view) override {}
     void ShowHelpPage(std::string_view, std::string_view) override {}
     void OpenDocumentFile(std::string_view) override {}
+    void OpenDocPage(std::string_view) override {}
     void OpenHomePage() override {}
     void OpenSupportPage() override {}
     void CheckWebForUpdates() override {}
@@ -62,6 +65,16 @@ public:
     }
     void SearchManual(const TManualSearch&) override {}
 };
+
+// Help > Tutorial: the page the tutorial help list gives for the CPU family (else for "*") when
+// it exists in a data root, else the topic "Tutorial".
+void ShowTutorialHelp(IHelpCommands& help, std::string_view cpuFamily);
+
+// The help of the tutorial course the start panel opens: the entry "*" (or the only entry) of
+// the tutorial help list, "KIND#PAGE" or a page of kind "F". Kind "C" is a help topic, "H" a page
+// opened as it stands, any other a help page; a page missing from the data roots gives
+// Help > Tutorial (for the CPU family) instead.
+void ShowTutorialCourseHelp(IHelpCommands& help, std::string_view cpuFamily);
 
 // The implementation registered at start-up; the null one until then.
 [[nodiscard]] IHelpCommands& HelpCommands();

@@ -5,6 +5,7 @@
 #include "foundation/ascii.h"
 #include "foundation/message_box.h"
 #include "platform/path_resolver.h"
+#include "project/i_cpu_views.h"
 #include "project/i_debugger.h"
 
 #include <exception>
@@ -29,6 +30,11 @@ private:
     bool& m_flag;
 };
 } // namespace
+
+static constexpr std::string_view SmallScreenText =
+    "Dadarev Studio requires minimal resolution: 800x600 with SMALL FONTS.\r"
+    "If you have lower resolution or 800x600 with LARGE FONTS then some windows may not be "
+    "visible.";
 
 int FitMainWindowHeight(const std::function<int(int height)>& toolBarRows) {
     int height = MainWindowHeight;
@@ -70,6 +76,11 @@ void TMainPanelPresenter::FirstActivation(std::int64_t nowMs) {
     if (!m_starting) {
         return;
     }
+    if (!m_view.ScreenLargeEnough()) {
+        ShowMessageBox(ERROR, SmallScreenText);
+    }
+    // The search for missing tools comes before the packages and projects, which may use them.
+    Protected([this] { m_services.FindMissingToolsAtStart(); });
     if (!m_startUpdatePackages.empty()) {
         // Installed before the projects open, so they load with what the packages brought.
         std::string text;
@@ -104,7 +115,6 @@ void TMainPanelPresenter::FirstActivation(std::int64_t nowMs) {
     m_services.SetStarting(false);
     m_services.ApplyDatabaseMarkers();
     Protected([this] { m_services.OfferUpdatePackages(); });
-    Protected([this] { m_services.FindMissingToolsAtStart(); });
     Activate();
 }
 
@@ -125,6 +135,9 @@ void TMainPanelPresenter::AppActivate() {
     if (m_services.GeneratedFilesChanged()) {
         m_services.SetCodeOutOfDate();
     }
+    // A question of the checks may have left no control with the focus: the keys go to the
+    // main window rather than nowhere.
+    m_view.FocusMainWindowIfNoFocus();
 }
 
 void TMainPanelPresenter::BeginBusy(std::string_view caption) {
@@ -135,6 +148,8 @@ void TMainPanelPresenter::BeginBusy(std::string_view caption) {
     }
     ++m_busyLevel;
     m_view.SetHintsEnabled(false);
+    // The target CPU window's status bar would speak of what the work is about to change.
+    CpuViews().ClearStatusBar();
     m_view.SetWindowsEnabled(false);
 }
 
@@ -184,6 +199,7 @@ bool TMainPanelPresenter::IdleStep(std::int64_t nowMs) {
         done = done && !m_targetMoves;
     }
     if (m_view.ApplicationActive() && m_view.OwnWindowFocused()) {
+        DisassemblyStep(nowMs);
         if (m_lastFileCheck && nowMs - *m_lastFileCheck <= FileCheckIntervalMs) {
             done = false;
         } else if (m_checkingFiles) {
@@ -209,9 +225,22 @@ void TMainPanelPresenter::CheckFiles() {
     m_services.CheckFilesOnDisk();
 }
 
+void TMainPanelPresenter::DisassemblyStep(std::int64_t nowMs) {
+    if (nowMs - m_nextDisasmStep <= DisasmStepMs) {
+        return;
+    }
+    const std::optional<bool> more = m_services.DisassemblyIdleStep();
+    if (!more) {
+        m_nextDisasmStep = nowMs + DisasmNoEditorMs;
+        return;
+    }
+    m_nextDisasmStep = *more ? nowMs : nowMs + DisasmRestMs;
+}
+
 void TMainPanelPresenter::FileCheck(std::int64_t nowMs) {
     m_lastFileCheck = nowMs;
     CheckFiles();
+    m_view.FocusMainWindowIfNoFocus();
     m_services.SelectorIdleStep();
 }
 
@@ -247,6 +276,7 @@ void TMainPanelPresenter::ResetActiveToolForm(IEditCommandTarget* tool) {
 void TMainPanelPresenter::UpdateEditCommands(TEditCommandState state) {
     m_editState = static_cast<TEditCommandState>((state & ~(EditToolUndo | EditToolRedo)) |
                                                  EditProjectUndo | EditProjectRedo);
+    m_view.UpdateBuildCommands();
     TEditMenu menu;
     const bool frozen = m_services.CodeFrozen();
     if (const std::string undo = m_services.UndoCaption(); !undo.empty() && !frozen) {

@@ -67,6 +67,8 @@ public:
     virtual void SetWindowsEnabled(bool enabled) = 0;
     // Focuses the active tool window when it is enabled and visible, else the main window.
     virtual void FocusAfterBusy() = 0;
+    // Focuses the main window when no control of the program has the focus.
+    virtual void FocusMainWindowIfNoFocus() = 0;
     // Ends the start panel's splash; keepHint leaves its tip of the day up a while longer.
     virtual void CloseSplash(bool keepHint) = 0;
     // Ends the event loop; the main block then reports the stop code.
@@ -75,7 +77,11 @@ public:
     [[nodiscard]] virtual bool ApplicationActive() const = 0;
     [[nodiscard]] virtual bool OwnWindowFocused() const = 0;
     [[nodiscard]] virtual bool GenerationWindowVisible() const = 0;
+    // The screen holds a dialog of 792 x 573 pixels inside its frame (true when unknown).
+    [[nodiscard]] virtual bool ScreenLargeEnough() const = 0;
     virtual void ShowEditMenu(const TEditMenu& menu) = 0;
+    // The Compile, Make, Build and Clean items and the Make button, by whether each can run now.
+    virtual void UpdateBuildCommands() = 0;
     // Runs the call after the current event (a posted message).
     virtual void Post(std::function<void()> call) = 0;
 };
@@ -101,6 +107,9 @@ public:
     virtual void CheckFilesOnDisk() = 0;
     // After the idle step's checks of the files: the bean selector's idle step.
     virtual void SelectorIdleStep() = 0;
+    // The source editor's disassembly background step: whether work remains; nothing when no
+    // editor window exists.
+    [[nodiscard]] virtual std::optional<bool> DisassemblyIdleStep() = 0;
     // A file the current project's last generation wrote or used has another age on disk than
     // recorded (false without a project); its code is then marked out of date.
     [[nodiscard]] virtual bool GeneratedFilesChanged() = 0;
@@ -160,6 +169,7 @@ public:
     void ProcessPendingRequests() override {}
     void CheckFilesOnDisk() override {}
     void SelectorIdleStep() override {}
+    [[nodiscard]] std::optional<bool> DisassemblyIdleStep() override { return std::nullopt; }
     [[nodiscard]] bool GeneratedFilesChanged() override { return false; }
     void SetCodeOutOfDate() override {}
     [[nodiscard]] std::string UndoCaption() const override { return {}; }
@@ -197,6 +207,12 @@ constexpr int MainWindowMinWidth = 450;
 constexpr std::int64_t SplashTimeMs = 7000;
 // The files changed by other programs are checked at most this often.
 constexpr std::int64_t FileCheckIntervalMs = 500;
+// The disassembly's background steps come after more than this many milliseconds: at once again
+// while it has work, after DisasmRestMs more when it has none, after DisasmNoEditorMs more when
+// no editor window exists.
+constexpr std::int64_t DisasmStepMs = 10;
+constexpr std::int64_t DisasmRestMs = 300;
+constexpr std::int64_t DisasmNoEditorMs = 1000;
 
 class TMainPanelPresenter final {
 public:
@@ -266,6 +282,7 @@ public:
 
 private:
     void FileCheck(std::int64_t nowMs);
+    void DisassemblyStep(std::int64_t nowMs);
     void CheckFiles();
     [[nodiscard]] bool CloseProjects();
     [[nodiscard]] bool CloseQuerySteps();
@@ -279,6 +296,7 @@ private:
     bool m_targetMoves = false;
     std::vector<std::string> m_startProjects;
     std::vector<std::string> m_startUpdatePackages;
+    std::int64_t m_nextDisasmStep = 0;
     std::optional<std::int64_t> m_lastFileCheck;
     bool m_checkingFiles = false;
     bool m_closeQueryRunning = false;

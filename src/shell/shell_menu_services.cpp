@@ -685,9 +685,7 @@ bool TShellMenuServices::ShowHelpItem(TMenuItem item) {
     case TMenuItem::HelpTutorial: {
         const TProjectStd* project = Project();
         const TComp* cpu = project != nullptr ? project->TargetCpuBean() : nullptr;
-        pageOrTopic(ConfiguredPage(Environment().TutorialHelpPages,
-                                   cpu != nullptr ? cpu->GetName() : std::string(), false),
-                    "Tutorial");
+        ShowTutorialHelp(help, cpu != nullptr ? cpu->GetName() : std::string());
         return true;
     }
     case TMenuItem::HelpQuickStart:

@@ -1,5 +1,6 @@
 #include "shell/shell_services.h"
 
+#include "shell/help_pages.h"
 #include "shell/i_help_commands.h"
 #include "shell/tool_gen_services.h"
 #include "shell/update_installer.h"
@@ -8,6 +9,8 @@
 #include "codegen/model_services.h"
 #include "cpu/i_update_run_shell.h"
 #include "cpu/update_run.h"
+#include "environment/env_config.h"
+#include "environment/palette_pages.h"
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
@@ -23,6 +26,8 @@
 #include "items/type_spec.h"
 #include "platform/file_system.h"
 #include "platform/main_thread_calls.h"
+#include "platform/path_resolver.h"
+#include "project/comp.h"
 #include "project/i_bean_project.h"
 #include "project/i_cpu_views.h"
 #include "project/i_generation_driver.h"
@@ -35,6 +40,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -242,11 +248,24 @@ void TShellServices::ChooseDesktop() {
 
 void TShellServices::WriteDesktop(bool userLayout) {
     (void)m_desktop.Write(m_options.EncodeDesktopFile, DesktopContext(), userLayout);
-    // The remembered dialog folders go with the desktop, so that a program that ends without
-    // its close (a crash, a kill) still finds them; a user layout is about windows only.
-    if (!userLayout) {
-        (void)m_lastDirs.Write();
+    // A user layout is about windows only.
+    if (userLayout) {
+        return;
     }
+    // The palette editor leaves its pages to the desktop's writer. A failure was asked about
+    // already; the pages stay marked, so that the next desktop write tries again.
+    if (PalettePages().changed) {
+        try {
+            if (SavePalettePages()) {
+                PalettePages().changed = false;
+            }
+        } catch (const std::exception& error) {
+            ShowMessageBox(WARN, error.what());
+        }
+    }
+    // The remembered dialog folders go with the desktop, so that a program that ends without
+    // its close (a crash, a kill) still finds them.
+    (void)m_lastDirs.Write();
 }
 
 void TShellServices::WriteDesktopIfAuto() {
@@ -314,6 +333,13 @@ void TShellServices::CheckFilesOnDisk() {
 
 void TShellServices::SelectorIdleStep() {
     BeanSelector().IdleStep();
+}
+
+std::optional<bool> TShellServices::DisassemblyIdleStep() {
+    if (!SourceEditor().HasEditorWindow()) {
+        return std::nullopt;
+    }
+    return disassemblyIdle && disassemblyIdle();
 }
 
 bool TShellServices::GeneratedFilesChanged() {
@@ -448,6 +474,9 @@ void TShellServices::OpenStartProjects(bool projectsOnCommandLine) {
         (void)m_files.NewProjectFromDialog(true);
         StartWithoutProject();
         return;
+    case static_cast<int>(TStartChoice::Tutorial):
+        StartTutorial();
+        return;
     case static_cast<int>(TStartChoice::EndProgram):
         if (onEndProgram) {
             onEndProgram();
@@ -476,6 +505,21 @@ void TShellServices::ReopenLastProject(bool projectsOnCommandLine) {
     }
     Panel().ReadMultiProjects();
     m_files.ShowProjectWindows();
+}
+
+void TShellServices::StartTutorial() {
+    m_files.ShowProjectWindows();
+    const std::string project = ConfiguredPage(Environment().TutorialProjects, {}, true);
+    if (const std::optional<std::string> root =
+            project.empty() ? std::nullopt : DataFiles().FindDataRootPlain(project)) {
+        // The data roots refuse names that would leave them, so the name resolves.
+        if (!m_files.LoadProject(ResolveUnderRoot(*root, project), nullptr,
+                                 TProjectLoadFlags::History)) {
+            ShowErrorWindow();
+        }
+    }
+    const TComp* cpu = m_project != nullptr ? m_project->TargetCpuBean() : nullptr;
+    ShowTutorialCourseHelp(HelpCommands(), cpu != nullptr ? cpu->GetName() : std::string());
 }
 
 void TShellServices::StartWithoutProject() {

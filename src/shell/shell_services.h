@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -112,6 +113,10 @@ public:
     void ProcessPendingRequests() override;
     void CheckFilesOnDisk() override;
     void SelectorIdleStep() override;
+    [[nodiscard]] std::optional<bool> DisassemblyIdleStep() override;
+    // The editor window's disassembly background step (true while work remains); none until the
+    // source editor sets it.
+    std::function<bool()> disassemblyIdle;
     [[nodiscard]] bool GeneratedFilesChanged() override;
     void SetCodeOutOfDate() override;
     [[nodiscard]] std::string UndoCaption() const override;
@@ -141,6 +146,8 @@ private:
     void ReopenLastProject(bool projectsOnCommandLine);
     // Without a project to reopen: the desktop of the current one and the windows in view.
     void StartWithoutProject();
+    // The start panel's tutorial course: its project from the data roots, then its help.
+    void StartTutorial();
 
     TModelStartInputs m_inputs;
     IUpdateRunShell* m_updateShell = nullptr;

@@ -5,7 +5,10 @@
 #include "foundation/message_box.h"
 
 #include "items_test_support.h"
+#include "support/disk_fault_scope.h"
+#include "support/fake_clock.h"
 #include "support/recording_item_owner.h"
+#include "support/recording_responder.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +211,28 @@ TEST_F(GlblItemTest, ForgetClearAndFileRoundTrip) {
         (std::vector<std::string>{"Company=Acme", "GlPath=C:\\cc", "~always@GlPath=ignr_glbl"}));
     EXPECT_EQ(DefaultValueChoices(1)[2], "use loaded value and do not change default value");
     EXPECT_EQ(DefaultValueChoices(0).size(), 4u);
+}
+
+// The usual values are written at the program's close: a disk that keeps failing asks the user
+// whether to repeat rather than losing them unseen.
+TEST_F(GlblItemTest, ASaveThatKeepsFailingAsksToRepeat) {
+    test::TTestDataRoots roots;
+    RememberedDefaults().Add("Company=Acme");
+    ASSERT_TRUE(SaveRememberedDefaults());
+    RememberedDefaults().Add("GlPath=C:\\cc");
+    test::TScopedFakeClock clock;
+    test::TRecordingResponder responder(ModalNo);
+    {
+        const test::TDiskFaultScope full(test::FailingDisk(DiskCallBit(TDiskCall::Write)));
+        EXPECT_FALSE(SaveRememberedDefaults());
+    }
+    ASSERT_EQ(responder.texts.size(), 1U);
+    EXPECT_TRUE(responder.texts[0].starts_with("Error in writing into file \""))
+        << responder.texts[0];
+    EXPECT_TRUE(responder.texts[0].ends_with("). Repeat?")) << responder.texts[0];
+    LoadRememberedDefaults();
+    EXPECT_EQ(RememberedDefaults().Lines(), std::vector<std::string>{"Company=Acme"})
+        << "the file stands as it was";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 
 #include "project/program_options.h"
+#include "support/scripted_cpu_views.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +290,7 @@ TEST_F(DesktopFile, RememberedFilesAreFoundBelowTheMovedProject) {
 }
 
 TEST_F(DesktopFile, AValueOutOfRangeEndsTheReadingAtItsKey) {
+    test::TScriptedCpuViews views;
     TRecordingSection editor("Editor");
     desktop.Register(&editor);
     desktop.Options().AutoSaveDesktop = false;
@@ -312,7 +314,19 @@ TEST_F(DesktopFile, AValueOutOfRangeEndsTheReadingAtItsKey) {
     EXPECT_FALSE(desktop.Options().AutoSaveDesktop) << "the options after it keep their values";
     EXPECT_FALSE(desktop.Options().ShowGenProgress);
     EXPECT_TRUE(editor.loads.empty()) << "the sections after it are not read";
+    EXPECT_TRUE(views.calls.empty()) << "the reading ended before the picture";
     desktop.Unregister(&editor);
+}
+
+// The options name the target CPU window's picture: once read, the window shows it.
+TEST_F(DesktopFile, TheOptionsGiveTheCpuWindowItsPicture) {
+    test::TScriptedCpuViews views;
+    const TLines lines = {"[Options]", "CpuBitmapFileName=Config\\KS\\Board.bmp",
+                          "CpuBitmapTilled=No", "[_end_]"};
+    (void)desktop.Apply(lines, context);
+    EXPECT_EQ(desktop.Options().CpuBitmapFileName, "Config\\KS\\Board.bmp");
+    EXPECT_FALSE(desktop.Options().CpuBitmapTilled);
+    EXPECT_EQ(views.calls, std::vector<std::string>{"ApplyBackground"});
 }
 
 // A window's section named twice is read twice, in the order of the file: the later values are

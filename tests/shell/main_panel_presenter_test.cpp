@@ -5,9 +5,11 @@
 #include "project/i_debugger.h"
 
 #include "support/recording_responder.h"
+#include "support/scripted_cpu_views.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -26,13 +28,16 @@ public:
     void SetHintsEnabled(bool on) override { hints = on; }
     void SetWindowsEnabled(bool on) override { enabled = on; }
     void FocusAfterBusy() override { ++focused; }
+    void FocusMainWindowIfNoFocus() override { ++focusChecks; }
     void CloseSplash(bool keepHint) override { splashCloses.push_back(keepHint); }
     void Terminate() override { ++terminated; }
     bool ModalWindowActive() const override { return modal; }
     bool ApplicationActive() const override { return active; }
     bool OwnWindowFocused() const override { return active; }
     bool GenerationWindowVisible() const override { return generationWindow; }
+    bool ScreenLargeEnough() const override { return screenLargeEnough; }
     void ShowEditMenu(const TEditMenu& menu) override { editMenu = menu; }
+    void UpdateBuildCommands() override { ++buildUpdates; }
     void Post(std::function<void()> call) override { posted.push_back(std::move(call)); }
     void RunPosted() {
         auto calls = std::move(posted);
@@ -48,11 +53,14 @@ public:
     bool hints = true;
     bool enabled = true;
     int focused = 0;
+    int focusChecks = 0;
+    int buildUpdates = 0;
     std::vector<bool> splashCloses; // keepHint of each close
     int terminated = 0;
     bool modal = false;
     bool active = true;
     bool generationWindow = false;
+    bool screenLargeEnough = true;
     TEditMenu editMenu;
     std::vector<std::function<void()>> posted;
 };
@@ -90,6 +98,13 @@ public:
         }
     }
     void SelectorIdleStep() override { steps.push_back("selector idle step"); }
+    std::optional<bool> DisassemblyIdleStep() override {
+        if (!editorWindow) {
+            return std::nullopt;
+        }
+        steps.push_back("disassembly step");
+        return disassemblyWork;
+    }
     bool GeneratedFilesChanged() override {
         steps.push_back("generated files");
         return generatedChanged;
@@ -104,9 +119,9 @@ public:
     std::string RedoCaption() const override { return redo; }
     bool CodeFrozen() const override { return frozen; }
     void UndoRedo(bool) override {}
-    void InstallUpdatePackages(std::string_view) override {}
+    void InstallUpdatePackages(std::string_view) override { steps.push_back("install"); }
     void OfferUpdatePackages() override {}
-    void FindMissingToolsAtStart() override {}
+    void FindMissingToolsAtStart() override { steps.push_back("tools search"); }
     bool AutomationAllowsClosing() override { return automationAllows; }
     void WriteOpenHistory() override { steps.push_back("history"); }
     bool AskSaveUntitledProjects() override { return true; }
@@ -131,6 +146,8 @@ public:
     bool closeThrows = false;
     bool checkThrows = false;
     bool generatedChanged = false;
+    bool editorWindow = false;
+    bool disassemblyWork = false;
     std::string undo;
     std::string redo;
     bool frozen = false;
@@ -156,8 +173,11 @@ protected:
 };
 
 TEST_F(MainPanelPresenter, NestedBusyKeepsTheInnerCaptionUntilTheLastLevelEnds) {
+    test::TScriptedCpuViews views;
     m_presenter.BeginBusy("A");
     m_presenter.BeginBusy("B");
+    EXPECT_EQ(views.calls, (std::vector<std::string>{"ClearStatusBar", "ClearStatusBar"}))
+        << "each level clears the target CPU window's status bar";
     m_presenter.EndBusy(false);
     EXPECT_FALSE(m_view.enabled);
     EXPECT_TRUE(m_view.waitShown);
@@ -208,6 +228,7 @@ TEST_F(MainPanelPresenter, FilesAreCheckedAtMostEvery500Ms) {
     // The bean selector's idle step comes with each check, not between them.
     EXPECT_EQ(std::count(m_services.steps.begin(), m_services.steps.end(), "selector idle step"),
               2);
+    EXPECT_EQ(m_view.focusChecks, 2) << "after each check the focus goes nowhere no more";
     m_view.active = false;
     m_services.steps.clear();
     EXPECT_TRUE(m_presenter.IdleStep(9000));
@@ -264,6 +285,7 @@ TEST_F(MainPanelPresenter, ActivationChecksFilesOnceAtATimeAndAFailureClearsTheG
     m_presenter.AppActivate();
     EXPECT_EQ(m_services.steps,
               (std::vector<std::string>{"file check", "file check", "generated files"}));
+    EXPECT_EQ(m_view.focusChecks, 1) << "after the checks that ran whole";
 }
 
 // Generated files another program changed while the program was in the background mark the
@@ -323,6 +345,42 @@ TEST_F(MainPanelPresenter, PostedCommandsAndHandOversAreRefusedWhileBusyOrEnding
     EXPECT_EQ(m_services.steps, std::vector<std::string>{"save project"});
 }
 
+// The disassembly's background step comes after more than 10 ms while it has work, 300 ms more
+// when it has none and 1000 ms more without an editor window; only while one of the program's
+// windows has the focus.
+TEST_F(MainPanelPresenter, TheDisassemblyGetsBackgroundStepsAtItsPace) {
+    struct TRow {
+        const char* name;
+        std::int64_t now;
+        bool editor;
+        bool work;
+        bool active;
+        bool stepped;
+    };
+    const std::vector<TRow> rows = {
+        {"first", 20, true, true, true, true},
+        {"within_10_ms", 30, true, true, true, false},
+        {"after_10_ms", 31, true, false, true, true},
+        {"resting", 341, true, false, true, false},
+        {"rested", 342, true, false, true, true},
+        {"inactive", 700, true, false, false, false},
+        {"no_editor", 701, false, false, true, false},
+        {"waits_for_the_editor", 1711, true, false, true, false},
+        {"editor_again", 1712, true, false, true, true},
+    };
+    Started();
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_services.steps.clear();
+        m_services.editorWindow = row.editor;
+        m_services.disassemblyWork = row.work;
+        m_view.active = row.active;
+        (void)m_presenter.IdleStep(row.now);
+        EXPECT_EQ(std::count(m_services.steps.begin(), m_services.steps.end(), "disassembly step"),
+                  row.stepped ? 1 : 0);
+    }
+}
+
 TEST_F(MainPanelPresenter, AnUnreadableConfigurationStopsWithCode1) {
     m_services.configurationReadable = false;
     m_presenter.Create(0, {});
@@ -333,9 +391,36 @@ TEST_F(MainPanelPresenter, CommandLineProjectsOpenInCommandLineOrder) {
     m_presenter.Create(0, {"c.ks", "bad.ks", "a.ks"}); // kept last first
     m_presenter.FirstActivation(0);
     EXPECT_EQ(m_services.steps,
-              (std::vector<std::string>{"load a.ks", "load bad.ks", "errors window", "load c.ks",
-                                        "markers", "target cpu"}));
+              (std::vector<std::string>{"tools search", "load a.ks", "load bad.ks", "errors window",
+                                        "load c.ks", "markers", "target cpu"}));
     EXPECT_FALSE(m_presenter.Starting());
+}
+
+// The first activation warns once about a small screen, and looks for missing tools before the
+// command line's packages and projects, which may need them.
+TEST_F(MainPanelPresenter, FirstActivationWarnsOfASmallScreenAndSearchesToolsFirst) {
+    for (const bool large : {true, false}) {
+        SCOPED_TRACE(large);
+        m_responder.texts.clear();
+        m_services.steps.clear();
+        m_view.screenLargeEnough = large;
+        TMainPanelPresenter presenter(m_view, m_services);
+        presenter.Create(0, {"a.ks"}, {"b.KSupd"});
+        presenter.FirstActivation(0);
+        EXPECT_EQ(m_services.steps,
+                  (std::vector<std::string>{"tools search", "install", "load a.ks", "markers",
+                                            "target cpu"}));
+        if (large) {
+            EXPECT_TRUE(m_responder.texts.empty());
+            continue;
+        }
+        ASSERT_EQ(m_responder.texts.size(), 1U);
+        EXPECT_EQ(m_responder.texts[0],
+                  "Dadarev Studio requires minimal resolution: 800x600 with SMALL FONTS.\r"
+                  "If you have lower resolution or 800x600 with LARGE FONTS then some windows "
+                  "may not be visible.");
+        EXPECT_EQ(m_responder.kinds, std::vector<TMsgKind>{TMsgKind::Error});
+    }
 }
 
 TEST_F(MainPanelPresenter, ClosingWritesTheFilesAndClosesTheProjects) {
@@ -389,7 +474,9 @@ TEST_F(MainPanelPresenter, EditMenuUndoesThroughTheProjectAndTakesClipboardComma
         m_services.undo = row.undo;
         m_services.redo = row.redo;
         m_services.frozen = row.frozen;
+        const int updates = m_view.buildUpdates;
         m_presenter.UpdateEditCommands(row.state);
+        EXPECT_EQ(m_view.buildUpdates, updates + 1) << "the build commands are updated too";
         EXPECT_EQ(m_presenter.EditState(), row.stored);
         EXPECT_EQ(m_view.editMenu, row.menu);
     }

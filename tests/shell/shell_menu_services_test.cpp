@@ -52,13 +52,16 @@ public:
     void SetHintsEnabled(bool) override {}
     void SetWindowsEnabled(bool) override {}
     void FocusAfterBusy() override {}
+    void FocusMainWindowIfNoFocus() override {}
     void CloseSplash(bool) override {}
     void Terminate() override {}
     [[nodiscard]] bool ModalWindowActive() const override { return false; }
     [[nodiscard]] bool ApplicationActive() const override { return true; }
     [[nodiscard]] bool OwnWindowFocused() const override { return true; }
     [[nodiscard]] bool GenerationWindowVisible() const override { return false; }
+    [[nodiscard]] bool ScreenLargeEnough() const override { return true; }
     void ShowEditMenu(const TEditMenu&) override {}
+    void UpdateBuildCommands() override {}
     void Post(std::function<void()>) override {}
 };
 

@@ -1,5 +1,10 @@
 #include "shell/shell_services.h"
 
+#include "shell/i_help_commands.h"
+
+#include "environment/env_config.h"
+#include "environment/palette_pages.h"
+
 #include "foundation/ks_sts.h"
 #include "foundation/undo_queue.h"
 #include "items/type_spec.h"
@@ -8,6 +13,7 @@
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
 
+#include "support/recording_help_commands.h"
 #include "support/recording_project_windows.h"
 #include "support/recording_responder.h"
 #include "support/scripted_cpu_views.h"
@@ -141,6 +147,24 @@ TEST_F(ShellServicesStarted, TheDatabaseMarkersAreTakenOnceFromTheUserDataRoot) 
     EXPECT_FALSE(FileExists(m_folder.File("Xdg/dadarev-studio/Config/DoUpdateCDB.$$$")));
 }
 
+// The palette editor leaves its changed pages to the desktop's writer; a user layout, which is
+// about windows only, leaves them for the next desktop.
+TEST_F(ShellServicesStarted, TheDesktopWritesThePagesThePaletteEditorChanged) {
+    const std::string file = m_folder.File("Xdg/dadarev-studio/Config/KS/KS.pgs");
+    TPalettePages& pages = PalettePages();
+    const TPalettePages before = pages;
+    pages.pages.push_back(TPalettePage{"Lamps", {TPaletteEntry{"NoticeLamp", std::nullopt}}});
+    pages.changed = true;
+    m_services.WriteDesktop(true);
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_TRUE(pages.changed);
+    m_services.WriteDesktop();
+    EXPECT_NE(ReadFileBytes(file).find("[Lamps]\nNoticeLamp"), std::string::npos)
+        << ReadFileBytes(file);
+    EXPECT_FALSE(pages.changed);
+    pages = before;
+}
+
 // A start panel that answers a fixed choice and records whether "last" could be reopened.
 class TScriptedStartPanel final : public IStartPanel {
 public:
@@ -239,6 +263,61 @@ TEST_F(ShellServicesStarted, TheStartPanelCanEndTheProgram) {
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(panel.asked, std::vector<bool>{false}) << "no last project to reopen";
     m_services.SetStartPanel(nullptr);
+}
+
+// The start panel's tutorial course opens the configured project from the data roots and then
+// its help, by the kind its entry names; a page missing from the roots gives Help > Tutorial.
+TEST_F(ShellServicesStarted, TheTutorialCourseOpensItsProjectAndItsHelp) {
+    struct TRow {
+        const char* name;
+        std::vector<std::string> projects;
+        std::vector<std::string> help;
+        std::string loaded; // the project opened, relative to the user data root
+        std::string call;
+    };
+    const std::vector<TRow> rows = {
+        {"topic", {"*=Tutorial\\Motor.ks"}, {"*=c#Lesson1"}, "Tutorial/Motor.ks", "topic Lesson1"},
+        {"only_entry_page",
+         {"AVR=Tutorial\\Pump.ks"},
+         {"AVR=Lessons\\One"},
+         "Tutorial/Pump.ks",
+         "page Lessons\\One"},
+        {"document_page", {}, {"*=H#Lessons\\One"}, "", "doc page Lessons\\One"},
+        {"missing_page", {"*=Tutorial\\Gone.ks"}, {"*=Lessons\\Two"}, "", "topic Tutorial"},
+    };
+    const std::string sample =
+        ReadFileBytes(std::string(DS_FIXTURES_DIR) + "/../../data/Projects/TimerUart/TimerUart.ks");
+    m_folder.Write("Xdg/dadarev-studio/Tutorial/Motor.ks", sample);
+    m_folder.Write("Xdg/dadarev-studio/Tutorial/Pump.ks", sample);
+    m_folder.Write("Xdg/dadarev-studio/Lessons/One.html", "<html></html>");
+    test::TRecordingHelpCommands help;
+    SetHelpCommands(&help);
+    TScriptedStartPanel panel(static_cast<int>(TStartChoice::Tutorial));
+    m_services.SetStartPanel(&panel);
+    int errorWindows = 0;
+    m_services.onShowErrorWindow = [&] { ++errorWindows; };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        help.calls.clear();
+        const std::string before = m_services.CurrentProject()->GetFileName();
+        Environment().TutorialProjects = row.projects;
+        Environment().TutorialHelpPages = row.help;
+        m_services.OpenStartProjects(false);
+        EXPECT_EQ(help.calls, std::vector<std::string>{row.call});
+        if (row.loaded.empty()) {
+            EXPECT_EQ(m_services.CurrentProject()->GetFileName(), before);
+            continue;
+        }
+        const std::string file = m_folder.File("Xdg/dadarev-studio/" + row.loaded);
+        EXPECT_EQ(m_services.CurrentProject()->GetFileName(), file);
+        ASSERT_FALSE(m_services.History().Entries().empty());
+        EXPECT_EQ(m_services.History().Entries().front(), file);
+    }
+    EXPECT_EQ(errorWindows, 0);
+    Environment().TutorialProjects.clear();
+    Environment().TutorialHelpPages.clear();
+    m_services.SetStartPanel(nullptr);
+    SetHelpCommands(nullptr);
 }
 
 TEST(ShellServices, AnUnreadableConfigurationThrows) {

@@ -174,8 +174,11 @@ public:
         SetSourceEditor(this);
         SetEditorDebugDisplay(this);
         m_desktop.Register(&m_section);
+        // The main window's idle step gives the disassembly its background time.
+        m_services.disassemblyIdle = [this] { return EditorDisassemblyIdle(); };
     }
     ~TSourceEditorOnDemand() override {
+        m_services.disassemblyIdle = nullptr;
         m_desktop.Unregister(&m_section);
         SetEditorDebugDisplay(nullptr);
         SetSourceEditor(nullptr);

@@ -201,6 +201,10 @@ void THelpCommands::OpenDocumentFile(std::string_view fileName) {
     m_mainPanel.HelpPages().OpenDocumentFile(fileName);
 }
 
+void THelpCommands::OpenDocPage(std::string_view page) {
+    m_mainPanel.HelpPages().OpenDocPage(page);
+}
+
 void THelpCommands::OpenHomePage() {
     m_mainPanel.HelpPages().OpenHomePage({});
 }

@@ -55,6 +55,7 @@ public:
     void ShowHelpTopic(std::string_view topic) override;
     void ShowHelpPage(std::string_view page, std::string_view link) override;
     void OpenDocumentFile(std::string_view fileName) override;
+    void OpenDocPage(std::string_view page) override;
     void OpenHomePage() override;
     void OpenSupportPage() override;
     void CheckWebForUpdates() override;

@@ -653,6 +653,10 @@ void TKS_MainPanel::ConnectMenu(IMainMenuServices& services, IBuildServices& bui
     AtEdge([this] { m_menuPresenter->RebuildToolsMenu(); });
 }
 
+void TKS_MainPanel::DisconnectMenu() {
+    ConnectMenu(m_nullMenuServices, m_nullBuild, m_nullFiles);
+}
+
 QAction* TKS_MainPanel::Action(TMenuItem item) const {
     const auto it = m_actions.find(item);
     return it == m_actions.end() ? nullptr : it->second;
@@ -797,7 +801,11 @@ void TKS_MainPanel::FillPalette() {
         const int current = m_palette->currentIndex();
         const std::string remembered =
             current < 0 ? std::string() : FromQString(m_palette->tabText(current));
-        (void)LoadPalettePages();
+        // Pages the palette editor changed are kept until the desktop writes them: reading the
+        // file again would lose the user's edit.
+        if (!PalettePages().changed) {
+            (void)LoadPalettePages();
+        }
         const TBeansPalette palette =
             BuildBeansPalette(PalettePages(), CompCatalogue(), remembered);
         ShowBeansPalette(*m_palette, palette, m_beanImageList, [this](const std::string& type) {
@@ -956,6 +964,22 @@ TScreenRect TKS_MainPanel::WorkArea() const {
     return {area.left(), area.top(), area.width(), area.height()};
 }
 
+bool TKS_MainPanel::ScreenLargeEnough() const {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        return true;
+    }
+    // The probe is a dialog of 792 x 573 pixels at 96 dots per inch inside a frame like the
+    // main window's.
+    const qreal scale = logicalDpiX() / 96.0;
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const int width = qRound(792 * scale) + frame.width() - inner.width();
+    const int height = qRound(573 * scale) + frame.height() - inner.height();
+    const QRect area = screen->geometry();
+    return area.width() >= width && area.height() >= height;
+}
+
 TScreenRect TKS_MainPanel::MainWindowRect() const {
     const QRect frame = frameGeometry();
     return {frame.left(), frame.top(), frame.width(), frame.height()};
@@ -976,6 +1000,13 @@ void TKS_MainPanel::ShowEditMenu(const TEditMenu& menu) {
     m_edit.paste->setEnabled(menu.paste);
     m_edit.cut->setEnabled(menu.cut);
     m_edit.clear->setEnabled(menu.clear);
+}
+
+void TKS_MainPanel::UpdateBuildCommands() {
+    // The Make button stands on the tool bar, which has no opening of its own to refresh it.
+    if (m_menuPresenter) {
+        m_menuPresenter->MenuOpening(TMenu::Tools);
+    }
 }
 
 void TKS_MainPanel::Post(std::function<void()> call) {
@@ -1029,8 +1060,13 @@ void TKS_MainPanel::SetHintsEnabled(bool on) {
 }
 
 bool TKS_MainPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (m_hintsOff && event->type() == QEvent::ToolTip) {
-        return true;
+    if (event->type() == QEvent::ToolTip) {
+        // A hint of blanks only would show an empty box.
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (m_hintsOff || (widget != nullptr && !widget->toolTip().isEmpty() &&
+                           widget->toolTip().trimmed().isEmpty())) {
+            return true;
+        }
     }
     // Any event may bring the idle step work (input, a posted command, a window's timer), except
     // the idle timer's own and the repaints and layouts that follow what the step did.
@@ -1131,6 +1167,13 @@ void TKS_MainPanel::FocusAfterBusy() {
         return;
     }
     setFocus();
+}
+
+void TKS_MainPanel::FocusMainWindowIfNoFocus() {
+    if (QApplication::focusWidget() == nullptr) {
+        activateWindow();
+        setFocus();
+    }
 }
 
 void TKS_MainPanel::Terminate() {

@@ -71,6 +71,9 @@ public:
     // commands do nothing.
     void ConnectMenu(IMainMenuServices& services, IBuildServices& build,
                      IFileWindowCommands& files);
+    // Gives the menu back the main window's own stand-ins: the services connected before go
+    // before the main window does, and a tool window leaving later still updates the menu.
+    void DisconnectMenu();
     // The QAction of a menu or tool-bar item; the top-level menu of a menu.
     [[nodiscard]] QAction* Action(TMenuItem item) const;
     [[nodiscard]] QMenu* Menu(TMenu menu) const;
@@ -106,6 +109,8 @@ public:
     std::function<void()> onErrorWindowToFront;
     std::function<void()> onClearToolMessages;
     std::function<void()> onArrangeWindows;
+    // Whether the Code Generation window is shown (the idle step waits for it); none until set.
+    std::function<bool()> generationWindowShown;
     // Ends the splash of the start (keepHint: its tip stays up); nothing until set.
     std::function<void(bool keepHint)> onCloseSplash;
     // The Options window on a project (sheet 1: the project tab); nothing until one is set.
@@ -222,6 +227,7 @@ private:
     void SetHintsEnabled(bool on) override;
     void SetWindowsEnabled(bool enabled) override;
     void FocusAfterBusy() override;
+    void FocusMainWindowIfNoFocus() override;
     void CloseSplash(bool keepHint) override {
         if (onCloseSplash) {
             onCloseSplash(keepHint);
@@ -231,8 +237,12 @@ private:
     [[nodiscard]] bool ModalWindowActive() const override;
     [[nodiscard]] bool ApplicationActive() const override;
     [[nodiscard]] bool OwnWindowFocused() const override;
-    [[nodiscard]] bool GenerationWindowVisible() const override { return false; }
+    [[nodiscard]] bool GenerationWindowVisible() const override {
+        return generationWindowShown && generationWindowShown();
+    }
+    [[nodiscard]] bool ScreenLargeEnough() const override;
     void ShowEditMenu(const TEditMenu& menu) override;
+    void UpdateBuildCommands() override;
     void Post(std::function<void()> call) override;
 
     // IProjectFileView

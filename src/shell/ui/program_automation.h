@@ -255,7 +255,7 @@ public:
         m_services.onAutomationAllowsClosing = nullptr;
         m_panel.onProjectOpened = nullptr;
         m_panel.onRemoveProject = nullptr;
-        m_panel.ConnectMenu(m_nullMenu, m_nullBuild, m_nullFiles);
+        m_panel.DisconnectMenu();
         m_testDialog.reset();
     }
 
@@ -350,9 +350,6 @@ private:
     TShellBuildServices m_build;
     TShellMenuServices m_menu;
     TProgramFileWindowCommands m_files;
-    TNullFileWindowCommands m_nullFiles;
-    TNullMainMenuServices m_nullMenu;
-    TNullBuildServices m_nullBuild;
     TKSApplication m_application;
     std::unique_ptr<TKSDBusServer> m_dbus;
     std::unique_ptr<TPluginHost> m_plugins;

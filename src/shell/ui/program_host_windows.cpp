@@ -130,6 +130,9 @@ bool TProgramHost::CreateWindow(std::string_view className) {
         TProjectStd* project = m_services.CurrentProject();
         return project != nullptr ? &project->Status() : nullptr;
     });
+    m_mainPanel->generationWindowShown = [this] {
+        return m_modelWindows && m_modelWindows->GenerationWin().isVisible();
+    };
     // The command line first: a "WD=" root holds the per-user files read below, and the
     // model starts on it.
     TCommandLine line = ReadStartLine();
@@ -232,6 +235,7 @@ void TProgramHost::ReleaseWindow(std::string_view className) {
     m_server.reset();
     m_automation.reset();
     m_optionWindows.reset();
+    m_mainPanel->generationWindowShown = nullptr;
     m_modelWindows.reset();
     m_debugger.reset();
     m_sourceEditor.reset();

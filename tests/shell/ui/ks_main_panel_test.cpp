@@ -6,9 +6,12 @@
 #include "projectui/project_tree_fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,7 @@ public:
     void ProcessPendingRequests() override {}
     void CheckFilesOnDisk() override {}
     void SelectorIdleStep() override {}
+    std::optional<bool> DisassemblyIdleStep() override { return std::nullopt; }
     bool GeneratedFilesChanged() override { return false; }
     void SetCodeOutOfDate() override {}
     std::string UndoCaption() const override { return "Add bean"; }
@@ -74,6 +78,35 @@ TEST(KS_MainPanel, IsAFixedHeightBarAtLeast450Wide) {
     EXPECT_EQ(panel.minimumWidth(), 450);
     EXPECT_EQ(panel.height(), 118);
     EXPECT_EQ(panel.minimumHeight(), panel.maximumHeight());
+}
+
+// The Make button on the tool bar, which has no menu opening of its own, follows whether Make can
+// run whenever the edit commands are updated: without a project it is off from the start.
+TEST(KS_MainPanel, TheMakeButtonFollowsTheEditCommandsUpdate) {
+    TNullServices services;
+    TKS_MainPanel panel(services);
+    for (const TMenuItem item : {TMenuItem::MakeButton, TMenuItem::Make, TMenuItem::Build,
+                                 TMenuItem::Clean, TMenuItem::Compile}) {
+        SCOPED_TRACE(static_cast<int>(item));
+        EXPECT_FALSE(panel.Action(item)->isEnabled());
+    }
+}
+
+// A hint is shown only when it holds more than blanks.
+TEST(KS_MainPanel, AHintOfBlanksIsNotShown) {
+    TNullServices services;
+    TKS_MainPanel panel(services);
+    panel.show();
+    for (const char* hint : {"   ", "Generate code"}) {
+        SCOPED_TRACE(hint);
+        QToolTip::hideText();
+        QWidget* target = panel.menuBar();
+        target->setToolTip(QString::fromUtf8(hint));
+        QHelpEvent event(QEvent::ToolTip, QPoint(1, 1), target->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(target, &event);
+        EXPECT_EQ(QToolTip::isVisible(), QString::fromUtf8(hint).trimmed().size() > 0);
+    }
+    QToolTip::hideText();
 }
 
 TEST(KS_MainPanel, BusyDisablesTheWindowsAndRefusedClosingKeepsItOpen) {

@@ -10,6 +10,7 @@
 #include "cpu/cpu_options_win_presenter.h"
 #include "cpu/ui/bean_manager_win.h"
 #include "cpu/ui/cpu_options_win.h"
+#include "environment/palette_pages.h"
 #include "foundation/data_roots.h"
 #include "foundation/file_pak.h"
 #include "foundation/ks_sts.h"
@@ -298,6 +299,29 @@ TEST_F(ProgramCommands, APackagesNewBeanJoinsThePaletteOnYes) {
         ReadFileBytes(m_setUp.folder.File("Data/dadarev-studio/Config/KS/KS.pgs")).find("GlowLamp"),
         std::string::npos)
         << "the pages are kept for the next start";
+}
+
+// The pages the palette editor changed stand on the palette when it is built again, and the
+// desktop keeps them for the next start.
+TEST_F(ProgramCommands, EditedPalettePagesStayUntilTheDesktopSavesThem) {
+    TPalettePages& pages = PalettePages();
+    const TPalettePages before = pages;
+    pages.pages.insert(pages.pages.begin(),
+                       TPalettePage{"Edited", {TPaletteEntry{"NoticeLamp", std::nullopt}}});
+    pages.changed = true;
+    host.MainPanel()->FillPalette();
+    QTabWidget* palette = host.MainPanel()->Palette();
+    ASSERT_GT(palette->count(), 0);
+    EXPECT_EQ(palette->tabText(0).toStdString(), "Edited");
+    QAction* save = host.MainPanel()->Action(TMenuItem::SaveDesktop);
+    save->setEnabled(true);
+    save->trigger();
+    QApplication::processEvents();
+    EXPECT_NE(
+        ReadFileBytes(m_setUp.folder.File("Data/dadarev-studio/Config/KS/KS.pgs")).find("[Edited]"),
+        std::string::npos);
+    EXPECT_FALSE(pages.changed);
+    pages = before;
 }
 
 // "Update Dadarev Studio from Package ..." opens the main window's open dialog in the project's

@@ -499,6 +499,22 @@ TEST_F(ProgramHost, QuestionsOpenedByAnAnswerAreClosedToo) {
     ReleaseWindows();
 }
 
+// The idle step stands still while the Code Generation window is up: the main window asks the
+// real window.
+TEST_F(ProgramHost, TheIdleStepSeesTheCodeGenerationWindow) {
+    CreateWindows();
+    // What the main window answers its presenter.
+    const std::function<bool()>& shown = host.MainPanel()->generationWindowShown;
+    ASSERT_TRUE(shown);
+    TGenerationWin& generation = host.ModelWindows()->GenerationWin();
+    EXPECT_FALSE(shown());
+    generation.show();
+    EXPECT_TRUE(shown());
+    generation.hide();
+    EXPECT_FALSE(shown());
+    ReleaseWindows();
+}
+
 // The user's marker asks for the search at the first activation, offering "Do not ask again";
 // it stays while the user declines and goes once the search was done.
 TEST_F(ProgramHost, TheAutoFindMarkerAsksAtTheFirstActivation) {

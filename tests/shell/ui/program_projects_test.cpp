@@ -21,6 +21,7 @@
 #include "projectui/ui/project_panel_program.h"
 #include "projectui/ui/project_tree_widget.h"
 
+#include "support/recording_help_commands.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -311,39 +312,11 @@ TEST_F(ProgramProjects, AHostEndedWithItsWindowsMadeReleasesThemBeforeTheShutDow
     EXPECT_EQ(after, before);
 }
 
-// The help commands the menu reaches, in the order they came.
-class TRecordingHelp final : public IHelpCommands {
-public:
-    void ShowHelpTopic(std::string_view topic) override { Add("topic " + std::string(topic)); }
-    void ShowHelpPage(std::string_view page, std::string_view) override {
-        Add("page " + std::string(page));
-    }
-    void OpenDocumentFile(std::string_view) override { Add("document"); }
-    void OpenHomePage() override { Add("home"); }
-    void OpenSupportPage() override { Add("support"); }
-    void CheckWebForUpdates() override { Add("web check"); }
-    void UpdateFromPackage() override { Add("package"); }
-    void InstallUpdatePackages(std::string_view) override { Add("install"); }
-    std::string ShowAbout() override {
-        Add("about");
-        return "Developer";
-    }
-    bool RunStartPanel(bool, int& choice) override {
-        choice = 0;
-        return false;
-    }
-    void SearchManual(const TManualSearch&) override { Add("manual"); }
-
-    std::vector<std::string> calls;
-
-private:
-    void Add(std::string call) { calls.push_back(std::move(call)); }
-};
-
 TEST_F(ProgramProjects, TheMenuItemsShowTheirWindowsAndReachTheHelpCommands) {
     std::unique_ptr<TProgramHost> host = Start();
     TKS_MainPanel& main = *host->MainPanel();
-    TRecordingHelp help;
+    test::TRecordingHelpCommands help;
+    help.aboutCode = "Developer";
     SetHelpCommands(&help);
     for (const TMenuItem item :
          {TMenuItem::HelpIndex, TMenuItem::HelpConcepts, TMenuItem::HelpBenefits,
