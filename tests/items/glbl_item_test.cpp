@@ -221,15 +221,15 @@ TEST_F(GlblItemTest, ASaveThatKeepsFailingAsksToRepeat) {
     ASSERT_TRUE(SaveRememberedDefaults());
     RememberedDefaults().Add("GlPath=C:\\cc");
     test::TScopedFakeClock clock;
-    test::TRecordingResponder responder(ModalNo);
+    test::TRecordingResponder repeatAnswer(ModalNo);
     {
         const test::TDiskFaultScope full(test::FailingDisk(DiskCallBit(TDiskCall::Write)));
         EXPECT_FALSE(SaveRememberedDefaults());
     }
-    ASSERT_EQ(responder.texts.size(), 1U);
-    EXPECT_TRUE(responder.texts[0].starts_with("Error in writing into file \""))
-        << responder.texts[0];
-    EXPECT_TRUE(responder.texts[0].ends_with("). Repeat?")) << responder.texts[0];
+    ASSERT_EQ(repeatAnswer.texts.size(), 1U);
+    EXPECT_TRUE(repeatAnswer.texts[0].starts_with("Error in writing into file \""))
+        << repeatAnswer.texts[0];
+    EXPECT_TRUE(repeatAnswer.texts[0].ends_with("). Repeat?")) << repeatAnswer.texts[0];
     LoadRememberedDefaults();
     EXPECT_EQ(RememberedDefaults().Lines(), std::vector<std::string>{"Company=Acme"})
         << "the file stands as it was";
