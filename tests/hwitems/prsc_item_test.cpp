@@ -679,14 +679,25 @@ constexpr std::string_view TimedPrescDescription =
     "DefaultUnit=ms\nUnitTypes=time,\nPrphLink=Counter\nPrscLink=Presc\n"
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
-TEST_F(PrscItemTest, TheTimingItemTellsItsPrescalerTheClockedDeviceAndResults) {
+// The period of a bean whose timing item is linked to its prescaler; nullptr (and a failure)
+// when the bean does not load.
+class TimedPrescTest : public PrscItemTest {
+protected:
+    TTmngItem* AddTimedPeriod(TBean*& timed) {
+        roots.WriteInstalled("Beans/TimedPresc/TimedPresc.bean", TimedPrescDescription);
+        catalogue.beans.insert("TimedPresc");
+        timed = AddEnabled("TimedPresc", "TP");
+        EXPECT_NE(timed, nullptr);
+        return timed == nullptr
+                   ? nullptr
+                   : dynamic_cast<TTmngItem*>(timed->PropertyList()->FindItemBySymbol("Period"));
+    }
+};
+
+TEST_F(TimedPrescTest, TheTimingItemTellsItsPrescalerTheClockedDeviceAndResults) {
     ASSERT_NE(davez, nullptr);
-    roots.WriteInstalled("Beans/TimedPresc/TimedPresc.bean", TimedPrescDescription);
-    catalogue.beans.insert("TimedPresc");
-    TBean* const timed = AddEnabled("TimedPresc", "TP");
-    ASSERT_NE(timed, nullptr);
-    auto* const period =
-        dynamic_cast<TTmngItem*>(timed->PropertyList()->FindItemBySymbol("Period"));
+    TBean* timed = nullptr;
+    TTmngItem* const period = AddTimedPeriod(timed);
     ASSERT_NE(period, nullptr);
     TPrscItem& presc = Selected(timed, "TC0", "TMRA");
     ASSERT_TRUE(presc.IsPrescalerSelected());
@@ -715,14 +726,10 @@ TEST_F(PrscItemTest, TheTimingItemTellsItsPrescalerTheClockedDeviceAndResults) {
     EXPECT_EQ(Presc(timed, "InCmp").AdjustedValues()[0], "250");
 }
 
-TEST_F(PrscItemTest, EverySetStepTellsThePrescalerItsClockedDevice) {
+TEST_F(TimedPrescTest, EverySetStepTellsThePrescalerItsClockedDevice) {
     ASSERT_NE(davez, nullptr);
-    roots.WriteInstalled("Beans/TimedPresc/TimedPresc.bean", TimedPrescDescription);
-    catalogue.beans.insert("TimedPresc");
-    TBean* const timed = AddEnabled("TimedPresc", "TP");
-    ASSERT_NE(timed, nullptr);
-    auto* const period =
-        dynamic_cast<TTmngItem*>(timed->PropertyList()->FindItemBySymbol("Period"));
+    TBean* timed = nullptr;
+    TTmngItem* const period = AddTimedPeriod(timed);
     ASSERT_NE(period, nullptr);
     (void)Selected(timed, "TC0", "TMRA");
     period->setText("1 ms");

@@ -167,6 +167,14 @@ protected:
         QApplication::processEvents();
         return host.Services().CurrentProject();
     }
+    // The inspector shows the bean; false when either is missing.
+    [[nodiscard]] static bool Inspect(TObjInspWin* inspector, TBean* bean) {
+        if (inspector == nullptr || bean == nullptr) {
+            return false;
+        }
+        inspector->Presenter().InspectComponent(*bean);
+        return true;
+    }
     [[nodiscard]] static TBean* Bean(const TProjectStd& project, std::string_view name) {
         for (int i = 0; i < project.GetBeanCount(); ++i) {
             if (project.GetBean(i)->GetDeviceName() == name) {
@@ -317,10 +325,8 @@ TEST_F(ProgramWindows, BeanSettingErrorOpensTheFirstPageWithAnError) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
     TBean* timer = Bean(*project, "PTmr1");
-    ASSERT_NE(timer, nullptr);
     TObjInspWin* inspector = Inspector();
-    ASSERT_NE(inspector, nullptr);
-    inspector->Presenter().InspectComponent(*timer);
+    ASSERT_TRUE(Inspect(inspector, timer));
     inspector->Presenter().SelectTab("&Events");
     ASSERT_EQ(inspector->Presenter().CurrentTab(), 2);
     std::vector<TInspItem*> items;
@@ -353,10 +359,8 @@ TEST_F(ProgramWindows, ARenameInPlaceRenamesTheInspectorsCaption) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
     TBean* timer = Bean(*project, "PTmr1");
-    ASSERT_NE(timer, nullptr);
     TObjInspWin* inspector = Inspector();
-    ASSERT_NE(inspector, nullptr);
-    inspector->Presenter().InspectComponent(*timer);
+    ASSERT_TRUE(Inspect(inspector, timer));
     ASSERT_NE(inspector->windowTitle().indexOf(QStringLiteral("PTmr1")), -1)
         << inspector->windowTitle().toStdString();
     TProjectTree* tree = TreeOf(*project);
