@@ -167,6 +167,9 @@ public:
     [[nodiscard]] virtual bool HasItemErrors() const;
     bool CheckItemLists();
     void ReportGeneralError();
+    // Deletes a reported general error entry and forgets the report, so that the next report
+    // adds the entry again.
+    void WithdrawGeneralError();
     // The general error of a bean whose settings hold errors.
     [[nodiscard]] static std::string GeneralErrorText();
     void PostCheck(bool flag);

@@ -412,6 +412,15 @@ void TBean::ReportGeneralError() {
     m_errorReported = true;
 }
 
+void TBean::WithdrawGeneralError() {
+    if (!m_errorReported || Owner() == nullptr) {
+        return;
+    }
+    (void)Owner()->ErrorReport().DeleteOwnerMessages(
+        GetDeviceName(), "ERROR: " + GeneralErrorText(), true, true, this);
+    m_errorReported = false;
+}
+
 void TBean::UpdateErrorState() {
     if (m_checking || !GetEnabled()) {
         return;

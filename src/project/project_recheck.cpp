@@ -51,6 +51,12 @@ constexpr int PropagationPasses = 128;
 constexpr int TargetCpuNotSelected = 4;
 constexpr int BeanSettingError = 3;
 
+// The timing build's own group only: a kind mask with a group text would take every bean's
+// group with it, errors the re-check has just reported included.
+void DeleteTimingGroup(IErrorReport& errors) {
+    (void)errors.DeleteOwnerMessages(TimingGroup, {}, false, false, nullptr);
+}
+
 // The enabled beans of the list, from the last.
 std::vector<TComp*> BeansFromLast(const std::vector<std::unique_ptr<TPrjNode>>& list) {
     std::vector<TComp*> beans;
@@ -471,7 +477,7 @@ bool TProject::RecheckAll() {
         }
         (void)RunRecheckPasses(*comp);
     }
-    (void)sts.ErrorReport().DeleteMessages(mfError, TimingGroup);
+    DeleteTimingGroup(sts.ErrorReport());
 
     ICpuBean* const model = TargetCpu();
     if (model != nullptr) {
@@ -674,7 +680,7 @@ void TProject::ClearTimingErrors() {
             bean->ClearTimingItemErrors();
         }
     }
-    (void)m_status->ErrorReport().DeleteMessages(mfError, TimingGroup);
+    DeleteTimingGroup(m_status->ErrorReport());
 }
 
 void TProject::ApplyBeanTimings() {
@@ -828,7 +834,7 @@ void TProject::UpdateBeanErrorStates(TComp* except, bool report, bool clearNeeds
         bean->ShowAdjustedTiming();
         if ((bean->ErrorFlags() & ItemOrTimingError) != 0) {
             if (report) {
-                (void)errors.DeleteOwnerMessages(bean->GetDeviceName(), entry, true, true, bean);
+                bean->WithdrawGeneralError();
             }
             if (!bean->KindFlag()) {
                 bean->ReportGeneralError();
@@ -891,7 +897,7 @@ void TProject::EnableDisableBean(TComp& bean, bool enable) {
     if (full != nullptr) {
         full->SetNeedsCheck(true);
     }
-    (void)m_status->ErrorReport().DeleteMessages(mfError, TimingGroup);
+    DeleteTimingGroup(m_status->ErrorReport());
     Changed("Enable/Disable bean");
     RefreshAfterChange(false);
     const std::string name = bean.GetDeviceName();

@@ -507,6 +507,22 @@ TEST_F(ProjectTest, AnswersABeansReCheck) {
     EXPECT_EQ(project.UpdateLock(), 0);
 }
 
+// The timing build clears its own group only, and a bean still in error after a re-check is
+// listed once more: the Errors window then counts what the check found.
+TEST_F(ProjectTest, TimingAndErrorStateUpdatesKeepTheBeansErrorsListed) {
+    TCountingBean& counting = AddCounting("Cnt", true);
+    (void)counting.SetDeviceName("Cnt1");
+    counting.SetFlags(TBeanError::ItemError);
+    counting.ReportGeneralError();
+    IErrorReport& errors = project.Status().ErrorReport();
+    errors.AddGroupMessage(mfError, "Timing settings", "Invalid source clock");
+    const std::vector<std::string> beanError = {"Cnt1: ERROR: " + TBean::GeneralErrorText()};
+    project.ClearTimingErrors();
+    EXPECT_EQ(test::TProjectEnv::Reported(project.Status()), beanError);
+    project.UpdateBeanErrorStates(nullptr, true, false);
+    EXPECT_EQ(test::TProjectEnv::Reported(project.Status()), beanError);
+}
+
 // A bean whose change script asks, in the dependency-recording mode, which bean owns a device.
 class TAskingBean final : public TBean {
 public:
