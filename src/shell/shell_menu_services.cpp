@@ -45,8 +45,8 @@ namespace ds {
 namespace {
 // The editor's reload of the files changed on disk, without asking.
 constexpr int ForcedReload = 1;
-// The Errors window's entries of the generation groups; tool entries stay.
-constexpr TMessageFlags CheckDeleteMask = 0x800;
+// Every Errors window entry but the tools': Check! counts what the re-check finds afresh.
+constexpr TMessageFlags CheckDeleteMask = mfError | mfGeneration;
 // The CPU bean's inspector tab of the target compiler's settings.
 constexpr std::string_view BuildOptionsTab = "&Build options";
 // Where a tool description that cannot be read is reported.

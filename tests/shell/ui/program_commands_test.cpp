@@ -838,6 +838,24 @@ TEST_F(ProgramCommands, TestAllGoesThroughTheProgramsProjectsWithoutABox) {
 }
 
 } // namespace
+TEST_F(ProgramCommands, CheckCountsTheErrorsOfTheWholeProjectEveryTime) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    timer->PropertyList()->FindBySymbol("Counter")->setText("TC9");
+    QApplication::processEvents();
+    modals.clear();
+    Action(TMenuItem::CheckButton)->trigger();
+    Action(TMenuItem::CheckButton)->trigger();
+    ASSERT_EQ(modals.size(), 2U);
+    for (const std::string& shown : modals) {
+        EXPECT_NE(shown.find("The current project was checked. There is 1 error."),
+                  std::string::npos)
+            << shown;
+    }
+}
+
 } // namespace ds
 
 #include "program_commands_test.moc"
