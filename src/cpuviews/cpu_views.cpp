@@ -149,6 +149,10 @@ void TCpuViews::ShowMemoryMap() {
     }
 }
 
+bool TCpuViews::MemoryMapExists() const {
+    return memoryMapExists && memoryMapExists();
+}
+
 void TCpuViews::UpdateMemoryMap() {
     if (updateMemoryMap) {
         updateMemoryMap();

@@ -49,6 +49,7 @@ public:
     std::function<bool()> prphInspectorRegisterMode;
     // The memory map, CPU structure and CPU database windows' own actions.
     std::function<void()> showMemoryMap;
+    std::function<bool()> memoryMapExists;
     std::function<void()> updateMemoryMap;
     std::function<void(TComp*)> showCpuStructure;
     std::function<void()> refreshStructure;
@@ -76,6 +77,7 @@ public:
     void ShowTargetCpuBlockDiagram() override;
     void ShowResourceMeter() override;
     void ShowMemoryMap() override;
+    [[nodiscard]] bool MemoryMapExists() const override;
     void ShowCpuStructure(TComp* cpu) override;
     void ShowCpuTypesOverview() override;
     void ShowCpuParametersOverview() override;

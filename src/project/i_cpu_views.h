@@ -46,6 +46,8 @@ public:
     // The memory map, the structure of a CPU bean (the project's target CPU when none is
     // given) and the two CPU database browsers.
     virtual void ShowMemoryMap() = 0;
+    // The Memory Map window exists (open, shown or not).
+    [[nodiscard]] virtual bool MemoryMapExists() const = 0;
     virtual void ShowCpuStructure(TComp* cpu) = 0;
     virtual void ShowCpuTypesOverview() = 0;
     virtual void ShowCpuParametersOverview() = 0;
@@ -96,6 +98,7 @@ public:
     void ShowTargetCpuBlockDiagram() override {}
     void ShowResourceMeter() override {}
     void ShowMemoryMap() override {}
+    [[nodiscard]] bool MemoryMapExists() const override { return false; }
     void ShowCpuStructure(TComp*) override {}
     void ShowCpuTypesOverview() override {}
     void ShowCpuParametersOverview() override {}

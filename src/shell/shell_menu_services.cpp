@@ -528,6 +528,7 @@ TMenuFacts TShellMenuServices::Facts() const {
     facts.debugState = debugger.GetDebugState();
     facts.debuggerSelected = debugger.IsDebuggerSelected();
     facts.editorActive = SourceEditor().DebuggablePositionActive();
+    facts.memoryMapWindowExists = CpuViews().MemoryMapExists();
     const TProjectStd* project = Project();
     if (project == nullptr) {
         return facts;

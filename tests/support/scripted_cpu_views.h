@@ -24,6 +24,7 @@ public:
     void BeginUpdate() override { calls.emplace_back("BeginUpdate"); }
     void EndUpdate() override { calls.emplace_back("EndUpdate"); }
     bool CpuPanelShown() const override { return panelShown; }
+    bool MemoryMapExists() const override { return false; }
     void FillUsage() override { calls.emplace_back("FillUsage"); }
     void MarkResource(std::string_view name, int state, int kind) override {
         calls.push_back("Mark " + std::string(name) + " " + std::to_string(state) + " " +

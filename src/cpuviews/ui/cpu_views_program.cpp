@@ -189,6 +189,7 @@ struct TProgramCpuViews {
         };
         views->showMemoryMap = [this] { memoryMap.ShowWindow(); };
         views->updateMemoryMap = [this] { memoryMap.Update(); };
+        views->memoryMapExists = [this] { return memoryMap.WindowExists(); };
         views->showCpuStructure = [this](TComp* cpu) { structure.Show(cpu); };
         views->refreshStructure = [this] { structure.Refresh(); };
         views->cpuBeanDestroyed = [this](const TCpu& cpu) { structure.CpuDestroyed(cpu); };

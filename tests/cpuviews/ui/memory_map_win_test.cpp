@@ -218,6 +218,18 @@ TEST_F(CpuBrowserWindows, ProjectPanelAndDebugMenuOpenTheMemoryMap) {
     QApplication::processEvents();
     ASSERT_NE(MapWindow(), nullptr);
     EXPECT_TRUE(MapWindow()->isVisible());
+    // Without a CPU bean the Debug menu's item stays for as long as the window exists.
+    const auto offered = [&] {
+        emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
+        return host.MainPanel()->Action(TMenuItem::DebugMemoryMap)->isEnabled();
+    };
+    ASSERT_TRUE(host.Services().Files().CloseProject(true));
+    QApplication::processEvents();
+    EXPECT_TRUE(offered());
+    MemoryMapProgram(host.CpuViews())->CloseWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(MapWindow(), nullptr);
+    EXPECT_FALSE(offered());
 }
 
 TEST_F(CpuBrowserWindows, CpuStructureShowsTheTargetCpuAndKeepsItsPlace) {
