@@ -4,6 +4,7 @@
 // application object and the help pages. The shell implements it; TNullShell serves headless
 // runs and tests and answers every question with "cancelled" or "nothing".
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -85,6 +86,13 @@ public:
     // caption, when not empty, tells the user what the program is busy with.
     virtual void BeginBusy(std::string_view caption) = 0;
     virtual void EndBusy() = 0;
+    // A caller that shows a window of its own while the main window is busy: an activation of
+    // the busy main window asks focus to bring that window to the front. An empty function
+    // ends it.
+    virtual void SetBusyFocus(std::function<bool()> focus) = 0;
+    // The main window's native handle while it exists and is shown, for a library that shows
+    // its window above it; null otherwise (the platform has no application window to give).
+    [[nodiscard]] virtual void* MainWindowHandle() const = 0;
 
     // Automation application object and help.
     virtual void ProjectOpened(TProject* project) = 0;
@@ -118,6 +126,8 @@ public:
     [[nodiscard]] std::string GetBeanImageName(int) const override { return {}; }
     void BeginBusy(std::string_view) override {}
     void EndBusy() override {}
+    void SetBusyFocus(std::function<bool()>) override {}
+    [[nodiscard]] void* MainWindowHandle() const override { return nullptr; }
     void ProjectOpened(TProject*) override {}
     void RemoveProject(TProject*) override {}
     void ShowHelpTopic(std::string_view) override {}

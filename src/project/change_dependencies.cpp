@@ -14,6 +14,7 @@
 #include "foundation/ks_sts.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ds {
 
@@ -131,11 +132,17 @@ void TProject::InspectorItemChanged(TComp* editedBean, TInspItem* importItem,
 
 // --- the template language's view of the project -------------------------------------------------
 
-void TShellLibraryWindow::BeginBusy(std::string_view windowText, std::function<bool()>) {
+void* TShellLibraryWindow::ParentHandle() {
+    return Shell().MainWindowHandle();
+}
+
+void TShellLibraryWindow::BeginBusy(std::string_view windowText, std::function<bool()> focus) {
     Shell().BeginBusy(windowText);
+    Shell().SetBusyFocus(std::move(focus));
 }
 
 void TShellLibraryWindow::EndBusy() {
+    Shell().SetBusyFocus({});
     Shell().EndBusy();
 }
 

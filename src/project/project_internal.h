@@ -24,12 +24,12 @@ private:
     bool m_old;
 };
 
-// A template's library call without a window of its own keeps the main window busy under the
-// call's window text. The model holds no native window: the library's "SetParent" gets none,
-// and no window asks for the library's "SetFocus".
+// A template's library call with a window text: a library that takes a parent gets the main
+// window's handle; any other keeps the main window busy under the window text, and an
+// activation of the busy main window brings the library's window to the front.
 class TShellLibraryWindow final : public ILibraryCallWindow {
 public:
-    [[nodiscard]] void* ParentHandle() override { return nullptr; }
+    [[nodiscard]] void* ParentHandle() override;
     void BeginBusy(std::string_view windowText, std::function<bool()> focus) override;
     void EndBusy() override;
 };

@@ -122,6 +122,10 @@ void TMainPanelPresenter::Activate() {
     if (m_starting || m_terminating) {
         return;
     }
+    if (m_busyLevel > 0 && m_busyFocus) {
+        (void)m_busyFocus();
+        return;
+    }
     m_services.ApplyPendingTargetCpu();
 }
 

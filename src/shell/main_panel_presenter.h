@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -242,6 +243,8 @@ public:
     // --- busy state -----------------------------------------------------------------------------
     void BeginBusy(std::string_view caption);
     void EndBusy(bool all);
+    // While busy, an activation asks focus to bring the busy caller's window to the front.
+    void SetBusyFocus(std::function<bool()> focus) { m_busyFocus = std::move(focus); }
     [[nodiscard]] int BusyLevel() const { return m_busyLevel; }
     void SetTerminating(bool terminating) { m_terminating = terminating; }
     [[nodiscard]] bool Terminating() const { return m_terminating; }
@@ -290,6 +293,7 @@ private:
     IMainPanelView& m_view;
     IMainPanelServices& m_services;
     int m_busyLevel = 0;
+    std::function<bool()> m_busyFocus;
     bool m_terminating = false;
     bool m_starting = false;
     std::optional<std::int64_t> m_splashDeadline;

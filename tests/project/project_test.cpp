@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -813,6 +815,44 @@ TEST(ProjectTemplateHostTest, LibraryCallKeepsTheMainWindowBusy) {
     EXPECT_EQ(out, TTextLines{"ABC"});
     EXPECT_EQ(shell.busyCaptions, std::vector<std::string>{"Converting"});
     EXPECT_EQ(shell.busyDepth, 0);
+}
+
+// A library with "SetFocus" brings its window forward while the main window is busy, and only
+// during the call; one with "SetParent" gets the main window's handle and no busy state.
+TEST(ProjectTemplateHostTest, LibraryWindowsFocusOrTakeTheMainWindowAsParent) {
+    test::TTestFolder install;
+    for (const char* lib : {"tpl_calls.so", "tpl_window.so"}) {
+        install.Write(std::string("Libs/") + lib,
+                      ReadFileBytes(JoinPath(DS_TEST_BINARY_DIR, std::string("testlibs/") + lib)));
+    }
+    test::TTestDataRoots roots(install.Path());
+    test::TRecordingShell shell;
+    shell.answerFocus = true;
+    int parentToken = 0;
+    shell.mainWindowHandle = &parentToken;
+    // Held open here, the library keeps what the call gave it after the run unloads it.
+    void* window = dlopen(install.File("Libs/tpl_window.so").c_str(), RTLD_NOW);
+    ASSERT_NE(window, nullptr) << dlerror();
+    test::TTestProject project;
+    const auto run = [&](const std::string& line) {
+        const TTextLines lines = {line};
+        TTextLines out;
+        TMacroProcParam param;
+        param.sourceName = "Call.drv";
+        param.sourceLines = &lines;
+        param.destination = &out;
+        project.Status().MacroProcessor->ProcessDriverFile(param);
+        return out;
+    };
+    EXPECT_EQ(run("%launchDLL \"Converting\", Libs\\tpl_calls, Upper, abc"), TTextLines{"ABC"});
+    EXPECT_EQ(shell.focusAnswers, std::vector<bool>{true});
+    EXPECT_FALSE(shell.busyFocusSet);
+    EXPECT_EQ(run("%launchDLL \"Converting\", Libs\\tpl_window, Upper, abc"), TTextLines{"ABC"});
+    EXPECT_EQ(shell.busyCaptions, std::vector<std::string>{"Converting"});
+    const auto lastParent = reinterpret_cast<void* (*)()>(dlsym(window, "LastParent"));
+    ASSERT_NE(lastParent, nullptr);
+    EXPECT_EQ(lastParent(), &parentToken);
+    dlclose(window);
 }
 
 } // namespace

@@ -38,6 +38,8 @@ public:
     }
     void BeginBusy(std::string_view) override {}
     void EndBusy() override {}
+    void SetBusyFocus(std::function<bool()>) override {}
+    [[nodiscard]] void* MainWindowHandle() const override { return nullptr; }
     void ProjectOpened(TProject*) override {}
     void RemoveProject(TProject*) override {}
     void ShowHelpTopic(std::string_view) override {}

@@ -114,6 +114,18 @@ public:
         busyCaptions.emplace_back(caption);
     }
     void EndBusy() override { --busyDepth; }
+    // A focus function set is asked at once when answerFocus is set; its answers are kept.
+    void SetBusyFocus(std::function<bool()> focus) override {
+        busyFocusSet = static_cast<bool>(focus);
+        if (focus && answerFocus) {
+            focusAnswers.push_back(focus());
+        }
+    }
+    [[nodiscard]] void* MainWindowHandle() const override { return mainWindowHandle; }
+    bool answerFocus = false;
+    bool busyFocusSet = false;
+    std::vector<bool> focusAnswers;
+    void* mainWindowHandle = nullptr;
     void ProjectOpened(TProject*) override { calls.emplace_back("ProjectOpened"); }
     void RemoveProject(TProject*) override { calls.emplace_back("RemoveProject"); }
     void ShowHelpTopic(std::string_view name) override {

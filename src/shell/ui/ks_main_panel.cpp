@@ -894,6 +894,10 @@ bool TKS_MainPanel::IdleStepPending() const {
     return m_idleTimer->isActive();
 }
 
+void* TKS_MainPanel::MainWindowHandle() const {
+    return isVisible() ? reinterpret_cast<void*>(winId()) : nullptr;
+}
+
 void TKS_MainPanel::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -157,6 +158,10 @@ public:
         return m_images.GetBeanImageName(index);
     }
     void EndBusy() override { m_presenter.EndBusy(false); }
+    void SetBusyFocus(std::function<bool()> focus) override {
+        m_presenter.SetBusyFocus(std::move(focus));
+    }
+    [[nodiscard]] void* MainWindowHandle() const override;
     void ProjectOpened(TProject* project) override {
         if (onProjectOpened) {
             onProjectOpened(project);

@@ -856,6 +856,38 @@ TEST_F(ProgramCommands, CheckCountsTheErrorsOfTheWholeProjectEveryTime) {
     }
 }
 
+// A template's library window: the busy main window brings it forward when activated, and a
+// library that takes a parent gets the shown main window's handle.
+TEST_F(ProgramCommands, TheBusyMainWindowBringsALibrarysWindowForward) {
+    TKS_MainPanel& main = *host.MainPanel();
+    main.show();
+    EXPECT_EQ(Shell().MainWindowHandle(), reinterpret_cast<void*>(main.winId()));
+    int asked = 0;
+    QWidget other;
+    other.show();
+    const auto activateMain = [&] {
+        QApplication::setActiveWindow(&other);
+        QApplication::processEvents();
+        QApplication::setActiveWindow(&main);
+        QApplication::processEvents();
+    };
+    Shell().BeginBusy("Converting");
+    Shell().SetBusyFocus([&] {
+        ++asked;
+        return true;
+    });
+    activateMain();
+    const int whileBusy = asked;
+    EXPECT_GT(whileBusy, 0);
+    Shell().SetBusyFocus({});
+    Shell().EndBusy();
+    activateMain();
+    EXPECT_EQ(asked, whileBusy) << "no library call runs";
+    main.hide();
+    EXPECT_EQ(Shell().MainWindowHandle(), nullptr);
+    main.show();
+}
+
 } // namespace ds
 
 #include "program_commands_test.moc"
