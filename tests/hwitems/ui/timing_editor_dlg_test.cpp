@@ -125,7 +125,18 @@ TEST(TimingEditorDlg, ShowsTheRequirementAndWritesTheListOnOk) {
 namespace ds::test {
 namespace {
 
-class TimingEditorDlgOnChip : public TTmngFixture<tCPUUniversal_GDN> {};
+class TimingEditorDlgOnChip : public TTmngFixture<tCPUUniversal_GDN> {
+protected:
+    // The period item's requirement, solved in the high speed mode only.
+    TTimingEditorArgs PeriodArgs() {
+        TTimingEditorArgs args;
+        args.item = period;
+        args.periphery = period->Periphery();
+        args.timing = &period->Timing();
+        args.active = {true, false, false};
+        return args;
+    }
+};
 
 // The timing item's drop-down opens the registered dialog: it shows the model's result and the
 // possible settings with their bold heads, re-solves a typed value, picks from the drop-down on
@@ -202,13 +213,8 @@ TEST_F(TimingEditorDlgOnChip, TheHiddenOverflowCountsHoldTheSolution) {
     // Beyond the 8-bit counter: the counter is extended in software.
     period->SetOverclocked(true);
     period->setText("100 ms");
-    TTimingEditorArgs args;
-    args.item = period;
-    args.periphery = period->Periphery();
-    args.timing = &period->Timing();
-    args.active = {true, false, false};
     TTimingEditorDlg dlg;
-    TTimingEditorPresenter presenter(dlg, args, davez, true);
+    TTimingEditorPresenter presenter(dlg, PeriodArgs(), davez, true);
     presenter.Open();
     dlg.Bind(presenter);
     const auto text = [&](TTimingControl c) {
@@ -245,13 +251,8 @@ TEST_F(TimingEditorDlgOnChip, TheHiddenOverflowCountsHoldTheSolution) {
 TEST_F(TimingEditorDlgOnChip, AnErrorOfAnEditEndsTheDialog) {
     ASSERT_NE(period, nullptr);
     period->setText("1 ms");
-    TTimingEditorArgs args;
-    args.item = period;
-    args.periphery = period->Periphery();
-    args.timing = &period->Timing();
-    args.active = {true, false, false};
     TTimingEditorDlg dlg;
-    TTimingEditorPresenter presenter(dlg, args, davez, true);
+    TTimingEditorPresenter presenter(dlg, PeriodArgs(), davez, true);
     presenter.Open();
     presenter.SetSolver([](int, const TTotalTiming&) -> TTimingModeResult {
         throw std::runtime_error("model failed");
