@@ -126,8 +126,11 @@ bool TGeneratedModuleReview::ReviewGeneratedModule(std::string_view lastDriversD
     call.kind = FileKindOf(sts, dest.extension);
     const bool smart = sts.OverwriteBeanDrv == 2;
 
+    // The run records the new text's time-stamp lines under the full name the template wrote
+    // it to (the drivers folder and the module's name): the destination, also when the module
+    // last lay elsewhere. The last package keeps them under the names of the last run.
     TApproveCmpTxtFilesChanges_StampLinesRec record;
-    InitStampLines(record, &m_runStampLines, SplitFileName(call.old).name);
+    InitStampLines(record, &m_runStampLines, call.destination);
     if (CompareGeneratedFile(tempFile, call.old, oldNative, oldVersion, &call.newLines, &record,
                              smart) != 2) {
         if (undoCurrent) {
@@ -181,7 +184,7 @@ TGeneratedModuleReview::TOutcome TGeneratedModuleReview::ReviewChanged(TCall& ca
 
     // What did the generator change since last time?
     TApproveCmpTxtFilesChangesEx_StampLinesRec generated;
-    InitStampLines(generated, &m_runStampLines, SplitFileName(call.destination).name);
+    InitStampLines(generated, &m_runStampLines, call.destination);
     generated.Compiler = sts.Compiler;
     int byGenerator =
         CompareLines(call.lastLines, call.newLines, true, &generated, &RecordGeneratedChange);
@@ -218,7 +221,7 @@ TGeneratedModuleReview::TOutcome TGeneratedModuleReview::ReviewChanged(TCall& ca
         }
     }();
     TApproveCmpTxtFilesChanges_StampLinesRec lastStamps;
-    InitStampLines(lastStamps, &packageStamps, SplitFileName(call.old).name);
+    InitStampLines(lastStamps, &packageStamps, call.old);
     const int byUser = CompareLines(call.lastLines, user, true, &lastStamps, &AcceptKnownStampLine);
     if (byUser > 2) {
         throw std::runtime_error("xxx");

@@ -15,10 +15,6 @@ bool TGenerationRun::IsOverwriteConfirmed(std::string_view destination) const {
                        [&](const std::string& d) { return SamePath(d, destination); });
 }
 
-std::string StampLineFileName(std::string_view destination) {
-    return SplitFileName(destination).name;
-}
-
 void SortStampLines(TStampLineList& lines) {
     std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
         return CompareText(a.first, b.first) < 0;

@@ -42,9 +42,9 @@ struct TGenerationRun {
     // Every result of the run as "T=D" (T the temporary file holding the new text, D the
     // absolute destination) with its TPendingKind.
     TWrittenFiles PendingFiles;
-    // The time-stamp lines of the run. Each entry names the destination by its file name alone
-    // (StampLineFileName), so that a module moved with its folder keeps its entries; sorted
-    // with SortStampLines before the commit.
+    // The time-stamp lines of the run. Each entry names the output file by the full name the
+    // template run wrote it under, the destination; sorted with SortStampLines before the
+    // commit.
     TStampLineList StampLines;
     // The user modules the main template declared (%USER_MODULE), each under its absolute
     // destination, after its extra files left the list.
@@ -64,8 +64,6 @@ struct TGenerationRun {
     [[nodiscard]] bool IsOverwriteConfirmed(std::string_view destination) const;
 };
 
-// The name under which the time-stamp lines of a destination are kept: its file name.
-[[nodiscard]] std::string StampLineFileName(std::string_view destination);
 // Sorts by file name ignoring case; entries of one file keep their order.
 void SortStampLines(TStampLineList& lines);
 

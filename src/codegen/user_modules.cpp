@@ -332,8 +332,10 @@ bool ApplyUserModulePolicy(TKS_Sts& sts, const TGenerationRun& run, std::string_
         }
         return false;
     }
+    // The run keeps the new text's time-stamp lines under the full name the template wrote it
+    // to, the destination, also when the module last lay in another folder.
     TApproveCmpTxtFilesChanges_StampLinesRec record;
-    InitStampLines(record, &run.StampLines, StampLineFileName(destination));
+    InitStampLines(record, &run.StampLines, destination);
     if (CompareGeneratedFile(temp, previous, nullptr, &record, true) != 2) {
         if (fromLast) {
             const bool sameDir = SamePath(ParentDirectory(previous), ParentDirectory(dest));

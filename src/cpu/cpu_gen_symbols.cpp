@@ -20,8 +20,8 @@
 #include "foundation/ks_sts.h"
 #include "foundation/number_conv.h"
 #include "foundation/path_utils.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
-#include "platform/local_time.h"
 
 #include <cmath>
 #include <optional>
@@ -152,7 +152,7 @@ void TCpu::DefineCpuSymbols() {
         {"CPUproducer", m_cpuProducer},
         {"CPUendian", m_bigEndian ? "big" : "little"},
         {"CPU_DB_version", GetDBVersion()},
-        {"TimeStamp", FormatDateTime("ddddd, t", LocalNowDateTime())},
+        {"TimeStamp", FormatDateTime("ddddd, t", CurrentClock().LocalDateTime())},
         {"ProcessorName", GetDeviceName()},
         {"ProcessorModule", GetDeviceName()},
         {"Xtal_kHz", RoundedKhzText(GetXtal())},

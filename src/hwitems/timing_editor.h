@@ -45,12 +45,20 @@ enum class TTimingControl : std::uint8_t {
     SetPrescH,
     SetPrescL,
     SetPrescS,
+    // The counter's overflow count (its software extension) per speed mode; the form keeps these
+    // with their label hidden.
+    OverClockValuesLabel,
+    SetOverH,
+    SetOverL,
+    SetOverS,
     AdjErrH,
     AdjErrL,
     AdjErrS,
     Intersect,
     ErrorMessage,
     Overclocked,
+    // The form's hidden notice that no runtime setting can be chosen.
+    NoPossible,
 };
 
 class ITimingEditorView {
@@ -78,8 +86,8 @@ public:
     virtual void ShowError(const std::string& message) = 0;
 };
 
-// The solution of one speed mode: the first achieved value in ticks and its prescaler, or the
-// error that stops the other modes.
+// The solution of one speed mode: the first achieved value in ticks, its prescaler and its
+// overflow count (the overclocking multiplier), or the error that stops the other modes.
 struct TTimingModeResult {
     // Which model call failed without an error of the item; the runtime values name it.
     enum class TInternal : std::uint8_t { None, SetTiming, GetActualTiming };
@@ -88,6 +96,7 @@ struct TTimingModeResult {
     TExtended Ticks = 0;
     std::int64_t Prescaler = 0;
     TInternal Internal = TInternal::None;
+    std::int64_t OverCount = 0;
 };
 
 class TTimingEditorPresenter {

@@ -14,6 +14,8 @@ inline constexpr std::array<TTimingControl, 3> SetValueOf = {
     TTimingControl::SetValueH, TTimingControl::SetValueL, TTimingControl::SetValueS};
 inline constexpr std::array<TTimingControl, 3> SetPrescOf = {
     TTimingControl::SetPrescH, TTimingControl::SetPrescL, TTimingControl::SetPrescS};
+inline constexpr std::array<TTimingControl, 3> SetOverOf = {
+    TTimingControl::SetOverH, TTimingControl::SetOverL, TTimingControl::SetOverS};
 inline constexpr std::array<TTimingControl, 3> AdjErrOf = {
     TTimingControl::AdjErrH, TTimingControl::AdjErrL, TTimingControl::AdjErrS};
 inline constexpr std::array<std::string_view, 3> SpeedModeNames = {"high", "low", "slow"};

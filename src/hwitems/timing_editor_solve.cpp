@@ -202,7 +202,11 @@ TTimingModeResult TTimingEditorPresenter::SolveInModel(int mode, const TTotalTim
             return {item.errorText()};
         }
     }
-    return {{}, request.At(1).Achieved, request.At(1).Prescaler};
+    return {{},
+            request.At(1).Achieved,
+            request.At(1).Prescaler,
+            TTimingModeResult::TInternal::None,
+            request.At(1).Divider};
 }
 
 std::string TTimingEditorPresenter::ShownValue(TExtended ticks, std::string& error) const {
@@ -242,6 +246,7 @@ void TTimingEditorPresenter::SolveAndShowResults() {
     for (std::size_t m = 0; m < 3; ++m) {
         m_view.SetText(SetValueOf[m], active[m] ? "none" : "disabled");
         m_view.SetText(SetPrescOf[m], "");
+        m_view.SetText(SetOverOf[m], "");
         m_view.SetText(AdjErrOf[m], "");
     }
     if (!m_status.empty() || m_cpu == nullptr || m_args.item == nullptr || !DeviceKnown()) {
@@ -278,6 +283,7 @@ void TTimingEditorPresenter::SolveAndShowResults() {
         std::string error;
         m_view.SetText(SetValueOf[mode], ShownValue(result.Ticks, error));
         m_view.SetText(SetPrescOf[mode], std::to_string(result.Prescaler));
+        m_view.SetText(SetOverOf[mode], std::to_string(result.OverCount));
         m_view.SetText(AdjErrOf[mode], error);
         if (SettingOfIndex() != TTotalTiming::FixedValue) {
             CheckRuntimeValues(m);

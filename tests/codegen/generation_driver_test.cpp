@@ -284,6 +284,27 @@ TEST_F(GenerationDriverTest, TheFirstRunWritesEverythingAndASecondRewritesNothin
     }
 }
 
+// A module whose only difference from the last run is a line the template marked as its time
+// stamp is unchanged, and is not rewritten.
+TEST_F(GenerationDriverTest, AModuleDifferingOnlyInItsTimeStampIsNotRewritten) {
+    ASSERT_NE(m_lamp, nullptr);
+    m_folder.Write("Install/Drivers/NoticeLamp.src",
+                   "%IMPLEMENTATION\n/* Generated: %'TimeStamp' */\nunsigned char lamp;\n");
+    test::TScopedFakeClock clock;
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    const std::string text = ReadFileBytes(lamp);
+    ASSERT_NE(text.find("/* Generated: "), std::string::npos) << text;
+    const TFileStamp stamp = StampOf(lamp);
+
+    // A day later, with the project's symbols defined anew as a check defines them.
+    clock.Clock().SetLocalDateTime(clock.Clock().LocalDateTime() + 1);
+    m_project->UpdateGlobalSymbols(false);
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(StampOf(lamp), stamp) << "rewritten";
+    EXPECT_EQ(ReadFileBytes(lamp), text);
+}
+
 // With nothing changed the settings document stays as it was, and the generation information
 // with its undo copy keeps its text while its date moves to the generation, as undo compares
 // with it; a changed run writes the information whole, the last one kept as ".undo".
@@ -998,6 +1019,31 @@ TEST_F(SmartGenerationTest, EditedBeanModulesAreReviewed) {
         EXPECT_EQ(m_lamp->GetGenCodeMode(), row.mode);
         EXPECT_EQ(m_project->Status().OverwriteBeanDrv, row.overwriteBeanDrv);
     }
+    SetSmartBeanAction(nullptr);
+}
+
+// An edited module whose generated text differs from the last one only in its time stamp keeps
+// the user's edit without a question: the stamp line is the generator's, not a change of it.
+TEST_F(SmartGenerationTest, ANewTimeStampIsNoChangeOfTheGenerator) {
+    m_project->Status().OverwriteBeanDrv = 2;
+    TScriptedSmartAction question;
+    SetSmartBeanAction(&question);
+    m_folder.Write("Install/Drivers/NoticeLamp.src",
+                   "%IMPLEMENTATION\n/* Generated: %'TimeStamp' */\nvoid lamp(void)\n{\n}\n");
+    test::TScopedFakeClock clock;
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    const std::string edited = ReadFileBytes(lamp) + "/* mine */\n";
+    WriteFileAtomic(lamp, edited);
+
+    clock.Clock().SetLocalDateTime(clock.Clock().LocalDateTime() + 1);
+    m_project->UpdateGlobalSymbols(false);
+    test::TRecordingResponder responder(ModalOk);
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(ReadFileBytes(lamp), edited);
+    EXPECT_TRUE(question.asked.empty());
+    ASSERT_EQ(responder.texts.size(), 1U);
+    EXPECT_TRUE(responder.texts[0].starts_with("User changes detected in generated file"));
     SetSmartBeanAction(nullptr);
 }
 

@@ -163,7 +163,7 @@ TEST_F(UserModulesTest, PolicyDecidesByOverwriteEvents) {
         if (row.old != nullptr) {
             WriteFileAtomic(d, row.old);
         }
-        run.StampLines = {{std::string(row.name) + ".c", 1}};
+        run.StampLines = {{d, 1}};
         run.ConfirmedOverwrites.clear();
         if (row.confirmed) {
             run.ConfirmedOverwrites.push_back(d);
@@ -183,15 +183,17 @@ TEST_F(UserModulesTest, PolicyDecidesByOverwriteEvents) {
     }
 }
 
+// Unchanged but for the time stamp the run recorded for the module's new place.
 TEST_F(UserModulesTest, UnchangedModuleFollowsTheMovedCodeDirectory) {
-    folder.Write("Old Code/Blink.c", "main\n");
+    folder.Write("Old Code/Blink.c", "main\nstamp 1\n");
     const std::string last = folder.File("Old Code/Blink.c");
     const std::string t = Temp("Blink.tmp");
-    WriteFileAtomic(t, "main\n");
+    WriteFileAtomic(t, "main\nstamp 2\n");
+    run.StampLines = {{Dest("Blink.c"), 1}};
     EXPECT_FALSE(ApplyUserModulePolicy(project.Status(), run, t, Dest("Blink.c"), last));
-    EXPECT_EQ(Content(Dest("Blink.c")), "main\n");
-    EXPECT_EQ(Content(last), "main\n");
-    EXPECT_EQ(Content(Dest("Blink.c.undo")), "main\n");
+    EXPECT_EQ(Content(Dest("Blink.c")), "main\nstamp 1\n");
+    EXPECT_EQ(Content(last), "main\nstamp 1\n");
+    EXPECT_EQ(Content(Dest("Blink.c.undo")), "main\nstamp 1\n");
 }
 
 // A changed module of the old code directory is replaced with its ".undo" copy; when the new

@@ -244,11 +244,16 @@ TEST_F(TimingEditorCpuTest, SolvingGivesTheCpuItsSpeedModeBack) {
     p.SetSolver([&](int mode, const TTotalTiming& timing) {
         seen.push_back(davez->CurrentSpeedMode());
         EXPECT_EQ(timing.InitValue, "1 ms");
-        return TTimingModeResult{"", 16000, mode + 1};
+        return TTimingModeResult{"", 16000, mode + 1, TTimingModeResult::TInternal::None,
+                                 10 * (mode + 1)};
     });
     p.Open();
     EXPECT_EQ(seen, (std::vector<TSpeedMode>{TSpeedMode::High, TSpeedMode::Low}));
     EXPECT_EQ(view.texts[TTimingControl::SetPrescL], "2");
+    // Each solved mode shows its overflow count; a mode not solved shows none.
+    EXPECT_EQ(view.texts[TTimingControl::SetOverH], "10");
+    EXPECT_EQ(view.texts[TTimingControl::SetOverL], "20");
+    EXPECT_EQ(view.texts[TTimingControl::SetOverS], "");
     EXPECT_EQ(view.texts[TTimingControl::SetValueS], "disabled");
     EXPECT_EQ(davez->CurrentSpeedMode(), TSpeedMode::High);
 

@@ -3,6 +3,7 @@
 #include "foundation/ui/color_dlg.h"
 #include "foundation/ui/qt_text.h"
 #include "hwitems/hw_item_services.h"
+#include "hwitems/timing_editor_internal.h"
 #include "items/insp_list.h"
 #include "items/inspector_colors.h"
 #include "items/ui/value_popup.h"
@@ -109,7 +110,11 @@ TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
                                                 TTimingControl::AdjErrS};
     grid->addWidget(new QLabel(QStringLiteral("Adjusted value:"), valueGrp), 3, 0);
     grid->addWidget(new QLabel(QStringLiteral("Prescaler:"), valueGrp), 4, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Error:"), valueGrp), 5, 0);
+    // The overflow counts stay hidden; they are filled with each solution all the same.
+    QLabel* const overLabel = label(TTimingControl::OverClockValuesLabel, "Over:");
+    overLabel->hide();
+    grid->addWidget(overLabel, 5, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Error:"), valueGrp), 6, 0);
     const std::array<const char*, 3> modeNames = {"High", "Low", "Slow"};
     for (int m = 0; m < 3; ++m) {
         const auto i = static_cast<std::size_t>(m);
@@ -120,7 +125,10 @@ TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
         grid->addWidget(edit(prescs[i], true), 4, m + 1);
         m_controls[prescs[i]]->setToolTip(
             QStringLiteral("Adjusted prescaler in %1 speed mode").arg(mode));
-        grid->addWidget(edit(errs[i], true), 5, m + 1);
+        QLineEdit* const overCount = edit(SetOverOf[i], true);
+        overCount->hide();
+        grid->addWidget(overCount, 5, m + 1);
+        grid->addWidget(edit(errs[i], true), 6, m + 1);
         m_controls[errs[i]]->setToolTip(
             QStringLiteral("Difference between adjusted value and required value"));
     }
@@ -180,6 +188,11 @@ TTimingEditorDlg::TTimingEditorDlg(QWidget* parent) : QDialog(parent) {
     m_controls[TTimingControl::DelFromListBtn] = del;
     runGrid->addWidget(add, 4, 0);
     runGrid->addWidget(del, 4, 1);
+    auto* const noPossible = new QLabel(
+        QStringLiteral("It is no possible to choose runtime setting of the bean timing"), runGrp);
+    noPossible->hide();
+    m_controls[TTimingControl::NoPossible] = noPossible;
+    runGrid->addWidget(noPossible, 6, 0, 1, 2);
     auto* const intersect = new QCheckBox(QStringLiteral("Intersection of speed modes"), runGrp);
     intersect->setToolTip(
         QStringLiteral("Display possible settings supported in all enabled speed modes."));

@@ -125,7 +125,18 @@ TEST(TimingEditorDlg, ShowsTheRequirementAndWritesTheListOnOk) {
 namespace ds::test {
 namespace {
 
-class TimingEditorDlgOnChip : public TTmngFixture<tCPUUniversal_GDN> {};
+class TimingEditorDlgOnChip : public TTmngFixture<tCPUUniversal_GDN> {
+protected:
+    // The period item's requirement, solved in the high speed mode only.
+    TTimingEditorArgs PeriodArgs() {
+        TTimingEditorArgs args;
+        args.item = period;
+        args.periphery = period->Periphery();
+        args.timing = &period->Timing();
+        args.active = {true, false, false};
+        return args;
+    }
+};
 
 // The timing item's drop-down opens the registered dialog: it shows the model's result and the
 // possible settings with their bold heads, re-solves a typed value, picks from the drop-down on
@@ -195,17 +206,53 @@ TEST_F(TimingEditorDlgOnChip, TheItemOpensTheDialogOnTheModel) {
     SetTimingEditor(nullptr);
 }
 
+// The form's hidden fields: the overflow counts under "Over:" hold each solution's count, and the
+// notice that no runtime setting can be chosen is there with its text.
+TEST_F(TimingEditorDlgOnChip, TheHiddenOverflowCountsHoldTheSolution) {
+    ASSERT_NE(period, nullptr);
+    // Beyond the 8-bit counter: the counter is extended in software.
+    period->SetOverclocked(true);
+    period->setText("100 ms");
+    TTimingEditorDlg dlg;
+    TTimingEditorPresenter presenter(dlg, PeriodArgs(), davez, true);
+    presenter.Open();
+    dlg.Bind(presenter);
+    const auto text = [&](TTimingControl c) {
+        QWidget* const w = dlg.Control(c);
+        EXPECT_NE(w, nullptr);
+        EXPECT_TRUE(w == nullptr || w->isHidden());
+        if (auto* const label = qobject_cast<QLabel*>(w)) {
+            return label->text().toStdString();
+        }
+        auto* const edit = qobject_cast<QLineEdit*>(w);
+        EXPECT_TRUE(edit == nullptr || edit->isReadOnly());
+        return edit != nullptr ? edit->text().toStdString() : std::string("?");
+    };
+    // 99.96 ms = 1599360 ticks: 98 overflows of 255 counts at prescaler 64.
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.Control(TTimingControl::SetValueH))->text(),
+              QStringLiteral("99.960 ms"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.Control(TTimingControl::SetPrescH))->text(),
+              QStringLiteral("64"));
+    EXPECT_EQ(text(TTimingControl::OverClockValuesLabel), "Over:");
+    EXPECT_EQ(text(TTimingControl::SetOverH), "98");
+    EXPECT_EQ(text(TTimingControl::SetOverL), "");
+    EXPECT_EQ(text(TTimingControl::SetOverS), "");
+    EXPECT_EQ(text(TTimingControl::NoPossible),
+              "It is no possible to choose runtime setting of the bean timing");
+
+    // An input error clears the count with the other results.
+    auto* const req = qobject_cast<QLineEdit*>(dlg.Control(TTimingControl::ReqValue));
+    req->setText(QStringLiteral("x"));
+    emit req->textEdited(req->text());
+    EXPECT_EQ(text(TTimingControl::SetOverH), "");
+}
+
 // An error raised by an edit ends the dialog as Cancel does instead of crossing the event loop.
 TEST_F(TimingEditorDlgOnChip, AnErrorOfAnEditEndsTheDialog) {
     ASSERT_NE(period, nullptr);
     period->setText("1 ms");
-    TTimingEditorArgs args;
-    args.item = period;
-    args.periphery = period->Periphery();
-    args.timing = &period->Timing();
-    args.active = {true, false, false};
     TTimingEditorDlg dlg;
-    TTimingEditorPresenter presenter(dlg, args, davez, true);
+    TTimingEditorPresenter presenter(dlg, PeriodArgs(), davez, true);
     presenter.Open();
     presenter.SetSolver([](int, const TTotalTiming&) -> TTimingModeResult {
         throw std::runtime_error("model failed");
