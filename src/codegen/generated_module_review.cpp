@@ -16,6 +16,7 @@
 #include "foundation/path_utils.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "project/auto_test_mode.h"
 #include "project/comp.h"
 #include "project/project.h"
 #include "template/compiler_desc.h"
@@ -271,7 +272,10 @@ TGeneratedModuleReview::TOutcome TGeneratedModuleReview::ReviewChanged(TCall& ca
 
 TGeneratedModuleReview::TOutcome TGeneratedModuleReview::AskUser(TCall& call) {
     TComp& bean = *call.bean;
-    switch (m_question.AskSmartBeanAction(call.destination)) {
+    // A test run of all projects is unattended and waits on nobody: it takes the first choice,
+    // which keeps the user's module as it is and changes no setting of the project.
+    const int choice = AutoTestMode() != 0 ? 0 : m_question.AskSmartBeanAction(call.destination);
+    switch (choice) {
     case 0:
         bean.SetSmartChange(call.kind, true);
         return TOutcome::Keep;

@@ -70,6 +70,19 @@ private:
     bool m_condGroupSymbols = DefineCondGroupSymbols();
 };
 
+// Each bean's event list names the bean's event module under this one symbol, which all beans
+// share in this run: a bean's value replaces the one before (the CPU bean's comes last), as a
+// redefinition would, rather than clash with it.
+constexpr std::string_view SharedEventModuleSymbol = "EventModule";
+
+void ForgetSharedEventModule(TMacroProcessor& mp) {
+    TSymbolList* const symbols = mp.PrgDefines();
+    const int at = TMacroProcessor::FindSymbolIn(SharedEventModuleSymbol, symbols);
+    if (at >= 0) {
+        symbols->Delete(at);
+    }
+}
+
 } // namespace
 
 void DefineProjectInfoSymbols(TProject& project, TComp& comp) {
@@ -90,6 +103,7 @@ void DefineProjectInfoSymbols(TProject& project, TComp& comp) {
         mp->Define(device + "_KS_Template", templateName);
     }
     sts.MethodSymbolPrefix = device + "_";
+    ForgetSharedEventModule(*mp);
     for (TInspList* const list : {bean->MethodList(), bean->EventList()}) {
         if (list != nullptr) {
             list->MakeDefines();

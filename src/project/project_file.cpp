@@ -9,6 +9,8 @@
 #include "foundation/ks_sts.h"
 #include "foundation/path_utils.h"
 
+#include <utility>
+
 namespace ds {
 
 TProjectFile::TProjectFile(const TProject& project) : m_project(project) {}
@@ -48,7 +50,15 @@ void TProjectFile::Skip(std::string_view name, int line, std::string_view reason
     m_skipped.push_back({std::string(name), line, std::string(reason)});
 }
 
+void TProjectFile::NoteScriptReport(int kind, std::string text) {
+    m_scriptReports.emplace_back(kind, std::move(text));
+}
+
 void TProjectFile::ReportSkipped(std::string_view source) const {
+    for (const auto& [kind, text] : m_scriptReports) {
+        m_project.Status().ErrorReport().AddGroupMessage(TMessageFlags{1} << kind,
+                                                         CreationScriptName, text);
+    }
     for (const TSkippedSection& skipped : m_skipped) {
         m_project.Status().ErrorReport().AddGroupMessage(
             mfWarning, source,

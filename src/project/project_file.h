@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -21,6 +22,10 @@ struct TSkippedSection {
     int line = 0;
     std::string reason;
 };
+
+// The name a project template's creation script runs under, and the Errors window group of
+// what it reports.
+inline constexpr std::string_view CreationScriptName = "KS project";
 
 class TProjectFile final {
 public:
@@ -65,10 +70,16 @@ public:
     void SetVersion(std::string version) { m_version = std::move(version); }
 
     [[nodiscard]] const std::vector<TSkippedSection>& Skipped() const { return m_skipped; }
-    void ClearSkipped() noexcept { m_skipped.clear(); }
+    void ClearSkipped() noexcept {
+        m_skipped.clear();
+        m_scriptReports.clear();
+    }
     void Skip(std::string_view name, int line, std::string_view reason);
-    // Lists the skipped sections in the Errors window, naming the file (source) their lines are
-    // in.
+    // What a template's creation script reported (its message kind, the text with its position):
+    // the read's quiet Errors window drops it, so it is listed with the skipped sections.
+    void NoteScriptReport(int kind, std::string text);
+    // Lists the creation script's reports and the skipped sections in the Errors window, naming
+    // the file (source) the sections' lines are in.
     void ReportSkipped(std::string_view source) const;
     // A caller that checks the project after a read lists the skipped sections after its check
     // (which clears the messages of earlier checks), so the read does not.
@@ -86,6 +97,7 @@ private:
     bool m_pasting = false;
     std::string m_version;
     std::vector<TSkippedSection> m_skipped;
+    std::vector<std::pair<int, std::string>> m_scriptReports;
     bool m_holdReport = false;
     std::vector<std::string> m_usedSourceFiles;
     bool m_trustedTemplate = false;

@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace ds {
 
@@ -420,14 +422,23 @@ void TProject::RunCreationScript(const TLines& lines, int& cursor, int headerLin
     // A processor of its own: the beans the script adds check, define their symbols and run
     // their scripts on the record's processor, which must not reset the script's run.
     const auto mp = std::make_unique<TMacroProcessor>(*m_status->MacroOwner);
+    TMacroProcessor::TRunTrace trace;
+    mp->SetRunTrace(&trace);
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         TTextLines output;
         TMacroProcParam param;
-        param.sourceName = "KS project";
+        param.sourceName = std::string(CreationScriptName);
         param.sourceLines = &script;
         param.destination = &output;
         mp->RedefineGlobal("CPUtype", *it);
         mp->ProcessDriverFile(param);
+    }
+    // The load keeps the Errors window quiet, which drops what is reported meanwhile, the added
+    // beans' passing complaints above all. The script's own errors are the template's, and the
+    // user who opened it is to see them: they are listed after the read, and after the check
+    // that follows it, which clears the messages of earlier checks.
+    for (auto& [kind, text] : trace.messages) {
+        m_file.NoteScriptReport(kind, std::move(text));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/sectioned_text.h"
 #include "platform/file_system.h"
+#include "project/auto_test_mode.h"
 #include "project/project.h"
 #include "template/compiler_desc.h"
 
@@ -217,6 +218,32 @@ TEST_F(GeneratedModuleReview, AsksWhenBothChangedTheSameMethod) {
     project.Status().OverwriteBeanDrv = 2;
     bean.StoreGenCodeMode(0);
     EXPECT_THROW((void)Review(NewGen.text, user), std::runtime_error);
+    EXPECT_TRUE(responder.texts.empty());
+}
+
+// A test run of all projects waits on no question: the user's module stays as the user left it
+// and the project's settings stay as they were.
+TEST_F(GeneratedModuleReview, AnUnattendedTestRunKeepsTheUsersModuleWithoutAsking) {
+    TLines user = LastGen.text;
+    user.insert(user.begin() + 9, "  a += mine;");
+    question.answer = 1; // overwriting would lose the user's line
+    struct TUnattendedRun {
+        TUnattendedRun() { SetAutoTestMode(2); }
+        ~TUnattendedRun() { SetAutoTestMode(0); }
+        TUnattendedRun(const TUnattendedRun&) = delete;
+        TUnattendedRun& operator=(const TUnattendedRun&) = delete;
+    };
+    bool replace = true;
+    {
+        const TUnattendedRun unattended;
+        replace = Review(NewGen.text, user);
+    }
+    EXPECT_FALSE(replace);
+    EXPECT_TRUE(question.asked.empty());
+    EXPECT_EQ(Read("Drivers/Cpu.c"), user);
+    EXPECT_TRUE(bean.GetSmartChange(1));
+    EXPECT_EQ(bean.StoredGenCodeMode(), static_cast<std::uint8_t>(TGenCodeMode::CheckAndWrite));
+    EXPECT_EQ(project.Status().OverwriteBeanDrv, 2);
     EXPECT_TRUE(responder.texts.empty());
 }
 

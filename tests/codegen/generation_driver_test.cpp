@@ -1585,6 +1585,22 @@ TEST_F(IsrGenerationTest, AnInterruptHandlerBringsInTheCpusEventModule) {
     EXPECT_FALSE(run.listed);
 }
 
+// The CPU bean's own "EventModule" item names its event module, where the tally's handlers go
+// too, while the lamp names another: the run generates the module under that name without a
+// complaint.
+TEST_F(IsrGenerationTest, TheCpusNamedEventModuleIsGenerated) {
+    auto* const tally = dynamic_cast<TBean*>(m_tally);
+    ASSERT_NE(tally, nullptr);
+    tally->SetEventModuleName("CpuEvents");
+    m_project->SyncEventModules();
+    EXPECT_TRUE(Generate());
+    EXPECT_EQ(Complaints(), std::vector<std::string>{});
+    ASSERT_TRUE(FileExists(Code("CpuEvents.c")));
+    const std::vector<std::string> lines = LoadStringsFromFile(Code("CpuEvents.c"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "/* Event handlers of CpuEvents */"),
+              lines.end());
+}
+
 class InitCodeRenameTest : public GenerationDriverTest {
 protected:
     InitCodeRenameTest()

@@ -554,6 +554,10 @@ TEST_F(ProjectFileTest, CreationScriptAddsBeansAndMakesTheCpuBeanTheProjectsCpu)
     ASSERT_NE(project.TargetCpuBean(), nullptr);
     EXPECT_EQ(project.TargetCpuBean()->GetTypeName(), "Davez");
     EXPECT_EQ(project.GetBeanCount(), 1);
+    // The script's error is the template's: the user who opened it sees it.
+    EXPECT_EQ(env.Reported(project.Status()),
+              std::vector<std::string>{"KS project: INTERNAL ERROR: at line 1: Unknown component: "
+                                       "\"NoSuchBeanType\" (file: KS project)"});
 }
 
 // --- saving --------------------------------------------------------------------------------------

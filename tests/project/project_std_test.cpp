@@ -1218,6 +1218,22 @@ TEST_F(ProjectStdTest, TemplateOfTheDataRootsRunsItsCreationScriptAsNewProject) 
     }
 }
 
+// The creation script's error outlasts the read's quiet Errors window and the check after it.
+TEST_F(ProjectStdTest, ATemplatesCreationScriptErrorIsListedAfterTheCheck) {
+    environment.cpuNames = {"Davez"};
+    const std::string folder = JoinPath(DataFiles().UserRoot(), "Config/KS/PrjTempl");
+    MakeDirectories(folder);
+    WriteFileAtomic(JoinPath(folder, "Odd.ks"),
+                    "Dadarev Studio Version 0357\n[create_KS_project]\nCPUs=Davez\n"
+                    "%createProjectItem(Configuration,Made)\n"
+                    "%createProjectItem(Bean,NoSuchBeanType)\n[_end_]\n");
+    TTestProjectStd project;
+    TTemplateInfo info;
+    project.Load(JoinPath(folder, "Odd.ks"), info, TLoadFlags::Template);
+    EXPECT_NE(project.FindNodeByName("Made", NodeListMask(1), 0), nullptr);
+    EXPECT_TRUE(Reported(project, "at line 2: Unknown component: \"NoSuchBeanType\""));
+}
+
 TEST_F(ProjectStdTest, ProjectNameIsTheBareNameOfTheFile) {
     compiler.ModuleExt[static_cast<std::size_t>(TModuleKind::Code)] = "c";
     struct TRow {
