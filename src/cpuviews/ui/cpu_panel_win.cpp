@@ -6,6 +6,7 @@
 #include "cpuviews/ui/prph_structure_win.h"
 #include "cpuviews/ui/qt_canvas.h"
 #include "foundation/message_box.h"
+#include "foundation/ui/printer_choice.h"
 #include "foundation/ui/qt_text.h"
 #include "project/project.h"
 #include "shell/bean_images.h"
@@ -321,6 +322,7 @@ const IBitmap* TCpuPanelWin::LoadBitmap(const std::string& path) {
 
 bool TCpuPanelWin::Print(const std::function<void(ICanvas&, const TRect&)>& draw) {
     QPrinter printer;
+    ProgramPrinterChoice().ApplyTo(printer);
     printer.setDocName(QStringLiteral("Dadarev Studio: CPU"));
     printer.setCopyCount(1);
     if (!m_printFile.isEmpty()) {

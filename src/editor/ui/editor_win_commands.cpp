@@ -13,6 +13,7 @@
 #include "editor/ui/editor_win_internal.h"
 #include "editor/ui/search_dlg.h"
 #include "foundation/ui/font_table.h"
+#include "foundation/ui/printer_choice.h"
 #include "foundation/ui/qt_text.h"
 #include "projectui/ui/project_tree_widget.h"
 #include "shell/i_help_commands.h"
@@ -620,6 +621,7 @@ void TEditorWin::EnsureCaretVisible() {
 void TEditorWin::PrintTo(const QString& pdfFile) {
     TEditorPrinter printer(QStringLiteral("Dadarev Studio - ") +
                            ToQString(m_presenter.CurrentFileName()));
+    ProgramPrinterChoice().ApplyTo(printer);
     if (!pdfFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdfFile);
@@ -635,6 +637,7 @@ void TEditorWin::PrintTo(const QString& pdfFile) {
 std::unique_ptr<QPrintPreviewDialog> TEditorWin::MakePrintPreview() {
     auto printer = std::make_shared<TEditorPrinter>(QStringLiteral("Dadarev Studio - ") +
                                                     ToQString(m_presenter.CurrentFileName()));
+    ProgramPrinterChoice().ApplyTo(*printer);
     auto preview = std::make_unique<QPrintPreviewDialog>(printer.get(), this);
     preview->setWindowTitle(QStringLiteral("Print Preview - ") +
                             ToQString(m_presenter.CurrentFileName()));

@@ -9,6 +9,7 @@
 #include "environment/templates.h"
 #include "environment/ui/palette_editor_dlg.h"
 #include "foundation/ks_sts.h"
+#include "foundation/ui/printer_choice.h"
 #include "foundation/ui/qt_text.h"
 #include "items/i_source_editor.h"
 #include "items/window_names.h"
@@ -54,6 +55,8 @@ void TProgramHost::ShowMenuWindow(TMenuItem item, bool extended) {
         m_mainPanel->ShowCpuOptions(m_services.CurrentProject());
     } else if (item == TMenuItem::PaletteEditor) {
         EditPalette();
+    } else if (item == TMenuItem::PrinterSetup) {
+        (void)ProgramPrinterChoice().RunSetup(m_mainPanel.get());
     } else if (item == TMenuItem::HelpMenuSetup && m_optionWindows) {
         m_optionWindows->EditHelpMenu();
     } else if (item == TMenuItem::FileEditor) {

@@ -8,6 +8,7 @@
 #include "editor/editor_settings.h"
 #include "editor/ui/search_dlg.h"
 #include "editor/ui/source_editor_window.h"
+#include "foundation/ui/printer_choice.h"
 #include "items/i_source_editor.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
@@ -35,9 +36,12 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
+#include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -372,6 +376,37 @@ TEST_F(EditorCommandsProgram, PrintsWithTheFileInTheHeader) {
     preview->show();
     Shoot(*preview, "editor_print_preview.png");
     preview->close();
+}
+
+// Printer Setup of the main menu picks the paper's orientation the editor prints with; a
+// cancelled setup keeps the choice.
+TEST_F(EditorCommandsProgram, PrinterSetupChoosesHowTheEditorPrints) {
+    TEditorWin& window = Open("setup.c", "int x;\n");
+    const auto orientation = [&] {
+        return window.MakePrintPreview()->printer()->pageLayout().orientation();
+    };
+    ASSERT_EQ(orientation(), QPageLayout::Portrait);
+    const auto setUpPrinter = [&](const char* choice, bool accept) {
+        onModal = [&](QWidget& modal) {
+            auto* dialog = qobject_cast<QPageSetupDialog*>(&modal);
+            ASSERT_NE(dialog, nullptr);
+            auto* button = dialog->findChild<QRadioButton*>(QString::fromLatin1(choice));
+            ASSERT_NE(button, nullptr);
+            button->click();
+            if (accept) {
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+        };
+        host.MainPanel()->Action(TMenuItem::PrinterSetup)->trigger();
+        onModal = nullptr;
+    };
+    setUpPrinter("landscape", true);
+    EXPECT_EQ(orientation(), QPageLayout::Landscape);
+    setUpPrinter("portrait", false);
+    EXPECT_EQ(orientation(), QPageLayout::Landscape);
+    ProgramPrinterChoice() = TPrinterChoice{};
 }
 
 // The hint names the method of a bean of the sample project called at the caret.
