@@ -387,7 +387,9 @@ public:
         return item;
     }
     [[nodiscard]] virtual int CountPeripheralItemsWithError() const;
-    // The peripheral items that name one of the devices check themselves again.
+    // The devices changed hands: the items using one of them check themselves again and mark
+    // the bean for a check (a device other than a shared one: the first such item, and only in
+    // a bean not marked yet).
     virtual void PeripheralsChanged(const std::vector<std::string>& names);
     // The peripheral items of the property list (through groups), in list order.
     [[nodiscard]] std::vector<TInspItem*> PeripheralItems() const;

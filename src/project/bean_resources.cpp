@@ -88,6 +88,39 @@ bool UsesOneOf(const TInspItem& item, const std::vector<std::string>& names) {
     return dynamic_cast<const IPrphItem*>(&item) != nullptr && NamesHold(names, item.getText());
 }
 
+// A bean whose peripheral or prescaler items use one of the changed devices, itself or through
+// an inherited bean, re-checks those items at once and is marked for a check: its timing is
+// solved again at its next check. A bean already marked reacts only to a shared device, whose
+// users are all told; for other devices the first item using one is enough.
+bool MarkForChangedDevices(TBean& bean, const std::vector<std::string>& names, bool shared) {
+    const TInspList* const properties = bean.PropertyList();
+    if (properties == nullptr || (bean.NeedsCheck() && !shared)) {
+        return false;
+    }
+    bool reacted = false;
+    for (TInspItem* item : AllItemsOf(properties, false)) {
+        if (auto* const inhr = dynamic_cast<TInhrItem*>(item)) {
+            auto* const inherited =
+                inhr->isEnabled() ? dynamic_cast<TBean*>(inhr->inheritedBean()) : nullptr;
+            if (inherited == nullptr || !MarkForChangedDevices(*inherited, names, shared)) {
+                continue;
+            }
+        } else if (UsesOneOf(*item, names)) {
+            item->checkIt_Ex();
+        } else {
+            continue;
+        }
+        reacted = true;
+        if (!shared) {
+            break;
+        }
+    }
+    if (reacted) {
+        bean.SetNeedsCheck(true);
+    }
+    return reacted;
+}
+
 } // namespace
 
 std::vector<TInspItem*> TBean::PeripheralItems() const {
@@ -188,11 +221,12 @@ int TBean::CountPeripheralItemsWithError() const {
 }
 
 void TBean::PeripheralsChanged(const std::vector<std::string>& names) {
-    for (TInspItem* item : PeripheralItems()) {
-        if (NamesHold(names, item->getText())) {
-            item->checkIt_Ex();
-        }
-    }
+    const ICpuBean* const cpu = BeanProject().TargetCpu();
+    const bool shared =
+        cpu != nullptr && std::any_of(names.begin(), names.end(), [cpu](const std::string& name) {
+            return cpu->HasSharedDeviceEntry(name);
+        });
+    (void)MarkForChangedDevices(*this, names, shared);
 }
 
 // --- taking and giving back the devices ----------------------------------------------------------

@@ -861,10 +861,28 @@ void TProject::RecheckMarkedBeans(bool all) {
         return;
     }
     const TFlagGuard guard(m_recheckingMarked, true);
+    // The beans marked now: the first one's check solves the timing of all and takes the others'
+    // marks away, but each of them is still to be checked.
+    std::vector<TBean*> marked;
     for (TComp* comp : BeansFromLast(NodeList(4))) {
         auto* bean = dynamic_cast<TBean*>(comp);
         if (bean != nullptr && bean->NeedsCheck() && (all || bean->GetEnabled())) {
-            bean->Check();
+            marked.push_back(bean);
+        }
+    }
+    for (TBean* bean : marked) {
+        bean->Check();
+        // A bean's check solves the timing while the bean is marked and keeps the mark, holding
+        // back the test run of its driver meanwhile; the project has now re-checked it, so the
+        // mark goes and the held-back test run is made, as a full re-check would make it.
+        if (bean->NeedsCheck()) {
+            bean->SetNeedsCheck(false);
+            if (bean->GetErrorFlags() == TBeanError::TestRun) {
+                bean->ClearTestError();
+            }
+            if (bean->GetEnabled() && bean->GetErrorFlags() == 0) {
+                (void)bean->TestRunIfPossible(2);
+            }
         }
     }
 }

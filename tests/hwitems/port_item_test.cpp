@@ -591,6 +591,7 @@ TEST_F(PortItemTest, APinDefinesItsNumbersAndItsPortButNotThePortsPins) {
     const TMacroProcessor& mp = *env.Status().MacroProcessor;
     TPortItem& pin = Port("Pin");
     pin.setText("PD3");
+    test::SelectBeanSymbols(pin);
     pin.makeDefines();
     // The bit in the port, not the package number 1 that GetDeviceNumber answers for a pin.
     EXPECT_EQ(mp.SymbolValue("PinPinName"), "PD3");
@@ -631,6 +632,7 @@ TEST_F(PortItemTest, TheOpenDrainSymbolIsTheModeTheOpenDrainItemResolved) {
         drain.resolved = row.mode;
         // Symbols are defined once: each row names its own.
         pin.setSymbol(row.name);
+        test::SelectBeanSymbols(pin);
         pin.makeDefines();
         EXPECT_EQ(mp.SymbolValue(std::string(row.name) + "OpenDrain"),
                   OpenDrainModeToSymbol(row.mode));
@@ -644,6 +646,7 @@ TEST_F(PortItemTest, ASymbolOfUnderscoreAndDigitNamesWithoutPrefixAndWithSuffix)
     TPortItem& pin = Port("Pin");
     pin.setSymbol("_2");
     pin.setText("PD3");
+    test::SelectBeanSymbols(pin);
     pin.makeDefines();
     for (const auto& [name, value] :
          std::vector<std::pair<std::string, std::string>>{{"PinName_2", "PD3"},
@@ -667,6 +670,7 @@ TEST_F(PortItemTest, AnEmptySymbolNamesWithoutPrefixAndSuffix) {
     TPortItem& pin = Port("Pin");
     pin.setSymbol("");
     pin.setText("PB5");
+    test::SelectBeanSymbols(pin);
     pin.makeDefines();
     EXPECT_EQ(mp.SymbolValue("PinName"), "PB5");
     EXPECT_EQ(mp.SymbolValue("BitNum"), "5");
@@ -681,6 +685,7 @@ TEST_F(PortItemTest, APortDefinesItsPinsMaskAndRegisters) {
     TPortItem& port = Port("Port");
     port.SetPullResistor(&Linked<TFakePull>("Pull"));
     port.setText("PORTB");
+    test::SelectBeanSymbols(port);
     port.makeDefines();
     EXPECT_EQ(mp.SymbolValue("PortPortName"), "PORTB");
     EXPECT_EQ(mp.SymbolValue("PortPortReg"), "PORTB");
@@ -742,6 +747,7 @@ TEST_F(PortItemTest, ADPinsNameTheirResultRegisterAndClockPinsTheirChannel) {
         pin.setSymbol(row.name);
         pin.SetPortType(row.type);
         pin.setText(row.value);
+        test::SelectBeanSymbols(pin);
         pin.makeDefines();
         for (const auto& [name, value] : row.defined) {
             EXPECT_EQ(mp.SymbolValue(row.name + name), value) << name;
@@ -758,6 +764,7 @@ TEST_F(PortItemTest, ADPinsNameTheirResultRegisterAndClockPinsTheirChannel) {
     pin.SetPortType(TPortType::pt_TMRCLK);
     pin.setSymbol("_3");
     pin.setText("PD5");
+    test::SelectBeanSymbols(pin);
     pin.makeDefines();
     EXPECT_EQ(mp.SymbolValue("_3ExtClkBit"),
               std::to_string(davez->GetTimerChannelIndex("TC1", "PD5")));

@@ -122,6 +122,15 @@ inline void ReplaceOnce(std::string& text, std::string_view part, std::string_vi
     }
 }
 
+// Makes the symbol tables of the item's bean current, as the bean's own symbol definition does
+// before its items define theirs. An item that takes a device marks its bean, which the project
+// then checks, and that check's main-module run leaves no tables current.
+inline void SelectBeanSymbols(const TInspItem& item) {
+    TBean* const bean = TBean::GetItemBean(&item);
+    ASSERT_NE(bean, nullptr);
+    bean->SelectSymbolLists();
+}
+
 using TDatabaseEdit = std::function<void(std::string& database)>;
 
 // sharing: the chip's database allows peripheral and pin sharing.

@@ -315,6 +315,7 @@ TEST_F(SharedPullTest, APinOfItsOwnDefinesTheOtherModeAsVariant) {
     pull->SetPeriphery(&Item(pins, "Pin"));
     Select(1);
     EXPECT_EQ(pull->getTextValue(), "up");
+    test::SelectBeanSymbols(*pull);
     pull->makeDefines();
     TMacroProcessor& mp = *env.Status().MacroProcessor;
     EXPECT_EQ(mp.SymbolValue("Pull"), "up");

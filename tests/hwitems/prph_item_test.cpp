@@ -325,6 +325,7 @@ TEST_F(PrphItemTest, ASerialChannelDefinesItsInterruptSymbols) {
     TPrphItem& serial = Item(first, "Serial");
     serial.setText("USART0");
     TMacroProcessor& mp = *env.Status().MacroProcessor;
+    test::SelectBeanSymbols(serial);
     serial.makeDefines();
     for (const char* name :
          {"Serial_IntRxEnblReg", "Serial_IntRxReqAddr", "Serial_IntTxEnblReg", "Serial_IntTxReqReg",

@@ -113,6 +113,7 @@ TEST_F(WdogItemTest, TakesTheOnlyWatchdogAndNamesNoPinWithoutTheEntry) {
 TEST_F(WdogItemTest, DefinesTheRegisterSymbolsOfTheWatchdogAndItsCounter) {
     ASSERT_NE(watchdog, nullptr);
     watchdog->itemChanged(nullptr);
+    test::SelectBeanSymbols(*watchdog);
     watchdog->makeDefines();
     TMacroProcessor& mp = *env.Status().MacroProcessor;
     EXPECT_EQ(mp.SymbolValue("WDogCntrReg"), "WDTCSR");
