@@ -77,6 +77,8 @@ public:
     TBean(const TBean&) = delete;
     TBean& operator=(const TBean&) = delete;
 
+    [[nodiscard]] TBean* AsBean() override { return this; }
+
     // A bean of the type: from its description, a placeholder when the description cannot be
     // opened, nullptr when the description is not that of an installed bean of the type.
     // Throws for a bean whose status refuses it.

@@ -77,7 +77,7 @@ TComp* TProjectNodes::FindBeanById(std::int32_t id) const {
 
 std::vector<TComp*> TProjectNodes::LinkedComps(const TComp& comp) const {
     std::vector<TComp*> linked;
-    if (const auto* bean = dynamic_cast<const TBean*>(&comp)) {
+    if (const TBean* const bean = comp.AsBean()) {
         const std::vector<TBean*> inherited = bean->InheritedBeans();
         // InheritedBeans answers from the last item; the walk goes in item order.
         for (auto it = inherited.rbegin(); it != inherited.rend(); ++it) {
@@ -186,7 +186,7 @@ static void CollectWalk(TComp& comp, bool activeOnly, int depth, std::vector<TCo
 std::vector<TComp*> TProjectNodes::BeanWalk(bool activeOnly) const {
     std::vector<TComp*> walk;
     for (const auto& node : NodeList(4)) {
-        if (auto* bean = dynamic_cast<TComp*>(node.get())) {
+        if (TComp* const bean = node->AsComp()) {
             CollectWalk(*bean, activeOnly, 0, walk);
         }
     }
