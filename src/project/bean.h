@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -529,6 +530,10 @@ private:
     std::string m_beanLevel;
     bool m_placeholder = false;
     std::string m_placeholderName;
+    // GetDeviceName's search for the name item, and the stamp of the item lists it holds for.
+    mutable TInspItem* m_nameItem = nullptr;
+    mutable const TInspList* m_nameItemList = nullptr;
+    mutable std::uint64_t m_nameItemStamp = std::numeric_limits<std::uint64_t>::max();
     std::string m_placeholderType;
     std::unique_ptr<TLines> m_placeholderLines;
     bool m_symbolsValid = false;
