@@ -77,7 +77,7 @@ TComp* TProjectNodes::FindBeanById(std::int32_t id) const {
 
 std::vector<TComp*> TProjectNodes::LinkedComps(const TComp& comp) const {
     std::vector<TComp*> linked;
-    if (const TBean* const bean = comp.AsBean()) {
+    if (const auto* bean = dynamic_cast<const TBean*>(&comp)) {
         const std::vector<TBean*> inherited = bean->InheritedBeans();
         // InheritedBeans answers from the last item; the walk goes in item order.
         for (auto it = inherited.rbegin(); it != inherited.rend(); ++it) {
@@ -175,7 +175,7 @@ static void CollectWalk(TComp& comp, bool activeOnly, int depth, std::vector<TCo
     if (depth >= MaxLinkDepth) {
         return;
     }
-    if (const auto* bean = dynamic_cast<const TBean*>(&comp)) {
+    if (const TBean* const bean = comp.AsBean()) {
         const std::vector<TBean*> inherited = bean->InheritedBeans();
         for (auto it = inherited.rbegin(); it != inherited.rend(); ++it) {
             CollectWalk(**it, activeOnly, depth + 1, walk);
