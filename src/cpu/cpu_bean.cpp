@@ -105,8 +105,9 @@ public:
     explicit TBeanServices(TCpu& cpu) : m_cpu(cpu) {}
 
     void InvalidateSymbols(IDeviceOwner& bean) override {
+        // Asked for every user of an interrupt each time one joins: no cast on the way.
         if (TComp* const comp = m_cpu.BeanOf(&bean)) {
-            if (auto* const itemBean = dynamic_cast<TBean*>(comp)) {
+            if (TBean* const itemBean = comp->AsBean()) {
                 itemBean->InvalidateSymbols();
             }
         }

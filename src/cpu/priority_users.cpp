@@ -30,7 +30,7 @@ void TInterruptPriorityUsers::SetInterruptPriorityUser(IPriorityUserItem* item,
     if (chain.empty()) {
         m_host.ClearSymbolsDefined();
     }
-    chain.insert(chain.begin(), TUser{item, priority, flag});
+    chain.insert(chain.begin(), TUser{item, priority, flag, item->OwnerBean()});
     PriorityUsersChanged = true;
     InvalidatePriorityUserSymbols(interrupt);
     m_host.RequestDeferredRefresh();
@@ -59,7 +59,7 @@ void TInterruptPriorityUsers::InvalidatePriorityUserSymbols(std::string_view int
         return;
     }
     for (const TUser& user : entry->second) {
-        if (IDeviceOwner* bean = user.Item->OwnerBean()) {
+        if (IDeviceOwner* bean = user.Owner != nullptr ? user.Owner : user.Item->OwnerBean()) {
             m_host.InvalidateSymbols(*bean);
         }
     }

@@ -65,6 +65,10 @@ private:
         IPriorityUserItem* Item;
         std::int64_t Priority;
         bool Flag;
+        // The item's bean as it answered when the item joined: every later user of the
+        // interrupt invalidates the symbols of all, and asking each item again made that
+        // quadratic in the users. An item never changes its bean.
+        IDeviceOwner* Owner;
     };
     // Per interrupt device, newest first.
     std::map<std::string, std::vector<TUser>, std::less<>> m_users;

@@ -38,6 +38,21 @@ std::pair<int, int> EntriesOf(const TEnglishStringList& list, std::string_view n
     if (!list.Find(name, first)) {
         return {first, first};
     }
+    if (list.Sorted()) {
+        // The run's end by halving as well: every copy of a bean holds its event names, and a
+        // walk along the run for each of them made loading the copies quadratic.
+        int low = first + 1;
+        int high = list.Count();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (list.CompareStrings(list[middle], name) == 0) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return {first, low};
+    }
     int end = first;
     while (end < list.Count() && list.CompareStrings(list[end], name) == 0) {
         ++end;

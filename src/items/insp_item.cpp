@@ -155,6 +155,7 @@ void TInspItem::assignBase(const TInspItem& source) {
     m_itemLevel = source.m_itemLevel;
     m_statusSign = source.m_statusSign;
     m_symbol = source.m_symbol;
+    SymbolLayoutChanged();
     m_typeSpec = FindTypeSpec(GetTypeSpecKey(source.m_typeSpec));
     // A value the new item refuses leaves it at its own value; the other fields still copy.
     try {

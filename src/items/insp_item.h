@@ -264,7 +264,15 @@ public:
     // Plain fields.
     [[nodiscard]] const std::string& itemName() const { return m_itemName; }
     [[nodiscard]] const std::string& symbol() const { return m_symbol; }
-    void setSymbol(std::string_view symbol) { m_symbol = symbol; }
+    void setSymbol(std::string_view symbol) {
+        m_symbol = symbol;
+        SymbolLayoutChanged();
+    }
+    // Counts every change that can alter which item a search by symbol finds: an item added to
+    // or removed from any list, a symbol set. A caller keeps what a search found while the count
+    // stands still; a bean's name is asked for far more often than its items change.
+    [[nodiscard]] static std::uint64_t SymbolLayoutStamp() { return s_symbolLayoutStamp; }
+    static void SymbolLayoutChanged() { ++s_symbolLayoutStamp; }
     [[nodiscard]] TTypeSpec* typeSpec() const { return m_typeSpec; }
     // Registry key of the type specification, empty when none.
     [[nodiscard]] std::string typeSpecName() const;
@@ -308,6 +316,7 @@ private:
     std::string m_hint;
     std::string m_itemName;
     std::string m_symbol;
+    inline static std::uint64_t s_symbolLayoutStamp = 0;
     TTypeSpec* m_typeSpec = nullptr;
     std::int16_t m_statusSign = -1;
     std::int16_t m_buttonImageIndex = -1;

@@ -63,9 +63,12 @@ TInspList::~TInspList() {
         rowsCleared = true;
     }
     PrepareDestroyItems();
+    // Before as well as after: an item's destructor may search the list being emptied.
+    TInspItem::SymbolLayoutChanged();
     while (!m_items.empty()) {
         m_items.pop_back();
     }
+    TInspItem::SymbolLayoutChanged();
     m_updateLock = 0;
     if (rowsCleared && m_box->ShownList() == this) {
         m_box->ForgetList(*this);
@@ -78,6 +81,7 @@ int TInspList::Add(std::unique_ptr<TInspItem> item) {
     assert(item != nullptr && "an item list holds no null entries");
     TInspItem* const raw = item.get();
     m_items.push_back(std::move(item));
+    TInspItem::SymbolLayoutChanged();
     raw->setList(this);
     Refresh();
     return GetCount() - 1;
@@ -91,6 +95,7 @@ void TInspList::Insert(int index, std::unique_ptr<TInspItem> item) {
     } else {
         m_items.insert(m_items.begin() + index, std::move(item));
     }
+    TInspItem::SymbolLayoutChanged();
     raw->setList(this);
     Refresh();
 }
@@ -101,6 +106,7 @@ std::unique_ptr<TInspItem> TInspList::Delete(int index) {
     }
     std::unique_ptr<TInspItem> item = std::move(m_items[static_cast<std::size_t>(index)]);
     m_items.erase(m_items.begin() + index);
+    TInspItem::SymbolLayoutChanged();
     item->setList(nullptr);
     Refresh();
     return item;
@@ -125,12 +131,14 @@ TInspItem* TInspList::GetItem(int index) const {
 void TInspList::Clear() {
     PrepareDestroyItems();
     m_prepared = false;
+    TInspItem::SymbolLayoutChanged();
     while (!m_items.empty()) {
         if (m_items.front()->list() != this) {
             throw std::runtime_error("Item not in list");
         }
         m_items.erase(m_items.begin());
     }
+    TInspItem::SymbolLayoutChanged();
     Refresh();
 }
 

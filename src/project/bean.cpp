@@ -563,8 +563,15 @@ std::string TBean::GetDeviceName() const {
     if (m_properties == nullptr) {
         return {};
     }
-    if (TInspItem* const item = StringItemOf(m_properties.get(), "DeviceName")) {
-        return item->getTextValue();
+    // The project's walks ask every bean's name for each bean checked: the search through the
+    // items is kept while no list of items changed anywhere.
+    if (m_nameItemStamp != TInspItem::SymbolLayoutStamp() || m_nameItemList != m_properties.get()) {
+        m_nameItem = StringItemOf(m_properties.get(), "DeviceName");
+        m_nameItemList = m_properties.get();
+        m_nameItemStamp = TInspItem::SymbolLayoutStamp();
+    }
+    if (m_nameItem != nullptr) {
+        return m_nameItem->getTextValue();
     }
     return m_placeholder ? m_placeholderName : std::string();
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,6 +77,8 @@ public:
     ~TBean() override;
     TBean(const TBean&) = delete;
     TBean& operator=(const TBean&) = delete;
+
+    [[nodiscard]] TBean* AsBean() override { return this; }
 
     // A bean of the type: from its description, a placeholder when the description cannot be
     // opened, nullptr when the description is not that of an installed bean of the type.
@@ -532,6 +535,10 @@ private:
     std::string m_beanLevel;
     bool m_placeholder = false;
     std::string m_placeholderName;
+    // GetDeviceName's search for the name item, and the stamp of the item lists it holds for.
+    mutable TInspItem* m_nameItem = nullptr;
+    mutable const TInspList* m_nameItemList = nullptr;
+    mutable std::uint64_t m_nameItemStamp = std::numeric_limits<std::uint64_t>::max();
     std::string m_placeholderType;
     std::unique_ptr<TLines> m_placeholderLines;
     bool m_symbolsValid = false;

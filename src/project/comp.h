@@ -29,6 +29,7 @@
 namespace ds {
 
 class TAbstractStorage;
+class TBean;
 class TListTable;
 struct TDriverRunRecord;
 
@@ -137,6 +138,11 @@ public:
     // rest from its own description).
     TComp(int kindIndex, TKS_Sts* owner, bool bare = false);
     ~TComp() override;
+
+    [[nodiscard]] TComp* AsComp() override { return this; }
+    // The component as a bean, nullptr for another kind (cheaper than a cast, for the same
+    // walks).
+    [[nodiscard]] virtual TBean* AsBean() { return nullptr; }
 
     // --- identity and kind ---------------------------------------------------------------------
     [[nodiscard]] std::int32_t GetId() const override {

@@ -48,6 +48,8 @@ struct TNodeImage {
     static constexpr std::uint8_t None = 255;
 };
 
+class TComp;
+
 class TPrjNode : public IKSProjectObject {
 public:
     // owner: the status record of the project; not owned. Concrete classes draw their id in
@@ -58,6 +60,9 @@ public:
     TPrjNode& operator=(const TPrjNode&) = delete;
 
     [[nodiscard]] virtual std::int32_t GetId() const = 0;
+    // The node as a component, nullptr for a folder or another kind: the project's walks over
+    // all beans ask it of every node, where a cross-cast costs more than the rest of the step.
+    [[nodiscard]] virtual TComp* AsComp() { return nullptr; }
     // The node itself for a non-zero id equal to its own, else nullptr.
     [[nodiscard]] virtual TPrjNode* FindById(std::int32_t id);
     virtual void AssignNewId() = 0;

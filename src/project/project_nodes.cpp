@@ -175,7 +175,7 @@ static void CollectWalk(TComp& comp, bool activeOnly, int depth, std::vector<TCo
     if (depth >= MaxLinkDepth) {
         return;
     }
-    if (const auto* bean = dynamic_cast<const TBean*>(&comp)) {
+    if (const TBean* const bean = comp.AsBean()) {
         const std::vector<TBean*> inherited = bean->InheritedBeans();
         for (auto it = inherited.rbegin(); it != inherited.rend(); ++it) {
             CollectWalk(**it, activeOnly, depth + 1, walk);
@@ -186,7 +186,7 @@ static void CollectWalk(TComp& comp, bool activeOnly, int depth, std::vector<TCo
 std::vector<TComp*> TProjectNodes::BeanWalk(bool activeOnly) const {
     std::vector<TComp*> walk;
     for (const auto& node : NodeList(4)) {
-        if (auto* bean = dynamic_cast<TComp*>(node.get())) {
+        if (TComp* const bean = node->AsComp()) {
             CollectWalk(*bean, activeOnly, 0, walk);
         }
     }

@@ -61,7 +61,7 @@ void DeleteTimingGroup(IErrorReport& errors) {
 std::vector<TComp*> BeansFromLast(const std::vector<std::unique_ptr<TPrjNode>>& list) {
     std::vector<TComp*> beans;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (auto* comp = dynamic_cast<TComp*>(it->get())) {
+        if (TComp* const comp = (*it)->AsComp()) {
             beans.push_back(comp);
         }
     }
@@ -216,8 +216,10 @@ void TProject::UpdateBeansForCpuResource(std::string_view name) {
 
 TComp* TProject::FindResourceUser(const std::vector<std::string>& names, TInspItem*& item) const {
     item = nullptr;
-    for (TComp* comp : BeansFromLast(NodeList(4))) {
-        auto* bean = dynamic_cast<TBean*>(comp);
+    const std::vector<std::unique_ptr<TPrjNode>>& nodes = NodeList(4);
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        TComp* const comp = (*it)->AsComp();
+        TBean* const bean = comp != nullptr ? comp->AsBean() : nullptr;
         if (bean == nullptr || !bean->GetEnabled()) {
             continue;
         }
@@ -244,7 +246,7 @@ TProject::FindUsersOfResources(const std::vector<std::string>& names) const {
     std::vector<TComp*> asked = BeansFromLast(NodeList(4));
     asked.push_back(m_targetCpu.Bean());
     for (TComp* comp : asked) {
-        auto* bean = dynamic_cast<TBean*>(comp);
+        TBean* const bean = comp != nullptr ? comp->AsBean() : nullptr;
         TInspItem* item = bean != nullptr ? bean->FindPrphItem(names, true, false) : nullptr;
         if (item != nullptr) {
             users.emplace_back(bean->GetDeviceName(), item);
@@ -274,7 +276,7 @@ std::vector<TComp*> TProject::FindResourceUsers(const std::vector<std::string>& 
                            [&](const std::string& user) { return SameText(user, name); });
     };
     for (TComp* comp : asked) {
-        auto* bean = dynamic_cast<TBean*>(comp);
+        TBean* const bean = comp != nullptr ? comp->AsBean() : nullptr;
         if (bean == nullptr) {
             continue;
         }

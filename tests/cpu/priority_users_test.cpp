@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,12 @@ struct TNamedBean final : IDeviceOwner {
 struct TItem final : IPriorityUserItem {
     IDeviceOwner* Bean = nullptr;
     int Rechecks = 0;
+    mutable int OwnerAsked = 0;
     explicit TItem(IDeviceOwner* bean) : Bean(bean) {}
-    [[nodiscard]] IDeviceOwner* OwnerBean() const override { return Bean; }
+    [[nodiscard]] IDeviceOwner* OwnerBean() const override {
+        ++OwnerAsked;
+        return Bean;
+    }
     void Recheck() override { ++Rechecks; }
 };
 
@@ -113,6 +118,28 @@ TEST(InterruptPriorityUsers, RechecksBeansOfEveryVectorOnce) {
     EXPECT_EQ(tick.Rechecks, 2);
     EXPECT_EQ(host.Rechecked, (std::vector<std::pair<IDeviceOwner*, IPriorityUserItem*>>{
                                   {&timer, &tick}, {&button, &press}}));
+}
+
+// Each new user of an interrupt invalidates the symbols of every user, but the items are not
+// asked for their beans again: a project of many beans on one timer interrupt loaded in time
+// quadratic in them.
+TEST(InterruptPriorityUsers, NewUserInvalidatesEveryUserWithoutAskingTheirItemsAgain) {
+    constexpr int Count = 200;
+    THost host;
+    TInterruptPriorityUsers users(host);
+    std::vector<std::unique_ptr<TNamedBean>> beans;
+    std::vector<std::unique_ptr<TItem>> items;
+    for (int i = 0; i < Count; ++i) {
+        beans.push_back(std::make_unique<TNamedBean>("Bean" + std::to_string(i)));
+        items.push_back(std::make_unique<TItem>(beans.back().get()));
+        users.SetInterruptPriorityUser(items.back().get(), "TIMER0", false, 1);
+    }
+    EXPECT_EQ(host.Invalidated, Count * (Count + 1) / 2);
+    int asked = 0;
+    for (const auto& item : items) {
+        asked += item->OwnerAsked;
+    }
+    EXPECT_LE(asked, 2 * Count);
 }
 
 } // namespace

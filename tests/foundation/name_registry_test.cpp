@@ -180,6 +180,30 @@ TEST(NameRegistry, SymbolAndSignalNamesKeepDuplicates) {
     EXPECT_EQ(reg->SignalNames.Count() + reg->SymbolNames.Count(), 0);
 }
 
+// A name's entries are counted to the end of their run and no further, wherever the run
+// stands among its neighbours in the sorted list.
+TEST(NameRegistry, CountsStopAtTheNeighboursOfAName) {
+    const auto sts = NewStatusRecord();
+    TKS_Sts* reg = sts.get();
+    for (const char* name : {"Tic", "Tick", "TICK", "Tick1", "tick", "Tick_", "Ticks", "tick"}) {
+        ReplaceSymbolName(reg, "", name);
+    }
+    const std::pair<const char*, int> counts[] = {
+        {"tic", 1}, {"tick", 4}, {"Tick1", 1}, {"tick_", 1}, {"TICKS", 1}, {"Tickx", 0}, {"A", 0},
+    };
+    for (const auto& [name, expected] : counts) {
+        EXPECT_EQ(CountSymbolName(reg, name), expected) << name;
+    }
+    std::vector<std::unique_ptr<THolder>> holders;
+    for (int i = 0; i < 40; ++i) {
+        holders.push_back(std::make_unique<THolder>());
+        RenameEventName(reg, holders.back().get(), "", i % 2 == 0 ? "OnTick" : "OnTicks");
+    }
+    RenameEventName(reg, holders.front().get(), "OnTick", "");
+    EXPECT_EQ(CountEventName(reg, "OnTick"), 19);
+    EXPECT_EQ(CountEventName(reg, "OnTicks"), 20);
+}
+
 TEST(NameRegistry, TemporaryFilesAreDeletedWithTheirStatusRecord) {
     test::TTestFolder dir;
     const std::string reference = dir.Path() + "\\Code\\Main.c";

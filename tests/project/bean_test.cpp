@@ -7,6 +7,7 @@
 #include "items/grup_items.h"
 #include "items/hw_item_stand_ins.h"
 #include "items/item_class_registry.h"
+#include "items/strg_items.h"
 
 #include "foundation/i_error_report.h"
 #include "foundation/strings_storage.h"
@@ -735,6 +736,34 @@ TEST_F(BeanTest, SpecialSymbolsOfTheWrongClassAreReportedAndNotUsed) {
                          "bean does not use it"));
     EXPECT_TRUE(Reported("item \"HighSpeed\" is of class TStrgItem, not a Boolean or Boolean "
                          "group item; the bean does not use it"));
+}
+
+// The name is kept between searches for the name item: every change to the item lists or the
+// symbols must show in the next answer.
+TEST_F(BeanTest, NameFollowsTheNameItemThroughChangesOfItemsAndSymbols) {
+    Install("Tst", Description("TST", ""));
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    TInspList& list = *bean->PropertyList();
+    TInspItem* const nameItem = bean->FindItem("DeviceName");
+    ASSERT_NE(nameItem, nullptr);
+    EXPECT_EQ(bean->GetDeviceName(), "Tst");
+    nameItem->setSymbol("Renamed");
+    EXPECT_EQ(bean->GetDeviceName(), "");
+    nameItem->setSymbol("DeviceName");
+    EXPECT_EQ(bean->GetDeviceName(), "Tst");
+    std::unique_ptr<TInspItem> removed = list.Delete(list.IndexOf(nameItem));
+    ASSERT_NE(removed, nullptr);
+    EXPECT_EQ(bean->GetDeviceName(), "");
+    // An item put before the old one answers first; the old one again once the new one goes.
+    auto first = std::make_unique<TStrgPrev>(&list);
+    first->setSymbol("DeviceName");
+    first->setText("First");
+    list.Insert(0, std::move(first));
+    list.Insert(1, std::move(removed));
+    EXPECT_EQ(bean->GetDeviceName(), "First");
+    (void)list.Delete(0);
+    EXPECT_EQ(bean->GetDeviceName(), "Tst");
 }
 
 // --- project, shell and windows -------------------------------------------------------------
