@@ -19,6 +19,7 @@
 #include "environment/generation_info.h"
 #include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
+#include "items/date_time_text.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "platform/file_date.h"
@@ -303,6 +304,23 @@ TEST_F(GenerationDriverTest, AModuleDifferingOnlyInItsTimeStampIsNotRewritten) {
     ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
     EXPECT_EQ(StampOf(lamp), stamp) << "rewritten";
     EXPECT_EQ(ReadFileBytes(lamp), text);
+}
+
+// A run takes the time of day it runs at: with the clock a day on and no check between the runs,
+// a module written anew carries the new date, not the one of the last run.
+TEST_F(GenerationDriverTest, EachRunStampsItsModulesWithItsOwnTime) {
+    ASSERT_NE(m_lamp, nullptr);
+    m_folder.Write("Install/Drivers/NoticeLamp.src",
+                   "%IMPLEMENTATION\n/* Generated: %'TimeStamp' */\nunsigned char lamp;\n");
+    test::TScopedFakeClock clock;
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    ASSERT_TRUE(RemoveFile(lamp));
+
+    clock.Clock().SetLocalDateTime(clock.Clock().LocalDateTime() + 1);
+    const std::string today = FormatDateTime("ddddd, t", clock.Clock().LocalDateTime());
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(ReadFileBytes(lamp), "/* Generated: " + today + " */\nunsigned char lamp;\n");
 }
 
 // With nothing changed the settings document stays as it was, and the generation information
