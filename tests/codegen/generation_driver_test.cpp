@@ -238,6 +238,17 @@ protected:
         return m_project->Status().EventsDirAbs + std::string(name);
     }
 
+    // A first run whose lamp module carries a time stamp; the module's file, empty on failure.
+    [[nodiscard]] std::string GenerateStampedLamp() {
+        if (m_lamp == nullptr) {
+            return {};
+        }
+        m_folder.Write("Install/Drivers/NoticeLamp.src",
+                       "%IMPLEMENTATION\n/* Generated: %'TimeStamp' */\nunsigned char lamp;\n");
+        EXPECT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        return Code(m_lamp->GetDeviceName() + ".c");
+    }
+
     test::TTestFolder m_folder;
     std::unique_ptr<TModelServices> m_model;
     std::unique_ptr<TProjectStd> m_project;
@@ -344,12 +355,9 @@ TEST_F(GenerationDriverTest, MainAndSharedModulesDifferingOnlyInTheirTimeStampsS
 // A run takes the time of day it runs at: with the clock a day on and no check between the runs,
 // a module written anew carries the new date, not the one of the last run.
 TEST_F(GenerationDriverTest, EachRunStampsItsModulesWithItsOwnTime) {
-    ASSERT_NE(m_lamp, nullptr);
-    m_folder.Write("Install/Drivers/NoticeLamp.src",
-                   "%IMPLEMENTATION\n/* Generated: %'TimeStamp' */\nunsigned char lamp;\n");
     test::TScopedFakeClock clock;
-    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
-    const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    const std::string lamp = GenerateStampedLamp();
+    ASSERT_FALSE(lamp.empty());
     ASSERT_TRUE(RemoveFile(lamp));
 
     clock.Clock().SetLocalDateTime(clock.Clock().LocalDateTime() + 1);
