@@ -29,6 +29,23 @@ TPendingEntry SplitPendingEntry(std::string_view entry) {
     return {std::string(entry.substr(0, at)), std::string(entry.substr(at + 1))};
 }
 
+void MoveRunStampLines(TStampLineList& lines, std::size_t from, std::string_view driversDir,
+                       std::string_view title, const std::vector<TRunModuleDestination>& modules) {
+    for (std::size_t k = from; k < lines.size(); ++k) {
+        std::string& file = lines[k].first;
+        if (!SamePath(ParentDirectory(file), driversDir)) {
+            continue;
+        }
+        const std::string name = SplitFileName(file).name;
+        for (const TRunModuleDestination& module : modules) {
+            if (SameText(name, std::string(title) + "." + module.extension)) {
+                file = module.destination;
+                break;
+            }
+        }
+    }
+}
+
 bool SamePath(std::string_view a, std::string_view b) {
     return SameText(NativeSeparators(a), NativeSeparators(b));
 }

@@ -66,6 +66,17 @@ struct TGenerationRun {
 
 // Sorts by file name ignoring case; entries of one file keep their order.
 void SortStampLines(TStampLineList& lines);
+// A template run without a component records the time-stamp lines of its module of a kind under
+// the drivers folder, its run title and the kind's extension; the driver writes that module
+// elsewhere and under another name (the main module under the project's name in the code
+// folder). The lines from `from` on recorded under drivers + title + "." + ext move to the
+// destination given for that extension, so that the comparison before the commit finds them.
+struct TRunModuleDestination {
+    std::string extension;
+    std::string destination;
+};
+void MoveRunStampLines(TStampLineList& lines, std::size_t from, std::string_view driversDir,
+                       std::string_view title, const std::vector<TRunModuleDestination>& modules);
 
 // The two parts of a pending entry "T=D".
 struct TPendingEntry {

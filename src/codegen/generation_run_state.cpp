@@ -114,7 +114,7 @@ void TGenerationRunState::SelectRunTables() {
 void TGenerationRunState::EnterModuleFile(const TLines& lines, TModuleKind kind,
                                           const std::string& name, int pendingKind,
                                           std::string_view writeError) {
-    const std::string destination = sts.EventsDirAbs + name + "." + GeneratedFileExt(sts, kind);
+    const std::string destination = ModuleDestination(kind, name);
     if (lines.empty() && !(kind == TModuleKind::Code && pendingKind == TPendingKind::UserModule)) {
         if (pendingKind == TPendingKind::SharedModule) {
             (void)RemoveFile(ResolveStoredPath(destination));
@@ -134,6 +134,19 @@ void TGenerationRunState::EnterModuleFile(const TLines& lines, TModuleKind kind,
         return;
     }
     run.PendingFiles.emplace_back(*temp + "=" + destination, pendingKind);
+}
+
+std::string TGenerationRunState::ModuleDestination(TModuleKind kind, std::string_view name) const {
+    return sts.EventsDirAbs + std::string(name) + "." + GeneratedFileExt(sts, kind);
+}
+
+std::vector<TRunModuleDestination>
+TGenerationRunState::ModuleDestinations(std::string_view name) const {
+    std::vector<TRunModuleDestination> destinations;
+    for (const TModuleKind kind : {TModuleKind::Header, TModuleKind::Code, TModuleKind::Asembl}) {
+        destinations.push_back({GeneratedFileExt(sts, kind), ModuleDestination(kind, name)});
+    }
+    return destinations;
 }
 
 void TGenerationRunState::SetProgressMax(int max) {

@@ -69,6 +69,10 @@ struct TGenerationRunState {
     // temporary name otherwise.
     void EnterModuleFile(const TLines& lines, TModuleKind kind, const std::string& name,
                          int pendingKind, std::string_view writeError);
+    // Where EnterModuleFile writes the header, code and assembler module of that name.
+    [[nodiscard]] std::string ModuleDestination(TModuleKind kind, std::string_view name) const;
+    [[nodiscard]] std::vector<TRunModuleDestination>
+    ModuleDestinations(std::string_view name) const;
     // Tells the driver's commit hook that the destination was replaced.
     void NoteReplaced(std::string_view destination);
     // Keeps the pending-file list in the driver for the "DIFF" command.

@@ -52,6 +52,9 @@ void TGenerationStart::Start() {
     (void)m_state.Errors().DeleteMessages(0xC00, "");
     // A project loaded or checked just before, and not changed since, is not checked again.
     (void)m_state.project.RecheckAllIfChanged();
+    // A full re-check defines the project's global symbols afresh; a skipped one leaves those of
+    // the last check or run, whose "TimeStamp" would date this run's modules back to then.
+    m_state.project.UpdateGlobalSymbols(false);
     m_state.mp.SetDriverExtension("drv");
     m_state.mp.SetExpandTabs(m_state.sts.Compiler != nullptr && m_state.sts.Compiler->ReplaceTabs);
     m_state.mp.SetUsedFiles(std::make_unique<TTextLines>());

@@ -39,6 +39,7 @@ void TMainTemplateRun::ExpandMainTemplate() {
     param.embedCodes = &m_state.embedCodes;
     param.embedAllowed = true;
     param.extraFileMode = 3;
+    const std::size_t firstStamp = m_state.run.StampLines.size();
     {
         // The main template's includes repeat too; nothing in a template run asks the user.
         const TSteadyDataRoots steady(DataFiles());
@@ -46,6 +47,10 @@ void TMainTemplateRun::ExpandMainTemplate() {
         m_state.mp.ProcessDriverFile(param);
     }
     m_state.mp.SetUserModulesAllowed(false);
+    // The run names its module "Main" in the drivers folder; the main module is the project's
+    // own module in the code folder, and the user-module policy looks its stamps up there.
+    MoveRunStampLines(m_state.run.StampLines, firstStamp, m_state.sts.DriversDirAbs, "Main",
+                      m_state.ModuleDestinations(m_state.sts.ProjectName));
 }
 
 // Step 10: the %FILE results of the main template become pending files; its user modules stay.

@@ -4,6 +4,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "foundation/ascii.h"
+#include "foundation/ks_sts.h"
 #include "foundation/packed_list.h"
 #include "template/macro_processor.h"
 #include "template/macro_records.h"
@@ -63,7 +64,11 @@ void TSharedModuleRuns::GenerateSharedModule(const std::string& item) {
         {"CommentSection", &m_state.comments}, {"LinkerSection", &m_state.linker},
         {"MakerSection", &m_state.maker},      {"ProjectSection", &m_state.projectLines}};
     param.timeStampLines = &m_state.run.StampLines;
+    const std::size_t firstStamp = m_state.run.StampLines.size();
     m_state.mp.ProcessDriverFile(param);
+    // Recorded under the drivers folder, written to the code folder (EnterModuleFile).
+    MoveRunStampLines(m_state.run.StampLines, firstStamp, m_state.sts.DriversDirAbs, name,
+                      m_state.ModuleDestinations(name));
     m_state.sharedModules.push_back(name);
     m_state.EnterModuleFile(header, TModuleKind::Header, name, TPendingKind::SharedModule,
                             "Error in writing header of the main module");

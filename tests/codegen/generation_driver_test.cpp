@@ -19,6 +19,7 @@
 #include "environment/generation_info.h"
 #include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
+#include "items/date_time_text.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "platform/file_date.h"
@@ -237,6 +238,17 @@ protected:
         return m_project->Status().EventsDirAbs + std::string(name);
     }
 
+    // A first run whose lamp module carries a time stamp; the module's file, empty on failure.
+    [[nodiscard]] std::string GenerateStampedLamp() {
+        if (m_lamp == nullptr) {
+            return {};
+        }
+        m_folder.Write("Install/Drivers/NoticeLamp.src",
+                       "%IMPLEMENTATION\n/* Generated: %'TimeStamp' */\nunsigned char lamp;\n");
+        EXPECT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        return Code(m_lamp->GetDeviceName() + ".c");
+    }
+
     test::TTestFolder m_folder;
     std::unique_ptr<TModelServices> m_model;
     std::unique_ptr<TProjectStd> m_project;
@@ -303,6 +315,55 @@ TEST_F(GenerationDriverTest, AModuleDifferingOnlyInItsTimeStampIsNotRewritten) {
     ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
     EXPECT_EQ(StampOf(lamp), stamp) << "rewritten";
     EXPECT_EQ(ReadFileBytes(lamp), text);
+}
+
+// The main module and a shared module whose templates write a time stamp, a day later with
+// nothing else changed: each keeps its file, and "Do not change" writes no ".new" copy beside the
+// user's main module. Their runs name them in the drivers folder, not where they are written.
+TEST_F(GenerationDriverTest, MainAndSharedModulesDifferingOnlyInTheirTimeStampsStay) {
+    m_folder.Write("Install/Drivers/Main.src",
+                   "%define_prj SharedModules [Common\\Util.shr]\n%INTERFACE\n"
+                   "/* Header of %'TimeStamp' */\n%IMPLEMENTATION\n/* Made %'TimeStamp' */\n"
+                   "int main(void);\n");
+    m_folder.Write("Install/Drivers/Common/Util.shr",
+                   "%INTERFACE\n/* %'TimeStamp' */\n%IMPLEMENTATION\n/* %'TimeStamp' */\n"
+                   "int util;\n");
+    m_project->Status().OverwriteEvents = 0;
+    m_project->Status().DriversDir = "DRV\\";
+    test::TScopedFakeClock clock;
+    m_project->UpdateGlobalSymbols(false);
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    ASSERT_NE(m_project->Status().DriversDirAbs, m_project->Status().EventsDirAbs);
+    std::map<std::string, std::pair<TFileStamp, std::string>> before;
+    for (const char* name : {"Blinky.c", "Blinky.h", "Util.c", "Util.h"}) {
+        const std::string file = Code(name);
+        before[name] = {StampOf(file), ReadFileBytes(file)};
+        ASSERT_NE(before[name].second.find("/* "), std::string::npos) << name;
+    }
+
+    clock.Clock().SetLocalDateTime(clock.Clock().LocalDateTime() + 1);
+    m_project->UpdateGlobalSymbols(false);
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    for (const auto& [name, kept] : before) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(StampOf(Code(name)), kept.first) << "rewritten";
+        EXPECT_EQ(ReadFileBytes(Code(name)), kept.second);
+        EXPECT_FALSE(FileExists(Code(name) + ".new"));
+    }
+}
+
+// A run takes the time of day it runs at: with the clock a day on and no check between the runs,
+// a module written anew carries the new date, not the one of the last run.
+TEST_F(GenerationDriverTest, EachRunStampsItsModulesWithItsOwnTime) {
+    test::TScopedFakeClock clock;
+    const std::string lamp = GenerateStampedLamp();
+    ASSERT_FALSE(lamp.empty());
+    ASSERT_TRUE(RemoveFile(lamp));
+
+    clock.Clock().SetLocalDateTime(clock.Clock().LocalDateTime() + 1);
+    const std::string today = FormatDateTime("ddddd, t", clock.Clock().LocalDateTime());
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(ReadFileBytes(lamp), "/* Generated: " + today + " */\nunsigned char lamp;\n");
 }
 
 // With nothing changed the settings document stays as it was, and the generation information
