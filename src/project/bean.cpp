@@ -564,11 +564,11 @@ std::string TBean::GetDeviceName() const {
         return {};
     }
     // The project's walks ask every bean's name for each bean checked: the search through the
-    // items is kept while no list of items changed anywhere.
-    if (m_nameItemStamp != TInspItem::SymbolLayoutStamp() || m_nameItemList != m_properties.get()) {
+    // items is kept while no list of the bean's items changed.
+    if (m_nameItemStamp != m_properties->LayoutStamp() || m_nameItemList != m_properties.get()) {
         m_nameItem = StringItemOf(m_properties.get(), "DeviceName");
         m_nameItemList = m_properties.get();
-        m_nameItemStamp = TInspItem::SymbolLayoutStamp();
+        m_nameItemStamp = m_properties->LayoutStamp();
     }
     if (m_nameItem != nullptr) {
         return m_nameItem->getTextValue();
@@ -675,6 +675,20 @@ bool TBean::DependsOn(const TComp& other) const {
     return std::find(found.linked.begin(), found.linked.end(), &other) != found.linked.end() ||
            std::any_of(found.inherited.begin(), found.inherited.end(),
                        [&](const TBean* inherited) { return inherited->DependsOn(other); });
+}
+
+std::vector<const TComp*> TBean::DependencyTargets() const {
+    TDependencyMemo* const memo = TDependencyMemo::Current();
+    const TDependencyMemo::TFound gathered =
+        memo == nullptr ? TDependencyMemo::Gather(*this) : TDependencyMemo::TFound{};
+    const TDependencyMemo::TFound& found = memo == nullptr ? gathered : memo->Of(*this);
+    std::vector<const TComp*> targets(found.linked.begin(), found.linked.end());
+    // Inherited beans are owned by their items, so the walk follows a tree and ends.
+    for (const TBean* inherited : found.inherited) {
+        const std::vector<const TComp*> more = inherited->DependencyTargets();
+        targets.insert(targets.end(), more.begin(), more.end());
+    }
+    return targets;
 }
 
 void TBean::RefreshInheritedLinks() {

@@ -16,6 +16,7 @@
 #include "foundation/ks_sts.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -122,6 +123,7 @@ public:
             SortDistinct(m_facts[i].channelDevices);
         }
         m_states.resize(m_beans.size(), TState::New);
+        IndexCandidates();
     }
 
     void Run() {
@@ -189,13 +191,60 @@ private:
             return;
         }
         m_states[at] = TState::Open;
-        for (TComp* b : m_candidates) {
+        for (const std::size_t position : MayFollow(at)) {
+            TComp* const b = m_candidates[position];
             if (b != &a && MustFollow(at, m_index.at(b))) {
                 Visit(*b);
             }
         }
         m_states[at] = TState::Done;
         Place(a);
+    }
+
+    // Where each candidate stands in the walk, by bean, by type name and by the devices its
+    // channels name: what a bean's facts can name.
+    void IndexCandidates() {
+        for (std::size_t position = 0; position < m_candidates.size(); ++position) {
+            const TComp* const comp = m_candidates[position];
+            const TOrderFacts& facts = m_facts[m_index.at(comp)];
+            m_positionsOf[comp].push_back(position);
+            if (m_allEnabled) {
+                m_positionsOfType[facts.typeName].push_back(position);
+            }
+            for (const std::string& device : facts.channelDevices) {
+                m_positionsOfChannel[device].push_back(position);
+            }
+        }
+    }
+
+    // The places, in walk order, of every candidate that MustFollow(a, it) may answer true for:
+    // one whose channels name a device of a, one of a type a depends on, or one that a or its
+    // inherited beans link to. Asking every candidate instead made the walk grow with the
+    // square of the beans.
+    [[nodiscard]] std::vector<std::size_t> MayFollow(std::size_t a) const {
+        const TOrderFacts& facts = m_facts[a];
+        std::vector<std::size_t> positions;
+        const auto add = [&positions](const auto& index, const auto& key) {
+            if (const auto found = index.find(key); found != index.end()) {
+                positions.insert(positions.end(), found->second.begin(), found->second.end());
+            }
+        };
+        for (const std::string& device : facts.sharedDevices) {
+            add(m_positionsOfChannel, device);
+        }
+        if (m_allEnabled && facts.dependencyTypes != nullptr) {
+            for (const std::string& type : *facts.dependencyTypes) {
+                add(m_positionsOfType, type);
+            }
+        }
+        if (facts.itemBean != nullptr) {
+            for (const TComp* target : facts.itemBean->DependencyTargets()) {
+                add(m_positionsOf, target);
+            }
+        }
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        return positions;
     }
 
     void Place(TComp& a) {
@@ -227,6 +276,9 @@ private:
     std::unordered_map<const TComp*, std::size_t> m_index;
     std::vector<TOrderFacts> m_facts;
     std::vector<TState> m_states;
+    std::unordered_map<const TComp*, std::vector<std::size_t>> m_positionsOf;
+    std::map<std::string, std::vector<std::size_t>, TextLess> m_positionsOfType;
+    std::map<std::string, std::vector<std::size_t>> m_positionsOfChannel;
 };
 
 // The event modules of a bean: those of its enabled inherited beans first.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ds {
 
@@ -29,6 +30,9 @@ public:
     virtual void CheckInheritedInterface() = 0;
     // The bean uses other through a link item (directly or further down).
     [[nodiscard]] virtual bool DependsOn(const TComp& other) const = 0;
+    // Every component DependsOn answers true for, in no particular order: the generation order
+    // asks DependsOn of these alone rather than of every pair of beans.
+    [[nodiscard]] virtual std::vector<const TComp*> DependencyTargets() const = 0;
     // Finds again the ancestor items of inherited methods and events.
     virtual void RefreshInheritedLinks() = 0;
 

@@ -498,6 +498,10 @@ public:
         return answer;
     }
     [[nodiscard]] bool DependsOn(const TComp& other) const override { return &other == dependsOn; }
+    [[nodiscard]] std::vector<const TComp*> DependencyTargets() const override {
+        return dependsOn != nullptr ? std::vector<const TComp*>{dependsOn}
+                                    : std::vector<const TComp*>{};
+    }
     int runs = 0;
     std::uint8_t answer = 0;
     std::string runKindText;

@@ -37,7 +37,13 @@ public:
     }
     void ScanDependencyTypes() override { ++scans; }
     [[nodiscard]] bool DependsOn(const TComp& other) const override {
+        ++asked;
         return dependsOn.count(&other) != 0 || TBean::DependsOn(other);
+    }
+    [[nodiscard]] std::vector<const TComp*> DependencyTargets() const override {
+        std::vector<const TComp*> targets = TBean::DependencyTargets();
+        targets.insert(targets.end(), dependsOn.begin(), dependsOn.end());
+        return targets;
     }
     void SetFlags(std::uint8_t bits) { AddErrorFlags(bits); }
     [[nodiscard]] TInspItem& Channel() const { return *FindItem("Channel"); }
@@ -45,6 +51,7 @@ public:
     std::vector<std::string> dependencyTypes;
     std::set<const TComp*> dependsOn;
     int scans = 0;
+    mutable int asked = 0;
 };
 
 // The events block of a description: with an event module, one event selected.
@@ -310,6 +317,34 @@ INSTANTIATE_TEST_SUITE_P(
                                     b.over.dependsOn = {&b.alpha};
                                 }}),
     [](const ::testing::TestParamInfo<TOrderRow>& row) { return row.param.name; });
+
+// The walk asks a bean only about the beans its facts name: with many beans of one type that
+// depend on nothing, asking every pair made the order grow with the square of the beans.
+TEST_F(ProjectGenOrderTest, ABeanIsAskedOnlyAboutTheBeansItsFactsName) {
+    std::vector<TOrderBean*> beans;
+    for (int i = 0; i < 200; ++i) {
+        beans.push_back(&Add("Alpha"));
+        ASSERT_TRUE(beans.back()->SetDeviceName("Alpha" + std::to_string(i)));
+    }
+    beans[10]->dependsOn = {beans[150]};
+    for (const bool allEnabled : {false, true}) {
+        SCOPED_TRACE(allEnabled);
+        std::vector<TComp*> order;
+        project.OrderBeansByDependency(order, std::nullopt, allEnabled);
+        ASSERT_EQ(order.size(), beans.size());
+        // The one dependency still orders: the bean depended on comes before its user.
+        const auto at = [&order](const TComp* bean) {
+            return std::find(order.begin(), order.end(), bean) - order.begin();
+        };
+        EXPECT_LT(at(beans[150]), at(beans[10]));
+    }
+    int asked = 0;
+    for (const TOrderBean* bean : beans) {
+        asked += bean->asked;
+    }
+    // Two orders of 200 beans: a bean asked about every other would make 2 * 200 * 199.
+    EXPECT_LE(asked, 2 * 200 * 2);
+}
 
 TEST_F(ProjectGenOrderTest, BeansWithErrorsAreLeftOutAndReported) {
     TOrderBean& a = Add("Alpha");

@@ -45,6 +45,9 @@ public:
     void DefineSymbols() override { calls.emplace_back("DefineSymbols"); }
     void CheckInheritedInterface() override { calls.emplace_back("CheckInheritedInterface"); }
     bool DependsOn(const TComp& other) const override { return dependsOn.count(&other) != 0; }
+    std::vector<const TComp*> DependencyTargets() const override {
+        return {dependsOn.begin(), dependsOn.end()};
+    }
     void RefreshInheritedLinks() override { calls.emplace_back("RefreshInheritedLinks"); }
     void Check() override { calls.emplace_back("Check"); }
     bool CheckRules() override {
