@@ -155,7 +155,7 @@ void TInspItem::assignBase(const TInspItem& source) {
     m_itemLevel = source.m_itemLevel;
     m_statusSign = source.m_statusSign;
     m_symbol = source.m_symbol;
-    SymbolLayoutChanged();
+    layoutChanged();
     m_typeSpec = FindTypeSpec(GetTypeSpecKey(source.m_typeSpec));
     // A value the new item refuses leaves it at its own value; the other fields still copy.
     try {
@@ -719,6 +719,14 @@ TInspItem* TInspItem::findNextItem(TInspItem* item, bool, bool& passed) {
         passed = true;
     }
     return nullptr;
+}
+
+void TInspItem::layoutChanged() {
+    if (m_list != nullptr) {
+        m_list->LayoutChanged();
+    } else {
+        SymbolLayoutChanged();
+    }
 }
 
 TInspItem* TInspItem::findBySymbol(std::string_view symbol) {

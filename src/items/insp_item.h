@@ -266,13 +266,16 @@ public:
     [[nodiscard]] const std::string& symbol() const { return m_symbol; }
     void setSymbol(std::string_view symbol) {
         m_symbol = symbol;
-        SymbolLayoutChanged();
+        layoutChanged();
     }
     // Counts every change that can alter which item a search by symbol finds: an item added to
     // or removed from any list, a symbol set. A caller keeps what a search found while the count
-    // stands still; a bean's name is asked for far more often than its items change.
+    // stands still; a bean's name is asked for far more often than its items change. Each list
+    // also keeps the count of the last such change in it or below it (TInspList::LayoutStamp).
     [[nodiscard]] static std::uint64_t SymbolLayoutStamp() { return s_symbolLayoutStamp; }
     static void SymbolLayoutChanged() { ++s_symbolLayoutStamp; }
+    // The item's symbol changed: its list and the lists above it take a new layout stamp.
+    void layoutChanged();
     [[nodiscard]] TTypeSpec* typeSpec() const { return m_typeSpec; }
     // Registry key of the type specification, empty when none.
     [[nodiscard]] std::string typeSpecName() const;

@@ -13,7 +13,7 @@ namespace ds {
 void TInspItem::loadItem(const TLines& lines, int& cursor) {
     setItemName(ReadStrField(lines, cursor, "Name", m_itemName));
     m_symbol = ReadStrField(lines, cursor, "Symbol", m_symbol);
-    SymbolLayoutChanged();
+    layoutChanged();
     const std::string specName = ReadStrField(lines, cursor, "TypeSpec", typeSpecName());
     setTypeSpecName(specName);
     (void)ReadStrFieldIfAt(lines, cursor, "Access", "");

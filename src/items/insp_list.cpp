@@ -48,7 +48,28 @@ void SetInspectorDisplayLevel(int level) {
 }
 
 TInspList::TInspList(TKS_Sts* status, bool ownedByStatus)
-    : m_status(status), m_ownedByStatus(ownedByStatus) {}
+    : m_status(status), m_ownedByStatus(ownedByStatus) {
+    // A list made where another was freed must not pass for it in a kept search.
+    TInspItem::SymbolLayoutChanged();
+    m_layoutStamp = TInspItem::SymbolLayoutStamp();
+}
+
+void TInspList::SetParentItem(TInspItem* item) {
+    m_parentItem = item;
+    LayoutChanged();
+}
+
+void TInspList::LayoutChanged() {
+    TInspItem::SymbolLayoutChanged();
+    const std::uint64_t stamp = TInspItem::SymbolLayoutStamp();
+    // Up the groups' lists to the top one; the loads bound how deep groups nest, and the count
+    // bounds a broken chain as well.
+    TInspList* list = this;
+    for (int level = 0; list != nullptr && level < 10000; ++level) {
+        list->m_layoutStamp = stamp;
+        list = list->m_parentItem != nullptr ? list->m_parentItem->list() : nullptr;
+    }
+}
 
 std::unique_ptr<TInspList> TInspList::CreateForBox(TKS_Sts* status) {
     return std::make_unique<TInspList>(status, false);
@@ -64,11 +85,11 @@ TInspList::~TInspList() {
     }
     PrepareDestroyItems();
     // Before as well as after: an item's destructor may search the list being emptied.
-    TInspItem::SymbolLayoutChanged();
+    LayoutChanged();
     while (!m_items.empty()) {
         m_items.pop_back();
     }
-    TInspItem::SymbolLayoutChanged();
+    LayoutChanged();
     m_updateLock = 0;
     if (rowsCleared && m_box->ShownList() == this) {
         m_box->ForgetList(*this);
@@ -81,7 +102,7 @@ int TInspList::Add(std::unique_ptr<TInspItem> item) {
     assert(item != nullptr && "an item list holds no null entries");
     TInspItem* const raw = item.get();
     m_items.push_back(std::move(item));
-    TInspItem::SymbolLayoutChanged();
+    LayoutChanged();
     raw->setList(this);
     Refresh();
     return GetCount() - 1;
@@ -95,7 +116,7 @@ void TInspList::Insert(int index, std::unique_ptr<TInspItem> item) {
     } else {
         m_items.insert(m_items.begin() + index, std::move(item));
     }
-    TInspItem::SymbolLayoutChanged();
+    LayoutChanged();
     raw->setList(this);
     Refresh();
 }
@@ -106,7 +127,7 @@ std::unique_ptr<TInspItem> TInspList::Delete(int index) {
     }
     std::unique_ptr<TInspItem> item = std::move(m_items[static_cast<std::size_t>(index)]);
     m_items.erase(m_items.begin() + index);
-    TInspItem::SymbolLayoutChanged();
+    LayoutChanged();
     item->setList(nullptr);
     Refresh();
     return item;
@@ -131,14 +152,14 @@ TInspItem* TInspList::GetItem(int index) const {
 void TInspList::Clear() {
     PrepareDestroyItems();
     m_prepared = false;
-    TInspItem::SymbolLayoutChanged();
+    LayoutChanged();
     while (!m_items.empty()) {
         if (m_items.front()->list() != this) {
             throw std::runtime_error("Item not in list");
         }
         m_items.erase(m_items.begin());
     }
-    TInspItem::SymbolLayoutChanged();
+    LayoutChanged();
     Refresh();
 }
 

@@ -121,7 +121,14 @@ public:
 
     [[nodiscard]] TKS_Sts* Status() const { return m_status; }
     [[nodiscard]] TInspItem* ParentItem() const { return m_parentItem; }
-    void SetParentItem(TInspItem* item) { m_parentItem = item; }
+    // A list hangs below a group item: the lists above see its items from now on.
+    void SetParentItem(TInspItem* item);
+    // The global layout stamp of the last change in this list or in a list below it that can
+    // alter which item a search by symbol finds (TInspItem::SymbolLayoutStamp); a new list
+    // starts with a stamp no list had before.
+    [[nodiscard]] std::uint64_t LayoutStamp() const { return m_layoutStamp; }
+    // Raises the global stamp and gives it to this list and every list above it.
+    void LayoutChanged();
     [[nodiscard]] bool OwnedByStatus() const { return m_ownedByStatus; }
     [[nodiscard]] const std::string& Prefix() const { return m_prefix; }
     void SetPrefix(std::string_view prefix) { m_prefix = prefix; }
@@ -164,6 +171,7 @@ private:
     bool m_refreshPending = false;
     IInspectorBox* m_box = nullptr;
     TInspItem* m_parentItem = nullptr;
+    std::uint64_t m_layoutStamp = 0;
     std::vector<std::unique_ptr<TInspItem>> m_items;
     bool m_ownedByStatus = true;
     std::string m_prefix = "Property";

@@ -452,6 +452,7 @@ public:
     // its link items name.
     void CheckInheritedInterface() override;
     [[nodiscard]] bool DependsOn(const TComp& other) const override;
+    [[nodiscard]] std::vector<const TComp*> DependencyTargets() const override;
     void RefreshInheritedLinks() override;
     void Check() override { Check(true, nullptr); }
     [[nodiscard]] bool Checking() const override { return m_checking; }
@@ -539,6 +540,10 @@ private:
     mutable TInspItem* m_nameItem = nullptr;
     mutable const TInspList* m_nameItemList = nullptr;
     mutable std::uint64_t m_nameItemStamp = std::numeric_limits<std::uint64_t>::max();
+    // The speed-mode items, kept as the name item is: every walk over the active beans asks.
+    mutable std::array<TInspItem*, 3> m_speedItemCache{};
+    mutable const TInspList* m_speedItemCacheList = nullptr;
+    mutable std::uint64_t m_speedItemCacheStamp = std::numeric_limits<std::uint64_t>::max();
     std::string m_placeholderType;
     std::unique_ptr<TLines> m_placeholderLines;
     bool m_symbolsValid = false;

@@ -668,10 +668,18 @@ TInspItem* TBean::SpeedItemOf(int mode) const {
     if (m_properties == nullptr || mode < 0 || mode > 2) {
         return nullptr;
     }
-    // An item of another class under the symbol was reported when the description was read.
-    TInspItem* const item =
-        m_properties->FindBySymbol(SpeedSymbols[static_cast<std::size_t>(mode)]);
-    return IsSpeedClass(item) ? item : nullptr;
+    if (m_speedItemCacheStamp != m_properties->LayoutStamp() ||
+        m_speedItemCacheList != m_properties.get()) {
+        for (std::size_t i = 0; i < m_speedItemCache.size(); ++i) {
+            // An item of another class under the symbol was reported when the description was
+            // read.
+            TInspItem* const item = m_properties->FindBySymbol(SpeedSymbols[i]);
+            m_speedItemCache[i] = IsSpeedClass(item) ? item : nullptr;
+        }
+        m_speedItemCacheList = m_properties.get();
+        m_speedItemCacheStamp = m_properties->LayoutStamp();
+    }
+    return m_speedItemCache[static_cast<std::size_t>(mode)];
 }
 
 bool TBean::IsSpeedModeEnabled(int mode) const {
