@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -76,6 +77,8 @@ int EntryOf(const TEnglishStringList& list, std::string_view name, const INameHo
 struct TDeferredNames {
     int depth = 0;
     std::vector<std::pair<const TEnglishStringList*, std::string>> names;
+    // The same pairs, to find one without a walk along the names of a long read.
+    std::set<std::pair<const TEnglishStringList*, std::string>> known;
 };
 
 std::map<const TKS_Sts*, TDeferredNames>& DeferredRechecks() {
@@ -108,13 +111,13 @@ void Recheck(const TKS_Sts* sts, const TEnglishStringList& list, std::string_vie
         RecheckNow(list, name, except);
         return;
     }
-    auto& names = waiting->second.names;
-    const bool known = std::any_of(names.begin(), names.end(), [&](const auto& entry) {
-        return entry.first == &list && entry.second == name;
-    });
-    if (!known) {
-        names.emplace_back(&list, std::string(name));
+    if (waiting->second.known.emplace(&list, std::string(name)).second) {
+        waiting->second.names.emplace_back(&list, std::string(name));
     }
+}
+
+bool RechecksDeferred(const TKS_Sts* sts) {
+    return DeferredRechecks().count(sts) != 0;
 }
 
 bool ReplaceIn(TEnglishStringList& list, std::string_view oldName, std::string_view newName) {
@@ -214,21 +217,30 @@ bool RenameEventName(TKS_Sts* sts, INameHolder* item, std::string_view oldName,
     // Copies: the views may point into entries that change below.
     const std::string oldCopy(oldName);
     const std::string newCopy(newName);
+    // While the rechecks wait, a name held more than once waits for one without being counted:
+    // a count walks every holder of the name, and copies of one bean all hold it. The waiting
+    // recheck asks every holder anyway, and one that finds no clash changes nothing.
+    const bool deferred = RechecksDeferred(sts);
+    const auto heldMoreThanOnce = [sts](const std::string& name) {
+        const auto [first, end] = EntriesOf(sts->EventNames, name);
+        return end - first > 1;
+    };
     bool recheck = false;
     if (!oldCopy.empty()) {
-        const int count = CountEventName(sts, oldCopy);
+        const bool clash = deferred ? heldMoreThanOnce(oldCopy) : CountEventName(sts, oldCopy) > 1;
         const int at = EntryOf(sts->EventNames, oldCopy, item);
         if (at >= 0) {
             sts->EventNames.Delete(at);
         }
-        recheck = count > 1;
+        recheck = clash;
     }
     if (!newCopy.empty()) {
         if (EntryOf(sts->EventNames, newCopy, item) >= 0) {
             return true;
         }
         sts->EventNames.AddObject(newCopy, AsObject(item));
-        recheck = recheck || CountEventName(sts, newCopy) > 1;
+        recheck = recheck ||
+                  (deferred ? heldMoreThanOnce(newCopy) : CountEventName(sts, newCopy) > 1);
     }
     if (!recheck) {
         return true;

@@ -25,6 +25,7 @@
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/name_registry.h"
 #include "foundation/program_messages.h"
 
 #include <algorithm>
@@ -1021,6 +1022,9 @@ bool TProject::ReplaceBeanVariant(std::size_t index) {
 
 void TProject::AdaptBeansToTargetCpu(bool enabledOnly) {
     const TFlagGuard rebuilding(m_status->Rebuilding, true);
+    // Every bean's items are reset, and with them its event names: each name's holders check
+    // it once at the end, not all of them again at each bean (beans of one name share them).
+    TNameRecheckDeferral names(m_status);
     for (std::size_t i = m_nodes.MutableList(4).size(); i-- > 0;) {
         if (TargetCpu() != nullptr && ReplaceBeanVariant(i)) {
             continue;
@@ -1033,6 +1037,7 @@ void TProject::AdaptBeansToTargetCpu(bool enabledOnly) {
     if (m_targetCpu.Bean() != nullptr) {
         m_targetCpu.Bean()->ResetItems();
     }
+    names.Flush();
 }
 
 void TProject::SwitchBeansToCpuVariant() {
