@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -124,10 +125,25 @@ void TEventModuleRuns::GenerateEventModule(std::size_t index) {
                       {"CommentSection", &m_state.comments}};
     std::vector<TExtraFileEntry> extraFiles;
     param.extraFiles = &extraFiles;
+    // The run names both code parts after one module file, so its stamps are told apart by the
+    // part they went into; the module's lines are numbered only once the parts are joined.
+    std::vector<std::pair<const TTextLines*, std::size_t>> stamps;
+    param.timeStampOutputs = &stamps;
     {
         const TSteadyDataRoots steady(DataFiles());
         const TSteadyFolderTimes steadyFolders;
         m_state.mp.ProcessDriverFile(param);
+    }
+    for (const auto& [part, line] : stamps) {
+        for (const auto& [lines, list] :
+             {std::pair{&generation.header, &generation.headerStamps},
+              std::pair{&generation.code, &generation.codeStamps},
+              std::pair{&generation.headerEnd, &generation.headerEndStamps},
+              std::pair{&generation.codeEnd, &generation.codeEndStamps}}) {
+            if (part == lines) {
+                list->push_back(line);
+            }
+        }
     }
     m_state.StepProgress();
     for (int b = m_state.project.GetBeanCount(); b-- > 0;) {
@@ -151,19 +167,23 @@ void TEventModuleRuns::GenerateEventModule(std::size_t index) {
     files.useExisting = m_state.sts.UseExistingModules;
     const TEventModuleTexts texts = ComposeEventModule(
         m_state.SyncInput(), generation, m_state.sts.OverwriteEvents == 3 ? &files : nullptr);
-    for (const auto& [lines, kind] : {std::pair{&texts.header, TModuleKind::Header},
-                                      std::pair{&texts.code, TModuleKind::Code}}) {
+    for (const auto& [lines, lineStamps, kind] :
+         {std::tuple{&texts.header, &texts.headerStamps, TModuleKind::Header},
+          std::tuple{&texts.code, &texts.codeStamps, TModuleKind::Code}}) {
         if (lines->empty()) {
             continue;
         }
-        const std::string destination =
-            m_state.sts.EventsDirAbs + module + "." + GeneratedFileExt(m_state.sts, kind);
+        const std::string destination = m_state.ModuleDestination(kind, module);
         const auto temp = SaveToTempFileIfChanged(&m_state.sts, *lines, destination, module);
         if (!temp) {
             m_state.Errors().AddGroupMessage(mfError | mfGeneration, module,
                                              "Error during writing into file: \"" + destination +
                                                  "\"");
             continue;
+        }
+        // The user-module policy looks the stamps up under the file the module is written to.
+        for (const std::size_t line : *lineStamps) {
+            m_state.run.StampLines.emplace_back(destination, line);
         }
         m_state.run.PendingFiles.emplace_back(*temp + "=" + destination, TPendingKind::UserModule);
     }

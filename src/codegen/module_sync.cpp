@@ -557,8 +557,9 @@ std::string EventHandlerHint(std::string_view hint, std::string_view prefix,
 namespace {
 
 TLines FreshEventText(const TCompilerDesc& compiler, const TEventModuleGeneration& module,
-                      bool header) {
+                      bool header, std::vector<std::size_t>& stamps) {
     TLines text = header ? module.header : module.code;
+    stamps = header ? module.headerStamps : module.codeStamps;
     for (const THandlerStub& stub : module.stubs) {
         const TLines& lines = header ? stub.header : stub.code;
         text.insert(text.end(), lines.begin(), lines.end());
@@ -571,6 +572,9 @@ TLines FreshEventText(const TCompilerDesc& compiler, const TEventModuleGeneratio
         }
     }
     const TLines& end = header ? module.headerEnd : module.codeEnd;
+    for (const std::size_t stamp : header ? module.headerEndStamps : module.codeEndStamps) {
+        stamps.push_back(text.size() + stamp);
+    }
     text.insert(text.end(), end.begin(), end.end());
     return text;
 }
@@ -618,8 +622,10 @@ TEventModuleTexts ComposeEventModule(const TModuleSyncInput& input,
         }
     }
     TEventModuleTexts texts;
-    texts.code = code ? std::move(*code) : FreshEventText(compiler, module, false);
-    texts.header = header ? std::move(*header) : FreshEventText(compiler, module, true);
+    texts.code =
+        code ? std::move(*code) : FreshEventText(compiler, module, false, texts.codeStamps);
+    texts.header =
+        header ? std::move(*header) : FreshEventText(compiler, module, true, texts.headerStamps);
     return texts;
 }
 

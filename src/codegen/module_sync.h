@@ -10,6 +10,7 @@
 #include "foundation/sectioned_text.h"
 #include "template/macro_records.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -156,6 +157,8 @@ struct TEventModuleGeneration {
     std::string name;
     TLines header, code;       // the template's text of each kind
     TLines headerEnd, codeEnd; // its closing parts ("Event" "end" sections)
+    // The lines of each of those four parts that the template marked as time stamps.
+    std::vector<std::size_t> headerStamps, codeStamps, headerEndStamps, codeEndStamps;
     std::vector<THandlerStub> stubs;
     std::vector<std::string> isrs; // empty unless ISRs go into this module
 };
@@ -175,6 +178,9 @@ struct TEventModuleFiles {
 // stubs and the closing part. Throws when a file to synchronize cannot be read.
 struct TEventModuleTexts {
     TLines header, code;
+    // The time-stamp lines of a fresh text, its closing part's below the handlers; none for a
+    // synchronized file, whose lines are the user's.
+    std::vector<std::size_t> headerStamps, codeStamps;
 };
 [[nodiscard]] TEventModuleTexts ComposeEventModule(const TModuleSyncInput& input,
                                                    const TEventModuleGeneration& module,

@@ -65,6 +65,10 @@ struct TMacroProcParam {
     std::vector<std::pair<std::string, TTextLines*>> sections;
     std::vector<TExtraFileEntry>* extraFiles = nullptr;
     std::vector<std::pair<std::string, std::size_t>>* timeStampLines = nullptr;
+    // Each time-stamp line again, by the output list it went into and its index there, also in
+    // a section without a module file: for a caller that joins several lists into one module,
+    // where the lines of a later list stand further down.
+    std::vector<std::pair<const TTextLines*, std::size_t>>* timeStampOutputs = nullptr;
     std::vector<std::pair<std::string, TMethodPos>>* methodPositions = nullptr;
     TManifestConstList* generatedConsts = nullptr;
     TManifestConstList* obsoleteConsts = nullptr;

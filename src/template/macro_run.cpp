@@ -1158,8 +1158,13 @@ void TMacroProcessor::EndRun() noexcept {
 
 void TMacroProcessor::RecordTimeStamp() {
     NoteUnreplayable();
-    if (m_param == nullptr || m_param->timeStampLines == nullptr || m_outputFileName.empty() ||
-        m_output == nullptr) {
+    if (m_param == nullptr || m_output == nullptr) {
+        return;
+    }
+    if (m_param->timeStampOutputs != nullptr) {
+        m_param->timeStampOutputs->emplace_back(m_output, m_output->size());
+    }
+    if (m_param->timeStampLines == nullptr || m_outputFileName.empty()) {
         return;
     }
     m_param->timeStampLines->emplace_back(m_outputFileName, m_output->size());

@@ -352,6 +352,77 @@ TEST_F(GenerationDriverTest, MainAndSharedModulesDifferingOnlyInTheirTimeStampsS
     }
 }
 
+// An event module whose template stamps its start and its closing part, with a handler's lines
+// between them, a day later with nothing else changed: neither file is rewritten, "Do not
+// change" writes no ".new" copy and "Prompt to overwrite" asks nothing. A real change of the
+// template's text still brings the ".new" copies, or the question.
+TEST_F(GenerationDriverTest, EventModulesDifferingOnlyInTheirTimeStampsStay) {
+    m_folder.Write("Install/Drivers/Event.src",
+                   "%INTERFACE\n/* Events %'TimeStamp' */\n%IMPLEMENTATION\n"
+                   "/* Handlers %'TimeStamp' */\n%INTERFACE end\n/* End of %'ModuleName' */\n"
+                   "/* %'TimeStamp' */\n%IMPLEMENTATION end\n/* End of %'ModuleName' */\n"
+                   "/* %'TimeStamp' */\n");
+    const std::string driver = "Install/Drivers/PulseTally.src";
+    m_folder.Write(driver, m_folder.Read(driver) +
+                               "%INTERFACE OnLimit\nvoid Tally_OnLimit(void);\n"
+                               "%IMPLEMENTATION OnLimit\nvoid Tally_OnLimit(void)\n{\n}\n");
+    test::TScopedFakeClock clock;
+    const auto nextDay = [&] {
+        clock.Clock().SetLocalDateTime(clock.Clock().LocalDateTime() + 1);
+        m_project->UpdateGlobalSymbols(false);
+    };
+    nextDay();
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    std::map<std::string, std::pair<TFileStamp, std::string>> before;
+    for (const char* name : {"Events.c", "Events.h"}) {
+        const std::string file = Code(name);
+        before[name] = {StampOf(file), ReadFileBytes(file)};
+        ASSERT_NE(before[name].second.find("Tally_OnLimit(void)"), std::string::npos)
+            << before[name].second;
+    }
+
+    struct TRow {
+        const char* name;
+        std::uint8_t policy;
+        bool changeTemplate;
+        int questions;
+    };
+    const std::vector<TRow> rows = {
+        {"do_not_change", 0, false, 0},
+        {"prompt", 1, false, 0},
+        {"do_not_change_a_changed_template", 0, true, 0},
+        {"prompt_a_changed_template", 1, true, 2},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.changeTemplate) {
+            // The closing parts' text, not their stamps, in the header and the code.
+            std::string event = m_folder.Read("Install/Drivers/Event.src");
+            for (std::size_t at = event.find("End of"); at != std::string::npos;
+                 at = event.find("End of", at)) {
+                event.replace(at, 6, "Closing");
+            }
+            m_folder.Write("Install/Drivers/Event.src", event);
+        }
+        m_project->Status().OverwriteEvents = row.policy;
+        test::TRecordingResponder responder(ModalNo);
+        nextDay();
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        for (const auto& [name, kept] : before) {
+            SCOPED_TRACE(name);
+            const std::string file = Code(name);
+            EXPECT_EQ(StampOf(file), kept.first) << "rewritten";
+            EXPECT_EQ(ReadFileBytes(file), kept.second);
+            EXPECT_EQ(FileExists(file + ".new"), row.changeTemplate);
+            (void)RemoveFile(file + ".new");
+        }
+        const auto asked = std::count_if(
+            responder.texts.begin(), responder.texts.end(),
+            [](const std::string& text) { return text.starts_with("Overwrite user module?"); });
+        EXPECT_EQ(asked, row.questions) << ::testing::PrintToString(responder.texts);
+    }
+}
+
 // A run takes the time of day it runs at: with the clock a day on and no check between the runs,
 // a module written anew carries the new date, not the one of the last run.
 TEST_F(GenerationDriverTest, EachRunStampsItsModulesWithItsOwnTime) {

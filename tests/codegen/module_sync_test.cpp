@@ -470,6 +470,8 @@ TEST(ModuleSync, ComposesAnEventModuleFreshOrFromTheUsersFile) {
     module.codeEnd = {"/* END Events */"};
     module.stubs.push_back({"TI1_OnA", {"void TI1_OnA(void);"}, {"void TI1_OnA(void)", "{}"}, ""});
     module.isrs = {"Vector1"};
+    // A stamp in each part: the closing part's move below the handlers and the ISR stubs.
+    module.headerStamps = module.codeStamps = module.headerEndStamps = module.codeEndStamps = {0};
     const TLines freshCode = {
         "/* MODULE Events */", "void TI1_OnA(void)", "{}", "ISR(Vector1)", "{", "}",
         "/* END Events */"};
@@ -478,6 +480,8 @@ TEST(ModuleSync, ComposesAnEventModuleFreshOrFromTheUsersFile) {
     const TEventModuleTexts fresh = ComposeEventModule(input, module, nullptr);
     EXPECT_EQ(fresh.code, freshCode);
     EXPECT_EQ(fresh.header, freshHeader);
+    EXPECT_EQ(fresh.codeStamps, (std::vector<std::size_t>{0, 6}));
+    EXPECT_EQ(fresh.headerStamps, (std::vector<std::size_t>{0, 2}));
 
     const test::TTestFolder folder;
     folder.Write("Code/Events.c", "/* MODULE Events */\nvoid mine(void) {}\n/* END Events */\n");
@@ -495,6 +499,7 @@ TEST(ModuleSync, ComposesAnEventModuleFreshOrFromTheUsersFile) {
                                     "want to use it as a event module of the project?"}));
         EXPECT_EQ(texts.code, freshCode);
         EXPECT_EQ(texts.header, freshHeader);
+        EXPECT_EQ(texts.codeStamps, fresh.codeStamps);
     }
     files.inLastGeneration = true; // used without asking
     test::TRecordingResponder responder(ModalNo);
@@ -504,6 +509,9 @@ TEST(ModuleSync, ComposesAnEventModuleFreshOrFromTheUsersFile) {
                                   "{}", "ISR(Vector1)", "{", "}", "/* END Events */"}));
     EXPECT_EQ(texts.header, (TLines{"#ifndef __Events_H", "int mine;", "void TI1_OnA(void);",
                                     "/* END Events */"}));
+    // The synchronized files are the user's lines: the template's stamps say nothing of them.
+    EXPECT_TRUE(texts.codeStamps.empty());
+    EXPECT_TRUE(texts.headerStamps.empty());
     EXPECT_TRUE(errors.entries.empty());
 }
 

@@ -1050,6 +1050,16 @@ TEST(TemplateRun, TimeStampLinesAreRecordedWhileExpanding) {
     // Only the text line counts, at the index it gets in the output; the condition does not.
     ASSERT_EQ(stamps.size(), 1u);
     EXPECT_EQ(stamps[0], (std::pair<std::string, std::size_t>{"Cpu.c", 1}));
+
+    // By output list, a section without a module file records its stamps too; by name it
+    // cannot.
+    std::vector<std::pair<const TTextLines*, std::size_t>> outputs;
+    b.param.timeStampOutputs = &outputs;
+    b.owner.onGeneratedLine = [&] { b.mp.SetOutputFileName(""); };
+    stamps.clear();
+    EXPECT_EQ(b.Run("first\n/* %TimeStamp */"), "first\n/* 12:00 */\n");
+    EXPECT_TRUE(stamps.empty());
+    EXPECT_EQ(outputs, (std::vector<std::pair<const TTextLines*, std::size_t>>{{&b.output, 1}}));
 }
 
 TEST(TemplateRun, ChangedItemConditions) {
