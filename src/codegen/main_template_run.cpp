@@ -68,6 +68,8 @@ void TMainTemplateRun::TakeMainExtraFiles() {
             continue;
         }
         const std::string destination = ResolveFileName(m_state.sts.ProjectDir, entry.name);
+        // The commit compares the file under its destination, its time stamps included.
+        RenameStampLines(m_state.run.StampLines, entry.name, destination);
         std::string temp = entry.file->tempFileName;
         if (temp.empty()) {
             const auto saved = SaveToTempFile(&m_state.sts, entry.file->lines, destination, "Xtra");

@@ -418,7 +418,7 @@ private:
                      TWrittenFiles& projectFiles);
     void RegisterExtraFiles(std::vector<TExtraFileEntry>& extraFiles, TWrittenFiles& writtenFiles,
                             TWrittenFiles& projectFiles,
-                            std::vector<TExtraFileEntry>* extraObjects) const;
+                            std::vector<TExtraFileEntry>* extraObjects);
     // The driver run of generateDriver into modules (header, code, assembler, Java) and the
     // caller's collections, or its replay from the last run's record when that still holds.
     void RunOrReplayDriver(TMacroProcParam& param, const std::array<TTextLines*, 4>& modules,

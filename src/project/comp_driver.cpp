@@ -153,7 +153,7 @@ void TComp::WriteModule(int kind, const TTextLines& output, int writeMode,
 
 void TComp::RegisterExtraFiles(std::vector<TExtraFileEntry>& extraFiles,
                                TWrittenFiles& writtenFiles, TWrittenFiles& projectFiles,
-                               std::vector<TExtraFileEntry>* extraObjects) const {
+                               std::vector<TExtraFileEntry>* extraObjects) {
     const std::string& projectDir = Owner()->ProjectDir;
     for (auto it = extraFiles.rbegin(); it != extraFiles.rend(); ++it) {
         if (it->file == nullptr) {
@@ -161,11 +161,13 @@ void TComp::RegisterExtraFiles(std::vector<TExtraFileEntry>& extraFiles,
         }
         const int kind = it->file->kind;
         if (kind != 5) {
-            writtenFiles.emplace_back(
-                it->file->tempFileName + "=" +
-                    ExpandRelativePath(projectDir, FolderPart(it->name), false) +
-                    SplitFileName(it->name).name,
-                ExtraFileWriteMode(kind));
+            const std::string destination =
+                ExpandRelativePath(projectDir, FolderPart(it->name), false) +
+                SplitFileName(it->name).name;
+            // The commit compares the file under this name, its time stamps included.
+            RenameStampLines(m_timeStampLines, it->name, destination);
+            writtenFiles.emplace_back(it->file->tempFileName + "=" + destination,
+                                      ExtraFileWriteMode(kind));
         }
         if (kind >= 2 && kind <= 5) {
             projectFiles.emplace_back(ResolveFileName(projectDir, it->name), kind);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,13 @@ struct TExtraFileEntry {
     std::string name;
     std::unique_ptr<TExtraFile> file; // nullptr once handed over or released
 };
+
+// A run records an extra file's time-stamp lines under the name its entry has while the run
+// writes it. Whoever gives the file another name (its full path, where it is written) moves the
+// lines recorded under the old one (letter case aside) along, so that the comparison with the
+// file on disk finds them.
+void RenameStampLines(std::vector<std::pair<std::string, std::size_t>>& lines,
+                      std::string_view recordedAs, std::string_view fileName);
 
 // Where a method or event body lies in a generated module.
 struct TMethodPos {

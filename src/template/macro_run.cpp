@@ -1120,6 +1120,9 @@ void TMacroProcessor::HandleExtraFiles() {
             files.erase(files.begin() + std::ptrdiff_t(k));
             continue;
         }
+        if (m_param->timeStampLines != nullptr) {
+            RenameStampLines(*m_param->timeStampLines, entry.name, *path);
+        }
         entry.name = *path;
         file.tempFileName = std::move(*temp);
     }
@@ -1154,6 +1157,15 @@ void TMacroProcessor::EndRun() noexcept {
     m_stopped = false;
     m_running = false;
     m_cancelFlag = nullptr;
+}
+
+void RenameStampLines(std::vector<std::pair<std::string, std::size_t>>& lines,
+                      std::string_view recordedAs, std::string_view fileName) {
+    for (auto& stamp : lines) {
+        if (SameText(stamp.first, recordedAs)) {
+            stamp.first = fileName;
+        }
+    }
 }
 
 void TMacroProcessor::RecordTimeStamp() {

@@ -423,6 +423,62 @@ TEST_F(GenerationDriverTest, EventModulesDifferingOnlyInTheirTimeStampsStay) {
     }
 }
 
+// A "%FILE" extra file whose text carries a time stamp, of a bean's driver and of the main
+// template: a day later with nothing else changed it keeps its file and is not offered for
+// review; a real change of its text is written. The template names the file relative to the
+// project folder, the commit compares it under its full path. The lamp's driver also runs for
+// the bean the tally inherits, whose file must stay as well.
+TEST_F(GenerationDriverTest, AnExtraFileDifferingOnlyInItsTimeStampStays) {
+    struct TCase {
+        const char* templateFile;
+        const char* fileLine;
+        const char* written;
+    };
+    const TCase cases[] = {
+        {"Install/Drivers/NoticeLamp.src", "%FILE Notes\\%'ModuleName'.txt", "Notes/Lamp1.txt"},
+        {"Install/Drivers/Main.src", "%FILE Notes\\%'ModuleName'.ld", "Notes/Blinky.ld"},
+    };
+    TScriptedCheckList dialog;
+    SetCheckListDialog(&dialog);
+    m_project->Status().ReviewCodeGenChanges = true;
+    MakeDirectories(m_project->Status().ProjectDir + "Notes");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.templateFile);
+        const std::string original = m_folder.Read(c.templateFile);
+        const auto withExtraFile = [&](std::string_view text) {
+            m_folder.Write(c.templateFile, original + c.fileLine +
+                                               "\n/* Written %'TimeStamp' */\n" +
+                                               std::string(text) + "\n");
+        };
+        withExtraFile("first text");
+        test::TScopedFakeClock clock;
+        m_project->UpdateGlobalSymbols(false);
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        const std::string file = m_project->Status().ProjectDir + c.written;
+        const std::string text = ReadFileBytes(file);
+        ASSERT_NE(text.find("/* Written "), std::string::npos) << text;
+        const TFileStamp stamp = StampOf(file);
+
+        clock.Clock().SetLocalDateTime(clock.Clock().LocalDateTime() + 1);
+        m_project->UpdateGlobalSymbols(false);
+        dialog.captions.clear();
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(StampOf(file), stamp) << "rewritten";
+        EXPECT_EQ(ReadFileBytes(file), text);
+        EXPECT_FALSE(FileExists(file + ".new"));
+        EXPECT_TRUE(dialog.captions.empty()) << ::testing::PrintToString(dialog.items);
+
+        withExtraFile("second text");
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_NE(ReadFileBytes(file).find("second text"), std::string::npos);
+        EXPECT_EQ(dialog.captions, std::vector<std::string>{"Modified Files"});
+        EXPECT_NE(std::find(dialog.items.begin(), dialog.items.end(), c.written),
+                  dialog.items.end())
+            << ::testing::PrintToString(dialog.items);
+        m_folder.Write(c.templateFile, original);
+    }
+}
+
 // A run takes the time of day it runs at: with the clock a day on and no check between the runs,
 // a module written anew carries the new date, not the one of the last run.
 TEST_F(GenerationDriverTest, EachRunStampsItsModulesWithItsOwnTime) {
