@@ -239,8 +239,8 @@ bool RenameEventName(TKS_Sts* sts, INameHolder* item, std::string_view oldName,
             return true;
         }
         sts->EventNames.AddObject(newCopy, AsObject(item));
-        recheck = recheck ||
-                  (deferred ? heldMoreThanOnce(newCopy) : CountEventName(sts, newCopy) > 1);
+        recheck =
+            recheck || (deferred ? heldMoreThanOnce(newCopy) : CountEventName(sts, newCopy) > 1);
     }
     if (!recheck) {
         return true;
