@@ -1,6 +1,7 @@
 #include "items/insp_list.h"
 
 #include "items/bool_date_items.h"
+#include "items/grup_items.h"
 #include "items/hist_item.h"
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
@@ -15,6 +16,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ds {
 namespace {
@@ -249,6 +252,44 @@ TEST_F(InspListTest, StateOfAGroupInsideItsOwnStateIsReadWithinLimits) {
                     ::testing::AllOf(::testing::StartsWith("unclosed.pe: ERROR: at line "),
                                      ::testing::EndsWith(": Item states without [EndOfChilds] "
                                                          "are read too often"))));
+}
+
+// A bean keeps what a search by symbol found in its list while the list's layout stamp stands:
+// every change that can move the answer, in the list or in a group's list below it, gives the
+// list a new stamp; a change in another list leaves it.
+TEST_F(InspListTest, ALayoutStampMovesWithChangesInTheListOrBelowItOnly) {
+    const std::string text = "PropertyCount=2\n[Property]\nType=TIntgItem\nSymbol=M\n"
+                             "[Property]\nType=TGrupItem\nSymbol=G\n"
+                             "GrupItemCount=1\n[GrupItem]\nType=TIntgItem\nSymbol=N\n"
+                             "[EndOfGrupItem]\n[EndOfProperty]\n";
+    const auto list = test::LoadList(m_env.Status(), text);
+    const auto other = test::LoadList(m_env.Status(), text);
+    auto* const group = dynamic_cast<TGrupPrev*>(list->FindBySymbol("G"));
+    ASSERT_NE(group, nullptr);
+    TInspList& children = group->children();
+    TInspItem* const inGroup = children.FindBySymbol("N");
+    TInspItem* const atTop = list->FindBySymbol("M");
+    ASSERT_NE(inGroup, nullptr);
+    ASSERT_NE(atTop, nullptr);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"symbol_in_a_group", [&] { inGroup->setSymbol("N2"); }},
+        {"symbol_at_the_top", [&] { atTop->setSymbol("M2"); }},
+        {"item_added_to_a_group",
+         [&] { (void)children.Add(std::make_unique<TIntgItem>(&children)); }},
+        {"item_deleted_from_a_group", [&] { (void)children.Delete(0); }},
+        {"item_deleted_at_the_top", [&] { (void)list->Delete(0); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        const std::uint64_t before = list->LayoutStamp();
+        const std::uint64_t otherBefore = other->LayoutStamp();
+        change();
+        EXPECT_NE(list->LayoutStamp(), before);
+        EXPECT_EQ(other->LayoutStamp(), otherBefore);
+    }
+    // A list made anew never carries a stamp an earlier list had.
+    const std::uint64_t last = list->LayoutStamp();
+    EXPECT_GT(test::LoadList(m_env.Status(), text)->LayoutStamp(), last);
 }
 
 TEST_F(InspListTest, BadStateValuesAreReportedAndTheItemsKeepTheirValues) {
