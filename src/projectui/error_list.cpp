@@ -286,8 +286,10 @@ std::size_t TErrorList::FindGroup(const TErrorGroup* group) const noexcept {
 int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
     int worst = StatusNone;
     const TErrorGroup* lastEntered = nullptr;
-    std::size_t i = 0;
-    while (i < m_groups.size()) {
+    // The groups that go leave together at the end: erasing each at once moved every later
+    // group for each one, and a re-check deletes the group of every bean.
+    std::vector<bool> gone(m_groups.size(), false);
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
         TErrorGroup& g = *m_groups[i];
         const bool entered =
             (mask & mfScriptClasses) && (group.empty() || SameShownText(g.text, group));
@@ -295,7 +297,7 @@ int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
             g.expanded = true;
             Touch(g);
             lastEntered = &g;
-            bool groupGone = false;
+            bool removed = false;
             std::size_t e = 0;
             while (e < g.entries.size()) {
                 const TErrorEntry& entry = g.entries[e];
@@ -304,14 +306,12 @@ int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
                     ++e;
                     continue;
                 }
-                if (RemoveEntry(i, e)) {
-                    groupGone = true;
-                    break;
-                }
+                --CounterOf(entry.image);
+                g.entries.erase(g.entries.begin() + static_cast<std::ptrdiff_t>(e));
+                removed = true;
             }
-            if (!groupGone) {
-                ++i;
-            }
+            // A group goes when its last entry was deleted, as RemoveEntry does.
+            gone[i] = removed && g.entries.empty();
             continue;
         }
         bool remove = false;
@@ -323,11 +323,22 @@ int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
             remove = (mask & mfError) != 0;
         }
         if (remove) {
-            RemoveGroup(i);
-            continue;
+            for (const TErrorEntry& e : g.entries) {
+                --CounterOf(e.image);
+            }
+            gone[i] = true;
         }
-        ++i;
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        if (!gone[i]) {
+            if (kept != i) {
+                m_groups[kept] = std::move(m_groups[i]);
+            }
+            ++kept;
+        }
+    }
+    m_groups.resize(kept);
     if (worst != StatusNone && !group.empty() && lastEntered != nullptr) {
         const std::size_t at = FindGroup(lastEntered);
         if (at < m_groups.size()) {
