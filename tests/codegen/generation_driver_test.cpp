@@ -423,6 +423,69 @@ TEST_F(GenerationDriverTest, EventModulesDifferingOnlyInTheirTimeStampsStay) {
     }
 }
 
+// A user module the main template declares, whose text carries a time stamp, a day later with
+// nothing else changed: the module stays, "Do not change" writes no ".new" copy, "Prompt to
+// overwrite" asks nothing and "Always overwrite" rewrites nothing. A real change of its text brings
+// the ".new" copy, which the next day leaves as it is, or the question, whose No keeps the user's
+// module.
+TEST_F(GenerationDriverTest, AUserModuleDifferingOnlyInItsTimeStampStays) {
+    const std::string original = m_folder.Read("Install/Drivers/Main.src");
+    const auto withModule = [&](std::string_view text) {
+        m_folder.Write("Install/Drivers/Main.src",
+                       original + "%USER_MODULE Mine.c\n/* Mine, %'TimeStamp' */\n" +
+                           std::string(text) + "\n");
+    };
+    withModule("int mine;");
+    test::TScopedFakeClock clock;
+    const auto nextDay = [&] {
+        clock.Clock().SetLocalDateTime(clock.Clock().LocalDateTime() + 1);
+        m_project->UpdateGlobalSymbols(false);
+    };
+    nextDay();
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string file = Code("Mine.c");
+    const std::string text = ReadFileBytes(file);
+    ASSERT_NE(text.find("/* Mine, "), std::string::npos) << text;
+    const TFileStamp stamp = StampOf(file);
+
+    struct TRow {
+        const char* name;
+        std::uint8_t policy;
+        bool changeText;
+        int questions;
+    };
+    const TRow rows[] = {
+        {"do_not_change", 0, false, 0},        {"prompt", 1, false, 0},
+        {"always_overwrite", 2, false, 0},     {"do_not_change_a_changed_text", 0, true, 0},
+        {"prompt_a_changed_text", 1, true, 1},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        withModule(row.changeText ? "int yours;" : "int mine;");
+        m_project->Status().OverwriteEvents = row.policy;
+        test::TRecordingResponder responder(ModalNo);
+        nextDay();
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(StampOf(file), stamp) << "rewritten";
+        EXPECT_EQ(ReadFileBytes(file), text);
+        const bool proposed = row.policy == 0 && row.changeText;
+        EXPECT_EQ(FileExists(file + ".new"), proposed);
+        const auto asked = std::count_if(
+            responder.texts.begin(), responder.texts.end(),
+            [](const std::string& question) { return question.starts_with("Overwrite"); });
+        EXPECT_EQ(asked, row.questions) << ::testing::PrintToString(responder.texts);
+        if (proposed) {
+            EXPECT_NE(ReadFileBytes(file + ".new").find("int yours;"), std::string::npos);
+            const TFileStamp copy = StampOf(file + ".new");
+            nextDay();
+            ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+            EXPECT_EQ(StampOf(file + ".new"), copy) << "the .new copy rewritten";
+            EXPECT_EQ(StampOf(file), stamp) << "rewritten";
+        }
+        (void)RemoveFile(file + ".new");
+    }
+}
+
 // A "%FILE" extra file whose text carries a time stamp, of a bean's driver and of the main
 // template: a day later with nothing else changed it keeps its file and is not offered for
 // review; a real change of its text is written. The template names the file relative to the
