@@ -238,6 +238,12 @@ protected:
         return m_project->Status().EventsDirAbs + std::string(name);
     }
 
+    // The clock a day on, with the project's symbols defined anew as a check defines them.
+    void NextDay(test::TScopedFakeClock& clock) {
+        clock.Clock().SetLocalDateTime(clock.Clock().LocalDateTime() + 1);
+        m_project->UpdateGlobalSymbols(false);
+    }
+
     // A first run whose lamp module carries a time stamp; the module's file, empty on failure.
     [[nodiscard]] std::string GenerateStampedLamp() {
         if (m_lamp == nullptr) {
@@ -367,10 +373,7 @@ TEST_F(GenerationDriverTest, EventModulesDifferingOnlyInTheirTimeStampsStay) {
                                "%INTERFACE OnLimit\nvoid Tally_OnLimit(void);\n"
                                "%IMPLEMENTATION OnLimit\nvoid Tally_OnLimit(void)\n{\n}\n");
     test::TScopedFakeClock clock;
-    const auto nextDay = [&] {
-        clock.Clock().SetLocalDateTime(clock.Clock().LocalDateTime() + 1);
-        m_project->UpdateGlobalSymbols(false);
-    };
+    const auto nextDay = [&] { NextDay(clock); };
     nextDay();
     ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
     std::map<std::string, std::pair<TFileStamp, std::string>> before;
@@ -437,10 +440,7 @@ TEST_F(GenerationDriverTest, AUserModuleDifferingOnlyInItsTimeStampStays) {
     };
     withModule("int mine;");
     test::TScopedFakeClock clock;
-    const auto nextDay = [&] {
-        clock.Clock().SetLocalDateTime(clock.Clock().LocalDateTime() + 1);
-        m_project->UpdateGlobalSymbols(false);
-    };
+    const auto nextDay = [&] { NextDay(clock); };
     nextDay();
     ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
     const std::string file = Code("Mine.c");
