@@ -238,6 +238,12 @@ protected:
         return m_project->Status().EventsDirAbs + std::string(name);
     }
 
+    // The clock a day on, with the project's symbols defined anew as a check defines them.
+    void NextDay(test::TScopedFakeClock& clock) {
+        clock.Clock().SetLocalDateTime(clock.Clock().LocalDateTime() + 1);
+        m_project->UpdateGlobalSymbols(false);
+    }
+
     // A first run whose lamp module carries a time stamp; the module's file, empty on failure.
     [[nodiscard]] std::string GenerateStampedLamp() {
         if (m_lamp == nullptr) {
@@ -367,10 +373,7 @@ TEST_F(GenerationDriverTest, EventModulesDifferingOnlyInTheirTimeStampsStay) {
                                "%INTERFACE OnLimit\nvoid Tally_OnLimit(void);\n"
                                "%IMPLEMENTATION OnLimit\nvoid Tally_OnLimit(void)\n{\n}\n");
     test::TScopedFakeClock clock;
-    const auto nextDay = [&] {
-        clock.Clock().SetLocalDateTime(clock.Clock().LocalDateTime() + 1);
-        m_project->UpdateGlobalSymbols(false);
-    };
+    const auto nextDay = [&] { NextDay(clock); };
     nextDay();
     ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
     std::map<std::string, std::pair<TFileStamp, std::string>> before;
@@ -420,6 +423,66 @@ TEST_F(GenerationDriverTest, EventModulesDifferingOnlyInTheirTimeStampsStay) {
             responder.texts.begin(), responder.texts.end(),
             [](const std::string& text) { return text.starts_with("Overwrite user module?"); });
         EXPECT_EQ(asked, row.questions) << ::testing::PrintToString(responder.texts);
+    }
+}
+
+// A user module the main template declares, whose text carries a time stamp, a day later with
+// nothing else changed: the module stays, "Do not change" writes no ".new" copy, "Prompt to
+// overwrite" asks nothing and "Always overwrite" rewrites nothing. A real change of its text brings
+// the ".new" copy, which the next day leaves as it is, or the question, whose No keeps the user's
+// module.
+TEST_F(GenerationDriverTest, AUserModuleDifferingOnlyInItsTimeStampStays) {
+    const std::string original = m_folder.Read("Install/Drivers/Main.src");
+    const auto withModule = [&](std::string_view text) {
+        m_folder.Write("Install/Drivers/Main.src",
+                       original + "%USER_MODULE Mine.c\n/* Mine, %'TimeStamp' */\n" +
+                           std::string(text) + "\n");
+    };
+    withModule("int mine;");
+    test::TScopedFakeClock clock;
+    const auto nextDay = [&] { NextDay(clock); };
+    nextDay();
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    const std::string file = Code("Mine.c");
+    const std::string text = ReadFileBytes(file);
+    ASSERT_NE(text.find("/* Mine, "), std::string::npos) << text;
+    const TFileStamp stamp = StampOf(file);
+
+    struct TRow {
+        const char* name;
+        std::uint8_t policy;
+        bool changeText;
+        int questions;
+    };
+    const TRow rows[] = {
+        {"do_not_change", 0, false, 0},        {"prompt", 1, false, 0},
+        {"always_overwrite", 2, false, 0},     {"do_not_change_a_changed_text", 0, true, 0},
+        {"prompt_a_changed_text", 1, true, 1},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        withModule(row.changeText ? "int yours;" : "int mine;");
+        m_project->Status().OverwriteEvents = row.policy;
+        test::TRecordingResponder responder(ModalNo);
+        nextDay();
+        ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(StampOf(file), stamp) << "rewritten";
+        EXPECT_EQ(ReadFileBytes(file), text);
+        const bool proposed = row.policy == 0 && row.changeText;
+        EXPECT_EQ(FileExists(file + ".new"), proposed);
+        const auto asked = std::count_if(
+            responder.texts.begin(), responder.texts.end(),
+            [](const std::string& question) { return question.starts_with("Overwrite"); });
+        EXPECT_EQ(asked, row.questions) << ::testing::PrintToString(responder.texts);
+        if (proposed) {
+            EXPECT_NE(ReadFileBytes(file + ".new").find("int yours;"), std::string::npos);
+            const TFileStamp copy = StampOf(file + ".new");
+            nextDay();
+            ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+            EXPECT_EQ(StampOf(file + ".new"), copy) << "the .new copy rewritten";
+            EXPECT_EQ(StampOf(file), stamp) << "rewritten";
+        }
+        (void)RemoveFile(file + ".new");
     }
 }
 
