@@ -274,19 +274,6 @@ void CombineDeclarations(TKS_Sts& sts, TGenerationRun& run, IModuleSynchronizer&
     SaveIntoTemp(sts, base, first.tempFileName, name);
 }
 
-// The new text of a module declared once differs from the user's file at most in the lines the
-// run stamped (compared trimmed, as the user-module policy compares).
-[[nodiscard]] bool MatchesUserFile(const TGenerationRun& run, const TDeclarations& declarations,
-                                   const std::string& destination) {
-    if (declarations.size() != 1) {
-        return false;
-    }
-    TApproveCmpTxtFilesChanges_StampLinesRec record;
-    InitStampLines(record, &run.StampLines, destination);
-    return CompareGeneratedFile(declarations.front()->tempFileName, destination, nullptr, &record,
-                                true) != 2;
-}
-
 void MergeDeclarations(TKS_Sts& sts, TGenerationRun& run, IModuleSynchronizer& sync,
                        const TDeclarations& declarations, const std::string& destination) {
     const std::string& temp = declarations.front()->tempFileName;
@@ -295,13 +282,6 @@ void MergeDeclarations(TKS_Sts& sts, TGenerationRun& run, IModuleSynchronizer& s
     const bool confirmed = run.IsOverwriteConfirmed(destination);
     const bool exists = !confirmed && StoredFileExists(destination);
     const int kind = confirmed ? TPendingKind::UserModule : TPendingKind::ExtraFile;
-    // Keeping the user's module offers nothing when the new text is the same but for its time
-    // stamps: no ".new" copy is written and nothing is asked.
-    if (exists && (sts.OverwriteEvents == 0 || sts.OverwriteEvents == 1) &&
-        MatchesUserFile(run, declarations, destination)) {
-        Release(sts, run, *declarations.front());
-        return;
-    }
     std::string target = destination;
     switch (sts.OverwriteEvents) {
     case 0:

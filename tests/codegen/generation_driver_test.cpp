@@ -426,11 +426,10 @@ TEST_F(GenerationDriverTest, EventModulesDifferingOnlyInTheirTimeStampsStay) {
     }
 }
 
-// A user module the main template declares, whose text carries a time stamp, a day later with
-// nothing else changed: the module stays, "Do not change" writes no ".new" copy, "Prompt to
-// overwrite" asks nothing and "Always overwrite" rewrites nothing. A real change of its text brings
-// the ".new" copy, which the next day leaves as it is, or the question, whose No keeps the user's
-// module.
+// A user module the main template declares, whose text carries a time stamp: the user's module
+// always stays; "Do not change" puts the new version beside it as a ".new" copy, which a day
+// later with nothing else changed is left as it is, "Prompt to overwrite" asks and its No keeps
+// the user's module, and "Always overwrite" rewrites nothing that differs only in its stamp.
 TEST_F(GenerationDriverTest, AUserModuleDifferingOnlyInItsTimeStampStays) {
     const std::string original = m_folder.Read("Install/Drivers/Main.src");
     const auto withModule = [&](std::string_view text) {
@@ -455,7 +454,7 @@ TEST_F(GenerationDriverTest, AUserModuleDifferingOnlyInItsTimeStampStays) {
         int questions;
     };
     const TRow rows[] = {
-        {"do_not_change", 0, false, 0},        {"prompt", 1, false, 0},
+        {"do_not_change", 0, false, 0},        {"prompt", 1, false, 1},
         {"always_overwrite", 2, false, 0},     {"do_not_change_a_changed_text", 0, true, 0},
         {"prompt_a_changed_text", 1, true, 1},
     };
@@ -468,14 +467,16 @@ TEST_F(GenerationDriverTest, AUserModuleDifferingOnlyInItsTimeStampStays) {
         ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
         EXPECT_EQ(StampOf(file), stamp) << "rewritten";
         EXPECT_EQ(ReadFileBytes(file), text);
-        const bool proposed = row.policy == 0 && row.changeText;
+        const bool proposed = row.policy == 0;
         EXPECT_EQ(FileExists(file + ".new"), proposed);
         const auto asked = std::count_if(
             responder.texts.begin(), responder.texts.end(),
             [](const std::string& question) { return question.starts_with("Overwrite"); });
         EXPECT_EQ(asked, row.questions) << ::testing::PrintToString(responder.texts);
         if (proposed) {
-            EXPECT_NE(ReadFileBytes(file + ".new").find("int yours;"), std::string::npos);
+            EXPECT_NE(
+                ReadFileBytes(file + ".new").find(row.changeText ? "int yours;" : "int mine;"),
+                std::string::npos);
             const TFileStamp copy = StampOf(file + ".new");
             nextDay();
             ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
