@@ -665,23 +665,27 @@ const TDependencyMemo::TFound& TDependencyMemo::Of(const TBean& bean) {
     return m_found.emplace(&bean, Gather(bean)).first->second;
 }
 
+const TDependencyMemo::TFound& TDependencyMemo::Find(const TBean& bean, TFound& scratch) {
+    if (TDependencyMemo* const memo = Current()) {
+        return memo->Of(bean);
+    }
+    scratch = Gather(bean);
+    return scratch;
+}
+
 } // namespace bean_detail
 
 bool TBean::DependsOn(const TComp& other) const {
-    TDependencyMemo* const memo = TDependencyMemo::Current();
-    const TDependencyMemo::TFound gathered =
-        memo == nullptr ? TDependencyMemo::Gather(*this) : TDependencyMemo::TFound{};
-    const TDependencyMemo::TFound& found = memo == nullptr ? gathered : memo->Of(*this);
+    TDependencyMemo::TFound scratch;
+    const TDependencyMemo::TFound& found = TDependencyMemo::Find(*this, scratch);
     return std::find(found.linked.begin(), found.linked.end(), &other) != found.linked.end() ||
            std::any_of(found.inherited.begin(), found.inherited.end(),
                        [&](const TBean* inherited) { return inherited->DependsOn(other); });
 }
 
 std::vector<const TComp*> TBean::DependencyTargets() const {
-    TDependencyMemo* const memo = TDependencyMemo::Current();
-    const TDependencyMemo::TFound gathered =
-        memo == nullptr ? TDependencyMemo::Gather(*this) : TDependencyMemo::TFound{};
-    const TDependencyMemo::TFound& found = memo == nullptr ? gathered : memo->Of(*this);
+    TDependencyMemo::TFound scratch;
+    const TDependencyMemo::TFound& found = TDependencyMemo::Find(*this, scratch);
     std::vector<const TComp*> targets(found.linked.begin(), found.linked.end());
     // Inherited beans are owned by their items, so the walk follows a tree and ends.
     for (const TBean* inherited : found.inherited) {

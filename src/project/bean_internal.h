@@ -43,6 +43,8 @@ public:
     // What the bean's items link to, walked now.
     [[nodiscard]] static TFound Gather(const TBean& bean);
     [[nodiscard]] const TFound& Of(const TBean& bean);
+    // From the innermost live memo, else walked now into scratch.
+    [[nodiscard]] static const TFound& Find(const TBean& bean, TFound& scratch);
 
 private:
     TDependencyMemo* m_outer;

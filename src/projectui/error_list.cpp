@@ -256,10 +256,14 @@ void TErrorList::AddMessage(TMessageFlags flags, std::string_view group, std::st
     }
 }
 
-void TErrorList::RemoveGroup(std::size_t index) {
-    for (const TErrorEntry& e : m_groups[index]->entries) {
+void TErrorList::ForgetCounts(const TErrorGroup& group) noexcept {
+    for (const TErrorEntry& e : group.entries) {
         --CounterOf(e.image);
     }
+}
+
+void TErrorList::RemoveGroup(std::size_t index) {
+    ForgetCounts(*m_groups[index]);
     m_groups.erase(m_groups.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -323,9 +327,7 @@ int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
             remove = (mask & mfError) != 0;
         }
         if (remove) {
-            for (const TErrorEntry& e : g.entries) {
-                --CounterOf(e.image);
-            }
+            ForgetCounts(g);
             gone[i] = true;
         }
     }

@@ -126,6 +126,8 @@ private:
     [[nodiscard]] int& CounterOf(int image) noexcept;
     // Removes a group with its entries, lowering the counters.
     void RemoveGroup(std::size_t index);
+    // Takes the group's entries off the counters, before the group goes.
+    void ForgetCounts(const TErrorGroup& group) noexcept;
     // Removes one entry; removes its group too when it was the last one (returns true then).
     bool RemoveEntry(std::size_t groupIndex, std::size_t entryIndex);
     std::size_t FindGroup(const TErrorGroup* group) const noexcept;
