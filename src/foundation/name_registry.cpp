@@ -61,6 +61,13 @@ std::pair<int, int> EntriesOf(const TEnglishStringList& list, std::string_view n
     return {first, end};
 }
 
+// Whether more than one entry carries the name: what a clash needs at least, found without
+// counting the holders (a walk over each of them and its assignment).
+bool HeldMoreThanOnce(const TEnglishStringList& list, std::string_view name) {
+    const auto [first, end] = EntriesOf(list, name);
+    return end - first > 1;
+}
+
 int EntryOf(const TEnglishStringList& list, std::string_view name, const INameHolder* item) {
     const auto [first, end] = EntriesOf(list, name);
     for (int i = first; i < end; ++i) {
@@ -221,13 +228,10 @@ bool RenameEventName(TKS_Sts* sts, INameHolder* item, std::string_view oldName,
     // a count walks every holder of the name, and copies of one bean all hold it. The waiting
     // recheck asks every holder anyway, and one that finds no clash changes nothing.
     const bool deferred = RechecksDeferred(sts);
-    const auto heldMoreThanOnce = [sts](const std::string& name) {
-        const auto [first, end] = EntriesOf(sts->EventNames, name);
-        return end - first > 1;
-    };
     bool recheck = false;
     if (!oldCopy.empty()) {
-        const bool clash = deferred ? heldMoreThanOnce(oldCopy) : CountEventName(sts, oldCopy) > 1;
+        const bool clash =
+            deferred ? HeldMoreThanOnce(sts->EventNames, oldCopy) : EventNameClashes(sts, oldCopy);
         const int at = EntryOf(sts->EventNames, oldCopy, item);
         if (at >= 0) {
             sts->EventNames.Delete(at);
@@ -239,8 +243,8 @@ bool RenameEventName(TKS_Sts* sts, INameHolder* item, std::string_view oldName,
             return true;
         }
         sts->EventNames.AddObject(newCopy, AsObject(item));
-        recheck =
-            recheck || (deferred ? heldMoreThanOnce(newCopy) : CountEventName(sts, newCopy) > 1);
+        recheck = recheck || (deferred ? HeldMoreThanOnce(sts->EventNames, newCopy)
+                                       : EventNameClashes(sts, newCopy));
     }
     if (!recheck) {
         return true;
@@ -281,13 +285,16 @@ void ForgetEventNameHolder(TKS_Sts* sts, INameHolder* item) {
         return;
     }
     // Names that had a clash, and the vector whose holders may now agree, before anything goes.
+    // While rechecks wait, a name held more than once waits without being counted, as in
+    // RenameEventName: a project's end drops every copy of a bean, each holding the name.
+    const bool deferred = RechecksDeferred(sts);
     std::vector<std::string> clashed;
     for (int i = sts->EventNames.Count() - 1; i >= 0; --i) {
         if (HolderAt(sts->EventNames, i) != item) {
             continue;
         }
         std::string name = sts->EventNames[i];
-        if (CountEventName(sts, name) > 1) {
+        if (deferred ? HeldMoreThanOnce(sts->EventNames, name) : EventNameClashes(sts, name)) {
             clashed.push_back(name);
         }
         sts->EventNames.Delete(i);
@@ -338,6 +345,25 @@ std::map<const TKS_Sts*, TEventNameCounts>& EventNameCountMemo() {
 
 int CountEventNameNow(const TKS_Sts& sts, std::string_view name);
 
+// The count of an event name's holders as they come: each holder not assigned counts, and the
+// assigned ones once per name they are assigned (compared without case).
+struct TEventNameTally {
+    int count = 0;
+    std::vector<std::string> assigned;
+
+    void Add(std::string to) {
+        if (to.empty()) {
+            ++count;
+            return;
+        }
+        if (std::none_of(assigned.begin(), assigned.end(),
+                         [&](const std::string& a) { return SameText(a, to); })) {
+            assigned.push_back(std::move(to));
+            ++count;
+        }
+    }
+};
+
 } // namespace
 
 int CountEventName(const TKS_Sts* sts, std::string_view name) {
@@ -380,27 +406,41 @@ int CountEventNameNow(const TKS_Sts& status, std::string_view name) {
             }
         }
     }
-    int count = 0;
-    std::vector<std::string> assigned;
+    TEventNameTally tally;
     for (int i = first; i < end; ++i) {
         const INameHolder* const holder = HolderAt(sts->EventNames, i);
-        const std::string to =
-            end - first > 1 ? std::string(assignedTo.at(holder)) : AssignedName(*sts, holder);
-        if (to.empty()) {
-            ++count;
-            continue;
-        }
-        const bool seen = std::any_of(assigned.begin(), assigned.end(),
-                                      [&](const std::string& a) { return SameText(a, to); });
-        if (!seen) {
-            assigned.push_back(to);
-            ++count;
-        }
+        tally.Add(end - first > 1 ? std::string(assignedTo.at(holder))
+                                  : AssignedName(*sts, holder));
     }
-    return count;
+    return tally.count;
 }
 
 } // namespace
+
+bool EventNameClashes(const TKS_Sts* sts, std::string_view name) {
+    if (sts == nullptr) {
+        return false;
+    }
+    const auto [first, end] = EntriesOf(sts->EventNames, name);
+    if (end - first < 2) {
+        return false;
+    }
+    if (sts->NameAssignments.Count() == 0) {
+        // Every holder counts on its own.
+        return true;
+    }
+    // The first holders mostly tell: each of them is looked up in the assignments alone, where
+    // a count looks up every holder of the name. Holders that all agree leave it to the count.
+    constexpr int Probe = 4;
+    TEventNameTally tally;
+    for (int i = first; i < end && i - first < Probe; ++i) {
+        tally.Add(AssignedName(*sts, HolderAt(sts->EventNames, i)));
+        if (tally.count >= 2) {
+            return true;
+        }
+    }
+    return end - first > Probe && CountEventName(sts, name) >= 2;
+}
 
 int CountEventNameAssignments(const TKS_Sts* sts, std::string_view name) {
     if (sts == nullptr) {

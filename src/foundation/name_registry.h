@@ -67,6 +67,9 @@ void SetEventNameAssignment(TKS_Sts* sts, INameHolder* item, std::string_view va
 void ForgetEventNameHolder(TKS_Sts* sts, INameHolder* item);
 // Holders of the event name; holders assigned the same name count once together.
 [[nodiscard]] int CountEventName(const TKS_Sts* sts, std::string_view name);
+// CountEventName(sts, name) >= 2, mostly from the name's first holders alone: the check of each
+// of many copies of one bean asks it.
+[[nodiscard]] bool EventNameClashes(const TKS_Sts* sts, std::string_view name);
 // Distinct values assigned to the name (both compared case-sensitively); above 1 is a conflict.
 [[nodiscard]] int CountEventNameAssignments(const TKS_Sts* sts, std::string_view name);
 

@@ -477,8 +477,8 @@ bool TCfpiItem::IsCounterShared() const {
 
 // --- candidates ----------------------------------------------------------------------------------
 
-TPopupValues TCfpiItem::true_getItems() const {
-    TPopupValues list = TPrphItem::true_getItems();
+TPopupValues TCfpiItem::true_getItems(bool withStates) const {
+    TPopupValues list = TPrphItem::true_getItems(withStates);
     const TCpu* const cpu = Cpu();
     if (cpu == nullptr) {
         return list;
@@ -498,7 +498,7 @@ TPopupValues TCfpiItem::true_getItems() const {
         if (!c.empty()) {
             cpu->GetDeviceFeatures(c, cf);
         }
-        if (entire && i < list.icons.size() && c == fatherValue &&
+        if (withStates && entire && i < list.icons.size() && c == fatherValue &&
             (list.icons[i] & 0x7FFFU) == (bean != nullptr ? bean->GetImageIndex() : 0xFFFFU)) {
             std::uint16_t state = 0;
             if (cpu->GetDeviceOwner(d, state) == bean) {

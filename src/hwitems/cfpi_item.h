@@ -92,7 +92,7 @@ public:
     // The base list (none for the kind without features, built as if a read-only father were
     // not there), then the CPU's shared entries for the shared kinds.
     [[nodiscard]] TPopupValues getItemsCached(bool refreshStates) const override;
-    [[nodiscard]] TPopupValues true_getItems() const override;
+    [[nodiscard]] TPopupValues true_getItems(bool withStates) const override;
     void allocInCpu() override;
     void deallocInCpu() override;
     void beforeValueChange() override;

@@ -200,8 +200,8 @@ bool TCntrItem::IsReadableCounter(const TCpu& cpu, std::string_view counter) con
     });
 }
 
-TPopupValues TCntrItem::true_getItems() const {
-    TPopupValues list = TPrphItem::true_getItems();
+TPopupValues TCntrItem::true_getItems(bool withStates) const {
+    TPopupValues list = TPrphItem::true_getItems(withStates);
     const TCpu* const cpu = Cpu();
     if (cpu == nullptr || (m_externClock == nullptr && !m_counterReadable)) {
         return list;

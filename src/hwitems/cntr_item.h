@@ -53,7 +53,7 @@ public:
     // Nothing at all for the shared real-time interrupt's counter.
     void makeDefines() override;
     void itemChanged(TInspItem* item) override;
-    [[nodiscard]] TPopupValues true_getItems() const override;
+    [[nodiscard]] TPopupValues true_getItems(bool withStates) const override;
     // Also registers the counter's vectors with the CPU bean (counter flag, no level).
     void allocInCpu() override;
     // Also removes exactly the vectors the allocation registered.

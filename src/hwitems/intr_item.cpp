@@ -530,8 +530,8 @@ void TIntrSrcPrphItem::init() {
     ForbiddenFeatures() = Features("REGISTER");
 }
 
-TPopupValues TIntrSrcPrphItem::true_getItems() const {
-    TPopupValues list = TPrphItem::true_getItems();
+TPopupValues TIntrSrcPrphItem::true_getItems(bool withStates) const {
+    TPopupValues list = TPrphItem::true_getItems(withStates);
     const TCpu* const cpu = Cpu();
     if (cpu == nullptr) {
         return list;

@@ -124,7 +124,7 @@ public:
 
     [[nodiscard]] std::string_view className() const override;
     void init() override;
-    [[nodiscard]] TPopupValues true_getItems() const override;
+    [[nodiscard]] TPopupValues true_getItems(bool withStates) const override;
     void checkValue(std::string_view value) override;
     void itemChanged(TInspItem* item) override;
     void allocInCpu() override;

@@ -183,23 +183,25 @@ int TPortItem::DirectionIndex() const {
 
 // --- candidates ----------------------------------------------------------------------------------
 
-TPopupValues TPortItem::true_getItems() const {
+TPopupValues TPortItem::true_getItems(bool withStates) const {
     const TCpu* const cpu = Cpu();
     if (cpu == nullptr) {
-        return TPrphItem::true_getItems();
+        return TPrphItem::true_getItems(withStates);
     }
     TPopupValues list;
     const auto* const comparator = As<IComparatorPinItem>(m_connectTo);
     if (IsComparatorPinType(m_portType) && comparator != nullptr) {
         comparator->GetComparatorPins(m_portType, true, list.values, list.icons);
         list.icons.resize(list.values.size(), TPrphState::Free);
-        for (std::size_t i = list.values.size(); i-- > 0;) {
-            std::uint16_t state = TPrphState::Free;
-            (void)cpu->GetDeviceOwner(list.values[i], state);
-            list.icons[i] = state;
+        if (withStates) {
+            for (std::size_t i = list.values.size(); i-- > 0;) {
+                std::uint16_t state = TPrphState::Free;
+                (void)cpu->GetDeviceOwner(list.values[i], state);
+                list.icons[i] = state;
+            }
         }
     } else {
-        list = TPrphItem::true_getItems();
+        list = TPrphItem::true_getItems(withStates);
     }
     if (m_portType == TPortType::pt_AD_Channel && As<IADConverterPinItem>(m_connectTo) != nullptr &&
         cpu->IsDevice(m_connectTo->getText())) {
@@ -490,8 +492,8 @@ void TPortItem::CheckSameIndex(std::string_view value) {
         return;
     }
     // Each list carries its own states, so nothing shared needs saving around the queries.
-    const std::vector<std::string> theirs = m_sameIndexAsPin->true_getItems().values;
-    const std::vector<std::string> ours = true_getItems().values;
+    const std::vector<std::string> theirs = m_sameIndexAsPin->true_getItems(false).values;
+    const std::vector<std::string> ours = true_getItems(false).values;
     if (theirs.size() <= 1 || ours.size() <= 1) {
         return;
     }

@@ -40,7 +40,7 @@ public:
     void saveItem(TLines& lines) const override;
     void loadLinks(const TLines& lines, int& cursor) override;
     void saveLinks(TLines& lines) const override;
-    [[nodiscard]] TPopupValues true_getItems() const override;
+    [[nodiscard]] TPopupValues true_getItems(bool withStates) const override;
     void doClearError() override;
     void checkValue(std::string_view value) override;
     void changed() override;

@@ -184,7 +184,7 @@ void TPrphItem::UpdateSharingImage() {
 
 // --- candidates ----------------------------------------------------------------------------------
 
-TPopupValues TPrphItem::true_getItems() const {
+TPopupValues TPrphItem::true_getItems(bool withStates) const {
     TPopupValues result;
     const TCpu* const cpu = Cpu();
     if (cpu == nullptr) {
@@ -192,10 +192,11 @@ TPopupValues TPrphItem::true_getItems() const {
     }
     const std::string father = m_father != nullptr ? m_father->getText() : std::string();
     const auto query = [&](const TDeviceFeatureSet& required, TPopupValues& into) {
-        TNewList names =
-            father.empty()
-                ? cpu->FindDevices(required, m_forbiddenFeatures, &into.icons)
-                : cpu->GetDeviceMembers(father, required, &into.icons, m_forbiddenFeatures);
+        TNewList names = father.empty() ? cpu->FindDevices(required, m_forbiddenFeatures,
+                                                           withStates ? &into.icons : nullptr)
+                                        : cpu->GetDeviceMembers(father, required,
+                                                                withStates ? &into.icons : nullptr,
+                                                                m_forbiddenFeatures);
         if (names.has_value()) {
             into.values = std::move(*names);
         }
@@ -273,7 +274,7 @@ void TPrphItem::FilterSpecialRegisters(TPopupValues& list, bool withStates) cons
 
 TPopupValues TPrphItem::getItemsCached(bool refreshStates) const {
     if (!m_cacheCandidates) {
-        TPopupValues list = true_getItems();
+        TPopupValues list = true_getItems(refreshStates);
         FilterSpecialRegisters(list, refreshStates);
         return list;
     }
@@ -283,7 +284,9 @@ TPopupValues TPrphItem::getItemsCached(bool refreshStates) const {
                          (m_father != nullptr && father != m_candidatesFather) ||
                          (m_father == nullptr && !m_candidatesFather.empty());
     if (rebuild) {
-        m_candidates = true_getItems();
+        // A list made without states gets them from the refresh below when it is next asked
+        // with them.
+        m_candidates = true_getItems(refreshStates);
         FilterSpecialRegisters(*m_candidates, true);
         m_candidatesCpu = cpu;
         m_candidatesFather = father;

@@ -105,8 +105,10 @@ public:
     virtual void do_dealloc(bool flag);
     virtual void getAllAllocatedPins(int kind, int iconIndex, const TResourceCallback& callback);
     virtual void getAllAllocatedPrphs(int kind, int iconIndex, const TResourceCallback& callback);
-    // The raw candidate query, states beside the names.
-    [[nodiscard]] virtual TPopupValues true_getItems() const;
+    // The raw candidate query, states beside the names. Without states every name stands as
+    // free: a device's state asks who else uses it, a walk over the project's beans that a
+    // check of the name alone does not need.
+    [[nodiscard]] virtual TPopupValues true_getItems(bool withStates) const;
     [[nodiscard]] virtual TPopupValues getItemsCached(bool refreshStates) const;
     [[nodiscard]] virtual int getDivisorValue() const { return 1; }
     virtual void allocInCpu();

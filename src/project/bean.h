@@ -25,6 +25,7 @@ namespace ds {
 class IPrphItem;
 class ITimingItem;
 class TBoolGrupItem;
+class TBoolItem;
 class TEvntName;
 struct TKeptBeanSymbols;
 
@@ -542,6 +543,10 @@ private:
     mutable std::uint64_t m_nameItemStamp = std::numeric_limits<std::uint64_t>::max();
     // The speed-mode items, kept as the name item is: every walk over the active beans asks.
     mutable std::array<TInspItem*, 3> m_speedItemCache{};
+    // The same items by their class (a switch or a switched group), found once with them:
+    // telling the class apart at each question cost more than the rest of the walk.
+    mutable std::array<const TBoolItem*, 3> m_speedSwitchCache{};
+    mutable std::array<const TBoolGrupItem*, 3> m_speedGroupCache{};
     mutable const TInspList* m_speedItemCacheList = nullptr;
     mutable std::uint64_t m_speedItemCacheStamp = std::numeric_limits<std::uint64_t>::max();
     std::string m_placeholderType;

@@ -10,6 +10,7 @@
 #include "project/inhr_item.h"
 #include "project/mthd_item.h"
 
+#include "items/bool_date_items.h"
 #include "items/grup_items.h"
 #include "items/list_items.h"
 
@@ -674,7 +675,13 @@ TInspItem* TBean::SpeedItemOf(int mode) const {
             // An item of another class under the symbol was reported when the description was
             // read.
             TInspItem* const item = m_properties->FindBySymbol(SpeedSymbols[i]);
-            m_speedItemCache[i] = IsSpeedClass(item) ? item : nullptr;
+            m_speedSwitchCache[i] = dynamic_cast<const TBoolItem*>(item);
+            m_speedGroupCache[i] = m_speedSwitchCache[i] == nullptr
+                                       ? dynamic_cast<const TBoolGrupItem*>(item)
+                                       : nullptr;
+            const bool speedClass =
+                m_speedSwitchCache[i] != nullptr || m_speedGroupCache[i] != nullptr;
+            m_speedItemCache[i] = speedClass ? item : nullptr;
         }
         m_speedItemCacheList = m_properties.get();
         m_speedItemCacheStamp = m_properties->LayoutStamp();
@@ -690,7 +697,12 @@ bool TBean::IsSpeedModeEnabled(int mode) const {
     if (item == nullptr && IsCpuBean()) {
         return false;
     }
-    if (!SpeedValue(item)) {
+    // As SpeedValue(item), from the classes SpeedItemOf found.
+    const auto at = static_cast<std::size_t>(mode);
+    const bool on = m_speedSwitchCache[at] != nullptr  ? m_speedSwitchCache[at]->getValue()
+                    : m_speedGroupCache[at] != nullptr ? m_speedGroupCache[at]->value()
+                                                       : true;
+    if (!on) {
         return false;
     }
     for (TBean* inherited : InheritedBeans()) {

@@ -988,7 +988,7 @@ void TEvntName::check() {
         setErrorText("");
         return;
     }
-    if (isUniqueRequired() && CountEventName(sts, text) >= 2) {
+    if (isUniqueRequired() && EventNameClashes(sts, text)) {
         if (m_interruptVector != nullptr) {
             addWarning(std::string(info.description) + " is duplicated");
         } else {

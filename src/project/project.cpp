@@ -2,6 +2,7 @@
 
 #include "items/i_shell.h"
 #include "project/bean.h"
+#include "project/bean_internal.h"
 #include "project/comp.h"
 #include "project/configuration.h"
 #include "project/documentation.h"
@@ -112,6 +113,7 @@ TProject::~TProject() {
     m_generatedCpu = nullptr;
     m_status->TemplateRun.CpuComponent = nullptr;
     m_closing = true;
+    m_droppingAllBeans = true;
     // Every node goes: no bean checks its names again for each one that leaves before it.
     TNameRecheckDeferral names(m_status);
     for (int kind = 0; kind < NodeListCount; ++kind) {
@@ -417,6 +419,10 @@ void TProject::RenameLinks(TPrjNode* node, std::string_view oldName, std::string
     if (auto* owner = dynamic_cast<IErrorOwner*>(node)) {
         m_status->ErrorReport().RenameGroup(owner, oldName, newName);
     }
+    if (m_droppingAllBeans && newName.empty()) {
+        // A leaving bean follows no link, and the others of its name go as well.
+        return;
+    }
     if (!RenameMayReachOthers(*m_status, comp, m_linkItems.empty(), oldName, newName)) {
         // The walk would reach the renamed bean alone, when it is an active bean of the list.
         auto* const bean = dynamic_cast<TBean*>(comp);
@@ -425,6 +431,23 @@ void TProject::RenameLinks(TPrjNode* node, std::string_view oldName, std::string
             std::any_of(beans.begin(), beans.end(),
                         [bean](const auto& listed) { return listed.get() == bean; })) {
             bean->RenameLinkedBean(comp, oldName, newName);
+        }
+        return;
+    }
+    // While a read runs, links stay as read; a rename that reaches other beans only to mark
+    // their symbols stale marks them once when the read ends (CheckRenamedBeans), before the
+    // beans its renames asked for are checked again.
+    const bool markLater = m_renameChecks != nullptr && comp != nullptr &&
+                           (m_status->LoadingBeans || m_linkItems.empty());
+    if (markLater) {
+        for (const std::string_view name : {oldName, newName}) {
+            if (!name.empty()) {
+                m_renameChecks->staleNames.insert(LowerCase(name));
+            }
+        }
+        // The renamed bean's own symbols name it: they go stale now.
+        if (auto* const bean = dynamic_cast<TBean*>(comp)) {
+            bean->InvalidateSymbols(false);
         }
         return;
     }
@@ -696,8 +719,11 @@ bool TProject::Clear(bool keepBeans) {
             m_targetCpu.DropStandIns();
             SetTargetCpu(nullptr);
         }
-        FreeList(4, false);
-        FreeList(2, false);
+        {
+            const bean_detail::TFlagGuard dropping(m_droppingAllBeans, true);
+            FreeList(4, false);
+            FreeList(2, false);
+        }
         m_generatedCpu = nullptr;
         sts.SymbolNames.Clear();
         sts.SymbolNamesCS.Clear();

@@ -744,6 +744,9 @@ private:
     TLines m_undoSnapshot;
     bool m_snapshotValid = false;
     bool m_closing = false;
+    // Every bean of the project goes (the project ends, or a clear drops the beans): a bean
+    // that leaves marks no other bean's symbols stale.
+    bool m_droppingAllBeans = false;
     bool m_cpuRefreshRequested = false;
     // ReleaseAllResources runs: the beans are not re-checked for each device given back.
     bool m_releasingAll = false;
@@ -760,6 +763,10 @@ private:
     struct TRenameChecks {
         std::vector<TBean*> order;
         std::set<const TBean*> known;
+        // The names, in lower case, whose other holders' symbols go stale at the read's end
+        // (RenameLinks): copies of one bean all carry one name, and a walk marking all of them
+        // at each copy's rename made the read quadratic.
+        std::set<std::string> staleNames;
     };
     TRenameChecks* m_renameChecks = nullptr;
     std::unique_ptr<TProjectTemplateHost> m_templateHost;

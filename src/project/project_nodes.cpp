@@ -183,6 +183,24 @@ static void CollectWalk(TComp& comp, bool activeOnly, int depth, std::vector<TCo
     }
 }
 
+// The active beans of the type CollectWalk would collect, counted without the list: each bean
+// read asks for its type's count.
+static int CountActiveOfType(TComp& comp, std::string_view typeName, int depth) {
+    if (!comp.IsActive()) {
+        return 0;
+    }
+    int count = comp.GetTypeName() == typeName ? 1 : 0;
+    if (depth >= MaxLinkDepth) {
+        return count;
+    }
+    if (const TBean* const bean = comp.AsBean()) {
+        for (TBean* inherited : bean->InheritedBeans()) {
+            count += CountActiveOfType(*inherited, typeName, depth + 1);
+        }
+    }
+    return count;
+}
+
 std::vector<TComp*> TProjectNodes::BeanWalk(bool activeOnly) const {
     std::vector<TComp*> walk;
     for (const auto& node : NodeList(4)) {
@@ -216,10 +234,13 @@ int TProjectNodes::CountEnabledBeansOfType(std::string_view typeName) const {
     if (const std::optional<int> steady = TSteadyTypeCounts::Find(*this, typeName)) {
         return *steady;
     }
-    const std::vector<TComp*> walk = BeanWalk(true);
-    return static_cast<int>(std::count_if(walk.begin(), walk.end(), [&](const TComp* comp) {
-        return comp->GetTypeName() == typeName;
-    }));
+    int count = 0;
+    for (const auto& node : NodeList(4)) {
+        if (TComp* const bean = node->AsComp()) {
+            count += CountActiveOfType(*bean, typeName, 0);
+        }
+    }
+    return count;
 }
 
 TComp* TProjectNodes::FindOperatingSystemBean() const {

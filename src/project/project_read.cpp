@@ -292,6 +292,22 @@ void TProject::CheckRenamedBeans() {
             live.insert(node.get());
         }
     }
+    // The stale marks the renames left for now: one walk, as RenameLinks would walk (CPU beans
+    // and the active beans with the beans they inherit).
+    if (!m_renameChecks->staleNames.empty()) {
+        std::vector<TComp*> walk = BeanWalk(true);
+        for (const auto& cpu : NodeList(2)) {
+            walk.push_back(dynamic_cast<TComp*>(cpu.get()));
+        }
+        for (TComp* comp : walk) {
+            auto* const bean = dynamic_cast<TBean*>(comp);
+            if (bean != nullptr &&
+                m_renameChecks->staleNames.count(LowerCase(bean->GetDeviceName())) != 0) {
+                bean->InvalidateSymbols(false);
+            }
+        }
+        m_renameChecks->staleNames.clear();
+    }
     for (std::size_t i = 0; i < m_renameChecks->order.size(); ++i) {
         TBean* const bean = m_renameChecks->order[i];
         if (live.count(bean) != 0) {

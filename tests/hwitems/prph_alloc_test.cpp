@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,21 @@ public:
 };
 
 using PrphAllocTest = test::TPrphBeanFixture<TWatchedCpu>;
+
+// The sample chip's CPU bean counting how often the model asks who uses a device: the state a
+// candidate list shows for a device held more than once.
+class TAskedCpu final : public tCPUUniversal_GDN {
+public:
+    TAskedCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    [[nodiscard]] std::vector<IDeviceOwner*>
+    FindResourceUsers(std::string_view name) const override {
+        ++asked;
+        return tCPUUniversal_GDN::FindResourceUsers(name);
+    }
+    mutable int asked = 0;
+};
+
+using CandidateStatesTest = test::TPrphBeanFixture<TAskedCpu, true>;
 
 TEST_F(PrphAllocTest, AFailedUseLeavesNothingHeld) {
     ASSERT_NE(davez, nullptr);
@@ -100,6 +116,30 @@ TEST_F(PrphAllocTest, AValueThatKeepsMovingIsUsedFiveTimesAndTheLastUseIsRelease
     std::uint16_t state = 0;
     EXPECT_EQ(davez->GetDeviceOwner("TC2", state), nullptr);
     (void)serial;
+}
+
+// A check needs the candidates' names alone: asking who uses each shared device walks every
+// bean for each of them, which for the check of every bean of a large project was the most of
+// its time. The popup still shows each device's state.
+TEST_F(CandidateStatesTest, ACheckAsksNoDeviceForItsUsersWhileThePopupShowsTheirStates) {
+    ASSERT_NE(davez, nullptr);
+    TPrphItem& one = Item(first, "Counter");
+    TPrphItem& other = Item(second, "Counter");
+    for (TPrphItem* counter : {&one, &other}) {
+        counter->SetAllowSharing(true);
+        counter->setText("TC0");
+        ASSERT_TRUE(counter->GetAllocated());
+    }
+    other.DropCandidates();
+    davez->asked = 0;
+    other.recheck();
+    EXPECT_EQ(davez->asked, 0);
+    const TPopupValues popup = other.getItems();
+    EXPECT_GT(davez->asked, 0);
+    const auto at = std::find(popup.values.begin(), popup.values.end(), "TC0");
+    ASSERT_NE(at, popup.values.end());
+    EXPECT_NE(popup.icons[static_cast<std::size_t>(at - popup.values.begin())], TPrphState::Free)
+        << "the list a check made without states has them when the popup asks";
 }
 
 } // namespace
