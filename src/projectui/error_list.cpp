@@ -187,7 +187,8 @@ void TErrorList::AddMessage(TMessageFlags flags, std::string_view group, std::st
 
     std::size_t lastError = 0; // position after the last error group seen before the match
     std::size_t found = m_groups.size();
-    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+    const bool textKnown = m_groupsByText.count(groupText) != 0;
+    for (std::size_t i = 0; textKnown && i < m_groups.size(); ++i) {
         const TErrorGroup& g = *m_groups[i];
         if (g.text == groupText && g.ownerPath == ownerPath && KeyMatches(key, g.key)) {
             found = i;
@@ -211,6 +212,7 @@ void TErrorList::AddMessage(TMessageFlags flags, std::string_view group, std::st
         target = created.get();
         const auto at = IsErrorKind(kind) && !append ? m_groups.begin() : m_groups.end();
         m_groups.insert(at, std::move(created));
+        IndexGroup(*target);
         if (markOwner) {
             owner->SetErrorStatusImage(target->status);
         }
@@ -264,7 +266,42 @@ void TErrorList::ForgetCounts(const TErrorGroup& group) noexcept {
 
 void TErrorList::RemoveGroup(std::size_t index) {
     ForgetCounts(*m_groups[index]);
+    EraseGroup(index);
+}
+
+void TErrorList::EraseGroup(std::size_t index) {
+    UnindexGroup(*m_groups[index]);
     m_groups.erase(m_groups.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TErrorList::IndexGroup(TErrorGroup& group) {
+    m_groupsByText[group.text].push_back(&group);
+}
+
+void TErrorList::UnindexGroup(const TErrorGroup& group) {
+    const auto known = m_groupsByText.find(group.text);
+    if (known == m_groupsByText.end()) {
+        return;
+    }
+    std::erase(known->second, &group);
+    if (known->second.empty()) {
+        m_groupsByText.erase(known);
+    }
+}
+
+std::vector<std::size_t> TErrorList::PositionsOfText(std::string_view text) const {
+    std::vector<std::size_t> positions;
+    // As SameShownText compares: a long text stands for its shown excerpt.
+    const auto known = m_groupsByText.find(text.size() <= EntryTextLimit ? std::string(text)
+                                                                         : ShownEntryText(text));
+    if (known == m_groupsByText.end()) {
+        return positions;
+    }
+    for (const TErrorGroup* group : known->second) {
+        positions.push_back(FindGroup(group));
+    }
+    std::sort(positions.begin(), positions.end());
+    return positions;
 }
 
 bool TErrorList::RemoveEntry(std::size_t groupIndex, std::size_t entryIndex) {
@@ -274,7 +311,7 @@ bool TErrorList::RemoveEntry(std::size_t groupIndex, std::size_t entryIndex) {
     if (!entries.empty()) {
         return false;
     }
-    m_groups.erase(m_groups.begin() + static_cast<std::ptrdiff_t>(groupIndex));
+    EraseGroup(groupIndex);
     return true;
 }
 
@@ -287,9 +324,55 @@ std::size_t TErrorList::FindGroup(const TErrorGroup* group) const noexcept {
     return m_groups.size();
 }
 
+bool TErrorList::DropSelectedEntries(TErrorGroup& g, TMessageFlags mask, int& worst) {
+    g.expanded = true;
+    Touch(g);
+    bool removed = false;
+    std::size_t e = 0;
+    while (e < g.entries.size()) {
+        const TErrorEntry& entry = g.entries[e];
+        if (!(mask & mfError) && !MaskSelectsClass(mask, entry.scriptClass)) {
+            worst = WorseStatus(worst, entry.image);
+            ++e;
+            continue;
+        }
+        --CounterOf(entry.image);
+        g.entries.erase(g.entries.begin() + static_cast<std::ptrdiff_t>(e));
+        removed = true;
+    }
+    // A group goes when its last entry was deleted, as RemoveEntry does.
+    return removed && g.entries.empty();
+}
+
 int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
     int worst = StatusNone;
     const TErrorGroup* lastEntered = nullptr;
+    if (!group.empty() && (mask & (mfTool | mfGeneration | mfError)) == 0) {
+        // Only the named group's entries can go: its groups alone are entered, from the last,
+        // so that a group that goes moves none of those still to come.
+        const std::vector<std::size_t> positions =
+            (mask & mfScriptClasses) ? PositionsOfText(group) : std::vector<std::size_t>();
+        bool lastGone = false;
+        for (auto at = positions.rbegin(); at != positions.rend(); ++at) {
+            TErrorGroup& g = *m_groups[*at];
+            const bool goes = DropSelectedEntries(g, mask, worst);
+            if (lastEntered == nullptr) {
+                lastEntered = &g;
+                lastGone = goes;
+            }
+            if (goes) {
+                EraseGroup(*at);
+            }
+        }
+        if (worst != StatusNone && lastEntered != nullptr && !lastGone) {
+            const std::size_t at = FindGroup(lastEntered);
+            m_groups[at]->status = worst;
+            Touch(*m_groups[at]);
+        }
+        Notify();
+        RequestCountersUpdate(false);
+        return worst;
+    }
     // The groups that go leave together at the end: erasing each at once moved every later
     // group for each one, and a re-check deletes the group of every bean.
     std::vector<bool> gone(m_groups.size(), false);
@@ -298,24 +381,8 @@ int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
         const bool entered =
             (mask & mfScriptClasses) && (group.empty() || SameShownText(g.text, group));
         if (entered) {
-            g.expanded = true;
-            Touch(g);
             lastEntered = &g;
-            bool removed = false;
-            std::size_t e = 0;
-            while (e < g.entries.size()) {
-                const TErrorEntry& entry = g.entries[e];
-                if (!(mask & mfError) && !MaskSelectsClass(mask, entry.scriptClass)) {
-                    worst = WorseStatus(worst, entry.image);
-                    ++e;
-                    continue;
-                }
-                --CounterOf(entry.image);
-                g.entries.erase(g.entries.begin() + static_cast<std::ptrdiff_t>(e));
-                removed = true;
-            }
-            // A group goes when its last entry was deleted, as RemoveEntry does.
-            gone[i] = removed && g.entries.empty();
+            gone[i] = DropSelectedEntries(g, mask, worst);
             continue;
         }
         bool remove = false;
@@ -329,6 +396,11 @@ int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
         if (remove) {
             ForgetCounts(g);
             gone[i] = true;
+        }
+    }
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        if (gone[i]) {
+            UnindexGroup(*m_groups[i]);
         }
     }
     std::size_t kept = 0;
@@ -359,12 +431,12 @@ int TErrorList::DeleteOwnerMessages(std::string_view group, std::string_view tex
     const std::optional<std::string> ownerPath = OwnerPath(owner);
     int worst = StatusNone;
     bool removed = false;
-    std::size_t i = 0;
-    while (i < m_groups.size()) {
+    // The groups of the text, in list order; each one that goes moves the later ones up.
+    std::size_t goneBefore = 0;
+    for (const std::size_t position : PositionsOfText(group)) {
+        const std::size_t i = position - goneBefore;
         TErrorGroup& g = *m_groups[i];
-        if (!SameShownText(g.text, group) || g.key == GenerationGroupKey ||
-            g.ownerPath != ownerPath) {
-            ++i;
+        if (g.key == GenerationGroupKey || g.ownerPath != ownerPath) {
             continue;
         }
         Touch(g);
@@ -374,6 +446,7 @@ int TErrorList::DeleteOwnerMessages(std::string_view group, std::string_view tex
         if (wholeGroup) {
             RemoveGroup(i);
             removed = true;
+            ++goneBefore;
             continue;
         }
         bool groupGone = false;
@@ -395,10 +468,10 @@ int TErrorList::DeleteOwnerMessages(std::string_view group, std::string_view tex
             }
         }
         if (groupGone) {
+            ++goneBefore;
             continue;
         }
         g.status = worst;
-        ++i;
     }
     if (removed) {
         Notify();
@@ -411,21 +484,23 @@ void TErrorList::RenameGroup(IErrorOwner* owner, std::string_view oldGroup,
                              std::string_view newGroup) {
     const std::optional<std::string> ownerPath = OwnerPath(owner);
     bool removed = false;
-    std::size_t i = 0;
-    while (i < m_groups.size()) {
+    std::size_t goneBefore = 0;
+    for (const std::size_t position : PositionsOfText(oldGroup)) {
+        const std::size_t i = position - goneBefore;
         TErrorGroup& g = *m_groups[i];
-        if (!SameShownText(g.text, oldGroup) || g.ownerPath != ownerPath) {
-            ++i;
+        if (g.ownerPath != ownerPath) {
             continue;
         }
         if (newGroup.empty()) {
             RemoveGroup(i);
             removed = true;
+            ++goneBefore;
             continue;
         }
+        UnindexGroup(g);
         g.text = ShownEntryText(newGroup);
+        IndexGroup(g);
         Touch(g);
-        ++i;
     }
     Notify();
     if (removed) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ds {
@@ -126,6 +127,15 @@ private:
     [[nodiscard]] int& CounterOf(int image) noexcept;
     // Removes a group with its entries, lowering the counters.
     void RemoveGroup(std::size_t index);
+    // Takes the group out of the list and of the index by text; the counters stay.
+    void EraseGroup(std::size_t index);
+    void IndexGroup(TErrorGroup& group);
+    void UnindexGroup(const TErrorGroup& group);
+    // The positions of the groups shown under the text, in list order.
+    [[nodiscard]] std::vector<std::size_t> PositionsOfText(std::string_view text) const;
+    // Deletes the group's entries that mask selects, as DeleteMessages does to a group it
+    // enters; true when the group lost entries and has none left.
+    bool DropSelectedEntries(TErrorGroup& group, TMessageFlags mask, int& worst);
     // Takes the group's entries off the counters, before the group goes.
     void ForgetCounts(const TErrorGroup& group) noexcept;
     // Removes one entry; removes its group too when it was the last one (returns true then).
@@ -136,6 +146,9 @@ private:
     void Touch(TErrorGroup& group) noexcept { group.revision = ++m_revision; }
 
     std::vector<std::unique_ptr<TErrorGroup>> m_groups;
+    // The groups by their text: a re-check deletes and adds the entries of every bean's group,
+    // and a walk over all groups for each made it quadratic in the beans.
+    std::unordered_map<std::string, std::vector<TErrorGroup*>> m_groupsByText;
     IErrorListView* m_view = nullptr;
     IErrorOwnerTree* m_tree = nullptr;
     std::uint64_t m_revision = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ds {
@@ -69,6 +70,44 @@ TEST(NameRegistry, AssignmentsCountOncePerAssignedName) {
     SetEventNameAssignment(reg, &a, "Ev", "");
     EXPECT_EQ(a.rechecks, 1); // the holders of "Ev" check themselves again
     EXPECT_EQ(b.rechecks, 1);
+}
+
+// A clash is told from the first holders where they differ, and by the count where they agree:
+// holders unassigned or assigned, with the differing one first, in the middle or last of a run
+// longer than the first holders looked at.
+TEST(NameRegistry, AClashIsWhatTheCountOfTheNameSaysAboveOne) {
+    struct Row {
+        const char* shape; // per holder: '-' none assigned, a letter: the assigned name
+    };
+    for (const Row& row : std::vector<Row>{{"-"},
+                                           {"--"},
+                                           {"aA"},
+                                           {"ab"},
+                                           {"a-"},
+                                           {"aaaaaaaa"},
+                                           {"aaaaaaab"},
+                                           {"aaaaaaa-"},
+                                           {"AaaAaaaA"},
+                                           {"baaaaaaa"},
+                                           {"aaa-aaaa"}}) {
+        SCOPED_TRACE(row.shape);
+        const auto sts = NewStatusRecord();
+        TKS_Sts* reg = sts.get();
+        const std::string shape = row.shape;
+        std::vector<THolder> holders(shape.size());
+        for (std::size_t i = 0; i < shape.size(); ++i) {
+            RenameEventName(reg, &holders[i], "", "Ev");
+            if (shape[i] != '-') {
+                SetEventNameAssignment(reg, &holders[i], "Ev", std::string(1, shape[i]) + "Vect");
+            }
+        }
+        // Another name's assignment, so that the assignments are never empty.
+        THolder elsewhere;
+        SetEventNameAssignment(reg, &elsewhere, "Other", "Vect");
+        EXPECT_EQ(EventNameClashes(reg, "Ev"), CountEventName(reg, "Ev") >= 2)
+            << CountEventName(reg, "Ev");
+        EXPECT_FALSE(EventNameClashes(reg, "Unheld"));
+    }
 }
 
 TEST(NameRegistry, ConflictingAssignmentsOfOneName) {

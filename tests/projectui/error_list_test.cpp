@@ -421,6 +421,49 @@ TEST(ErrorList, RenameOrRemoveOwnerGroups) {
     EXPECT_EQ(list.WarningCount(), 1);
 }
 
+// Groups are found by their text: several owners' groups of one text among others, deleted in
+// their places whichever of them goes, renamed and found again by the new text alone.
+TEST(ErrorList, GroupsOfOneTextGoAndStayInTheirPlaces) {
+    TFakeTree tree;
+    TFakeErrorOwner a("Bean"), b("Bean"), c("Bean");
+    tree.paths[&a] = "P/A";
+    tree.paths[&b] = "P/B";
+    tree.paths[&c] = "P/C";
+    TErrorList list;
+    list.SetOwnerTree(&tree);
+    const auto shown = [&list] {
+        std::vector<std::string> rows;
+        for (const auto& g : list.Groups()) {
+            rows.push_back(g->text + "@" + g->ownerPath.value_or("") + ":" +
+                           std::to_string(g->entries.size()));
+        }
+        return rows;
+    };
+    for (TFakeErrorOwner* owner : {&a, &b, &c}) {
+        list.AddMessage(mfHint | mfAppendGroup, "Other", "x", nullptr);
+        list.AddMessage(mfWarning | mfTestScript | mfAppendGroup, "Bean", "t", owner);
+    }
+    list.AddMessage(mfHint, "Bean", "kept", &c);
+    ASSERT_EQ(shown(),
+              (std::vector<std::string>{"Other@:1", "Bean@P/A:1", "Bean@P/B:1", "Bean@P/C:2"}));
+    EXPECT_EQ(list.DeleteOwnerMessages("Bean", "", false, false, &b), StatusNone);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Other@:1", "Bean@P/A:1", "Bean@P/C:2"}));
+    // A's group loses its one entry and goes; C's keeps its hint, which is its status now.
+    EXPECT_EQ(list.DeleteMessages(mfTestScript, "Bean"), StatusHint);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Other@:1", "Bean@P/C:1"}));
+    EXPECT_EQ(list.Groups()[1]->status, StatusHint);
+    list.RenameGroup(&c, "Bean", "Renamed");
+    EXPECT_EQ(list.DeleteOwnerMessages("Bean", "", false, false, &c), StatusNone);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Other@:1", "Renamed@P/C:1"}));
+    list.AddMessage(mfHint, "Renamed", "second", &c);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Other@:1", "Renamed@P/C:2"}));
+    EXPECT_EQ(list.DeleteOwnerMessages("Renamed", "", false, false, &c), StatusNone);
+    list.AddMessage(mfHint, "Renamed", "again", &c);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Other@:1", "Renamed@P/C:1"}));
+    EXPECT_EQ(list.HintCount(), 2);
+    EXPECT_EQ(list.WarningCount(), 0);
+}
+
 TEST(ErrorList, NoRaiseAndQuietShowing) {
     TErrorList list;
     TRecordingView view;
