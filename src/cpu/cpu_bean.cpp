@@ -112,6 +112,11 @@ public:
             }
         }
     }
+    [[nodiscard]] const std::uint64_t* SymbolValidations(IDeviceOwner& bean) override {
+        TComp* const comp = m_cpu.BeanOf(&bean);
+        const TBean* const itemBean = comp != nullptr ? comp->AsBean() : nullptr;
+        return itemBean != nullptr ? &itemBean->SymbolValidations() : nullptr;
+    }
     // The project catches up at its next pending step, once, whatever changed meanwhile; a
     // project being read asks too, and is served once it has been read.
     void RequestDeferredRefresh() override {

@@ -30,7 +30,13 @@ void TInterruptPriorityUsers::SetInterruptPriorityUser(IPriorityUserItem* item,
     if (chain.empty()) {
         m_host.ClearSymbolsDefined();
     }
-    chain.insert(chain.begin(), TUser{item, priority, flag, item->OwnerBean()});
+    IDeviceOwner* const owner = item->OwnerBean();
+    chain.insert(chain.begin(), TUser{item,
+                                      priority,
+                                      flag,
+                                      owner,
+                                      owner != nullptr ? m_host.SymbolValidations(*owner) : nullptr,
+                                      {}});
     PriorityUsersChanged = true;
     InvalidatePriorityUserSymbols(interrupt);
     m_host.RequestDeferredRefresh();
@@ -58,9 +64,17 @@ void TInterruptPriorityUsers::InvalidatePriorityUserSymbols(std::string_view int
     if (entry == m_users.end()) {
         return;
     }
-    for (const TUser& user : entry->second) {
-        if (IDeviceOwner* bean = user.Owner != nullptr ? user.Owner : user.Item->OwnerBean()) {
-            m_host.InvalidateSymbols(*bean);
+    for (TUser& user : entry->second) {
+        IDeviceOwner* const bean = user.Owner != nullptr ? user.Owner : user.Item->OwnerBean();
+        if (bean == nullptr) {
+            continue;
+        }
+        if (user.Validations != nullptr && user.StaleAt == *user.Validations) {
+            continue;
+        }
+        m_host.InvalidateSymbols(*bean);
+        if (user.Validations != nullptr) {
+            user.StaleAt = *user.Validations;
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,12 @@ class IPriorityUsersHost {
 public:
     virtual ~IPriorityUsersHost();
     virtual void InvalidateSymbols(IDeviceOwner& bean) = 0;
+    // A count the bean raises whenever its symbols become valid, read through the pointer while
+    // the bean is a user; nullptr when the bean keeps none. While the count stands, symbols
+    // made stale stay stale, and the table does not make them stale again: each new user of an
+    // interrupt makes every earlier one's stale, which for many users was a walk over all of
+    // them for each.
+    [[nodiscard]] virtual const std::uint64_t* SymbolValidations(IDeviceOwner& bean) = 0;
     // The project refreshes its beans once the current command is done.
     virtual void RequestDeferredRefresh() = 0;
     // The first user of a vector changes the CPU's own symbols.
@@ -69,6 +76,10 @@ private:
         // interrupt invalidates the symbols of all, and asking each item again made that
         // quadratic in the users. An item never changes its bean.
         IDeviceOwner* Owner;
+        // The bean's count of symbol validations (IPriorityUsersHost::SymbolValidations) and
+        // its value when the table last made the bean's symbols stale.
+        const std::uint64_t* Validations = nullptr;
+        std::optional<std::uint64_t> StaleAt;
     };
     // Per interrupt device, newest first.
     std::map<std::string, std::vector<TUser>, std::less<>> m_users;

@@ -221,6 +221,9 @@ public:
     [[nodiscard]] bool SymbolsValid() const { return m_symbolsValid; }
     // How often DefineOwnSymbols ran (the cache's effect is visible to callers).
     [[nodiscard]] int OwnSymbolDefinitions() const { return m_ownSymbolDefinitions; }
+    // Raised each time the bean's symbols become valid (defined, or taken from the kept copy):
+    // while it stands, symbols made stale are still stale.
+    [[nodiscard]] const std::uint64_t& SymbolValidations() const { return m_symbolValidations; }
     void generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
                         TWrittenFiles& projectFiles, std::vector<TExtraFileEntry>* extraObjects,
                         TEventModules* eventModules,
@@ -568,6 +571,7 @@ private:
     bool m_needsCheck = false;
     std::string m_templateName;
     int m_ownSymbolDefinitions = 0;
+    std::uint64_t m_symbolValidations = 0;
     std::unique_ptr<TKeptBeanSymbols> m_keptSymbols; // see DefineSymbols
     int m_keptSymbolsTaken = 0;
     // The symbols' inputs changed: they are defined again, not taken from the kept copy.

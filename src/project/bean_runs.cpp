@@ -81,12 +81,14 @@ void TBean::DefineSymbols(bool withLinked, const std::string* runKey) {
         m_keptSymbols = std::move(kept);
         ++m_keptSymbolsTaken;
         m_symbolsValid = true;
+        ++m_symbolValidations;
         return;
     }
     ClearSymbols();
     if (runKey == nullptr || mp == nullptr || OwnLists() == nullptr) {
         DefineOwnSymbols();
         m_symbolsValid = true;
+        ++m_symbolValidations;
         return;
     }
     // A definition that reported something is made again next time, so that the report is too.
@@ -98,6 +100,7 @@ void TBean::DefineSymbols(bool withLinked, const std::string* runKey) {
     const int before = messages();
     DefineOwnSymbols();
     m_symbolsValid = true;
+    ++m_symbolValidations;
     if (mp->ReportsMade() != reports || messages() != before) {
         return;
     }

@@ -369,9 +369,16 @@ void TProject::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string
         for (int kind : {4, 2}) {
             const auto& list = NodeList(kind);
             for (auto it = list.rbegin(); it != list.rend(); ++it) {
-                auto* bean = dynamic_cast<TBean*>(it->get());
+                TComp* const comp = (*it)->AsComp();
+                TBean* const bean = comp != nullptr ? comp->AsBean() : nullptr;
+                // A bean a read's rename asked for already is passed first: copies of one
+                // bean all carry one name, and each copy's rename reaches all the others.
+                if (bean == nullptr || bean == node ||
+                    (m_renameChecks != nullptr && m_renameChecks->known.count(bean) != 0)) {
+                    continue;
+                }
                 const std::string name = (*it)->GetName();
-                if (bean == nullptr || bean == node || (name != oldName && name != newName)) {
+                if (name != oldName && name != newName) {
                     continue;
                 }
                 if (m_renameChecks == nullptr) {

@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -762,7 +763,7 @@ private:
     // otherwise check each of them again at every rename).
     struct TRenameChecks {
         std::vector<TBean*> order;
-        std::set<const TBean*> known;
+        std::unordered_set<const TBean*> known;
         // The names, in lower case, whose other holders' symbols go stale at the read's end
         // (RenameLinks): copies of one bean all carry one name, and a walk marking all of them
         // at each copy's rename made the read quadratic.

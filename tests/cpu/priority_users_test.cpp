@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,10 +33,20 @@ struct TItem final : IPriorityUserItem {
 
 struct THost final : IPriorityUsersHost {
     int Invalidated = 0;
+    std::vector<const IDeviceOwner*> InvalidatedBeans;
+    // Each bean's count of symbol validations; a bean without one keeps none.
+    std::map<const IDeviceOwner*, std::uint64_t> Validations;
     int Refreshes = 0;
     int SymbolsCleared = 0;
     std::vector<std::pair<IDeviceOwner*, IPriorityUserItem*>> Rechecked;
-    void InvalidateSymbols(IDeviceOwner&) override { ++Invalidated; }
+    void InvalidateSymbols(IDeviceOwner& bean) override {
+        ++Invalidated;
+        InvalidatedBeans.push_back(&bean);
+    }
+    const std::uint64_t* SymbolValidations(IDeviceOwner& bean) override {
+        const auto known = Validations.find(&bean);
+        return known != Validations.end() ? &known->second : nullptr;
+    }
     void RequestDeferredRefresh() override { ++Refreshes; }
     void ClearSymbolsDefined() override { ++SymbolsCleared; }
     void RecheckBean(IDeviceOwner& bean, IPriorityUserItem* item) override {
@@ -140,6 +151,42 @@ TEST(InterruptPriorityUsers, NewUserInvalidatesEveryUserWithoutAskingTheirItemsA
         asked += item->OwnerAsked;
     }
     EXPECT_LE(asked, 2 * Count);
+}
+
+// Symbols made stale stay stale until the bean defines them again: a new user makes stale only
+// its own and those defined since, where each user made every earlier one's stale again.
+TEST(InterruptPriorityUsers, ANewUserMakesStaleOnlyTheSymbolsDefinedSince) {
+    THost host;
+    TInterruptPriorityUsers users(host);
+    TNamedBean first("First");
+    TNamedBean second("Second");
+    TNamedBean third("Third");
+    TNamedBean counted("Counted");
+    for (const TNamedBean* bean : {&first, &second, &third}) {
+        host.Validations[bean] = 0;
+    }
+    TItem one(&first);
+    TItem two(&second);
+    TItem three(&third);
+    TItem four(&counted);
+    users.SetInterruptPriorityUser(&one, "TIMER0", false, 1);
+    users.SetInterruptPriorityUser(&two, "TIMER0", false, 1);
+    EXPECT_EQ(host.InvalidatedBeans, (std::vector<const IDeviceOwner*>{&first, &second}));
+    // The first bean's symbols were defined again meanwhile.
+    ++host.Validations[&first];
+    host.InvalidatedBeans.clear();
+    users.SetInterruptPriorityUser(&three, "TIMER0", false, 1);
+    EXPECT_EQ(host.InvalidatedBeans, (std::vector<const IDeviceOwner*>{&third, &first}));
+    // A bean that keeps no count is made stale each time; a change of priority makes stale
+    // what a new user does.
+    host.InvalidatedBeans.clear();
+    users.SetInterruptPriorityUser(&four, "TIMER0", false, 1);
+    users.SetInterruptPriorityUser(&two, "TIMER0", false, 2);
+    EXPECT_EQ(host.InvalidatedBeans, (std::vector<const IDeviceOwner*>{&counted, &counted}));
+    ++host.Validations[&second];
+    host.InvalidatedBeans.clear();
+    users.RemoveInterruptPriorityUser(&one, "TIMER0");
+    EXPECT_EQ(host.InvalidatedBeans, (std::vector<const IDeviceOwner*>{&counted, &second}));
 }
 
 } // namespace
