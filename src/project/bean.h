@@ -578,6 +578,10 @@ private:
     void MarkSymbolsStale();
     // The names of the shared item, kept for the pointer GetSharedNames answers.
     mutable std::vector<std::string> m_sharedNames;
+    // GetSharedItem's search, kept as the name item is: each re-check asks every bean twice.
+    mutable TInspItem* m_sharedItem = nullptr;
+    mutable const TInspList* m_sharedItemList = nullptr;
+    mutable std::uint64_t m_sharedItemStamp = std::numeric_limits<std::uint64_t>::max();
 };
 
 } // namespace ds

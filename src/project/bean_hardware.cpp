@@ -75,13 +75,20 @@ void TBean::CollectSignalPins(bool keepAll, std::vector<std::string>& pinToSigna
 }
 
 TInspItem* TBean::GetSharedItem() const {
-    for (int i = m_properties->GetCount() - 1; i >= 0; --i) {
+    if (m_sharedItemStamp == m_properties->LayoutStamp() &&
+        m_sharedItemList == m_properties.get()) {
+        return m_sharedItem;
+    }
+    m_sharedItem = nullptr;
+    for (int i = m_properties->GetCount() - 1; i >= 0 && m_sharedItem == nullptr; --i) {
         TInspItem* const item = m_properties->GetItem(i);
         if (dynamic_cast<ISharedResourceItem*>(item) != nullptr) {
-            return item;
+            m_sharedItem = item;
         }
     }
-    return nullptr;
+    m_sharedItemList = m_properties.get();
+    m_sharedItemStamp = m_properties->LayoutStamp();
+    return m_sharedItem;
 }
 
 const std::vector<std::string>* TBean::GetSharedNames() const {
