@@ -559,16 +559,24 @@ void TBean::CheckSpecialItemClasses() {
     }
 }
 
+bool TListSearchKey::Renew(const TInspList* now) {
+    const std::uint64_t nowStamp = now != nullptr ? now->LayoutStamp() : 0;
+    if (list == now && stamp == nowStamp) {
+        return false;
+    }
+    list = now;
+    stamp = nowStamp;
+    return true;
+}
+
 std::string TBean::GetDeviceName() const {
     if (m_properties == nullptr) {
         return {};
     }
     // The project's walks ask every bean's name for each bean checked: the search through the
     // items is kept while no list of the bean's items changed.
-    if (m_nameItemStamp != m_properties->LayoutStamp() || m_nameItemList != m_properties.get()) {
+    if (m_nameItemKey.Renew(m_properties.get())) {
         m_nameItem = StringItemOf(m_properties.get(), "DeviceName");
-        m_nameItemList = m_properties.get();
-        m_nameItemStamp = m_properties->LayoutStamp();
     }
     if (m_nameItem != nullptr) {
         return m_nameItem->getTextValue();
@@ -745,19 +753,28 @@ std::vector<TComp*> LinkSourcesOf(const TInspList* properties) {
     return sources;
 }
 
+TSpeedSwitch TSpeedSwitch::Of(const TInspItem* item) {
+    TSpeedSwitch found;
+    found.asSwitch = dynamic_cast<const TBoolItem*>(item);
+    if (found.asSwitch == nullptr) {
+        found.asGroup = dynamic_cast<const TBoolGrupItem*>(item);
+    }
+    return found;
+}
+
+bool TSpeedSwitch::Value() const {
+    if (asSwitch != nullptr) {
+        return asSwitch->getValue();
+    }
+    return asGroup == nullptr || asGroup->value();
+}
+
 bool IsSpeedClass(const TInspItem* item) {
-    return dynamic_cast<const TBoolItem*>(item) != nullptr ||
-           dynamic_cast<const TBoolGrupItem*>(item) != nullptr;
+    return TSpeedSwitch::Of(item).IsSwitch();
 }
 
 bool SpeedValue(const TInspItem* item) {
-    if (const auto* b = dynamic_cast<const TBoolItem*>(item)) {
-        return b->getValue();
-    }
-    if (const auto* g = dynamic_cast<const TBoolGrupItem*>(item)) {
-        return g->value();
-    }
-    return true;
+    return TSpeedSwitch::Of(item).Value();
 }
 
 } // namespace bean_detail

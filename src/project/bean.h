@@ -29,6 +29,31 @@ class TBoolItem;
 class TEvntName;
 struct TKeptBeanSymbols;
 
+// What a search a bean keeps over its property list stands for: the list, and its layout stamp
+// (TInspList::LayoutStamp) when the search was made.
+struct TListSearchKey {
+    const TInspList* list = nullptr;
+    std::uint64_t stamp = std::numeric_limits<std::uint64_t>::max();
+    // True when a search made under the key no longer stands for the list now; the key is then
+    // the list's, for the search the caller makes again.
+    [[nodiscard]] bool Renew(const TInspList* now);
+};
+
+namespace bean_detail {
+
+// A speed-mode switch by its class: a switch item or a switched group; neither for another
+// item or none.
+struct TSpeedSwitch {
+    const TBoolItem* asSwitch = nullptr;
+    const TBoolGrupItem* asGroup = nullptr;
+    [[nodiscard]] static TSpeedSwitch Of(const TInspItem* item);
+    [[nodiscard]] bool IsSwitch() const { return asSwitch != nullptr || asGroup != nullptr; }
+    // The switch's value; true for no switch.
+    [[nodiscard]] bool Value() const;
+};
+
+} // namespace bean_detail
+
 // The type name of a placeholder bean.
 inline constexpr std::string_view UnsupportedBeanType = "@ Unsupported Bean @";
 
@@ -542,16 +567,13 @@ private:
     std::string m_placeholderName;
     // GetDeviceName's search for the name item, and the stamp of the item lists it holds for.
     mutable TInspItem* m_nameItem = nullptr;
-    mutable const TInspList* m_nameItemList = nullptr;
-    mutable std::uint64_t m_nameItemStamp = std::numeric_limits<std::uint64_t>::max();
+    mutable TListSearchKey m_nameItemKey;
     // The speed-mode items, kept as the name item is: every walk over the active beans asks.
     mutable std::array<TInspItem*, 3> m_speedItemCache{};
-    // The same items by their class (a switch or a switched group), found once with them:
-    // telling the class apart at each question cost more than the rest of the walk.
-    mutable std::array<const TBoolItem*, 3> m_speedSwitchCache{};
-    mutable std::array<const TBoolGrupItem*, 3> m_speedGroupCache{};
-    mutable const TInspList* m_speedItemCacheList = nullptr;
-    mutable std::uint64_t m_speedItemCacheStamp = std::numeric_limits<std::uint64_t>::max();
+    // The same items by their class, found once with them: telling the class apart at each
+    // question cost more than the rest of the walk.
+    mutable std::array<bean_detail::TSpeedSwitch, 3> m_speedSwitchCache{};
+    mutable TListSearchKey m_speedItemKey;
     std::string m_placeholderType;
     std::unique_ptr<TLines> m_placeholderLines;
     bool m_symbolsValid = false;
@@ -580,8 +602,7 @@ private:
     mutable std::vector<std::string> m_sharedNames;
     // GetSharedItem's search, kept as the name item is: each re-check asks every bean twice.
     mutable TInspItem* m_sharedItem = nullptr;
-    mutable const TInspList* m_sharedItemList = nullptr;
-    mutable std::uint64_t m_sharedItemStamp = std::numeric_limits<std::uint64_t>::max();
+    mutable TListSearchKey m_sharedItemKey;
 };
 
 } // namespace ds

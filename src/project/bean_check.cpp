@@ -669,22 +669,14 @@ TInspItem* TBean::SpeedItemOf(int mode) const {
     if (m_properties == nullptr || mode < 0 || mode > 2) {
         return nullptr;
     }
-    if (m_speedItemCacheStamp != m_properties->LayoutStamp() ||
-        m_speedItemCacheList != m_properties.get()) {
+    if (m_speedItemKey.Renew(m_properties.get())) {
         for (std::size_t i = 0; i < m_speedItemCache.size(); ++i) {
             // An item of another class under the symbol was reported when the description was
             // read.
             TInspItem* const item = m_properties->FindBySymbol(SpeedSymbols[i]);
-            m_speedSwitchCache[i] = dynamic_cast<const TBoolItem*>(item);
-            m_speedGroupCache[i] = m_speedSwitchCache[i] == nullptr
-                                       ? dynamic_cast<const TBoolGrupItem*>(item)
-                                       : nullptr;
-            const bool speedClass =
-                m_speedSwitchCache[i] != nullptr || m_speedGroupCache[i] != nullptr;
-            m_speedItemCache[i] = speedClass ? item : nullptr;
+            m_speedSwitchCache[i] = TSpeedSwitch::Of(item);
+            m_speedItemCache[i] = m_speedSwitchCache[i].IsSwitch() ? item : nullptr;
         }
-        m_speedItemCacheList = m_properties.get();
-        m_speedItemCacheStamp = m_properties->LayoutStamp();
     }
     return m_speedItemCache[static_cast<std::size_t>(mode)];
 }
@@ -697,12 +689,8 @@ bool TBean::IsSpeedModeEnabled(int mode) const {
     if (item == nullptr && IsCpuBean()) {
         return false;
     }
-    // As SpeedValue(item), from the classes SpeedItemOf found.
-    const auto at = static_cast<std::size_t>(mode);
-    const bool on = m_speedSwitchCache[at] != nullptr  ? m_speedSwitchCache[at]->getValue()
-                    : m_speedGroupCache[at] != nullptr ? m_speedGroupCache[at]->value()
-                                                       : true;
-    if (!on) {
+    // As SpeedValue(item), from the class SpeedItemOf found.
+    if (!m_speedSwitchCache[static_cast<std::size_t>(mode)].Value()) {
         return false;
     }
     for (TBean* inherited : InheritedBeans()) {

@@ -75,8 +75,7 @@ void TBean::CollectSignalPins(bool keepAll, std::vector<std::string>& pinToSigna
 }
 
 TInspItem* TBean::GetSharedItem() const {
-    if (m_sharedItemStamp == m_properties->LayoutStamp() &&
-        m_sharedItemList == m_properties.get()) {
+    if (!m_sharedItemKey.Renew(m_properties.get())) {
         return m_sharedItem;
     }
     m_sharedItem = nullptr;
@@ -86,8 +85,6 @@ TInspItem* TBean::GetSharedItem() const {
             m_sharedItem = item;
         }
     }
-    m_sharedItemList = m_properties.get();
-    m_sharedItemStamp = m_properties->LayoutStamp();
     return m_sharedItem;
 }
 

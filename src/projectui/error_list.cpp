@@ -346,42 +346,52 @@ bool TErrorList::DropSelectedEntries(TErrorGroup& g, TMessageFlags mask, int& wo
 
 int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
     int worst = StatusNone;
+    // The last group entered, which takes the worst status of the entries kept; none when it
+    // went.
     const TErrorGroup* lastEntered = nullptr;
     if (!group.empty() && (mask & (mfTool | mfGeneration | mfError)) == 0) {
         // Only the named group's entries can go: its groups alone are entered, from the last,
         // so that a group that goes moves none of those still to come.
         const std::vector<std::size_t> positions =
             (mask & mfScriptClasses) ? PositionsOfText(group) : std::vector<std::size_t>();
-        bool lastGone = false;
         for (auto at = positions.rbegin(); at != positions.rend(); ++at) {
             TErrorGroup& g = *m_groups[*at];
             const bool goes = DropSelectedEntries(g, mask, worst);
-            if (lastEntered == nullptr) {
-                lastEntered = &g;
-                lastGone = goes;
+            if (at == positions.rbegin()) {
+                lastEntered = goes ? nullptr : &g;
             }
             if (goes) {
                 EraseGroup(*at);
             }
         }
-        if (worst != StatusNone && lastEntered != nullptr && !lastGone) {
-            const std::size_t at = FindGroup(lastEntered);
+    } else {
+        DeleteFromEveryGroup(mask, group, worst, lastEntered);
+    }
+    if (worst != StatusNone && !group.empty() && lastEntered != nullptr) {
+        const std::size_t at = FindGroup(lastEntered);
+        if (at < m_groups.size()) {
             m_groups[at]->status = worst;
             Touch(*m_groups[at]);
         }
-        Notify();
-        RequestCountersUpdate(false);
-        return worst;
     }
+    Notify();
+    RequestCountersUpdate(false);
+    return worst;
+}
+
+void TErrorList::DeleteFromEveryGroup(TMessageFlags mask, std::string_view group, int& worst,
+                                      const TErrorGroup*& lastEntered) {
     // The groups that go leave together at the end: erasing each at once moved every later
     // group for each one, and a re-check deletes the group of every bean.
     std::vector<bool> gone(m_groups.size(), false);
+    std::size_t lastEnteredAt = 0;
     for (std::size_t i = 0; i < m_groups.size(); ++i) {
         TErrorGroup& g = *m_groups[i];
         const bool entered =
             (mask & mfScriptClasses) && (group.empty() || SameShownText(g.text, group));
         if (entered) {
             lastEntered = &g;
+            lastEnteredAt = i;
             gone[i] = DropSelectedEntries(g, mask, worst);
             continue;
         }
@@ -412,17 +422,10 @@ int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
             ++kept;
         }
     }
-    m_groups.resize(kept);
-    if (worst != StatusNone && !group.empty() && lastEntered != nullptr) {
-        const std::size_t at = FindGroup(lastEntered);
-        if (at < m_groups.size()) {
-            m_groups[at]->status = worst;
-            Touch(*m_groups[at]);
-        }
+    if (lastEntered != nullptr && gone[lastEnteredAt]) {
+        lastEntered = nullptr;
     }
-    Notify();
-    RequestCountersUpdate(false);
-    return worst;
+    m_groups.resize(kept);
 }
 
 int TErrorList::DeleteOwnerMessages(std::string_view group, std::string_view text,

@@ -136,6 +136,10 @@ private:
     // Deletes the group's entries that mask selects, as DeleteMessages does to a group it
     // enters; true when the group lost entries and has none left.
     bool DropSelectedEntries(TErrorGroup& group, TMessageFlags mask, int& worst);
+    // DeleteMessages over every group: the entries mask selects in the groups it enters, and
+    // the whole groups of the kinds it names; lastEntered is the last group entered that stays.
+    void DeleteFromEveryGroup(TMessageFlags mask, std::string_view group, int& worst,
+                              const TErrorGroup*& lastEntered);
     // Takes the group's entries off the counters, before the group goes.
     void ForgetCounts(const TErrorGroup& group) noexcept;
     // Removes one entry; removes its group too when it was the last one (returns true then).
