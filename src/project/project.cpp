@@ -676,7 +676,7 @@ void TProject::FreeList(int kind, bool fromLast) {
 
 bool TProject::Clear(bool keepBeans) {
     ++m_clears;
-    m_recheckStamp.text.clear();
+    m_recheckStamp.text.reset();
     m_beansStamp.valid = false;
     TKS_Sts& sts = *m_status;
     const bool rebuilding = sts.Rebuilding;

@@ -681,9 +681,11 @@ private:
     bool m_adaptingBeans = false;
     bool m_recheckRunning = false;
     bool m_recheckingMarked = false;
-    // What the last clean full re-check saw when it ended; text empty when none is known.
+    // What the last clean full re-check saw when it ended; no text when none is known.
     struct TRecheckStamp {
-        TLines text;
+        // Shared, not copied: the re-check of the beans and the full re-check that ends with it
+        // may stand on one text, a project's worth of lines.
+        std::shared_ptr<const TLines> text;
         const TComp* cpu = nullptr;
         // The error flags of the components and CPU beans: a generation marks the ones it
         // refused, and only a check clears them.
@@ -699,7 +701,10 @@ private:
     std::uint64_t m_fullRechecks = 0;
     // Clears of the project: a cleared project has new components that no re-check saw.
     std::uint64_t m_clears = 0;
-    [[nodiscard]] TRecheckStamp CurrentRecheckStamp() const;
+    // All a stamp holds but its text, which costs a write of the whole project: enough to tell
+    // that a check did not settle, and whether anything but the text changed.
+    [[nodiscard]] TRecheckStamp CurrentRecheckMarks() const;
+    [[nodiscard]] std::shared_ptr<const TLines> CurrentCheckedText() const;
     void RememberRecheck(bool clean, const TDataFileReads& reads) noexcept;
     // What the last re-check of the beans saw when it ended without an error or warning entry
     // and without a marked component: what it read (the project's text, its CPU, the data files)
@@ -723,7 +728,8 @@ private:
     TBeansCheckStamp m_beansStamp;
     std::uint64_t m_beanRechecks = 0;
     [[nodiscard]] bool RecheckBeansRefused() const;
-    [[nodiscard]] TBeansCheckStamp CurrentBeansStamp() const;
+    // Without the state's text.
+    [[nodiscard]] TBeansCheckStamp CurrentBeansMarks() const;
     void RememberBeansCheck(const TDataFileReads& reads) noexcept;
     // True when a re-check of the beans would start from the state the last one left.
     [[nodiscard]] bool BeansAsLastChecked() const;

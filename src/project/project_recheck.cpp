@@ -431,7 +431,7 @@ bool TProject::RecheckAll() {
     }
     TKS_Sts& sts = *m_status;
     m_recheckRunning = true;
-    m_recheckStamp.text.clear();
+    m_recheckStamp.text.reset();
     m_beansStamp.valid = false;
     ++m_fullRechecks;
     // Test scripts in error run again only in the re-checks after this one's.
@@ -555,20 +555,8 @@ void TProject::InvalidateComponentSymbols(bool keepCopies) {
     }
 }
 
-TProject::TRecheckStamp TProject::CurrentRecheckStamp() const {
+TProject::TRecheckStamp TProject::CurrentRecheckMarks() const {
     TRecheckStamp stamp;
-    // What a check reads: the options, the CPU beans, the configurations, the components and the
-    // modules. Not the node count, nor the documentation nodes, which a generation adds.
-    ProjectEnvironment().WriteProjectOptions(stamp.text, *m_status);
-    const auto count =
-        std::find_if(stamp.text.begin(), stamp.text.end(), [](const std::string& line) {
-            return line.rfind("ProjectCompNumb=", 0) == 0;
-        });
-    if (count != stamp.text.end()) {
-        stamp.text.erase(count);
-    }
-    WriteSections(NodeListMask(2) | NodeListMask(1) | NodeListMask(4) | NodeListMask(11),
-                  stamp.text);
     stamp.cpu = m_targetCpu.Bean();
     for (const int kind : {2, 4}) {
         for (const auto& node : NodeList(kind)) {
@@ -585,6 +573,31 @@ TProject::TRecheckStamp TProject::CurrentRecheckStamp() const {
     return stamp;
 }
 
+std::shared_ptr<const TLines> TProject::CurrentCheckedText() const {
+    // What a check reads: the options, the CPU beans, the configurations, the components and the
+    // modules. Not the node count, nor the documentation nodes, which a generation adds.
+    TLines lines;
+    ProjectEnvironment().WriteProjectOptions(lines, *m_status);
+    const auto count = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("ProjectCompNumb=", 0) == 0;
+    });
+    if (count != lines.end()) {
+        lines.erase(count);
+    }
+    WriteSections(NodeListMask(2) | NodeListMask(1) | NodeListMask(4) | NodeListMask(11), lines);
+    return std::make_shared<const TLines>(std::move(lines));
+}
+
+namespace {
+
+// No error entry and no component marked.
+bool NoneMarked(int errors, const std::vector<std::uint8_t>& flags) {
+    return errors == 0 &&
+           std::all_of(flags.begin(), flags.end(), [](std::uint8_t each) { return each == 0; });
+}
+
+} // namespace
+
 void TProject::RememberRecheck(bool clean, const TDataFileReads& reads) noexcept {
     // Only a clean re-check is taken as settled: no error entry and no component marked. One
     // with errors may run test scripts again, and its errors may come from a template that the
@@ -593,22 +606,22 @@ void TProject::RememberRecheck(bool clean, const TDataFileReads& reads) noexcept
         return;
     }
     try {
-        // The re-check of the beans that ended this one took the same state already; what ran
-        // since changes only the components in error, and there are none then.
-        TRecheckStamp stamp = m_beansStamp.valid ? m_beansStamp.state : CurrentRecheckStamp();
-        if (stamp.errors == 0 && std::all_of(stamp.flags.begin(), stamp.flags.end(),
-                                             [](std::uint8_t flags) { return flags == 0; })) {
+        TRecheckStamp stamp = CurrentRecheckMarks();
+        if (NoneMarked(stamp.errors, stamp.flags)) {
+            // The re-check of the beans that ended this one took the same text already; what
+            // ran since changes only the components in error, and there are none then.
+            stamp.text = m_beansStamp.valid ? m_beansStamp.state.text : CurrentCheckedText();
             stamp.files = reads.Taken();
             m_recheckStamp = std::move(stamp);
         }
     } catch (const std::exception&) {
-        m_recheckStamp.text.clear();
+        m_recheckStamp.text.reset();
     }
 }
 
-TProject::TBeansCheckStamp TProject::CurrentBeansStamp() const {
+TProject::TBeansCheckStamp TProject::CurrentBeansMarks() const {
     TBeansCheckStamp stamp;
-    stamp.state = CurrentRecheckStamp();
+    stamp.state = CurrentRecheckMarks();
     // The beans the re-check walks, inherited ones included (one walk: NextBean makes it again
     // for each bean).
     for (TComp* comp : BeanWalk(false)) {
@@ -629,7 +642,7 @@ void TProject::RememberBeansCheck(const TDataFileReads& reads) noexcept {
     // re-check runs again. A bean that takes no part keeps its marks through a re-check.
     m_beansStamp.valid = false;
     try {
-        TBeansCheckStamp stamp = CurrentBeansStamp();
+        TBeansCheckStamp stamp = CurrentBeansMarks();
         if (stamp.state.errors != 0 || stamp.state.warnings != 0 ||
             !std::all_of(stamp.beans.begin(), stamp.beans.end(),
                          [](const TBeansCheckStamp::TBeanState& bean) {
@@ -637,6 +650,7 @@ void TProject::RememberBeansCheck(const TDataFileReads& reads) noexcept {
                          })) {
             return;
         }
+        stamp.state.text = CurrentCheckedText();
         stamp.state.files = reads.Taken();
         stamp.valid = true;
         m_beansStamp = std::move(stamp);
@@ -649,24 +663,25 @@ bool TProject::BeansAsLastChecked() const {
     if (!m_beansStamp.valid || !m_recheckDone) {
         return false;
     }
-    const TBeansCheckStamp now = CurrentBeansStamp();
+    const TBeansCheckStamp now = CurrentBeansMarks();
     const TBeansCheckStamp& last = m_beansStamp;
+    // The text last: it is the one that costs.
     return now.speedMode == last.speedMode && now.compiler == last.compiler &&
            now.generating == last.generating && now.beans == last.beans &&
            now.state.cpu == last.state.cpu && now.state.clears == last.state.clears &&
            now.state.errors == last.state.errors && now.state.warnings == last.state.warnings &&
            now.state.hints == last.state.hints && now.state.flags == last.state.flags &&
-           now.state.text == last.state.text && DataFiles().StillTheSame(last.state.files);
+           DataFiles().StillTheSame(last.state.files) && *CurrentCheckedText() == *last.state.text;
 }
 
 bool TProject::RecheckAllIfChanged() {
-    if (!m_recheckStamp.text.empty() && !m_recheckRunning && !m_file.Loading() &&
+    if (m_recheckStamp.text != nullptr && !m_recheckRunning && !m_file.Loading() &&
         m_targetCpu.Temporary() == nullptr && !m_recheckRequested && !m_status->Rebuilding) {
-        const TRecheckStamp now = CurrentRecheckStamp();
+        const TRecheckStamp now = CurrentRecheckMarks();
         const TRecheckStamp& last = m_recheckStamp;
         if (now.cpu == last.cpu && now.clears == last.clears && now.errors == last.errors &&
             now.warnings == last.warnings && now.hints == last.hints && now.flags == last.flags &&
-            now.text == last.text && DataFiles().StillTheSame(last.files)) {
+            DataFiles().StillTheSame(last.files) && *CurrentCheckedText() == *last.text) {
             return true;
         }
     }
