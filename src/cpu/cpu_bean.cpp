@@ -117,6 +117,9 @@ public:
         const TBean* const itemBean = comp != nullptr ? comp->AsBean() : nullptr;
         return itemBean != nullptr ? &itemBean->SymbolValidations() : nullptr;
     }
+    [[nodiscard]] std::uint64_t AllSymbolValidations() override {
+        return TBean::AllSymbolValidations();
+    }
     // The project catches up at its next pending step, once, whatever changed meanwhile; a
     // project being read asks too, and is served once it has been read.
     void RequestDeferredRefresh() override {

@@ -9,34 +9,88 @@ namespace ds {
 IPriorityUserItem::~IPriorityUserItem() = default;
 IPriorityUsersHost::~IPriorityUsersHost() = default;
 
+std::size_t TInterruptPriorityUsers::TChain::PlaceOf(const IPriorityUserItem* item) const {
+    const auto place = places.find(item);
+    return place != places.end() ? place->second : users.size();
+}
+
+bool TInterruptPriorityUsers::TChain::AnotherPriorityThan(std::int64_t priority) const {
+    return priorities.size() > priorities.count(priority);
+}
+
+void TInterruptPriorityUsers::TChain::Add(const TUser& user) {
+    places.emplace(user.Item, users.size());
+    users.push_back(user);
+    if (user.Validations == nullptr) {
+        ++uncounted;
+    }
+    if (user.Priority != -1) {
+        ++priorities[user.Priority];
+    }
+}
+
+void TInterruptPriorityUsers::TChain::SetPriority(TUser& user, std::int64_t priority) {
+    if (user.Priority != -1) {
+        const auto counted = priorities.find(user.Priority);
+        if (--counted->second == 0) {
+            priorities.erase(counted);
+        }
+    }
+    user.Priority = priority;
+    if (priority != -1) {
+        ++priorities[priority];
+    }
+}
+
+void TInterruptPriorityUsers::TChain::Remove(const IPriorityUserItem* item) {
+    const std::size_t place = PlaceOf(item);
+    if (place == users.size()) {
+        return;
+    }
+    SetPriority(users[place], -1);
+    if (users[place].Validations == nullptr) {
+        --uncounted;
+    }
+    users.erase(users.begin() + static_cast<std::ptrdiff_t>(place));
+    // The places moved: the next walk takes every user.
+    allStaleAt.reset();
+    places.erase(item);
+    for (std::size_t i = place; i < users.size(); ++i) {
+        places[users[i].Item] = i;
+    }
+}
+
 void TInterruptPriorityUsers::SetInterruptPriorityUser(IPriorityUserItem* item,
                                                        std::string_view interrupt, bool flag,
                                                        std::int64_t priority) {
     if (item == nullptr) {
         return;
     }
-    auto& chain = m_users[std::string(interrupt)];
-    const auto it =
-        std::find_if(chain.begin(), chain.end(), [item](const TUser& u) { return u.Item == item; });
-    if (it != chain.end()) {
-        if (it->Priority == priority || priority < 0) {
+    auto entry = m_users.find(interrupt);
+    if (entry == m_users.end()) {
+        entry = m_users.emplace(std::string(interrupt), TChain{}).first;
+    }
+    TChain& chain = entry->second;
+    if (const std::size_t place = chain.PlaceOf(item); place < chain.users.size()) {
+        TUser& user = chain.users[place];
+        if (user.Priority == priority || priority < 0) {
             return;
         }
-        it->Priority = priority;
+        chain.SetPriority(user, priority);
         InvalidatePriorityUserSymbols(interrupt);
         m_host.RequestDeferredRefresh();
         return;
     }
-    if (chain.empty()) {
+    if (chain.users.empty()) {
         m_host.ClearSymbolsDefined();
     }
     IDeviceOwner* const owner = item->OwnerBean();
-    chain.insert(chain.begin(), TUser{item,
-                                      priority,
-                                      flag,
-                                      owner,
-                                      owner != nullptr ? m_host.SymbolValidations(*owner) : nullptr,
-                                      {}});
+    chain.Add(TUser{item,
+                    priority,
+                    flag,
+                    owner,
+                    owner != nullptr ? m_host.SymbolValidations(*owner) : nullptr,
+                    {}});
     PriorityUsersChanged = true;
     InvalidatePriorityUserSymbols(interrupt);
     m_host.RequestDeferredRefresh();
@@ -48,7 +102,7 @@ void TInterruptPriorityUsers::RemoveInterruptPriorityUser(IPriorityUserItem* ite
     if (entry == m_users.end()) {
         return;
     }
-    std::erase_if(entry->second, [item](const TUser& u) { return u.Item == item; });
+    entry->second.Remove(item);
     PriorityUsersChanged = true;
     InvalidatePriorityUserSymbols(interrupt);
     m_host.RequestDeferredRefresh();
@@ -64,34 +118,45 @@ void TInterruptPriorityUsers::InvalidatePriorityUserSymbols(std::string_view int
     if (entry == m_users.end()) {
         return;
     }
-    for (TUser& user : entry->second) {
-        IDeviceOwner* const bean = user.Owner != nullptr ? user.Owner : user.Item->OwnerBean();
+    TChain& chain = entry->second;
+    std::vector<TUser>& users = chain.users;
+    const std::uint64_t all = m_host.AllSymbolValidations();
+    const std::size_t from = chain.allStaleAt == all && chain.uncounted == 0
+                                 ? std::min(chain.staleUpTo, users.size())
+                                 : 0;
+    // Newest first, down to the users the last walk left stale.
+    for (auto user = users.rbegin(); user != users.rend() - static_cast<std::ptrdiff_t>(from);
+         ++user) {
+        IDeviceOwner* const bean = user->Owner != nullptr ? user->Owner : user->Item->OwnerBean();
         if (bean == nullptr) {
             continue;
         }
-        if (user.Validations != nullptr && user.StaleAt == *user.Validations) {
+        if (user->Validations != nullptr && user->StaleAt == *user->Validations) {
             continue;
         }
         m_host.InvalidateSymbols(*bean);
-        if (user.Validations != nullptr) {
-            user.StaleAt = *user.Validations;
+        if (user->Validations != nullptr) {
+            user->StaleAt = *user->Validations;
         }
     }
+    chain.staleUpTo = users.size();
+    chain.allStaleAt = all;
 }
 
 bool TInterruptPriorityUsers::HasPriorityUsers(std::string_view interrupt) const {
     const auto entry = m_users.find(interrupt);
-    return entry != m_users.end() && !entry->second.empty();
+    return entry != m_users.end() && !entry->second.users.empty();
 }
 
 bool TInterruptPriorityUsers::IsPriorityUsedByMoreBeans(std::string_view interrupt) const {
     const auto entry = m_users.find(interrupt);
-    if (entry == m_users.end() || entry->second.empty()) {
+    if (entry == m_users.end() || entry->second.users.empty()) {
         return false;
     }
-    const IDeviceOwner* first = entry->second.front().Item->OwnerBean();
-    return std::any_of(entry->second.begin(), entry->second.end(),
-                       [first](const TUser& u) { return u.Item->OwnerBean() != first; });
+    const std::vector<TUser>& users = entry->second.users;
+    const IDeviceOwner* newest = users.back().Item->OwnerBean();
+    return std::any_of(users.begin(), users.end(),
+                       [newest](const TUser& u) { return u.Item->OwnerBean() != newest; });
 }
 
 void TInterruptPriorityUsers::RecheckPriorityUsers() {
@@ -102,7 +167,7 @@ void TInterruptPriorityUsers::RecheckPriorityUsers() {
     // its newest user.
     std::vector<TUser> users;
     for (auto entry = m_users.rbegin(); entry != m_users.rend(); ++entry) {
-        users.insert(users.end(), entry->second.begin(), entry->second.end());
+        users.insert(users.end(), entry->second.users.rbegin(), entry->second.users.rend());
     }
     for (const TUser& user : users) {
         user.Item->Recheck();
@@ -130,18 +195,19 @@ std::string TInterruptPriorityUsers::CheckInterruptPriority(const IPriorityUserI
     if (entry == m_users.end()) {
         return {};
     }
-    const auto& chain = entry->second;
-    const auto own =
-        std::find_if(chain.begin(), chain.end(), [item](const TUser& u) { return u.Item == item; });
-    if (own == chain.end() || (own->Priority < 0 && own->Flag)) {
+    const TChain& chain = entry->second;
+    const std::size_t place = chain.PlaceOf(item);
+    if (place == chain.users.size()) {
         return {};
     }
-    const auto other = std::find_if(chain.begin(), chain.end(), [&](const TUser& u) {
-        return u.Item != item && u.Priority != own->Priority && u.Priority != -1;
+    const TUser& own = chain.users[place];
+    if ((own.Priority < 0 && own.Flag) || !chain.AnotherPriorityThan(own.Priority)) {
+        return {};
+    }
+    // The newest user that asks for another priority is the one named.
+    const auto other = std::find_if(chain.users.rbegin(), chain.users.rend(), [&](const TUser& u) {
+        return u.Item != item && u.Priority != own.Priority && u.Priority != -1;
     });
-    if (other == chain.end()) {
-        return {};
-    }
     std::string message = "Interrupt priority sharing error";
     if (const IDeviceOwner* bean = other->Item->OwnerBean()) {
         message += " (with bean: \"" + bean->GetName() + "\")";
@@ -152,13 +218,14 @@ std::string TInterruptPriorityUsers::CheckInterruptPriority(const IPriorityUserI
 std::vector<std::pair<std::string, std::int64_t>>
 TInterruptPriorityUsers::ChosenPriorities() const {
     std::vector<std::pair<std::string, std::int64_t>> chosen;
-    for (const auto& [interrupt, users] : m_users) {
+    for (const auto& [interrupt, chain] : m_users) {
+        const std::vector<TUser>& users = chain.users;
         if (users.empty()) {
             continue;
         }
-        const auto first = std::find_if(users.begin(), users.end(),
+        const auto first = std::find_if(users.rbegin(), users.rend(),
                                         [](const TUser& user) { return user.Priority >= 0; });
-        chosen.emplace_back(interrupt, first != users.end() ? first->Priority : -1);
+        chosen.emplace_back(interrupt, first != users.rend() ? first->Priority : -1);
     }
     return chosen;
 }

@@ -3,11 +3,13 @@
 // that use it with the priority they ask for, so that all users of one vector are held to one
 // priority. The CPU bean owns it; items enter and leave it themselves.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,10 @@ public:
     // interrupt makes every earlier one's stale, which for many users was a walk over all of
     // them for each.
     [[nodiscard]] virtual const std::uint64_t* SymbolValidations(IDeviceOwner& bean) = 0;
+    // A count that rises whenever any bean's symbols become valid. While it stands, the users
+    // the table last made stale are stale still, and a new user's own symbols are all it
+    // makes stale: that walk over the others was the rest of the quadratic cost.
+    [[nodiscard]] virtual std::uint64_t AllSymbolValidations() = 0;
     // The project refreshes its beans once the current command is done.
     virtual void RequestDeferredRefresh() = 0;
     // The first user of a vector changes the CPU's own symbols.
@@ -81,8 +87,30 @@ private:
         const std::uint64_t* Validations = nullptr;
         std::optional<std::uint64_t> StaleAt;
     };
-    // Per interrupt device, newest first.
-    std::map<std::string, std::vector<TUser>, std::less<>> m_users;
+    // The users of one interrupt device. The checks ask each user's place and whether another
+    // asks for another priority, one question per user of a vector many beans share: both are
+    // kept rather than searched.
+    struct TChain {
+        // Oldest first, so a new user is appended; the table's order is newest first.
+        std::vector<TUser> users;
+        std::unordered_map<const IPriorityUserItem*, std::size_t> places;
+        // How many users ask for each priority; -1, no priority, is not counted.
+        std::map<std::int64_t, std::size_t> priorities;
+        // The users before this index were made stale, or left stale, by the last walk, when
+        // the host's count of all validations stood at allStaleAt.
+        std::size_t staleUpTo = 0;
+        std::optional<std::uint64_t> allStaleAt;
+        // Users whose bean keeps no count: each walk makes them stale again.
+        std::size_t uncounted = 0;
+        // The item's index in users; users.size() when it is none of them.
+        [[nodiscard]] std::size_t PlaceOf(const IPriorityUserItem* item) const;
+        // True when a user asks for a priority other than this one and -1.
+        [[nodiscard]] bool AnotherPriorityThan(std::int64_t priority) const;
+        void Add(const TUser& user);
+        void SetPriority(TUser& user, std::int64_t priority);
+        void Remove(const IPriorityUserItem* item);
+    };
+    std::map<std::string, TChain, std::less<>> m_users;
     IPriorityUsersHost& m_host;
 };
 

@@ -249,6 +249,8 @@ public:
     // Raised each time the bean's symbols become valid (defined, or taken from the kept copy):
     // while it stands, symbols made stale are still stale.
     [[nodiscard]] const std::uint64_t& SymbolValidations() const { return m_symbolValidations; }
+    // The same counted over every bean.
+    [[nodiscard]] static std::uint64_t AllSymbolValidations() { return s_allSymbolValidations; }
     void generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
                         TWrittenFiles& projectFiles, std::vector<TExtraFileEntry>* extraObjects,
                         TEventModules* eventModules,
@@ -594,6 +596,11 @@ private:
     std::string m_templateName;
     int m_ownSymbolDefinitions = 0;
     std::uint64_t m_symbolValidations = 0;
+    static inline std::uint64_t s_allSymbolValidations = 0;
+    void CountSymbolValidation() {
+        ++m_symbolValidations;
+        ++s_allSymbolValidations;
+    }
     std::unique_ptr<TKeptBeanSymbols> m_keptSymbols; // see DefineSymbols
     int m_keptSymbolsTaken = 0;
     // The symbols' inputs changed: they are defined again, not taken from the kept copy.

@@ -81,14 +81,14 @@ void TBean::DefineSymbols(bool withLinked, const std::string* runKey) {
         m_keptSymbols = std::move(kept);
         ++m_keptSymbolsTaken;
         m_symbolsValid = true;
-        ++m_symbolValidations;
+        CountSymbolValidation();
         return;
     }
     ClearSymbols();
     if (runKey == nullptr || mp == nullptr || OwnLists() == nullptr) {
         DefineOwnSymbols();
         m_symbolsValid = true;
-        ++m_symbolValidations;
+        CountSymbolValidation();
         return;
     }
     // A definition that reported something is made again next time, so that the report is too.
@@ -100,7 +100,7 @@ void TBean::DefineSymbols(bool withLinked, const std::string* runKey) {
     const int before = messages();
     DefineOwnSymbols();
     m_symbolsValid = true;
-    ++m_symbolValidations;
+    CountSymbolValidation();
     if (mp->ReportsMade() != reports || messages() != before) {
         return;
     }

@@ -47,6 +47,13 @@ struct THost final : IPriorityUsersHost {
         const auto known = Validations.find(&bean);
         return known != Validations.end() ? &known->second : nullptr;
     }
+    std::uint64_t AllSymbolValidations() override {
+        std::uint64_t all = 0;
+        for (const auto& [bean, count] : Validations) {
+            all += count;
+        }
+        return all;
+    }
     void RequestDeferredRefresh() override { ++Refreshes; }
     void ClearSymbolsDefined() override { ++SymbolsCleared; }
     void RecheckBean(IDeviceOwner& bean, IPriorityUserItem* item) override {
@@ -111,6 +118,41 @@ TEST(InterruptPriorityUsers, KeepsAndDropsUsers) {
     users.RemoveInterruptPriorityUser(&second, "TIMER0");
     EXPECT_FALSE(users.HasPriorityUsers("TIMER0"));
     EXPECT_TRUE(users.PriorityUsersChanged);
+}
+
+// The newest other user asking for another priority is the one named; a user leaving takes
+// its priority with it, and the users after it are still found in their places.
+TEST(InterruptPriorityUsers, NamesTheNewestOtherPriorityAndForgetsOneThatLeft) {
+    THost host;
+    TInterruptPriorityUsers users(host);
+    TNamedBean one("One");
+    TNamedBean two("Two");
+    TNamedBean three("Three");
+    TNamedBean four("Four");
+    TItem first(&one);
+    TItem second(&two);
+    TItem third(&three);
+    TItem fourth(&four);
+    users.SetInterruptPriorityUser(&first, "TIMER0", false, 1);
+    users.SetInterruptPriorityUser(&second, "TIMER0", false, 2);
+    users.SetInterruptPriorityUser(&third, "TIMER0", false, 3);
+    users.SetInterruptPriorityUser(&fourth, "TIMER0", false, -1);
+    const std::string withThree = "Interrupt priority sharing error (with bean: \"Three\")";
+    EXPECT_EQ(users.CheckInterruptPriority(&first, "TIMER0"), withThree);
+    EXPECT_EQ(users.CheckInterruptPriority(&fourth, "TIMER0"), withThree);
+    users.RemoveInterruptPriorityUser(&third, "TIMER0");
+    EXPECT_EQ(users.CheckInterruptPriority(&first, "TIMER0"),
+              "Interrupt priority sharing error (with bean: \"Two\")");
+    EXPECT_EQ(users.CheckInterruptPriority(&third, "TIMER0"), "");
+    // The second joins the first's priority: no other is left for either, while the one
+    // without a priority is still held to theirs.
+    users.SetInterruptPriorityUser(&second, "TIMER0", false, 1);
+    EXPECT_EQ(users.CheckInterruptPriority(&first, "TIMER0"), "");
+    EXPECT_EQ(users.CheckInterruptPriority(&second, "TIMER0"), "");
+    EXPECT_EQ(users.CheckInterruptPriority(&fourth, "TIMER0"),
+              "Interrupt priority sharing error (with bean: \"Two\")");
+    EXPECT_EQ(users.ChosenPriorities(),
+              (std::vector<std::pair<std::string, std::int64_t>>{{"TIMER0", 1}}));
 }
 
 // Vectors are walked from the last and the beans re-check from the last collected, so the first
