@@ -11,6 +11,7 @@
 
 #include "items/grup_items.h"
 #include "items/i_catalogue_services.h"
+#include "items/i_hw_resource_item.h"
 #include "items/list_items.h"
 #include "items/type_spec.h"
 
@@ -559,6 +560,36 @@ void TBean::CheckSpecialItemClasses() {
     }
 }
 
+const TBean::TClassItems& TBean::ClassItems(TOwnList which) const {
+    const TInspList* const list =
+        which == TOwnList::Properties ? static_cast<const TInspList*>(m_properties.get())
+        : which == TOwnList::Methods  ? static_cast<const TInspList*>(m_methods.get())
+                                      : static_cast<const TInspList*>(m_events.get());
+    TClassItems& kept = m_classItems[static_cast<std::size_t>(which)];
+    if (kept.key.Renew(list)) {
+        kept.devices.clear();
+        kept.timing.clear();
+        kept.links.clear();
+        for (TInspItem* item : AllItemsOf(list, true)) {
+            if (auto* const device = dynamic_cast<IPrphItem*>(item)) {
+                kept.devices.push_back(device);
+            }
+            if (auto* const timing = dynamic_cast<ITimingItem*>(item)) {
+                kept.timing.push_back(timing);
+            }
+            if (dynamic_cast<const TInhrLinkItem*>(item) != nullptr ||
+                dynamic_cast<const TInhrItem*>(item) != nullptr) {
+                kept.links.push_back(item);
+            }
+        }
+    }
+    return kept;
+}
+
+std::vector<TInspItem*> TBean::LinkItems() const {
+    return ClassItems(TOwnList::Properties).links;
+}
+
 bool TListSearchKey::Renew(const TInspList* now) {
     const std::uint64_t nowStamp = now != nullptr ? now->LayoutStamp() : 0;
     if (list == now && stamp == nowStamp) {
@@ -650,7 +681,7 @@ TDependencyMemo* TDependencyMemo::Current() {
 
 TDependencyMemo::TFound TDependencyMemo::Gather(const TBean& bean) {
     TFound found;
-    for (TInspItem* item : AllItemsOf(bean.PropertyList(), true)) {
+    for (TInspItem* item : bean.LinkItems()) {
         if (const auto* link = dynamic_cast<const TInhrLinkItem*>(item)) {
             if (const TComp* linked = link->findLinkedBean()) {
                 found.linked.push_back(linked);

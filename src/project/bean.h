@@ -482,6 +482,8 @@ public:
     // the beans its inheritance and link items publish; a disabled bean withdraws from the beans
     // its link items name.
     void CheckInheritedInterface() override;
+    // The inheritance and link items of the properties, in tree order (inactive groups too).
+    [[nodiscard]] std::vector<TInspItem*> LinkItems() const;
     [[nodiscard]] bool DependsOn(const TComp& other) const override;
     [[nodiscard]] std::vector<const TComp*> DependencyTargets() const override;
     void RefreshInheritedLinks() override;
@@ -610,6 +612,28 @@ private:
     // GetSharedItem's search, kept as the name item is: each re-check asks every bean twice.
     mutable TInspItem* m_sharedItem = nullptr;
     mutable TListSearchKey m_sharedItemKey;
+    // The items of one list (properties, methods, events) that a check walks by their class, in
+    // tree order with the children of inactive groups (an item whose group went inactive still
+    // gives back the device it holds), kept while the list's layout stands: a check asks for
+    // them several times for each bean, and the walk over all items to find them cost more
+    // than what was asked of them.
+    struct TClassItems {
+        TListSearchKey key;
+        std::vector<IPrphItem*> devices;
+        std::vector<ITimingItem*> timing;
+        // Inheritance and link items.
+        std::vector<TInspItem*> links;
+    };
+    enum class TOwnList : std::uint8_t { Properties, Methods, Events };
+    mutable std::array<TClassItems, 3> m_classItems;
+    [[nodiscard]] const TClassItems& ClassItems(TOwnList which) const;
+    // What ClassItems keeps, each a copy: the callers' steps may change the lists.
+    [[nodiscard]] std::vector<IPrphItem*> DeviceItems(TOwnList which) const {
+        return ClassItems(which).devices;
+    }
+    [[nodiscard]] std::vector<ITimingItem*> OwnTimingItems() const {
+        return ClassItems(TOwnList::Properties).timing;
+    }
 };
 
 } // namespace ds

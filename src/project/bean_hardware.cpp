@@ -114,7 +114,7 @@ void TBean::EnumAllocatedPeripherals(int kind, const TResourceCallback& callback
 }
 
 bool TBean::ShowTimingErrors() const {
-    const std::vector<ITimingItem*> items = ItemsOfClass<ITimingItem>(m_properties.get(), true);
+    const std::vector<ITimingItem*> items = OwnTimingItems();
     const bool own = std::any_of(items.begin(), items.end(), [](const ITimingItem* item) {
         const auto* const hw = dynamic_cast<const IHwResourceItem*>(item);
         return hw != nullptr && hw->HasTimingError();
@@ -128,7 +128,7 @@ bool TBean::ShowTimingErrors() const {
 }
 
 std::vector<ITimingItem*> TBean::TimingItems() const {
-    std::vector<ITimingItem*> items = ItemsOfClass<ITimingItem>(m_properties.get(), true);
+    std::vector<ITimingItem*> items = OwnTimingItems();
     for (const TBean* inherited : InheritedBeans()) {
         const std::vector<ITimingItem*> more = inherited->TimingItems();
         items.insert(items.end(), more.begin(), more.end());
@@ -148,7 +148,7 @@ void TBean::RequestTimings() {
 
 bool TBean::SendTimingRequests() {
     bool failed = false;
-    for (ITimingItem* item : ItemsOfClass<ITimingItem>(m_properties.get(), true)) {
+    for (ITimingItem* item : OwnTimingItems()) {
         try {
             item->SetTiming();
         } catch (const std::exception&) {
@@ -203,7 +203,7 @@ void TBean::ResubmitTimings() {
 }
 
 void TBean::WithdrawOwnTimings() {
-    for (ITimingItem* item : ItemsOfClass<ITimingItem>(m_properties.get(), true)) {
+    for (ITimingItem* item : OwnTimingItems()) {
         item->DisableTiming();
     }
 }

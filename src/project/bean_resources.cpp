@@ -42,18 +42,6 @@ bool NameIs(std::string_view value, std::string_view name) {
     return !name.empty() && SameText(value, name);
 }
 
-// The peripheral items of a list, inactive groups included: an item whose group went inactive
-// still gives back the device it holds.
-std::vector<IPrphItem*> PrphItemsOf(const TInspList* list) {
-    std::vector<IPrphItem*> items;
-    for (TInspItem* item : AllItemsOf(list, true)) {
-        if (auto* const prph = dynamic_cast<IPrphItem*>(item)) {
-            items.push_back(prph);
-        }
-    }
-    return items;
-}
-
 // The mode the allocation list's entries ("TYPE=MODE;FLAG") give the bean type; empty without
 // an entry for it.
 std::string ModeOfType(const std::vector<TAllocEntry>& entries, std::string_view type) {
@@ -249,15 +237,14 @@ void TBean::VisitDeviceHolders(const std::function<void(IPrphItem&)>& onItem,
     if (Owner() != nullptr) {
         realloc.emplace(Owner()->ReallocGuard, true);
     }
-    for (IPrphItem* item : PrphItemsOf(m_properties.get())) {
+    for (IPrphItem* item : DeviceItems(TOwnList::Properties)) {
         onItem(*item);
     }
     for (TBean* bean : InheritItemBeans()) {
         onInherited(*bean);
     }
-    for (const TInspList* list : {static_cast<const TInspList*>(m_methods.get()),
-                                  static_cast<const TInspList*>(m_events.get())}) {
-        for (IPrphItem* item : PrphItemsOf(list)) {
+    for (const TOwnList list : {TOwnList::Methods, TOwnList::Events}) {
+        for (IPrphItem* item : DeviceItems(list)) {
             onItem(*item);
         }
     }
@@ -308,7 +295,7 @@ TInspItem* TBean::FindPrphItemByName(std::string_view name) {
 }
 
 bool TBean::HasUsedPeripheral() const {
-    const std::vector<IPrphItem*> items = PrphItemsOf(m_properties.get());
+    const std::vector<IPrphItem*> items = DeviceItems(TOwnList::Properties);
     return std::any_of(items.begin(), items.end(), [](IPrphItem* prph) {
         const TInspItem& item = prph->PrphItem();
         return !item.getDefinedReadOnly() && !item.getText().empty() && item.getVisible();

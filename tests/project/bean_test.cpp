@@ -671,6 +671,34 @@ TEST_F(BeanTest, DisconnectingEmptiesThePeripheralItems) {
     EXPECT_FALSE(bean->ShowTimingErrors());
 }
 
+// The device items a bean keeps for its checks follow its list: one added later counts as
+// soon as it holds a device, also inside a group, and one removed no longer does.
+TEST_F(BeanTest, TheKeptDeviceItemsFollowTheList) {
+    RegisterHwItemStandIns();
+    std::string text = Description("Tst");
+    text.replace(text.find("PropertyCount=4"), 15, "PropertyCount=5");
+    text.insert(text.find("[EndOfProperty]"),
+                "[Property]\nType=TGrupItem\nName=Group\nSymbol=Group\nItemsCount=0\n");
+    Install("Tst", text);
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    auto* const group = dynamic_cast<TGrupPrev*>(bean->FindItem("Group"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(bean->HasUsedPeripheral());
+    for (TInspList* list : {bean->PropertyList(), &group->children()}) {
+        SCOPED_TRACE(list == bean->PropertyList() ? "top" : "group");
+        std::unique_ptr<TInspItem> made = CreateItemByClassName("TCntrItem", list);
+        ASSERT_NE(made, nullptr);
+        TInspItem* const timer = made.get();
+        list->Add(std::move(made));
+        timer->setText("TMR0");
+        ASSERT_EQ(timer->getText(), "TMR0");
+        EXPECT_TRUE(bean->HasUsedPeripheral());
+        const std::unique_ptr<TInspItem> gone = list->Delete(list->IndexOf(timer));
+        EXPECT_FALSE(bean->HasUsedPeripheral());
+    }
+}
+
 // --- look-up ---------------------------------------------------------------------------------
 
 std::string ManyItems(int count, std::string_view duplicate = {}) {
