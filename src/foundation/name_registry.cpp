@@ -70,9 +70,14 @@ bool HeldMoreThanOnce(const TEnglishStringList& list, std::string_view name) {
 
 int EntryOf(const TEnglishStringList& list, std::string_view name, const INameHolder* item) {
     const auto [first, end] = EntriesOf(list, name);
-    for (int i = first; i < end; ++i) {
-        if (HolderAt(list, i) == item) {
-            return i;
+    // From both ends at once: a holder enters a run first, and the project's walks over its
+    // beans meet them from the oldest, whose entries lie last. A holder holds a name once.
+    for (int low = first, high = end - 1; low <= high; ++low, --high) {
+        if (HolderAt(list, low) == item) {
+            return low;
+        }
+        if (HolderAt(list, high) == item) {
+            return high;
         }
     }
     return -1;
