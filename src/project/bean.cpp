@@ -570,10 +570,16 @@ const TBean::TClassItems& TBean::ClassItems(TOwnList which) const {
         kept.devices.clear();
         kept.timing.clear();
         kept.links.clear();
+        kept.holders.clear();
+        kept.inherits = false;
         for (TInspItem* item : AllItemsOf(list, true)) {
             if (auto* const device = dynamic_cast<IPrphItem*>(item)) {
                 kept.devices.push_back(device);
+                kept.holders.push_back(item);
+            } else if (dynamic_cast<const IPrescalerHolderItem*>(item) != nullptr) {
+                kept.holders.push_back(item);
             }
+            kept.inherits = kept.inherits || dynamic_cast<const TInhrItem*>(item) != nullptr;
             if (auto* const timing = dynamic_cast<ITimingItem*>(item)) {
                 kept.timing.push_back(timing);
             }

@@ -623,6 +623,10 @@ private:
         std::vector<ITimingItem*> timing;
         // Inheritance and link items.
         std::vector<TInspItem*> links;
+        // The items a search for a device's users may answer with: device and prescaler
+        // holders; and whether any inheritance item may lead the search into another bean.
+        std::vector<TInspItem*> holders;
+        bool inherits = false;
     };
     enum class TOwnList : std::uint8_t { Properties, Methods, Events };
     mutable std::array<TClassItems, 3> m_classItems;

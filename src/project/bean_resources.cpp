@@ -167,6 +167,16 @@ TInspItem* TBean::FindPrphItem(const std::vector<std::string>& names, bool onlyA
     if (!GetEnabled() || m_properties == nullptr) {
         return nullptr;
     }
+    // A search for a device's users asks every bean, for each bean checked: a bean none of whose
+    // holders holds a name, active or not, and that inherits no bean, answers none without the
+    // walk over all its items. The walk finds the item where one could.
+    const TClassItems& kept = ClassItems(TOwnList::Properties);
+    if (!kept.inherits &&
+        std::none_of(kept.holders.begin(), kept.holders.end(), [&](const TInspItem* item) {
+            return HoldsOneOf(*item, names, onlyAllocated);
+        })) {
+        return nullptr;
+    }
     // The searches for a device's users ask every bean, often: the walk fills one list kept for
     // it rather than a new one each time (not while a search runs already, nor for a search
     // that checks the item it finds, which may search again).

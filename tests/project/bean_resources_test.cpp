@@ -350,6 +350,8 @@ TEST_F(BeanResourcesTest, TheDevicesInUseAsTheAllocationListsNameThem) {
         TComp* holder = nullptr;
         EXPECT_EQ(bean->FindPrphItem({device}, false, holder, false), &lampPin);
         EXPECT_EQ(holder, lamp);
+        // Also where none of the bean's own items holds the device.
+        EXPECT_EQ(bean->FindPrphItemByName(device), &lampPin);
     }
     lampPin.setText("");
 
