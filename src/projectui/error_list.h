@@ -6,6 +6,7 @@
 #include "foundation/i_error_report.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,9 +117,9 @@ public:
     [[nodiscard]] int HintCount() const noexcept { return m_hintCount; }
     [[nodiscard]] int MessageCount() const noexcept { return m_messageCount; }
 
-    [[nodiscard]] const std::vector<std::unique_ptr<TErrorGroup>>& Groups() const noexcept {
-        return m_groups;
-    }
+    // A deque: error groups enter at the front, one for each bean in error.
+    using TGroups = std::deque<std::unique_ptr<TErrorGroup>>;
+    [[nodiscard]] const TGroups& Groups() const noexcept { return m_groups; }
     // Appends the listing ("+group", "  +entry"); true when the list was not empty.
     bool CopyLines(std::vector<std::string>& lines) const;
 
@@ -149,7 +150,7 @@ private:
     // Marks the group changed.
     void Touch(TErrorGroup& group) noexcept { group.revision = ++m_revision; }
 
-    std::vector<std::unique_ptr<TErrorGroup>> m_groups;
+    TGroups m_groups;
     // The groups by their text: a re-check deletes and adds the entries of every bean's group,
     // and a walk over all groups for each made it quadratic in the beans.
     std::unordered_map<std::string, std::vector<TErrorGroup*>> m_groupsByText;
