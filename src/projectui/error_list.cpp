@@ -289,29 +289,36 @@ void TErrorList::UnindexGroup(const TErrorGroup& group) {
     }
 }
 
-std::vector<std::size_t> TErrorList::PositionsOfText(std::string_view text) const {
-    std::vector<std::size_t> positions;
+std::vector<TErrorGroup*> TErrorList::GroupsOfText(std::string_view text) const {
     // As SameShownText compares: a long text stands for its shown excerpt.
     const auto known = m_groupsByText.find(text.size() <= EntryTextLimit ? std::string(text)
                                                                          : ShownEntryText(text));
     if (known == m_groupsByText.end()) {
-        return positions;
+        return {};
     }
-    for (const TErrorGroup* group : known->second) {
-        positions.push_back(FindGroup(group));
+    if (known->second.size() == 1) {
+        return known->second;
     }
-    std::sort(positions.begin(), positions.end());
-    return positions;
+    std::vector<std::pair<std::size_t, TErrorGroup*>> placed;
+    for (TErrorGroup* group : known->second) {
+        placed.emplace_back(FindGroup(group), group);
+    }
+    std::sort(placed.begin(), placed.end());
+    std::vector<TErrorGroup*> groups;
+    for (const auto& [place, group] : placed) {
+        groups.push_back(group);
+    }
+    return groups;
 }
 
-bool TErrorList::RemoveEntry(std::size_t groupIndex, std::size_t entryIndex) {
-    auto& entries = m_groups[groupIndex]->entries;
+bool TErrorList::RemoveEntry(TErrorGroup& group, std::size_t entryIndex) {
+    auto& entries = group.entries;
     --CounterOf(entries[entryIndex].image);
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(entryIndex));
     if (!entries.empty()) {
         return false;
     }
-    EraseGroup(groupIndex);
+    EraseGroup(FindGroup(&group));
     return true;
 }
 
@@ -348,31 +355,28 @@ int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
     int worst = StatusNone;
     // The last group entered, which takes the worst status of the entries kept; none when it
     // went.
-    const TErrorGroup* lastEntered = nullptr;
+    TErrorGroup* lastEntered = nullptr;
     if (!group.empty() && (mask & (mfTool | mfGeneration | mfError)) == 0) {
-        // Only the named group's entries can go: its groups alone are entered, from the last,
-        // so that a group that goes moves none of those still to come.
-        const std::vector<std::size_t> positions =
-            (mask & mfScriptClasses) ? PositionsOfText(group) : std::vector<std::size_t>();
-        for (auto at = positions.rbegin(); at != positions.rend(); ++at) {
-            TErrorGroup& g = *m_groups[*at];
+        // Only the named group's entries can go: its groups alone are entered, from the last.
+        const std::vector<TErrorGroup*> groups =
+            (mask & mfScriptClasses) ? GroupsOfText(group) : std::vector<TErrorGroup*>();
+        for (auto at = groups.rbegin(); at != groups.rend(); ++at) {
+            TErrorGroup& g = **at;
             const bool goes = DropSelectedEntries(g, mask, worst);
-            if (at == positions.rbegin()) {
+            if (at == groups.rbegin()) {
                 lastEntered = goes ? nullptr : &g;
             }
             if (goes) {
-                EraseGroup(*at);
+                EraseGroup(FindGroup(&g));
             }
         }
     } else {
         DeleteFromEveryGroup(mask, group, worst, lastEntered);
     }
+    // lastEntered is a group still listed: both ways above forget one that went.
     if (worst != StatusNone && !group.empty() && lastEntered != nullptr) {
-        const std::size_t at = FindGroup(lastEntered);
-        if (at < m_groups.size()) {
-            m_groups[at]->status = worst;
-            Touch(*m_groups[at]);
-        }
+        lastEntered->status = worst;
+        Touch(*lastEntered);
     }
     Notify();
     RequestCountersUpdate(false);
@@ -380,7 +384,7 @@ int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
 }
 
 void TErrorList::DeleteFromEveryGroup(TMessageFlags mask, std::string_view group, int& worst,
-                                      const TErrorGroup*& lastEntered) {
+                                      TErrorGroup*& lastEntered) {
     // The groups that go leave together at the end: erasing each at once moved every later
     // group for each one, and a re-check deletes the group of every bean.
     std::vector<bool> gone(m_groups.size(), false);
@@ -434,11 +438,9 @@ int TErrorList::DeleteOwnerMessages(std::string_view group, std::string_view tex
     const std::optional<std::string> ownerPath = OwnerPath(owner);
     int worst = StatusNone;
     bool removed = false;
-    // The groups of the text, in list order; each one that goes moves the later ones up.
-    std::size_t goneBefore = 0;
-    for (const std::size_t position : PositionsOfText(group)) {
-        const std::size_t i = position - goneBefore;
-        TErrorGroup& g = *m_groups[i];
+    // The groups of the text, in list order.
+    for (TErrorGroup* const entered : GroupsOfText(group)) {
+        TErrorGroup& g = *entered;
         if (g.key == GenerationGroupKey || g.ownerPath != ownerPath) {
             continue;
         }
@@ -447,9 +449,8 @@ int TErrorList::DeleteOwnerMessages(std::string_view group, std::string_view tex
                                 (text.empty() || (g.entries.size() == 1 &&
                                                   SameShownText(g.entries.front().text, text)));
         if (wholeGroup) {
-            RemoveGroup(i);
+            RemoveGroup(FindGroup(&g));
             removed = true;
-            ++goneBefore;
             continue;
         }
         bool groupGone = false;
@@ -465,13 +466,12 @@ int TErrorList::DeleteOwnerMessages(std::string_view group, std::string_view tex
                 continue;
             }
             removed = true;
-            if (RemoveEntry(i, e)) {
+            if (RemoveEntry(g, e)) {
                 groupGone = true;
                 break;
             }
         }
         if (groupGone) {
-            ++goneBefore;
             continue;
         }
         g.status = worst;
@@ -487,17 +487,14 @@ void TErrorList::RenameGroup(IErrorOwner* owner, std::string_view oldGroup,
                              std::string_view newGroup) {
     const std::optional<std::string> ownerPath = OwnerPath(owner);
     bool removed = false;
-    std::size_t goneBefore = 0;
-    for (const std::size_t position : PositionsOfText(oldGroup)) {
-        const std::size_t i = position - goneBefore;
-        TErrorGroup& g = *m_groups[i];
+    for (TErrorGroup* const entered : GroupsOfText(oldGroup)) {
+        TErrorGroup& g = *entered;
         if (g.ownerPath != ownerPath) {
             continue;
         }
         if (newGroup.empty()) {
-            RemoveGroup(i);
+            RemoveGroup(FindGroup(&g));
             removed = true;
-            ++goneBefore;
             continue;
         }
         UnindexGroup(g);

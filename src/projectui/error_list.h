@@ -132,19 +132,20 @@ private:
     void EraseGroup(std::size_t index);
     void IndexGroup(TErrorGroup& group);
     void UnindexGroup(const TErrorGroup& group);
-    // The positions of the groups shown under the text, in list order.
-    [[nodiscard]] std::vector<std::size_t> PositionsOfText(std::string_view text) const;
+    // The groups shown under the text, in list order. A group's place is looked for only among
+    // several: a re-check asks for every bean's group, one each, among as many groups.
+    [[nodiscard]] std::vector<TErrorGroup*> GroupsOfText(std::string_view text) const;
     // Deletes the group's entries that mask selects, as DeleteMessages does to a group it
     // enters; true when the group lost entries and has none left.
     bool DropSelectedEntries(TErrorGroup& group, TMessageFlags mask, int& worst);
     // DeleteMessages over every group: the entries mask selects in the groups it enters, and
     // the whole groups of the kinds it names; lastEntered is the last group entered that stays.
     void DeleteFromEveryGroup(TMessageFlags mask, std::string_view group, int& worst,
-                              const TErrorGroup*& lastEntered);
+                              TErrorGroup*& lastEntered);
     // Takes the group's entries off the counters, before the group goes.
     void ForgetCounts(const TErrorGroup& group) noexcept;
     // Removes one entry; removes its group too when it was the last one (returns true then).
-    bool RemoveEntry(std::size_t groupIndex, std::size_t entryIndex);
+    bool RemoveEntry(TErrorGroup& group, std::size_t entryIndex);
     std::size_t FindGroup(const TErrorGroup* group) const noexcept;
     void Notify();
     // Marks the group changed.
