@@ -67,6 +67,20 @@ bool OtherBeanMayCarry(const TKS_Sts& sts, const TPrjNode* node, std::string_vie
            EntriesOfName(sts.SymbolNamesCS, newName) > 1;
 }
 
+// Whether every entry of either name in the record's case-sensitive registry is that of a
+// bean the read asked for already, or the renamed component's own new one: every component
+// carrying a name has its entry (see OtherBeanMayCarry), so no other bean carries either.
+bool OnlyKnownBeansCarry(const TKS_Sts& sts, const std::unordered_map<std::string, int>& known,
+                         std::string_view oldName, std::string_view newName, bool ownEntry) {
+    const auto carrying = [&known](std::string_view name) {
+        const auto it = known.find(std::string(name));
+        return it != known.end() ? it->second : 0;
+    };
+    return EntriesOfName(sts.SymbolNamesCS, oldName) <= carrying(oldName) &&
+           EntriesOfName(sts.SymbolNamesCS, newName) <=
+               carrying(newName) + (ownEntry && !newName.empty() ? 1 : 0);
+}
+
 // Whether the links' walk of a rename may reach another bean than the renamed one: a bean of
 // either name, compared without case, or a link item that follows the rename. Every enabled
 // component (and only enabled ones are walked) has its name in the record's registry without
@@ -363,9 +377,22 @@ void TProject::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string
     // A closing project drops every bean: one that goes (renamed to "") needs no check of the
     // others of its name, which for many beans of one name would check all at each one.
     // A read renames every bean it makes, twice: a walk over all beans at each rename would
-    // make the read quadratic, so the record's registry answers first whether any could match.
+    // make the read quadratic, so the record's registry answers first whether any could match,
+    // and then whether any but the beans the read asked for already could.
+    auto* const renamed = dynamic_cast<TComp*>(node);
+    const bool renamedKnown = m_renameChecks != nullptr && renamed != nullptr &&
+                              m_renameChecks->known.count(renamed->AsBean()) != 0;
+    if (renamedKnown) {
+        if (--m_renameChecks->knownByName[std::string(oldName)] <= 0) {
+            m_renameChecks->knownByName.erase(std::string(oldName));
+        }
+        ++m_renameChecks->knownByName[std::string(newName)];
+    }
     if (!m_closing && (node == nullptr || node->IsEnabled()) &&
-        OtherBeanMayCarry(*m_status, node, oldName, newName)) {
+        OtherBeanMayCarry(*m_status, node, oldName, newName) &&
+        !(m_renameChecks != nullptr && node != nullptr &&
+          OnlyKnownBeansCarry(*m_status, m_renameChecks->knownByName, oldName, newName,
+                              renamed != nullptr && !renamedKnown))) {
         for (int kind : {4, 2}) {
             const auto& list = NodeList(kind);
             for (auto it = list.rbegin(); it != list.rend(); ++it) {
@@ -385,6 +412,7 @@ void TProject::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string
                     bean->Check();
                 } else if (m_renameChecks->known.insert(bean).second) {
                     m_renameChecks->order.push_back(bean);
+                    ++m_renameChecks->knownByName[name];
                 }
             }
         }

@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -770,6 +771,9 @@ private:
     struct TRenameChecks {
         std::vector<TBean*> order;
         std::unordered_set<const TBean*> known;
+        // How many of the known beans carry each name now: while every entry of a name in the
+        // record's registry is a known bean's, a rename's walk finds no bean to add.
+        std::unordered_map<std::string, int> knownByName;
         // The names, in lower case, whose other holders' symbols go stale at the read's end
         // (RenameLinks): copies of one bean all carry one name, and a walk marking all of them
         // at each copy's rename made the read quadratic.

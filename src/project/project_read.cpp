@@ -316,6 +316,7 @@ void TProject::CheckRenamedBeans() {
     }
     m_renameChecks->order.clear();
     m_renameChecks->known.clear();
+    m_renameChecks->knownByName.clear();
 }
 
 void TProject::FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefore) {
