@@ -264,14 +264,14 @@ void TErrorList::ForgetCounts(const TErrorGroup& group) noexcept {
     }
 }
 
-void TErrorList::RemoveGroup(std::size_t index) {
-    ForgetCounts(*m_groups[index]);
-    EraseGroup(index);
+void TErrorList::RemoveGroup(TErrorGroup& group) {
+    ForgetCounts(group);
+    EraseGroup(group);
 }
 
-void TErrorList::EraseGroup(std::size_t index) {
-    UnindexGroup(*m_groups[index]);
-    m_groups.erase(m_groups.begin() + static_cast<std::ptrdiff_t>(index));
+void TErrorList::EraseGroup(TErrorGroup& group) {
+    UnindexGroup(group);
+    m_groups.erase(m_groups.begin() + static_cast<std::ptrdiff_t>(FindGroup(&group)));
 }
 
 void TErrorList::IndexGroup(TErrorGroup& group) {
@@ -318,7 +318,7 @@ bool TErrorList::RemoveEntry(TErrorGroup& group, std::size_t entryIndex) {
     if (!entries.empty()) {
         return false;
     }
-    EraseGroup(FindGroup(&group));
+    EraseGroup(group);
     return true;
 }
 
@@ -367,7 +367,7 @@ int TErrorList::DeleteMessages(TMessageFlags mask, std::string_view group) {
                 lastEntered = goes ? nullptr : &g;
             }
             if (goes) {
-                EraseGroup(FindGroup(&g));
+                EraseGroup(g);
             }
         }
     } else {
@@ -449,7 +449,7 @@ int TErrorList::DeleteOwnerMessages(std::string_view group, std::string_view tex
                                 (text.empty() || (g.entries.size() == 1 &&
                                                   SameShownText(g.entries.front().text, text)));
         if (wholeGroup) {
-            RemoveGroup(FindGroup(&g));
+            RemoveGroup(g);
             removed = true;
             continue;
         }
@@ -493,7 +493,7 @@ void TErrorList::RenameGroup(IErrorOwner* owner, std::string_view oldGroup,
             continue;
         }
         if (newGroup.empty()) {
-            RemoveGroup(FindGroup(&g));
+            RemoveGroup(g);
             removed = true;
             continue;
         }

@@ -127,9 +127,9 @@ private:
     [[nodiscard]] std::optional<std::string> OwnerPath(const IErrorOwner* owner) const;
     [[nodiscard]] int& CounterOf(int image) noexcept;
     // Removes a group with its entries, lowering the counters.
-    void RemoveGroup(std::size_t index);
+    void RemoveGroup(TErrorGroup& group);
     // Takes the group out of the list and of the index by text; the counters stay.
-    void EraseGroup(std::size_t index);
+    void EraseGroup(TErrorGroup& group);
     void IndexGroup(TErrorGroup& group);
     void UnindexGroup(const TErrorGroup& group);
     // The groups shown under the text, in list order. A group's place is looked for only among
