@@ -244,6 +244,30 @@ void TEnglishStringList::SetObject(int index, void* object) {
     Changed();
 }
 
+std::pair<int, int> TEnglishStringList::EqualRange(std::string_view s) const {
+    int first = 0;
+    if (!Find(s, first)) {
+        return {first, first};
+    }
+    int end = first + 1;
+    if (m_sorted) {
+        int high = Count();
+        while (end < high) {
+            const int middle = end + (high - end) / 2;
+            if (CompareStrings(m_items[static_cast<std::size_t>(middle)].text, s) == 0) {
+                end = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return {first, end};
+    }
+    while (end < Count() && CompareStrings(m_items[static_cast<std::size_t>(end)].text, s) == 0) {
+        ++end;
+    }
+    return {first, end};
+}
+
 int TEnglishStringList::AddObject(std::string_view s, void* object) {
     int index = Count();
     if (m_sorted && Find(s, index)) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -61,6 +62,10 @@ public:
     // accepted) or the insertion point. Unsorted: the last equal entry; when none, false with
     // index the first entry that begins with s, or -1.
     virtual bool Find(std::string_view s, int& index) const;
+    // The entries equal to s as [first, end); first == end at Find's index when none. Sorted:
+    // the run's end by halving too, so a run of many equal entries costs no walk. Unsorted: the
+    // run of equal entries from the one Find finds.
+    [[nodiscard]] std::pair<int, int> EqualRange(std::string_view s) const;
     // Sorts an unsorted list of 2 or more entries; a sorted list keeps its order anyway.
     virtual void Sort();
     // Sorts the entries l..r, objects moving with their strings; equal entries keep no order.

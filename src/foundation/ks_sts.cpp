@@ -108,6 +108,7 @@ TKS_Sts::~TKS_Sts() {
         (void)RemoveFile(TempFiles[i]); // a file already gone is no failure here
     }
     ForgetUnchangedTargets(this);
+    ForgetNameRegistryMemos(this);
 }
 
 IErrorReport& TKS_Sts::ErrorReport() noexcept {

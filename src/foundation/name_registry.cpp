@@ -33,32 +33,10 @@ void* AsObject(INameHolder* item) {
     return static_cast<void*>(item);
 }
 
-// First index of the run of entries equal to name, and the index after it.
+// First index of the run of entries equal to name, and the index after it: every copy of a bean
+// holds its event names, and a walk along the run for each of them made loading copies quadratic.
 std::pair<int, int> EntriesOf(const TEnglishStringList& list, std::string_view name) {
-    int first = 0;
-    if (!list.Find(name, first)) {
-        return {first, first};
-    }
-    if (list.Sorted()) {
-        // The run's end by halving as well: every copy of a bean holds its event names, and a
-        // walk along the run for each of them made loading the copies quadratic.
-        int low = first + 1;
-        int high = list.Count();
-        while (low < high) {
-            const int middle = low + (high - low) / 2;
-            if (list.CompareStrings(list[middle], name) == 0) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
-        }
-        return {first, low};
-    }
-    int end = first;
-    while (end < list.Count() && list.CompareStrings(list[end], name) == 0) {
-        ++end;
-    }
-    return {first, end};
+    return list.EqualRange(name);
 }
 
 // Whether more than one entry carries the name: what a clash needs at least, found without
@@ -68,8 +46,59 @@ bool HeldMoreThanOnce(const TEnglishStringList& list, std::string_view name) {
     return end - first > 1;
 }
 
-int EntryOf(const TEnglishStringList& list, std::string_view name, const INameHolder* item) {
+// When each holder of a record's event names entered its entry, by a count that rises with each
+// entry: a new entry goes first in its name's run (Find answers a run's first entry), so along a
+// run the counts fall and a holder's entry is found by halving. Copies of one bean all hold one
+// name, and each re-entry of a copy's name walked the run for it. An entry the table does not
+// know (one added past the registry) only makes the halving give up to the walk.
+struct TEntryOrder {
+    std::uint64_t entered = 0;
+    std::unordered_map<const INameHolder*, std::uint64_t> when;
+
+    void Enter(const INameHolder* item) { when.insert_or_assign(item, ++entered); }
+};
+
+std::map<const TKS_Sts*, TEntryOrder>& EventEntryOrders() {
+    static std::map<const TKS_Sts*, TEntryOrder> orders;
+    return orders;
+}
+
+// The holder's entry by the order it entered, or -1 when the order does not tell.
+int EntryByOrder(const TEnglishStringList& list, int first, int end, const INameHolder* item,
+                 const TEntryOrder& order) {
+    const auto own = order.when.find(item);
+    if (own == order.when.end()) {
+        return -1;
+    }
+    int low = first;
+    int high = end;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const INameHolder* const holder = HolderAt(list, middle);
+        if (holder == item) {
+            return middle;
+        }
+        const auto at = order.when.find(holder);
+        if (at == order.when.end()) {
+            return -1;
+        }
+        if (at->second > own->second) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return -1;
+}
+
+int EntryOf(const TEnglishStringList& list, std::string_view name, const INameHolder* item,
+            const TEntryOrder* order = nullptr) {
     const auto [first, end] = EntriesOf(list, name);
+    if (order != nullptr) {
+        if (const int at = EntryByOrder(list, first, end, item, *order); at >= 0) {
+            return at;
+        }
+    }
     // From both ends at once: a holder enters a run first, and the project's walks over its
     // beans meet them from the oldest, whose entries lie last. A holder holds a name once.
     for (int low = first, high = end - 1; low <= high; ++low, --high) {
@@ -203,6 +232,7 @@ void ClearStatusNameLists(TKS_Sts* sts) {
     sts->EventNames.Clear();
     sts->NameAssignments.Clear();
     sts->SignalNames.Clear();
+    ForgetNameRegistryMemos(sts);
 }
 
 bool ReplaceSymbolName(TKS_Sts* sts, std::string_view oldName, std::string_view newName) {
@@ -233,21 +263,24 @@ bool RenameEventName(TKS_Sts* sts, INameHolder* item, std::string_view oldName,
     // a count walks every holder of the name, and copies of one bean all hold it. The waiting
     // recheck asks every holder anyway, and one that finds no clash changes nothing.
     const bool deferred = RechecksDeferred(sts);
+    TEntryOrder& order = EventEntryOrders()[sts];
     bool recheck = false;
     if (!oldCopy.empty()) {
         const bool clash =
             deferred ? HeldMoreThanOnce(sts->EventNames, oldCopy) : EventNameClashes(sts, oldCopy);
-        const int at = EntryOf(sts->EventNames, oldCopy, item);
+        const int at = EntryOf(sts->EventNames, oldCopy, item, &order);
         if (at >= 0) {
             sts->EventNames.Delete(at);
+            order.when.erase(item);
         }
         recheck = clash;
     }
     if (!newCopy.empty()) {
-        if (EntryOf(sts->EventNames, newCopy, item) >= 0) {
+        if (EntryOf(sts->EventNames, newCopy, item, &order) >= 0) {
             return true;
         }
         sts->EventNames.AddObject(newCopy, AsObject(item));
+        order.Enter(item);
         recheck = recheck || (deferred ? HeldMoreThanOnce(sts->EventNames, newCopy)
                                        : EventNameClashes(sts, newCopy));
     }
@@ -303,6 +336,9 @@ void ForgetEventNameHolder(TKS_Sts* sts, INameHolder* item) {
             clashed.push_back(name);
         }
         sts->EventNames.Delete(i);
+    }
+    if (const auto order = EventEntryOrders().find(sts); order != EventEntryOrders().end()) {
+        order->second.when.erase(item);
     }
     std::string vector;
     if (const int at = sts->NameAssignments.IndexOfObject(item); at >= 0) {
@@ -421,6 +457,11 @@ int CountEventNameNow(const TKS_Sts& status, std::string_view name) {
 }
 
 } // namespace
+
+void ForgetNameRegistryMemos(const TKS_Sts* sts) {
+    EventEntryOrders().erase(sts);
+    EventNameCountMemo().erase(sts);
+}
 
 bool EventNameClashes(const TKS_Sts* sts, std::string_view name) {
     if (sts == nullptr) {

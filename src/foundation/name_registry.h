@@ -45,6 +45,8 @@ private:
 
 // Empties SymbolNames, SymbolNamesCS, EventNames, NameAssignments and SignalNames.
 void ClearStatusNameLists(TKS_Sts* sts);
+// Forgets what the registry keeps of the record beside its lists; the record calls it as it goes.
+void ForgetNameRegistryMemos(const TKS_Sts* sts);
 
 // Removes one entry of oldName (when present) and adds newName (when not empty).
 bool ReplaceSymbolName(TKS_Sts* sts, std::string_view oldName, std::string_view newName);

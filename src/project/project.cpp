@@ -36,18 +36,11 @@ namespace {
 
 // The number of entries of a name in a sorted registry of the record; 0 for an empty name.
 int EntriesOfName(const TEnglishStringList& registry, std::string_view name) {
-    int at = 0;
-    if (name.empty() || !registry.Find(name, at)) {
+    if (name.empty()) {
         return 0;
     }
-    while (at > 0 && registry.CompareStrings(registry[at - 1], name) == 0) {
-        --at;
-    }
-    int count = 0;
-    for (; at < registry.Count() && registry.CompareStrings(registry[at], name) == 0; ++at) {
-        ++count;
-    }
-    return count;
+    const auto [first, end] = registry.EqualRange(name);
+    return end - first;
 }
 
 // Whether a bean or CPU bean other than the renamed one may carry the old or the new name
@@ -760,11 +753,7 @@ bool TProject::Clear(bool keepBeans) {
             FreeList(2, false);
         }
         m_generatedCpu = nullptr;
-        sts.SymbolNames.Clear();
-        sts.SymbolNamesCS.Clear();
-        sts.EventNames.Clear();
-        sts.NameAssignments.Clear();
-        sts.SignalNames.Clear();
+        ClearStatusNameLists(&sts);
         m_oneInstanceBeans.clear();
         names.Flush();
     }

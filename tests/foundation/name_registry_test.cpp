@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,6 +243,57 @@ TEST(NameRegistry, CountsStopAtTheNeighboursOfAName) {
     RenameEventName(reg, holders.front().get(), "OnTick", "");
     EXPECT_EQ(CountEventName(reg, "OnTick"), 19);
     EXPECT_EQ(CountEventName(reg, "OnTicks"), 20);
+}
+
+// A holder entering its name again goes first in the name's run, and a rename or a forgotten
+// holder takes out its own entry, wherever it stands: among many holders of one name and entries
+// no holder made.
+TEST(NameRegistry, AHolderAmongManyOfOneNameMovesAndLeavesAlone) {
+    const auto sts = NewStatusRecord();
+    TKS_Sts* reg = sts.get();
+    std::vector<std::unique_ptr<THolder>> holders;
+    std::deque<const void*> expected; // the run of "OnTick", first entry first
+    for (int i = 0; i < 60; ++i) {
+        holders.push_back(std::make_unique<THolder>());
+        RenameEventName(reg, holders.back().get(), "", i % 3 == 0 ? "ONTICK" : "OnTick");
+        expected.push_front(holders.back().get());
+        if (i % 20 == 7) {
+            reg->EventNames.Add("onTick");
+            expected.push_front(nullptr);
+        }
+    }
+    RenameEventName(reg, holders.front().get(), "", "OnTack");
+    const auto runNow = [reg] {
+        std::deque<const void*> run;
+        const auto [first, end] = reg->EventNames.EqualRange("OnTick");
+        for (int i = first; i < end; ++i) {
+            run.push_back(reg->EventNames.Objects(i));
+        }
+        return run;
+    };
+    const auto take = [&expected](const THolder* h) {
+        expected.erase(std::find(expected.begin(), expected.end(), h));
+    };
+    for (const int i : {17, 0, 59, 33, 17, 2, 41}) {
+        RenameEventName(reg, holders[i].get(), "OnTick", "OnTick");
+        take(holders[i].get());
+        expected.push_front(holders[i].get());
+        ASSERT_EQ(runNow(), expected) << "entered again: " << i;
+    }
+    for (const int i : {30, 17, 58}) {
+        RenameEventName(reg, holders[i].get(), "OnTick", "OnTock");
+        take(holders[i].get());
+        ASSERT_EQ(runNow(), expected) << "renamed: " << i;
+    }
+    for (const int i : {5, 41}) {
+        ForgetEventNameHolder(reg, holders[i].get());
+        take(holders[i].get());
+        ASSERT_EQ(runNow(), expected) << "forgotten: " << i;
+    }
+    RenameEventName(reg, holders[5].get(), "", "OnTick");
+    expected.push_front(holders[5].get());
+    EXPECT_EQ(runNow(), expected);
+    EXPECT_EQ(CountEventName(reg, "OnTock"), 3);
 }
 
 TEST(NameRegistry, TemporaryFilesAreDeletedWithTheirStatusRecord) {
