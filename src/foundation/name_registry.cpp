@@ -49,13 +49,91 @@ bool HeldMoreThanOnce(const TEnglishStringList& list, std::string_view name) {
 // When each holder of a record's event names entered its entry, by a count that rises with each
 // entry: a new entry goes first in its name's run (Find answers a run's first entry), so along a
 // run the counts fall and a holder's entry is found by halving. Copies of one bean all hold one
-// name, and each re-entry of a copy's name walked the run for it. An entry the table does not
-// know (one added past the registry) only makes the halving give up to the walk.
-struct TEntryOrder {
-    std::uint64_t entered = 0;
-    std::unordered_map<const INameHolder*, std::uint64_t> when;
+// name, and each re-entry of a copy's name walked the run for it. While the registry alone has
+// changed the list since it was last empty, the table knows every entry: a holder it does not
+// know holds none. A change made past the registry leaves the walk to find entries until the
+// list is emptied; so does a holder that ever held two entries at once, until it holds none.
+class TEntryOrder {
+public:
+    // The holder's entry, or -1; nullopt when the table cannot tell.
+    [[nodiscard]] std::optional<int> Find(const TEnglishStringList& list, int first, int end,
+                                          const INameHolder* item) {
+        if (!Knows(list)) {
+            return std::nullopt;
+        }
+        const auto own = m_held.find(item);
+        if (own == m_held.end()) {
+            return -1;
+        }
+        if (own->second.several) {
+            return std::nullopt;
+        }
+        int low = first;
+        int high = end;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            const INameHolder* const holder = HolderAt(list, middle);
+            if (holder == item) {
+                return middle;
+            }
+            const auto at = m_held.find(holder);
+            if (at == m_held.end() || at->second.several) {
+                return std::nullopt;
+            }
+            if (at->second.entered > own->second.entered) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return -1;
+    }
 
-    void Enter(const INameHolder* item) { when.insert_or_assign(item, ++entered); }
+    // Whether the list changed only through the registry since it was last empty: asked right
+    // before the registry changes it, and handed to Entered or Left right after.
+    [[nodiscard]] bool Knows(const TEnglishStringList& list) {
+        if (list.Empty()) {
+            m_held.clear();
+            m_tainted = false;
+            m_version = list.Version();
+        }
+        return !m_tainted && m_version == list.Version();
+    }
+
+    // After the registry added the holder's entry to the list.
+    void Entered(const TEnglishStringList& list, const INameHolder* item, bool known) {
+        THeld& held = m_held[item];
+        held.entered = ++m_entered;
+        held.several = held.several || held.entries > 0;
+        ++held.entries;
+        Settle(list, known);
+    }
+
+    // After the registry took one entry (or, with all, every entry) of the holder out of the list.
+    void Left(const TEnglishStringList& list, const INameHolder* item, bool known, bool all) {
+        if (const auto it = m_held.find(item);
+            it != m_held.end() && (all || --it->second.entries <= 0)) {
+            m_held.erase(it);
+        }
+        Settle(list, known);
+    }
+
+private:
+    struct THeld {
+        std::uint64_t entered = 0;
+        int entries = 0;
+        bool several = false;
+    };
+
+    void Settle(const TEnglishStringList& list, bool known) {
+        m_tainted = !known;
+        m_version = list.Version();
+    }
+
+    std::uint64_t m_entered = 0;
+    std::uint64_t m_version = 0;
+    bool m_tainted = false;
+    std::unordered_map<const INameHolder*, THeld> m_held;
 };
 
 std::map<const TKS_Sts*, TEntryOrder>& EventEntryOrders() {
@@ -63,40 +141,12 @@ std::map<const TKS_Sts*, TEntryOrder>& EventEntryOrders() {
     return orders;
 }
 
-// The holder's entry by the order it entered, or -1 when the order does not tell.
-int EntryByOrder(const TEnglishStringList& list, int first, int end, const INameHolder* item,
-                 const TEntryOrder& order) {
-    const auto own = order.when.find(item);
-    if (own == order.when.end()) {
-        return -1;
-    }
-    int low = first;
-    int high = end;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        const INameHolder* const holder = HolderAt(list, middle);
-        if (holder == item) {
-            return middle;
-        }
-        const auto at = order.when.find(holder);
-        if (at == order.when.end()) {
-            return -1;
-        }
-        if (at->second > own->second) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return -1;
-}
-
 int EntryOf(const TEnglishStringList& list, std::string_view name, const INameHolder* item,
-            const TEntryOrder* order = nullptr) {
+            TEntryOrder* order = nullptr) {
     const auto [first, end] = EntriesOf(list, name);
     if (order != nullptr) {
-        if (const int at = EntryByOrder(list, first, end, item, *order); at >= 0) {
-            return at;
+        if (const std::optional<int> at = order->Find(list, first, end, item)) {
+            return *at;
         }
     }
     // From both ends at once: a holder enters a run first, and the project's walks over its
@@ -270,8 +320,9 @@ bool RenameEventName(TKS_Sts* sts, INameHolder* item, std::string_view oldName,
             deferred ? HeldMoreThanOnce(sts->EventNames, oldCopy) : EventNameClashes(sts, oldCopy);
         const int at = EntryOf(sts->EventNames, oldCopy, item, &order);
         if (at >= 0) {
+            const bool known = order.Knows(sts->EventNames);
             sts->EventNames.Delete(at);
-            order.when.erase(item);
+            order.Left(sts->EventNames, item, known, false);
         }
         recheck = clash;
     }
@@ -279,8 +330,9 @@ bool RenameEventName(TKS_Sts* sts, INameHolder* item, std::string_view oldName,
         if (EntryOf(sts->EventNames, newCopy, item, &order) >= 0) {
             return true;
         }
+        const bool known = order.Knows(sts->EventNames);
         sts->EventNames.AddObject(newCopy, AsObject(item));
-        order.Enter(item);
+        order.Entered(sts->EventNames, item, known);
         recheck = recheck || (deferred ? HeldMoreThanOnce(sts->EventNames, newCopy)
                                        : EventNameClashes(sts, newCopy));
     }
@@ -326,6 +378,8 @@ void ForgetEventNameHolder(TKS_Sts* sts, INameHolder* item) {
     // While rechecks wait, a name held more than once waits without being counted, as in
     // RenameEventName: a project's end drops every copy of a bean, each holding the name.
     const bool deferred = RechecksDeferred(sts);
+    TEntryOrder& order = EventEntryOrders()[sts];
+    const bool known = order.Knows(sts->EventNames);
     std::vector<std::string> clashed;
     for (int i = sts->EventNames.Count() - 1; i >= 0; --i) {
         if (HolderAt(sts->EventNames, i) != item) {
@@ -337,9 +391,7 @@ void ForgetEventNameHolder(TKS_Sts* sts, INameHolder* item) {
         }
         sts->EventNames.Delete(i);
     }
-    if (const auto order = EventEntryOrders().find(sts); order != EventEntryOrders().end()) {
-        order->second.when.erase(item);
-    }
+    order.Left(sts->EventNames, item, known, true);
     std::string vector;
     if (const int at = sts->NameAssignments.IndexOfObject(item); at >= 0) {
         const std::string entry = sts->NameAssignments[at];

@@ -12,6 +12,8 @@
 #include "items/grup_items.h"
 #include "items/i_catalogue_services.h"
 #include "items/i_hw_resource_item.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
 #include "items/list_items.h"
 #include "items/type_spec.h"
 
@@ -597,6 +599,13 @@ std::vector<TInspItem*> TBean::LinkItems() const {
 }
 
 bool TListSearchKey::Renew(const TInspList* now) {
+    // A list's stamp changes only with the stamp of all layouts, which also changes when a list
+    // is made (where another may have been freed).
+    const std::uint64_t all = TInspItem::SymbolLayoutStamp();
+    if (list == now && seen == all) {
+        return false;
+    }
+    seen = all;
     const std::uint64_t nowStamp = now != nullptr ? now->LayoutStamp() : 0;
     if (list == now && stamp == nowStamp) {
         return false;

@@ -34,6 +34,10 @@ struct TKeptBeanSymbols;
 struct TListSearchKey {
     const TInspList* list = nullptr;
     std::uint64_t stamp = std::numeric_limits<std::uint64_t>::max();
+    // The stamp of all item layouts when the list was last looked at: while it stands no list's
+    // layout changed, and the list (another object, mostly out of the cache in a walk over many
+    // beans) is not looked at again.
+    std::uint64_t seen = std::numeric_limits<std::uint64_t>::max();
     // True when a search made under the key no longer stands for the list now; the key is then
     // the list's, for the search the caller makes again.
     [[nodiscard]] bool Renew(const TInspList* now);
@@ -567,17 +571,7 @@ private:
     TLines m_testOutput;
     std::string m_oneInstanceKey;
     std::string m_beanLevel;
-    bool m_placeholder = false;
     std::string m_placeholderName;
-    // GetDeviceName's search for the name item, and the stamp of the item lists it holds for.
-    mutable TInspItem* m_nameItem = nullptr;
-    mutable TListSearchKey m_nameItemKey;
-    // The speed-mode items, kept as the name item is: every walk over the active beans asks.
-    mutable std::array<TInspItem*, 3> m_speedItemCache{};
-    // The same items by their class, found once with them: telling the class apart at each
-    // question cost more than the rest of the walk.
-    mutable std::array<bean_detail::TSpeedSwitch, 3> m_speedSwitchCache{};
-    mutable TListSearchKey m_speedItemKey;
     std::string m_placeholderType;
     std::unique_ptr<TLines> m_placeholderLines;
     bool m_symbolsValid = false;
@@ -588,6 +582,22 @@ private:
     std::string m_version;
     bool m_noModulePrefix = false;
     bool m_destroying = false;
+    // What the walks over every bean ask of each (its name, whether it is active, the devices it
+    // shares) is read from the members from here to the item lists, kept together so that such a
+    // walk over many beans meets few lines of each.
+    bool m_placeholder = false;
+    // GetDeviceName's search for the name item, and the stamp of the item lists it holds for.
+    mutable TInspItem* m_nameItem = nullptr;
+    mutable TListSearchKey m_nameItemKey;
+    // The speed-mode items, kept as the name item is: every walk over the active beans asks.
+    mutable std::array<TInspItem*, 3> m_speedItemCache{};
+    // The same items by their class, found once with them: telling the class apart at each
+    // question cost more than the rest of the walk.
+    mutable std::array<bean_detail::TSpeedSwitch, 3> m_speedSwitchCache{};
+    mutable TListSearchKey m_speedItemKey;
+    // GetSharedItem's search, kept as the name item is: each re-check asks every bean twice.
+    mutable TInspItem* m_sharedItem = nullptr;
+    mutable TListSearchKey m_sharedItemKey;
     std::unique_ptr<TPropList> m_properties;
     std::unique_ptr<TMthdList> m_methods;
     std::unique_ptr<TEvntList> m_events;
@@ -609,9 +619,6 @@ private:
     void MarkSymbolsStale();
     // The names of the shared item, kept for the pointer GetSharedNames answers.
     mutable std::vector<std::string> m_sharedNames;
-    // GetSharedItem's search, kept as the name item is: each re-check asks every bean twice.
-    mutable TInspItem* m_sharedItem = nullptr;
-    mutable TListSearchKey m_sharedItemKey;
     // The items of one list (properties, methods, events) that a check walks by their class, in
     // tree order with the children of inactive groups (an item whose group went inactive still
     // gives back the device it holds), kept while the list's layout stands: a check asks for

@@ -246,23 +246,13 @@ TEST(NameRegistry, CountsStopAtTheNeighboursOfAName) {
 }
 
 // A holder entering its name again goes first in the name's run, and a rename or a forgotten
-// holder takes out its own entry, wherever it stands: among many holders of one name and entries
-// no holder made.
+// holder takes out its own entry, wherever it stands among many holders of one name: while only
+// the registry changed the list, after an entry made past it, and once the list was emptied.
 TEST(NameRegistry, AHolderAmongManyOfOneNameMovesAndLeavesAlone) {
     const auto sts = NewStatusRecord();
     TKS_Sts* reg = sts.get();
     std::vector<std::unique_ptr<THolder>> holders;
     std::deque<const void*> expected; // the run of "OnTick", first entry first
-    for (int i = 0; i < 60; ++i) {
-        holders.push_back(std::make_unique<THolder>());
-        RenameEventName(reg, holders.back().get(), "", i % 3 == 0 ? "ONTICK" : "OnTick");
-        expected.push_front(holders.back().get());
-        if (i % 20 == 7) {
-            reg->EventNames.Add("onTick");
-            expected.push_front(nullptr);
-        }
-    }
-    RenameEventName(reg, holders.front().get(), "", "OnTack");
     const auto runNow = [reg] {
         std::deque<const void*> run;
         const auto [first, end] = reg->EventNames.EqualRange("OnTick");
@@ -274,26 +264,57 @@ TEST(NameRegistry, AHolderAmongManyOfOneNameMovesAndLeavesAlone) {
     const auto take = [&expected](const THolder* h) {
         expected.erase(std::find(expected.begin(), expected.end(), h));
     };
-    for (const int i : {17, 0, 59, 33, 17, 2, 41}) {
-        RenameEventName(reg, holders[i].get(), "OnTick", "OnTick");
-        take(holders[i].get());
-        expected.push_front(holders[i].get());
-        ASSERT_EQ(runNow(), expected) << "entered again: " << i;
+    const auto steps = [&](const char* phase) {
+        for (const int i : {17, 0, 59, 33, 17, 2, 41, 58}) {
+            RenameEventName(reg, holders[i].get(), "OnTick", "OnTick");
+            take(holders[i].get());
+            expected.push_front(holders[i].get());
+            ASSERT_EQ(runNow(), expected) << phase << ", entered again: " << i;
+        }
+        for (const int i : {30, 17, 58}) {
+            RenameEventName(reg, holders[i].get(), "OnTick", "OnTock");
+            take(holders[i].get());
+            ASSERT_EQ(runNow(), expected) << phase << ", renamed: " << i;
+            // A name the holder does not hold leaves the run as it is.
+            RenameEventName(reg, holders[i].get(), "OnTick", "OnTock");
+            ASSERT_EQ(runNow(), expected) << phase << ", renamed again: " << i;
+        }
+        for (const int i : {5, 41}) {
+            ForgetEventNameHolder(reg, holders[i].get());
+            take(holders[i].get());
+            ASSERT_EQ(runNow(), expected) << phase << ", forgotten: " << i;
+        }
+        for (const int i : {5, 41, 17}) {
+            RenameEventName(reg, holders[i].get(), i == 17 ? "OnTock" : "", "OnTick");
+            expected.push_front(holders[i].get());
+        }
+        EXPECT_EQ(runNow(), expected) << phase;
+        EXPECT_EQ(CountEventName(reg, "OnTock"), 2) << phase;
+        for (const int i : {30, 58}) {
+            RenameEventName(reg, holders[i].get(), "OnTock", "OnTick");
+            expected.push_front(holders[i].get());
+        }
+    };
+    const auto fill = [&] {
+        for (int i = 0; i < 60; ++i) {
+            RenameEventName(reg, holders[i].get(), "", i % 3 == 0 ? "ONTICK" : "OnTick");
+            expected.push_front(holders[i].get());
+        }
+        // A holder of two names.
+        RenameEventName(reg, holders[3].get(), "", "OnTack");
+    };
+    for (int i = 0; i < 60; ++i) {
+        holders.push_back(std::make_unique<THolder>());
     }
-    for (const int i : {30, 17, 58}) {
-        RenameEventName(reg, holders[i].get(), "OnTick", "OnTock");
-        take(holders[i].get());
-        ASSERT_EQ(runNow(), expected) << "renamed: " << i;
-    }
-    for (const int i : {5, 41}) {
-        ForgetEventNameHolder(reg, holders[i].get());
-        take(holders[i].get());
-        ASSERT_EQ(runNow(), expected) << "forgotten: " << i;
-    }
-    RenameEventName(reg, holders[5].get(), "", "OnTick");
-    expected.push_front(holders[5].get());
-    EXPECT_EQ(runNow(), expected);
-    EXPECT_EQ(CountEventName(reg, "OnTock"), 3);
+    fill();
+    steps("by the registry alone");
+    reg->EventNames.Add("onTick");
+    expected.push_front(nullptr);
+    steps("after an entry made past the registry");
+    ClearStatusNameLists(reg);
+    expected.clear();
+    fill();
+    steps("after the lists were emptied");
 }
 
 TEST(NameRegistry, TemporaryFilesAreDeletedWithTheirStatusRecord) {
