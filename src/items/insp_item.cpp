@@ -243,7 +243,11 @@ void TInspItem::setErrorFlag(bool on) {
 }
 
 void TInspItem::doClearError() {
-    m_warningText.clear();
+    // Every check clears every item: an item without a warning is only read, so that the walk
+    // over a large project does not write back each item it passes.
+    if (!m_warningText.empty()) {
+        m_warningText.clear();
+    }
     if (hasFlag(TItemFlag::Error)) {
         m_errorText.clear();
         m_flags &= ~TItemFlag::MessageShown;
