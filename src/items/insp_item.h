@@ -297,6 +297,17 @@ public:
     [[nodiscard]] const std::string& htmlDocumentationHint() const { return m_htmlDocHint; }
     void setHtmlDocumentationHint(std::string_view text) { m_htmlDocHint = text; }
 
+private:
+    // What every walk over a list's items reads (the flags, the list, the enabling item, the
+    // warning a check clears) comes first, beside the item's class: such a walk over a large
+    // project meets one line of each item.
+    std::uint32_t m_flags = TItemFlag::Initial;
+    std::int16_t m_statusSign = -1;
+    std::int16_t m_buttonImageIndex = -1;
+    TInspList* m_list = nullptr;
+    TInspItem* m_enableItem = nullptr;
+    std::string m_warningText;
+
 protected:
     // The base part of assign (families call it where their order asks for it).
     void assignBase(const TInspItem& source);
@@ -321,14 +332,8 @@ private:
     std::string m_symbol;
     inline static std::uint64_t s_symbolLayoutStamp = 0;
     TTypeSpec* m_typeSpec = nullptr;
-    std::int16_t m_statusSign = -1;
-    std::int16_t m_buttonImageIndex = -1;
     std::string m_errorText;
     std::string m_stickyText;
-    std::string m_warningText;
-    TInspList* m_list = nullptr;
-    TInspItem* m_enableItem = nullptr;
-    std::uint32_t m_flags = TItemFlag::Initial;
     TItemLevel m_itemLevel = TItemLevel::itlBASIC;
     TItemLevel m_definedItemLevel = TItemLevel::itlBASIC;
     std::uint32_t m_textColor = DefaultItemColor;
