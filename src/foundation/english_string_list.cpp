@@ -251,6 +251,19 @@ std::pair<int, int> TEnglishStringList::EqualRange(std::string_view s) const {
     }
     int end = first + 1;
     if (m_sorted) {
+        // Find answers the first equal entry only where duplicates are accepted; a list sorted
+        // after equal entries were added holds a run under the other rules too.
+        if (m_duplicates != TDuplicates::dupAccept) {
+            int low = 0;
+            while (low < first) {
+                const int middle = low + (first - low) / 2;
+                if (CompareStrings(m_items[static_cast<std::size_t>(middle)].text, s) == 0) {
+                    first = middle;
+                } else {
+                    low = middle + 1;
+                }
+            }
+        }
         int high = Count();
         while (end < high) {
             const int middle = end + (high - end) / 2;

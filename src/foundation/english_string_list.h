@@ -63,8 +63,8 @@ public:
     // index the first entry that begins with s, or -1.
     virtual bool Find(std::string_view s, int& index) const;
     // The entries equal to s as [first, end); first == end at Find's index when none. Sorted:
-    // the run's end by halving too, so a run of many equal entries costs no walk. Unsorted: the
-    // run of equal entries from the one Find finds.
+    // both ends by halving, so a run of many equal entries costs no walk. Unsorted: the run of
+    // equal entries from the one Find finds.
     [[nodiscard]] std::pair<int, int> EqualRange(std::string_view s) const;
     // Sorts an unsorted list of 2 or more entries; a sorted list keeps its order anyway.
     virtual void Sort();

@@ -90,6 +90,37 @@ TEST(EnglishStringList, FindsFirstOfAcceptedDuplicates) {
     EXPECT_EQ(list.IndexOf("d"), -1);
 }
 
+// The run of equal entries, however many: for accepted duplicates, in a list sorted after equal
+// entries were added under another rule, and unsorted from the entry Find finds.
+TEST(EnglishStringList, EqualRangeIsTheWholeRunOfEqualEntries) {
+    TTexts many{"a", "c"};
+    for (int i = 0; i < 40; ++i) {
+        many.push_back(i % 2 == 0 ? "b" : "B");
+    }
+    const auto accepted = SortedList(T_ESL_Mode::eslCASE_IGNORE, many, TDuplicates::dupAccept);
+    TEnglishStringList sortedLater(T_ESL_Mode::eslCASE_IGNORE);
+    sortedLater.AddStrings(many);
+    sortedLater.SetSorted(true);
+    TEnglishStringList unsorted;
+    unsorted.AddStrings({"b", "a", "B", "b", "c"});
+    const struct {
+        const char* name;
+        const TEnglishStringList& list;
+        const char* text;
+        std::pair<int, int> expected;
+    } rows[] = {
+        {"accepted", accepted, "b", {1, 41}},
+        {"accepted, none", accepted, "bb", {41, 41}},
+        {"sorted later", sortedLater, "B", {1, 41}},
+        {"sorted later, last", sortedLater, "c", {41, 42}},
+        {"unsorted", unsorted, "b", {3, 4}},
+        {"unsorted, none", unsorted, "d", {-1, -1}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.list.EqualRange(row.text), row.expected) << row.name;
+    }
+}
+
 TEST(EnglishStringList, SortedListAppliesDuplicateRules) {
     auto ignoring = SortedList(T_ESL_Mode::eslCASE_IGNORE, {"Port", "Alpha"});
     EXPECT_EQ(ignoring.Add("PORT"), 1);
