@@ -33,16 +33,10 @@ void* AsObject(INameHolder* item) {
     return static_cast<void*>(item);
 }
 
-// First index of the run of entries equal to name, and the index after it: every copy of a bean
-// holds its event names, and a walk along the run for each of them made loading copies quadratic.
-std::pair<int, int> EntriesOf(const TEnglishStringList& list, std::string_view name) {
-    return list.EqualRange(name);
-}
-
 // Whether more than one entry carries the name: what a clash needs at least, found without
 // counting the holders (a walk over each of them and its assignment).
 bool HeldMoreThanOnce(const TEnglishStringList& list, std::string_view name) {
-    const auto [first, end] = EntriesOf(list, name);
+    const auto [first, end] = list.EqualRange(name);
     return end - first > 1;
 }
 
@@ -143,7 +137,7 @@ std::map<const TKS_Sts*, TEntryOrder>& EventEntryOrders() {
 
 int EntryOf(const TEnglishStringList& list, std::string_view name, const INameHolder* item,
             TEntryOrder* order = nullptr) {
-    const auto [first, end] = EntriesOf(list, name);
+    const auto [first, end] = list.EqualRange(name);
     if (order != nullptr) {
         if (const std::optional<int> at = order->Find(list, first, end, item)) {
             return *at;
@@ -181,7 +175,7 @@ std::map<const TKS_Sts*, TDeferredNames>& DeferredRechecks() {
 void RecheckNow(const TEnglishStringList& list, std::string_view name, const INameHolder* except) {
     // Collected first: a holder's check may change the lists.
     std::vector<INameHolder*> holders;
-    const auto [first, end] = EntriesOf(list, name);
+    const auto [first, end] = list.EqualRange(name);
     for (int i = first; i < end; ++i) {
         INameHolder* h = HolderAt(list, i);
         if (h != nullptr && h != except) {
@@ -297,7 +291,7 @@ int CountSymbolName(const TKS_Sts* sts, std::string_view name) {
     if (sts == nullptr) {
         return 0;
     }
-    const auto [first, end] = EntriesOf(sts->SymbolNames, name);
+    const auto [first, end] = sts->SymbolNames.EqualRange(name);
     return end - first;
 }
 
@@ -482,7 +476,7 @@ namespace {
 
 int CountEventNameNow(const TKS_Sts& status, std::string_view name) {
     const TKS_Sts* const sts = &status;
-    const auto [first, end] = EntriesOf(sts->EventNames, name);
+    const auto [first, end] = sts->EventNames.EqualRange(name);
     // The names the run's holders are assigned, found in one walk over the assignments: a walk
     // for each holder costs holders times assignments when many items share a name.
     std::unordered_map<const INameHolder*, std::string_view> assignedTo;
@@ -519,7 +513,7 @@ bool EventNameClashes(const TKS_Sts* sts, std::string_view name) {
     if (sts == nullptr) {
         return false;
     }
-    const auto [first, end] = EntriesOf(sts->EventNames, name);
+    const auto [first, end] = sts->EventNames.EqualRange(name);
     if (end - first < 2) {
         return false;
     }
@@ -592,7 +586,7 @@ int CountSignalName(const TKS_Sts* sts, std::string_view name) {
     if (sts == nullptr) {
         return 0;
     }
-    const auto [first, end] = EntriesOf(sts->SignalNames, name);
+    const auto [first, end] = sts->SignalNames.EqualRange(name);
     return end - first;
 }
 

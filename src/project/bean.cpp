@@ -581,12 +581,12 @@ const TBean::TClassItems& TBean::ClassItems(TOwnList which) const {
             } else if (dynamic_cast<const IPrescalerHolderItem*>(item) != nullptr) {
                 kept.holders.push_back(item);
             }
-            kept.inherits = kept.inherits || dynamic_cast<const TInhrItem*>(item) != nullptr;
+            const bool inherits = dynamic_cast<const TInhrItem*>(item) != nullptr;
+            kept.inherits = kept.inherits || inherits;
             if (auto* const timing = dynamic_cast<ITimingItem*>(item)) {
                 kept.timing.push_back(timing);
             }
-            if (dynamic_cast<const TInhrLinkItem*>(item) != nullptr ||
-                dynamic_cast<const TInhrItem*>(item) != nullptr) {
+            if (inherits || dynamic_cast<const TInhrLinkItem*>(item) != nullptr) {
                 kept.links.push_back(item);
             }
         }
