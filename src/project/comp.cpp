@@ -625,6 +625,27 @@ bool TComp::IsActive() const {
            (IsActiveInSpeedMode(0) || IsActiveInSpeedMode(1) || IsActiveInSpeedMode(2));
 }
 
+std::array<bool, 3> TComp::TargetSpeedModes() {
+    const ICpuBean* const cpu = BeanProject().TargetCpu();
+    std::array<bool, 3> modes{};
+    for (std::size_t mode = 0; mode < modes.size(); ++mode) {
+        modes[mode] = cpu == nullptr || cpu->IsSpeedModeEnabled(static_cast<TSpeedMode>(mode));
+    }
+    return modes;
+}
+
+bool TComp::IsActiveUnder(const std::array<bool, 3>& cpuModes) const {
+    if (!GetEnabled()) {
+        return false;
+    }
+    for (std::size_t mode = 0; mode < cpuModes.size(); ++mode) {
+        if (cpuModes[mode] && IsSpeedModeEnabled(static_cast<int>(mode))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string TComp::GetMethodHint(int i) const {
     std::string hint = GetMethodDeclaration(i);
     ExpandNameTemplate(hint, "", GetUserMethodName(i), GetDeviceName());

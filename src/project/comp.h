@@ -219,6 +219,10 @@ public:
     [[nodiscard]] bool IsActiveInSpeedMode(int mode) const;
     // Enabled and active in at least one of the three speed modes.
     [[nodiscard]] bool IsActive() const;
+    // Which speed modes the target CPU runs in (all where there is none): a walk over many
+    // beans asks the CPU once, then each bean IsActiveUnder them, which is IsActive.
+    [[nodiscard]] static std::array<bool, 3> TargetSpeedModes();
+    [[nodiscard]] bool IsActiveUnder(const std::array<bool, 3>& cpuModes) const;
     // Declarations of methods and events (beans expand them from their descriptions).
     [[nodiscard]] virtual std::string GetMethodDeclaration(int) const { return {}; }
     [[nodiscard]] virtual std::string GetEventDeclaration(int) const { return {}; }

@@ -166,9 +166,10 @@ TConfiguration* TProjectNodes::GetConfiguration(int index) const {
 }
 
 // The walk of NextBean: every bean of the list and, depth first, the beans linked to it
-// (entered only from an active component when activeOnly).
-static void CollectWalk(TComp& comp, bool activeOnly, int depth, std::vector<TComp*>& walk) {
-    if (activeOnly && !comp.IsActive()) {
+// (entered only from an active component when activeOnly, cpuModes being TargetSpeedModes).
+static void CollectWalk(TComp& comp, const std::array<bool, 3>* cpuModes, int depth,
+                        std::vector<TComp*>& walk) {
+    if (cpuModes != nullptr && !comp.IsActiveUnder(*cpuModes)) {
         return;
     }
     walk.push_back(&comp);
@@ -178,24 +179,26 @@ static void CollectWalk(TComp& comp, bool activeOnly, int depth, std::vector<TCo
     if (const TBean* const bean = comp.AsBean()) {
         const std::vector<TBean*> inherited = bean->InheritedBeans();
         for (auto it = inherited.rbegin(); it != inherited.rend(); ++it) {
-            CollectWalk(**it, activeOnly, depth + 1, walk);
+            CollectWalk(**it, cpuModes, depth + 1, walk);
         }
     }
 }
 
 // The active beans of the type CollectWalk would collect, counted without the list: each bean
-// read asks for its type's count.
-static int CountActiveOfType(TComp& comp, std::string_view typeName, int depth) {
-    if (!comp.IsActive()) {
+// read asks for its type's count. A bean that can add nothing (of another type, inheriting
+// none) is not asked whether it is active.
+static int CountActiveOfType(TComp& comp, std::string_view typeName,
+                             const std::array<bool, 3>& cpuModes, int depth) {
+    const TBean* const bean = depth < MaxLinkDepth ? comp.AsBean() : nullptr;
+    const bool inherits = bean != nullptr && !bean->InheritItems().empty();
+    const bool ofType = comp.GetTypeName() == typeName;
+    if ((!ofType && !inherits) || !comp.IsActiveUnder(cpuModes)) {
         return 0;
     }
-    int count = comp.GetTypeName() == typeName ? 1 : 0;
-    if (depth >= MaxLinkDepth) {
-        return count;
-    }
-    if (const TBean* const bean = comp.AsBean()) {
+    int count = ofType ? 1 : 0;
+    if (inherits) {
         for (TBean* inherited : bean->InheritedBeans()) {
-            count += CountActiveOfType(*inherited, typeName, depth + 1);
+            count += CountActiveOfType(*inherited, typeName, cpuModes, depth + 1);
         }
     }
     return count;
@@ -203,9 +206,10 @@ static int CountActiveOfType(TComp& comp, std::string_view typeName, int depth) 
 
 std::vector<TComp*> TProjectNodes::BeanWalk(bool activeOnly) const {
     std::vector<TComp*> walk;
+    const std::array<bool, 3> cpuModes = TComp::TargetSpeedModes();
     for (const auto& node : NodeList(4)) {
         if (TComp* const bean = node->AsComp()) {
-            CollectWalk(*bean, activeOnly, 0, walk);
+            CollectWalk(*bean, activeOnly ? &cpuModes : nullptr, 0, walk);
         }
     }
     return walk;
@@ -234,10 +238,11 @@ int TProjectNodes::CountEnabledBeansOfType(std::string_view typeName) const {
     if (const std::optional<int> steady = TSteadyTypeCounts::Find(*this, typeName)) {
         return *steady;
     }
+    const std::array<bool, 3> cpuModes = TComp::TargetSpeedModes();
     int count = 0;
     for (const auto& node : NodeList(4)) {
         if (TComp* const bean = node->AsComp()) {
-            count += CountActiveOfType(*bean, typeName, 0);
+            count += CountActiveOfType(*bean, typeName, cpuModes, 0);
         }
     }
     return count;
