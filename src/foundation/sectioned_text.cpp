@@ -181,17 +181,25 @@ TLineIndex::TLineIndex(std::string_view bytes) : m_bytes(bytes) {
 }
 
 std::string JoinLines(const TLines& lines) {
-    std::size_t size = 0;
+    std::string bytes;
+    AppendJoinedLines(bytes, lines);
+    return bytes;
+}
+
+void AppendJoinedLines(std::string& bytes, const TLines& lines) {
+    std::size_t size = bytes.size();
     for (const std::string& line : lines) {
         size += line.size() + 1;
     }
-    std::string bytes;
-    bytes.reserve(size);
+    // Grown by at least half, so that a text appended a piece at a time is copied a bounded
+    // number of times.
+    if (size > bytes.capacity()) {
+        bytes.reserve(std::max(size, bytes.capacity() + bytes.capacity() / 2));
+    }
     for (const std::string& line : lines) {
         bytes += line;
         bytes += '\n';
     }
-    return bytes;
 }
 
 void SkipCommentLines(TLinesView lines, int& cursor, bool skipEmpty) {

@@ -39,6 +39,8 @@ constexpr std::string_view LineFieldName = "Line";
 [[nodiscard]] TLines SplitLines(std::string_view bytes);
 // Every line followed by LF.
 [[nodiscard]] std::string JoinLines(const TLines& lines);
+// JoinLines(lines) appended to bytes.
+void AppendJoinedLines(std::string& bytes, const TLines& lines);
 
 // The lines of a file's bytes as SplitLines gives them, without a string per line: only where
 // each line starts is kept, so reading a large text costs little more memory than its bytes.

@@ -409,9 +409,20 @@ public:
                      int& errorCount, int& cursor);
     bool ReadSectionFromStorage(std::string_view sectionName, TAbstractStorage& storage,
                                 std::uint16_t flags, int& errorCount);
-    virtual void WriteProjectText(TLines& lines, const TTemplateInfo* templateInfo) const;
+    // Takes the lines written so far and empties the list: a whole project's text is handed on
+    // a section at a time, so that the lines of all its beans never stand at once.
+    using TLinesFlush = std::function<void(TLines&)>;
+    void WriteProjectText(TLines& lines, const TTemplateInfo* templateInfo) const {
+        WriteProjectTextFlushed(lines, templateInfo, nullptr);
+    }
+    // The project file's lines, flushed (where given) after each section.
+    virtual void WriteProjectTextFlushed(TLines& lines, const TTemplateInfo* templateInfo,
+                                         const TLinesFlush* flush) const;
+    // The project file's bytes, JoinLines of WriteProjectText, joined a section at a time.
+    [[nodiscard]] std::string ProjectFileText(const TTemplateInfo* templateInfo) const;
     void WriteStorage(TAbstractStorage& storage, const TTemplateInfo* templateInfo) const;
-    void WriteSections(std::uint32_t mask, TLines& lines) const;
+    void WriteSections(std::uint32_t mask, TLines& lines,
+                       const TLinesFlush* flush = nullptr) const;
     void WriteSectionsToStorage(TAbstractStorage& storage, std::uint32_t mask) const;
     void WriteAllSections(TLines& lines) const { WriteSections(AllNodeListsMask, lines); }
     void WriteAllSectionsToStorage(TAbstractStorage& storage) const {
@@ -643,7 +654,7 @@ private:
     // looks at its build project, the skipped sections are listed.
     void EndRead(std::uint16_t flags);
     void WriteNodeSection(const TPrjNode& node, TLines& lines) const;
-    [[nodiscard]] bool WriteFileWhole(const TLines& lines, std::string_view fileName) const;
+    [[nodiscard]] bool WriteFileWhole(std::string_view text, std::string_view fileName) const;
     // Adding beans: the variant of a bean type for the target CPU, the one-instance question, the
     // set-up of a new CPU bean and of a new bean.
     [[nodiscard]] std::string VariantTypeForTargetCpu(std::string_view type) const;

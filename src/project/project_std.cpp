@@ -426,9 +426,7 @@ void TProjectStd::Load(std::string_view fileName, TTemplateInfo& templateInfo,
             ShowMessageBox(YN_CNFRM, "Do you want to save project template \"" +
                                          templateInfo.description +
                                          "\" with modified global values?") == ModalYes) {
-            TLines lines;
-            WriteProjectText(lines, &templateInfo);
-            (void)SaveStringsWithRetry(lines, fileName, false, true);
+            (void)SaveTextWithRetry(ProjectFileText(&templateInfo), fileName, false, true);
         }
         SetFileName(rememberedDir + std::string(UntitledName) + ".ks");
     }
@@ -967,9 +965,10 @@ bool TProjectStd::GetNeedsGeneration() const {
     return TProject::GetNeedsGeneration();
 }
 
-void TProjectStd::WriteProjectText(TLines& lines, const TTemplateInfo* templateInfo) const {
+void TProjectStd::WriteProjectTextFlushed(TLines& lines, const TTemplateInfo* templateInfo,
+                                          const TLinesFlush* flush) const {
     RecordConfigurationTargetCpu();
-    TProject::WriteProjectText(lines, templateInfo);
+    TProject::WriteProjectTextFlushed(lines, templateInfo, flush);
 }
 
 bool TProjectStd::LoadGenerationInfo() {

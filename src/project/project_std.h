@@ -163,7 +163,8 @@ public:
     // A pending edit of the inspector counts.
     [[nodiscard]] bool GetNeedsGeneration() const override;
     // The active configuration records the enabled CPU bean first.
-    void WriteProjectText(TLines& lines, const TTemplateInfo* templateInfo) const override;
+    void WriteProjectTextFlushed(TLines& lines, const TTemplateInfo* templateInfo,
+                                 const TLinesFlush* flush) const override;
     bool LoadGenerationInfo() override;
     void SyncExternalProject() override;
 

@@ -73,13 +73,16 @@ void TProject::WriteNodeSection(const TPrjNode& node, TLines& lines) const {
     }
 }
 
-void TProject::WriteSections(std::uint32_t mask, TLines& lines) const {
+void TProject::WriteSections(std::uint32_t mask, TLines& lines, const TLinesFlush* flush) const {
     for (const int kind : SectionOrder) {
         if ((mask & NodeListMask(kind)) == 0) {
             continue;
         }
         for (const auto& node : NodeList(kind)) {
             WriteNodeSection(*node, lines);
+            if (flush != nullptr) {
+                (*flush)(lines);
+            }
         }
     }
 }
@@ -105,7 +108,8 @@ void TProject::WriteSectionsToStorage(TAbstractStorage& storage, std::uint32_t m
     }
 }
 
-void TProject::WriteProjectText(TLines& lines, const TTemplateInfo* templateInfo) const {
+void TProject::WriteProjectTextFlushed(TLines& lines, const TTemplateInfo* templateInfo,
+                                       const TLinesFlush* flush) const {
     lines.push_back(HeaderLine());
     if (templateInfo != nullptr) {
         WriteSection(lines, "Template", true);
@@ -114,8 +118,22 @@ void TProject::WriteProjectText(TLines& lines, const TTemplateInfo* templateInfo
     }
     WriteInt64Field(lines, "ProjectModificationStamp", m_modificationStamp);
     ProjectEnvironment().WriteProjectOptions(lines, *m_status);
-    WriteAllSections(lines);
+    WriteSections(AllNodeListsMask, lines, flush);
     WriteSection(lines, "_end_", true);
+}
+
+std::string TProject::ProjectFileText(const TTemplateInfo* templateInfo) const {
+    std::string text;
+    // The lines of one section at a time: they stay in the processor's caches however large the
+    // project, and the list's room is used again by the next section.
+    const TLinesFlush flush = [&text](TLines& lines) {
+        AppendJoinedLines(text, lines);
+        lines.clear();
+    };
+    TLines lines;
+    WriteProjectTextFlushed(lines, templateInfo, &flush);
+    flush(lines);
+    return text;
 }
 
 void TProject::WriteStorage(TAbstractStorage& storage, const TTemplateInfo* templateInfo) const {
@@ -164,22 +182,21 @@ void TProject::WriteSettingsDocumentation(TAbstractStorage& storage) const {
     storage.EndSection("_end_", "KS_PROJECT_SETTINGS_DOCUMENTATION", true);
 }
 
-bool TProject::WriteFileWhole(const TLines& lines, std::string_view fileName) const {
-    // SaveStringsAsking writes a complete new copy beside the file and only then replaces it,
+bool TProject::WriteFileWhole(std::string_view text, std::string_view fileName) const {
+    // SaveTextWithRetry writes a complete new copy beside the file and only then replaces it,
     // so a write that dies midway leaves the previous file whole.
-    return SaveStringsAsking(lines, fileName);
+    return SaveTextWithRetry(text, fileName, false, true);
 }
 
 bool TProject::SaveProject(bool withGenerationInfo, bool recovery) {
     const TFileMoveRun moves;
     InspectorWindow().LeaveTab();
-    TLines lines;
-    WriteProjectText(lines, nullptr);
+    const std::string text = ProjectFileText(nullptr);
     bool written = false;
     if (recovery) {
-        written = WriteFileWhole(lines, GetBasePath() + ".~ks");
+        written = WriteFileWhole(text, GetBasePath() + ".~ks");
     } else {
-        written = WriteFileWhole(lines, GetFileName());
+        written = WriteFileWhole(text, GetFileName());
         if (written) {
             SetModifiedFlag(false);
         }
@@ -203,9 +220,7 @@ bool TProject::SaveAsProjectTemplate(std::string_view fileName, std::string_view
                                      std::string_view hint) {
     InspectorWindow().LeaveTab();
     const TTemplateInfo info{std::string(description), std::string(hint)};
-    TLines lines;
-    WriteProjectText(lines, &info);
-    return WriteFileWhole(lines, fileName);
+    return WriteFileWhole(ProjectFileText(&info), fileName);
 }
 
 // --- generation information ----------------------------------------------------------------------
@@ -269,7 +284,7 @@ void TProject::SaveGenerationInfo(bool write) {
     if (!write || !m_status->UndoCodeGeneration || !FileExists(file)) {
         // No copy to make: an older one would take back another generation than the last.
         (void)RemoveFile(undo);
-        if (write && !WriteFileWhole(lines, file)) {
+        if (write && !WriteFileWhole(JoinLines(lines), file)) {
             throw std::runtime_error("Cannot write file \"" + file + "\"");
         }
         return;

@@ -14,6 +14,12 @@ TEST(SectionedText, SplitsLfAndCrLfAndJoinsWithLf) {
     EXPECT_EQ(SplitLines("a\rb\r\n"), (TLines{"a\rb"}));
     EXPECT_TRUE(SplitLines("").empty());
     EXPECT_EQ(JoinLines({"[S]", "", "A=1"}), "[S]\n\nA=1\n");
+    // Joined a piece at a time, past the room the first piece took.
+    std::string joined;
+    AppendJoinedLines(joined, {"[S]"});
+    AppendJoinedLines(joined, {});
+    AppendJoinedLines(joined, {"", std::string(100, 'A')});
+    EXPECT_EQ(joined, JoinLines({"[S]", "", std::string(100, 'A')}));
 }
 
 // The index over a text's bytes gives the lines SplitLines gives, wherever the line ends fall

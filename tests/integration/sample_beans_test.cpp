@@ -244,6 +244,10 @@ TEST_F(SampleBeanData, AThousandCopiesOfABeanLoadCheckAndSave) {
                 (void)project.RecheckAll();
                 project.SetModifiedFlag(true);
                 ASSERT_TRUE(project.Save(false, false));
+                // The save joins the text a section at a time: the file holds the whole text.
+                TLines whole;
+                project.WriteProjectText(whole, nullptr);
+                EXPECT_EQ(ReadFileBytes(file), JoinLines(whole));
             } else {
                 EXPECT_EQ(loaded, names);
             }
