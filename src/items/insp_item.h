@@ -300,13 +300,16 @@ public:
 private:
     // What every walk over a list's items reads (the flags, the list, the enabling item, the
     // warning a check clears) comes first, beside the item's class: such a walk over a large
-    // project meets one line of each item.
+    // project meets one line of each item. What a save and a search by symbol read follows.
     std::uint32_t m_flags = TItemFlag::Initial;
     std::int16_t m_statusSign = -1;
     std::int16_t m_buttonImageIndex = -1;
     TInspList* m_list = nullptr;
     TInspItem* m_enableItem = nullptr;
     std::string m_warningText;
+    std::string m_symbol;
+    TItemLevel m_itemLevel = TItemLevel::itlBASIC;
+    TItemLevel m_definedItemLevel = TItemLevel::itlBASIC;
 
 protected:
     // The base part of assign (families call it where their order asks for it).
@@ -329,13 +332,10 @@ private:
 
     std::string m_hint;
     std::string m_itemName;
-    std::string m_symbol;
     inline static std::uint64_t s_symbolLayoutStamp = 0;
     TTypeSpec* m_typeSpec = nullptr;
     std::string m_errorText;
     std::string m_stickyText;
-    TItemLevel m_itemLevel = TItemLevel::itlBASIC;
-    TItemLevel m_definedItemLevel = TItemLevel::itlBASIC;
     std::uint32_t m_textColor = DefaultItemColor;
     std::uint32_t m_backColor = DefaultItemColor;
     bool m_htmlDocVisible = true;
