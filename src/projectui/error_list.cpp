@@ -334,19 +334,23 @@ std::size_t TErrorList::FindGroup(const TErrorGroup* group) const noexcept {
 bool TErrorList::DropSelectedEntries(TErrorGroup& g, TMessageFlags mask, int& worst) {
     g.expanded = true;
     Touch(g);
-    bool removed = false;
-    std::size_t e = 0;
-    while (e < g.entries.size()) {
-        const TErrorEntry& entry = g.entries[e];
+    // The kept entries close up in one pass: erasing each dropped one at once moved every later
+    // entry for each, and a re-check of many beans drops one entry of each from a shared group.
+    std::size_t kept = 0;
+    for (std::size_t e = 0; e < g.entries.size(); ++e) {
+        TErrorEntry& entry = g.entries[e];
         if (!(mask & mfError) && !MaskSelectsClass(mask, entry.scriptClass)) {
             worst = WorseStatus(worst, entry.image);
-            ++e;
+            if (kept != e) {
+                g.entries[kept] = std::move(entry);
+            }
+            ++kept;
             continue;
         }
         --CounterOf(entry.image);
-        g.entries.erase(g.entries.begin() + static_cast<std::ptrdiff_t>(e));
-        removed = true;
     }
+    const bool removed = kept < g.entries.size();
+    g.entries.erase(g.entries.begin() + static_cast<std::ptrdiff_t>(kept), g.entries.end());
     // A group goes when its last entry was deleted, as RemoveEntry does.
     return removed && g.entries.empty();
 }

@@ -365,6 +365,28 @@ TEST(ErrorList, DeleteByScriptClassWritesWorstStatus) {
     EXPECT_EQ(list.HintCount(), 1);
 }
 
+// Entries of the deleted class between kept ones: the kept stay in their order and counts.
+TEST(ErrorList, DroppedEntriesLeaveTheKeptInTheirOrder) {
+    TErrorList list;
+    const std::vector<std::pair<TMessageFlags, const char*>> added = {
+        {mfError | mfTestScript, "t1"}, {mfHint, "h1"},     {mfError | mfTestScript, "t2"},
+        {mfError | mfTestScript, "t3"}, {mfWarning, "w1"}, {mfHint | mfTestScript, "t4"},
+        {mfHint, "h2"}};
+    for (const auto& [flags, text] : added) {
+        list.AddMessage(flags, "Bean", text, nullptr);
+    }
+    EXPECT_EQ(list.DeleteMessages(mfTestScript, "Bean"), StatusWarning);
+    ASSERT_EQ(list.Groups().size(), 1u);
+    std::vector<std::string> left;
+    for (const TErrorEntry& entry : list.Groups()[0]->entries) {
+        left.push_back(entry.text.substr(entry.text.size() - 2));
+    }
+    EXPECT_EQ(left, (std::vector<std::string>{"h1", "w1", "h2"}));
+    EXPECT_EQ(list.ErrorCount(), 0);
+    EXPECT_EQ(list.WarningCount(), 1);
+    EXPECT_EQ(list.HintCount(), 2);
+}
+
 TEST(ErrorList, DeleteOwnerMessages) {
     TFakeTree tree;
     TFakeErrorOwner bean("Bean"), other("Bean");
