@@ -527,10 +527,18 @@ void TInspList::SaveItems(TLines& lines) const {
 
 void TInspList::SaveState(TLines& lines) const {
     WriteStrField(lines, "List", m_prefix);
-    for (const auto& item : m_items) {
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        // A save of a large project finds each item out of the processor's caches: the next
+        // one is fetched while this one is written.
+        if (i + 1 < m_items.size()) {
+            const char* const next = reinterpret_cast<const char*>(m_items[i + 1].get());
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
+        const TInspItem& item = *m_items[i];
         WriteSection(lines, "ItemState", false);
-        WriteStrField(lines, "ItemSymbol", item->symbol());
-        item->saveState(lines);
+        WriteStrField(lines, "ItemSymbol", item.symbol());
+        item.saveState(lines);
     }
 }
 
