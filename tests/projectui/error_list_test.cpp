@@ -369,8 +369,12 @@ TEST(ErrorList, DeleteByScriptClassWritesWorstStatus) {
 TEST(ErrorList, DroppedEntriesLeaveTheKeptInTheirOrder) {
     TErrorList list;
     const std::vector<std::pair<TMessageFlags, const char*>> added = {
-        {mfError | mfTestScript, "t1"}, {mfHint, "h1"},     {mfError | mfTestScript, "t2"},
-        {mfError | mfTestScript, "t3"}, {mfWarning, "w1"}, {mfHint | mfTestScript, "t4"},
+        {mfError | mfTestScript, "t1"},
+        {mfHint, "h1"},
+        {mfError | mfTestScript, "t2"},
+        {mfError | mfTestScript, "t3"},
+        {mfWarning, "w1"},
+        {mfHint | mfTestScript, "t4"},
         {mfHint, "h2"}};
     for (const auto& [flags, text] : added) {
         list.AddMessage(flags, "Bean", text, nullptr);
