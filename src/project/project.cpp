@@ -386,26 +386,33 @@ void TProject::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string
         !(m_renameChecks != nullptr && node != nullptr &&
           OnlyKnownBeansCarry(*m_status, m_renameChecks->knownByName, oldName, newName,
                               renamed != nullptr && !renamedKnown))) {
-        for (int kind : {4, 2}) {
-            const auto& list = NodeList(kind);
-            for (auto it = list.rbegin(); it != list.rend(); ++it) {
-                TComp* const comp = (*it)->AsComp();
-                TBean* const bean = comp != nullptr ? comp->AsBean() : nullptr;
-                // A bean a read's rename asked for already is passed first: copies of one
-                // bean all carry one name, and each copy's rename reaches all the others.
-                if (bean == nullptr || bean == node ||
-                    (m_renameChecks != nullptr && m_renameChecks->known.count(bean) != 0)) {
-                    continue;
-                }
-                const std::string name = (*it)->GetName();
-                if (name != oldName && name != newName) {
-                    continue;
-                }
-                if (m_renameChecks == nullptr) {
-                    bean->Check();
-                } else if (m_renameChecks->known.insert(bean).second) {
-                    m_renameChecks->order.push_back(bean);
-                    ++m_renameChecks->knownByName[name];
+        if (TBean* const sole =
+                SoleUnknownCarrier(node, oldName, newName, renamed != nullptr && !renamedKnown)) {
+            m_renameChecks->known.insert(sole);
+            m_renameChecks->order.push_back(sole);
+            ++m_renameChecks->knownByName[sole->GetName()];
+        } else {
+            for (int kind : {4, 2}) {
+                const auto& list = NodeList(kind);
+                for (auto it = list.rbegin(); it != list.rend(); ++it) {
+                    TComp* const comp = (*it)->AsComp();
+                    TBean* const bean = comp != nullptr ? comp->AsBean() : nullptr;
+                    // A bean a read's rename asked for already is passed first: copies of one
+                    // bean all carry one name, and each copy's rename reaches all the others.
+                    if (bean == nullptr || bean == node ||
+                        (m_renameChecks != nullptr && m_renameChecks->known.count(bean) != 0)) {
+                        continue;
+                    }
+                    const std::string name = (*it)->GetName();
+                    if (name != oldName && name != newName) {
+                        continue;
+                    }
+                    if (m_renameChecks == nullptr) {
+                        bean->Check();
+                    } else if (m_renameChecks->known.insert(bean).second) {
+                        m_renameChecks->order.push_back(bean);
+                        ++m_renameChecks->knownByName[name];
+                    }
                 }
             }
         }
@@ -420,7 +427,50 @@ void TProject::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string
             }
         }
     }
+    if (m_renameChecks != nullptr && renamed != nullptr && renamed->AsBean() != nullptr) {
+        auto& last = m_renameChecks->lastRenamed;
+        if (last[0] != renamed->AsBean()) {
+            last = {renamed->AsBean(), last[0]};
+        }
+    }
     RenameLinks(node, oldName, newName);
+}
+
+TBean* TProject::SoleUnknownCarrier(const TPrjNode* node, std::string_view oldName,
+                                    std::string_view newName, bool ownEntry) const {
+    if (m_renameChecks == nullptr || node == nullptr) {
+        return nullptr;
+    }
+    const auto& renamed = m_renameChecks->lastRenamed;
+    const TBean* const last = renamed[0] != node ? renamed[0] : renamed[1];
+    if (last == nullptr || last == node || m_renameChecks->known.count(last) != 0) {
+        return nullptr;
+    }
+    // Every component carrying a name has its entry in the registry: when the entries of both
+    // names are the known beans', the renamed one's own and one more, the walk can find one
+    // bean at most, and finds the last renamed one when it is listed and carries either name.
+    const auto unknownEntries = [this](std::string_view name) {
+        const auto it = m_renameChecks->knownByName.find(std::string(name));
+        return EntriesOfName(m_status->SymbolNamesCS, name) -
+               (it != m_renameChecks->knownByName.end() ? it->second : 0);
+    };
+    const int own = ownEntry && !newName.empty() ? 1 : 0;
+    if (unknownEntries(oldName) + unknownEntries(newName) - own > 1) {
+        return nullptr;
+    }
+    for (const int kind : {4, 2}) {
+        const auto& list = NodeList(kind);
+        // Only the list's pointers are compared: the bean is asked for its name once found.
+        const auto listed = std::find_if(list.begin(), list.end(),
+                                         [last](const auto& entry) { return entry.get() == last; });
+        if (listed != list.end()) {
+            TComp* const comp = (*listed)->AsComp();
+            TBean* const bean = comp != nullptr ? comp->AsBean() : nullptr;
+            const std::string name = (*listed)->GetName();
+            return bean != nullptr && (name == oldName || name == newName) ? bean : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 void TProject::ReloadBeanDescriptions() {

@@ -421,8 +421,7 @@ public:
     // The project file's bytes, JoinLines of WriteProjectText, joined a section at a time.
     [[nodiscard]] std::string ProjectFileText(const TTemplateInfo* templateInfo) const;
     void WriteStorage(TAbstractStorage& storage, const TTemplateInfo* templateInfo) const;
-    void WriteSections(std::uint32_t mask, TLines& lines,
-                       const TLinesFlush* flush = nullptr) const;
+    void WriteSections(std::uint32_t mask, TLines& lines, const TLinesFlush* flush = nullptr) const;
     void WriteSectionsToStorage(TAbstractStorage& storage, std::uint32_t mask) const;
     void WriteAllSections(TLines& lines) const { WriteSections(AllNodeListsMask, lines); }
     void WriteAllSectionsToStorage(TAbstractStorage& storage) const {
@@ -785,12 +784,21 @@ private:
         // How many of the known beans carry each name now: while every entry of a name in the
         // record's registry is a known bean's, a rename's walk finds no bean to add.
         std::unordered_map<std::string, int> knownByName;
+        // The beans of the read's last renames, two different ones, the latest first: while one
+        // of them is the one bean of either name that is not known, a rename's walk would find
+        // it alone (copies of one bean, each renamed more than once, each find the copy read
+        // before them).
+        std::array<const TBean*, 2> lastRenamed{};
         // The names, in lower case, whose other holders' symbols go stale at the read's end
         // (RenameLinks): copies of one bean all carry one name, and a walk marking all of them
         // at each copy's rename made the read quadratic.
         std::set<std::string> staleNames;
     };
     TRenameChecks* m_renameChecks = nullptr;
+    // The bean a rename's walk over the lists would find alone, known by m_renameChecks; null
+    // when the walk must look.
+    [[nodiscard]] TBean* SoleUnknownCarrier(const TPrjNode* node, std::string_view oldName,
+                                            std::string_view newName, bool ownEntry) const;
     std::unique_ptr<TProjectTemplateHost> m_templateHost;
 };
 

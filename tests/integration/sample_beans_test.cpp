@@ -11,6 +11,7 @@
 #include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
+#include "project/bean_lists.h"
 #include "project/i_bean_project.h"
 #include "project/project_std.h"
 #include "projectui/error_adapter.h"
@@ -229,12 +230,22 @@ TEST_F(SampleBeanData, AThousandCopiesOfABeanLoadCheckAndSave) {
             ASSERT_EQ(project.GetBeanCount(), row.copies + 1);
             std::vector<std::string> loaded;
             int inError = 0;
+            // Each copy of one name was checked once the read had them all: each says so.
+            int nameShared = 0;
             for (int i = 0; i < project.GetBeanCount(); ++i) {
                 const auto* const bean = dynamic_cast<const TBean*>(project.GetBean(i));
                 ASSERT_NE(bean, nullptr);
                 loaded.push_back(bean->GetDeviceName());
                 inError += bean->GetTypeName() == "PeriodicTimer" && bean->HasItemErrors() ? 1 : 0;
+                for (int k = 0; k < bean->PropertyList()->GetCount(); ++k) {
+                    const auto* const name =
+                        dynamic_cast<const TCompNameItem*>(bean->PropertyList()->GetItem(k));
+                    nameShared +=
+                        name != nullptr &&
+                        name->errorText() == "Bean name is duplicated with another module";
+                }
             }
+            EXPECT_EQ(nameShared, row.ownNames ? 0 : row.copies);
             EXPECT_EQ(loaded.front(), "PTmr1");
             EXPECT_EQ(loaded[static_cast<std::size_t>(row.copies) - 1],
                       row.ownNames ? "PT" + std::to_string(row.copies) : "PTmr1");
