@@ -423,7 +423,6 @@ public:
     void WriteStorage(TAbstractStorage& storage, const TTemplateInfo* templateInfo) const;
     void WriteSections(std::uint32_t mask, TLines& lines, const TLinesFlush* flush = nullptr) const;
     void WriteSectionsToStorage(TAbstractStorage& storage, std::uint32_t mask) const;
-    void WriteAllSections(TLines& lines) const { WriteSections(AllNodeListsMask, lines); }
     void WriteAllSectionsToStorage(TAbstractStorage& storage) const {
         WriteSectionsToStorage(storage, AllNodeListsMask);
     }
