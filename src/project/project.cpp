@@ -386,11 +386,16 @@ void TProject::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string
         !(m_renameChecks != nullptr && node != nullptr &&
           OnlyKnownBeansCarry(*m_status, m_renameChecks->knownByName, oldName, newName,
                               renamed != nullptr && !renamedKnown))) {
+        // The read checks a bean of either name when it ends, each once.
+        const auto askCheck = [this](TBean* bean, const std::string& name) {
+            if (m_renameChecks->known.insert(bean).second) {
+                m_renameChecks->order.push_back(bean);
+                ++m_renameChecks->knownByName[name];
+            }
+        };
         if (TBean* const sole =
                 SoleUnknownCarrier(node, oldName, newName, renamed != nullptr && !renamedKnown)) {
-            m_renameChecks->known.insert(sole);
-            m_renameChecks->order.push_back(sole);
-            ++m_renameChecks->knownByName[sole->GetName()];
+            askCheck(sole, sole->GetName());
         } else {
             for (int kind : {4, 2}) {
                 const auto& list = NodeList(kind);
@@ -409,9 +414,8 @@ void TProject::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string
                     }
                     if (m_renameChecks == nullptr) {
                         bean->Check();
-                    } else if (m_renameChecks->known.insert(bean).second) {
-                        m_renameChecks->order.push_back(bean);
-                        ++m_renameChecks->knownByName[name];
+                    } else {
+                        askCheck(bean, name);
                     }
                 }
             }
@@ -427,10 +431,11 @@ void TProject::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string
             }
         }
     }
-    if (m_renameChecks != nullptr && renamed != nullptr && renamed->AsBean() != nullptr) {
+    if (const TBean* const bean = renamed != nullptr ? renamed->AsBean() : nullptr;
+        m_renameChecks != nullptr && bean != nullptr) {
         auto& last = m_renameChecks->lastRenamed;
-        if (last[0] != renamed->AsBean()) {
-            last = {renamed->AsBean(), last[0]};
+        if (last[0] != bean) {
+            last = {bean, last[0]};
         }
     }
     RenameLinks(node, oldName, newName);
