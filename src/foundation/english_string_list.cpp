@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -47,14 +48,15 @@ TEnglishStringList::TEnglishStringList(T_ESL_Mode mode)
     : m_compareMode(mode), m_version(NextListVersion()) {}
 
 TEnglishStringList::TEnglishStringList(const TEnglishStringList& other)
-    : m_items(other.m_items), m_compareMode(other.m_compareMode), m_onCompare(other.m_onCompare),
-      m_sorted(other.m_sorted), m_duplicates(other.m_duplicates),
-      m_updateCount(other.m_updateCount), m_onChanging(other.m_onChanging),
-      m_onChange(other.m_onChange), m_version(NextListVersion()) {}
+    : m_compareMode(other.m_compareMode), m_onCompare(other.m_onCompare), m_sorted(other.m_sorted),
+      m_duplicates(other.m_duplicates), m_updateCount(other.m_updateCount),
+      m_onChanging(other.m_onChanging), m_onChange(other.m_onChange), m_version(NextListVersion()) {
+    CopyEntries(other);
+}
 
 TEnglishStringList& TEnglishStringList::operator=(const TEnglishStringList& other) {
     if (this != &other) {
-        m_items = other.m_items;
+        CopyEntries(other);
         m_compareMode = other.m_compareMode;
         m_onCompare = other.m_onCompare;
         m_sorted = other.m_sorted;
@@ -67,7 +69,33 @@ TEnglishStringList& TEnglishStringList::operator=(const TEnglishStringList& othe
     return *this;
 }
 
-TEnglishStringList::~TEnglishStringList() = default;
+TEnglishStringList::~TEnglishStringList() {
+    FreeEntries();
+}
+
+void TEnglishStringList::CopyEntries(const TEnglishStringList& other) {
+    std::vector<TEntry> copies;
+    copies.reserve(other.m_items.size());
+    try {
+        for (const TEntry& entry : other.m_items) {
+            copies.push_back(TEntry{new std::string(*entry.text), entry.object});
+        }
+    } catch (...) {
+        for (const TEntry& made : copies) {
+            delete made.text;
+        }
+        throw;
+    }
+    FreeEntries();
+    m_items = std::move(copies);
+}
+
+void TEnglishStringList::FreeEntries() noexcept {
+    for (const TEntry& entry : m_items) {
+        delete entry.text;
+    }
+    m_items.clear();
+}
 
 void TEnglishStringList::SetCompareMode(T_ESL_Mode mode) {
     if (mode == m_compareMode) {
@@ -115,7 +143,7 @@ bool TEnglishStringList::Find(std::string_view s, int& index) const {
         int h = Count() - 1;
         while (l <= h) {
             const int i = l + (h - l) / 2;
-            const int c = CompareStrings(m_items[static_cast<std::size_t>(i)].text, s);
+            const int c = CompareStrings(TextAt(i), s);
             if (c < 0) {
                 l = i + 1;
                 continue;
@@ -133,7 +161,7 @@ bool TEnglishStringList::Find(std::string_view s, int& index) const {
     }
     index = -1;
     for (int i = Count() - 1; i >= 0; --i) {
-        const std::string& entry = m_items[static_cast<std::size_t>(i)].text;
+        const std::string& entry = TextAt(i);
         if (CompareStrings(s, entry) == 0) {
             index = i;
             return true;
@@ -158,7 +186,7 @@ int TEnglishStringList::CompareForSort(int index, int pivotIndex, const std::str
     if (m_compareMode == T_ESL_Mode::eslUSER && m_onCompare) {
         return m_onCompare(*this, index, pivotIndex);
     }
-    return CompareStrings(m_items[static_cast<std::size_t>(index)].text, pivot);
+    return CompareStrings(TextAt(index), pivot);
 }
 
 void TEnglishStringList::QuickSort(int l, int r) {
@@ -170,7 +198,7 @@ void TEnglishStringList::QuickSort(int l, int r) {
         i = l;
         int j = r;
         int p = l + (r - l) / 2;
-        const std::string pivot = m_items[static_cast<std::size_t>(p)].text;
+        const std::string pivot = TextAt(p);
         do {
             // The bounds never stop a consistent comparison (the pivot stops it first); they keep
             // a callback that contradicts itself inside the list.
@@ -207,7 +235,7 @@ int TEnglishStringList::FindName(std::string_view name) const {
     if (index < 0 || index >= Count()) {
         return -1;
     }
-    const std::string_view entry = m_items[static_cast<std::size_t>(index)].text;
+    const std::string_view entry = TextAt(index);
     if (!StartsText(name, entry)) {
         return -1;
     }
@@ -219,7 +247,7 @@ int TEnglishStringList::FindName(std::string_view name) const {
 
 const std::string& TEnglishStringList::operator[](int index) const {
     CheckIndex(index);
-    return m_items[static_cast<std::size_t>(index)].text;
+    return TextAt(index);
 }
 
 void* TEnglishStringList::Objects(int index) const {
@@ -233,7 +261,7 @@ void TEnglishStringList::SetString(int index, std::string_view s) {
     }
     CheckIndex(index);
     Changing();
-    m_items[static_cast<std::size_t>(index)].text = s;
+    *m_items[static_cast<std::size_t>(index)].text = s;
     Changed();
 }
 
@@ -257,7 +285,7 @@ std::pair<int, int> TEnglishStringList::EqualRange(std::string_view s) const {
             int low = 0;
             while (low < first) {
                 const int middle = low + (first - low) / 2;
-                if (CompareStrings(m_items[static_cast<std::size_t>(middle)].text, s) == 0) {
+                if (CompareStrings(TextAt(middle), s) == 0) {
                     first = middle;
                 } else {
                     low = middle + 1;
@@ -267,7 +295,7 @@ std::pair<int, int> TEnglishStringList::EqualRange(std::string_view s) const {
         int high = Count();
         while (end < high) {
             const int middle = end + (high - end) / 2;
-            if (CompareStrings(m_items[static_cast<std::size_t>(middle)].text, s) == 0) {
+            if (CompareStrings(TextAt(middle), s) == 0) {
                 end = middle + 1;
             } else {
                 high = middle;
@@ -275,7 +303,7 @@ std::pair<int, int> TEnglishStringList::EqualRange(std::string_view s) const {
         }
         return {first, end};
     }
-    while (end < Count() && CompareStrings(m_items[static_cast<std::size_t>(end)].text, s) == 0) {
+    while (end < Count() && CompareStrings(TextAt(end), s) == 0) {
         ++end;
     }
     return {first, end};
@@ -318,14 +346,18 @@ void TEnglishStringList::InsertObject(int index, std::string_view s, void* objec
 
 void TEnglishStringList::InsertEntry(int index, std::string_view s, void* object) {
     Changing();
-    m_items.insert(m_items.begin() + index, TEntry{std::string(s), object});
+    auto text = std::make_unique<std::string>(s);
+    m_items.insert(m_items.begin() + index, TEntry{text.get(), object});
+    (void)text.release();
     Changed();
 }
 
 void TEnglishStringList::Delete(int index) {
     CheckIndex(index);
     Changing();
-    m_items.erase(m_items.begin() + index);
+    const auto at = m_items.begin() + index;
+    delete at->text;
+    m_items.erase(at);
     Changed();
 }
 
@@ -334,7 +366,7 @@ void TEnglishStringList::Clear() {
         return;
     }
     Changing();
-    m_items.clear();
+    FreeEntries();
     Changed();
 }
 
@@ -352,7 +384,7 @@ int TEnglishStringList::IndexOf(std::string_view s) const {
         return Find(s, index) ? index : -1;
     }
     for (int i = 0; i < Count(); ++i) {
-        if (CompareStrings(m_items[static_cast<std::size_t>(i)].text, s) == 0) {
+        if (CompareStrings(TextAt(i), s) == 0) {
             return i;
         }
     }
@@ -369,7 +401,7 @@ std::vector<std::string> TEnglishStringList::Lines() const {
     std::vector<std::string> lines;
     lines.reserve(m_items.size());
     for (const TEntry& e : m_items) {
-        lines.push_back(e.text);
+        lines.push_back(*e.text);
     }
     return lines;
 }

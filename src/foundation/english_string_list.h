@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -116,11 +117,21 @@ protected:
     void CheckIndex(int index, bool allowEnd = false) const;
 
 private:
+    // The list owns text. An entry holds its text apart so that it is moved as plain bytes: a
+    // sorted registry of many names moves the entries after each one inserted or deleted, and
+    // moving a string object entry by entry cost more than the search.
     struct TEntry {
-        std::string text;
-        void* object = nullptr;
+        std::string* text;
+        void* object;
     };
+    static_assert(std::is_trivially_copyable_v<TEntry>);
 
+    [[nodiscard]] const std::string& TextAt(int index) const {
+        return *m_items[static_cast<std::size_t>(index)].text;
+    }
+    // Replaces the entries by copies of other's.
+    void CopyEntries(const TEnglishStringList& other);
+    void FreeEntries() noexcept;
     void InsertEntry(int index, std::string_view s, void* object);
     int CompareForSort(int index, int pivotIndex, const std::string& pivot);
 

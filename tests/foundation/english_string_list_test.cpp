@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -210,6 +211,45 @@ TEST(EnglishStringList, KeepsObjectsWithTheirStrings) {
     EXPECT_EQ(list[0], "b");
     EXPECT_THROW((void)list[1], std::runtime_error);
     EXPECT_THROW(list.Delete(-1), std::runtime_error);
+}
+
+// Entries inserted and deleted in the middle of a long sorted list keep their texts (short ones
+// and ones too long to stand inside a string) and objects; a copy and an assigned list own
+// theirs, untouched by what the first list does next.
+TEST(EnglishStringList, EntriesMovedByInsertsAndDeletesKeepTextsAndCopiesOwnTheirs) {
+    std::vector<int> objects(200);
+    TEnglishStringList list;
+    list.SetDuplicates(TDuplicates::dupAccept);
+    list.SetSorted(true);
+    const auto text = [](int i) {
+        return (i % 2 == 0 ? "Bean" : "A_rather_long_name_of_bean_") + std::to_string(i % 50);
+    };
+    for (int i = 0; i < 200; ++i) {
+        (void)list.AddObject(text(i), &objects[static_cast<std::size_t>(i)]);
+    }
+    for (int i = 0; i < 200; i += 3) {
+        list.Delete(list.IndexOfObject(&objects[static_cast<std::size_t>(i)]));
+    }
+    TEnglishStringList copy(list);
+    TEnglishStringList assigned;
+    (void)assigned.Add("gone");
+    assigned = list;
+    const TTexts before = list.Lines();
+    ASSERT_EQ(before.size(), 133U);
+    EXPECT_TRUE(std::is_sorted(before.begin(), before.end(), [&list](const auto& a, const auto& b) {
+        return list.CompareStrings(a, b) < 0;
+    }));
+    for (int i = 0; i < 200; ++i) {
+        const int at = list.IndexOfObject(&objects[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(at < 0, i % 3 == 0) << i;
+        if (at >= 0) {
+            EXPECT_EQ(list[at], text(i)) << i;
+        }
+    }
+    list.Clear();
+    EXPECT_EQ(copy.Lines(), before);
+    EXPECT_EQ(assigned.Lines(), before);
+    EXPECT_EQ(copy.Objects(0), assigned.Objects(0));
 }
 
 TEST(EnglishStringList, HoldsBackNotificationsDuringUpdate) {
