@@ -120,6 +120,10 @@ public:
     [[nodiscard]] std::uint64_t AllSymbolValidations() override {
         return TBean::AllSymbolValidations();
     }
+    [[nodiscard]] bool SymbolValidationsSince(std::uint64_t since,
+                                              std::vector<const std::uint64_t*>& counts) override {
+        return TBean::SymbolValidationsSince(since, counts);
+    }
     // The project catches up at its next pending step, once, whatever changed meanwhile; a
     // project being read asks too, and is served once it has been read.
     void RequestDeferredRefresh() override {

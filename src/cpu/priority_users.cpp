@@ -3,6 +3,7 @@
 #include "devices/i_device_owner.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace ds {
 
@@ -20,10 +21,12 @@ bool TInterruptPriorityUsers::TChain::AnotherPriorityThan(std::int64_t priority)
 
 void TInterruptPriorityUsers::TChain::Add(const TUser& user) {
     places.emplace(user.Item, users.size());
-    users.push_back(user);
     if (user.Validations == nullptr) {
         ++uncounted;
+    } else {
+        placesByCount[user.Validations].push_back(users.size());
     }
+    users.push_back(user);
     if (user.Priority != -1) {
         ++priorities[user.Priority];
     }
@@ -57,6 +60,12 @@ void TInterruptPriorityUsers::TChain::Remove(const IPriorityUserItem* item) {
     places.erase(item);
     for (std::size_t i = place; i < users.size(); ++i) {
         places[users[i].Item] = i;
+    }
+    placesByCount.clear();
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        if (users[i].Validations != nullptr) {
+            placesByCount[users[i].Validations].push_back(i);
+        }
     }
 }
 
@@ -121,23 +130,52 @@ void TInterruptPriorityUsers::InvalidatePriorityUserSymbols(std::string_view int
     TChain& chain = entry->second;
     std::vector<TUser>& users = chain.users;
     const std::uint64_t all = m_host.AllSymbolValidations();
-    const std::size_t from = chain.allStaleAt == all && chain.uncounted == 0
-                                 ? std::min(chain.staleUpTo, users.size())
-                                 : 0;
-    // Newest first, down to the users the last walk left stale.
-    for (auto user = users.rbegin(); user != users.rend() - static_cast<std::ptrdiff_t>(from);
-         ++user) {
-        IDeviceOwner* const bean = user->Owner != nullptr ? user->Owner : user->Item->OwnerBean();
-        if (bean == nullptr) {
-            continue;
+    // The last walk left every user before staleUpTo stale. Of those, only the users of beans
+    // whose symbols became valid since can be valid now; where the host cannot name those
+    // beans, every user is asked.
+    std::size_t from = 0;
+    std::vector<std::size_t> validatedSince;
+    if (chain.allStaleAt.has_value() && chain.uncounted == 0) {
+        std::vector<const std::uint64_t*> counts;
+        if (*chain.allStaleAt == all ||
+            (*chain.allStaleAt < all && m_host.SymbolValidationsSince(*chain.allStaleAt, counts))) {
+            from = std::min(chain.staleUpTo, users.size());
         }
-        if (user->Validations != nullptr && user->StaleAt == *user->Validations) {
-            continue;
+        for (const std::uint64_t* count : counts) {
+            const auto held = chain.placesByCount.find(count);
+            if (held == chain.placesByCount.end()) {
+                continue;
+            }
+            for (const std::size_t place : held->second) {
+                if (place < from) {
+                    validatedSince.push_back(place);
+                }
+            }
+        }
+        std::sort(validatedSince.begin(), validatedSince.end(), std::greater<>());
+        validatedSince.erase(std::unique(validatedSince.begin(), validatedSince.end()),
+                             validatedSince.end());
+    }
+    const auto makeStale = [this](TUser& user) {
+        IDeviceOwner* const bean = user.Owner != nullptr ? user.Owner : user.Item->OwnerBean();
+        if (bean == nullptr) {
+            return;
+        }
+        if (user.Validations != nullptr && user.StaleAt == *user.Validations) {
+            return;
         }
         m_host.InvalidateSymbols(*bean);
-        if (user->Validations != nullptr) {
-            user->StaleAt = *user->Validations;
+        if (user.Validations != nullptr) {
+            user.StaleAt = *user.Validations;
         }
+    };
+    // Newest first, as a walk over all would meet them: the users since the last walk, then
+    // those validated meanwhile.
+    for (std::size_t place = users.size(); place > from; --place) {
+        makeStale(users[place - 1]);
+    }
+    for (const std::size_t place : validatedSince) {
+        makeStale(users[place]);
     }
     chain.staleUpTo = users.size();
     chain.allStaleAt = all;

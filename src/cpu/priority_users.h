@@ -41,6 +41,12 @@ public:
     // the table last made stale are stale still, and a new user's own symbols are all it
     // makes stale: that walk over the others was the rest of the quadratic cost.
     [[nodiscard]] virtual std::uint64_t AllSymbolValidations() = 0;
+    // Appends the counts (as SymbolValidations answers them) of the beans whose symbols became
+    // valid while AllSymbolValidations rose from since to now, one per rise; false when the host
+    // no longer knows. Only the users of those beans can need making stale again, where the
+    // count rose with every bean read and each new user walked all the others.
+    [[nodiscard]] virtual bool
+    SymbolValidationsSince(std::uint64_t since, std::vector<const std::uint64_t*>& counts) = 0;
     // The project refreshes its beans once the current command is done.
     virtual void RequestDeferredRefresh() = 0;
     // The first user of a vector changes the CPU's own symbols.
@@ -102,6 +108,8 @@ private:
         std::optional<std::uint64_t> allStaleAt;
         // Users whose bean keeps no count: each walk makes them stale again.
         std::size_t uncounted = 0;
+        // The places of the users whose bean keeps each count.
+        std::unordered_map<const std::uint64_t*, std::vector<std::size_t>> placesByCount;
         // The item's index in users; users.size() when it is none of them.
         [[nodiscard]] std::size_t PlaceOf(const IPriorityUserItem* item) const;
         // True when a user asks for a priority other than this one and -1.

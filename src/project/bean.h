@@ -255,6 +255,12 @@ public:
     [[nodiscard]] const std::uint64_t& SymbolValidations() const { return m_symbolValidations; }
     // The same counted over every bean.
     [[nodiscard]] static std::uint64_t AllSymbolValidations() { return s_allSymbolValidations; }
+    // Appends the counts (as SymbolValidations answers them) of the beans whose symbols became
+    // valid while AllSymbolValidations rose from since, one per rise, the latest last; false,
+    // appending none, when that goes further back than the last RecentValidations rises.
+    [[nodiscard]] static bool SymbolValidationsSince(std::uint64_t since,
+                                                     std::vector<const std::uint64_t*>& counts);
+    static constexpr std::size_t RecentValidations = 256;
     void generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
                         TWrittenFiles& projectFiles, std::vector<TExtraFileEntry>* extraObjects,
                         TEventModules* eventModules,
@@ -609,8 +615,12 @@ private:
     int m_ownSymbolDefinitions = 0;
     std::uint64_t m_symbolValidations = 0;
     static inline std::uint64_t s_allSymbolValidations = 0;
+    // The count of the bean validated at each of the last rises of s_allSymbolValidations, at
+    // that rise modulo its size. A deleted bean's entry is never read through.
+    static inline std::array<const std::uint64_t*, RecentValidations> s_recentValidations{};
     void CountSymbolValidation() {
         ++m_symbolValidations;
+        s_recentValidations[s_allSymbolValidations % RecentValidations] = &m_symbolValidations;
         ++s_allSymbolValidations;
     }
     std::unique_ptr<TKeptBeanSymbols> m_keptSymbols; // see DefineSymbols

@@ -114,6 +114,16 @@ void TBean::DefineSymbols(bool withLinked, const std::string* runKey) {
     m_keptSymbols = std::move(kept);
 }
 
+bool TBean::SymbolValidationsSince(std::uint64_t since, std::vector<const std::uint64_t*>& counts) {
+    if (since > s_allSymbolValidations || s_allSymbolValidations - since > RecentValidations) {
+        return false;
+    }
+    for (std::uint64_t rise = since; rise < s_allSymbolValidations; ++rise) {
+        counts.push_back(s_recentValidations[rise % RecentValidations]);
+    }
+    return true;
+}
+
 void TBean::ClearSymbols() {
     SelectSymbolLists();
     if (Owner() != nullptr && Owner()->MacroProcessor != nullptr) {

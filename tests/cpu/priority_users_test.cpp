@@ -54,6 +54,24 @@ struct THost final : IPriorityUsersHost {
         }
         return all;
     }
+    // With Logs, Validate records each rise and the host names the beans validated since.
+    bool Logs = false;
+    std::vector<const std::uint64_t*> Log;
+    int NamedSince = 0;
+    void Validate(const IDeviceOwner* bean) {
+        std::uint64_t& count = Validations[bean];
+        ++count;
+        Log.push_back(&count);
+    }
+    bool SymbolValidationsSince(std::uint64_t since,
+                                std::vector<const std::uint64_t*>& counts) override {
+        if (!Logs || since > Log.size()) {
+            return false;
+        }
+        counts.insert(counts.end(), Log.begin() + static_cast<std::ptrdiff_t>(since), Log.end());
+        ++NamedSince;
+        return true;
+    }
     void RequestDeferredRefresh() override { ++Refreshes; }
     void ClearSymbolsDefined() override { ++SymbolsCleared; }
     void RecheckBean(IDeviceOwner& bean, IPriorityUserItem* item) override {
@@ -198,37 +216,86 @@ TEST(InterruptPriorityUsers, NewUserInvalidatesEveryUserWithoutAskingTheirItemsA
 // Symbols made stale stay stale until the bean defines them again: a new user makes stale only
 // its own and those defined since, where each user made every earlier one's stale again.
 TEST(InterruptPriorityUsers, ANewUserMakesStaleOnlyTheSymbolsDefinedSince) {
-    THost host;
-    TInterruptPriorityUsers users(host);
-    TNamedBean first("First");
-    TNamedBean second("Second");
-    TNamedBean third("Third");
-    TNamedBean counted("Counted");
-    for (const TNamedBean* bean : {&first, &second, &third}) {
-        host.Validations[bean] = 0;
+    // The same whether the host names the beans validated since or the table asks every user.
+    for (const bool logs : {false, true}) {
+        SCOPED_TRACE(logs ? "named" : "walked");
+        THost host;
+        host.Logs = logs;
+        TInterruptPriorityUsers users(host);
+        TNamedBean first("First");
+        TNamedBean second("Second");
+        TNamedBean third("Third");
+        TNamedBean counted("Counted");
+        for (const TNamedBean* bean : {&first, &second, &third}) {
+            host.Validations[bean] = 0;
+        }
+        TItem one(&first);
+        TItem two(&second);
+        TItem three(&third);
+        TItem four(&counted);
+        users.SetInterruptPriorityUser(&one, "TIMER0", false, 1);
+        users.SetInterruptPriorityUser(&two, "TIMER0", false, 1);
+        EXPECT_EQ(host.InvalidatedBeans, (std::vector<const IDeviceOwner*>{&first, &second}));
+        // The first bean's symbols were defined again meanwhile.
+        host.Validate(&first);
+        host.InvalidatedBeans.clear();
+        users.SetInterruptPriorityUser(&three, "TIMER0", false, 1);
+        EXPECT_EQ(host.InvalidatedBeans, (std::vector<const IDeviceOwner*>{&third, &first}));
+        // A bean that keeps no count is made stale each time; a change of priority makes stale
+        // what a new user does.
+        host.InvalidatedBeans.clear();
+        users.SetInterruptPriorityUser(&four, "TIMER0", false, 1);
+        users.SetInterruptPriorityUser(&two, "TIMER0", false, 2);
+        EXPECT_EQ(host.InvalidatedBeans, (std::vector<const IDeviceOwner*>{&counted, &counted}));
+        host.Validate(&second);
+        host.InvalidatedBeans.clear();
+        users.RemoveInterruptPriorityUser(&one, "TIMER0");
+        EXPECT_EQ(host.InvalidatedBeans, (std::vector<const IDeviceOwner*>{&counted, &second}));
     }
-    TItem one(&first);
-    TItem two(&second);
-    TItem three(&third);
-    TItem four(&counted);
-    users.SetInterruptPriorityUser(&one, "TIMER0", false, 1);
-    users.SetInterruptPriorityUser(&two, "TIMER0", false, 1);
-    EXPECT_EQ(host.InvalidatedBeans, (std::vector<const IDeviceOwner*>{&first, &second}));
-    // The first bean's symbols were defined again meanwhile.
-    ++host.Validations[&first];
-    host.InvalidatedBeans.clear();
-    users.SetInterruptPriorityUser(&three, "TIMER0", false, 1);
-    EXPECT_EQ(host.InvalidatedBeans, (std::vector<const IDeviceOwner*>{&third, &first}));
-    // A bean that keeps no count is made stale each time; a change of priority makes stale
-    // what a new user does.
-    host.InvalidatedBeans.clear();
-    users.SetInterruptPriorityUser(&four, "TIMER0", false, 1);
-    users.SetInterruptPriorityUser(&two, "TIMER0", false, 2);
-    EXPECT_EQ(host.InvalidatedBeans, (std::vector<const IDeviceOwner*>{&counted, &counted}));
-    ++host.Validations[&second];
-    host.InvalidatedBeans.clear();
-    users.RemoveInterruptPriorityUser(&one, "TIMER0");
-    EXPECT_EQ(host.InvalidatedBeans, (std::vector<const IDeviceOwner*>{&counted, &second}));
+}
+
+// Beans joining one interrupt in turn, each validating its own symbols and some earlier bean's
+// before it joins (as beans read one after another do): where the host names the beans
+// validated since, exactly the users a walk over all of them would make stale are made stale,
+// in the same order, and the walk is left out.
+TEST(InterruptPriorityUsers, UsersOfBeansNamedAsValidatedAreThoseAWalkFinds) {
+    constexpr int Count = 40;
+    std::vector<std::vector<std::string>> made[2];
+    int named = 0;
+    for (const bool logs : {false, true}) {
+        THost host;
+        host.Logs = logs;
+        TInterruptPriorityUsers users(host);
+        std::vector<std::unique_ptr<TNamedBean>> beans;
+        std::vector<std::unique_ptr<TItem>> items;
+        for (int i = 0; i < Count; ++i) {
+            beans.push_back(std::make_unique<TNamedBean>("Bean" + std::to_string(i)));
+            host.Validations[beans.back().get()] = 0;
+            host.Validate(beans.back().get());
+            if (i > 2) {
+                host.Validate(beans[static_cast<std::size_t>((i * 7) % i)].get());
+                host.Validate(beans[static_cast<std::size_t>(i / 3)].get());
+            }
+            items.push_back(std::make_unique<TItem>(beans.back().get()));
+            // Every third bean holds two items on the interrupt.
+            if (i % 3 == 0) {
+                items.push_back(std::make_unique<TItem>(beans.back().get()));
+                users.SetInterruptPriorityUser(items.back().get(), "TIMER0", false, 1);
+            }
+            host.InvalidatedBeans.clear();
+            users.SetInterruptPriorityUser(items[items.size() - (i % 3 == 0 ? 2 : 1)].get(),
+                                           "TIMER0", false, 1);
+            std::vector<std::string>& names = made[logs ? 1 : 0].emplace_back();
+            for (const IDeviceOwner* bean : host.InvalidatedBeans) {
+                names.push_back(bean->GetName());
+            }
+        }
+        if (logs) {
+            named = host.NamedSince;
+        }
+    }
+    EXPECT_EQ(made[0], made[1]);
+    EXPECT_GE(named, Count - 1);
 }
 
 } // namespace
