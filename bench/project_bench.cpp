@@ -3,7 +3,8 @@
 // files, a second generation with nothing changed, and, as the floor, writing the same generated
 // files with a plain loop that flushes each as the generation flushes its destinations. Loading,
 // re-checking and saving are timed up to 1,000 beans too, also for a project file that holds one
-// bean's section many times over (the sample's timer, every copy under the same name).
+// bean's section many times over (the sample's timer, every copy under the same name), and their
+// growth from 100 to 1,000 beans is timed again in pairs of runs close together.
 //
 // Before anything is timed, every project is generated once with the model's repeat caches off
 // and once with them on: the generated files must agree byte for byte.
@@ -26,9 +27,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -311,6 +315,113 @@ void RegisterScaleSteps(const std::string& prefix, int beans, bool copies) {
                        });
 }
 
+// Seconds one run of a scale step takes on the project of the given beans.
+using TStepTimer = std::function<double(int beans)>;
+
+template <typename Work> double Seconds(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median of a few times.
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const std::size_t n = times.size();
+    return n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+// The growth of a step from 100 to 1,000 beans, timed in pairs. This machine's speed drifts for
+// minutes at a time, so medians taken apart, one size after the other, may compare two speeds;
+// the runs of a pair lie a few seconds apart and meet one speed. Each size of a pair runs once
+// untimed and then three times in a row, its median taken, so both find the caches as the
+// repeated runs of the scale steps leave them. The counter "growth" is the median ratio of the
+// pairs.
+void TimeGrowth(benchmark::State& state, const TStepTimer& timer) {
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        double seconds[2] = {};
+        for (const int i : {0, 1}) {
+            const int beans = i == 0 ? 100 : 1000;
+            (void)timer(beans);
+            seconds[i] = Median({timer(beans), timer(beans), timer(beans)});
+        }
+        state.SetIterationTime(seconds[0] + seconds[1]);
+        ratios.push_back(seconds[1] / seconds[0]);
+    }
+    state.counters["growth"] = Median(ratios);
+}
+
+void RegisterGrowth(const std::string& name, std::function<TStepTimer()> makeTimer) {
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [=](benchmark::State& state) { TimeGrowth(state, makeTimer()); })
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+}
+
+// The projects of 100 and 1,000 beans of one shape, loaded once for the re-checks and saves of
+// a growth pair.
+class TLoadedPair final {
+public:
+    explicit TLoadedPair(bool copies) {
+        for (const int beans : {100, 1000}) {
+            auto& project = m_projects[beans];
+            project = std::make_unique<TProjectStd>();
+            const TCurrent current(*project);
+            TTemplateInfo info;
+            project->Load(ScaleFile(beans, copies), info, 0);
+        }
+    }
+    ~TLoadedPair() {
+        for (auto& [beans, project] : m_projects) {
+            project->SetModifiedFlag(false);
+        }
+    }
+    TLoadedPair(const TLoadedPair&) = delete;
+    TLoadedPair& operator=(const TLoadedPair&) = delete;
+    TProjectStd& Project(int beans) { return *m_projects.at(beans); }
+
+private:
+    std::map<int, std::unique_ptr<TProjectStd>> m_projects;
+};
+
+// Loading, re-checking and saving from 100 to 1,000 beans as growth pairs.
+void RegisterGrowthSteps(const std::string& prefix, bool copies) {
+    RegisterGrowth(prefix + "Load", [copies]() -> TStepTimer {
+        return [copies](int beans) {
+            auto project = std::make_unique<TProjectStd>();
+            const TCurrent current(*project);
+            TTemplateInfo info;
+            const double seconds =
+                Seconds([&] { project->Load(ScaleFile(beans, copies), info, 0); });
+            project->SetModifiedFlag(false);
+            return seconds;
+        };
+    });
+    RegisterGrowth(prefix + "Recheck", [copies]() -> TStepTimer {
+        auto pair = std::make_shared<TLoadedPair>(copies);
+        return [pair](int beans) {
+            TProjectStd& project = pair->Project(beans);
+            const TCurrent current(project);
+            return Seconds([&] { (void)project.RecheckAll(); });
+        };
+    });
+    RegisterGrowth(prefix + "Save", [copies]() -> TStepTimer {
+        auto pair = std::make_shared<TLoadedPair>(copies);
+        return [pair, copies](int beans) {
+            TProjectStd& project = pair->Project(beans);
+            const TCurrent current(project);
+            return Seconds([&] {
+                project.SetModifiedFlag(true);
+                if (!project.Save(false, false)) {
+                    Disagree(ScaleFile(beans, copies) + " cannot be saved");
+                }
+            });
+        };
+    });
+}
+
 // One project of the group, made once, with its generated files as the uncached run wrote them.
 struct TCase {
     std::string file;
@@ -469,6 +580,10 @@ void RegisterProject() {
         }
         RegisterScaleSteps("ProjectDistinct/" + std::to_string(beans) + "/", beans, false);
         RegisterScaleSteps("ProjectCopies/" + std::to_string(beans) + "/", beans, true);
+    }
+    if (!quick) {
+        RegisterGrowthSteps("ProjectGrowth/Distinct/", false);
+        RegisterGrowthSteps("ProjectGrowth/Copies/", true);
     }
     for (const int beans : {1, 10, 30, 100}) {
         if (quick && beans > 10) {

@@ -2,6 +2,7 @@
 """Prints the project's median time beside each reference's from a Google Benchmark JSON file,
 with the ratio project / reference and the growth from 1x to 10x input."""
 import json
+import re
 import sys
 
 
@@ -18,10 +19,11 @@ def main(path, *more):
     for b in data["benchmarks"]:
         if b.get("aggregate_name", "median") != "median":
             continue
-        name = b.get("run_name", b["name"]).removesuffix("_median")
+        # A benchmark of fixed iterations and its own timing carries both in its name.
+        name = re.sub(r"/(iterations:\d+|manual_time)", "", b.get("run_name", b["name"]).removesuffix("_median"))
         medians[name] = b["real_time"]
         cpu[name] = b["cpu_time"]
-        counters[name] = {k: v for k, v in b.items() if k in ("peak/text",)}
+        counters[name] = {k: v for k, v in b.items() if k in ("peak/text", "growth")}
     groups = {}
     for name, t in medians.items():
         group, who = name.rsplit("/", 1)
@@ -51,7 +53,7 @@ def main(path, *more):
             if big in groups and "Project" in times and "Project" in groups[big]:
                 print(f"{group:34} 10x input costs {groups[big]['Project'] / times['Project']:.1f}x")
     projects(medians, cpu)
-    scale(medians, cpu)
+    scale(medians, cpu, counters)
 
 
 def projects(medians, cpu):
@@ -90,24 +92,29 @@ def projects(medians, cpu):
                       f"{cpu[b] / cpu[a]:.1f}x CPU")
 
 
-def scale(medians, cpu):
+def scale(medians, cpu, counters):
     """Loading, re-checking and saving from 100 to 1,000 beans: copies of one bean's section under
-    names of their own and under one name. Linear growth costs 10x."""
+    names of their own and under one name. Linear growth costs 10x. The column "paired" is the
+    median growth of runs timed in pairs close together (ProjectGrowth), which a machine whose
+    speed drifts over minutes does not move as it moves the ratio of medians timed apart."""
     rows = []
-    for group in ("ProjectDistinct", "ProjectCopies"):
+    for group, shape in (("ProjectDistinct", "Distinct"), ("ProjectCopies", "Copies")):
         for step in ("Load", "Recheck", "Save"):
             times = {n: medians.get(f"{group}/{n}/{step}") for n in (100, 300, 1000)}
+            paired = counters.get(f"ProjectGrowth/{shape}/{step}", {}).get("growth")
             if times[100] and times[1000]:
                 rows.append((f"{group} {step}", times, cpu.get(f"{group}/100/{step}"),
-                             cpu.get(f"{group}/1000/{step}")))
+                             cpu.get(f"{group}/1000/{step}"), paired))
     if not rows:
         return
     print()
-    print(f"{'scale (ms wall)':34}{'100':>10}{'300':>10}{'1000':>10}{'1000/100':>10}{'cpu':>8}")
-    for name, times, cpu100, cpu1000 in rows:
+    print(f"{'scale (ms wall)':34}{'100':>10}{'300':>10}{'1000':>10}{'1000/100':>10}{'cpu':>8}"
+          f"{'paired':>8}")
+    for name, times, cpu100, cpu1000, paired in rows:
         cells = "".join(f"{times[n]:10.1f}" if times[n] else f"{'-':>10}" for n in (100, 300, 1000))
         cpu_growth = format(cpu1000 / cpu100, "8.1f") if cpu100 and cpu1000 else f"{'-':>8}"
-        print(f"{name:34}{cells}{times[1000] / times[100]:10.1f}{cpu_growth}")
+        paired_growth = format(paired, "8.1f") if paired else f"{'-':>8}"
+        print(f"{name:34}{cells}{times[1000] / times[100]:10.1f}{cpu_growth}{paired_growth}")
 
 
 if __name__ == "__main__":
