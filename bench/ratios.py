@@ -20,7 +20,8 @@ def main(path, *more):
         if b.get("aggregate_name", "median") != "median":
             continue
         # A benchmark of fixed iterations and its own timing carries both in its name.
-        name = re.sub(r"/(iterations:\d+|manual_time)", "", b.get("run_name", b["name"]).removesuffix("_median"))
+        name = b.get("run_name", b["name"]).removesuffix("_median")
+        name = re.sub(r"/(iterations:\d+|manual_time)", "", name)
         medians[name] = b["real_time"]
         cpu[name] = b["cpu_time"]
         counters[name] = {k: v for k, v in b.items() if k in ("peak/text", "growth")}
