@@ -333,23 +333,32 @@ double Median(std::vector<double> times) {
 
 // The growth of a step from 100 to 1,000 beans, timed in pairs. This machine's speed drifts for
 // minutes at a time, so medians taken apart, one size after the other, may compare two speeds;
-// the runs of a pair lie a few seconds apart and meet one speed. Each size of a pair runs once
-// untimed and then three times in a row, its median taken, so both find the caches as the
-// repeated runs of the scale steps leave them. The counter "growth" is the median ratio of the
-// pairs.
+// the two sizes of a pair are timed within a few seconds and meet one speed. Each size of a pair
+// runs once untimed and then again and again for a third of a second (three runs at least), and
+// its median run is taken, so both settle into the caches and the heap as the repeated runs of
+// the scale steps do; a few runs after the other size are still slower. The counter "growth" is
+// the median ratio of the pairs, "ms100" and "ms1000" the median times of the two sizes.
 void TimeGrowth(benchmark::State& state, const TStepTimer& timer) {
     std::vector<double> ratios;
+    std::vector<double> medians[2];
     for (auto _ : state) {
-        double seconds[2] = {};
         for (const int i : {0, 1}) {
             const int beans = i == 0 ? 100 : 1000;
             (void)timer(beans);
-            seconds[i] = Median({timer(beans), timer(beans), timer(beans)});
+            std::vector<double> runs;
+            double spent = 0;
+            while (runs.size() < 3 || spent < 1.0 / 3) {
+                runs.push_back(timer(beans));
+                spent += runs.back();
+            }
+            medians[i].push_back(Median(runs));
         }
-        state.SetIterationTime(seconds[0] + seconds[1]);
-        ratios.push_back(seconds[1] / seconds[0]);
+        state.SetIterationTime(medians[0].back() + medians[1].back());
+        ratios.push_back(medians[1].back() / medians[0].back());
     }
     state.counters["growth"] = Median(ratios);
+    state.counters["ms100"] = Median(medians[0]) * 1e3;
+    state.counters["ms1000"] = Median(medians[1]) * 1e3;
 }
 
 void RegisterGrowth(const std::string& name, std::function<TStepTimer()> makeTimer) {
