@@ -271,9 +271,22 @@ const std::string& ScaleFile(int beans, bool copies) {
     return it->second;
 }
 
-// A step timed on a project of the scale steps loaded once.
-void RegisterLoadedStep(const std::string& name, int beans, bool copies,
-                        void (*step)(TProjectStd&, const std::string&)) {
+// A step timed on a project of the scale steps loaded once, given the project's file.
+using TLoadedStep = void (*)(TProjectStd&, const std::string&);
+
+// Timers sharing the chip's timer do not check clean: their errors are what is checked.
+void RecheckStep(TProjectStd& project, const std::string&) {
+    (void)project.RecheckAll();
+}
+
+void SaveStep(TProjectStd& project, const std::string& file) {
+    project.SetModifiedFlag(true);
+    if (!project.Save(false, false)) {
+        Disagree(file + " cannot be saved");
+    }
+}
+
+void RegisterLoadedStep(const std::string& name, int beans, bool copies, TLoadedStep step) {
     benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
         const std::string& file = ScaleFile(beans, copies);
         TProjectStd project;
@@ -302,17 +315,8 @@ void RegisterScaleSteps(const std::string& prefix, int beans, bool copies) {
             state.ResumeTiming();
         }
     })->Unit(benchmark::kMillisecond);
-    // Timers sharing the chip's timer do not check clean: their errors are what is checked.
-    RegisterLoadedStep(
-        prefix + "Recheck", beans, copies,
-        [](TProjectStd& project, const std::string&) { (void)project.RecheckAll(); });
-    RegisterLoadedStep(prefix + "Save", beans, copies,
-                       [](TProjectStd& project, const std::string& file) {
-                           project.SetModifiedFlag(true);
-                           if (!project.Save(false, false)) {
-                               Disagree(file + " cannot be saved");
-                           }
-                       });
+    RegisterLoadedStep(prefix + "Recheck", beans, copies, RecheckStep);
+    RegisterLoadedStep(prefix + "Save", beans, copies, SaveStep);
 }
 
 // Seconds one run of a scale step takes on the project of the given beans.
@@ -395,6 +399,19 @@ private:
     std::map<int, std::unique_ptr<TProjectStd>> m_projects;
 };
 
+// A step of the growth pairs on projects loaded once.
+void RegisterLoadedGrowth(const std::string& name, bool copies, TLoadedStep step) {
+    RegisterGrowth(name, [copies, step]() -> TStepTimer {
+        auto pair = std::make_shared<TLoadedPair>(copies);
+        return [pair, copies, step](int beans) {
+            TProjectStd& project = pair->Project(beans);
+            const std::string& file = ScaleFile(beans, copies);
+            const TCurrent current(project);
+            return Seconds([&] { step(project, file); });
+        };
+    });
+}
+
 // Loading, re-checking and saving from 100 to 1,000 beans as growth pairs.
 void RegisterGrowthSteps(const std::string& prefix, bool copies) {
     RegisterGrowth(prefix + "Load", [copies]() -> TStepTimer {
@@ -408,27 +425,8 @@ void RegisterGrowthSteps(const std::string& prefix, bool copies) {
             return seconds;
         };
     });
-    RegisterGrowth(prefix + "Recheck", [copies]() -> TStepTimer {
-        auto pair = std::make_shared<TLoadedPair>(copies);
-        return [pair](int beans) {
-            TProjectStd& project = pair->Project(beans);
-            const TCurrent current(project);
-            return Seconds([&] { (void)project.RecheckAll(); });
-        };
-    });
-    RegisterGrowth(prefix + "Save", [copies]() -> TStepTimer {
-        auto pair = std::make_shared<TLoadedPair>(copies);
-        return [pair, copies](int beans) {
-            TProjectStd& project = pair->Project(beans);
-            const TCurrent current(project);
-            return Seconds([&] {
-                project.SetModifiedFlag(true);
-                if (!project.Save(false, false)) {
-                    Disagree(ScaleFile(beans, copies) + " cannot be saved");
-                }
-            });
-        };
-    });
+    RegisterLoadedGrowth(prefix + "Recheck", copies, RecheckStep);
+    RegisterLoadedGrowth(prefix + "Save", copies, SaveStep);
 }
 
 // One project of the group, made once, with its generated files as the uncached run wrote them.
