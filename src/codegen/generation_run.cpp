@@ -3,6 +3,7 @@
 #include "foundation/ascii.h"
 #include "foundation/path_utils.h"
 #include "platform/path_resolver.h"
+#include "platform/unique_file.h"
 
 #include <algorithm>
 
@@ -21,8 +22,31 @@ void SortStampLines(TStampLineList& lines) {
     });
 }
 
+// Whether the path ends in the name of one of our temporary files (".ds-" … ".tmp").
+static bool EndsInTemporaryName(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return name.size() > TemporaryMark.size() + TemporaryEnd.size() &&
+           name.substr(0, TemporaryMark.size()) == TemporaryMark &&
+           name.substr(name.size() - TemporaryEnd.size()) == TemporaryEnd;
+}
+
 TPendingEntry SplitPendingEntry(std::string_view entry) {
-    const std::size_t at = entry.find('=');
+    // The folders of both paths may hold "=" (a project in "v=2/"), so the cut comes right
+    // after the temporary file's own name, or in the middle of a destination that stands for
+    // its own temporary ("D=D"); any other entry is cut at its first "=".
+    const std::size_t half = entry.size() / 2;
+    if (entry.size() % 2 == 1 && entry[half] == '=' &&
+        entry.substr(0, half) == entry.substr(half + 1)) {
+        return {std::string(entry.substr(0, half)), std::string(entry.substr(half + 1))};
+    }
+    std::size_t at = entry.find('=');
+    for (std::size_t next = at; next != std::string_view::npos; next = entry.find('=', next + 1)) {
+        if (EndsInTemporaryName(entry.substr(0, next))) {
+            at = next;
+            break;
+        }
+    }
     if (at == std::string_view::npos) {
         return {std::string(entry), {}};
     }

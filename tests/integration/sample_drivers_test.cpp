@@ -489,6 +489,61 @@ std::vector<std::string> ErrorEntries(const TKS_Sts& sts) {
 // A second generation with nothing changed leaves out the beans' driver runs and takes their
 // results from the first: the same files, Errors window entries and generated-line count as
 // generations that run every template. A driver edited on disk runs again.
+// The project's folder may be named with any character a user's file system takes: a
+// generation writes every module (the second one replacing them, with their undo copies) and
+// the saved project keeps the change, wherever the folder's name holds "=" or other marks.
+TEST_F(SampleDrivers, AGenerationAndASaveWorkInAFolderOfAnyName) {
+    struct TRow {
+        const char* name;
+        const char* folder;
+    };
+    const TRow rows[] = {
+        {"equals_sign", "v=2"},
+        {"equals_in_two_folders", "a=b/c=d"},
+        {"blanks", "My Projects/Timer Uart"},
+        {"hash", "Proj#1"},
+        {"percent", "100%/x%20y"},
+        {"quotes", "it's \"quoted\""},
+        {"non_ascii", "Pr\xC3\xB6jekt \xC3\xA9t\xC3\xA9"},
+        {"all_at_once", "=#% '\"\xC3\xA5=.tmp="},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = SampleCopy(row.folder);
+        const std::string dir = file.substr(0, file.rfind('/') + 1);
+        for (const char* period : {"1 ms", "3 ms"}) {
+            TProjectStd project;
+            const TCurrentProject current(project);
+            TTemplateInfo info;
+            project.Load(file, info, 0);
+            ASSERT_TRUE(
+                SetItem(dynamic_cast<TComp*>(project.FindNodeByName("PTmr1", NodeListMask(4), 0)),
+                        "Period", period));
+            IGenerationDriver& driver = GenerationDriver();
+            ASSERT_TRUE(driver.prepareGeneration(project));
+            driver.generateCode(project);
+            EXPECT_FALSE(project.LastGenerationFailed());
+            EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+            EXPECT_TRUE(project.Save(false, false));
+        }
+        const auto files = GeneratedFiles(dir);
+        for (const char* module : {"CODE/Cpu.c", "CODE/PTmr1.c", "CODE/Ser1.h", "CODE/Events.c",
+                                   "CODE/TimerUart.c", "CODE/TimerUart.mak"}) {
+            EXPECT_EQ(files.count(module), 1U) << module;
+        }
+        const TTextLines saved = ReadLines(file);
+        EXPECT_NE(std::find_if(saved.begin(), saved.end(),
+                               [](const std::string& line) {
+                                   return line.find("3 ms") != std::string::npos;
+                               }),
+                  saved.end());
+        // No temporary file is left beside the modules.
+        for (const TDirEntry& entry : ListDirectory(dir + "CODE")) {
+            EXPECT_NE(entry.name.rfind(".ds-", 0), 0U) << entry.name;
+        }
+    }
+}
+
 TEST_F(SampleDrivers, ASecondGenerationLeavesOutTheBeanRunsWithTheirResults) {
     const std::string timerDriver = Installed("Drivers/AVR/PeriodicTimer.drv");
     const std::string kept = ReadFileBytes(timerDriver);
