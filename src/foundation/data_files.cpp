@@ -3,6 +3,7 @@
 #include "foundation/ascii.h"
 #include "foundation/data_roots.h"
 #include "foundation/i_error_report.h"
+#include "foundation/input_error.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/multi_pak.h"
@@ -12,6 +13,7 @@
 #include "platform/cached_lookups.h"
 #include "platform/clock.h"
 #include "platform/file_date.h"
+#include "platform/file_reader.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/repeat_caches.h"
@@ -662,6 +664,16 @@ void SetDataFiles(std::unique_ptr<TDataFiles> files) noexcept {
 
 std::vector<std::string> LoadStringsFromFile(std::string_view fileName) {
     return SplitLines(ReadFileBytes(ResolveStoredPath(fileName)));
+}
+
+std::vector<std::string> LoadBoundedStringsFromFile(std::string_view fileName,
+                                                    const TTextFileBounds& bounds) {
+    // One byte more than the bound is read, so that a file that grows meanwhile is refused too.
+    const std::string bytes = ReadFilePrefix(ResolveStoredPath(fileName), bounds.maxBytes + 1);
+    if (const std::optional<TBoundBreach> breach = FindBoundBreach(bytes, bounds)) {
+        ThrowInputError(fileName, breach->line, breach->reason);
+    }
+    return SplitLines(bytes);
 }
 
 namespace {

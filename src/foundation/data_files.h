@@ -4,6 +4,7 @@
 // reader of data asks here which root holds a file, whether the plain file or a packaged copy
 // is read, and gets its lines; writers save with silent retries and one question to the user.
 
+#include "foundation/sectioned_text.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 
@@ -228,6 +229,12 @@ inline void FreePackageSet() noexcept {
 
 // Lines of a plain file (SplitLines); throws std::runtime_error when it cannot be read.
 [[nodiscard]] std::vector<std::string> LoadStringsFromFile(std::string_view fileName);
+
+// Lines of a plain file within the bounds. A file past a bound is refused before its text is
+// split: std::runtime_error names the file, the line that passes the bound (none for the size)
+// and the bound. Throws as LoadStringsFromFile when the file cannot be read.
+[[nodiscard]] std::vector<std::string> LoadBoundedStringsFromFile(std::string_view fileName,
+                                                                  const TTextFileBounds& bounds);
 
 // Writes the lines (JoinLines: each ended by LF) over the file, making its folder first. A
 // failed write is retried silently after 100, 100, 200, 500 and 1000 ms (fewRetries: after 100 and

@@ -132,6 +132,33 @@ TLines SplitLines(std::string_view bytes) {
     return lines;
 }
 
+std::optional<TBoundBreach> FindBoundBreach(std::string_view bytes, const TTextFileBounds& bounds) {
+    if (bytes.size() > bounds.maxBytes) {
+        return TBoundBreach{0, "the text is larger than " + std::to_string(bounds.maxBytes) +
+                                   " bytes"};
+    }
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < bytes.size(); ++lines) {
+        const std::size_t feed = bytes.find('\n', start);
+        const std::size_t end = feed == std::string_view::npos ? bytes.size() : feed;
+        const int line =
+            static_cast<int>(std::min<std::size_t>(lines + 1, std::numeric_limits<int>::max()));
+        if (lines == bounds.maxLines) {
+            return TBoundBreach{line, "the text has more than " + std::to_string(bounds.maxLines) +
+                                          " lines"};
+        }
+        // As SplitLines: a CR is no byte of the line only before its LF.
+        const bool crlf = feed != std::string_view::npos && end > start && bytes[end - 1] == '\r';
+        const std::size_t length = end - start - (crlf ? 1 : 0);
+        if (length > bounds.maxLineLength) {
+            return TBoundBreach{line, "the line is longer than " +
+                                          std::to_string(bounds.maxLineLength) + " bytes"};
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // The high bit of every byte of word that is a line feed, exactly (no borrow between bytes).
@@ -263,17 +290,21 @@ bool IsSectionAt(TLinesView lines, int cursor) {
     return IsBracketed(lines[static_cast<std::size_t>(cursor)], 2);
 }
 
-std::string NextSectionName(TLinesView lines, int& cursor) {
+std::string_view NextSectionView(TLinesView lines, int& cursor) {
     const int count = LineCount(lines);
     cursor = std::max(cursor, 0);
     while (cursor < count) {
         const std::string_view line = lines[static_cast<std::size_t>(cursor)];
         ++cursor;
         if (IsBracketed(line, 3)) {
-            return std::string(line.substr(1, line.size() - 2));
+            return line.substr(1, line.size() - 2);
         }
     }
     return {};
+}
+
+std::string NextSectionName(TLinesView lines, int& cursor) {
+    return std::string(NextSectionView(lines, cursor));
 }
 
 bool FindSection(TLinesView lines, int& cursor, std::string_view name) {

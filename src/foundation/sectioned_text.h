@@ -37,6 +37,22 @@ constexpr std::string_view LineFieldName = "Line";
 // Lines of a file's bytes: split at LF, a CR before the LF dropped; a final line without LF
 // counts, a final LF does not start another line.
 [[nodiscard]] TLines SplitLines(std::string_view bytes);
+
+// What a reader takes of a text that it holds whole: its bytes, its lines and the bytes of one
+// line (its line break excluded).
+struct TTextFileBounds {
+    std::uint64_t maxBytes = 0;
+    std::size_t maxLines = 0;
+    std::size_t maxLineLength = 0;
+};
+// Where a text passes its bounds: the 1-based line (0 for the size) and what it passes.
+struct TBoundBreach {
+    int line = 0;
+    std::string reason;
+};
+// The first bound the bytes pass, read before any of them is copied; nothing within the bounds.
+[[nodiscard]] std::optional<TBoundBreach> FindBoundBreach(std::string_view bytes,
+                                                          const TTextFileBounds& bounds);
 // Every line followed by LF.
 [[nodiscard]] std::string JoinLines(const TLines& lines);
 // JoinLines(lines) appended to bytes.
@@ -111,6 +127,8 @@ void WriteCommentLine(TLines& lines, std::string_view text);
 // Name of the next header line (3 or more characters, "[" first, "]" last) at or after the
 // cursor, the cursor after it; an empty name and the cursor at the end when there is none.
 [[nodiscard]] std::string NextSectionName(TLinesView lines, int& cursor);
+// NextSectionName's name as it stands in the lines: valid while they are.
+[[nodiscard]] std::string_view NextSectionView(TLinesView lines, int& cursor);
 // True when the first line at or after the cursor that starts with "[" is "[name]"; the cursor
 // then stands after it. Otherwise false and the cursor unchanged.
 [[nodiscard]] bool FindSection(TLinesView lines, int& cursor, std::string_view name);

@@ -4,8 +4,11 @@
 // pastes, the sections a read skipped and their report, and the source files the last
 // generation used. The project reads and writes the file; it owns this and outlives it.
 
+#include "foundation/data_files.h"
 #include "project/value_guard.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +29,11 @@ struct TSkippedSection {
 // The name a project template's creation script runs under, and the Errors window group of
 // what it reports.
 inline constexpr std::string_view CreationScriptName = "KS project";
+// A project file, and its generation information, is read whole. A project of 1,000 beans takes
+// about 3 MB in 200,000 lines, and no value of an item is longer than 64 KB; a file past these
+// bounds is no project, and held whole it would take gigabytes.
+inline constexpr TTextFileBounds ProjectFileBounds{std::uint64_t{64} << 20, std::size_t{4} << 20,
+                                                   std::size_t{1} << 20};
 
 class TProjectFile final {
 public:

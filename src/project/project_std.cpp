@@ -494,7 +494,7 @@ void TProjectStd::ReadProjectFile(std::uint16_t flags, TTemplateInfo& templateIn
     hourglass.emplace(true);
     {
         const TFlagScope guard(sts.ReallocGuard, true);
-        const TLines lines = LoadStringsFromFile(file);
+        const TLines lines = LoadBoundedStringsFromFile(file, ProjectFileBounds);
         // The re-check below clears the messages of earlier checks: the sections the read
         // skipped are listed after it, or the user would never learn what the next save drops.
         HoldSkippedSectionsReport(true);

@@ -330,7 +330,7 @@ bool TProject::LoadGenerationInfo() {
     }
     bool outOfDate = false;
     try {
-        const TLines lines = LoadStringsFromFile(file);
+        const TLines lines = LoadBoundedStringsFromFile(file, ProjectFileBounds);
         m_file.UsedSourceFiles().clear();
         int found = 0;
         int cursor = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +21,41 @@ TEST(SectionedText, SplitsLfAndCrLfAndJoinsWithLf) {
     AppendJoinedLines(joined, {});
     AppendJoinedLines(joined, {"", std::string(100, 'A')});
     EXPECT_EQ(joined, JoinLines({"[S]", "", std::string(100, 'A')}));
+}
+
+// A text is measured against its bounds before it is split: the first bound passed is named
+// with its line (none for the size); a CR before the LF is no byte of the line, and a final LF
+// starts no further line.
+TEST(SectionedText, FindsTheFirstBoundATextPasses) {
+    const TTextFileBounds bounds{12, 3, 4};
+    struct TRow {
+        const char* name;
+        std::string text;
+        int line; // -1: within the bounds
+        const char* reason;
+    };
+    const TRow rows[] = {
+        {"within", "abcd\r\nef\ng\n", -1, ""},
+        {"empty", "", -1, ""},
+        {"size_at_bound", "abcd\nabcd\nab", -1, ""},
+        {"size_past_bound", "abcd\nabcd\nabc", 0, "the text is larger than 12 bytes"},
+        {"one_line_too_many", "a\nb\nc\nd", 4, "the text has more than 3 lines"},
+        {"final_feed_is_no_line", "a\nb\nc\n", -1, ""},
+        {"empty_lines_count", "\n\n\n\n", 4, "the text has more than 3 lines"},
+        {"long_line", "ab\nabcde\n", 2, "the line is longer than 4 bytes"},
+        {"long_last_line", "ab\nabcde", 2, "the line is longer than 4 bytes"},
+        {"carriage_return_not_counted", "abcd\r\n", -1, ""},
+        {"lone_carriage_return_counted", "abcd\r", 1, "the line is longer than 4 bytes"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<TBoundBreach> breach = FindBoundBreach(row.text, bounds);
+        ASSERT_EQ(breach.has_value(), row.line >= 0);
+        if (breach) {
+            EXPECT_EQ(breach->line, row.line);
+            EXPECT_EQ(breach->reason, row.reason);
+        }
+    }
 }
 
 // The index over a text's bytes gives the lines SplitLines gives, wherever the line ends fall
