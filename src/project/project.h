@@ -645,6 +645,10 @@ private:
     TComp* AdmitLoadedBean(std::unique_ptr<TComp> comp, std::string_view sectionName,
                            int headerLine, std::uint16_t flags, int& errorCount);
     void SkipSection(std::string_view name, int line, std::string_view reason, int& errorCount);
+    // The name of the next section header of the text; a header whose name is past the bound is
+    // skipped with the sections it holds, and reported, without its name being copied.
+    [[nodiscard]] std::string NextReadableSection(const TLines& lines, int& cursor,
+                                                  int& errorCount);
     void FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefore);
     // Checks the beans the renames of a read asked for (m_renameChecks), each once.
     void CheckRenamedBeans();

@@ -33,6 +33,7 @@
 #include "platform/path_resolver.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -205,6 +206,44 @@ void TProject::SkipSection(std::string_view name, int line, std::string_view rea
     m_file.Skip(name, line, reason);
 }
 
+namespace {
+
+// No name of a bean type, a bean or a section of the project's own comes near this; a header
+// past it is no section of ours.
+constexpr std::size_t MaxSectionNameLength = 1024;
+
+// Sections that stand at the top level of a project text: a bean's own ("[Type:Name]") and the
+// project's; every other section belongs to the one before it.
+bool IsTopLevelSection(std::string_view name) {
+    constexpr std::array<std::string_view, 11> Names = {
+        "Options", "UserFolder",       "Configuration", "Program",  "Documentation", "GEconfig",
+        "_end_",   "ApplicationPanel", "File List",     "Template", CreationSection};
+    return name.find(':') != std::string_view::npos || name.size() > MaxSectionNameLength ||
+           std::find(Names.begin(), Names.end(), name) != Names.end();
+}
+
+} // namespace
+
+std::string TProject::NextReadableSection(const TLines& lines, int& cursor, int& errorCount) {
+    for (;;) {
+        const std::string_view name = NextSectionView(lines, cursor);
+        if (name.size() <= MaxSectionNameLength) {
+            return std::string(name);
+        }
+        SkipSection(std::string(name.substr(0, 40)) + "...", cursor,
+                    "its name is longer than " + std::to_string(MaxSectionNameLength) +
+                        " characters",
+                    errorCount);
+        for (int next = cursor; !IsTopLevelSection(NextSectionView(lines, next));) {
+            if (next >= static_cast<int>(lines.size())) {
+                cursor = next;
+                return {};
+            }
+            cursor = next;
+        }
+    }
+}
+
 bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flags,
                             TTemplateInfo& templateInfo) {
     const bool paste = (flags & TLoadFlags::Paste) != 0;
@@ -231,16 +270,16 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
             ++cursor;
         }
         m_modificationStamp = ReadInt64Field(lines, cursor, "ProjectModificationStamp", 0);
-        std::string section = NextSectionName(lines, cursor);
+        std::string section = NextReadableSection(lines, cursor, errorCount);
         if (section == CreationSection) {
             RunCreationScript(lines, cursor, cursor, flags);
-            section = NextSectionName(lines, cursor);
+            section = NextReadableSection(lines, cursor, errorCount);
         }
         if (section == "Template" && (flags & TLoadFlags::Template) != 0) {
             templateInfo.description =
                 ReadStrFieldIfAt(lines, cursor, "Description", templateInfo.description);
             templateInfo.hint = ReadTextFieldIfAt(lines, cursor, "Hint", templateInfo.hint);
-            section = NextSectionName(lines, cursor);
+            section = NextReadableSection(lines, cursor, errorCount);
         }
         if (merge) {
             frame.seen.clear();
@@ -261,7 +300,7 @@ bool TProject::LoadFromText(const TLines& lines, int& cursor, std::uint16_t flag
             if (cursor < 0) {
                 break;
             }
-            section = NextSectionName(lines, cursor);
+            section = NextReadableSection(lines, cursor, errorCount);
         }
         frame.names.Flush();
         CheckRenamedBeans();
@@ -809,7 +848,7 @@ bool TProject::ReadComponentStorage(std::string_view sectionName, TAbstractStora
 bool TProject::OpenProjectFile(std::string_view fileName, std::uint16_t flags) {
     TLines lines;
     try {
-        lines = LoadStringsFromFile(fileName);
+        lines = LoadBoundedStringsFromFile(fileName, ProjectFileBounds);
     } catch (const std::exception& e) {
         m_status->ErrorReport().AddGroupMessage(mfError, fileName, e.what());
         return false;

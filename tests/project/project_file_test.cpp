@@ -446,6 +446,50 @@ TEST_F(ProjectFileTest, UnknownSectionIsListedWithItsLineInTheErrorsWindow) {
     EXPECT_TRUE(project.Modified());
 }
 
+// A project file is measured before it is split: one with too many lines or too long a line
+// is refused with one error naming the file and the line, and nothing of it is read.
+TEST_F(ProjectFileTest, AFilePastItsBoundsIsRefusedNamingTheLine) {
+    const std::string header = "Dadarev Studio Version 0357\n";
+    struct TRow {
+        const char* name;
+        std::string text;
+        std::string error;
+    };
+    const TRow rows[] = {
+        {"too_many_lines", header + std::string(std::size_t{4} << 20, '\n') + "[_end_]\n",
+         "(4194305): the text has more than 4194304 lines"},
+        {"too_long_a_line",
+         header + "[PulseTally:T1]\nCompNumb=" + std::string(std::size_t{1} << 20, '7') + "\n",
+         "(3): the line is longer than 1048576 bytes"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = env.folder.File(std::string(row.name) + ".ks");
+        env.folder.Write(std::string(row.name) + ".ks", row.text);
+        test::TTestProject project;
+        EXPECT_FALSE(project.OpenProjectFile(file, 0));
+        EXPECT_TRUE(Reported(project, file + row.error));
+        EXPECT_EQ(project.GetBeanCount(), 0);
+    }
+}
+
+// A section whose name is past its bound is skipped with the sections it holds, up to the next
+// section of the project, and listed once with its line; its name is never given to a bean.
+TEST_F(ProjectFileTest, ASectionNamePastItsBoundIsSkippedWithItsSections) {
+    const std::string longName = "PulseTally:" + std::string(1100, 'B');
+    test::TTestProject project;
+    Load(project, SplitLines("Dadarev Studio Version 0357\n\n[" + longName +
+                             "]\nCompNumb=2\n[Properties]\n[ItemState]\nItemSymbol=x\n"
+                             "[PulseTally:T1]\nCompNumb=3\n[_end_]\n"));
+    ASSERT_EQ(project.SkippedSections().size(), 1U);
+    EXPECT_EQ(project.SkippedSections()[0].line, 3);
+    EXPECT_TRUE(Reported(project, "(3): section \"PulseTally:BBBBBBBBBBBBBBBBBBBBBBBBBBBBB...\" "
+                                  "skipped: its name is longer than 1024 characters"));
+    ASSERT_EQ(project.GetBeanCount(), 1);
+    EXPECT_EQ(project.GetBean(0)->GetDeviceName(), "T1");
+    EXPECT_TRUE(project.Modified());
+}
+
 TEST_F(ProjectFileTest, CpuVariantsAndRenamedTypesChooseTheBeanType) {
     environment.cpuVariants["PulseTally"] = {"V1", "FakeCpu64"};
     environment.cpuVariants["NoticeLamp"] = {"V1"};
