@@ -509,8 +509,10 @@ std::string MakeFromFile(const TMakeCommand& command, std::string_view workDir,
         return "Makefile not found: \"" + command.makefile + "\"";
     }
     TMakefileError parseError;
+    std::optional<std::vector<std::string>> lines = ReadMakefileLines(makefile, parseError);
     std::optional<std::vector<TTarget>> entries =
-        ParseMakefile(SplitLines(ReadFileBytes(makefile)), ParentDirectory(makefile), parseError);
+        lines ? ParseMakefile(std::move(*lines), ParentDirectory(makefile), parseError)
+              : std::nullopt;
     if (!entries) {
         return "Error in makefile - line " + std::to_string(parseError.line) +
                (parseError.text.empty() ? "" : ": " + parseError.text);

@@ -1,9 +1,11 @@
 #include "shell/makefile.h"
 
 #include "foundation/sectioned_text.h"
+#include "platform/file_reader.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace ds {
@@ -20,6 +22,9 @@ constexpr std::size_t MaxEnvironmentValue = 512;
 // itself would go on for ever.
 constexpr int MaxReplacements = 2000;
 constexpr std::size_t MaxExpandedLength = 1 << 20;
+// What a makefile or an include file may hold before its lines are joined: no line longer than
+// an expansion may grow, and no more lines than a few per line the make takes.
+constexpr TTextFileBounds MakefileBounds{std::uint64_t{16} << 20, MaxLines * 16, MaxExpandedLength};
 
 bool IsMakeBlank(char c) {
     return c == ' ' || c == '\t';
@@ -67,6 +72,11 @@ bool JoinContinuationLines(std::vector<std::string>& lines, TMakefileError& erro
                 return false;
             }
             line.pop_back();
+            if (line.size() + lines[i + 1].size() > MaxExpandedLength) {
+                error = {static_cast<int>(i) + 2,
+                         "the line is longer than " + std::to_string(MaxExpandedLength) + " bytes"};
+                return false;
+            }
             line += lines[++i];
         }
         if (line.ends_with("\\\\")) {
@@ -237,7 +247,11 @@ private:
             throw std::runtime_error("File not found: " + file);
         }
         // Included lines are taken as they are: their continuations are not joined.
-        const std::vector<std::string> included = SplitLines(ReadFileBytes(path));
+        const std::string bytes = ReadFilePrefix(path, MakefileBounds.maxBytes + 1);
+        if (const std::optional<TBoundBreach> breach = FindBoundBreach(bytes, MakefileBounds)) {
+            throw std::runtime_error(file + ": " + breach->reason);
+        }
+        const std::vector<std::string> included = SplitLines(bytes);
         if (m_lines.size() + included.size() > MaxLines) {
             tooLong = true;
             throw std::runtime_error("");
@@ -253,6 +267,17 @@ private:
 };
 
 } // namespace
+
+std::optional<std::vector<std::string>> ReadMakefileLines(std::string_view path,
+                                                          TMakefileError& error) {
+    error = {};
+    const std::string bytes = ReadFilePrefix(path, MakefileBounds.maxBytes + 1);
+    if (const std::optional<TBoundBreach> breach = FindBoundBreach(bytes, MakefileBounds)) {
+        error = {breach->line, breach->reason};
+        return std::nullopt;
+    }
+    return SplitLines(bytes);
+}
 
 std::optional<std::vector<TTarget>> ParseMakefile(std::vector<std::string> lines,
                                                   std::string_view baseDir, TMakefileError& error) {

@@ -34,6 +34,12 @@ struct TMakefileError {
     std::string text;
 };
 
+// The lines of a makefile as ParseMakefile takes them; nothing, with error set, for a file past
+// the make's bounds (its size, its lines, the length of a line), refused before its text is
+// split. Throws std::runtime_error when the file cannot be read.
+[[nodiscard]] std::optional<std::vector<std::string>> ReadMakefileLines(std::string_view path,
+                                                                        TMakefileError& error);
+
 // The entries of a makefile in order; nothing, with error set, when it cannot be read (an empty
 // makefile gives line 0 and no text). Include files are read relative to baseDir.
 [[nodiscard]] std::optional<std::vector<TTarget>>

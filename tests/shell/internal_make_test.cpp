@@ -218,11 +218,18 @@ TEST_F(InternalMakeRun, ImplicitRulesMakeDependenciesWithTheirActions) {
 TEST_F(InternalMakeRun, ReportsEachErrorOnce) {
     struct TRow {
         const char* name;
-        const char* makefile;
+        std::string makefile;
         const char* line;
         std::string entry;
     };
+    const std::string longAction(std::size_t{1} << 20, 'a');
     const TRow rows[] = {
+        {"action_line_past_its_bound", "all:\n\t" + longAction + "\n", "p.mak",
+         "Error in makefile - line 2: the line is longer than 1048576 bytes"},
+        {"joined_line_past_its_bound",
+         "all:\n\techo " + longAction.substr(0, 600000) + "\\\n" + longAction.substr(0, 600000) +
+             "\n",
+         "p.mak", "Error in makefile - line 3: the line is longer than 1048576 bytes"},
         {"cycle", "all: a\na: b\n\tx -o a\nb: a\n\tx -o b\n", "p.mak all",
          "Error while making target a: circular dependency a -> b -> a"},
         {"undefined_in_macro", "A=$(B)x\nB=1\nall:\n\techo\n", "p.mak",

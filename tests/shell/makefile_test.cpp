@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <optional>
@@ -108,6 +109,12 @@ TEST(Makefile, IncludesInsertTheirLinesUnjoinedAndEndWhenTooMany) {
     ASSERT_EQ(parsed->size(), 4U);
     EXPECT_EQ(Describe((*parsed)[1]), "B||..=,in\\|-");
 
+    // An include file past the make's bounds is refused at its include line, before it is split.
+    folder.Write("dir/big.mk", "X=" + std::string(std::size_t{1} << 20, 'x') + "\n");
+    EXPECT_FALSE(ParseMakefile({"A=1", "include big.mk"}, folder.File("dir"), error));
+    EXPECT_EQ(error.line, 2);
+    EXPECT_EQ(error.text, "big.mk: the line is longer than 1048576 bytes");
+
     // A file that includes itself ends at the line limit, naming the line before the include.
     folder.Write("dir/self.mk", "X=1\ninclude self.mk\n");
     EXPECT_FALSE(ParseMakefile({"A=1", "include self.mk"}, folder.File("dir"), error));
@@ -138,6 +145,38 @@ TEST(Makefile, AMakefileOfMoreThan4096LinesEndsTheReading) {
         EXPECT_FALSE(ParseMakefile(rules(count), "", error));
         EXPECT_EQ(error.line, 4097);
         EXPECT_EQ(error.text, "");
+    }
+}
+
+// A makefile is measured before its text is split: past its size, its count of lines or the
+// length of a line it is refused with the line at fault (none for the size).
+TEST(Makefile, AMakefilePastItsBoundsIsRefusedBeforeItIsSplit) {
+    test::TTestFolder folder;
+    struct TRow {
+        const char* name;
+        std::string text;
+        int line;
+        const char* reason;
+    };
+    const std::string megabyteLine = std::string(std::size_t{1} << 20, 'a') + "\n";
+    std::string seventeen;
+    for (int i = 0; i < 17; ++i) {
+        seventeen += megabyteLine;
+    }
+    const TRow rows[] = {
+        {"within", "all:\n\t" + megabyteLine.substr(1), -1, ""},
+        {"long_line", "all:\n\ta" + megabyteLine, 2, "the line is longer than 1048576 bytes"},
+        {"too_large", seventeen, 0, "the text is larger than 16777216 bytes"},
+        {"too_many_lines", std::string(65537, '\n'), 65537, "the text has more than 65536 lines"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        folder.Write("p.mak", row.text);
+        TMakefileError error;
+        const auto lines = ReadMakefileLines(folder.File("p.mak"), error);
+        ASSERT_EQ(lines.has_value(), row.line < 0);
+        EXPECT_EQ(error.line, std::max(row.line, 0));
+        EXPECT_EQ(error.text, row.reason);
     }
 }
 
