@@ -50,6 +50,48 @@ TEST_F(TmngItemTest, TheDefinitionSetsKindUnitsAndLinks) {
     EXPECT_TRUE(has("Overclocked=No"));
 }
 
+// A default unit is kept exactly when the item's unit kinds hold it, percent included; a value
+// typed without a unit then takes it.
+TEST_F(TmngItemTest, TheDefaultUnitStaysWhenTheUnitKindsHoldIt) {
+    struct Row {
+        const char* name;
+        const char* defaultUnit;
+        const char* unitTypes;
+        const char* kept;
+        const char* typed;
+        const char* init;
+    };
+    const std::vector<Row> rows = {
+        {"percent_allowed", "%", "time,percent,", "%", "50", "50 %"},
+        {"percent_not_allowed", "%", "time,", "", "50", ""},
+        {"time_allowed", "ms", "time,percent,", "ms", "2", "2 ms"},
+        {"time_not_allowed", "ms", "percent,", "", "2", ""},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string type = "Pct" + std::to_string(++n);
+        roots.WriteInstalled(
+            "Beans/" + type + "/" + type + ".bean",
+            "[" + type + "]\nDescription=Percent\nVersion=01.00\nTypesFiles=KS_Common\n" +
+                "[Options]\n[Properties]\nPropertyCount=2\n" +
+                "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\n" +
+                "DefaultValue=Pct\n[Property]\nType=TTmngItem\nName=Share\nSymbol=Share\n" +
+                "TimingType=compval\nDefaultUnit=" + row.defaultUnit +
+                "\nUnitTypes=" + row.unitTypes +
+                "\n[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n" +
+                "[_end_]\n");
+        catalogue.beans.insert(type);
+        TBean* const pct = AddEnabled(type, "Pct");
+        ASSERT_NE(pct, nullptr);
+        TTmngItem* const share = Timing(pct, "Share");
+        ASSERT_NE(share, nullptr);
+        EXPECT_EQ(share->DefaultUnit(), row.kept);
+        share->setText(row.typed);
+        EXPECT_EQ(share->Timing().InitValue, row.init);
+    }
+}
+
 TEST(TmngItemNames, SixteenTimingTypesWithTheirFileAndMacroNames) {
     EXPECT_EQ(TimingTypeFileName(TTimingType::tmgCAPTURE), "capture");
     EXPECT_EQ(TimingTypeMacroName(TTimingType::tmgCAPTURE), "CATPURE");
