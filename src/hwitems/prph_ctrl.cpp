@@ -229,6 +229,22 @@ bool TPrphCtrl::PeripheryDevice(TCpu*& cpu, std::string& name, TDeviceFeatureSet
     return true;
 }
 
+bool TPrphCtrl::PeripheryValue(TCpu*& cpu, std::string& name, TDeviceFeatureSet& features) const {
+    cpu = GetItemCpu(*this);
+    if (cpu == nullptr || m_periphery == nullptr) {
+        return false;
+    }
+    name = m_periphery->getText();
+    if (name.empty()) {
+        return false;
+    }
+    features = TDeviceFeatureSet{};
+    if (cpu->IsDevice(name)) {
+        cpu->GetDeviceFeatures(name, features);
+    }
+    return true;
+}
+
 std::string TPrphCtrl::ChannelText(std::string_view name) const {
     return "Serial channel \"" + std::string(name) + "\"";
 }
@@ -559,7 +575,8 @@ void TStopBitsItem::check() {
     TCpu* cpu = nullptr;
     std::string name;
     TDeviceFeatureSet features;
-    if (PeripheryDevice(cpu, name, features) &&
+    // A channel the CPU does not know supports nothing; its own item reports the name.
+    if (PeripheryValue(cpu, name, features) &&
         (index() >= static_cast<int>(Needed.size()) ||
          !HasFeature(features, Needed[static_cast<std::size_t>(index())]))) {
         setError(ChannelText(name) + " does not support selected stop bit");
@@ -614,7 +631,7 @@ void TWordWdthItem::check() {
     TCpu* cpu = nullptr;
     std::string name;
     TDeviceFeatureSet features;
-    if (PeripheryDevice(cpu, name, features)) {
+    if (PeripheryValue(cpu, name, features)) {
         if (parity == 7 && width == 5 && !HasFeature(features, "AMASTER")) {
             setError(wakeUp);
             return;
@@ -648,7 +665,7 @@ void TPariItem::check() {
     TCpu* cpu = nullptr;
     std::string name;
     TDeviceFeatureSet features;
-    if (!PeripheryDevice(cpu, name, features) || parity >= static_cast<int>(Texts.size())) {
+    if (!PeripheryValue(cpu, name, features) || parity >= static_cast<int>(Texts.size())) {
         setErrorText(getText());
     } else {
         const bool supported = ChannelSupportsParity(parity, features);

@@ -119,6 +119,29 @@ TEST_F(PrphCtrlTest, WithoutAChannelEveryValuePassesUnjudged) {
     EXPECT_TRUE(Ctrl("Stop").getItems().icons.empty());
 }
 
+// A channel name the CPU does not know leaves the drop-down lists unjudged, but the selected
+// setting is one the channel cannot be said to support.
+TEST_F(PrphCtrlTest, AnUnknownChannelSupportsNoSerialSetting) {
+    Item(bean, "Serial").setText("NoSuchDevice");
+    const std::string channel = "Serial channel \"NoSuchDevice\" does not support selected ";
+    struct Row {
+        const char* symbol;
+        int index;
+        std::string error;
+    };
+    const std::vector<Row> rows = {
+        {"Stop", 0, channel + "stop bit"},
+        {"Width", 4, channel + "word width"},
+        {"Parity", 0, channel + "parity"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.symbol);
+        Select(row.symbol, row.index);
+        EXPECT_TRUE(Ctrl(row.symbol).hasError());
+        EXPECT_EQ(Ctrl(row.symbol).errorText(), row.error);
+    }
+}
+
 TEST_F(PrphCtrlTest, AutomaticChoiceTakesTheFirstPassingValue) {
     Item(bean, "Serial").setText("USART0");
     Select("Width", -1);
