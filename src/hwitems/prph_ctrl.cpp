@@ -7,9 +7,11 @@
 #include "hwitems/prph_item.h"
 
 #include "cpu/cpu_bean.h"
+#include "foundation/ks_sts.h"
 #include "items/insp_list.h"
 #include "items/item_links.h"
 #include "items/type_spec.h"
+#include "project/value_guard.h"
 
 #include <algorithm>
 #include <array>
@@ -188,6 +190,9 @@ std::vector<std::uint16_t> TPrphCtrl::EvaluateValues() {
         setIconPopup(false);
         return {};
     }
+    TKS_Sts* const sts = status();
+    bool noRecord = false;
+    const TValueGuard<bool> evaluating(sts != nullptr ? sts->EvaluatingValues : noRecord, true);
     const int remembered = index();
     const bool wasError = hasError();
     const std::string message = errorText();
