@@ -403,12 +403,14 @@ void TTmngItem::makeDefines() {
         for (int j = firstPosition; j <= lastPosition; ++j) {
             const std::string s = PositionSuffix(j);
             const auto at = static_cast<std::size_t>(j);
+            // Only a value that differed between the active modes reads "no": a compact compare
+            // value records no prescaler of its own, so its prescaler never differs.
             defineSymbol(p + "InitPrescaler" + s + "_Same",
-                         run.prescalerSeen[at] >= 0 ? "yes" : "no");
+                         run.prescalerSeen[at] != -2 ? "yes" : "no");
             const std::uint8_t kind = firstRequest.TimingMode;
             if (kind == 2 || kind == 3) {
                 defineSymbol(p + "CompareValue" + s + "_Same",
-                             run.countSeen[at] >= 0 ? "yes" : "no");
+                             run.countSeen[at] != -2 ? "yes" : "no");
             }
         }
     }

@@ -379,6 +379,23 @@ TEST_F(TmngItemTest, OneMillisecondGivesItsTicksAndPrescalerSymbols) {
     EXPECT_EQ(mp.SymbolValue("PeriodH_10ms"), "0");
 }
 
+// A compact compare value records no prescaler of its own, so its prescaler never differs
+// between the modes; its count does only where the modes' counts differ.
+TEST_F(TmngItemTest, ACompactCompareValueKeepsOnePrescalerAcrossTheModes) {
+    ASSERT_NE(duty, nullptr);
+    period->setText("1 ms");
+    duty->SetTimingType(TTimingType::tmgCMPVAL_full_COMPACT);
+    duty->setText("0.25 ms");
+    (void)project.ChooseTimingSpeedMode();
+    ASSERT_EQ(duty->State(), TTmngState::Solved) << duty->errorText();
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    bean->SelectSymbolLists();
+    duty->makeDefines();
+    EXPECT_EQ(mp.SymbolValue("DutyInitPrescaler_Same"), "yes");
+    EXPECT_EQ(mp.SymbolValue("DutyCompareValue_Same"), "yes");
+    EXPECT_EQ(mp.SymbolValue("DutyInitPeriod0_reqprc"), Packed({"0.25", "undef", "undef"}));
+}
+
 struct TInternRow {
     std::string name;
     std::string prescaler;
