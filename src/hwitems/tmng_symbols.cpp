@@ -114,13 +114,17 @@ void TTmngItem::DefinePositionSymbols(TSymbolRun& run, int mode, int j) {
     }
     if (!IsBaudKind(type)) {
         cpu.DefineTicksSymbols(k - 1, j == 0, PeriodSymbolFlags(), run.p + "InitPeriod", achieved);
-        if (IsCompareValue() && m_mainTiming != nullptr) {
-            const TExtended mainWanted = m_mainTiming->Request(mode).At(1).Wanted;
+        if (IsCompareValue()) {
+            // Without a main period (or with none wanted) there is no fraction; the entry is
+            // still made, under the position's own name, so that the list has one per mode as
+            // in the modes the bean is not active in.
+            const TExtended mainWanted =
+                m_mainTiming != nullptr ? m_mainTiming->Request(mode).At(1).Wanted : 0;
             const std::string name = j == 0
                                          ? run.p + "InitPeriod_reqprc"
                                          : run.p + "InitPeriod" + std::to_string(k - 1) + "_reqprc";
             if (mainWanted < 1e-9) {
-                addToListSymbol(run.p + "InitPeriod_reqprc", Undef);
+                addToListSymbol(name, Undef);
             } else {
                 addToListSymbol(name, FloatToText3Trim(request.At(k).Wanted / mainWanted));
             }

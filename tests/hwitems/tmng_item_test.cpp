@@ -396,6 +396,23 @@ TEST_F(TmngItemTest, ACompactCompareValueKeepsOnePrescalerAcrossTheModes) {
     EXPECT_EQ(mp.SymbolValue("DutyInitPeriod0_reqprc"), Packed({"0.25", "undef", "undef"}));
 }
 
+// Without a main period there is no fraction to give, in an active mode as in the others, so
+// the list keeps one entry per mode.
+TEST_F(TmngItemTest, ACompareValueWithoutMainPeriodHasNoRequestedFraction) {
+    ASSERT_NE(duty, nullptr);
+    period->setText("1 ms");
+    duty->SetTimingType(TTimingType::tmgCOMPARE_VALUE);
+    duty->setText("0.25 ms");
+    (void)project.ChooseTimingSpeedMode();
+    ASSERT_EQ(duty->State(), TTmngState::Solved) << duty->errorText();
+    duty->SetMainTiming(nullptr);
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    bean->SelectSymbolLists();
+    duty->makeDefines();
+    EXPECT_EQ(mp.SymbolValue("DutyInitPeriod0_reqprc"), Packed({"undef", "undef", "undef"}));
+    duty->SetMainTiming(period);
+}
+
 struct TInternRow {
     std::string name;
     std::string prescaler;
