@@ -366,7 +366,9 @@ void TTmngItem::makeDefines() {
     run.prescalerSeen.fill(-1);
     run.countSeen.fill(-1);
     (void)cpu->SetSpeedMode(static_cast<TSpeedMode>(run.first));
-    const TExtended clock = std::max<TExtended>(cpu->GetClock(), 1e-6);
+    // A clock too small to divide by stands in as 1 Hz; any other is taken as it is.
+    const TExtended chipClock = cpu->GetClock();
+    const TExtended clock = chipClock < 1e-9 ? 1e-6 : chipClock;
     run.ratio[static_cast<std::size_t>(run.first)] = cpu->GetXtalToClockRatio();
     const TTimingRequest& firstRequest = Request(run.first);
     // The interval is kept in crystal ticks: its tick symbols are, and each mode's counts divide

@@ -762,6 +762,48 @@ TEST_F(TmngItemTest, TheExpertViewListsEverySpeedModeByName) {
     EXPECT_EQ(period->errorText(), expert.substr(6, low - 6));
 }
 
+// A CPU clock the test sets once the timing is solved.
+class TSetClockCpu final : public tCPUUniversal_GDN {
+public:
+    TSetClockCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    [[nodiscard]] double GetClock() const override {
+        return clock.value_or(tCPUUniversal_GDN::GetClock());
+    }
+    std::optional<double> clock;
+};
+
+class SetClockTmngTest : public TTmngFixture<TSetClockCpu> {};
+
+// The period in units of 10 ms counts CPU ticks of the clock as it is; only a clock too small
+// to divide by stands in as 1 Hz.
+TEST_F(SetClockTmngTest, APeriodInTenMillisecondUnitsUsesTheClockAsItIs) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    ASSERT_TRUE(project.ChooseTimingSpeedMode());
+    ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+    ASSERT_EQ(period->Request(0).At(1).Achieved, 16000);
+    struct Row {
+        const char* name;
+        std::optional<double> clock; // MHz
+        const char* high;
+    };
+    const std::vector<Row> rows = {
+        {"chip_clock", std::nullopt, "0"},
+        {"half_a_hertz", 5e-7, "3200000"},
+        {"below_a_nanohertz", 1e-10, "1600000"},
+    };
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        davez->clock = row.clock;
+        bean->SelectSymbolLists();
+        bean->ClearSymbols();
+        period->makeDefines();
+        EXPECT_EQ(mp.SymbolValue("PeriodPeriodH_10ms"), row.high);
+    }
+    davez->clock.reset();
+}
+
 // A crystal of twice the CPU clock: every CPU tick is two crystal ticks.
 class TXtalTwiceCpu final : public tCPUUniversal_GDN {
 public:
