@@ -66,8 +66,13 @@ TRequirementsPtr OwnRequirements(const TCCFDevice& c, std::int64_t maxCount, std
         own->SingleStep = false;
         return own->Normalize() ? std::move(own) : nullptr;
     }
-    if ((c.RequestedParts & (CcfCapturePart | CcfComparePart | CcfFreeRunPart)) != 0 &&
-        requiresOther) {
+    // The prescaler the bean insists on is judged against each element built; a compare or
+    // free-run part without requirements builds none and so asks nothing of its feeder.
+    const bool buildsElements =
+        IsRequested(c, CcfCapturePart) ||
+        (c.Request.RequirementCount > 0 &&
+         (IsRequested(c, CcfComparePart) || IsRequested(c, CcfFreeRunPart)));
+    if (buildsElements && requiresOther) {
         return nullptr;
     }
     if (IsRequested(c, CcfCapturePart)) {

@@ -136,9 +136,10 @@ bool TSimpleTimingDevice::ShareCommonValue(const std::array<std::int64_t, 3>& ch
         common = takeBelow ? near->Below : near->Above;
     }
     bool failed = false;
+    // Only the reached marks are cleared: each value was met on its own in this pass, so a
+    // failure now means the three values cannot share a divider, not that one is out of reach.
     for (int i = 1; i <= 3; ++i) {
         Request.At(i).Satisfied = false;
-        ValueSolvedInPass[static_cast<std::size_t>(i - 1)] = false;
         failed = !Accept(i, common, ratio) || failed;
     }
     return !failed;

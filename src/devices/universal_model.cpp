@@ -43,7 +43,11 @@ bool ReadFirstHeader(TReadList& reader) {
         const bool digits =
             !number.empty() &&
             std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (digits && number.size() <= 3 && std::stoi(std::string(number)) <= MaxVersion) {
+        // Leading zeros do not count: the value decides, and a long number is simply too new.
+        const std::string_view significant =
+            number.substr(std::min(number.find_first_not_of('0'), number.size()));
+        if (digits && significant.size() <= 2 &&
+            (significant.empty() || std::stoi(std::string(significant)) <= MaxVersion)) {
             header = reader.ReadHeader();
         }
     }

@@ -135,6 +135,9 @@ struct TKS_Sts {
     bool UpdatingBeanDatabases = false;
     bool Rebuilding = false;
     bool LoadingComponent = false;
+    // Set while a control item selects and checks each of its values in turn to mark the ones
+    // that would fail in its drop-down list; its checks then judge a value nobody chose.
+    bool EvaluatingValues = false;
     bool ReallocGuard = false;
     // Set while the project applies stored or pasted settings: peripheral items then choose no
     // device by themselves.

@@ -1085,7 +1085,9 @@ void TCaptItem::itemChanged(TInspItem* item) {
             }
         }
     }
-    if (cpu != nullptr && (item == nullptr || item == this) && cpu->IsDevice(getText())) {
+    // A value that is no channel (emptied, or an unknown name) has no interrupt and no counter:
+    // the items the user cannot set are emptied with it, so their devices go back to the CPU.
+    if (cpu != nullptr && (item == nullptr || item == this)) {
         if (m_interrupt != nullptr && !m_interrupt->isEditable()) {
             std::string vector;
             cpu->GetDeviceCooperative(getText(), TDeviceFeatureSet{FeatureBit("INTERRUPT")}, vector,

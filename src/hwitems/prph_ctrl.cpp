@@ -7,9 +7,11 @@
 #include "hwitems/prph_item.h"
 
 #include "cpu/cpu_bean.h"
+#include "foundation/ks_sts.h"
 #include "items/insp_list.h"
 #include "items/item_links.h"
 #include "items/type_spec.h"
+#include "project/value_guard.h"
 
 #include <algorithm>
 #include <array>
@@ -188,6 +190,9 @@ std::vector<std::uint16_t> TPrphCtrl::EvaluateValues() {
         setIconPopup(false);
         return {};
     }
+    TKS_Sts* const sts = status();
+    bool noRecord = false;
+    const TValueGuard<bool> evaluating(sts != nullptr ? sts->EvaluatingValues : noRecord, true);
     const int remembered = index();
     const bool wasError = hasError();
     const std::string message = errorText();
@@ -226,6 +231,22 @@ bool TPrphCtrl::PeripheryDevice(TCpu*& cpu, std::string& name, TDeviceFeatureSet
         return false;
     }
     cpu->GetDeviceFeatures(name, features);
+    return true;
+}
+
+bool TPrphCtrl::PeripheryValue(TCpu*& cpu, std::string& name, TDeviceFeatureSet& features) const {
+    cpu = GetItemCpu(*this);
+    if (cpu == nullptr || m_periphery == nullptr) {
+        return false;
+    }
+    name = m_periphery->getText();
+    if (name.empty()) {
+        return false;
+    }
+    features = TDeviceFeatureSet{};
+    if (cpu->IsDevice(name)) {
+        cpu->GetDeviceFeatures(name, features);
+    }
     return true;
 }
 
@@ -559,7 +580,8 @@ void TStopBitsItem::check() {
     TCpu* cpu = nullptr;
     std::string name;
     TDeviceFeatureSet features;
-    if (PeripheryDevice(cpu, name, features) &&
+    // A channel the CPU does not know supports nothing; its own item reports the name.
+    if (PeripheryValue(cpu, name, features) &&
         (index() >= static_cast<int>(Needed.size()) ||
          !HasFeature(features, Needed[static_cast<std::size_t>(index())]))) {
         setError(ChannelText(name) + " does not support selected stop bit");
@@ -614,7 +636,7 @@ void TWordWdthItem::check() {
     TCpu* cpu = nullptr;
     std::string name;
     TDeviceFeatureSet features;
-    if (PeripheryDevice(cpu, name, features)) {
+    if (PeripheryValue(cpu, name, features)) {
         if (parity == 7 && width == 5 && !HasFeature(features, "AMASTER")) {
             setError(wakeUp);
             return;
@@ -648,7 +670,7 @@ void TPariItem::check() {
     TCpu* cpu = nullptr;
     std::string name;
     TDeviceFeatureSet features;
-    if (!PeripheryDevice(cpu, name, features) || parity >= static_cast<int>(Texts.size())) {
+    if (!PeripheryValue(cpu, name, features) || parity >= static_cast<int>(Texts.size())) {
         setErrorText(getText());
     } else {
         const bool supported = ChannelSupportsParity(parity, features);

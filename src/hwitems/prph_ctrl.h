@@ -51,6 +51,10 @@ protected:
     // The CPU bean and the peripheral's device with its features; false when either is missing.
     [[nodiscard]] bool PeripheryDevice(TCpu*& cpu, std::string& name,
                                        TDeviceFeatureSet& features) const;
+    // The CPU bean and the peripheral's value with its features, which are empty for a name the
+    // CPU does not know; false without a CPU or a value.
+    [[nodiscard]] bool PeripheryValue(TCpu*& cpu, std::string& name,
+                                      TDeviceFeatureSet& features) const;
     // "Serial channel "NAME"" for the messages of the serial settings.
     [[nodiscard]] std::string ChannelText(std::string_view name) const;
     void SetDefinedValue(std::string value) { m_definedValue = std::move(value); }

@@ -178,8 +178,14 @@ void TSignName::check() {
     if (!NamesCount()) {
         return;
     }
+    // The registry holds a name once per item, so a name this item gives two bits is counted
+    // here: the second bit would otherwise lose its name without a word.
+    const auto repeated = [this](const std::string& name) {
+        return std::count_if(m_signalList.begin(), m_signalList.end(),
+                             [&](const std::string& n) { return SameText(n, name); }) > 1;
+    };
     for (auto it = m_signalList.rbegin(); it != m_signalList.rend(); ++it) {
-        if (CountSignalName(sts, *it) > 1) {
+        if (CountSignalName(sts, *it) > 1 || repeated(*it)) {
             setError(std::string(DuplicatedSignal) + *it);
             return;
         }

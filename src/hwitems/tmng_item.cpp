@@ -505,7 +505,10 @@ void TTmngItem::loadItem(const TLines& lines, int& cursor) {
         m_unitTypes = TUnitTypes{static_cast<std::uint8_t>(
             m_unitTypes.Bits() & ~TUnitTypes{TUnitType::unitTICKS}.Bits())};
     }
-    if (!NormalizeUnitText(m_defaultUnit, m_unitTypes) || m_defaultUnit == "%") {
+    // The unit check accepts percent whatever the kinds, so a default of percent is kept only
+    // when the item's kinds name it.
+    if (!NormalizeUnitText(m_defaultUnit, m_unitTypes) ||
+        (m_defaultUnit == "%" && !m_unitTypes.Contains(TUnitType::unitPRCNT))) {
         m_defaultUnit.clear();
     }
     m_overclocked = ReadBoolField(lines, cursor, "Overclocked", false);

@@ -114,13 +114,17 @@ void TTmngItem::DefinePositionSymbols(TSymbolRun& run, int mode, int j) {
     }
     if (!IsBaudKind(type)) {
         cpu.DefineTicksSymbols(k - 1, j == 0, PeriodSymbolFlags(), run.p + "InitPeriod", achieved);
-        if (IsCompareValue() && m_mainTiming != nullptr) {
-            const TExtended mainWanted = m_mainTiming->Request(mode).At(1).Wanted;
+        if (IsCompareValue()) {
+            // Without a main period (or with none wanted) there is no fraction; the entry is
+            // still made, under the position's own name, so that the list has one per mode as
+            // in the modes the bean is not active in.
+            const TExtended mainWanted =
+                m_mainTiming != nullptr ? m_mainTiming->Request(mode).At(1).Wanted : 0;
             const std::string name = j == 0
                                          ? run.p + "InitPeriod_reqprc"
                                          : run.p + "InitPeriod" + std::to_string(k - 1) + "_reqprc";
             if (mainWanted < 1e-9) {
-                addToListSymbol(run.p + "InitPeriod_reqprc", Undef);
+                addToListSymbol(name, Undef);
             } else {
                 addToListSymbol(name, FloatToText3Trim(request.At(k).Wanted / mainWanted));
             }
@@ -362,7 +366,9 @@ void TTmngItem::makeDefines() {
     run.prescalerSeen.fill(-1);
     run.countSeen.fill(-1);
     (void)cpu->SetSpeedMode(static_cast<TSpeedMode>(run.first));
-    const TExtended clock = std::max<TExtended>(cpu->GetClock(), 1e-6);
+    // A clock too small to divide by stands in as 1 Hz; any other is taken as it is.
+    const TExtended chipClock = cpu->GetClock();
+    const TExtended clock = chipClock < 1e-9 ? 1e-6 : chipClock;
     run.ratio[static_cast<std::size_t>(run.first)] = cpu->GetXtalToClockRatio();
     const TTimingRequest& firstRequest = Request(run.first);
     // The interval is kept in crystal ticks: its tick symbols are, and each mode's counts divide
@@ -403,12 +409,14 @@ void TTmngItem::makeDefines() {
         for (int j = firstPosition; j <= lastPosition; ++j) {
             const std::string s = PositionSuffix(j);
             const auto at = static_cast<std::size_t>(j);
+            // Only a value that differed between the active modes reads "no": a compact compare
+            // value records no prescaler of its own, so its prescaler never differs.
             defineSymbol(p + "InitPrescaler" + s + "_Same",
-                         run.prescalerSeen[at] >= 0 ? "yes" : "no");
+                         run.prescalerSeen[at] != -2 ? "yes" : "no");
             const std::uint8_t kind = firstRequest.TimingMode;
             if (kind == 2 || kind == 3) {
                 defineSymbol(p + "CompareValue" + s + "_Same",
-                             run.countSeen[at] >= 0 ? "yes" : "no");
+                             run.countSeen[at] != -2 ? "yes" : "no");
             }
         }
     }

@@ -39,6 +39,14 @@ TEST(CCFTiming, RequirementsOfTheRequest) {
     // A required prescaler other than the caller's base cannot be met.
     ch.Request.RequiredPrescaler = 4;
     EXPECT_EQ(ch.GetTimingRequirements(&ranges), nullptr);
+    // ... but only an element built is held to it: a compare part with nothing to meet asks
+    // nothing, while a capture part always builds its element.
+    TTimingRig::Require(ch, 2, {});
+    auto none = ch.GetTimingRequirements(&ranges);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->Count(), 0);
+    ch.RequestedParts = CcfComparePart | CcfCapturePart;
+    EXPECT_EQ(ch.GetTimingRequirements(&ranges), nullptr);
 }
 
 TEST(CCFTiming, IntersectsElementRanges) {

@@ -105,11 +105,14 @@ TEST(SimpleTimingSolver, ThreeValuesShareTheValueNearestTheirMiddle) {
     bounded.Require({{.Wanted = 4, .Low = 3, .High = 5},
                      {.Wanted = 4, .Low = 3, .High = 5},
                      {.Wanted = 8, .Low = 1, .High = 100}});
-    EXPECT_FALSE(bounded.device.SolveTiming(nullptr, 1e6L, 1, 1)); // 6 misses values 1 and 2
+    // 6 misses values 1 and 2, though each value alone was met: the values clash.
+    EXPECT_FALSE(bounded.device.SolveTiming(nullptr, 1e6L, 1, 1));
+    EXPECT_FALSE(bounded.device.IsTimingComplete());
     std::vector<std::string> lines;
     bounded.device.CollectTiming(bounded.model, lines);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "D7_2=it is impossible to set the following items: [1,2]"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "D7_2=settings for the device are mutually incompatible with another device"}));
 }
 
 TEST(SimpleTimingSolver, RejectsRequestsItCannotSolve) {

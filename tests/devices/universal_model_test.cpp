@@ -564,13 +564,30 @@ TEST(UniversalModel, FailedVariantChangeRestoresEverything) {
 }
 
 TEST(UniversalModel, FirstHeaderVersions) {
-    TDatabase db;
-    db.header = {"[Version_12]"};
-    EXPECT_EQ(LoadError(db), "(loaded)");
-    db.header = {"[Version_13]"};
-    EXPECT_EQ(LoadError(db), "Cannot load CPU model - invalid first header");
-    db.header = {"[Version_x]"};
-    EXPECT_EQ(LoadError(db), "Cannot load CPU model - invalid first header");
+    struct Row {
+        const char* name;
+        const char* header;
+        bool loads;
+    };
+    const std::vector<Row> rows = {
+        {"newest_known", "[Version_12]", true},
+        {"leading_zero", "[Version_012]", true},
+        {"two_leading_zeros", "[Version_0012]", true},
+        {"five_digits", "[Version_00007]", true},
+        {"zero", "[Version_0000]", true},
+        {"too_new", "[Version_13]", false},
+        {"too_new_padded", "[Version_00013]", false},
+        {"beyond_any_integer", "[Version_99999999999999999999]", false},
+        {"not_a_number", "[Version_x]", false},
+        {"no_number", "[Version_]", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TDatabase db;
+        db.header = {row.header};
+        EXPECT_EQ(LoadError(db),
+                  row.loads ? "(loaded)" : "Cannot load CPU model - invalid first header");
+    }
 }
 
 TEST(UniversalModel, HierarchyPortMustBeWiderThanTheMainPort) {

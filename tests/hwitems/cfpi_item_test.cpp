@@ -1,7 +1,8 @@
 // The compare, overflow-test and capture items on the sample chip: the kind table and the width
 // it keeps, the effective maximum count and the counter mask up to 64 bits, the definition keys,
 // the candidate rules, the checks, the shared real-time interrupt, the symbols of a system
-// compare item and a capture cleared by its input pin.
+// compare item, a capture cleared by its input pin and a cleared capture giving back the devices
+// of the items that follow it.
 #include "hwitems/cfpi_item.h"
 
 #include "hwitems/cntr_item.h"
@@ -56,6 +57,18 @@ constexpr std::string_view CmpDescription =
     "InpPLink=InPin\nCntrLink=CapTmr\n"
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
+// A capture whose counter and interrupt take the timer and the vector for the bean; the tests make
+// both items ones the user cannot set.
+constexpr std::string_view CaptDescription =
+    "[Capt]\nDescription=Capture\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
+    "[Properties]\nPropertyCount=4\n"
+    "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Capt\n"
+    "[Property]\nType=TCntrItem\nName=Counter\nSymbol=CapTmr\nAllocate=yes\n"
+    "[Property]\nType=TIntrItem\nName=Interrupt\nSymbol=CapInt\nAllocate=yes\n"
+    "[Property]\nType=TCaptItem\nName=Capture\nSymbol=Cap\nAllocate=no\nInvoke=no\n"
+    "IntrLink=CapInt\nCntrLink=CapTmr\n"
+    "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
+
 constexpr std::string_view SharingDescription =
     "[Sharing]\nDescription=Sharing\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
     "[Properties]\nPropertyCount=2\n"
@@ -100,8 +113,10 @@ protected:
     CfpiItemTest() {
         roots.WriteInstalled("Beans/Cmp/Cmp.bean", CmpDescription);
         roots.WriteInstalled("Beans/Sharing/Sharing.bean", SharingDescription);
+        roots.WriteInstalled("Beans/Capt/Capt.bean", CaptDescription);
         catalogue.beans.emplace("Cmp");
         catalogue.beans.emplace("Sharing");
+        catalogue.beans.emplace("Capt");
         ProgramOptions().RenamePeripheries = false;
         bean = AddEnabled("Cmp", "Cmp");
     }
@@ -454,6 +469,58 @@ TEST_F(CfpiItemTest, ACaptureLosingItsInputPinClearsItselfAndItsCounter) {
     pin.setText("PB1");
     EXPECT_EQ(capture.getText(), "");
     EXPECT_EQ(counter.getText(), "");
+}
+
+// A capture emptied or set to a name that is no channel leaves the interrupt and the counter it
+// set, which the user cannot change, empty too, and the bean gives all three devices back.
+TEST_F(CfpiItemTest, AClearedCaptureClearsAndReleasesItsInterruptAndCounter) {
+    struct Row {
+        const char* name;
+        const char* value;
+        bool interruptFollowsCapture;
+    };
+    const std::vector<Row> rows = {
+        {"emptied", "", false},
+        {"unknown_name", "NOPE", false},
+        {"emptied_with_a_following_interrupt", "", true},
+        {"unknown_name_with_a_following_interrupt", "NOPE", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBean* const capt = AddEnabled("Capt", "Capt");
+        auto& capture = dynamic_cast<TCaptItem&>(Item(capt, "Cap"));
+        auto& counter = dynamic_cast<TCntrItem&>(Item(capt, "CapTmr"));
+        auto& interrupt = dynamic_cast<TIntrItem&>(Item(capt, "CapInt"));
+        counter.setReadOnly(true);
+        interrupt.setDefinedReadOnly(true);
+        interrupt.setReadOnly(true);
+        if (row.interruptFollowsCapture) {
+            // A link reaches only items loaded before it: the interrupt is told its source here.
+            interrupt.SetIntSrcPeriphery(&capture);
+        }
+        capture.setText("TC1_IC");
+        const std::string vector = interrupt.getText();
+        ASSERT_FALSE(vector.empty());
+        EXPECT_EQ(counter.getText(), "TC1");
+        EXPECT_EQ(Owner("TC1_IC"), capt);
+        EXPECT_EQ(Owner("TC1"), capt);
+        EXPECT_EQ(Owner(vector), capt);
+
+        capture.setText(row.value);
+        EXPECT_EQ(interrupt.getText(), "");
+        EXPECT_EQ(counter.getText(), "");
+        EXPECT_EQ(Owner("TC1_IC"), nullptr);
+        EXPECT_EQ(Owner("TC1"), nullptr);
+        EXPECT_EQ(Owner(vector), nullptr);
+        // The timer is free for another bean.
+        TPrphItem& other = Item(first, "Counter");
+        other.setText("TC1");
+        other.recheck();
+        EXPECT_FALSE(other.hasError()) << other.errorText();
+        EXPECT_EQ(Owner("TC1"), first);
+        other.setText("");
+        capt->SetEnabled(false);
+    }
 }
 
 TEST_F(CfpiItemTest, ACaptureChecksItsPinAndDefinesItsSymbols) {

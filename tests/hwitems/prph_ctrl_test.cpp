@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,29 @@ TEST_F(PrphCtrlTest, WithoutAChannelEveryValuePassesUnjudged) {
     EXPECT_EQ(Ctrl("Stop").errorText(), "1.5");
     Item(bean, "Serial").setText("NoSuchDevice");
     EXPECT_TRUE(Ctrl("Stop").getItems().icons.empty());
+}
+
+// A channel name the CPU does not know leaves the drop-down lists unjudged, but the selected
+// setting is one the channel cannot be said to support.
+TEST_F(PrphCtrlTest, AnUnknownChannelSupportsNoSerialSetting) {
+    Item(bean, "Serial").setText("NoSuchDevice");
+    const std::string channel = "Serial channel \"NoSuchDevice\" does not support selected ";
+    struct Row {
+        const char* symbol;
+        int index;
+        std::string error;
+    };
+    const std::vector<Row> rows = {
+        {"Stop", 0, channel + "stop bit"},
+        {"Width", 4, channel + "word width"},
+        {"Parity", 0, channel + "parity"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.symbol);
+        Select(row.symbol, row.index);
+        EXPECT_TRUE(Ctrl(row.symbol).hasError());
+        EXPECT_EQ(Ctrl(row.symbol).errorText(), row.error);
+    }
 }
 
 TEST_F(PrphCtrlTest, AutomaticChoiceTakesTheFirstPassingValue) {
@@ -488,7 +512,8 @@ TEST_F(SerialMatrixTest, WordWidthAndParityOnChannelsOfEachKind) {
 // PB6 and PD7 both have every resistor, but PB6 takes only off and up, PD7 only down.
 class TPullNowhereCpu final : public tCPUUniversal_GDN {
 public:
-    TPullNowhereCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    TPullNowhereCpu(int kindIndex, TKS_Sts* owner)
+        : tCPUUniversal_GDN(kindIndex, owner), m_owner(owner) {}
     void GetDeviceFeatures(std::string_view name, TDeviceFeatureSet& features) const override {
         tCPUUniversal_GDN::GetDeviceFeatures(name, features);
         if (name == "PB6" || name == "PD7") {
@@ -498,8 +523,14 @@ public:
     [[nodiscard]] bool CheckPullResistor(std::string_view pin, int pullKind, std::string& message,
                                          const TDeviceFeatureSet&) const override {
         message = "Port/pin does not support selected pull resistor";
+        evaluating.push_back(m_owner->EvaluatingValues);
         return pin == "PD7" ? pullKind == 2 : pullKind != 2;
     }
+    // Whether the status record said values were being evaluated, per question.
+    mutable std::vector<bool> evaluating;
+
+private:
+    TKS_Sts* m_owner;
 };
 
 class PullNowhereTest : public TPrphBeanFixture<TPullNowhereCpu> {};
@@ -519,6 +550,16 @@ TEST_F(PullNowhereTest, PinsThatShareNoModeReportIt) {
     pull.recheck();
     EXPECT_EQ(pull.errorText(), "Pull resistor for each peripheral is different");
     EXPECT_EQ(pull.GetResolvedPull(), 5);
+    EXPECT_EQ(std::count(davez->evaluating.begin(), davez->evaluating.end(), true), 0);
+
+    // Listing the values judges each in turn under the status record's flag, which goes
+    // with the listing.
+    davez->evaluating.clear();
+    (void)pull.getItems();
+    EXPECT_FALSE(davez->evaluating.empty());
+    EXPECT_EQ(std::count(davez->evaluating.begin(), davez->evaluating.end(), false), 0);
+    EXPECT_FALSE(env.Status().EvaluatingValues);
+    EXPECT_EQ(pull.errorText(), "Pull resistor for each peripheral is different");
     SetPinRules(nullptr);
 }
 

@@ -128,6 +128,10 @@ TEST_F(SignNameTest, ChecksReportTheFirstFault) {
         {"port_nine_names", &port, "A,B,C,D,E,F,G,H,I",
          "Too many signals defined for the pin/port"},
         {"empty_name", &port, "A,,B", "No identifier defined"},
+        // One item cannot give two bits the same name either.
+        {"repeated_name", &port, "Data,Clock,Data", "Signal name is duplicated: Data"},
+        {"repeated_in_another_case", &port, "Data,DATA", "Signal name is duplicated: DATA"},
+        {"repeated_pin_name", &pin, "Led,Led", "Too many signals defined for the pin/port"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -50,6 +50,48 @@ TEST_F(TmngItemTest, TheDefinitionSetsKindUnitsAndLinks) {
     EXPECT_TRUE(has("Overclocked=No"));
 }
 
+// A default unit is kept exactly when the item's unit kinds hold it, percent included; a value
+// typed without a unit then takes it.
+TEST_F(TmngItemTest, TheDefaultUnitStaysWhenTheUnitKindsHoldIt) {
+    struct Row {
+        const char* name;
+        const char* defaultUnit;
+        const char* unitTypes;
+        const char* kept;
+        const char* typed;
+        const char* init;
+    };
+    const std::vector<Row> rows = {
+        {"percent_allowed", "%", "time,percent,", "%", "50", "50 %"},
+        {"percent_not_allowed", "%", "time,", "", "50", ""},
+        {"time_allowed", "ms", "time,percent,", "ms", "2", "2 ms"},
+        {"time_not_allowed", "ms", "percent,", "", "2", ""},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string type = "Pct" + std::to_string(++n);
+        roots.WriteInstalled(
+            "Beans/" + type + "/" + type + ".bean",
+            "[" + type + "]\nDescription=Percent\nVersion=01.00\nTypesFiles=KS_Common\n" +
+                "[Options]\n[Properties]\nPropertyCount=2\n" +
+                "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\n" +
+                "DefaultValue=Pct\n[Property]\nType=TTmngItem\nName=Share\nSymbol=Share\n" +
+                "TimingType=compval\nDefaultUnit=" + row.defaultUnit +
+                "\nUnitTypes=" + row.unitTypes +
+                "\n[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n" +
+                "[_end_]\n");
+        catalogue.beans.insert(type);
+        TBean* const pct = AddEnabled(type, "Pct");
+        ASSERT_NE(pct, nullptr);
+        TTmngItem* const share = Timing(pct, "Share");
+        ASSERT_NE(share, nullptr);
+        EXPECT_EQ(share->DefaultUnit(), row.kept);
+        share->setText(row.typed);
+        EXPECT_EQ(share->Timing().InitValue, row.init);
+    }
+}
+
 TEST(TmngItemNames, SixteenTimingTypesWithTheirFileAndMacroNames) {
     EXPECT_EQ(TimingTypeFileName(TTimingType::tmgCAPTURE), "capture");
     EXPECT_EQ(TimingTypeMacroName(TTimingType::tmgCAPTURE), "CATPURE");
@@ -335,6 +377,40 @@ TEST_F(TmngItemTest, OneMillisecondGivesItsTicksAndPrescalerSymbols) {
     EXPECT_EQ(mp.SymbolValue("CompareValue"), Packed({"250", "undef", "undef"}));
     EXPECT_EQ(mp.SymbolValue("InitPrescaler_Same"), "yes");
     EXPECT_EQ(mp.SymbolValue("PeriodH_10ms"), "0");
+}
+
+// A compact compare value records no prescaler of its own, so its prescaler never differs
+// between the modes; its count does only where the modes' counts differ.
+TEST_F(TmngItemTest, ACompactCompareValueKeepsOnePrescalerAcrossTheModes) {
+    ASSERT_NE(duty, nullptr);
+    period->setText("1 ms");
+    duty->SetTimingType(TTimingType::tmgCMPVAL_full_COMPACT);
+    duty->setText("0.25 ms");
+    (void)project.ChooseTimingSpeedMode();
+    ASSERT_EQ(duty->State(), TTmngState::Solved) << duty->errorText();
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    bean->SelectSymbolLists();
+    duty->makeDefines();
+    EXPECT_EQ(mp.SymbolValue("DutyInitPrescaler_Same"), "yes");
+    EXPECT_EQ(mp.SymbolValue("DutyCompareValue_Same"), "yes");
+    EXPECT_EQ(mp.SymbolValue("DutyInitPeriod0_reqprc"), Packed({"0.25", "undef", "undef"}));
+}
+
+// Without a main period there is no fraction to give, in an active mode as in the others, so
+// the list keeps one entry per mode.
+TEST_F(TmngItemTest, ACompareValueWithoutMainPeriodHasNoRequestedFraction) {
+    ASSERT_NE(duty, nullptr);
+    period->setText("1 ms");
+    duty->SetTimingType(TTimingType::tmgCOMPARE_VALUE);
+    duty->setText("0.25 ms");
+    (void)project.ChooseTimingSpeedMode();
+    ASSERT_EQ(duty->State(), TTmngState::Solved) << duty->errorText();
+    duty->SetMainTiming(nullptr);
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    bean->SelectSymbolLists();
+    duty->makeDefines();
+    EXPECT_EQ(mp.SymbolValue("DutyInitPeriod0_reqprc"), Packed({"undef", "undef", "undef"}));
+    duty->SetMainTiming(period);
 }
 
 struct TInternRow {
@@ -684,6 +760,48 @@ TEST_F(TmngItemTest, TheExpertViewListsEverySpeedModeByName) {
     SetInspectorDisplayLevel(static_cast<int>(TItemLevel::itlADVANCED));
     period->showAdjustedTiming();
     EXPECT_EQ(period->errorText(), expert.substr(6, low - 6));
+}
+
+// A CPU clock the test sets once the timing is solved.
+class TSetClockCpu final : public tCPUUniversal_GDN {
+public:
+    TSetClockCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    [[nodiscard]] double GetClock() const override {
+        return clock.value_or(tCPUUniversal_GDN::GetClock());
+    }
+    std::optional<double> clock;
+};
+
+class SetClockTmngTest : public TTmngFixture<TSetClockCpu> {};
+
+// The period in units of 10 ms counts CPU ticks of the clock as it is; only a clock too small
+// to divide by stands in as 1 Hz.
+TEST_F(SetClockTmngTest, APeriodInTenMillisecondUnitsUsesTheClockAsItIs) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    ASSERT_TRUE(project.ChooseTimingSpeedMode());
+    ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+    ASSERT_EQ(period->Request(0).At(1).Achieved, 16000);
+    struct Row {
+        const char* name;
+        std::optional<double> clock; // MHz
+        const char* high;
+    };
+    const std::vector<Row> rows = {
+        {"chip_clock", std::nullopt, "0"},
+        {"half_a_hertz", 5e-7, "3200000"},
+        {"below_a_nanohertz", 1e-10, "1600000"},
+    };
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        davez->clock = row.clock;
+        bean->SelectSymbolLists();
+        bean->ClearSymbols();
+        period->makeDefines();
+        EXPECT_EQ(mp.SymbolValue("PeriodPeriodH_10ms"), row.high);
+    }
+    davez->clock.reset();
 }
 
 // A crystal of twice the CPU clock: every CPU tick is two crystal ticks.
