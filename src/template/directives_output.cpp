@@ -326,9 +326,12 @@ void DirectiveFile(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         return;
     }
     const std::string name = mp.ExpandRestOfLine(line, pos);
-    // Template text names the file: it must stay inside the project folder.
-    if (!ResolveInsideProject(mp.Owner().ProjectDir().empty() ? "/" : mp.Owner().ProjectDir(),
-                              name)) {
+    // Template text names the file: it must stay inside the project folder. Without one only a
+    // relative name can be seen to stay inside.
+    const std::string projectDir = mp.Owner().ProjectDir();
+    const bool absolute = !name.empty() && (name.front() == '/' || name.front() == '\\');
+    if (projectDir.empty() ? absolute || !ResolveInsideProject("/", name)
+                           : !ResolveInsideProject(projectDir, name)) {
         mp.MacroError("Invalid file name: " + Quoted(name));
         return;
     }
