@@ -289,9 +289,9 @@ void CopyIntoProject(TMacroProcessor& mp, const std::string& name, const std::st
         // An existing file is never overwritten: the user may have changed it.
         if (!FileExists(*target)) {
             WriteFileAtomic(*target, bytes);
-            mp.ReportError(3, false,
-                           "File " + name + " copied to the project from " +
-                               (sourceDir.empty() ? *folder : sourceDir));
+            // The folder the file came from, whole: the same source folder may be in more
+            // than one data root.
+            mp.ReportError(3, false, "File " + name + " copied to the project from " + *folder);
         }
     } catch (const std::runtime_error&) {
         mp.MacroError("File not found: " + name);

@@ -111,10 +111,11 @@ TEST_F(OutputSections, CopyFilesOnlyFromTheDataRootsAndNeverOverwrite) {
          "%FILE! \"..\\Templates\\Lib\" Code\\other.c", "%FILE! \"Templates\\Lib\" Code\\none.c"});
     EXPECT_EQ(project.Read("Code/util.c"), "util");
     EXPECT_EQ(project.Read("Code/keep.c"), "mine");
-    EXPECT_EQ(r.owner.messages, (std::vector<std::string>{
-                                    "3:File Code\\util.c copied to the project from Templates\\Lib",
-                                    OutputAt(3, "File not found: Code\\other.c"),
-                                    OutputAt(4, "File not found: Code\\none.c")}));
+    EXPECT_EQ(r.owner.messages,
+              (std::vector<std::string>{"3:File Code\\util.c copied to the project from " +
+                                            data.File("Templates/Lib"),
+                                        OutputAt(3, "File not found: Code\\other.c"),
+                                        OutputAt(4, "File not found: Code\\none.c")}));
 }
 
 TEST_F(OutputSections, KeepUserModulesInTheirFolders) {
