@@ -58,9 +58,15 @@ private:
 // clean; it stops the live commit.
 void ReportUnwritten(TKS_Sts& sts, std::string_view file);
 
+// The record's error for a destination a generation could not replace: "Error (CODE) during
+// writing to file: F", CODE the system's error number, in the group "Code Generator" (0x801, so
+// that the run does not count as clean), shown at once in an error box as well when the file is
+// held busy. It stops the live commit.
+void ReportUnreplaced(TKS_Sts& sts, std::string_view file, int code);
+
 // Puts a generated file in place: MoveFileWritable, which writes the destination whole before
-// the old one goes. A destination left unwritten, or not replaced because the commit stopped,
-// is reported (ReportUnwritten). Returns whether it was moved.
+// the old one goes. A destination that cannot be replaced is reported (ReportUnreplaced), one
+// not tried because the commit stopped as well (ReportUnwritten). Returns whether it was moved.
 bool MoveIntoPlace(TKS_Sts& sts, std::string_view temp, std::string_view destination);
 
 // The makefile of the last generation: the compiled-files directory + project name + the

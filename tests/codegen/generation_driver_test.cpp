@@ -632,8 +632,9 @@ TEST_F(GenerationDriverTest, AnUndoCopyOfAnUnchangedUserModuleStays) {
     }
 }
 
-// A destination that cannot be replaced is an error of the run: the run does not count as clean
-// and records no success; the destinations written before stay whole.
+// A destination that cannot be replaced is an error of the run naming the system's error code:
+// the run does not count as clean and records no success; the destinations written before stay
+// whole.
 TEST_F(GenerationDriverTest, AnUnwritableDestinationFailsTheRunAndRecordsNoSuccess) {
     ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
     const std::string info = m_project->GenerationInfoFileName();
@@ -645,7 +646,8 @@ TEST_F(GenerationDriverTest, AnUnwritableDestinationFailsTheRunAndRecordsNoSucce
     const std::vector<std::string> complaints = Complaints();
     EXPECT_TRUE(std::any_of(complaints.begin(), complaints.end(), [&](const std::string& c) {
         return c.starts_with("Code Generator: ERROR") &&
-               c.find("Error during writing into file: \"" + lamp + "\"") != std::string::npos;
+               c.ends_with("Error (" + std::to_string(EISDIR) +
+                           ") during writing to file: " + lamp);
     })) << ::testing::PrintToString(complaints);
     EXPECT_TRUE(m_project->LastGenerationFailed());
     EXPECT_EQ(StampOf(info), infoStamp);
