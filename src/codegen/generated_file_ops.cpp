@@ -131,6 +131,16 @@ void TGenerationCommit::Stop() noexcept {
     }
 }
 
+bool TGenerationCommit::LeftFileUnwritten() noexcept {
+    return s_commit != nullptr && (s_commit->m_stopped || s_commit->m_skipped);
+}
+
+void TGenerationCommit::NoteSkipped() noexcept {
+    if (s_commit != nullptr) {
+        s_commit->m_skipped = true;
+    }
+}
+
 void ReportUnwritten(TKS_Sts& sts, std::string_view file) {
     TGenerationCommit::Stop();
     sts.ErrorReport().AddGroupMessage(GenerationError, "Code Generator",
@@ -139,7 +149,7 @@ void ReportUnwritten(TKS_Sts& sts, std::string_view file) {
 }
 
 void ReportUnreplaced(TKS_Sts& sts, std::string_view file, int code) {
-    TGenerationCommit::Stop();
+    TGenerationCommit::NoteSkipped();
     const std::string text =
         "Error (" + std::to_string(code) + ") during writing to file: " + std::string(file);
     // A file the system holds busy is told at once, so that the user can free it before the

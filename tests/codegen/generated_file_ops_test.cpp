@@ -70,8 +70,8 @@ TEST(GeneratedFileOps, MovesAFileOverAWriteProtectedOneAndMakesItWritable) {
     EXPECT_TRUE(HasUserWriteBit(folder.File("Code/Cpu.h")));
 }
 
-// A destination that cannot be replaced is the run's error naming the system's error code; a
-// destination held busy is told in an error box as well.
+// A destination that cannot be replaced is the run's error naming the system's error code, and
+// the commit goes on with the next one; a destination held busy is told in an error box as well.
 TEST(GeneratedFileOps, AnUnreplacedDestinationNamesTheSystemsErrorCode) {
     struct TRow {
         const char* name;
@@ -85,6 +85,7 @@ TEST(GeneratedFileOps, AnUnreplacedDestinationNamesTheSystemsErrorCode) {
         test::TRecordingResponder responder(ModalNo);
         const test::TTestFolder folder;
         folder.Write("Temp/Cpu.c", "new\n");
+        folder.Write("Temp/Lamp.c", "lamp\n");
         folder.Write("Code/Cpu.c", "old\n");
         const std::string cpu = folder.File("Code/Cpu.c");
         const TGenerationCommit commit;
@@ -102,6 +103,10 @@ TEST(GeneratedFileOps, AnUnreplacedDestinationNamesTheSystemsErrorCode) {
             EXPECT_EQ(responder.kinds[std::size_t(box - responder.texts.begin())], TMsgKind::Error);
         }
         EXPECT_EQ(folder.Read("Code/Cpu.c"), "old\n");
+        EXPECT_TRUE(TGenerationCommit::LeftFileUnwritten());
+        EXPECT_TRUE(
+            MoveIntoPlace(env.Status(), folder.File("Temp/Lamp.c"), folder.File("Code/Lamp.c")));
+        EXPECT_EQ(folder.Read("Code/Lamp.c"), "lamp\n");
     }
 }
 
