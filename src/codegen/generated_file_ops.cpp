@@ -2,6 +2,7 @@
 
 #include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
 #include "platform/file_system.h"
 #include "platform/known_contents.h"
 #include "platform/path_resolver.h"
@@ -130,6 +131,16 @@ void TGenerationCommit::Stop() noexcept {
     }
 }
 
+bool TGenerationCommit::LeftFileUnwritten() noexcept {
+    return s_commit != nullptr && (s_commit->m_stopped || s_commit->m_skipped);
+}
+
+void TGenerationCommit::NoteSkipped() noexcept {
+    if (s_commit != nullptr) {
+        s_commit->m_skipped = true;
+    }
+}
+
 void ReportUnwritten(TKS_Sts& sts, std::string_view file) {
     TGenerationCommit::Stop();
     sts.ErrorReport().AddGroupMessage(GenerationError, "Code Generator",
@@ -137,11 +148,28 @@ void ReportUnwritten(TKS_Sts& sts, std::string_view file) {
                                           "\"");
 }
 
+void ReportUnreplaced(TKS_Sts& sts, std::string_view file, int code) {
+    TGenerationCommit::NoteSkipped();
+    const std::string text =
+        "Error (" + std::to_string(code) + ") during writing to file: " + std::string(file);
+    // A file the system holds busy is told at once, so that the user can free it before the
+    // next run; the entry keeps the run from counting as clean either way.
+    if (IsBusyError(code)) {
+        ShowMessageBox(ERROR, text);
+    }
+    sts.ErrorReport().AddGroupMessage(GenerationError, "Code Generator", text);
+}
+
 bool MoveIntoPlace(TKS_Sts& sts, std::string_view temp, std::string_view destination) {
-    if (!TGenerationCommit::HasStopped() && MoveFileWritable(temp, destination)) {
+    if (TGenerationCommit::HasStopped()) {
+        ReportUnwritten(sts, destination);
+        return false;
+    }
+    ClearLastSystemError();
+    if (MoveFileWritable(temp, destination)) {
         return true;
     }
-    ReportUnwritten(sts, destination);
+    ReportUnreplaced(sts, destination, LastSystemError());
     return false;
 }
 

@@ -31,9 +31,11 @@ inline constexpr TMessageFlags GenerationError = mfGeneration | mfError;
 // move's result.
 bool MoveFileWritable(std::string_view source, std::string_view destination);
 
-// The commit of one generation (main thread, one at a time): once one of its writes failed, no
-// later destination is replaced, so that a full or failing disk does not go on replacing files
-// without the copies that take them back. Outside a commit every write stands alone.
+// The commit of one generation (main thread, one at a time). Once a copy or a text it needs
+// could not be written, it stops: no later destination is replaced, so that a full or failing
+// disk does not go on replacing files without the copies that take them back. A destination
+// that cannot itself be replaced is only skipped: the others still are, each with its copy
+// made before the first move. Outside a commit every write stands alone.
 class TGenerationCommit final {
 public:
     TGenerationCommit() noexcept;
@@ -43,14 +45,19 @@ public:
 
     // The live commit, or nullptr.
     [[nodiscard]] static TGenerationCommit* Current() noexcept;
-    // Whether a write of the live commit failed (false outside a commit).
+    // Whether the live commit stopped (false outside a commit).
     [[nodiscard]] static bool HasStopped() noexcept;
-    // A write of the live commit failed.
+    // A write the live commit needs failed: nothing more is replaced.
     static void Stop() noexcept;
+    // Whether the live commit left any file unwritten, skipped or stopped (false outside one).
+    [[nodiscard]] static bool LeftFileUnwritten() noexcept;
+    // A destination of the live commit could not be replaced and was skipped.
+    static void NoteSkipped() noexcept;
 
 private:
     TGenerationCommit* m_outer;
     bool m_stopped = false;
+    bool m_skipped = false;
 };
 
 // The record's error entry for a file that a generation left unwritten: "Error during writing
@@ -58,9 +65,15 @@ private:
 // clean; it stops the live commit.
 void ReportUnwritten(TKS_Sts& sts, std::string_view file);
 
+// The record's error for a destination a generation could not replace: "Error (CODE) during
+// writing to file: F", CODE the system's error number, in the group "Code Generator" (0x801, so
+// that the run does not count as clean), shown at once in an error box as well when the file is
+// held busy. The live commit skips the file and goes on.
+void ReportUnreplaced(TKS_Sts& sts, std::string_view file, int code);
+
 // Puts a generated file in place: MoveFileWritable, which writes the destination whole before
-// the old one goes. A destination left unwritten, or not replaced because the commit stopped,
-// is reported (ReportUnwritten). Returns whether it was moved.
+// the old one goes. A destination that cannot be replaced is reported (ReportUnreplaced), one
+// not tried because the commit stopped as well (ReportUnwritten). Returns whether it was moved.
 bool MoveIntoPlace(TKS_Sts& sts, std::string_view temp, std::string_view destination);
 
 // The makefile of the last generation: the compiled-files directory + project name + the

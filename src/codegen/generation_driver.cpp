@@ -143,9 +143,9 @@ void TGenerationRunner::RunSteps() {
         return;
     }
     m_state.failed = m_state.Errors().ErrorCount() > 0;
-    // A commit that stopped at a failed write replaced nothing after it, so the files that name
-    // the modules are not rewritten either.
-    bool stopped = false;
+    // A commit that left a file unwritten did not put every module in place, so the files that
+    // name the modules are not rewritten either.
+    bool unwritten = false;
     if (!m_state.failed) {
         const TGenerationCommit commit;
         TModuleWriter writer(m_state);
@@ -153,7 +153,7 @@ void TGenerationRunner::RunSteps() {
         writer.Commit();
         writer.WriteReviewedFiles();
         writer.AfterCommit();
-        stopped = TGenerationCommit::HasStopped();
+        unwritten = TGenerationCommit::LeftFileUnwritten();
     }
     (void)WriteSignalList(m_state.project, m_state.driver.m_clock);
     TLines infoProjectLines = WriteProjectInformation(m_state.project);
@@ -161,7 +161,7 @@ void TGenerationRunner::RunSteps() {
     // modules and of the project information together: a second write would drop the first
     // one's lines and replace its ".undo" copy, and a failed run replaced no module it names.
     // It is found under the last generation's project name, so that comes after.
-    if (!m_state.failed && !stopped) {
+    if (!m_state.failed && !unwritten) {
         TLines lines = m_state.projectLines;
         lines.insert(lines.end(), std::make_move_iterator(infoProjectLines.begin()),
                      std::make_move_iterator(infoProjectLines.end()));

@@ -37,8 +37,11 @@ void TModuleNameCollector::CollectBeanModules(TComp& comp) {
     if (bean == nullptr) {
         return;
     }
-    AddSorted(m_state.modules, bean->GetDeviceName());
-    m_state.mp.AddToGlobalList("ModuleList", bean->GetDeviceName());
+    // A bean without a module of its own writes none: the main module must not include it.
+    if (!bean->m_notGenerateBeanModule) {
+        AddSorted(m_state.modules, bean->GetDeviceName());
+        m_state.mp.AddToGlobalList("ModuleList", bean->GetDeviceName());
+    }
     if (bean->HasUsedEvents(false)) {
         const std::string module = bean->GetEventModuleName();
         if (!m_state.mp.FindList("EventModuleList") ||

@@ -23,6 +23,31 @@ namespace ds {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+thread_local int t_lastSystemError = 0;
+
+} // namespace
+
+int NoteSystemError(int err) noexcept {
+    if (err != 0) {
+        t_lastSystemError = err;
+    }
+    return err;
+}
+
+int LastSystemError() noexcept {
+    return t_lastSystemError;
+}
+
+void ClearLastSystemError() noexcept {
+    t_lastSystemError = 0;
+}
+
+bool IsBusyError(int err) noexcept {
+    return err == EBUSY;
+}
+
 bool FileExists(std::string_view path) {
     struct stat st {};
     return ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -121,21 +146,29 @@ std::string ReadFileBytes(std::string_view path, std::optional<TFileIdentity>& r
 // 0, or the errno value of the failed flush.
 static int Flush(int fd, std::string_view path) {
     if (const int err = DiskFault(TDiskCall::Flush, path); err != 0) {
-        return err;
+        return NoteSystemError(err);
     }
-    return ::fsync(fd) == 0 ? 0 : errno;
+    return ::fsync(fd) == 0 ? 0 : NoteSystemError(errno);
 }
 
 // 0, or the errno value of the failed rename.
 static int Rename(const std::string& from, const std::string& to) {
     if (const int err = DiskFault(TDiskCall::Rename, to); err != 0) {
-        return err;
+        return NoteSystemError(err);
     }
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : NoteSystemError(errno);
 }
 
 static bool Unlink(const std::string& path) {
-    return DiskFault(TDiskCall::Remove, path) == 0 && ::unlink(path.c_str()) == 0;
+    if (const int err = DiskFault(TDiskCall::Remove, path); err != 0) {
+        NoteSystemError(err);
+        return false;
+    }
+    if (::unlink(path.c_str()) == 0) {
+        return true;
+    }
+    NoteSystemError(errno);
+    return false;
 }
 
 // The folder of a native path, "." for a bare name.
@@ -262,7 +295,7 @@ void MakeDirectories(std::string_view path) {
     std::error_code ec;
     fs::create_directories(fs::path(std::string(path)), ec);
     if (ec) {
-        throw std::runtime_error(OsErrorText("Cannot create directory", path, ec.message()));
+        throw std::runtime_error(OsErrorText("Cannot create directory", path, ec.value()));
     }
     if (!DirectoryExists(path)) {
         throw std::runtime_error(OsErrorText("Cannot create directory", path, ENOTDIR));

@@ -127,6 +127,14 @@ void SetOthersWriteBits(std::string_view path, bool writable);
 // Canonical path with links resolved, or nullopt when it does not exist.
 [[nodiscard]] std::optional<std::string> CanonicalPath(std::string_view path);
 
+// The error number (an errno value) of the last call of the platform on this thread that failed
+// with one, 0 when none did since ClearLastSystemError: for a message that names the system's
+// code of a failure its caller only saw as false. Read it right after that call.
+[[nodiscard]] int LastSystemError() noexcept;
+void ClearLastSystemError() noexcept;
+// Whether the error number says the file is held busy, by the system or another process.
+[[nodiscard]] bool IsBusyError(int err) noexcept;
+
 // Value of an environment variable, or nullopt when unset.
 [[nodiscard]] std::optional<std::string> GetEnv(const char* name);
 

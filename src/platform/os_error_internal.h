@@ -21,8 +21,14 @@ inline std::string OsErrorText(std::string_view what, std::string_view path,
     return text;
 }
 
-// The same with the operating system's text for the error number err (an errno value).
+// Keeps err (an errno value, 0 ignored) as the thread's last system error (LastSystemError);
+// returns it.
+int NoteSystemError(int err) noexcept;
+
+// The same with the operating system's text for the error number err (an errno value), which
+// becomes the thread's last system error.
 inline std::string OsErrorText(std::string_view what, std::string_view path, int err) {
+    NoteSystemError(err);
     return OsErrorText(what, path, std::generic_category().message(err));
 }
 

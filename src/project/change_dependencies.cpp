@@ -7,6 +7,9 @@
 #include "project/i_item_attributes.h"
 #include "project/project_internal.h"
 
+#include "template/macro_processor.h"
+#include "template/status_macro_owner.h"
+
 #include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
@@ -229,7 +232,43 @@ void TProjectTemplateHost::CreateConfiguration(std::string_view name) {
     m_project.AddNode(std::move(configuration));
 }
 
+namespace {
+
+// The added bean's own scripts and the re-check after it run on the record's processor. When a
+// template running there asks for the bean, they get a processor of their own on the same global
+// tables for that time: on the running one they would reset the run that asked, which then came
+// back to the same line for ever.
+class TAddingProcessor final {
+public:
+    explicit TAddingProcessor(TKS_Sts& sts) : m_sts(sts) {
+        if (sts.MacroProcessor == nullptr || !sts.MacroProcessor->Running() ||
+            sts.MacroOwner == nullptr) {
+            return;
+        }
+        m_running = std::move(sts.MacroProcessor);
+        sts.MacroProcessor = TStsOwned<TMacroProcessor>(
+            std::make_unique<TMacroProcessor>(*sts.MacroOwner).release());
+        m_running->LendGlobalTables(*sts.MacroProcessor);
+    }
+    ~TAddingProcessor() {
+        if (m_running == nullptr) {
+            return;
+        }
+        m_running->ReclaimGlobalTables(*m_sts.MacroProcessor);
+        m_sts.MacroProcessor = std::move(m_running);
+    }
+    TAddingProcessor(const TAddingProcessor&) = delete;
+    TAddingProcessor& operator=(const TAddingProcessor&) = delete;
+
+private:
+    TKS_Sts& m_sts;
+    TStsOwned<TMacroProcessor> m_running;
+};
+
+} // namespace
+
 ITemplateComponent* TProjectTemplateHost::AddBean(std::string_view type) {
+    const TAddingProcessor processor(m_project.Status());
     TComp* added = m_project.AddBean(type, "", false, false, false);
     if (added != nullptr && added->IsCpuBean() && m_project.TargetCpuBean() != added) {
         m_project.SelectTargetCpu(added);

@@ -672,12 +672,11 @@ void TProject::RequestGeneration(bool force) {
 }
 
 THResult TProject::GenerateRequest(std::int32_t forceGen) {
-    // A project that is not the current one, or is frozen, must not generate later behind the
-    // client's back: its refused request is not recorded.
-    if (CurrentStatus() != m_status || m_status->Frozen) {
-        return E_FAIL;
-    }
-    THResult result = !m_generationRequested ? S_OK : E_FAIL;
+    // A project that is not the current one, or is frozen, cannot generate now: the client hears
+    // so, and the request is recorded all the same, so that the idle step answers the sinks. That
+    // step never generates a frozen project.
+    THResult result =
+        !m_generationRequested && CurrentStatus() == m_status && !m_status->Frozen ? S_OK : E_FAIL;
     RequestGeneration((static_cast<std::uint32_t>(forceGen) & 0xFFFFU) != 0);
     try {
         Shell().PostCommand(TShellCommand::RunIdleStep);

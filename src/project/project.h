@@ -351,9 +351,9 @@ public:
     void RecheckBeans();
     // Sets the flags of an automation request; the idle step generates.
     void RequestGeneration(bool force);
-    // An automation client's request: E_FAIL when one is pending already (the request stays
-    // one; the last force decides), and E_FAIL without recording anything when the project is
-    // not the current one or is frozen.
+    // An automation client's request, recorded for the idle step in every case (a pending one
+    // stays one; the last force decides): S_OK, or E_FAIL when one is pending already, the
+    // project is not the current one or is frozen, or the idle step cannot be asked for.
     virtual THResult GenerateRequest(std::int32_t forceGen);
     [[nodiscard]] bool GenerationRequested() const { return m_generationRequested; }
     // True while the generation an automation client asked for runs.

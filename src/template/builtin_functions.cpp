@@ -4,6 +4,7 @@
 #include "foundation/html_text.h"
 #include "foundation/message_box.h"
 #include "foundation/path_utils.h"
+#include "foundation/text_utils.h"
 #include "platform/quoted.h"
 #include "template/i_template_cpu.h"
 #include "template/i_template_host.h"
@@ -246,20 +247,6 @@ static bool ScannedArguments(std::string_view line, std::size_t& p,
     return true;
 }
 
-// "\n" gives a line break and "\\" one backslash; a backslash before anything else is dropped.
-static std::string Unescape(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 >= text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        out += next == 'n' ? std::string("\r\n") : std::string(1, next);
-    }
-    return out;
-}
-
 bool FunctionMsg(TMacroProcessor& mp, std::string& name, std::string_view line, std::size_t& pos,
                  bool) {
     std::size_t p = pos + 1;
@@ -273,7 +260,8 @@ bool FunctionMsg(TMacroProcessor& mp, std::string& name, std::string_view line, 
     for (std::size_t i = 1; i < args.size(); ++i) {
         text += (i > 1 ? "," : "") + std::string(TrimLeftBlanks(args[i]));
     }
-    const int result = ShowMessageBox(MessageStyleByName(TrimBlanks(args.front())), Unescape(text));
+    const int result =
+        ShowMessageBox(MessageStyleByName(TrimBlanks(args.front())), UnescapeText(text));
     name = std::string(ModalResultName(result));
     return closed;
 }

@@ -289,9 +289,9 @@ void CopyIntoProject(TMacroProcessor& mp, const std::string& name, const std::st
         // An existing file is never overwritten: the user may have changed it.
         if (!FileExists(*target)) {
             WriteFileAtomic(*target, bytes);
-            mp.ReportError(3, false,
-                           "File " + name + " copied to the project from " +
-                               (sourceDir.empty() ? *folder : sourceDir));
+            // The folder the file came from, whole: the same source folder may be in more
+            // than one data root.
+            mp.ReportError(3, false, "File " + name + " copied to the project from " + *folder);
         }
     } catch (const std::runtime_error&) {
         mp.MacroError("File not found: " + name);
@@ -326,9 +326,12 @@ void DirectiveFile(TMacroProcessor& mp, std::string& line, std::size_t pos) {
         return;
     }
     const std::string name = mp.ExpandRestOfLine(line, pos);
-    // Template text names the file: it must stay inside the project folder.
-    if (!ResolveInsideProject(mp.Owner().ProjectDir().empty() ? "/" : mp.Owner().ProjectDir(),
-                              name)) {
+    // Template text names the file: it must stay inside the project folder. Without one only a
+    // relative name can be seen to stay inside.
+    const std::string projectDir = mp.Owner().ProjectDir();
+    const bool absolute = !name.empty() && (name.front() == '/' || name.front() == '\\');
+    if (projectDir.empty() ? absolute || !ResolveInsideProject("/", name)
+                           : !ResolveInsideProject(projectDir, name)) {
         mp.MacroError("Invalid file name: " + Quoted(name));
         return;
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <stdexcept>
+#include <utility>
 
 namespace ds {
 
@@ -453,6 +454,24 @@ void TMacroProcessor::PopScratchSymbols() {
     m_globalSymbols = std::move(*m_savedGlobalSymbols);
     m_savedGlobalLists.reset();
     m_savedGlobalSymbols.reset();
+}
+
+void TMacroProcessor::LendGlobalTables(TMacroProcessor& standIn) {
+    std::swap(m_globalSymbols, standIn.m_globalSymbols);
+    std::swap(m_globalLists, standIn.m_globalLists);
+    m_globalLists.SetRemovalHook([this](const TListInfo* list) { ForgetLoopList(list); });
+    standIn.m_globalLists.SetRemovalHook([this, &standIn](const TListInfo* list) {
+        standIn.ForgetLoopList(list);
+        ForgetLoopList(list);
+    });
+}
+
+void TMacroProcessor::ReclaimGlobalTables(TMacroProcessor& standIn) noexcept {
+    std::swap(m_globalSymbols, standIn.m_globalSymbols);
+    std::swap(m_globalLists, standIn.m_globalLists);
+    m_globalLists.SetRemovalHook([this](const TListInfo* list) { ForgetLoopList(list); });
+    standIn.m_globalLists.SetRemovalHook(
+        [&standIn](const TListInfo* list) { standIn.ForgetLoopList(list); });
 }
 
 int TMacroProcessor::IndexOfList(std::string_view name, const TListTable* table) {

@@ -136,6 +136,12 @@ public:
     void PushScratchSymbols();
     void PopScratchSymbols();
     [[nodiscard]] bool ScratchScopeOpen() const noexcept { return m_savedGlobalSymbols != nullptr; }
+    // Hands the global symbols and lists to a processor that stands in while this one runs, so
+    // that what runs there meanwhile neither resets this run nor misses the global tables;
+    // ReclaimGlobalTables takes them back with what the stand-in defined. A list freed while
+    // lent also ends this processor's loops over it.
+    void LendGlobalTables(TMacroProcessor& standIn);
+    void ReclaimGlobalTables(TMacroProcessor& standIn) noexcept;
 
     void DefineGlobal(std::string_view name, std::string_view value);
     void RedefineGlobal(std::string_view name, std::string_view value);

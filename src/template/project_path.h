@@ -9,8 +9,10 @@
 namespace ds {
 
 // The native path of a stored name ("\" or "/" separators, any letter case) below the project
-// folder, existing folders matched ignoring case; nullopt for an empty project folder, an empty
-// name, an absolute name, a drive letter, a network name or ".." steps that leave the folder.
+// folder, existing folders matched ignoring case. An absolute name is taken when it lies below
+// the folder, also once the links on its existing part are followed. nullopt for an empty
+// project folder, an empty name, an absolute name elsewhere, a drive letter, a network name or
+// ".." steps that leave the folder.
 [[nodiscard]] std::optional<std::string> ResolveInsideProject(std::string_view projectDir,
                                                               std::string_view storedName);
 

@@ -9,12 +9,15 @@
 #include "template/compiler_desc.h"
 
 #include "items/items_test_support.h"
+#include "support/disk_fault_scope.h"
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +68,46 @@ TEST(GeneratedFileOps, MovesAFileOverAWriteProtectedOneAndMakesItWritable) {
     SetUserWriteBit(folder.File("Temp/other.h"), false);
     EXPECT_TRUE(MoveFileWritable(folder.File("Temp/other.h"), folder.File("Code/Cpu.h")));
     EXPECT_TRUE(HasUserWriteBit(folder.File("Code/Cpu.h")));
+}
+
+// A destination that cannot be replaced is the run's error naming the system's error code, and
+// the commit goes on with the next one; a destination held busy is told in an error box as well.
+TEST(GeneratedFileOps, AnUnreplacedDestinationNamesTheSystemsErrorCode) {
+    struct TRow {
+        const char* name;
+        int error;
+        bool box;
+    };
+    const TRow rows[] = {{"busy", EBUSY, true}, {"denied", EACCES, false}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const test::TItemsEnv env;
+        test::TRecordingResponder responder(ModalNo);
+        const test::TTestFolder folder;
+        folder.Write("Temp/Cpu.c", "new\n");
+        folder.Write("Temp/Lamp.c", "lamp\n");
+        folder.Write("Code/Cpu.c", "old\n");
+        const std::string cpu = folder.File("Code/Cpu.c");
+        const TGenerationCommit commit;
+        {
+            const test::TDiskFaultScope disk(
+                test::FailingDisk(DiskCallBit(TDiskCall::Rename), row.error));
+            EXPECT_FALSE(MoveIntoPlace(env.Status(), folder.File("Temp/Cpu.c"), cpu));
+        }
+        const std::string text =
+            "Error (" + std::to_string(row.error) + ") during writing to file: " + cpu;
+        EXPECT_EQ(env.Reported(), std::vector<std::string>{"Code Generator: ERROR: " + text});
+        const auto box = std::find(responder.texts.begin(), responder.texts.end(), text);
+        ASSERT_EQ(box != responder.texts.end(), row.box);
+        if (row.box) {
+            EXPECT_EQ(responder.kinds[std::size_t(box - responder.texts.begin())], TMsgKind::Error);
+        }
+        EXPECT_EQ(folder.Read("Code/Cpu.c"), "old\n");
+        EXPECT_TRUE(TGenerationCommit::LeftFileUnwritten());
+        EXPECT_TRUE(
+            MoveIntoPlace(env.Status(), folder.File("Temp/Lamp.c"), folder.File("Code/Lamp.c")));
+        EXPECT_EQ(folder.Read("Code/Lamp.c"), "lamp\n");
+    }
 }
 
 struct TMakefileRow {

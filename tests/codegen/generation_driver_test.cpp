@@ -632,24 +632,35 @@ TEST_F(GenerationDriverTest, AnUndoCopyOfAnUnchangedUserModuleStays) {
     }
 }
 
-// A destination that cannot be replaced is an error of the run: the run does not count as clean
-// and records no success; the destinations written before stay whole.
-TEST_F(GenerationDriverTest, AnUnwritableDestinationFailsTheRunAndRecordsNoSuccess) {
+// A destination that cannot be replaced is an error of the run naming the system's error code:
+// the run does not count as clean and records no success. The destination is skipped, the other
+// changed modules are still written, and the next run puts the skipped one in place.
+TEST_F(GenerationDriverTest, AnUnwritableDestinationIsSkippedAndFailsTheRun) {
     ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
     const std::string info = m_project->GenerationInfoFileName();
     const TFileStamp infoStamp = StampOf(info);
     const std::string lamp = Code(m_lamp->GetDeviceName() + ".c");
+    const std::string tally = Code(m_tally->GetDeviceName() + ".c");
+    m_folder.Write("Install/Drivers/NoticeLamp.src", "%IMPLEMENTATION\n/* lamp, second take */\n");
+    m_folder.Write("Install/Drivers/PulseTally.src", "%IMPLEMENTATION\n/* tally, second take */\n");
     ASSERT_TRUE(RemoveFile(lamp));
     MakeDirectories(lamp); // nothing can be moved onto a folder
     EXPECT_FALSE(Generate());
     const std::vector<std::string> complaints = Complaints();
     EXPECT_TRUE(std::any_of(complaints.begin(), complaints.end(), [&](const std::string& c) {
         return c.starts_with("Code Generator: ERROR") &&
-               c.find("Error during writing into file: \"" + lamp + "\"") != std::string::npos;
+               c.ends_with("Error (" + std::to_string(EISDIR) +
+                           ") during writing to file: " + lamp);
     })) << ::testing::PrintToString(complaints);
+    EXPECT_NE(ReadFileBytes(tally).find("tally, second take"), std::string::npos);
+    EXPECT_TRUE(DirectoryExists(lamp));
     EXPECT_TRUE(m_project->LastGenerationFailed());
     EXPECT_EQ(StampOf(info), infoStamp);
     EXPECT_TRUE(FileExists(Code("Blinky.c")));
+
+    ASSERT_TRUE(RemoveTree(lamp));
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_NE(ReadFileBytes(lamp).find("lamp, second take"), std::string::npos);
 }
 
 // A module whose ".undo" copy cannot be made is not replaced, nor is any module after it: every

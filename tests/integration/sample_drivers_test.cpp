@@ -296,6 +296,62 @@ TEST_F(SampleDrivers, TheGenerationDriverWritesProjectsThatMakeBuilds) {
     }
 }
 
+// A bean whose description says it has no module of its own: its driver writes none, and the
+// main module and the makefile, which take every entry of "ModuleList", leave it out, so the
+// project still builds.
+TEST_F(SampleDrivers, ABeanWithoutAModuleOfItsOwnIsLeftOutOfTheModuleList) {
+    std::string output;
+    ASSERT_EQ(RunCommand("command -v make && command -v avr-gcc", output), 0)
+        << "make and avr-gcc must be installed: " << output;
+    std::string lamp = ReadFileBytes(Installed("Beans/NoticeLamp/NoticeLamp.bean"));
+    const std::string category = "Category=Notices\n";
+    lamp.insert(lamp.find(category) + category.size(), "NotGenerateBeanModule=yes\n");
+    WriteFileAtomic(Installed("Beans/NoticeLamp/NoticeLamp.bean"), lamp);
+    WriteFileAtomic(Installed("Drivers/NoticeLamp.src"), "%- No module of its own.\n");
+    const std::string dir = m_folder.File("Quiet Lamp");
+    MakeDirectories(dir);
+    TProjectStd project;
+    const TCurrentProject current(project);
+    project.SetFileName(dir + "/Quiet.ks");
+    auto* cpu = dynamic_cast<TCpu*>(project.AddBean("Davez", "ATmega328P", false, false, false));
+    ASSERT_NE(cpu, nullptr);
+    cpu->SetDestLanguage("ANSI C");
+    cpu->SetDestCompiler("AVR GCC");
+    TComp* const timer = project.AddBean("PeriodicTimer", "", true, false, false);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_NE(project.AddBean("NoticeLamp", "", true, false, false), nullptr);
+    project.SyncEventModules();
+    ASSERT_TRUE(project.Save(false, false));
+
+    IGenerationDriver& driver = GenerationDriver();
+    ASSERT_TRUE(driver.prepareGeneration(project));
+    driver.generateCode(project);
+    EXPECT_FALSE(project.LastGenerationFailed());
+    EXPECT_EQ(Complaints(project.Status()), std::vector<std::string>{});
+    const std::string code = project.Status().EventsDirAbs;
+    const TTextLines main = ReadLines(code + "Quiet.c");
+    EXPECT_NE(std::find(main.begin(), main.end(), "#include \"" + timer->GetDeviceName() + ".h\""),
+              main.end());
+    EXPECT_FALSE(FileExists(code + "Lamp1.h"));
+    EXPECT_EQ(std::find(main.begin(), main.end(), "#include \"Lamp1.h\""), main.end());
+    const TTextLines info = ReadLines(project.GenerationInfoFileName());
+    auto line = std::find_if(info.begin(), info.end(), [](const std::string& text) {
+        return text.rfind("GenAllModules=", 0) == 0;
+    });
+    ASSERT_NE(line, info.end());
+    TTextLines allModules;
+    while (++line != info.end() && line->rfind("Line=", 0) == 0) {
+        allModules.push_back(line->substr(5));
+    }
+    EXPECT_EQ(std::find(allModules.begin(), allModules.end(), "Lamp1"), allModules.end());
+    EXPECT_NE(std::find(allModules.begin(), allModules.end(), timer->GetDeviceName()),
+              allModules.end());
+    const int status =
+        RunCommand("cd '" + project.Status().BinaryDirAbs + "' && make -f Quiet.mak", output);
+    EXPECT_EQ(status, 0) << output;
+    project.SetModifiedFlag(false);
+}
+
 // The sample project for a variant the database lacks, named in its CPU item and model state,
 // opens with the variant the database has in its place and an error of the CPU bean naming the
 // missing one, which stays until a variant is chosen.

@@ -121,7 +121,8 @@ TEST(FileSystem, AReadGivesTheIdentityOfTheFileItRead) {
     }
 }
 
-// Each failure names what failed, the path and the system's reason.
+// Each failure names what failed, the path and the system's reason, whose number stays as the
+// thread's last system error.
 TEST(FileSystem, ErrorsNameThePathAndTheReason) {
     test::TTestFolder dir;
     dir.Write("file", "x");
@@ -131,27 +132,51 @@ TEST(FileSystem, ErrorsNameThePathAndTheReason) {
         const char* name;
         std::function<void()> action;
         std::string message;
+        int error;
     };
     const Row rows[] = {
         {"read_missing", [&] { (void)ReadFileBytes(missing); },
-         "Cannot open file \"" + missing + "\": " + Reason(ENOENT)},
+         "Cannot open file \"" + missing + "\": " + Reason(ENOENT), ENOENT},
         {"read_folder", [&] { (void)ReadFileBytes(dir.Path()); },
-         "Cannot read file \"" + dir.Path() + "\": " + Reason(EISDIR)},
+         "Cannot read file \"" + dir.Path() + "\": " + Reason(EISDIR), EISDIR},
         {"write_into_missing_folder", [&] { WriteFileAtomic(missing, "x"); },
-         "Cannot create file \"" + missing + "\": " + Reason(ENOENT)},
+         "Cannot create file \"" + missing + "\": " + Reason(ENOENT), ENOENT},
         {"folder_under_file", [&] { MakeDirectories(underFile); },
-         "Cannot create directory \"" + underFile + "\": " + Reason(ENOTDIR)},
+         "Cannot create directory \"" + underFile + "\": " + Reason(ENOTDIR), ENOTDIR},
         {"rename_missing", [&] { RenameFile(missing, dir.File("y")); },
-         "Cannot rename file \"" + missing + "\" to \"" + dir.File("y") + "\": " + Reason(ENOENT)},
+         "Cannot rename file \"" + missing + "\" to \"" + dir.File("y") + "\": " + Reason(ENOENT),
+         ENOENT},
         {"write_bit_of_missing", [&] { SetUserWriteBit(missing, true); },
-         "Cannot change the permissions of file \"" + missing + "\": " + Reason(ENOENT)},
+         "Cannot change the permissions of file \"" + missing + "\": " + Reason(ENOENT), ENOENT},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        ClearLastSystemError();
         EXPECT_EQ(ErrorOf(row.action), row.message);
+        EXPECT_EQ(LastSystemError(), row.error);
     }
     // A failed write leaves nothing behind.
     EXPECT_EQ(ListDirectory(dir.Path()).size(), 1u);
+}
+
+// A failure its caller sees only as false keeps its number as well; a success changes nothing.
+TEST(FileSystem, AFailedRenameKeepsItsSystemError) {
+    test::TTestFolder dir;
+    dir.Write("a.txt", "a");
+    MakeDirectories(dir.File("Folder"));
+    ClearLastSystemError();
+    EXPECT_FALSE(RenameKeepingTargetMode(dir.File("a.txt"), dir.File("Folder")));
+    EXPECT_EQ(LastSystemError(), EISDIR);
+    EXPECT_FALSE(IsBusyError(LastSystemError()));
+    EXPECT_TRUE(RenameKeepingTargetMode(dir.File("a.txt"), dir.File("b.txt")));
+    EXPECT_EQ(LastSystemError(), EISDIR);
+    {
+        const test::TDiskFaultScope busy(test::FailingDisk(DiskCallBit(TDiskCall::Rename), EBUSY));
+        EXPECT_FALSE(RenameKeepingTargetMode(dir.File("b.txt"), dir.File("c.txt")));
+    }
+    EXPECT_TRUE(IsBusyError(LastSystemError()));
+    ClearLastSystemError();
+    EXPECT_EQ(LastSystemError(), 0);
 }
 
 TEST(FileSystem, TempFolderIsRemovedWithItsOwner) {

@@ -8,6 +8,10 @@
 
 #include "items/insp_item.h"
 
+#include "template/macro_processor.h"
+#include "template/macro_records.h"
+#include "template/text_lines.h"
+
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/undo_queue.h"
@@ -335,6 +339,31 @@ TEST_F(ProjectAddBeansTest, AnUnknownTypeIsRefused) {
         EXPECT_STREQ(e.what(), "Unknown component: \"Nope\"");
     }
     EXPECT_EQ(project.GetBeanCount(), 0);
+}
+
+TEST_F(ProjectAddBeansTest, ATemplateOnTheProjectsProcessorAddsOneBeanAndGoesOn) {
+    // The bean's own script and the re-check that follow the addition run while the template
+    // still runs on the same processor; the global symbols the re-check defines are the run's.
+    WriteUserFile("Beans/Herald/Herald.bean", BeanDescription("Herald", ""));
+    WriteUserFile("Beans/Herald/Herald.chg", "%warning Set up in %ProjectName\n");
+    env.catalogue.beans.insert("Herald");
+    project.Status().ProjectName = "Lamps";
+    TMacroProcessor& mp = *project.Status().MacroProcessor;
+    ASSERT_EQ(mp.SymbolValue("ProjectName"), std::nullopt);
+    const TTextLines script{"a", "%createProjectItem(Bean,Herald)", "b %ProjectName"};
+    TTextLines output;
+    TMacroProcParam param;
+    param.sourceName = "Adding.drv";
+    param.sourceLines = &script;
+    param.destination = &output;
+    mp.ProcessDriverFile(param);
+    EXPECT_EQ(output, (TTextLines{"a", "", "b Lamps"}));
+    ASSERT_EQ(project.GetBeanCount(), 1);
+    EXPECT_EQ(project.GetBean(0)->GetTypeName(), "Herald");
+    EXPECT_EQ(project.Status().MacroProcessor.get(), &mp);
+    EXPECT_EQ(test::TProjectEnv::Reported(project.Status()),
+              (std::vector<std::string>{"Dadarev Studio: ERROR: Target CPU is not selected",
+                                        "Tb1: Warning: Set up in Lamps"}));
 }
 
 TEST_F(ProjectAddBeansTest, BrokenTemplateLinesAreRefused) {

@@ -227,20 +227,28 @@ TEST_F(ProjectAutomationTest, TwoGenerateRequestsBeforeTheIdleStepGenerateOnce) 
     project.ProcessPendingRequests();
     EXPECT_TRUE(driver.calls.empty());
     EXPECT_EQ(log->events, std::vector<std::string>{"generated 0"});
-    // Frozen, or not the current project: refused, and nothing is recorded or asked for, so
-    // no generation runs later behind the client's back.
+    // Frozen: refused, yet recorded; the idle step answers the sinks and never generates it.
     shell.calls.clear();
     driver.calls.clear();
+    log->events.clear();
     project.Status().Frozen = true;
     EXPECT_EQ(automation->generate(1), E_FAIL);
+    EXPECT_TRUE(project.GenerationRequested());
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"PostCommand 460"});
+    project.ProcessPendingRequests();
+    EXPECT_FALSE(project.GenerationRequested());
+    EXPECT_TRUE(driver.calls.empty());
+    EXPECT_EQ(log->events, std::vector<std::string>{"generated 0"});
     project.Status().Frozen = false;
+    // Not the current project: refused, recorded, and served once its idle step comes.
+    shell.calls.clear();
     SetCurrentStatus(GlobalStatus());
     EXPECT_EQ(automation->generate(1), E_FAIL);
-    EXPECT_FALSE(project.GenerationRequested());
-    EXPECT_TRUE(shell.calls.empty());
+    EXPECT_TRUE(project.GenerationRequested());
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"PostCommand 460"});
     SetCurrentStatus(&project.Status());
     project.ProcessPendingRequests();
-    EXPECT_TRUE(driver.calls.empty());
+    EXPECT_EQ(std::count(driver.calls.begin(), driver.calls.end(), "generateCode"), 1);
 }
 
 TEST_F(ProjectAutomationTest, SinksHearEventsAndMayVetoClosing) {

@@ -113,13 +113,16 @@ TEST_F(BuiltinFunctions, ChangeTheProjectAndAskTheUser) {
     THeadlessResponder responder([](std::string_view) {});
     const TMessageResponderScope scope(responder);
     responder.Script(7);
-    const auto out = r.Run({"[%createProjectItem(Configuration, Debug,Fast)]",
-                            "%createProjectItem(Bean,ADC)", "%msg(WARN, Value, too high\\nx)"});
-    EXPECT_EQ(out, (std::vector<std::string>{"[]", "", "No"}));
+    const auto out =
+        r.Run({"[%createProjectItem(Configuration, Debug,Fast)]", "%createProjectItem(Bean,ADC)",
+               "%msg(WARN, Value, too high\\nx)", "%msg(INFO,a\\)"});
+    EXPECT_EQ(out, (std::vector<std::string>{"[]", "", "No", "OK"}));
     EXPECT_EQ(r.owner.created, (std::vector<std::string>{"cfg: Debug,Fast", "bean:ADC"}));
-    ASSERT_EQ(responder.Requests().size(), 1u);
+    ASSERT_EQ(responder.Requests().size(), 2u);
     EXPECT_EQ(responder.Requests()[0].text, "Value,too high\r\nx");
     EXPECT_EQ(responder.Requests()[0].kind, TMsgKind::Warning);
+    // A final backslash escapes nothing and is dropped.
+    EXPECT_EQ(responder.Requests()[1].text, "a");
 }
 
 TEST_F(BuiltinFunctions, AnOwnerLookIsRecordedWithItsDevice) {

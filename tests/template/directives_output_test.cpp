@@ -4,7 +4,11 @@
 #include "support/test_folder.h"
 #include "template/directive_table.h"
 
+#include "platform/quoted.h"
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace ds {
 namespace {
@@ -66,6 +70,38 @@ TEST_F(OutputSections, WriteExtraFilesAndRefuseOtherKinds) {
     EXPECT_EQ(project.Read("Out/b.txt"), "five\n");
 }
 
+TEST_F(OutputSections, TakeAnAbsoluteNameOnlyInsideTheProject) {
+    project.Write("Code/keep.h", "");
+    const auto out =
+        r.Run({"%FILE " + project.File("Code/Extra.h"), "one",
+               "%FILE " + project.File("CODE\\Sub\\..\\Twice.h"), "two", "%IMPLEMENTATION", "d"});
+    EXPECT_EQ(project.Read("Code/Extra.h"), "one\n");
+    EXPECT_EQ(project.Read("Code/Twice.h"), "two\n");
+    EXPECT_EQ(out, std::vector<std::string>{"d"});
+    EXPECT_TRUE(r.owner.messages.empty());
+
+    // Outside the project, by name, by ".." or through a link.
+    data.Write("Outside/keep.h", "");
+    ASSERT_EQ(::symlink(data.File("Outside").c_str(), project.File("Link").c_str()), 0);
+    const std::string outside[] = {data.File("x.h"), project.File("Code/../../x.h"),
+                                   project.File("Link/x.h"), project.File("Link")};
+    for (const std::string& name : outside) {
+        SCOPED_TRACE(name);
+        r.owner.messages.clear();
+        (void)r.Run({"%FILE " + name, "lost"});
+        EXPECT_EQ(r.owner.messages,
+                  std::vector<std::string>{OutputAt(1, "Invalid file name: " + Quoted(name))});
+    }
+    EXPECT_FALSE(FileExists(data.File("x.h")));
+    EXPECT_FALSE(FileExists(data.File("Outside/x.h")));
+    // Without a project folder no absolute name is inside it.
+    r.owner.projectDir.clear();
+    r.owner.messages.clear();
+    (void)r.Run({"%FILE " + data.File("x.h")});
+    EXPECT_EQ(r.owner.messages, std::vector<std::string>{
+                                    OutputAt(1, "Invalid file name: " + Quoted(data.File("x.h")))});
+}
+
 TEST_F(OutputSections, CopyFilesOnlyFromTheDataRootsAndNeverOverwrite) {
     data.Write("Templates/Lib/util.c", "util");
     project.Write("Code/keep.c", "mine");
@@ -75,10 +111,11 @@ TEST_F(OutputSections, CopyFilesOnlyFromTheDataRootsAndNeverOverwrite) {
          "%FILE! \"..\\Templates\\Lib\" Code\\other.c", "%FILE! \"Templates\\Lib\" Code\\none.c"});
     EXPECT_EQ(project.Read("Code/util.c"), "util");
     EXPECT_EQ(project.Read("Code/keep.c"), "mine");
-    EXPECT_EQ(r.owner.messages, (std::vector<std::string>{
-                                    "3:File Code\\util.c copied to the project from Templates\\Lib",
-                                    OutputAt(3, "File not found: Code\\other.c"),
-                                    OutputAt(4, "File not found: Code\\none.c")}));
+    EXPECT_EQ(r.owner.messages,
+              (std::vector<std::string>{"3:File Code\\util.c copied to the project from " +
+                                            data.File("Templates/Lib"),
+                                        OutputAt(3, "File not found: Code\\other.c"),
+                                        OutputAt(4, "File not found: Code\\none.c")}));
 }
 
 TEST_F(OutputSections, KeepUserModulesInTheirFolders) {
