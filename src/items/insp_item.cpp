@@ -893,8 +893,8 @@ std::string TInspItem::getMirrorNote() const {
         if (!parent->isCondGroup()) {
             continue;
         }
-        bool plain = false;
-        const std::string hint = parent->getShowHint(plain);
+        // The plain hint: a period here would stop the note in mid-sentence.
+        const std::string hint(TrimBlanks(parent->getHint()));
         note += hint.empty() ? std::string("??? ") : hint + " ";
     }
     if (!note.empty()) {
