@@ -408,9 +408,11 @@ void TInspectorBoxModel::SetStateButton(bool on) {
 }
 
 void TInspectorBoxModel::SetReadOnly(bool on) {
-    if (on && !m_readOnly && m_editorVisible) {
+    if (on && !m_readOnly) {
         ApplyEdit();
         HideEditor();
+        // Gestures go to the edited item as edits; in a read-only box nothing is edited.
+        m_editedItem = nullptr;
     }
     m_readOnly = on;
     m_view.RepaintAll();

@@ -351,6 +351,36 @@ TEST_F(InspectorBoxModel, ReadOnlyRowsAnsweringFirstGetTheGestureNotTheEditedIte
     EXPECT_EQ(view.editorShows, shows);
 }
 
+TEST_F(InspectorBoxModel, AfterTheSwitchToReadOnlyGesturesChangeNothing) {
+    auto* probe = AddBoxTestItem<TProbeItem>(list, "P");
+    const auto loaded = test::LoadList(
+        env.Status(), "PropertyCount=1\n[Property]\nType=TListItem\nSymbol=L\nName=L\n"
+                      "ItemsType=TIntgItem\nMinItems=0\nMaxItems=4\n[EndOfProperty]\n");
+    auto* elements = dynamic_cast<TListItem*>(loaded->GetItem(0));
+    ASSERT_NE(elements, nullptr);
+    list.Add(loaded->Delete(0));
+    elements->setList(&list);
+    box.SetList(&list);
+
+    box.SelectItem(probe);
+    ASSERT_TRUE(box.OpenEditor(true));
+    box.SetReadOnly(true);
+    EXPECT_EQ(box.EditedItem(), nullptr);
+    box.DoAction(3, -1, -1);
+    EXPECT_TRUE(probe->codes.empty());
+    EXPECT_EQ(probe->roCodes, std::vector<int>{3}) << "a double click reaches it read-only";
+
+    // An item without an editor line is the edited one as well.
+    box.SetReadOnly(false);
+    box.SelectItem(elements);
+    (void)box.OpenEditor(true);
+    ASSERT_EQ(box.EditedItem(), elements);
+    box.SetReadOnly(true);
+    const int before = elements->count();
+    box.KeyDown(TBoxKey::Down, {true, false, false});
+    EXPECT_EQ(elements->count(), before) << "Alt+Down adds no element";
+}
+
 TEST_F(InspectorBoxModel, RefusedActionAndRefusedEditSayWhy) {
     test::TRecordingResponder responder;
     auto* item = AddBoxTestItem<TProbeItem>(list, "I");

@@ -608,6 +608,22 @@ TEST_F(InspectorPresenter, DeleteItemFromListOnlyForADeletableElementOfAProperty
     EXPECT_FALSE(presenter.CanDeleteListItem());
 }
 
+TEST_F(InspectorPresenter, AFrozenProjectKeepsTheValueThatHadTheEditor) {
+    Show(Bean("PTmr1"));
+    const std::vector<std::string> names = RowNames();
+    const auto at = std::find(names.begin(), names.end(), "High speed mode");
+    ASSERT_NE(at, names.end());
+    TInspItem* const item = box.ItemAtRow(static_cast<int>(at - names.begin()));
+    box.SelectItem(item);
+    (void)box.OpenEditor(true);
+    ASSERT_EQ(box.EditedItem(), item);
+    const std::string before = item->getText();
+    project.Status().Frozen = true;
+    presenter.Refresh();
+    box.DoAction(3, -1, -1); // a double click on the value
+    EXPECT_EQ(item->getText(), before);
+}
+
 TEST_F(InspectorPresenter, MinimumWidthKeepsTheWiderColumnEndInside) {
     struct TRow {
         const char* name;
