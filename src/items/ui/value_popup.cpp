@@ -14,6 +14,10 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <new>
+#include <stdexcept>
+
 namespace ds {
 
 namespace {
@@ -168,7 +172,13 @@ int RunValuePopup(const QRect& globalRect, const std::vector<std::string>& value
     if (g_open != nullptr) {
         return -1;
     }
-    TValuePopup popup(values, hints, icons, current);
+    std::unique_ptr<TValuePopup> made;
+    try {
+        made = std::make_unique<TValuePopup>(values, hints, icons, current);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("Low memory");
+    }
+    TValuePopup& popup = *made;
     g_open = &popup;
     popup.setMinimumSize(1, 1);
     popup.setGeometry(globalRect);

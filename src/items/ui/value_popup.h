@@ -43,7 +43,8 @@ private:
 };
 
 // Shows the list at the global rectangle (its height already fits the rows it shows) and waits.
-// A second call while a list is open answers -1 at once.
+// A second call while a list is open answers -1 at once. Throws "Low memory" when the list
+// cannot be made.
 [[nodiscard]] int RunValuePopup(const QRect& globalRect, const std::vector<std::string>& values,
                                 const std::vector<std::string>* hints,
                                 const std::vector<std::uint16_t>* icons, int current);

@@ -34,7 +34,9 @@
 #include <cctype>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -592,6 +594,20 @@ TEST_F(InspectorBoxWidget, ListPlacementFollowsTheRow) {
     EXPECT_EQ(shown.top(), box.mapToGlobal(QPoint(0, cell.bottom)).y());
     EXPECT_EQ(shown.height(), 3 * 16 + 2);
     EXPECT_EQ(shown.left(), box.mapToGlobal(QPoint(cell.left - 1, 0)).x());
+}
+
+TEST_F(InspectorBoxWidget, AListThatCannotBeMadeSaysLowMemory) {
+    // The icons are drawn while the list is made: memory runs out on the way.
+    SetPopupIconSource([](int) -> QIcon { throw std::bad_alloc(); });
+    const std::vector<std::uint16_t> icons = {2};
+    try {
+        (void)RunValuePopup(QRect(0, 0, 50, 50), {"x"}, nullptr, &icons, 0);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Low memory");
+    }
+    SetPopupIconSource({});
+    EXPECT_EQ(OpenValuePopup(), nullptr);
 }
 
 } // namespace
