@@ -1060,7 +1060,8 @@ int TInspectorBoxModel::ShowValuePopup(int row, const std::vector<std::uint16_t>
     for (const auto& value : values) {
         request.widestText = std::max(request.widestText, m_view.TextWidth(value));
     }
-    const bool withIcons = iconPopup && !icons.empty();
+    // The list draws icons only when the program gave their images; only then are they wider.
+    const bool withIcons = iconPopup && !icons.empty() && m_view.PopupIconsAvailable();
     request.iconList = withIcons;
     request.rowHeight = m_itemHeight;
     const TPopupPlacement placement = PlaceValuePopup(request);

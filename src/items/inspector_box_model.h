@@ -135,6 +135,8 @@ public:
     [[nodiscard]] virtual bool FormHasFocus() const = 0;
     // Pixel width of a value text in the list's font.
     [[nodiscard]] virtual int TextWidth(std::string_view text) const = 0;
+    // Whether value lists can draw icons (the program gave its images).
+    [[nodiscard]] virtual bool PopupIconsAvailable() const = 0;
     // Whether the screen lets the editor open now: the application is not ending, the box's
     // window is the active one with no modal window above it, the box and every parent are
     // visible and enabled, and the box or its editor has the focus.

@@ -28,9 +28,10 @@ public:
     }
     void HideEditor() override { ++editorHides; }
     int RunValuePopup(const TPopupPlacement& placement, const std::vector<std::string>& values,
-                      const std::vector<std::string>*, const std::vector<std::uint16_t>*,
+                      const std::vector<std::string>*, const std::vector<std::uint16_t>* icons,
                       int current) override {
         lastPlacement = placement;
+        popupIcons = icons != nullptr;
         popupValues = values;
         popupCurrent = current;
         if (box != nullptr) {
@@ -44,6 +45,7 @@ public:
     [[nodiscard]] int TextWidth(std::string_view text) const override {
         return 6 * static_cast<int>(text.size());
     }
+    [[nodiscard]] bool PopupIconsAvailable() const override { return iconsAvailable; }
     [[nodiscard]] bool EditorMayOpen() const override { return focused; }
     void PostEditorRequest() override { ++editorRequests; }
 
@@ -57,6 +59,8 @@ public:
     int editorShows = 0;
     int editorHides = 0;
     TPopupPlacement lastPlacement;
+    bool popupIcons = false;
+    bool iconsAvailable = false;
     std::vector<std::string> popupValues;
     int popupCurrent = -2;
     int answer = -1;
@@ -654,6 +658,30 @@ TEST_F(InspectorBoxModel, AltDownExpandsAddsAndOpensThePopup) {
     EXPECT_EQ(view.popupValues, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(view.nestedAnswer, -1) << "a second popup is refused";
     EXPECT_EQ(choice->getText(), "c");
+}
+
+TEST_F(InspectorBoxModel, IconsWidenTheListOnlyWhereItDrawsThem) {
+    AddBoxTestItem<TProbeItem>(list, "I");
+    box.SetList(&list);
+    box.SelectRow(0);
+    box.Resize(600, 160);
+    box.SetColumn1End(150);
+    box.SetColumn2End(200); // a value cell narrower than the texts
+    const std::vector<std::uint16_t> icons = {2, 3};
+    const std::vector<std::string> values = {"a", std::string(15, 'w')};
+    int plainWidth = 0;
+    for (const bool available : {false, true}) {
+        SCOPED_TRACE(available);
+        view.iconsAvailable = available;
+        (void)box.ShowValuePopup(-1, icons, true, nullptr, values, 0);
+        const TPopupPlacement& shown = view.lastPlacement;
+        EXPECT_EQ(view.popupIcons, available);
+        if (!available) {
+            plainWidth = shown.right - shown.left;
+        } else {
+            EXPECT_EQ(shown.right - shown.left, plainWidth + 20);
+        }
+    }
 }
 
 TEST_F(InspectorBoxModel, ButtonHintsGoInFrontOfTheFullHint) {

@@ -56,6 +56,7 @@ public:
     [[nodiscard]] int TextWidth(std::string_view text) const override {
         return 6 * static_cast<int>(text.size());
     }
+    [[nodiscard]] bool PopupIconsAvailable() const override { return false; }
     // Without the focus no editor request is ever made.
     [[nodiscard]] bool EditorMayOpen() const override { return false; }
     void PostEditorRequest() override { ADD_FAILURE() << "no request without the focus"; }

@@ -375,6 +375,10 @@ int TInspectorBox::TextWidth(std::string_view text) const {
     return QFontMetrics(font()).horizontalAdvance(ToQString(text));
 }
 
+bool TInspectorBox::PopupIconsAvailable() const {
+    return HasPopupIcons();
+}
+
 bool TInspectorBox::EditorMayOpen() const {
     if (m_closing || QCoreApplication::closingDown() || !isVisible() || !isEnabled()) {
         return false;
