@@ -1055,7 +1055,10 @@ int TInspectorBoxModel::ShowValuePopup(int row, const std::vector<std::uint16_t>
     const TBoxRect button1 = Button1Rect(row >= 0 ? row : m_selected);
     request.button1Right = button1.IsValid() ? button1.right : -1;
     request.boxWidth = m_width;
-    request.parentHeight = m_height;
+    const TPopupArea area = m_view.PopupArea();
+    request.boxLeft = area.boxLeft;
+    request.boxTop = area.boxTop;
+    request.parentHeight = area.parentHeight;
     request.entries = static_cast<int>(values.size());
     for (const auto& value : values) {
         request.widestText = std::max(request.widestText, m_view.TextWidth(value));

@@ -57,6 +57,13 @@ struct TPopupRequest {
 
 [[nodiscard]] TPopupPlacement PlaceValuePopup(const TPopupRequest& request);
 
+// The box in the client area of its parent, where the value list is placed.
+struct TPopupArea {
+    int boxLeft = 0;
+    int boxTop = 0;
+    int parentHeight = 0; // client height of the box's parent
+};
+
 // Display flags for the rows (TDisplayFlag): erroneous read-only and hidden items are surfaced
 // only while no item the user can fix is in error.
 [[nodiscard]] unsigned ComputeDisplayFlags(const TInspList& list, bool showHiddenItems);
@@ -137,6 +144,8 @@ public:
     [[nodiscard]] virtual int TextWidth(std::string_view text) const = 0;
     // Whether value lists can draw icons (the program gave its images).
     [[nodiscard]] virtual bool PopupIconsAvailable() const = 0;
+    // The box's place in its parent; a box without a parent is its own area.
+    [[nodiscard]] virtual TPopupArea PopupArea() const = 0;
     // Whether the screen lets the editor open now: the application is not ending, the box's
     // window is the active one with no modal window above it, the box and every parent are
     // visible and enabled, and the box or its editor has the focus.

@@ -46,6 +46,7 @@ public:
         return 6 * static_cast<int>(text.size());
     }
     [[nodiscard]] bool PopupIconsAvailable() const override { return iconsAvailable; }
+    [[nodiscard]] TPopupArea PopupArea() const override { return {0, 0, 160}; }
     [[nodiscard]] bool EditorMayOpen() const override { return focused; }
     void PostEditorRequest() override { ++editorRequests; }
 

@@ -57,6 +57,7 @@ public:
         return 6 * static_cast<int>(text.size());
     }
     [[nodiscard]] bool PopupIconsAvailable() const override { return false; }
+    [[nodiscard]] TPopupArea PopupArea() const override { return {0, 0, 400}; }
     // Without the focus no editor request is ever made.
     [[nodiscard]] bool EditorMayOpen() const override { return false; }
     void PostEditorRequest() override { ADD_FAILURE() << "no request without the focus"; }

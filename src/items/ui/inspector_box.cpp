@@ -333,7 +333,9 @@ int TInspectorBox::RunValuePopup(const TPopupPlacement& placement,
                                  const std::vector<std::string>& values,
                                  const std::vector<std::string>* hints,
                                  const std::vector<std::uint16_t>* icons, int current) {
-    const QPoint topLeft = mapToGlobal(QPoint(placement.left, placement.top));
+    // The placement is in the parent's client coordinates (the box's own without a parent).
+    const QWidget* const area = parentWidget() != nullptr ? parentWidget() : this;
+    const QPoint topLeft = area->mapToGlobal(QPoint(placement.left, placement.top));
     const QRect rect(topLeft, QSize(std::max(placement.right - placement.left, 20),
                                     std::max(placement.bottom - placement.top, 4)));
     const int chosen = ds::RunValuePopup(rect, values, hints, icons, current);
@@ -377,6 +379,13 @@ int TInspectorBox::TextWidth(std::string_view text) const {
 
 bool TInspectorBox::PopupIconsAvailable() const {
     return HasPopupIcons();
+}
+
+TPopupArea TInspectorBox::PopupArea() const {
+    if (parentWidget() == nullptr) {
+        return {0, 0, height()};
+    }
+    return {x(), y(), parentWidget()->height()};
 }
 
 bool TInspectorBox::EditorMayOpen() const {

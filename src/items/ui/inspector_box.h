@@ -111,6 +111,7 @@ private:
     void CloseValuePopup() override;
     [[nodiscard]] int TextWidth(std::string_view text) const override;
     [[nodiscard]] bool PopupIconsAvailable() const override;
+    [[nodiscard]] TPopupArea PopupArea() const override;
     [[nodiscard]] bool EditorMayOpen() const override;
     void PostEditorRequest() override;
 

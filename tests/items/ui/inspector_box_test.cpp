@@ -596,6 +596,46 @@ TEST_F(InspectorBoxWidget, ListPlacementFollowsTheRow) {
     EXPECT_EQ(shown.left(), box.mapToGlobal(QPoint(cell.left - 1, 0)).x());
 }
 
+TEST_F(InspectorBoxWidget, ListPlacementUsesTheWindowAroundTheBox) {
+    box.Model().SetList(nullptr);
+    const struct {
+        const char* name;
+        int boxTop;
+        bool above;
+    } rows[] = {
+        {"room_below_the_box", 200, false},
+        {"near_the_windows_bottom", 330, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget window;
+        window.resize(320, 400);
+        auto* inner = new TInspectorBox(&window);
+        inner->setGeometry(10, row.boxTop, 300, 60);
+        inner->Model().SetStateButton(true);
+        inner->Model().SetList(&list);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const int at = inner->Model().RowIndexOf(*choice);
+        QTest::mouseClick(inner, Qt::LeftButton, {}, inner->NamePoint(at));
+        QRect shown;
+        WhenPopupOpens([&shown](TValuePopup& popup) {
+            shown = popup.geometry();
+            popup.Finish(false);
+        });
+        QTest::keyClick(inner->Editor()->isVisible() ? static_cast<QWidget*>(inner->Editor())
+                                                     : static_cast<QWidget*>(inner),
+                        Qt::Key_Down, Qt::AltModifier);
+        const TBoxRect cell = inner->Model().ValueCell(at);
+        inner->Model().SetList(nullptr);
+        EXPECT_EQ(shown.height(), 3 * 16 + 2) << "all three rows";
+        const int top = row.above ? cell.top + 1 - shown.height() : cell.bottom;
+        EXPECT_EQ(shown.top(), inner->mapToGlobal(QPoint(0, top)).y());
+        EXPECT_EQ(shown.left(), inner->mapToGlobal(QPoint(cell.left - 1, 0)).x());
+    }
+}
+
 TEST_F(InspectorBoxWidget, AListThatCannotBeMadeSaysLowMemory) {
     // The icons are drawn while the list is made: memory runs out on the way.
     SetPopupIconSource([](int) -> QIcon { throw std::bad_alloc(); });
