@@ -1066,7 +1066,7 @@ int TInspectorBoxModel::ShowValuePopup(int row, const std::vector<std::uint16_t>
     // The list draws icons only when the program gave their images; only then are they wider.
     const bool withIcons = iconPopup && !icons.empty() && m_view.PopupIconsAvailable();
     request.iconList = withIcons;
-    request.rowHeight = m_itemHeight;
+    request.rowHeight = m_view.PopupRowHeight(withIcons);
     const TPopupPlacement placement = PlaceValuePopup(request);
     m_popupOpen = true;
     int chosen = -1;

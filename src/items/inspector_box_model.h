@@ -142,6 +142,8 @@ public:
     [[nodiscard]] virtual bool FormHasFocus() const = 0;
     // Pixel width of a value text in the list's font.
     [[nodiscard]] virtual int TextWidth(std::string_view text) const = 0;
+    // Height of one row of the value list as the list draws it, with or without icons.
+    [[nodiscard]] virtual int PopupRowHeight(bool icons) const = 0;
     // Whether value lists can draw icons (the program gave its images).
     [[nodiscard]] virtual bool PopupIconsAvailable() const = 0;
     // The box's place in its parent; a box without a parent is its own area.

@@ -45,6 +45,7 @@ public:
     [[nodiscard]] int TextWidth(std::string_view text) const override {
         return 6 * static_cast<int>(text.size());
     }
+    [[nodiscard]] int PopupRowHeight(bool icons) const override { return icons ? 17 : 16; }
     [[nodiscard]] bool PopupIconsAvailable() const override { return iconsAvailable; }
     [[nodiscard]] TPopupArea PopupArea() const override { return {0, 0, 160}; }
     [[nodiscard]] bool EditorMayOpen() const override { return focused; }
@@ -677,6 +678,7 @@ TEST_F(InspectorBoxModel, IconsWidenTheListOnlyWhereItDrawsThem) {
         (void)box.ShowValuePopup(-1, icons, true, nullptr, values, 0);
         const TPopupPlacement& shown = view.lastPlacement;
         EXPECT_EQ(view.popupIcons, available);
+        EXPECT_EQ(shown.bottom - shown.top, 2 * (available ? 17 : 16) + 2);
         if (!available) {
             plainWidth = shown.right - shown.left;
         } else {

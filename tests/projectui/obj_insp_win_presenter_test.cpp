@@ -56,6 +56,7 @@ public:
     [[nodiscard]] int TextWidth(std::string_view text) const override {
         return 6 * static_cast<int>(text.size());
     }
+    [[nodiscard]] int PopupRowHeight(bool) const override { return 16; }
     [[nodiscard]] bool PopupIconsAvailable() const override { return false; }
     [[nodiscard]] TPopupArea PopupArea() const override { return {0, 0, 400}; }
     // Without the focus no editor request is ever made.

@@ -338,7 +338,7 @@ int TInspectorBox::RunValuePopup(const TPopupPlacement& placement,
     const QPoint topLeft = area->mapToGlobal(QPoint(placement.left, placement.top));
     const QRect rect(topLeft, QSize(std::max(placement.right - placement.left, 20),
                                     std::max(placement.bottom - placement.top, 4)));
-    const int chosen = ds::RunValuePopup(rect, values, hints, icons, current);
+    const int chosen = ds::RunValuePopup(rect, values, hints, icons, current, font());
     // A button released over the list ends the box's mouse tracking afterwards.
     QTimer::singleShot(0, this, [this] {
         if (m_model && m_model->IsMouseDown() &&
@@ -375,6 +375,10 @@ void TInspectorBox::CloseValuePopup() {
 
 int TInspectorBox::TextWidth(std::string_view text) const {
     return QFontMetrics(font()).horizontalAdvance(ToQString(text));
+}
+
+int TInspectorBox::PopupRowHeight(bool icons) const {
+    return ValuePopupRowHeight(font(), icons);
 }
 
 bool TInspectorBox::PopupIconsAvailable() const {
