@@ -148,6 +148,12 @@ void TInspectorBoxModel::Fire(const std::function<void(TInspItem&)>& handler,
     }
 }
 
+void TInspectorBoxModel::FireClick() const {
+    if (TInspItem* const item = GetSelectedItem(); item != nullptr) {
+        Fire(m_events.onClick, *item);
+    }
+}
+
 // --- list and rows ---------------------------------------------------------------------------
 
 void TInspectorBoxModel::DetachList() {
@@ -717,12 +723,7 @@ void TInspectorBoxModel::MouseDown(int x, int y) {
         return;
     }
     const auto nearColumn = [x](int end) { return end >= 1 && x >= end - 2 && x <= end + 2; };
-    if (row != m_selected) {
-        ApplyEdit();
-        m_selected = row;
-        m_view.RepaintAll();
-        OpenEditor(true);
-    }
+    PickRow(row);
     const int level = LevelOfRow(row);
     if (Button1Rect(row).Contains(x, y) &&
         ((ItemAtRow(row)->imageIndex() & 128) == 0 || InspectorDisplayLevel() > 1)) {
@@ -736,6 +737,27 @@ void TInspectorBoxModel::MouseDown(int x, int y) {
         m_columnDrag = nearColumn(m_column1End) ? 1 : 2;
         ApplyEdit();
         HideEditor();
+    }
+}
+
+void TInspectorBoxModel::PickRow(int row) {
+    if (row < 0 || row >= RowCount() || row == m_selected) {
+        return;
+    }
+    ApplyEdit();
+    m_selected = row;
+    m_view.RepaintAll();
+    OpenEditor(true);
+    FireClick();
+}
+
+void TInspectorBoxModel::FocusEntered(bool openEditor) {
+    if (!m_mouseDown && m_selected < 0 && RowCount() > 1) {
+        SelectRow(0);
+        FireClick();
+    }
+    if (openEditor) {
+        OpenEditor(true);
     }
 }
 
@@ -754,6 +776,7 @@ void TInspectorBoxModel::MouseMove(int x, int y) {
             HideEditor();
             m_selected = row;
             m_view.RepaintAll();
+            FireClick();
         }
     }
 }

@@ -161,6 +161,8 @@ struct TInspectorBoxEvents {
     std::function<void(TInspItem&)> onValueChange;
     std::function<void(TInspItem&)> onStatusClick;
     std::function<void(TInspItem&)> onThirdColClick;
+    // The user picked another row (mouse, right button, focus entering): the new selection.
+    std::function<void(TInspItem&)> onClick;
 };
 
 class TInspectorBoxModel final : public IInspectorBox {
@@ -264,6 +266,12 @@ public:
     // Keys while the box has the focus; false when the list box should handle the key.
     bool KeyDown(TBoxKey key, TKeyMods mods);
     void MouseDown(int x, int y);
+    // A row the user picks: unless it is selected already, the edit is committed, the row is
+    // selected, its editor opens and OnClick fires.
+    void PickRow(int row);
+    // The focus entered the box: without a selection (and no button down) the first of several
+    // rows is selected and OnClick fires; then the editor opens when asked.
+    void FocusEntered(bool openEditor);
     void MouseUp();
     void DoubleClick(int x, int y);
     // Moves with the left button down drag a column end (0 when none is dragged).
@@ -310,6 +318,7 @@ public:
 
 private:
     void Fire(const std::function<void(TInspItem&)>& handler, TInspItem& item) const;
+    void FireClick() const;
     void DetachList();
     [[nodiscard]] int VisibleRows() const;
     [[nodiscard]] bool ButtonShown(const TInspItem& item, int index, bool second, int row) const;

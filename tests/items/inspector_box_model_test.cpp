@@ -299,12 +299,37 @@ TEST_F(InspectorBoxModel, ClicksGiveActionCodes) {
     EXPECT_TRUE(child->codes.empty());
 }
 
+TEST_F(InspectorBoxModel, PickingAnotherRowFiresOnClick) {
+    for (const char* symbol : {"A", "B", "C"}) {
+        AddBoxTestItem<TProbeItem>(list, symbol);
+    }
+    std::vector<std::string> clicks;
+    TInspectorBoxEvents events;
+    events.onClick = [&clicks](TInspItem& item) { clicks.push_back(item.symbol()); };
+    box.SetEvents(std::move(events));
+    box.SetList(&list);
+    const int rowHeight = box.ItemHeight();
+
+    box.FocusEntered(true);
+    box.FocusEntered(true);
+    EXPECT_EQ(clicks, std::vector<std::string>{"A"}) << "the focus picks the first row once";
+    box.MouseDown(60, rowHeight + 3);
+    box.MouseMove(60, 2 * rowHeight + 3);
+    box.MouseUp();
+    box.MouseDown(60, 2 * rowHeight + 3); // the selected row again
+    box.MouseUp();
+    box.PickRow(0);
+    box.PickRow(0);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"A", "B", "C", "A"}));
+    EXPECT_EQ(box.EditedItem(), box.ItemAtRow(0)) << "a picked row gets the editor";
+}
+
 TEST_F(InspectorBoxModel, ResultBitsRepaintNotifyAndRebuild) {
     auto* item = AddBoxTestItem<TProbeItem>(list, "I");
     std::vector<std::string> events;
     box.SetEvents({[&](TInspItem&) { events.emplace_back("change"); },
                    [&](TInspItem&) { events.emplace_back("value"); },
-                   [&](TInspItem&) { events.emplace_back("status"); }, nullptr});
+                   [&](TInspItem&) { events.emplace_back("status"); }, nullptr, nullptr});
     box.SetList(&list);
     box.SelectRow(0);
     struct Row {
@@ -391,7 +416,8 @@ TEST_F(InspectorBoxModel, RefusedActionAndRefusedEditSayWhy) {
     test::TRecordingResponder responder;
     auto* item = AddBoxTestItem<TProbeItem>(list, "I");
     std::vector<std::string> events;
-    box.SetEvents({[&](TInspItem&) { events.emplace_back("change"); }, nullptr, nullptr, nullptr});
+    box.SetEvents(
+        {[&](TInspItem&) { events.emplace_back("change"); }, nullptr, nullptr, nullptr, nullptr});
     box.SetList(&list);
     box.SelectRow(0);
     item->throwInAction = true;

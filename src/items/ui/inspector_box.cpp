@@ -649,12 +649,7 @@ void TInspectorBox::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (event->button() == Qt::RightButton && m_rightButtonSelect) {
-        const int row = m_model->RowAtY(at.y());
-        if (row >= 0 && row != m_model->SelectedRow()) {
-            m_model->ApplyEdit();
-            m_model->SelectRow(row);
-            m_model->OpenEditor(true);
-        }
+        m_model->PickRow(m_model->RowAtY(at.y()));
     }
     QWidget::mousePressEvent(event);
 }
@@ -755,12 +750,8 @@ void TInspectorBox::focusInEvent(QFocusEvent* event) {
     if (m_committing || event->reason() == Qt::MouseFocusReason) {
         return;
     }
-    if (!m_model->IsMouseDown() && m_model->SelectedRow() < 0 && m_model->RowCount() > 1) {
-        m_model->SelectRow(0);
-    }
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
-        m_model->OpenEditor(true);
-    }
+    m_model->FocusEntered(event->reason() != Qt::ActiveWindowFocusReason &&
+                          event->reason() != Qt::PopupFocusReason);
 }
 
 void TInspectorBox::hideEvent(QHideEvent* event) {
