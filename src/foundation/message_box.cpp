@@ -104,7 +104,10 @@ int DialogDefaultButton(const TMessageRequest& request, bool focusNo) {
     return request.buttons.empty() ? ModalNone : request.buttons.front();
 }
 
-// A question closed without pressing a button.
+// A question closed without pressing a button (Escape, the close box). Where No is offered and
+// Cancel is not, the answer is No: the callers of a Yes/No question test for those two answers
+// only, and a Cancel they never offered would take a branch they did not plan (a test for "not
+// No" would read it as Yes). A close never answers Yes.
 int DismissedResult(const TMessageRequest& request) {
     if (!Offers(request, ModalCancel) && Offers(request, ModalNo)) {
         return ModalNo;

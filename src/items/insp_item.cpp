@@ -811,7 +811,10 @@ void TInspItem::setTypeSpecName(std::string_view name) {
         setTypeSpec(nullptr);
         return;
     }
-    const std::string prefix = m_list != nullptr ? m_list->GetTypeSpecPrefix() : std::string();
+    // Only a bean's own list knows the bean: an item inside a group or a list element asks the
+    // list at the top of its chain.
+    const TInspList* const root = getRootList();
+    const std::string prefix = root != nullptr ? root->GetTypeSpecPrefix() : std::string();
     auto lookUp = [&prefix](std::string_view key) -> TTypeSpec* {
         if (TTypeSpec* spec = FindTypeSpec(prefix + std::string(key)); spec != nullptr) {
             return spec;
@@ -834,8 +837,8 @@ void TInspItem::setTypeSpecName(std::string_view name) {
         return;
     }
     std::string shown = "Error: Unknown type info: " + std::string(name);
-    if (m_list != nullptr) {
-        if (const std::string bean = m_list->OwnerBeanName(); !bean.empty()) {
+    if (root != nullptr) {
+        if (const std::string bean = root->OwnerBeanName(); !bean.empty()) {
             shown += " (in bean: " + bean + ")";
         }
     }
@@ -890,8 +893,8 @@ std::string TInspItem::getMirrorNote() const {
         if (!parent->isCondGroup()) {
             continue;
         }
-        bool plain = false;
-        const std::string hint = parent->getShowHint(plain);
+        // The plain hint: a period here would stop the note in mid-sentence.
+        const std::string hint(TrimBlanks(parent->getHint()));
         note += hint.empty() ? std::string("??? ") : hint + " ";
     }
     if (!note.empty()) {

@@ -148,6 +148,12 @@ void TInspectorBoxModel::Fire(const std::function<void(TInspItem&)>& handler,
     }
 }
 
+void TInspectorBoxModel::FireClick() const {
+    if (TInspItem* const item = GetSelectedItem(); item != nullptr) {
+        Fire(m_events.onClick, *item);
+    }
+}
+
 // --- list and rows ---------------------------------------------------------------------------
 
 void TInspectorBoxModel::DetachList() {
@@ -408,9 +414,11 @@ void TInspectorBoxModel::SetStateButton(bool on) {
 }
 
 void TInspectorBoxModel::SetReadOnly(bool on) {
-    if (on && !m_readOnly && m_editorVisible) {
+    if (on && !m_readOnly) {
         ApplyEdit();
         HideEditor();
+        // Gestures go to the edited item as edits; in a read-only box nothing is edited.
+        m_editedItem = nullptr;
     }
     m_readOnly = on;
     m_view.RepaintAll();
@@ -715,12 +723,7 @@ void TInspectorBoxModel::MouseDown(int x, int y) {
         return;
     }
     const auto nearColumn = [x](int end) { return end >= 1 && x >= end - 2 && x <= end + 2; };
-    if (row != m_selected) {
-        ApplyEdit();
-        m_selected = row;
-        m_view.RepaintAll();
-        OpenEditor(true);
-    }
+    PickRow(row);
     const int level = LevelOfRow(row);
     if (Button1Rect(row).Contains(x, y) &&
         ((ItemAtRow(row)->imageIndex() & 128) == 0 || InspectorDisplayLevel() > 1)) {
@@ -734,6 +737,27 @@ void TInspectorBoxModel::MouseDown(int x, int y) {
         m_columnDrag = nearColumn(m_column1End) ? 1 : 2;
         ApplyEdit();
         HideEditor();
+    }
+}
+
+void TInspectorBoxModel::PickRow(int row) {
+    if (row < 0 || row >= RowCount() || row == m_selected) {
+        return;
+    }
+    ApplyEdit();
+    m_selected = row;
+    m_view.RepaintAll();
+    OpenEditor(true);
+    FireClick();
+}
+
+void TInspectorBoxModel::FocusEntered(bool openEditor) {
+    if (!m_mouseDown && m_selected < 0 && RowCount() > 1) {
+        SelectRow(0);
+        FireClick();
+    }
+    if (openEditor) {
+        OpenEditor(true);
     }
 }
 
@@ -752,6 +776,7 @@ void TInspectorBoxModel::MouseMove(int x, int y) {
             HideEditor();
             m_selected = row;
             m_view.RepaintAll();
+            FireClick();
         }
     }
 }
@@ -1053,14 +1078,18 @@ int TInspectorBoxModel::ShowValuePopup(int row, const std::vector<std::uint16_t>
     const TBoxRect button1 = Button1Rect(row >= 0 ? row : m_selected);
     request.button1Right = button1.IsValid() ? button1.right : -1;
     request.boxWidth = m_width;
-    request.parentHeight = m_height;
+    const TPopupArea area = m_view.PopupArea();
+    request.boxLeft = area.boxLeft;
+    request.boxTop = area.boxTop;
+    request.parentHeight = area.parentHeight;
     request.entries = static_cast<int>(values.size());
     for (const auto& value : values) {
         request.widestText = std::max(request.widestText, m_view.TextWidth(value));
     }
-    const bool withIcons = iconPopup && !icons.empty();
+    // The list draws icons only when the program gave their images; only then are they wider.
+    const bool withIcons = iconPopup && !icons.empty() && m_view.PopupIconsAvailable();
     request.iconList = withIcons;
-    request.rowHeight = m_itemHeight;
+    request.rowHeight = m_view.PopupRowHeight(withIcons);
     const TPopupPlacement placement = PlaceValuePopup(request);
     m_popupOpen = true;
     int chosen = -1;

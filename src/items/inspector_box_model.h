@@ -57,6 +57,13 @@ struct TPopupRequest {
 
 [[nodiscard]] TPopupPlacement PlaceValuePopup(const TPopupRequest& request);
 
+// The box in the client area of its parent, where the value list is placed.
+struct TPopupArea {
+    int boxLeft = 0;
+    int boxTop = 0;
+    int parentHeight = 0; // client height of the box's parent
+};
+
 // Display flags for the rows (TDisplayFlag): erroneous read-only and hidden items are surfaced
 // only while no item the user can fix is in error.
 [[nodiscard]] unsigned ComputeDisplayFlags(const TInspList& list, bool showHiddenItems);
@@ -135,6 +142,12 @@ public:
     [[nodiscard]] virtual bool FormHasFocus() const = 0;
     // Pixel width of a value text in the list's font.
     [[nodiscard]] virtual int TextWidth(std::string_view text) const = 0;
+    // Height of one row of the value list as the list draws it, with or without icons.
+    [[nodiscard]] virtual int PopupRowHeight(bool icons) const = 0;
+    // Whether value lists can draw icons (the program gave its images).
+    [[nodiscard]] virtual bool PopupIconsAvailable() const = 0;
+    // The box's place in its parent; a box without a parent is its own area.
+    [[nodiscard]] virtual TPopupArea PopupArea() const = 0;
     // Whether the screen lets the editor open now: the application is not ending, the box's
     // window is the active one with no modal window above it, the box and every parent are
     // visible and enabled, and the box or its editor has the focus.
@@ -148,6 +161,8 @@ struct TInspectorBoxEvents {
     std::function<void(TInspItem&)> onValueChange;
     std::function<void(TInspItem&)> onStatusClick;
     std::function<void(TInspItem&)> onThirdColClick;
+    // The user picked another row (mouse, right button, focus entering): the new selection.
+    std::function<void(TInspItem&)> onClick;
 };
 
 class TInspectorBoxModel final : public IInspectorBox {
@@ -251,6 +266,12 @@ public:
     // Keys while the box has the focus; false when the list box should handle the key.
     bool KeyDown(TBoxKey key, TKeyMods mods);
     void MouseDown(int x, int y);
+    // A row the user picks: unless it is selected already, the edit is committed, the row is
+    // selected, its editor opens and OnClick fires.
+    void PickRow(int row);
+    // The focus entered the box: without a selection (and no button down) the first of several
+    // rows is selected and OnClick fires; then the editor opens when asked.
+    void FocusEntered(bool openEditor);
     void MouseUp();
     void DoubleClick(int x, int y);
     // Moves with the left button down drag a column end (0 when none is dragged).
@@ -297,6 +318,7 @@ public:
 
 private:
     void Fire(const std::function<void(TInspItem&)>& handler, TInspItem& item) const;
+    void FireClick() const;
     void DetachList();
     [[nodiscard]] int VisibleRows() const;
     [[nodiscard]] bool ButtonShown(const TInspItem& item, int index, bool second, int row) const;

@@ -172,6 +172,8 @@ public:
     [[nodiscard]] std::string getShowHint(bool& html) const override;
     void itemChanged(TInspItem* item) override;
     [[nodiscard]] bool isChildEnabled(const TInspItem* child) const override;
+    // Its hint says for which CPUs the items inside it exist.
+    [[nodiscard]] bool isCondGroup() const override { return true; }
 
     [[nodiscard]] bool isCpuSelected() const;
     TEnglishStringList& CpuFamilies() { return m_cpuFamilies; }

@@ -126,7 +126,7 @@ TObjInspWinPresenter::TObjInspWinPresenter(IObjInspWinView& view, TInspectorBoxM
     m_box.SetEvents({[this](TInspItem& item) { BoxChanged(item); },
                      [this](TInspItem& item) { BoxValueChanged(item); },
                      [this](TInspItem& item) { BoxStatusClick(item); },
-                     [this](TInspItem& item) { BoxThirdColClick(item); }});
+                     [this](TInspItem& item) { BoxThirdColClick(item); }, nullptr});
     DefaultColumnWidths();
     m_view.SetPrphButton(false, std::string(PrphCaptionUp));
     RebuildTabs();

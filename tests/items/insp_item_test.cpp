@@ -1,8 +1,10 @@
 #include "items/insp_item.h"
 
 #include "items/bool_date_items.h"
+#include "items/grup_items.h"
 #include "items/hist_item.h"
 #include "items/i_catalogue_services.h"
+#include "items/list_items.h"
 #include "items/numeric_items.h"
 #include "items/strg_items.h"
 
@@ -309,6 +311,47 @@ TEST(InspItem, TypeSpecOfARenamedBeanTypeIsFoundUnderItsNewName) {
     ASSERT_EQ(responder.Requests().size(), 1U);
     EXPECT_EQ(responder.Requests()[0].text, "Error: Unknown type info: TimerInt@Missing");
     SetCatalogueServices(nullptr);
+}
+
+// The property list of a bean "Tally1" of type PulseTally.
+class TTallyBeanList final : public TInspList {
+public:
+    using TInspList::TInspList;
+    [[nodiscard]] std::string GetTypeSpecPrefix() const override { return "PulseTally@"; }
+    [[nodiscard]] std::string OwnerBeanName() const override { return "Tally1"; }
+};
+
+TEST(InspItem, ItemsAtEveryDepthFindTheBeanTypesOwnSpecifications) {
+    TItemsEnv env;
+    test::AddEnumSpec("PulseTally@typeTallyMode", {"up", "down"});
+    THeadlessResponder responder([](std::string_view) {});
+    const TMessageResponderScope scope(responder);
+    TTallyBeanList list(&env.Status());
+    const TLines lines = test::Lines(
+        "PropertyCount=3\n[Property]\nType=TEnumItem\nSymbol=Top\nTypeSpec=typeTallyMode\n"
+        "[Property]\nType=TGrupItem\nSymbol=G\nGrupItemCount=1\n[GrupItem]\nType=TEnumItem\n"
+        "Symbol=Inner\nTypeSpec=typeTallyMode\n[EndOfGrupItem]\n"
+        "[Property]\nType=TListItem\nSymbol=L\nItemsType=TEnumItem\n"
+        "ItemsTypeSpec=typeTallyMode\nMinItems=2\nMaxItems=4\n[EndOfProperty]\n");
+    int cursor = 0;
+    list.LoadItems(lines, cursor, "tally.bean");
+    auto* const group = dynamic_cast<TGrupItem*>(list.FindBySymbol("G"));
+    auto* const elements = dynamic_cast<TListItem*>(list.FindBySymbol("L"));
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(elements, nullptr);
+    TInspItem* const inner = group->children().FindBySymbol("Inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(list.FindBySymbol("Top")->typeSpecName(), "PulseTally@typeTallyMode");
+    EXPECT_EQ(inner->typeSpecName(), "PulseTally@typeTallyMode");
+    elements->check();
+    ASSERT_EQ(elements->count(), 2) << "new elements take the bean's specification";
+    EXPECT_EQ(elements->children().GetItem(1)->typeSpecName(), "PulseTally@typeTallyMode");
+    EXPECT_TRUE(responder.Requests().empty());
+
+    EXPECT_THROW(inner->setTypeSpecName("typeMissing"), std::runtime_error);
+    ASSERT_EQ(responder.Requests().size(), 1U);
+    EXPECT_EQ(responder.Requests()[0].text,
+              "Error: Unknown type info: typeMissing (in bean: Tally1)");
 }
 
 TEST(InspItem, CompareWithoutSecondItemNamesTheItem) {

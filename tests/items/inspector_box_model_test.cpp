@@ -28,9 +28,10 @@ public:
     }
     void HideEditor() override { ++editorHides; }
     int RunValuePopup(const TPopupPlacement& placement, const std::vector<std::string>& values,
-                      const std::vector<std::string>*, const std::vector<std::uint16_t>*,
+                      const std::vector<std::string>*, const std::vector<std::uint16_t>* icons,
                       int current) override {
         lastPlacement = placement;
+        popupIcons = icons != nullptr;
         popupValues = values;
         popupCurrent = current;
         if (box != nullptr) {
@@ -44,6 +45,9 @@ public:
     [[nodiscard]] int TextWidth(std::string_view text) const override {
         return 6 * static_cast<int>(text.size());
     }
+    [[nodiscard]] int PopupRowHeight(bool icons) const override { return icons ? 17 : 16; }
+    [[nodiscard]] bool PopupIconsAvailable() const override { return iconsAvailable; }
+    [[nodiscard]] TPopupArea PopupArea() const override { return {0, 0, 160}; }
     [[nodiscard]] bool EditorMayOpen() const override { return focused; }
     void PostEditorRequest() override { ++editorRequests; }
 
@@ -57,6 +61,8 @@ public:
     int editorShows = 0;
     int editorHides = 0;
     TPopupPlacement lastPlacement;
+    bool popupIcons = false;
+    bool iconsAvailable = false;
     std::vector<std::string> popupValues;
     int popupCurrent = -2;
     int answer = -1;
@@ -293,12 +299,37 @@ TEST_F(InspectorBoxModel, ClicksGiveActionCodes) {
     EXPECT_TRUE(child->codes.empty());
 }
 
+TEST_F(InspectorBoxModel, PickingAnotherRowFiresOnClick) {
+    for (const char* symbol : {"A", "B", "C"}) {
+        AddBoxTestItem<TProbeItem>(list, symbol);
+    }
+    std::vector<std::string> clicks;
+    TInspectorBoxEvents events;
+    events.onClick = [&clicks](TInspItem& item) { clicks.push_back(item.symbol()); };
+    box.SetEvents(std::move(events));
+    box.SetList(&list);
+    const int rowHeight = box.ItemHeight();
+
+    box.FocusEntered(true);
+    box.FocusEntered(true);
+    EXPECT_EQ(clicks, std::vector<std::string>{"A"}) << "the focus picks the first row once";
+    box.MouseDown(60, rowHeight + 3);
+    box.MouseMove(60, 2 * rowHeight + 3);
+    box.MouseUp();
+    box.MouseDown(60, 2 * rowHeight + 3); // the selected row again
+    box.MouseUp();
+    box.PickRow(0);
+    box.PickRow(0);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"A", "B", "C", "A"}));
+    EXPECT_EQ(box.EditedItem(), box.ItemAtRow(0)) << "a picked row gets the editor";
+}
+
 TEST_F(InspectorBoxModel, ResultBitsRepaintNotifyAndRebuild) {
     auto* item = AddBoxTestItem<TProbeItem>(list, "I");
     std::vector<std::string> events;
     box.SetEvents({[&](TInspItem&) { events.emplace_back("change"); },
                    [&](TInspItem&) { events.emplace_back("value"); },
-                   [&](TInspItem&) { events.emplace_back("status"); }, nullptr});
+                   [&](TInspItem&) { events.emplace_back("status"); }, nullptr, nullptr});
     box.SetList(&list);
     box.SelectRow(0);
     struct Row {
@@ -351,11 +382,42 @@ TEST_F(InspectorBoxModel, ReadOnlyRowsAnsweringFirstGetTheGestureNotTheEditedIte
     EXPECT_EQ(view.editorShows, shows);
 }
 
+TEST_F(InspectorBoxModel, AfterTheSwitchToReadOnlyGesturesChangeNothing) {
+    auto* probe = AddBoxTestItem<TProbeItem>(list, "P");
+    const auto loaded = test::LoadList(
+        env.Status(), "PropertyCount=1\n[Property]\nType=TListItem\nSymbol=L\nName=L\n"
+                      "ItemsType=TIntgItem\nMinItems=0\nMaxItems=4\n[EndOfProperty]\n");
+    auto* elements = dynamic_cast<TListItem*>(loaded->GetItem(0));
+    ASSERT_NE(elements, nullptr);
+    list.Add(loaded->Delete(0));
+    elements->setList(&list);
+    box.SetList(&list);
+
+    box.SelectItem(probe);
+    ASSERT_TRUE(box.OpenEditor(true));
+    box.SetReadOnly(true);
+    EXPECT_EQ(box.EditedItem(), nullptr);
+    box.DoAction(3, -1, -1);
+    EXPECT_TRUE(probe->codes.empty());
+    EXPECT_EQ(probe->roCodes, std::vector<int>{3}) << "a double click reaches it read-only";
+
+    // An item without an editor line is the edited one as well.
+    box.SetReadOnly(false);
+    box.SelectItem(elements);
+    (void)box.OpenEditor(true);
+    ASSERT_EQ(box.EditedItem(), elements);
+    box.SetReadOnly(true);
+    const int before = elements->count();
+    box.KeyDown(TBoxKey::Down, {true, false, false});
+    EXPECT_EQ(elements->count(), before) << "Alt+Down adds no element";
+}
+
 TEST_F(InspectorBoxModel, RefusedActionAndRefusedEditSayWhy) {
     test::TRecordingResponder responder;
     auto* item = AddBoxTestItem<TProbeItem>(list, "I");
     std::vector<std::string> events;
-    box.SetEvents({[&](TInspItem&) { events.emplace_back("change"); }, nullptr, nullptr, nullptr});
+    box.SetEvents(
+        {[&](TInspItem&) { events.emplace_back("change"); }, nullptr, nullptr, nullptr, nullptr});
     box.SetList(&list);
     box.SelectRow(0);
     item->throwInAction = true;
@@ -624,6 +686,31 @@ TEST_F(InspectorBoxModel, AltDownExpandsAddsAndOpensThePopup) {
     EXPECT_EQ(view.popupValues, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(view.nestedAnswer, -1) << "a second popup is refused";
     EXPECT_EQ(choice->getText(), "c");
+}
+
+TEST_F(InspectorBoxModel, IconsWidenTheListOnlyWhereItDrawsThem) {
+    AddBoxTestItem<TProbeItem>(list, "I");
+    box.SetList(&list);
+    box.SelectRow(0);
+    box.Resize(600, 160);
+    box.SetColumn1End(150);
+    box.SetColumn2End(200); // a value cell narrower than the texts
+    const std::vector<std::uint16_t> icons = {2, 3};
+    const std::vector<std::string> values = {"a", std::string(15, 'w')};
+    int plainWidth = 0;
+    for (const bool available : {false, true}) {
+        SCOPED_TRACE(available);
+        view.iconsAvailable = available;
+        (void)box.ShowValuePopup(-1, icons, true, nullptr, values, 0);
+        const TPopupPlacement& shown = view.lastPlacement;
+        EXPECT_EQ(view.popupIcons, available);
+        EXPECT_EQ(shown.bottom - shown.top, 2 * (available ? 17 : 16) + 2);
+        if (!available) {
+            plainWidth = shown.right - shown.left;
+        } else {
+            EXPECT_EQ(shown.right - shown.left, plainWidth + 20);
+        }
+    }
 }
 
 TEST_F(InspectorBoxModel, ButtonHintsGoInFrontOfTheFullHint) {

@@ -1,5 +1,6 @@
 #include "project/bean_lists.h"
 
+#include "items/numeric_items.h"
 #include "items/type_spec.h"
 
 #include "project/comp.h"
@@ -165,6 +166,39 @@ TEST_F(BeanListsTest, CpuConditionalGroupWithEmptyLists) {
 
     group.setExpanded(TExpanded::expNO);
     EXPECT_EQ(group.expanded(), TExpanded::expALWAYS);
+}
+
+TEST_F(BeanListsTest, ItemsInsideACpuConditionalGroupAreMarkedVersionSpecific) {
+    TTestComp bean(sts.get());
+    TPropList list(sts.get(), &bean);
+    auto owned = std::make_unique<TCpuCondGrupItem>(&list);
+    TCpuCondGrupItem& group = *owned;
+    list.Add(std::move(owned));
+    auto inner = std::make_unique<TIntgItem>(&group.children());
+    TIntgItem& item = *inner;
+    group.children().Add(std::move(inner));
+    item.setHint("Clock divider");
+    const struct {
+        const char* name;
+        const char* groupHint;
+        const char* plain;
+        const char* html;
+    } rows[] = {
+        {"hint_of_the_group", " Only for the FAKE family ",
+         "Clock divider.\rVersion specific item: Only for the FAKE family",
+         "Clock divider.<BR/><FONT COLOR=\"#505050\">Version specific item: Only for the FAKE "
+         "family</FONT>"},
+        {"group_without_hint", "", "Clock divider.\rVersion specific item.",
+         "Clock divider.<BR/><FONT COLOR=\"#505050\">Version specific item.</FONT>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        group.setHint(row.groupHint);
+        bool html = false;
+        EXPECT_EQ(item.getFullHint(html), row.plain);
+        html = true;
+        EXPECT_EQ(item.getFullHint(html), row.html);
+    }
 }
 
 TEST_F(BeanListsTest, DisabledSpeedSwitchReadsOn) {

@@ -56,6 +56,9 @@ public:
     [[nodiscard]] int TextWidth(std::string_view text) const override {
         return 6 * static_cast<int>(text.size());
     }
+    [[nodiscard]] int PopupRowHeight(bool) const override { return 16; }
+    [[nodiscard]] bool PopupIconsAvailable() const override { return false; }
+    [[nodiscard]] TPopupArea PopupArea() const override { return {0, 0, 400}; }
     // Without the focus no editor request is ever made.
     [[nodiscard]] bool EditorMayOpen() const override { return false; }
     void PostEditorRequest() override { ADD_FAILURE() << "no request without the focus"; }
@@ -606,6 +609,22 @@ TEST_F(InspectorPresenter, DeleteItemFromListOnlyForADeletableElementOfAProperty
     EXPECT_FALSE(presenter.CanDeleteListItem());
     presenter.SelectTab("&Comment");
     EXPECT_FALSE(presenter.CanDeleteListItem());
+}
+
+TEST_F(InspectorPresenter, AFrozenProjectKeepsTheValueThatHadTheEditor) {
+    Show(Bean("PTmr1"));
+    const std::vector<std::string> names = RowNames();
+    const auto at = std::find(names.begin(), names.end(), "High speed mode");
+    ASSERT_NE(at, names.end());
+    TInspItem* const item = box.ItemAtRow(static_cast<int>(at - names.begin()));
+    box.SelectItem(item);
+    (void)box.OpenEditor(true);
+    ASSERT_EQ(box.EditedItem(), item);
+    const std::string before = item->getText();
+    project.Status().Frozen = true;
+    presenter.Refresh();
+    box.DoAction(3, -1, -1); // a double click on the value
+    EXPECT_EQ(item->getText(), before);
 }
 
 TEST_F(InspectorPresenter, MinimumWidthKeepsTheWiderColumnEndInside) {

@@ -349,8 +349,10 @@ int TTimingEditorDlg::ChooseValue(bool fromRequested, int x, int y,
     QWidget* const anchor =
         fromRequested ? m_controls[TTimingControl::ReqValue] : m_settings[m_shown];
     const int rows = std::min<int>(static_cast<int>(entries.size()), 12);
-    const QRect rect(x, y, std::max(anchor->width() / 2, 120), rows * fontMetrics().height() + 6);
-    return RunValuePopup(rect, entries, nullptr, nullptr, selected);
+    // The rows as the list draws them in this font, and its frame.
+    const QRect rect(x, y, std::max(anchor->width() / 2, 120),
+                     rows * ValuePopupRowHeight(font(), false) + 2);
+    return RunValuePopup(rect, entries, nullptr, nullptr, selected, font());
 }
 
 QWidget* TTimingEditorDlg::Control(TTimingControl control) const {

@@ -333,10 +333,12 @@ int TInspectorBox::RunValuePopup(const TPopupPlacement& placement,
                                  const std::vector<std::string>& values,
                                  const std::vector<std::string>* hints,
                                  const std::vector<std::uint16_t>* icons, int current) {
-    const QPoint topLeft = mapToGlobal(QPoint(placement.left, placement.top));
+    // The placement is in the parent's client coordinates (the box's own without a parent).
+    const QWidget* const area = parentWidget() != nullptr ? parentWidget() : this;
+    const QPoint topLeft = area->mapToGlobal(QPoint(placement.left, placement.top));
     const QRect rect(topLeft, QSize(std::max(placement.right - placement.left, 20),
                                     std::max(placement.bottom - placement.top, 4)));
-    const int chosen = ds::RunValuePopup(rect, values, hints, icons, current);
+    const int chosen = ds::RunValuePopup(rect, values, hints, icons, current, font());
     // A button released over the list ends the box's mouse tracking afterwards.
     QTimer::singleShot(0, this, [this] {
         if (m_model && m_model->IsMouseDown() &&
@@ -373,6 +375,21 @@ void TInspectorBox::CloseValuePopup() {
 
 int TInspectorBox::TextWidth(std::string_view text) const {
     return QFontMetrics(font()).horizontalAdvance(ToQString(text));
+}
+
+int TInspectorBox::PopupRowHeight(bool icons) const {
+    return ValuePopupRowHeight(font(), icons);
+}
+
+bool TInspectorBox::PopupIconsAvailable() const {
+    return HasPopupIcons();
+}
+
+TPopupArea TInspectorBox::PopupArea() const {
+    if (parentWidget() == nullptr) {
+        return {0, 0, height()};
+    }
+    return {x(), y(), parentWidget()->height()};
 }
 
 bool TInspectorBox::EditorMayOpen() const {
@@ -632,12 +649,7 @@ void TInspectorBox::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (event->button() == Qt::RightButton && m_rightButtonSelect) {
-        const int row = m_model->RowAtY(at.y());
-        if (row >= 0 && row != m_model->SelectedRow()) {
-            m_model->ApplyEdit();
-            m_model->SelectRow(row);
-            m_model->OpenEditor(true);
-        }
+        m_model->PickRow(m_model->RowAtY(at.y()));
     }
     QWidget::mousePressEvent(event);
 }
@@ -738,12 +750,8 @@ void TInspectorBox::focusInEvent(QFocusEvent* event) {
     if (m_committing || event->reason() == Qt::MouseFocusReason) {
         return;
     }
-    if (!m_model->IsMouseDown() && m_model->SelectedRow() < 0 && m_model->RowCount() > 1) {
-        m_model->SelectRow(0);
-    }
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
-        m_model->OpenEditor(true);
-    }
+    m_model->FocusEntered(event->reason() != Qt::ActiveWindowFocusReason &&
+                          event->reason() != Qt::PopupFocusReason);
 }
 
 void TInspectorBox::hideEvent(QHideEvent* event) {

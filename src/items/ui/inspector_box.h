@@ -110,6 +110,9 @@ private:
     [[nodiscard]] bool FormHasFocus() const override;
     void CloseValuePopup() override;
     [[nodiscard]] int TextWidth(std::string_view text) const override;
+    [[nodiscard]] int PopupRowHeight(bool icons) const override;
+    [[nodiscard]] bool PopupIconsAvailable() const override;
+    [[nodiscard]] TPopupArea PopupArea() const override;
     [[nodiscard]] bool EditorMayOpen() const override;
     void PostEditorRequest() override;
 

@@ -12,11 +12,36 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace ds {
 
 namespace {
+
+constexpr int PopupInspectorRowHeight = 16;
+constexpr int PopupIconSize = 16;
+
+// Rows of the one height the list's window was sized for, whatever the style would give them.
+class TPopupRowDelegate final : public QStyledItemDelegate {
+public:
+    TPopupRowDelegate(int height, QObject* parent)
+        : QStyledItemDelegate(parent), m_height(height) {}
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(m_height);
+        return size;
+    }
+
+private:
+    int m_height;
+};
 
 TValuePopup* g_open = nullptr;
 TPopupIconSource& IconSource() {
@@ -49,20 +74,27 @@ QIcon EntryIcon(std::uint16_t entry) {
 
 TValuePopup::TValuePopup(const std::vector<std::string>& values,
                          const std::vector<std::string>* hints,
-                         const std::vector<std::uint16_t>* icons, int current)
+                         const std::vector<std::uint16_t>* icons, int current, const QFont& font)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_list(new QListWidget(this)) {
     setObjectName(QStringLiteral("PopupWin"));
     setWindowTitle(QStringLiteral("PopupWin"));
     setAttribute(Qt::WA_ShowWithoutActivating, false);
+    setFont(font);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
-    m_list->setFrameShape(QFrame::Box);
+    // A one-pixel frame on each side: the two pixels the window's height adds to the rows.
+    m_list->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_list->setLineWidth(1);
     m_list->setMinimumSize(1, 1);
     m_list->setUniformItemSizes(true);
     m_list->setMouseTracking(true);
+    // A text wider than the list shows in full in its hint; a horizontal scroll bar would only
+    // cover the last row.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const bool withIcons = icons != nullptr && HasPopupIcons();
+    m_list->setItemDelegate(new TPopupRowDelegate(ValuePopupRowHeight(font, withIcons), m_list));
     for (std::size_t i = 0; i < values.size(); ++i) {
         auto* entry = new QListWidgetItem(ToQString(values[i]), m_list);
         if (hints != nullptr && i < hints->size()) {
@@ -162,13 +194,24 @@ bool TValuePopup::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+int ValuePopupRowHeight(const QFont& font, bool icons) {
+    const int text = QFontMetrics(font).height() + 2;
+    return std::max(text, icons ? PopupIconSize + 1 : PopupInspectorRowHeight);
+}
+
 int RunValuePopup(const QRect& globalRect, const std::vector<std::string>& values,
                   const std::vector<std::string>* hints, const std::vector<std::uint16_t>* icons,
-                  int current) {
+                  int current, const QFont& font) {
     if (g_open != nullptr) {
         return -1;
     }
-    TValuePopup popup(values, hints, icons, current);
+    std::unique_ptr<TValuePopup> made;
+    try {
+        made = std::make_unique<TValuePopup>(values, hints, icons, current, font);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("Low memory");
+    }
+    TValuePopup& popup = *made;
     g_open = &popup;
     popup.setMinimumSize(1, 1);
     popup.setGeometry(globalRect);

@@ -4,6 +4,7 @@
 // -1 when the list closed without a choice (Esc, a click outside, the window or the program
 // losing activation, CloseValuePopup).
 
+#include <QFont>
 #include <QIcon>
 #include <QRect>
 #include <QWidget>
@@ -22,7 +23,7 @@ class TValuePopup final : public QWidget {
 
 public:
     TValuePopup(const std::vector<std::string>& values, const std::vector<std::string>* hints,
-                const std::vector<std::uint16_t>* icons, int current);
+                const std::vector<std::uint16_t>* icons, int current, const QFont& font);
     ~TValuePopup() override;
 
     [[nodiscard]] QListWidget* List() const { return m_list; }
@@ -42,11 +43,17 @@ private:
     bool m_pressed = false;
 };
 
-// Shows the list at the global rectangle (its height already fits the rows it shows) and waits.
-// A second call while a list is open answers -1 at once.
+// Shows the list in the font at the global rectangle (its height already fits the rows it shows,
+// each ValuePopupRowHeight high, and the frame) and waits. A second call while a list is open
+// answers -1 at once. Throws "Low memory" when the list cannot be made.
 [[nodiscard]] int RunValuePopup(const QRect& globalRect, const std::vector<std::string>& values,
                                 const std::vector<std::string>* hints,
-                                const std::vector<std::uint16_t>* icons, int current);
+                                const std::vector<std::uint16_t>* icons, int current,
+                                const QFont& font = QFont());
+
+// The height of one row of the value list in the font: the text's height, never lower than an
+// inspector row, and one pixel above the icons in a list with icons.
+[[nodiscard]] int ValuePopupRowHeight(const QFont& font, bool icons);
 
 // The list open now, nullptr when none (tests pick from it).
 [[nodiscard]] TValuePopup* OpenValuePopup();

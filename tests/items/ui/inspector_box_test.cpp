@@ -19,6 +19,7 @@
 #include "platform/file_system.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -34,7 +35,10 @@
 #include <cctype>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -76,6 +80,44 @@ void WhenPopupOpens(std::function<void(TValuePopup&)> step) {
         step(*popup);
     });
 }
+
+// The rows of an open list that show their whole height, and the scroll bars that take room
+// from them.
+struct TPopupRowsShown {
+    int whole = 0;
+    bool vertical = false;
+    bool horizontal = false;
+};
+TPopupRowsShown PopupRowsShown(const TValuePopup& popup) {
+    QListWidget* const list = popup.List();
+    const QRect view = list->viewport()->rect();
+    TPopupRowsShown shown;
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect row = list->visualItemRect(list->item(i));
+        if (!row.isEmpty() && row.top() >= view.top() && row.bottom() <= view.bottom()) {
+            ++shown.whole;
+        }
+    }
+    shown.vertical = list->verticalScrollBar()->isVisible();
+    shown.horizontal = list->horizontalScrollBar()->isVisible();
+    return shown;
+}
+
+// Sets the application's font for a test and puts the old one back.
+class TAppFontForPopup final {
+public:
+    explicit TAppFontForPopup(int points) {
+        QFont font = m_saved;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+    }
+    ~TAppFontForPopup() { QApplication::setFont(m_saved); }
+    TAppFontForPopup(const TAppFontForPopup&) = delete;
+    TAppFontForPopup& operator=(const TAppFontForPopup&) = delete;
+
+private:
+    QFont m_saved = QApplication::font();
+};
 
 class InspectorBoxWidget : public ::testing::Test {
 protected:
@@ -590,8 +632,96 @@ TEST_F(InspectorBoxWidget, ListPlacementFollowsTheRow) {
     Key(Qt::Key_Down, Qt::AltModifier);
     const TBoxRect cell = box.Model().ValueCell(box.Model().RowIndexOf(*choice));
     EXPECT_EQ(shown.top(), box.mapToGlobal(QPoint(0, cell.bottom)).y());
-    EXPECT_EQ(shown.height(), 3 * 16 + 2);
+    EXPECT_EQ(shown.height(), 3 * ValuePopupRowHeight(box.font(), false) + 2);
     EXPECT_EQ(shown.left(), box.mapToGlobal(QPoint(cell.left - 1, 0)).x());
+}
+
+TEST_F(InspectorBoxWidget, EveryRowOfAListUpToEighteenShowsWholeInAnyFont) {
+    box.resize(300, 700);
+    std::vector<std::string> eighteen;
+    for (int i = 0; i < 17; ++i) {
+        eighteen.push_back("value " + std::to_string(i));
+    }
+    eighteen.push_back("a value far wider than the list can ever be made, wider than the box");
+    std::vector<std::string> nineteen = eighteen;
+    nineteen.emplace_back("one more");
+    for (const int points : {9, 10, 11, 14}) {
+        const TAppFontForPopup font(points);
+        Select(choice);
+        // No list: the three values of the Choice item, opened with Alt+Down.
+        const std::vector<const std::vector<std::string>*> lists = {nullptr, &eighteen, &nineteen};
+        for (const std::vector<std::string>* values : lists) {
+            const int entries = values != nullptr ? static_cast<int>(values->size()) : 3;
+            SCOPED_TRACE(std::to_string(points) + " pt, " + std::to_string(entries) + " entries");
+            TPopupRowsShown shown;
+            WhenPopupOpens([&shown](TValuePopup& popup) {
+                shown = PopupRowsShown(popup);
+                popup.Finish(false);
+            });
+            if (values == nullptr) {
+                Key(Qt::Key_Down, Qt::AltModifier);
+            } else {
+                (void)box.Model().ShowValuePopup(-1, {}, false, nullptr, *values, 0);
+            }
+            EXPECT_EQ(shown.whole, entries > 18 ? 16 : entries);
+            EXPECT_EQ(shown.vertical, entries > 18);
+            EXPECT_FALSE(shown.horizontal);
+        }
+    }
+}
+
+TEST_F(InspectorBoxWidget, ListPlacementUsesTheWindowAroundTheBox) {
+    box.Model().SetList(nullptr);
+    const struct {
+        const char* name;
+        int boxTop;
+        bool above;
+    } rows[] = {
+        {"room_below_the_box", 200, false},
+        {"near_the_windows_bottom", 330, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget window;
+        window.resize(320, 400);
+        auto* inner = new TInspectorBox(&window);
+        inner->setGeometry(10, row.boxTop, 300, 60);
+        inner->Model().SetStateButton(true);
+        inner->Model().SetList(&list);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const int at = inner->Model().RowIndexOf(*choice);
+        QTest::mouseClick(inner, Qt::LeftButton, {}, inner->NamePoint(at));
+        QRect shown;
+        WhenPopupOpens([&shown](TValuePopup& popup) {
+            shown = popup.geometry();
+            popup.Finish(false);
+        });
+        QTest::keyClick(inner->Editor()->isVisible() ? static_cast<QWidget*>(inner->Editor())
+                                                     : static_cast<QWidget*>(inner),
+                        Qt::Key_Down, Qt::AltModifier);
+        const TBoxRect cell = inner->Model().ValueCell(at);
+        inner->Model().SetList(nullptr);
+        EXPECT_EQ(shown.height(), 3 * ValuePopupRowHeight(inner->font(), false) + 2);
+        const int top = row.above ? cell.top + 1 - shown.height() : cell.bottom;
+        EXPECT_EQ(shown.top(), inner->mapToGlobal(QPoint(0, top)).y());
+        EXPECT_EQ(shown.left(), inner->mapToGlobal(QPoint(cell.left - 1, 0)).x());
+    }
+}
+
+TEST_F(InspectorBoxWidget, AListThatCannotBeMadeSaysLowMemory) {
+    // The icons are drawn while the list is made: memory runs out on the way.
+    SetPopupIconSource([](int) -> QIcon { throw std::bad_alloc(); });
+    const std::vector<std::uint16_t> icons = {2};
+    try {
+        (void)RunValuePopup(QRect(0, 0, 50, 50), {"x"}, nullptr, &icons, 0);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Low memory");
+    }
+    SetPopupIconSource({});
+    EXPECT_EQ(OpenValuePopup(), nullptr);
 }
 
 } // namespace
