@@ -186,9 +186,9 @@ public:
     bool generateCode();
     void undoGeneration();
 
-    // The lines of a new document from "Config\KS\doc." + ext + ".tmplt" of the data roots
-    // (ext without its dot: "doc.html.tmplt"); empty without that template or when its run
-    // failed.
+    // The lines of a new document from "Config\KS\doc" + ext + ".tmplt" of the data roots
+    // (ext without its dot, joined to the name: "dochtml.tmplt"); "ModuleName" is the file's full
+    // name. Empty without that template or when its run failed.
     [[nodiscard]] std::vector<std::string> ExpandDocumentTemplate(std::string_view ext,
                                                                   std::string_view file);
 

@@ -1102,17 +1102,17 @@ TEST_F(ProjectStdTest, NewDocumentIsExpandedFromItsTemplate) {
 
     const std::string folder = JoinPath(DataFiles().UserRoot(), "Config/KS");
     MakeDirectories(folder);
-    WriteFileAtomic(JoinPath(folder, "doc.txt.tmplt"), "%ModuleName\n");
+    WriteFileAtomic(JoinPath(folder, "doctxt.tmplt"), "%ModuleName\n");
     driver.templateOutput = {"Notes", "of the project"};
     shell.dialogAnswer = env.folder.File("notes.txt");
     ASSERT_NE(project.AddDocumentation(true, 0), nullptr);
-    EXPECT_EQ(driver.calls, std::vector<std::string>{"RunTemplate Config\\KS\\doc.txt.tmplt"});
+    EXPECT_EQ(driver.calls, std::vector<std::string>{"RunTemplate Config\\KS\\doctxt.tmplt"});
     EXPECT_EQ(driver.templateModuleName, env.folder.File("notes.txt"));
     EXPECT_EQ(LoadStringsFromFile(env.folder.File("notes.txt")),
               (TLines{"Notes", "of the project"}));
     // The run's tables are gone with it.
     EXPECT_EQ(project.Status().MacroProcessor->PrgDefines(), nullptr);
-    (void)RemoveFile(JoinPath(folder, "doc.txt.tmplt"));
+    (void)RemoveFile(JoinPath(folder, "doctxt.tmplt"));
 }
 
 TEST_F(ProjectStdTest, NewUserModuleIsExpandedFromTheCompilersDescription) {
