@@ -182,6 +182,7 @@ bool TRecordingGenerationDriver::RunTemplate(TProject& project, std::string_view
     templateRunsShown.push_back(project.Status().ErrorReport().DisplayEnabled());
     if (const TMacroProcessor* mp = project.Status().MacroProcessor.get()) {
         templateModuleName = mp->SymbolValue("ModuleName").value_or("");
+        templateDriverKinds.push_back(mp->DriverExtension());
     }
     output = templateOutput;
     if (headerOutput != nullptr) {

@@ -184,6 +184,8 @@ std::vector<std::string> TProjectStd::ExpandModuleDescription(std::string_view e
         }
     }
     const TFreshTemplateTables tables(*mp);
+    // Both runs are driver runs, whatever kind of run the processor served last.
+    mp->SetDriverExtension("drv");
     UpdateGlobalSymbols(true);
     if (ICpuBean* const cpu = TargetCpu()) {
         cpu->UpdateToolProperties();

@@ -1131,6 +1131,8 @@ TEST_F(ProjectStdTest, NewUserModuleIsExpandedFromTheCompilersDescription) {
     responder.Script(ModalNo); // absolute path
     driver.calls.clear();
     driver.templateRunsShown.clear();
+    // Whatever kind of run the processor served last, both runs are driver runs.
+    project.Status().MacroProcessor->SetDriverExtension("rgi");
     ASSERT_NE(project.AddUserModule(1, true), nullptr);
     std::erase(driver.calls, "recheckGeneratedState");
     // The main module's run comes first so that its symbols exist; the default description
@@ -1140,6 +1142,7 @@ TEST_F(ProjectStdTest, NewUserModuleIsExpandedFromTheCompilersDescription) {
                                         "RunTemplate Config\\Compiler\\_default_c.prog"}));
     // What the main module's run reports is not shown; the description's problems are.
     EXPECT_EQ(driver.templateRunsShown, (std::vector<bool>{false, true}));
+    EXPECT_EQ(driver.templateDriverKinds, (std::vector<std::string>{"drv", "drv"}));
     EXPECT_EQ(driver.templateModuleName, "Logic");
     EXPECT_EQ(LoadStringsFromFile(env.folder.File("Logic.c")), TLines{"/* Logic */"});
     EXPECT_EQ(LoadStringsFromFile(env.folder.File("Logic.h")), TLines{"/* Logic header */"});
