@@ -12,6 +12,7 @@
 #include "foundation/abstract_storage.h"
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
+#include "foundation/path_utils.h"
 #include "foundation/sectioned_text.h"
 
 #include <algorithm>
@@ -51,6 +52,12 @@ void TStandInProjectEnvironment::ReadGenerationOptions(const TLines&, int&, TKS_
 
 void TStandInProjectEnvironment::ClearGenerationData(TKS_Sts& sts) {
     sts.GenerationInfo = TGenerationInfo{};
+}
+
+bool TStandInProjectEnvironment::EnsureDirectory(std::string_view base, std::string& option, bool,
+                                                 std::string& absolute) {
+    absolute = AsNativeFolder(ExpandRelativePath(base, option, false));
+    return false;
 }
 
 int TStandInProjectEnvironment::FindCompType(std::string_view name) const {

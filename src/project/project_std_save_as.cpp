@@ -5,6 +5,7 @@
 #include "project/project_std.h"
 
 #include "project/documentation.h"
+#include "project/i_project_environment.h"
 #include "project/program.h"
 #include "project/project_std_internal.h"
 
@@ -18,6 +19,7 @@
 #include "foundation/path_utils.h"
 #include "platform/file_system.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace ds {
@@ -189,16 +191,28 @@ bool TProjectStd::CopyGeneratedModules(const std::string& newDir, const std::str
     if (info.LastGenEventsDir.empty()) {
         return false;
     }
-    const std::string newCodeDir = NativeDir(ExpandRelativePath(newDir, sts.CodeDir, false));
+    // The new code folder is made, after asking, only when a module is to go there; declined,
+    // no module is copied.
+    std::optional<std::string> newCodeDir;
+    const auto codeDirReady = [&] {
+        if (!newCodeDir) {
+            std::string option = sts.CodeDir;
+            std::string absolute;
+            const bool declined =
+                ProjectEnvironment().EnsureDirectory(newDir, option, true, absolute);
+            newCodeDir = declined ? std::string() : absolute;
+        }
+        return !newCodeDir->empty();
+    };
     bool copied = false;
     const auto copyModule = [&](const std::string& oldName, const std::string& name) {
         for (const TModuleKind kind : {TModuleKind::Code, TModuleKind::Header}) {
             const std::string ext = ModuleExt(sts, kind);
             const std::string source = info.LastGenEventsDir + oldName + "." + ext;
-            if (ext.empty() || !FileExists(source)) {
+            if (ext.empty() || !FileExists(source) || !codeDirReady()) {
                 continue;
             }
-            const std::string target = newCodeDir + name + "." + ext;
+            const std::string target = *newCodeDir + name + "." + ext;
             if (FileExists(target) &&
                 ShowMessageBox(0x302, "File already exists: \"" + target + "\"." +
                                           std::string(CrLf) + "Do you want to overwrite it?") !=

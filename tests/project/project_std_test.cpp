@@ -1454,27 +1454,50 @@ TEST_F(ProjectStdFilesTest, SaveAsElsewhereAsksToCopyEachOwnFile) {
     project.Status().Compiler = nullptr;
 }
 
+// The new code folder is made only after the question; declined, the generated modules stay
+// where they are.
 TEST_F(ProjectStdFilesTest, SaveAsCarriesTheGeneratedModulesUnderTheNewName) {
-    TTestProjectStd project;
-    MakeProject(project);
-    TGenerationInfo& info = project.Status().GenerationInfo;
-    info.LastGenProjectDir = env.folder.Path() + "/";
-    info.LastGenEventsDir = env.folder.Path() + "/CODE/";
-    info.LastGenProjectName = "Demo";
-    compiler.StringDelimiter = '"'; // names inside literals are text, not identifiers
-    env.folder.Write("CODE/Demo.c", "#include \"Demo.h\"\nvoid Demo(void) { puts(\"Demo\"); }\n");
-    env.folder.Write("CODE/Events.c", "void Tally_OnLimit(void) {}\n");
-    test::TTestFolder target;
-    responder.Script(ModalNo); // the module stays where it is
-    responder.Script(ModalNo); // the document too
-    ASSERT_TRUE(project.SaveAs(target.File("Copy.ks")));
-    EXPECT_EQ(target.Read("CODE/Copy.c"),
-              "#include \"Demo.h\"\nvoid Copy(void) { puts(\"Demo\"); }\n");
-    EXPECT_EQ(target.Read("CODE/Events.c"), "void Tally_OnLimit(void) {}\n");
-    EXPECT_EQ(info.LastGenProjectDir, target.Path() + "/");
-    EXPECT_EQ(info.LastGenEventsDir, target.Path() + "/CODE/");
-    EXPECT_TRUE(project.GetNeedsGeneration());
-    project.Status().Compiler = nullptr;
+    struct TRow {
+        std::string name;
+        int answer;
+        bool copied;
+    };
+    const std::vector<TRow> rows = {
+        {"code_folder_made", ModalYes, true},
+        {"code_folder_declined", ModalNo, false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTestProjectStd project;
+        MakeProject(project);
+        TGenerationInfo& info = project.Status().GenerationInfo;
+        info.LastGenProjectDir = env.folder.Path() + "/";
+        info.LastGenEventsDir = env.folder.Path() + "/CODE/";
+        info.LastGenProjectName = "Demo";
+        compiler.StringDelimiter = '"'; // names inside literals are text, not identifiers
+        env.folder.Write("CODE/Demo.c",
+                         "#include \"Demo.h\"\nvoid Demo(void) { puts(\"Demo\"); }\n");
+        env.folder.Write("CODE/Events.c", "void Tally_OnLimit(void) {}\n");
+        test::TTestFolder target;
+        responder.Script(ModalNo);    // the module stays where it is
+        responder.Script(ModalNo);    // the document too
+        responder.Script(row.answer); // the new code folder
+        ASSERT_TRUE(project.SaveAs(target.File("Copy.ks")));
+        EXPECT_EQ(Asked("Destination directory not found. Do you want to create it? (" +
+                        target.File("CODE") + ")"),
+                  1);
+        EXPECT_EQ(DirectoryExists(target.File("CODE")), row.copied);
+        if (row.copied) {
+            EXPECT_EQ(target.Read("CODE/Copy.c"),
+                      "#include \"Demo.h\"\nvoid Copy(void) { puts(\"Demo\"); }\n");
+            EXPECT_EQ(target.Read("CODE/Events.c"), "void Tally_OnLimit(void) {}\n");
+        }
+        const std::string generatedIn = row.copied ? target.Path() : env.folder.Path();
+        EXPECT_EQ(info.LastGenProjectDir, generatedIn + "/");
+        EXPECT_EQ(info.LastGenEventsDir, generatedIn + "/CODE/");
+        EXPECT_TRUE(project.GetNeedsGeneration());
+        project.Status().Compiler = nullptr;
+    }
 }
 
 // The folder the editor's dialogs start in moves with the project: out of the old project
