@@ -247,10 +247,11 @@ private:
     [[nodiscard]] std::vector<std::string>
     ExpandModuleDescription(std::string_view ext, std::string_view moduleName, bool withHeader,
                             std::vector<std::string>& header);
-    void CopyUserModules(const std::string& newDir);
-    void CopyDocumentation(const std::string& newDir);
-    // The main and event modules of the last generation into the new code folder; true when
-    // anything was copied.
+    // Each copies the project's own files of its kind into the new folder; true when anything
+    // was copied.
+    bool CopyUserModules(const std::string& newDir);
+    bool CopyDocumentation(const std::string& newDir);
+    // The main and event modules of the last generation, into the new code folder.
     bool CopyGeneratedModules(const std::string& newDir, const std::string& newName);
     void MoveGenerationInfo(const std::string& newDir, std::string_view newFileName);
     // The absolute folders that lay inside the old project folder move with the project.

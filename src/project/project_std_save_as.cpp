@@ -88,17 +88,22 @@ void TProjectStd::CopyToDirectory(std::string_view newFileName) {
     const std::string editorDir = SourceEditor().GetDefaultDirectory();
     SourceEditor().SetDefaultDirectory(
         editorDir.empty() ? newDir : MovedPath(editorDir, GetProjectDir(), newDir));
-    CopyUserModules(newDir);
-    CopyDocumentation(newDir);
-    if (CopyGeneratedModules(newDir, FileNameNoExt(SplitFileName(newFileName).name))) {
+    bool copied = CopyUserModules(newDir);
+    copied = CopyDocumentation(newDir) || copied;
+    copied = CopyGeneratedModules(newDir, FileNameNoExt(SplitFileName(newFileName).name)) || copied;
+    // A project never generated has no generation information to move, and without a compiler
+    // there is none to write.
+    const TKS_Sts& sts = Status();
+    if (copied && !sts.GenerationInfo.LastGenEventsDir.empty() && sts.Compiler != nullptr) {
         MoveGenerationInfo(newDir, newFileName);
     }
     SetNeedsGeneration(true);
     SourceEditor().CheckEditorFilesOnDisk(0);
 }
 
-void TProjectStd::CopyUserModules(const std::string& newDir) {
+bool TProjectStd::CopyUserModules(const std::string& newDir) {
     TKS_Sts& sts = Status();
+    bool copied = false;
     const auto& modules = NodeList(11);
     for (auto i = modules.size(); i-- > 0;) {
         auto* module = dynamic_cast<TUserProgram*>(modules[i].get());
@@ -123,6 +128,7 @@ void TProjectStd::CopyUserModules(const std::string& newDir) {
                                                   "Cannot copy file \"" + oldDir + file +
                                                       "\" to \"" + targetDir + file + "\"");
             } else {
+                copied = true;
                 SourceEditor().RenameFileInEditor(oldDir + file, targetDir + file);
                 const std::string header = ModuleExt(sts, TModuleKind::Header);
                 const std::string headerFile = module->GetName() + "." + header;
@@ -144,10 +150,12 @@ void TProjectStd::CopyUserModules(const std::string& newDir) {
             NotifyProgramsChanged(module);
         }
     }
+    return copied;
 }
 
-void TProjectStd::CopyDocumentation(const std::string& newDir) {
+bool TProjectStd::CopyDocumentation(const std::string& newDir) {
     TKS_Sts& sts = Status();
+    bool copied = false;
     const std::string oldBase = sts.DocDirAbs.empty() ? GetProjectDir() : sts.DocDirAbs;
     const std::string newBase = NativeDir(ExpandRelativePath(newDir, sts.DocDir, false));
     const auto& docs = NodeList(15);
@@ -175,6 +183,7 @@ void TProjectStd::CopyDocumentation(const std::string& newDir) {
                                                   "Cannot copy file \"" + oldBase + name +
                                                       "\" to \"" + target + "\"");
             } else {
+                copied = true;
                 SourceEditor().RenameFileInEditor(oldBase + name, target);
             }
         }
@@ -183,6 +192,7 @@ void TProjectStd::CopyDocumentation(const std::string& newDir) {
             NotifyProgramChange(doc);
         }
     }
+    return copied;
 }
 
 bool TProjectStd::CopyGeneratedModules(const std::string& newDir, const std::string& newName) {

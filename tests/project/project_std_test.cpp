@@ -1455,16 +1455,19 @@ TEST_F(ProjectStdFilesTest, SaveAsElsewhereAsksToCopyEachOwnFile) {
 }
 
 // The new code folder is made only after the question; declined, the generated modules stay
-// where they are.
+// where they are. The generation information follows the project when any file was copied.
 TEST_F(ProjectStdFilesTest, SaveAsCarriesTheGeneratedModulesUnderTheNewName) {
     struct TRow {
         std::string name;
-        int answer;
-        bool copied;
+        bool generated; // the last generation's modules are on the disk
+        int moduleAnswer;
+        int folderAnswer;
+        bool infoMoved;
     };
     const std::vector<TRow> rows = {
-        {"code_folder_made", ModalYes, true},
-        {"code_folder_declined", ModalNo, false},
+        {"code_folder_made", true, ModalNo, ModalYes, true},
+        {"code_folder_declined", true, ModalNo, ModalNo, false},
+        {"only_the_user_module_copied", false, ModalYes, ModalNone, true},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1475,24 +1478,31 @@ TEST_F(ProjectStdFilesTest, SaveAsCarriesTheGeneratedModulesUnderTheNewName) {
         info.LastGenEventsDir = env.folder.Path() + "/CODE/";
         info.LastGenProjectName = "Demo";
         compiler.StringDelimiter = '"'; // names inside literals are text, not identifiers
-        env.folder.Write("CODE/Demo.c",
-                         "#include \"Demo.h\"\nvoid Demo(void) { puts(\"Demo\"); }\n");
-        env.folder.Write("CODE/Events.c", "void Tally_OnLimit(void) {}\n");
+        (void)RemoveFile(env.folder.File("CODE/Demo.c"));
+        (void)RemoveFile(env.folder.File("CODE/Events.c"));
+        if (row.generated) {
+            env.folder.Write("CODE/Demo.c",
+                             "#include \"Demo.h\"\nvoid Demo(void) { puts(\"Demo\"); }\n");
+            env.folder.Write("CODE/Events.c", "void Tally_OnLimit(void) {}\n");
+        }
         test::TTestFolder target;
-        responder.Script(ModalNo);    // the module stays where it is
-        responder.Script(ModalNo);    // the document too
-        responder.Script(row.answer); // the new code folder
+        responder.Script(row.moduleAnswer);
+        responder.Script(ModalNo); // the document stays where it is
+        if (row.generated) {
+            responder.Script(row.folderAnswer); // the new code folder
+        }
         ASSERT_TRUE(project.SaveAs(target.File("Copy.ks")));
         EXPECT_EQ(Asked("Destination directory not found. Do you want to create it? (" +
                         target.File("CODE") + ")"),
-                  1);
-        EXPECT_EQ(DirectoryExists(target.File("CODE")), row.copied);
-        if (row.copied) {
+                  row.generated ? 1 : 0);
+        const bool codeCopied = row.generated && row.folderAnswer == ModalYes;
+        EXPECT_EQ(DirectoryExists(target.File("CODE")), codeCopied);
+        if (codeCopied) {
             EXPECT_EQ(target.Read("CODE/Copy.c"),
                       "#include \"Demo.h\"\nvoid Copy(void) { puts(\"Demo\"); }\n");
             EXPECT_EQ(target.Read("CODE/Events.c"), "void Tally_OnLimit(void) {}\n");
         }
-        const std::string generatedIn = row.copied ? target.Path() : env.folder.Path();
+        const std::string generatedIn = row.infoMoved ? target.Path() : env.folder.Path();
         EXPECT_EQ(info.LastGenProjectDir, generatedIn + "/");
         EXPECT_EQ(info.LastGenEventsDir, generatedIn + "/CODE/");
         EXPECT_TRUE(project.GetNeedsGeneration());
