@@ -710,7 +710,7 @@ std::vector<std::string> TProjectStd::CollectEventModuleNames() const {
 }
 
 void TProjectStd::SyncEventModules() {
-    if (Loading() || Clearing() || Status().ClearingProject) {
+    if (Loading() || AdaptingBeans() || Clearing() || Status().ClearingProject) {
         return;
     }
     std::vector<std::string> names = CollectEventModuleNames();

@@ -1038,6 +1038,35 @@ TEST_F(ProjectStdTest, SyncEventModulesFollowsTheBeansThatUseEvents) {
     project.Status().Compiler = nullptr;
 }
 
+// While the beans adapt to the CPU's variant, their event modules are not brought in step: a
+// bean may be half replaced.
+TEST_F(ProjectStdTest, EventModulesWaitWhileTheBeansAdaptToTheCpu) {
+    TTestProjectStd project;
+    project.Status().Compiler = &compiler;
+    project.Status().EventsDirAbs = env.folder.Path() + "/";
+    auto* cpu = dynamic_cast<test::TTestCpuBean*>(
+        project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+    ASSERT_NE(cpu, nullptr);
+    AddBean(project, "PulseTally");
+    const auto eventModules = [&] {
+        return std::count_if(
+            project.NodeList(11).begin(), project.NodeList(11).end(),
+            [](const auto& node) { return dynamic_cast<TEventProgram*>(node.get()) != nullptr; });
+    };
+    std::optional<std::ptrdiff_t> whileAdapting;
+    cpu->onResetItems = [&] {
+        project.SyncEventModules();
+        whileAdapting = eventModules();
+    };
+    project.SwitchBeansToCpuVariant();
+    cpu->onResetItems = nullptr;
+    ASSERT_TRUE(whileAdapting.has_value()) << "the CPU bean's items were not reset";
+    EXPECT_EQ(*whileAdapting, 0);
+    project.SyncEventModules();
+    EXPECT_EQ(eventModules(), 1);
+    project.Status().Compiler = nullptr;
+}
+
 TEST_F(ProjectStdTest, RefreshAfterChangeTakesItsTickFromTheClock) {
     test::TScopedFakeClock clock;
     TTestProjectStd project;
