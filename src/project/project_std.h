@@ -60,6 +60,11 @@ struct TCodeSearch {
 [[nodiscard]] TCodeSearch MethodCodeSearch(const TCompilerDesc& compiler, bool showMethodCode,
                                            std::string_view deviceName, std::string_view method,
                                            std::string_view declaration);
+// The search for a generated event handler in its module: the compiler's EventCodeDecl, else
+// the event's own declaration as the pattern, which is followed by the handler's name as plain
+// text when no line matches it.
+[[nodiscard]] TCodeSearch EventCodeSearch(const TCompilerDesc& compiler, std::string_view handler,
+                                          std::string_view module, std::string_view declaration);
 // The 0-based index of the first matching line; -1 when none matches.
 [[nodiscard]] int FindCodeLine(const std::vector<std::string>& lines, const TCodeSearch& search);
 

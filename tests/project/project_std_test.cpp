@@ -62,8 +62,9 @@ public:
 
 class TSavingEditor final : public ISourceEditor {
 public:
-    bool OpenInEditor(std::string_view file, int, bool) override {
+    bool OpenInEditor(std::string_view file, int line, bool) override {
         openedFiles.emplace_back(file);
+        openedLines.push_back(line);
         return true;
     }
     bool OpenDocumentReadOnly(std::string_view) override { return false; }
@@ -96,6 +97,7 @@ public:
     int saveAnswer = 0;
     int closed = 0;
     std::vector<std::string> openedFiles;
+    std::vector<int> openedLines;
 };
 
 // The lines from the header to the next header of the same depth (a bean's whole section).
@@ -1325,6 +1327,57 @@ TEST_F(ProjectStdTest, ItemCodeOfABeanNeverGeneratedIsRefusedWithAReason) {
     project.Status().Compiler = nullptr;
 }
 
+// "View Code" on an event without the compiler's handler pattern goes by the event's own
+// declaration: to the handler's definition, not to the first line that calls it.
+TEST_F(ProjectStdTest, EventCodeIsFoundByTheEventsOwnDeclaration) {
+    const std::string folder = JoinPath(DataFiles().UserRoot(), "Beans/Beeper");
+    MakeDirectories(folder);
+    WriteFileAtomic(JoinPath(folder, "Beeper.bean"),
+                    "[Beeper]\nDescription=A bean of the tests\nVersion=01.00\n[Options]\n"
+                    "[Properties]\nPropertyCount=1\n[Property]\nType=TCompNameItem\n"
+                    "Name=Bean name\nSymbol=DeviceName\nDefaultValue=Bp\n[EndOfProperty]\n"
+                    "[Methods]\nMethodCount=0\n[Events]\nEventCount=2\n"
+                    "[Event]\nType=TStrgItem\nName=Event module\nSymbol=EventModule\n"
+                    "DefaultValue=Events\n"
+                    "[Event]\nType=TEvntItem\nName=OnBeep\nSymbol=OnBeep\nDefaultValue=Yes\n"
+                    "GrupItemCount=1\n[GrupItem]\nType=TEvntName\nName=Handler\nSymbol=Name\n"
+                    "DefaultValue=Bp_OnBeep\n[EndOfGrupItem]\n[EndOfEvent]\n"
+                    "[Declarations]\nvoid #C#(void);\n[EndOfEvent]\n[_end_]\n");
+    env.catalogue.beans.insert("Beeper");
+    TTestProjectStd project;
+    TKS_Sts& sts = project.Status();
+    sts.Compiler = &compiler;
+    sts.GenerationInfo.LastGenEventsDir = env.folder.Path() + "/";
+    sts.EventsDirAbs = sts.GenerationInfo.LastGenEventsDir;
+    env.folder.Write("Events.c", "/* Bp_OnBeep tells the user */\n"
+                                 "void Tick(void) { Bp_OnBeep(); }\n"
+                                 "void Bp_OnBeep(void)\n{\n}\n");
+    TComp& bean = AddBean(project, "Beeper");
+    bean.SetGenerated(true);
+    TLines generationInfo;
+    bean.SaveGenerationInfo(generationInfo); // the handler as generated
+    struct TRow {
+        std::string name;
+        std::string eventCodeDecl;
+        int line; // 1-based
+    };
+    const std::vector<TRow> rows = {
+        {"own_declaration", "", 3},
+        {"compiler_pattern", "void #C#(void)", 3},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        compiler.EventCodeDecl = row.eventCodeDecl;
+        editor.openedFiles.clear();
+        editor.openedLines.clear();
+        project.ShowItemCode(bean, "OnBeep");
+        ASSERT_FALSE(editor.openedLines.empty());
+        EXPECT_EQ(editor.openedFiles.back(), env.folder.File("Events.c"));
+        EXPECT_EQ(editor.openedLines.back(), row.line);
+    }
+    sts.Compiler = nullptr;
+}
+
 TEST_F(ProjectStdTest, CpuWhoseModelCannotBeMadeIsKeptAsAPlaceholder) {
     TLines text;
     {
@@ -1414,6 +1467,36 @@ TEST(MethodCodeSearch, TakesTheMethodsOwnDeclarationWhenTheCompilerGivesNone) {
         SCOPED_TRACE(row.name);
         const TCodeSearch search =
             MethodCodeSearch(*row.compiler, row.showMethodCode, "Tally", "Add", row.declaration);
+        EXPECT_EQ(FindCodeLine(lines, search), row.line);
+    }
+}
+
+// The event's own declaration serves where the compiler gives no handler pattern; the handler's
+// name as plain text only where that declaration cannot name it.
+TEST(EventCodeSearch, TakesTheEventsOwnDeclarationWhenTheCompilerGivesNone) {
+    const std::vector<std::string> lines = {
+        "/* Bp_OnBeep tells the user */",
+        "void Bp_OnBeep(void)",
+    };
+    TCompilerDesc plain;
+    TCompilerDesc withPattern;
+    withPattern.EventCodeDecl = "static void #C#(void)";
+    struct TRow {
+        std::string name;
+        const TCompilerDesc* compiler;
+        std::string declaration;
+        int line;
+    };
+    const std::vector<TRow> rows = {
+        {"own_declaration", &plain, "  void #C#(void);", 1},
+        {"declaration_without_the_name", &plain, "void %'ModuleName'%.OnBeep(void);", 0},
+        {"no_declaration", &plain, "", 0},
+        {"compiler_pattern_alone", &withPattern, "void #C#(void);", -1},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TCodeSearch search =
+            EventCodeSearch(*row.compiler, "Bp_OnBeep", "Events", row.declaration);
         EXPECT_EQ(FindCodeLine(lines, search), row.line);
     }
 }
