@@ -1004,7 +1004,7 @@ TComp* TProjectStd::AddBean(std::string_view typeName, std::string_view argument
     if (showCpuOptions && added->IsCpuBean()) {
         if (const ICpuBean* const model = CpuModelOf(*added);
             model != nullptr && !model->HasCompiler()) {
-            Shell().ShowCpuOptions(this);
+            Shell().ShowCpuOptions(this, added);
         }
     }
     return added;

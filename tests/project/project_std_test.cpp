@@ -900,8 +900,12 @@ TEST_F(ProjectStdTest, NewBeansAreShownAndANewCpuWithoutCompilerGetsItsOptions) 
     TComp* cpu = project.AddBean("Davez", "", false, false, false);
     ASSERT_NE(cpu, nullptr);
     EXPECT_EQ(shell.Count("ShowCpuOptions"), 0);
-    EXPECT_NE(project.AddBean("Davez", "", false, true, false), nullptr);
+    // The options are the new bean's, also when it is not the target.
+    TComp* second = project.AddBean("Davez", "", false, true, false);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(project.TargetCpuBean(), second);
     EXPECT_EQ(shell.Count("ShowCpuOptions"), 1);
+    EXPECT_EQ(shell.cpuOptionsBean, second);
 }
 
 TEST_F(ProjectStdTest, ProjectGeneratedIntoAnotherFolderOffersAGeneration) {
