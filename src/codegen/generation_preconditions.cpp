@@ -70,7 +70,7 @@ bool TGenerationPreconditions::Check() {
         // The language and the compiler are chosen in the CPU's application options; without
         // the choice made there the generation cannot go on.
         const bool askedLanguage = cpu->LanguageName().empty();
-        Shell().ShowCpuOptions(&m_project);
+        Shell().ShowCpuOptions(&m_project, m_project.TargetCpuBean());
         const bool chosen = askedLanguage ? !cpu->LanguageName().empty() : sts.Compiler != nullptr;
         if (!chosen ||
             ShowMessageBox(YN_CNFRM, "Do you want to continue in code generation?") != ModalYes) {

@@ -115,6 +115,11 @@ void TProjectEnvironment::UpdateDestinationDirs(TKS_Sts& sts) {
     ds::UpdateDestinationDirs(sts);
 }
 
+bool TProjectEnvironment::EnsureDirectory(std::string_view base, std::string& option, bool ask,
+                                          std::string& absolute) {
+    return ds::EnsureDirectory(base, option, true, absolute, ask);
+}
+
 // --- identifiers and options -------------------------------------------------------------------
 
 int TProjectEnvironment::CheckIdentifier(int kind, std::string_view text, std::string& message,

@@ -40,6 +40,9 @@ public:
     // Asks before making a folder when the option AskToCreateSubDir is on (the temporary folder
     // always; a folder outside the project folder too).
     void UpdateDestinationDirs(TKS_Sts& sts) override;
+    // Also asks about a missing folder outside the base, whatever ask says.
+    [[nodiscard]] bool EnsureDirectory(std::string_view base, std::string& option, bool ask,
+                                       std::string& absolute) override;
 
     [[nodiscard]] int CheckIdentifier(int kind, std::string_view text, std::string& message,
                                       const TKS_Sts& sts) const override;

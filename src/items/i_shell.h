@@ -10,6 +10,7 @@
 
 namespace ds {
 
+class TComp;
 class TProject;
 
 // Commands posted to the main window; they run after the current event has been handled.
@@ -48,8 +49,12 @@ public:
     virtual void GenerateCode() = 0;
     [[nodiscard]] virtual bool SaveProjectAs(TProject* project) = 0;
     virtual void ShowProjectOptions(TProject* project) = 0;
-    // The application options of the project's target CPU (destination compiler and debugger).
-    virtual void ShowCpuOptions(TProject* project) { (void)project; }
+    // The application options of one of the project's CPU beans (destination language, compiler
+    // and debugger); nothing without a CPU bean.
+    virtual void ShowCpuOptions(TProject* project, TComp* cpu) {
+        (void)project;
+        (void)cpu;
+    }
     virtual void UpdateCaption() = 0;
     virtual void DefineLanguageSymbols() = 0;
     virtual void RefreshEditCommands() = 0;

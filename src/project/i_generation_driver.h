@@ -48,7 +48,8 @@ public:
     [[nodiscard]] std::vector<std::string> getGeneratedFiles(const TProject&,
                                                              unsigned flags) override;
     [[nodiscard]] bool GeneratedFilesChanged(std::string_view entry) override;
-    // Notes "RunTemplate NAME" and the "ModuleName" defined at the time; answers templateOutput.
+    // Notes "RunTemplate NAME", the "ModuleName" defined at the time and the processor's driver
+    // kind text; answers templateOutput.
     [[nodiscard]] bool RunTemplate(TProject& project, std::string_view templateName,
                                    std::vector<std::string>& output,
                                    std::vector<std::string>* headerOutput) override;
@@ -61,6 +62,7 @@ public:
     std::vector<std::string> templateOutput;
     std::vector<std::string> templateHeaderOutput;
     std::string templateModuleName;
+    std::vector<std::string> templateDriverKinds;
     // Whether the Errors window displayed messages during each template run.
     std::vector<bool> templateRunsShown;
     bool templateAnswer = true;

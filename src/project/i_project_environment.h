@@ -63,6 +63,11 @@ public:
     // Computes the record's six absolute destination directories again from its project folder
     // and directory options, offering to make missing ones (a project saved into another folder).
     virtual void UpdateDestinationDirs(TKS_Sts& sts) = 0;
+    // Resolves a directory option against a native folder into absolute (ending with a
+    // separator) and makes the folder when it is missing, after asking when ask is set. True
+    // when the user declined: the option is then emptied and absolute is the base.
+    [[nodiscard]] virtual bool EnsureDirectory(std::string_view base, std::string& option, bool ask,
+                                               std::string& absolute) = 0;
 
     // --- identifier rules and environment options ----------------------------------------------
     // 0 accepted, 1 accepted with a warning, 2 refused; message gets the finding. Kind 0 a file
@@ -160,6 +165,9 @@ public:
     void ReadGenerationOptions(const TLines& lines, int& cursor, TKS_Sts& sts) override;
     void ClearGenerationData(TKS_Sts& sts) override;
     void UpdateDestinationDirs(TKS_Sts&) override { ++destinationUpdates; }
+    // Resolves the option as a stored relative path; asks nothing and makes no folder.
+    [[nodiscard]] bool EnsureDirectory(std::string_view base, std::string& option, bool ask,
+                                       std::string& absolute) override;
     [[nodiscard]] int CheckIdentifier(int, std::string_view, std::string& message,
                                       const TKS_Sts&) const override {
         message.clear();

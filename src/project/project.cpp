@@ -171,7 +171,9 @@ TPrjNode* TProject::AddNode(std::unique_ptr<TPrjNode> owned) {
     list->push_back(std::move(owned));
     if (candidate) {
         SetTargetCpu(comp);
-    } else if (comp != nullptr && comp->GetEnabled()) {
+    } else if (comp != nullptr && comp->GetEnabled() && TemporaryCpu() == nullptr) {
+        // Not while a temporary CPU stands in for the target: the items would answer for the
+        // stand-in, not for the project's own CPU.
         comp->ResetItems();
     }
     if (kind != 1 && !m_file.Loading()) {

@@ -254,6 +254,8 @@ public:
     // Replaces each bean made for another CPU variant by the target CPU's variant of its type.
     void AdaptBeansToTargetCpu(bool enabledOnly);
     void SwitchBeansToCpuVariant();
+    // SwitchBeansToCpuVariant is at work: beans may be half replaced.
+    [[nodiscard]] bool AdaptingBeans() const { return m_adaptingBeans; }
     // Moves the bean to the devices (comma-separated; from oldDevices when given). 2: no bean
     // or no target CPU; 1: the bean's settings changed; 0: nothing changed (a bean that ended
     // with more peripheral items in error gets its settings back).

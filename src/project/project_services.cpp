@@ -12,6 +12,7 @@
 #include "foundation/abstract_storage.h"
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
+#include "foundation/path_utils.h"
 #include "foundation/sectioned_text.h"
 
 #include <algorithm>
@@ -51,6 +52,12 @@ void TStandInProjectEnvironment::ReadGenerationOptions(const TLines&, int&, TKS_
 
 void TStandInProjectEnvironment::ClearGenerationData(TKS_Sts& sts) {
     sts.GenerationInfo = TGenerationInfo{};
+}
+
+bool TStandInProjectEnvironment::EnsureDirectory(std::string_view base, std::string& option, bool,
+                                                 std::string& absolute) {
+    absolute = AsNativeFolder(ExpandRelativePath(base, option, false));
+    return false;
 }
 
 int TStandInProjectEnvironment::FindCompType(std::string_view name) const {
@@ -182,6 +189,7 @@ bool TRecordingGenerationDriver::RunTemplate(TProject& project, std::string_view
     templateRunsShown.push_back(project.Status().ErrorReport().DisplayEnabled());
     if (const TMacroProcessor* mp = project.Status().MacroProcessor.get()) {
         templateModuleName = mp->SymbolValue("ModuleName").value_or("");
+        templateDriverKinds.push_back(mp->DriverExtension());
     }
     output = templateOutput;
     if (headerOutput != nullptr) {

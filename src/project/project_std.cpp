@@ -710,7 +710,7 @@ std::vector<std::string> TProjectStd::CollectEventModuleNames() const {
 }
 
 void TProjectStd::SyncEventModules() {
-    if (Loading() || Clearing() || Status().ClearingProject) {
+    if (Loading() || AdaptingBeans() || Clearing() || Status().ClearingProject) {
         return;
     }
     std::vector<std::string> names = CollectEventModuleNames();
@@ -1004,7 +1004,7 @@ TComp* TProjectStd::AddBean(std::string_view typeName, std::string_view argument
     if (showCpuOptions && added->IsCpuBean()) {
         if (const ICpuBean* const model = CpuModelOf(*added);
             model != nullptr && !model->HasCompiler()) {
-            Shell().ShowCpuOptions(this);
+            Shell().ShowCpuOptions(this, added);
         }
     }
     return added;

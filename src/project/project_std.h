@@ -60,6 +60,11 @@ struct TCodeSearch {
 [[nodiscard]] TCodeSearch MethodCodeSearch(const TCompilerDesc& compiler, bool showMethodCode,
                                            std::string_view deviceName, std::string_view method,
                                            std::string_view declaration);
+// The search for a generated event handler in its module: the compiler's EventCodeDecl, else
+// the event's own declaration as the pattern, which is followed by the handler's name as plain
+// text when no line matches it.
+[[nodiscard]] TCodeSearch EventCodeSearch(const TCompilerDesc& compiler, std::string_view handler,
+                                          std::string_view module, std::string_view declaration);
 // The 0-based index of the first matching line; -1 when none matches.
 [[nodiscard]] int FindCodeLine(const std::vector<std::string>& lines, const TCodeSearch& search);
 
@@ -186,9 +191,9 @@ public:
     bool generateCode();
     void undoGeneration();
 
-    // The lines of a new document from "Config\KS\doc." + ext + ".tmplt" of the data roots
-    // (ext without its dot: "doc.html.tmplt"); empty without that template or when its run
-    // failed.
+    // The lines of a new document from "Config\KS\doc" + ext + ".tmplt" of the data roots
+    // (ext without its dot, joined to the name: "dochtml.tmplt"); "ModuleName" is the file's full
+    // name. Empty without that template or when its run failed.
     [[nodiscard]] std::vector<std::string> ExpandDocumentTemplate(std::string_view ext,
                                                                   std::string_view file);
 
@@ -247,10 +252,11 @@ private:
     [[nodiscard]] std::vector<std::string>
     ExpandModuleDescription(std::string_view ext, std::string_view moduleName, bool withHeader,
                             std::vector<std::string>& header);
-    void CopyUserModules(const std::string& newDir);
-    void CopyDocumentation(const std::string& newDir);
-    // The main and event modules of the last generation into the new code folder; true when
-    // anything was copied.
+    // Each copies the project's own files of its kind into the new folder; true when anything
+    // was copied.
+    bool CopyUserModules(const std::string& newDir);
+    bool CopyDocumentation(const std::string& newDir);
+    // The main and event modules of the last generation, into the new code folder.
     bool CopyGeneratedModules(const std::string& newDir, const std::string& newName);
     void MoveGenerationInfo(const std::string& newDir, std::string_view newFileName);
     // The absolute folders that lay inside the old project folder move with the project.

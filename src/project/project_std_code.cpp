@@ -102,6 +102,20 @@ std::string OpenBeanModule(TBean& bean, bool lastGenerationFailed, TKS_Sts& sts)
 
 } // namespace
 
+namespace {
+
+// A method's or event's own declaration as the pattern of its code: the code form has no final
+// ";". The matcher normalizes it.
+[[nodiscard]] std::string OwnCodePattern(std::string_view declaration) {
+    std::string pattern(TrimText(declaration));
+    if (!pattern.empty() && pattern.back() == ';') {
+        pattern.pop_back();
+    }
+    return pattern;
+}
+
+} // namespace
+
 TCodeSearch MethodCodeSearch(const TCompilerDesc& compiler, bool showMethodCode,
                              std::string_view deviceName, std::string_view method,
                              std::string_view declaration) {
@@ -117,12 +131,22 @@ TCodeSearch MethodCodeSearch(const TCompilerDesc& compiler, bool showMethodCode,
         search.text = header;
     }
     if (search.pattern.empty()) {
-        // The method's own declaration, as an event's serves its handler: the code form has no
-        // final ";". The matcher normalizes it.
-        search.pattern = TrimText(declaration);
-        if (!search.pattern.empty() && search.pattern.back() == ';') {
-            search.pattern.pop_back();
-        }
+        search.pattern = OwnCodePattern(declaration);
+    }
+    return search;
+}
+
+TCodeSearch EventCodeSearch(const TCompilerDesc& compiler, std::string_view handler,
+                            std::string_view module, std::string_view declaration) {
+    TCodeSearch search;
+    search.name = handler;
+    search.module = module;
+    search.pattern = compiler.EventCodeDecl;
+    if (search.pattern.empty()) {
+        search.pattern = OwnCodePattern(declaration);
+        // A declaration that does not name the handler ("#C#") matches no line: the handler's
+        // name then shows where the handler is met first.
+        search.secondText = handler;
     }
     return search;
 }
@@ -193,13 +217,8 @@ void TProjectStd::ShowItemCode(TComp& comp, std::string_view symbol) {
         if (LastGenerationFailed() && !FileExists(file)) {
             file = sts.TempDirAbs + module + "." + ext;
         }
-        TCodeSearch search;
-        search.pattern = compiler->EventCodeDecl;
-        search.name = bean->GetGeneratedEventHandlerName(i);
-        search.module = module;
-        if (search.pattern.empty()) {
-            search.text = search.name;
-        }
+        const TCodeSearch search = EventCodeSearch(*compiler, bean->GetGeneratedEventHandlerName(i),
+                                                   module, bean->GetEventDeclaration(i));
         if (!FileExists(file)) {
             ItemBeep(&sts);
             return;

@@ -184,6 +184,8 @@ std::vector<std::string> TProjectStd::ExpandModuleDescription(std::string_view e
         }
     }
     const TFreshTemplateTables tables(*mp);
+    // Both runs are driver runs, whatever kind of run the processor served last.
+    mp->SetDriverExtension("drv");
     UpdateGlobalSymbols(true);
     if (ICpuBean* const cpu = TargetCpu()) {
         cpu->UpdateToolProperties();
@@ -209,7 +211,7 @@ std::vector<std::string> TProjectStd::ExpandModuleDescription(std::string_view e
 
 std::vector<std::string> TProjectStd::ExpandDocumentTemplate(std::string_view ext,
                                                              std::string_view file) {
-    const std::string templateName = "Config\\KS\\doc." + std::string(ext) + ".tmplt";
+    const std::string templateName = "Config\\KS\\doc" + std::string(ext) + ".tmplt";
     std::vector<std::string> lines;
     TMacroProcessor* const mp = Status().MacroProcessor.get();
     if (mp == nullptr || !DataFiles().DataFileExistsInRoots(templateName)) {

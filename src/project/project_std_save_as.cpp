@@ -5,6 +5,7 @@
 #include "project/project_std.h"
 
 #include "project/documentation.h"
+#include "project/i_project_environment.h"
 #include "project/program.h"
 #include "project/project_std_internal.h"
 
@@ -18,6 +19,7 @@
 #include "foundation/path_utils.h"
 #include "platform/file_system.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace ds {
@@ -86,17 +88,22 @@ void TProjectStd::CopyToDirectory(std::string_view newFileName) {
     const std::string editorDir = SourceEditor().GetDefaultDirectory();
     SourceEditor().SetDefaultDirectory(
         editorDir.empty() ? newDir : MovedPath(editorDir, GetProjectDir(), newDir));
-    CopyUserModules(newDir);
-    CopyDocumentation(newDir);
-    if (CopyGeneratedModules(newDir, FileNameNoExt(SplitFileName(newFileName).name))) {
+    bool copied = CopyUserModules(newDir);
+    copied = CopyDocumentation(newDir) || copied;
+    copied = CopyGeneratedModules(newDir, FileNameNoExt(SplitFileName(newFileName).name)) || copied;
+    // A project never generated has no generation information to move, and without a compiler
+    // there is none to write.
+    const TKS_Sts& sts = Status();
+    if (copied && !sts.GenerationInfo.LastGenEventsDir.empty() && sts.Compiler != nullptr) {
         MoveGenerationInfo(newDir, newFileName);
     }
     SetNeedsGeneration(true);
     SourceEditor().CheckEditorFilesOnDisk(0);
 }
 
-void TProjectStd::CopyUserModules(const std::string& newDir) {
+bool TProjectStd::CopyUserModules(const std::string& newDir) {
     TKS_Sts& sts = Status();
+    bool copied = false;
     const auto& modules = NodeList(11);
     for (auto i = modules.size(); i-- > 0;) {
         auto* module = dynamic_cast<TUserProgram*>(modules[i].get());
@@ -121,6 +128,7 @@ void TProjectStd::CopyUserModules(const std::string& newDir) {
                                                   "Cannot copy file \"" + oldDir + file +
                                                       "\" to \"" + targetDir + file + "\"");
             } else {
+                copied = true;
                 SourceEditor().RenameFileInEditor(oldDir + file, targetDir + file);
                 const std::string header = ModuleExt(sts, TModuleKind::Header);
                 const std::string headerFile = module->GetName() + "." + header;
@@ -142,10 +150,12 @@ void TProjectStd::CopyUserModules(const std::string& newDir) {
             NotifyProgramsChanged(module);
         }
     }
+    return copied;
 }
 
-void TProjectStd::CopyDocumentation(const std::string& newDir) {
+bool TProjectStd::CopyDocumentation(const std::string& newDir) {
     TKS_Sts& sts = Status();
+    bool copied = false;
     const std::string oldBase = sts.DocDirAbs.empty() ? GetProjectDir() : sts.DocDirAbs;
     const std::string newBase = NativeDir(ExpandRelativePath(newDir, sts.DocDir, false));
     const auto& docs = NodeList(15);
@@ -173,6 +183,7 @@ void TProjectStd::CopyDocumentation(const std::string& newDir) {
                                                   "Cannot copy file \"" + oldBase + name +
                                                       "\" to \"" + target + "\"");
             } else {
+                copied = true;
                 SourceEditor().RenameFileInEditor(oldBase + name, target);
             }
         }
@@ -181,6 +192,7 @@ void TProjectStd::CopyDocumentation(const std::string& newDir) {
             NotifyProgramChange(doc);
         }
     }
+    return copied;
 }
 
 bool TProjectStd::CopyGeneratedModules(const std::string& newDir, const std::string& newName) {
@@ -189,16 +201,28 @@ bool TProjectStd::CopyGeneratedModules(const std::string& newDir, const std::str
     if (info.LastGenEventsDir.empty()) {
         return false;
     }
-    const std::string newCodeDir = NativeDir(ExpandRelativePath(newDir, sts.CodeDir, false));
+    // The new code folder is made, after asking, only when a module is to go there; declined,
+    // no module is copied.
+    std::optional<std::string> newCodeDir;
+    const auto codeDirReady = [&] {
+        if (!newCodeDir) {
+            std::string option = sts.CodeDir;
+            std::string absolute;
+            const bool declined =
+                ProjectEnvironment().EnsureDirectory(newDir, option, true, absolute);
+            newCodeDir = declined ? std::string() : absolute;
+        }
+        return !newCodeDir->empty();
+    };
     bool copied = false;
     const auto copyModule = [&](const std::string& oldName, const std::string& name) {
         for (const TModuleKind kind : {TModuleKind::Code, TModuleKind::Header}) {
             const std::string ext = ModuleExt(sts, kind);
             const std::string source = info.LastGenEventsDir + oldName + "." + ext;
-            if (ext.empty() || !FileExists(source)) {
+            if (ext.empty() || !FileExists(source) || !codeDirReady()) {
                 continue;
             }
-            const std::string target = newCodeDir + name + "." + ext;
+            const std::string target = *newCodeDir + name + "." + ext;
             if (FileExists(target) &&
                 ShowMessageBox(0x302, "File already exists: \"" + target + "\"." +
                                           std::string(CrLf) + "Do you want to overwrite it?") !=

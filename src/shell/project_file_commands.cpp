@@ -231,7 +231,7 @@ bool TProjectFileCommands::LoadSteps(std::string_view fileName, TProjectStd& tar
             target.Status().Compiler == nullptr &&
             ShowMessageBox(YN_CNFRM, "Compiler is not selected for the target CPU, do you want "
                                      "to select it now?") == ModalYes) {
-            Shell().ShowCpuOptions(&target);
+            Shell().ShowCpuOptions(&target, target.TargetCpuBean());
         }
         result = true;
     } catch (const std::exception& error) {

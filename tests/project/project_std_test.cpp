@@ -62,8 +62,9 @@ public:
 
 class TSavingEditor final : public ISourceEditor {
 public:
-    bool OpenInEditor(std::string_view file, int, bool) override {
+    bool OpenInEditor(std::string_view file, int line, bool) override {
         openedFiles.emplace_back(file);
+        openedLines.push_back(line);
         return true;
     }
     bool OpenDocumentReadOnly(std::string_view) override { return false; }
@@ -96,6 +97,7 @@ public:
     int saveAnswer = 0;
     int closed = 0;
     std::vector<std::string> openedFiles;
+    std::vector<int> openedLines;
 };
 
 // The lines from the header to the next header of the same depth (a bean's whole section).
@@ -898,8 +900,12 @@ TEST_F(ProjectStdTest, NewBeansAreShownAndANewCpuWithoutCompilerGetsItsOptions) 
     TComp* cpu = project.AddBean("Davez", "", false, false, false);
     ASSERT_NE(cpu, nullptr);
     EXPECT_EQ(shell.Count("ShowCpuOptions"), 0);
-    EXPECT_NE(project.AddBean("Davez", "", false, true, false), nullptr);
+    // The options are the new bean's, also when it is not the target.
+    TComp* second = project.AddBean("Davez", "", false, true, false);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(project.TargetCpuBean(), second);
     EXPECT_EQ(shell.Count("ShowCpuOptions"), 1);
+    EXPECT_EQ(shell.cpuOptionsBean, second);
 }
 
 TEST_F(ProjectStdTest, ProjectGeneratedIntoAnotherFolderOffersAGeneration) {
@@ -1038,6 +1044,35 @@ TEST_F(ProjectStdTest, SyncEventModulesFollowsTheBeansThatUseEvents) {
     project.Status().Compiler = nullptr;
 }
 
+// While the beans adapt to the CPU's variant, their event modules are not brought in step: a
+// bean may be half replaced.
+TEST_F(ProjectStdTest, EventModulesWaitWhileTheBeansAdaptToTheCpu) {
+    TTestProjectStd project;
+    project.Status().Compiler = &compiler;
+    project.Status().EventsDirAbs = env.folder.Path() + "/";
+    auto* cpu = dynamic_cast<test::TTestCpuBean*>(
+        project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+    ASSERT_NE(cpu, nullptr);
+    AddBean(project, "PulseTally");
+    const auto eventModules = [&] {
+        return std::count_if(
+            project.NodeList(11).begin(), project.NodeList(11).end(),
+            [](const auto& node) { return dynamic_cast<TEventProgram*>(node.get()) != nullptr; });
+    };
+    std::optional<std::ptrdiff_t> whileAdapting;
+    cpu->onResetItems = [&] {
+        project.SyncEventModules();
+        whileAdapting = eventModules();
+    };
+    project.SwitchBeansToCpuVariant();
+    cpu->onResetItems = nullptr;
+    ASSERT_TRUE(whileAdapting.has_value()) << "the CPU bean's items were not reset";
+    EXPECT_EQ(*whileAdapting, 0);
+    project.SyncEventModules();
+    EXPECT_EQ(eventModules(), 1);
+    project.Status().Compiler = nullptr;
+}
+
 TEST_F(ProjectStdTest, RefreshAfterChangeTakesItsTickFromTheClock) {
     test::TScopedFakeClock clock;
     TTestProjectStd project;
@@ -1102,17 +1137,17 @@ TEST_F(ProjectStdTest, NewDocumentIsExpandedFromItsTemplate) {
 
     const std::string folder = JoinPath(DataFiles().UserRoot(), "Config/KS");
     MakeDirectories(folder);
-    WriteFileAtomic(JoinPath(folder, "doc.txt.tmplt"), "%ModuleName\n");
+    WriteFileAtomic(JoinPath(folder, "doctxt.tmplt"), "%ModuleName\n");
     driver.templateOutput = {"Notes", "of the project"};
     shell.dialogAnswer = env.folder.File("notes.txt");
     ASSERT_NE(project.AddDocumentation(true, 0), nullptr);
-    EXPECT_EQ(driver.calls, std::vector<std::string>{"RunTemplate Config\\KS\\doc.txt.tmplt"});
+    EXPECT_EQ(driver.calls, std::vector<std::string>{"RunTemplate Config\\KS\\doctxt.tmplt"});
     EXPECT_EQ(driver.templateModuleName, env.folder.File("notes.txt"));
     EXPECT_EQ(LoadStringsFromFile(env.folder.File("notes.txt")),
               (TLines{"Notes", "of the project"}));
     // The run's tables are gone with it.
     EXPECT_EQ(project.Status().MacroProcessor->PrgDefines(), nullptr);
-    (void)RemoveFile(JoinPath(folder, "doc.txt.tmplt"));
+    (void)RemoveFile(JoinPath(folder, "doctxt.tmplt"));
 }
 
 TEST_F(ProjectStdTest, NewUserModuleIsExpandedFromTheCompilersDescription) {
@@ -1131,6 +1166,8 @@ TEST_F(ProjectStdTest, NewUserModuleIsExpandedFromTheCompilersDescription) {
     responder.Script(ModalNo); // absolute path
     driver.calls.clear();
     driver.templateRunsShown.clear();
+    // Whatever kind of run the processor served last, both runs are driver runs.
+    project.Status().MacroProcessor->SetDriverExtension("rgi");
     ASSERT_NE(project.AddUserModule(1, true), nullptr);
     std::erase(driver.calls, "recheckGeneratedState");
     // The main module's run comes first so that its symbols exist; the default description
@@ -1140,6 +1177,7 @@ TEST_F(ProjectStdTest, NewUserModuleIsExpandedFromTheCompilersDescription) {
                                         "RunTemplate Config\\Compiler\\_default_c.prog"}));
     // What the main module's run reports is not shown; the description's problems are.
     EXPECT_EQ(driver.templateRunsShown, (std::vector<bool>{false, true}));
+    EXPECT_EQ(driver.templateDriverKinds, (std::vector<std::string>{"drv", "drv"}));
     EXPECT_EQ(driver.templateModuleName, "Logic");
     EXPECT_EQ(LoadStringsFromFile(env.folder.File("Logic.c")), TLines{"/* Logic */"});
     EXPECT_EQ(LoadStringsFromFile(env.folder.File("Logic.h")), TLines{"/* Logic header */"});
@@ -1293,6 +1331,57 @@ TEST_F(ProjectStdTest, ItemCodeOfABeanNeverGeneratedIsRefusedWithAReason) {
     project.Status().Compiler = nullptr;
 }
 
+// "View Code" on an event without the compiler's handler pattern goes by the event's own
+// declaration: to the handler's definition, not to the first line that calls it.
+TEST_F(ProjectStdTest, EventCodeIsFoundByTheEventsOwnDeclaration) {
+    const std::string folder = JoinPath(DataFiles().UserRoot(), "Beans/Beeper");
+    MakeDirectories(folder);
+    WriteFileAtomic(JoinPath(folder, "Beeper.bean"),
+                    "[Beeper]\nDescription=A bean of the tests\nVersion=01.00\n[Options]\n"
+                    "[Properties]\nPropertyCount=1\n[Property]\nType=TCompNameItem\n"
+                    "Name=Bean name\nSymbol=DeviceName\nDefaultValue=Bp\n[EndOfProperty]\n"
+                    "[Methods]\nMethodCount=0\n[Events]\nEventCount=2\n"
+                    "[Event]\nType=TStrgItem\nName=Event module\nSymbol=EventModule\n"
+                    "DefaultValue=Events\n"
+                    "[Event]\nType=TEvntItem\nName=OnBeep\nSymbol=OnBeep\nDefaultValue=Yes\n"
+                    "GrupItemCount=1\n[GrupItem]\nType=TEvntName\nName=Handler\nSymbol=Name\n"
+                    "DefaultValue=Bp_OnBeep\n[EndOfGrupItem]\n[EndOfEvent]\n"
+                    "[Declarations]\nvoid #C#(void);\n[EndOfEvent]\n[_end_]\n");
+    env.catalogue.beans.insert("Beeper");
+    TTestProjectStd project;
+    TKS_Sts& sts = project.Status();
+    sts.Compiler = &compiler;
+    sts.GenerationInfo.LastGenEventsDir = env.folder.Path() + "/";
+    sts.EventsDirAbs = sts.GenerationInfo.LastGenEventsDir;
+    env.folder.Write("Events.c", "/* Bp_OnBeep tells the user */\n"
+                                 "void Tick(void) { Bp_OnBeep(); }\n"
+                                 "void Bp_OnBeep(void)\n{\n}\n");
+    TComp& bean = AddBean(project, "Beeper");
+    bean.SetGenerated(true);
+    TLines generationInfo;
+    bean.SaveGenerationInfo(generationInfo); // the handler as generated
+    struct TRow {
+        std::string name;
+        std::string eventCodeDecl;
+        int line; // 1-based
+    };
+    const std::vector<TRow> rows = {
+        {"own_declaration", "", 3},
+        {"compiler_pattern", "void #C#(void)", 3},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        compiler.EventCodeDecl = row.eventCodeDecl;
+        editor.openedFiles.clear();
+        editor.openedLines.clear();
+        project.ShowItemCode(bean, "OnBeep");
+        ASSERT_FALSE(editor.openedLines.empty());
+        EXPECT_EQ(editor.openedFiles.back(), env.folder.File("Events.c"));
+        EXPECT_EQ(editor.openedLines.back(), row.line);
+    }
+    sts.Compiler = nullptr;
+}
+
 TEST_F(ProjectStdTest, CpuWhoseModelCannotBeMadeIsKeptAsAPlaceholder) {
     TLines text;
     {
@@ -1386,6 +1475,36 @@ TEST(MethodCodeSearch, TakesTheMethodsOwnDeclarationWhenTheCompilerGivesNone) {
     }
 }
 
+// The event's own declaration serves where the compiler gives no handler pattern; the handler's
+// name as plain text only where that declaration cannot name it.
+TEST(EventCodeSearch, TakesTheEventsOwnDeclarationWhenTheCompilerGivesNone) {
+    const std::vector<std::string> lines = {
+        "/* Bp_OnBeep tells the user */",
+        "void Bp_OnBeep(void)",
+    };
+    TCompilerDesc plain;
+    TCompilerDesc withPattern;
+    withPattern.EventCodeDecl = "static void #C#(void)";
+    struct TRow {
+        std::string name;
+        const TCompilerDesc* compiler;
+        std::string declaration;
+        int line;
+    };
+    const std::vector<TRow> rows = {
+        {"own_declaration", &plain, "  void #C#(void);", 1},
+        {"declaration_without_the_name", &plain, "void %'ModuleName'%.OnBeep(void);", 0},
+        {"no_declaration", &plain, "", 0},
+        {"compiler_pattern_alone", &withPattern, "void #C#(void);", -1},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TCodeSearch search =
+            EventCodeSearch(*row.compiler, "Bp_OnBeep", "Events", row.declaration);
+        EXPECT_EQ(FindCodeLine(lines, search), row.line);
+    }
+}
+
 // A project made in a temporary folder from the sample beans and a user module.
 class ProjectStdFilesTest : public ProjectStdTest {
 protected:
@@ -1451,27 +1570,60 @@ TEST_F(ProjectStdFilesTest, SaveAsElsewhereAsksToCopyEachOwnFile) {
     project.Status().Compiler = nullptr;
 }
 
+// The new code folder is made only after the question; declined, the generated modules stay
+// where they are. The generation information follows the project when any file was copied.
 TEST_F(ProjectStdFilesTest, SaveAsCarriesTheGeneratedModulesUnderTheNewName) {
-    TTestProjectStd project;
-    MakeProject(project);
-    TGenerationInfo& info = project.Status().GenerationInfo;
-    info.LastGenProjectDir = env.folder.Path() + "/";
-    info.LastGenEventsDir = env.folder.Path() + "/CODE/";
-    info.LastGenProjectName = "Demo";
-    compiler.StringDelimiter = '"'; // names inside literals are text, not identifiers
-    env.folder.Write("CODE/Demo.c", "#include \"Demo.h\"\nvoid Demo(void) { puts(\"Demo\"); }\n");
-    env.folder.Write("CODE/Events.c", "void Tally_OnLimit(void) {}\n");
-    test::TTestFolder target;
-    responder.Script(ModalNo); // the module stays where it is
-    responder.Script(ModalNo); // the document too
-    ASSERT_TRUE(project.SaveAs(target.File("Copy.ks")));
-    EXPECT_EQ(target.Read("CODE/Copy.c"),
-              "#include \"Demo.h\"\nvoid Copy(void) { puts(\"Demo\"); }\n");
-    EXPECT_EQ(target.Read("CODE/Events.c"), "void Tally_OnLimit(void) {}\n");
-    EXPECT_EQ(info.LastGenProjectDir, target.Path() + "/");
-    EXPECT_EQ(info.LastGenEventsDir, target.Path() + "/CODE/");
-    EXPECT_TRUE(project.GetNeedsGeneration());
-    project.Status().Compiler = nullptr;
+    struct TRow {
+        std::string name;
+        bool generated; // the last generation's modules are on the disk
+        int moduleAnswer;
+        int folderAnswer;
+        bool infoMoved;
+    };
+    const std::vector<TRow> rows = {
+        {"code_folder_made", true, ModalNo, ModalYes, true},
+        {"code_folder_declined", true, ModalNo, ModalNo, false},
+        {"only_the_user_module_copied", false, ModalYes, ModalNone, true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTestProjectStd project;
+        MakeProject(project);
+        TGenerationInfo& info = project.Status().GenerationInfo;
+        info.LastGenProjectDir = env.folder.Path() + "/";
+        info.LastGenEventsDir = env.folder.Path() + "/CODE/";
+        info.LastGenProjectName = "Demo";
+        compiler.StringDelimiter = '"'; // names inside literals are text, not identifiers
+        (void)RemoveFile(env.folder.File("CODE/Demo.c"));
+        (void)RemoveFile(env.folder.File("CODE/Events.c"));
+        if (row.generated) {
+            env.folder.Write("CODE/Demo.c",
+                             "#include \"Demo.h\"\nvoid Demo(void) { puts(\"Demo\"); }\n");
+            env.folder.Write("CODE/Events.c", "void Tally_OnLimit(void) {}\n");
+        }
+        test::TTestFolder target;
+        responder.Script(row.moduleAnswer);
+        responder.Script(ModalNo); // the document stays where it is
+        if (row.generated) {
+            responder.Script(row.folderAnswer); // the new code folder
+        }
+        ASSERT_TRUE(project.SaveAs(target.File("Copy.ks")));
+        EXPECT_EQ(Asked("Destination directory not found. Do you want to create it? (" +
+                        target.File("CODE") + ")"),
+                  row.generated ? 1 : 0);
+        const bool codeCopied = row.generated && row.folderAnswer == ModalYes;
+        EXPECT_EQ(DirectoryExists(target.File("CODE")), codeCopied);
+        if (codeCopied) {
+            EXPECT_EQ(target.Read("CODE/Copy.c"),
+                      "#include \"Demo.h\"\nvoid Copy(void) { puts(\"Demo\"); }\n");
+            EXPECT_EQ(target.Read("CODE/Events.c"), "void Tally_OnLimit(void) {}\n");
+        }
+        const std::string generatedIn = row.infoMoved ? target.Path() : env.folder.Path();
+        EXPECT_EQ(info.LastGenProjectDir, generatedIn + "/");
+        EXPECT_EQ(info.LastGenEventsDir, generatedIn + "/CODE/");
+        EXPECT_TRUE(project.GetNeedsGeneration());
+        project.Status().Compiler = nullptr;
+    }
 }
 
 // The folder the editor's dialogs start in moves with the project: out of the old project

@@ -61,7 +61,12 @@ public:
         return answer;
     }
     void SetFlags(std::uint8_t bits) { SetErrorFlags(bits); }
+    void ResetItems() override {
+        ++resets;
+        TBean::ResetItems();
+    }
     int runs = 0;
+    int resets = 0;
     int recordingRuns = 0;
     std::uint8_t answer = 0;
 };
@@ -220,6 +225,24 @@ TEST_F(ProjectTest, AddAndDeleteRefuseKindsWithoutAList) {
     EXPECT_TRUE(project.DeleteAndFree(&bean));
     EXPECT_EQ(project.GetBeanCount(), 0);
     EXPECT_EQ(project.Status().UndoQueue->UndoCaption(), "");
+}
+
+// A new enabled bean has its items reset, except while a temporary CPU stands in for the target.
+TEST_F(ProjectTest, ANewBeansItemsAreResetUnlessATemporaryCpuStandsIn) {
+    const std::unique_ptr<TComp> temporary =
+        CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status());
+    // The resets adding a bean of a described type makes.
+    const auto resetsOfAdding = [this](bool enabled) {
+        auto bean = std::make_unique<TCountingBean>("NoticeLamp", &project.Status());
+        bean->SetEnabled(enabled);
+        const int before = bean->resets;
+        return dynamic_cast<TCountingBean&>(*project.AddNode(std::move(bean))).resets - before;
+    };
+    project.SelectTemporaryCpu(temporary.get());
+    EXPECT_EQ(resetsOfAdding(true), 0);
+    project.ApplyPendingTargetCpu();
+    EXPECT_EQ(resetsOfAdding(true), 1);
+    EXPECT_EQ(resetsOfAdding(false), 0);
 }
 
 TEST_F(ProjectTest, DeletingTheActiveConfigurationOrTargetCpu) {

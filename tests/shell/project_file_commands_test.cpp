@@ -466,8 +466,11 @@ TEST_F(ProjectFileCommands, ACopyLeavesTheOpenProjectWithItsOwnFolders) {
     m_folder.Write("Xdg/dadarev-studio/Projects/Motor/CODE/Motor.c", "int main(void) {}\n");
     m_folder.Write("Xdg/dadarev-studio/Projects/Motor/CODE/Events.c", "/* Motor */\n");
     view.answers = {Projects() + "Spare/Spare.ks"};
-    answers.script = {ModalNo, ModalNo, ModalNo, ModalNo};
+    answers.script = {ModalYes}; // the copy's code folder is made
     ASSERT_TRUE(files().SaveProjectAs(true, false));
+    EXPECT_EQ(answers.texts, std::vector<std::string>{"Destination directory not found. Do you "
+                                                      "want to create it? (" +
+                                                      Projects() + "Spare/CODE)"});
     ASSERT_TRUE(FileExists(Projects() + "Spare/CODE/Spare.c")) << "the copy took the modules";
     m_folder.Write("Xdg/dadarev-studio/Projects/Spare/CODE/Events.c", "/* Spare */\n");
 

@@ -39,6 +39,10 @@ public:
     }
     void ClearGenerationData(TKS_Sts& sts) override { m_real.ClearGenerationData(sts); }
     void UpdateDestinationDirs(TKS_Sts& sts) override { m_real.UpdateDestinationDirs(sts); }
+    [[nodiscard]] bool EnsureDirectory(std::string_view base, std::string& option, bool ask,
+                                       std::string& absolute) override {
+        return m_real.EnsureDirectory(base, option, ask, absolute);
+    }
     [[nodiscard]] int CheckIdentifier(int kind, std::string_view text, std::string& message,
                                       const TKS_Sts& sts) const override {
         return m_real.CheckIdentifier(kind, text, message, sts);

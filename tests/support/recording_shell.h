@@ -33,6 +33,8 @@ public:
     // Runs when the project options dialog is shown (the user's changes in it).
     std::function<void()> onOptions;
     std::function<void()> onCpuOptions;
+    // The CPU bean of the last ShowCpuOptions.
+    TComp* cpuOptionsBean = nullptr;
     int busyDepth = 0;
     int busyCount = 0;
     // The outermost busy states begun.
@@ -56,8 +58,9 @@ public:
             onOptions();
         }
     }
-    void ShowCpuOptions(TProject*) override {
+    void ShowCpuOptions(TProject*, TComp* cpu) override {
         calls.emplace_back("ShowCpuOptions");
+        cpuOptionsBean = cpu;
         if (onCpuOptions) {
             onCpuOptions();
         }

@@ -6,6 +6,7 @@
 
 #include "support/fake_cpu_model.h"
 
+#include <functional>
 #include <memory>
 
 namespace ds::test {
@@ -22,6 +23,15 @@ public:
     [[nodiscard]] std::string GetFilesDir() const override { return "CPUs\\"; }
     // The CPU model the project sees as its target CPU.
     [[nodiscard]] TFakeCpuModel& Model() { return m_model; }
+    void ResetItems() override {
+        TBean::ResetItems();
+        if (onResetItems) {
+            onResetItems();
+        }
+    }
+
+    // Runs after each reset of the items: a test's step in the middle of the project's work.
+    std::function<void()> onResetItems;
 
 private:
     TFakeCpuModel m_model;

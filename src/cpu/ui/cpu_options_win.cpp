@@ -149,9 +149,9 @@ void TCpuOptionsWin::FocusControl(std::string_view name) {
     }
 }
 
-void EditCpuApplicationOptions(TProject& project, const TCompilerDescriptions& compilers,
-                               QWidget* parent) {
-    auto* cpu = dynamic_cast<TCpu*>(project.TargetCpuBean());
+void EditCpuApplicationOptions(TProject& project, TComp* cpuBean,
+                               const TCompilerDescriptions& compilers, QWidget* parent) {
+    auto* cpu = dynamic_cast<TCpu*>(cpuBean);
     if (cpu == nullptr) {
         return;
     }

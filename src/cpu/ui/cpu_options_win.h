@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace ds {
 
+class TComp;
 class TProject;
 
 class TCpuOptionsWin final : public QDialog, private ICpuOptionsWinView {
@@ -47,9 +48,10 @@ private:
     QPushButton* m_ok = nullptr;
 };
 
-// The project's command on its target CPU bean: only the warning beep while another CPU stands
-// in for the target; otherwise the dialog, and after OK ApplyCpuApplicationOptionsOk.
-void EditCpuApplicationOptions(TProject& project, const TCompilerDescriptions& compilers,
-                               QWidget* parent);
+// The project's command on one of its CPU beans (nothing for nullptr or another kind of bean):
+// only the warning beep while another CPU stands in for the target; otherwise the dialog, and
+// after OK ApplyCpuApplicationOptionsOk.
+void EditCpuApplicationOptions(TProject& project, TComp* cpuBean,
+                               const TCompilerDescriptions& compilers, QWidget* parent);
 
 } // namespace ds

@@ -270,12 +270,9 @@ void TProjectPanelProgram::EditConfigurations(TProjectStd& project) {
     ds::EditConfigurations(&project, m_panel.get());
 }
 
-// The options are those of the project's target CPU; another CPU bean of the project has none
-// the window could apply.
 void TProjectPanelProgram::EditApplicationOptions(TComp& cpu) {
-    TProjectStd* project = m_app.Form().Project();
-    if (project != nullptr && project->TargetCpuBean() == &cpu) {
-        Shell().ShowCpuOptions(project);
+    if (TProjectStd* project = m_app.Form().Project()) {
+        Shell().ShowCpuOptions(project, &cpu);
     }
 }
 

@@ -117,7 +117,7 @@ public:
     // The Options window on a project (sheet 1: the project tab); nothing until one is set.
     std::function<void(TProject* project, int sheet)> showOptions;
     // The application options of the project's target CPU; nothing until one is set.
-    std::function<void(TProject* project)> showCpuOptions;
+    std::function<void(TProject* project, TComp* cpu)> showCpuOptions;
 
     // IShell
     void ActivateProject(TProject* project) override;
@@ -129,9 +129,9 @@ public:
             showOptions(project, 1);
         }
     }
-    void ShowCpuOptions(TProject* project) override {
+    void ShowCpuOptions(TProject* project, TComp* cpu) override {
         if (showCpuOptions) {
-            showCpuOptions(project);
+            showCpuOptions(project, cpu);
         }
     }
     void UpdateCaption() override;

@@ -52,9 +52,9 @@ TOptionWindows::TOptionWindows(TKS_MainPanel& mainPanel, TProgramOptions& option
         }
         m_mainPanel.RefreshEditCommands();
     };
-    m_mainPanel.showCpuOptions = [this](TProject* project) {
+    m_mainPanel.showCpuOptions = [this](TProject* project, TComp* cpu) {
         if (project != nullptr && m_compilers != nullptr) {
-            EditCpuApplicationOptions(*project, *m_compilers, &m_mainPanel);
+            EditCpuApplicationOptions(*project, cpu, *m_compilers, &m_mainPanel);
         }
     };
 }

@@ -52,7 +52,9 @@ void TProgramHost::ShowMenuWindow(TMenuItem item, bool extended) {
         }
         toFront(overview);
     } else if (item == TMenuItem::ApplicationOptions) {
-        m_mainPanel->ShowCpuOptions(m_services.CurrentProject());
+        TProjectStd* const project = m_services.CurrentProject();
+        m_mainPanel->ShowCpuOptions(project,
+                                    project != nullptr ? project->TargetCpuBean() : nullptr);
     } else if (item == TMenuItem::PaletteEditor) {
         EditPalette();
     } else if (item == TMenuItem::PrinterSetup) {

@@ -23,9 +23,12 @@
 #include "project/bean.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
+#include "projectui/project_tree.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
+#include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
+#include "projectui/ui/project_tree_widget.h"
 #include "shell/i_help_commands.h"
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/palette_toolbar.h"
@@ -754,6 +757,69 @@ TEST_F(ProgramCommands, ApplicationOptionsActOnTheProjectsCpuBean) {
     auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
     ASSERT_NE(inspector, nullptr);
     EXPECT_EQ(inspector->Presenter().InspectedNode(), cpu);
+}
+
+// "&Application Options" of the project tree's CPU menu edits the CPU bean chosen in the tree,
+// the target or another; only the target is made the target again.
+TEST_F(ProgramCommands, TreesApplicationOptionsEditTheChosenCpuBean) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    auto* target = dynamic_cast<TCpu*>(project->TargetCpuBean());
+    ASSERT_NE(target, nullptr);
+    auto* other =
+        dynamic_cast<TCpu*>(project->AddBean(target->GetTypeName(), "", false, false, false));
+    ASSERT_NE(other, nullptr);
+    ASSERT_FALSE(other->GetEnabled()) << "a second CPU bean comes in disabled";
+    // The user named it and chose its compiler, which the window asks for.
+    ASSERT_TRUE(other->SetDeviceName("Spare"));
+    ASSERT_EQ(other->GetName(), "Spare");
+    other->SetDestLanguage(target->LanguageName());
+    other->SetDestCompiler(target->CompilerName());
+    TProjectPanel* panel = nullptr;
+    for (QWidget* child : host.MainPanel()->findChildren<QWidget*>()) {
+        panel = panel != nullptr ? panel : dynamic_cast<TProjectPanel*>(child);
+    }
+    ASSERT_NE(panel, nullptr);
+    for (TCpu* cpu : {other, target}) {
+        SCOPED_TRACE(cpu->GetName());
+        TCpu* const untouched = cpu == target ? other : target;
+        const TCpuAppOptions untouchedBefore = CpuAppOptionsOf(*untouched);
+        std::string caption;
+        std::string chosen;
+        answerDialog = [&caption, &chosen](QWidget& modal) {
+            auto* window = qobject_cast<TCpuOptionsWin*>(&modal);
+            if (window == nullptr) {
+                return;
+            }
+            caption = window->windowTitle().toStdString();
+            QComboBox* format = window->Combo("HighNum");
+            ASSERT_NE(format, nullptr);
+            ASSERT_GE(format->count(), 2);
+            const int next = format->currentIndex() == 0 ? 1 : 0;
+            chosen = format->itemText(next).toStdString();
+            emit format->textActivated(format->itemText(next));
+            window->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        };
+        ASSERT_TRUE(panel->TreeWidget()->Tree().SelectNode(*cpu));
+        panel->PopupMenu(TPanelMenu::Cpu, panel->mapToGlobal(QPoint(10, 10)));
+        QAction* options = nullptr;
+        for (QAction* action : panel->LastMenu()->actions()) {
+            options = action->text() == QStringLiteral("&Application Options") ? action : options;
+        }
+        panel->LastMenu()->close();
+        ASSERT_NE(options, nullptr);
+        ASSERT_TRUE(options->isEnabled());
+        options->trigger();
+        answerDialog = nullptr;
+        EXPECT_EQ(caption, "Application options for CPU: " + cpu->GetName() + " [" +
+                               cpu->GetTypeName() + "]");
+        ASSERT_FALSE(chosen.empty()) << "the window was not shown";
+        EXPECT_EQ(CpuAppOptionsOf(*cpu).formats[0],
+                  TCpuOptionsWinPresenter::NumberFormatIndex(chosen));
+        EXPECT_EQ(CpuAppOptionsOf(*untouched).formats, untouchedBefore.formats);
+        EXPECT_EQ(project->TargetCpuBean(), target);
+        EXPECT_FALSE(other->GetEnabled());
+    }
 }
 
 // Build Options shows the CPU bean on its compiler's tab; Inspector shows the bean focused in the
