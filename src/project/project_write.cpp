@@ -208,9 +208,9 @@ bool TProject::SaveProject(bool withGenerationInfo, bool recovery) {
             m_status->ErrorReport().AddGroupMessage(mfError, GetFileName(), e.what());
         }
     }
-    // Only the project file really on disk is reported as saved: a client that trusts "saved"
-    // must not lose the user's changes, and a recovery copy leaves the project unsaved.
-    if (written && !recovery) {
+    // A write that failed is never reported as saved. A recovery copy that was written is: the
+    // project stays marked modified, which tells a client that the project file itself is not.
+    if (written) {
         NotifySinks(&IKSProjectEvents::saved);
     }
     return written;
