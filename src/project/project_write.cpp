@@ -10,9 +10,12 @@
 #include "project/i_project_windows.h"
 #include "project/prj_node.h"
 #include "project/program.h"
+#include "project/program_options.h"
 #include "project/project_internal.h"
 
 #include "template/compiler_desc.h"
+
+#include "items/i_source_editor.h"
 
 #include "foundation/abstract_storage.h"
 #include "foundation/data_files.h"
@@ -191,6 +194,12 @@ bool TProject::WriteFileWhole(std::string_view text, std::string_view fileName) 
 bool TProject::SaveProject(bool withGenerationInfo, bool recovery) {
     const TFileMoveRun moves;
     InspectorWindow().LeaveTab();
+    // Only a save of the project file takes the editor's files along, unasked. The recovery copy
+    // follows a generation: saving the files then would write the editor's old text over the
+    // modules just generated, which the user may have declined to save before it.
+    if (!recovery && ProgramOptions().AutosaveWithProject) {
+        (void)SourceEditor().SaveModifiedEditorFiles("saving project", false);
+    }
     const std::string text = ProjectFileText(nullptr);
     bool written = false;
     if (recovery) {
