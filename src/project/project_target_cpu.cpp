@@ -71,12 +71,18 @@ void TProjectTargetCpu::Set(TComp* cpu) {
     } else if (const auto formats = model->GetNumberFormats()) {
         sts.NumberFormats = *formats;
     }
-    if (light || model == nullptr) {
+    // A CPU bean whose model could not be made is left as it is: there is nothing to check the
+    // beans against.
+    if (light || (cpu != nullptr && model == nullptr)) {
         return;
     }
-    sts.SpeedModeIndex = static_cast<std::uint8_t>(TSpeedMode::None);
-    (void)model->SetSpeedMode(TSpeedMode::High);
-    (void)cpu->CheckRules();
+    if (model != nullptr) {
+        sts.SpeedModeIndex = static_cast<std::uint8_t>(TSpeedMode::None);
+        (void)model->SetSpeedMode(TSpeedMode::High);
+        (void)cpu->CheckRules();
+    }
+    // Also without a CPU: the beans' errors about the CPU just left give way to the one
+    // telling that none is selected.
     (void)m_project.RecheckAll();
 }
 

@@ -336,6 +336,17 @@ TEST_F(ProjectTargetCpuTest, SelectingTargetCpuDisablesTheOthersAndReports) {
     EXPECT_FALSE(second.Model().boundToStatus);
 }
 
+// Leaving the target CPU re-checks the project at once: the entries about the CPU just left
+// give way to the one saying that none is selected.
+TEST_F(ProjectTargetCpuTest, LeavingTheTargetCpuReportsThatNoneIsSelected) {
+    test::TTestCpuBean& cpu = AddCpu();
+    AddLamp("Lamp_X");
+    project.SetTargetCpu(&cpu);
+    project.SetTargetCpu(nullptr);
+    EXPECT_EQ(test::TProjectEnv::Reported(project.Status()),
+              std::vector<std::string>{"Dadarev Studio: ERROR: Target CPU is not selected"});
+}
+
 // The record takes the target CPU's compiler and number formats; without a CPU it has neither.
 TEST_F(ProjectTargetCpuTest, StatusRecordFollowsTheTargetCpusCompilerAndNumberFormats) {
     TKS_Sts& sts = project.Status();
