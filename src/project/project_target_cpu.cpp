@@ -6,6 +6,7 @@
 #include "project/bean_internal.h"
 #include "project/comp.h"
 #include "project/i_cpu_bean.h"
+#include "project/i_project_environment.h"
 #include "project/project.h"
 
 #include "foundation/ks_sts.h"
@@ -63,8 +64,10 @@ void TProjectTargetCpu::Set(TComp* cpu) {
     if (auto* bean = dynamic_cast<TBean*>(cpu)) {
         (void)bean->RunChangeScriptFile(nullptr, {}, std::nullopt);
     }
-    // The record follows the CPU bean's number formats, and its compiler (below). Language
-    // descriptions are not modelled: the record keeps no language.
+    // The record follows the CPU bean's language, compiler and number formats; without a CPU
+    // it has none of them.
+    sts.Language =
+        model != nullptr ? ProjectEnvironment().FindLanguage(model->LanguageName()) : std::nullopt;
     m_project.TargetCompilerChanged();
     if (model == nullptr) {
         sts.NumberFormats = {0, 0, 0, 0};

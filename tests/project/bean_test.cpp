@@ -209,13 +209,12 @@ TEST_F(BeanTest, DeclarationsAreReadWithLanguageUnknownThenTheProjectLanguage) {
     EXPECT_EQ(env.Status().MacroProcessor->SymbolValue("Language"), "unknown");
     TCompilerDesc compiler;
     compiler.Language = "ANSIC";
-    int language = 0;
     env.Status().Compiler = &compiler;
-    env.Status().Language = &language;
+    env.Status().Language = TLanguageDesc{"ANSIC", "ANSI C"};
     ASSERT_NE(Make(), nullptr);
     EXPECT_EQ(env.Status().MacroProcessor->SymbolValue("Language"), "ANSIC");
     env.Status().Compiler = nullptr;
-    env.Status().Language = nullptr;
+    env.Status().Language.reset();
 }
 
 TEST_F(BeanTest, RefusedStatusOnlyForAPackagedDescription) {
