@@ -483,6 +483,38 @@ TEST_F(BeanTest, TestRunNeverNestsAndRestoresTheRunText) {
     env.Status().Compiler = nullptr;
 }
 
+// A bean's test run makes the target CPU's first, with the same mode: what the CPU's driver
+// defines for the project is there when the bean's driver runs.
+TEST_F(BeanTest, TestRunMakesTheTargetCpusTestRunFirst) {
+    Install("Tst", Description("Tst"));
+    roots.WriteInstalled("CPUs/Davez/Davez.bean",
+                         "[Davez]\nDescription=CPU\nVersion=01.00\n[Options]\n[Properties]\n"
+                         "PropertyCount=1\n[Property]\nType=TCompNameItem\nName=CPU Name\n"
+                         "Symbol=DeviceName\nDefaultValue=Cpu\n[EndOfProperty]\n[Methods]\n"
+                         "MethodCount=0\n[Events]\nEventCount=0\n[_end_]\n");
+    roots.WriteInstalled("Drivers/Davez.src",
+                         "%define_prj CpuRun %'DriverExtension'\n%error CPU driver\n");
+    roots.WriteInstalled("Drivers/Tst.src", "%ifdef CpuRun\n%error bean driver after "
+                                            "%'CpuRun'\n%else\n%error bean driver alone\n"
+                                            "%endif\n");
+    catalogue.cpus = {"Davez"};
+    test::TTestCpuBean cpu(&env.Status());
+    ASSERT_TRUE(cpu.LoadDescription()) << test::Joined(responder.texts);
+    project.cpuBean = &cpu;
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    TCompilerDesc compiler;
+    env.Status().Compiler = &compiler;
+    EXPECT_FALSE(bean->TestRun(3));
+    EXPECT_EQ(cpu.ErrorFlags() & TBeanError::SecondTestRun, TBeanError::SecondTestRun);
+    EXPECT_TRUE(Reported("Cpu: ERROR: CPU driver")) << test::Joined(env.Reported());
+    EXPECT_TRUE(Reported("Tst: ERROR: bean driver after ts2")) << test::Joined(env.Reported());
+    // The CPU bean's own run does not start with itself.
+    EXPECT_FALSE(cpu.TestRun(3));
+    env.Status().Compiler = nullptr;
+    project.cpuBean = nullptr;
+}
+
 // --- re-check ------------------------------------------------------------------------------
 
 // A bean whose change script answers as the test says and counts its runs.
