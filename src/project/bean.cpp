@@ -485,7 +485,7 @@ bool TBean::GetEnabled() const {
 
 void TBean::SetEnabled(bool value) {
     TComp::SetEnabled(value);
-    const bool loading = Owner() != nullptr && Owner()->LoadingBeans;
+    const bool loading = BeanProject().Loading();
     for (TInspItem* item : m_inheritItems) {
         auto* const inhr = dynamic_cast<TInhrItem*>(item);
         auto* const inherited =
