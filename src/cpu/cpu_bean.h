@@ -850,6 +850,7 @@ public:
     void RemoveSharedDeviceUser(TPrjNode& bean) override;
     [[nodiscard]] std::optional<std::vector<TAllocEntry>>
     GetCdbDeviceBeans(std::string_view device) const override;
+    [[nodiscard]] bool HasAllocationList() const override;
     [[nodiscard]] std::map<std::string, std::vector<std::string>>
     GetRegisterDeviceGroups() const override {
         return {};

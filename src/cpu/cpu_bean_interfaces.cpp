@@ -278,6 +278,10 @@ void TCpu::RemoveSharedDeviceUser(TPrjNode& bean) {
     }
 }
 
+bool TCpu::HasAllocationList() const {
+    return CdbCache().GetCdbDeviceTable(TComp::GetTypeName()) != nullptr;
+}
+
 std::optional<std::vector<TAllocEntry>> TCpu::GetCdbDeviceBeans(std::string_view device) const {
     const TCdbBeanList* const beans = CdbCache().GetCdbDeviceBeans(TComp::GetTypeName(), device);
     if (beans == nullptr) {

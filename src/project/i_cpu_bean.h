@@ -209,6 +209,8 @@ public:
     // without an allocation list or when the list does not name the device.
     [[nodiscard]] virtual std::optional<std::vector<TAllocEntry>>
     GetCdbDeviceBeans(std::string_view device) const = 0;
+    // The CPU has an allocation list at all (its file could be read).
+    [[nodiscard]] virtual bool HasAllocationList() const = 0;
     // The register devices grouped by their name part before "_".
     [[nodiscard]] virtual std::map<std::string, std::vector<std::string>>
     GetRegisterDeviceGroups() const = 0;
@@ -329,6 +331,7 @@ public:
     GetCdbDeviceBeans(std::string_view) const override {
         return std::nullopt;
     }
+    [[nodiscard]] bool HasAllocationList() const override { return false; }
     [[nodiscard]] std::map<std::string, std::vector<std::string>>
     GetRegisterDeviceGroups() const override {
         return {};

@@ -769,6 +769,16 @@ TEST_F(CpuBeanTest, AnswersTheAllocationListEntriesSortedWithTheirFieldsApart) {
               (std::vector<TAllocEntry>{{"PWM", "", ""},
                                         {"TimerInt", "Fast; rate=2", "Period=1;Mode=2"}}));
     EXPECT_EQ(bean.GetCdbDeviceBeans("PORTB"), std::nullopt);
+    EXPECT_TRUE(bean.HasAllocationList());
+}
+
+TEST_F(CpuBeanTest, WithoutItsFileTheCpuHasNoAllocationList) {
+    test::TTestDataRoots roots;
+    test::InstallSampleCpu(roots);
+    const TFreshCdbCache cache;
+    const auto cpu = MakeDavez();
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_FALSE(static_cast<const ICpuBean&>(*cpu).HasAllocationList());
 }
 
 TEST(CpuBean, MapsFoundKindsToAreaKinds) {

@@ -364,6 +364,11 @@ TEST_F(BeanResourcesTest, TheDevicesInUseAsTheAllocationListsNameThem) {
     Item(bean.get(), "Vector").setText("TMR1");
     Item(bean.get(), "Vector").allocated = false;
     EXPECT_EQ(bean->GetUsedPeripherals(), (std::vector<std::string>{"TMR0-0", "ADC-ADC_CH0"}));
+    // A CPU without an allocation list names the devices as they are, with no register group
+    // searched.
+    cpu.hasAllocationList = false;
+    EXPECT_EQ(bean->GetUsedPeripherals(), (std::vector<std::string>{"TMR0", "ADC_CH0"}));
+    cpu.hasAllocationList = true;
 
     // Only visible items that are not read-only by definition count as used.
     chan.setDefinedReadOnly(true);

@@ -131,6 +131,7 @@ public:
     void RemoveSharedDeviceUser(TPrjNode& bean) override;
     [[nodiscard]] std::optional<std::vector<TAllocEntry>>
     GetCdbDeviceBeans(std::string_view device) const override;
+    [[nodiscard]] bool HasAllocationList() const override { return hasAllocationList; }
     [[nodiscard]] std::map<std::string, std::vector<std::string>>
     GetRegisterDeviceGroups() const override;
     [[nodiscard]] std::vector<std::string> GetSpecialPins() const override { return specialPins; }
@@ -171,6 +172,8 @@ public:
     mutable std::vector<std::string> fatherQueries;
     // InitModel fails with this reason when it is set.
     std::optional<std::string> initFailure;
+    // Without the list no device has allocation-list entries either.
+    bool hasAllocationList = true;
 
 private:
     struct TDevice {
