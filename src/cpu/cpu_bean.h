@@ -848,6 +848,7 @@ public:
     GetResourceUserBeans(std::string_view resource, const TPrjNode* except) const override;
     // Removes the bean's shared-device entry; the project then updates its beans.
     void RemoveSharedDeviceUser(TPrjNode& bean) override;
+    [[nodiscard]] std::string GetNamedFeedSource(std::string_view name) const override;
     [[nodiscard]] std::optional<std::vector<TAllocEntry>>
     GetCdbDeviceBeans(std::string_view device) const override;
     [[nodiscard]] bool HasAllocationList() const override;

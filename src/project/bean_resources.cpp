@@ -326,6 +326,9 @@ std::vector<std::string> TBean::GetUsedPeripherals() const {
         if (!dynamic_cast<const IHwResourceItem*>(item)->IsAllocated() || !cpu->IsDevice(name)) {
             continue;
         }
+        if (std::string source = cpu->GetNamedFeedSource(name); !source.empty()) {
+            name = std::move(source);
+        }
         if (!listed) {
             AddOnce(used, name);
             continue;
