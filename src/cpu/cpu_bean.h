@@ -848,8 +848,10 @@ public:
     GetResourceUserBeans(std::string_view resource, const TPrjNode* except) const override;
     // Removes the bean's shared-device entry; the project then updates its beans.
     void RemoveSharedDeviceUser(TPrjNode& bean) override;
+    [[nodiscard]] std::string GetNamedFeedSource(std::string_view name) const override;
     [[nodiscard]] std::optional<std::vector<TAllocEntry>>
     GetCdbDeviceBeans(std::string_view device) const override;
+    [[nodiscard]] bool HasAllocationList() const override;
     [[nodiscard]] std::map<std::string, std::vector<std::string>>
     GetRegisterDeviceGroups() const override {
         return {};

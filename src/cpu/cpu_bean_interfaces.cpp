@@ -10,6 +10,7 @@
 #include "cpu/i_cpu_project.h"
 #include "cpu/i_cpu_windows.h"
 #include "cpu/i_pin_rules.h"
+#include "devices/device_feature_set.h"
 #include "environment/catalogue.h"
 #include "items/bool_date_items.h"
 #include "items/enum_grup_item.h"
@@ -276,6 +277,24 @@ void TCpu::RemoveSharedDeviceUser(TPrjNode& bean) {
     if (Owner() != nullptr) {
         CpuProject().UpdateBeans(*this);
     }
+}
+
+std::string TCpu::GetNamedFeedSource(std::string_view name) const {
+    TDeviceFeatureSet features;
+    GetDeviceFeatures(name, features);
+    // Pins carry the same bit; on any other device it marks the one free-running channel of a
+    // counter that carries it too, and the bean then holds the counter.
+    if (!features.Contains(FeatPinMark) || features.Contains(FeatISPIN) ||
+        features.Contains(FeatTCOUNTER)) {
+        return {};
+    }
+    std::string counter;
+    GetDeviceFather(name, TDeviceFeatureSet{FeatTCOUNTER, FeatPinMark}, counter);
+    return counter;
+}
+
+bool TCpu::HasAllocationList() const {
+    return CdbCache().GetCdbDeviceTable(TComp::GetTypeName()) != nullptr;
 }
 
 std::optional<std::vector<TAllocEntry>> TCpu::GetCdbDeviceBeans(std::string_view device) const {

@@ -5,6 +5,7 @@
 // other units read, the reserved file names and the paths stored relative to the installation.
 
 #include "foundation/ascii.h"
+#include "foundation/language_desc.h"
 #include "foundation/sectioned_text.h"
 
 #include <array>
@@ -22,11 +23,6 @@ class TCompilerDescriptions;
 // The configuration's own format version, compared as text with the four characters after the
 // product name of a file's first header.
 constexpr std::string_view ConfigVersionText = "0357";
-
-struct TLanguageDesc {
-    std::string Define;
-    std::string Description;
-};
 
 // Number of built-in CPU models, the first rows of the component kind table.
 constexpr int BuiltinCpuModelCount = 12;

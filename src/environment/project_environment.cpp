@@ -222,6 +222,11 @@ std::vector<std::string> TProjectEnvironment::LanguagesForCpu(std::string_view c
     return GetLanguagesForCpuFamily(descr->Family, m_compilers);
 }
 
+std::optional<TLanguageDesc> TProjectEnvironment::FindLanguage(std::string_view description) const {
+    const TLanguageDesc* const language = FindLanguageDesc(description);
+    return language != nullptr ? std::optional<TLanguageDesc>(*language) : std::nullopt;
+}
+
 std::vector<std::string> TProjectEnvironment::CompilersForCpu(std::string_view language,
                                                               std::string_view cpu) const {
     const TSavedCpuDescr* descr = CpuDescription(cpu);

@@ -66,6 +66,8 @@ public:
     // Languages and compilers go by the CPU's family as the catalogue describes it; a CPU the
     // catalogue does not know has none.
     [[nodiscard]] std::vector<std::string> LanguagesForCpu(std::string_view cpu) const override;
+    [[nodiscard]] std::optional<TLanguageDesc>
+    FindLanguage(std::string_view description) const override;
     // The descriptions of the compilers of the language (its description text) for the CPU.
     [[nodiscard]] std::vector<std::string> CompilersForCpu(std::string_view language,
                                                            std::string_view cpu) const override;

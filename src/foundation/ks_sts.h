@@ -6,6 +6,7 @@
 #include "foundation/ascii.h"
 #include "foundation/english_string_list.h"
 #include "foundation/i_error_report.h"
+#include "foundation/language_desc.h"
 #include "foundation/timing_feedback.h"
 #include "foundation/undo_queue.h"
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,7 +176,9 @@ struct TKS_Sts {
     // empty otherwise.
     std::string ImportedName;
     const TCompilerDesc* Compiler = nullptr;
-    const void* Language = nullptr; // TODO: typed once the compiler descriptions define languages
+    // The destination language the target CPU bean names; none without a target CPU or when the
+    // configuration does not describe the CPU's language.
+    std::optional<TLanguageDesc> Language;
     std::array<std::uint8_t, 4> NumberFormats = {1, 0, 2, 0};
     std::string MethodSymbolPrefix;
     bool DocumentationRun = false;

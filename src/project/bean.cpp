@@ -86,7 +86,7 @@ std::string DeclarationLine(std::string_view line) {
 // The name of the project's destination language (the language its target compiler is
 // described for); empty while the project has none.
 std::string ProjectLanguageName(const TKS_Sts* status) {
-    if (status == nullptr || status->Language == nullptr || status->Compiler == nullptr) {
+    if (status == nullptr || !status->Language.has_value() || status->Compiler == nullptr) {
         return {};
     }
     return status->Compiler->Language;
@@ -485,7 +485,7 @@ bool TBean::GetEnabled() const {
 
 void TBean::SetEnabled(bool value) {
     TComp::SetEnabled(value);
-    const bool loading = Owner() != nullptr && Owner()->LoadingBeans;
+    const bool loading = BeanProject().Loading();
     for (TInspItem* item : m_inheritItems) {
         auto* const inhr = dynamic_cast<TInhrItem*>(item);
         auto* const inherited =

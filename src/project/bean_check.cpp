@@ -60,7 +60,7 @@ template <class T> int CountItems(TInspList* list, bool all) {
 bool TBean::CanEvaluate() const {
     const TKS_Sts* const sts = Owner();
     return sts != nullptr && !m_needsCheck && !m_noEvaluation && sts->RunningChangeScript == 0 &&
-           sts->Compiler != nullptr && sts->Language != nullptr && HasTargetCpu() &&
+           sts->Compiler != nullptr && sts->Language.has_value() && HasTargetCpu() &&
            !sts->Rebuilding && !BeanProject().Evaluating();
 }
 

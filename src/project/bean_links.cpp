@@ -161,7 +161,7 @@ void TBean::RenameLinkedBean(TComp* component, std::string_view oldName, std::st
     if (SameText(own, oldName) || SameText(own, newName)) {
         MarkSymbolsStale();
     }
-    const bool loading = Owner() != nullptr && Owner()->LoadingBeans;
+    const bool loading = BeanProject().Loading();
     if (component == nullptr || oldName.empty() || newName.empty() || loading || !m_hasLinkItems) {
         return;
     }

@@ -318,14 +318,21 @@ std::vector<std::string> TBean::GetUsedPeripherals() const {
     if (cpu == nullptr) {
         return used;
     }
+    // A CPU without an allocation list has no modes to tell, so the devices go by their names.
+    const bool listed = cpu->HasAllocationList();
     std::optional<std::map<std::string, std::vector<std::string>>> groups;
     for (TInspItem* item : PeripheralItems()) {
         std::string name = item->getText();
         if (!dynamic_cast<const IHwResourceItem*>(item)->IsAllocated() || !cpu->IsDevice(name)) {
             continue;
         }
-        // TODO: a device whose features name a feed source goes by that source's name; the
-        // CPU model offers no query telling which features do.
+        if (std::string source = cpu->GetNamedFeedSource(name); !source.empty()) {
+            name = std::move(source);
+        }
+        if (!listed) {
+            AddOnce(used, name);
+            continue;
+        }
         const std::optional<std::vector<TAllocEntry>> entries = cpu->GetCdbDeviceBeans(name);
         std::string mode = entries.has_value() ? ModeOfType(*entries, GetTypeName()) : "";
         if (mode.empty()) {

@@ -256,6 +256,13 @@ bool TBean::TestRun(int mode) {
     if (Owner()->Compiler == nullptr || Owner()->MacroProcessor == nullptr) {
         return true;
     }
+    // The CPU bean's driver runs first: its errors come before the bean's own, and what it
+    // defines for the project is there when the bean's driver runs.
+    if (!IsCpuBean()) {
+        if (auto* const cpu = dynamic_cast<TBean*>(BeanProject().TargetCpuBean())) {
+            (void)cpu->TestRun(mode);
+        }
+    }
     if (mode == 2) {
         for (TBean* inherited : InheritedBeans()) {
             (void)inherited->TestRun(2);

@@ -149,6 +149,8 @@ public:
     [[nodiscard]] virtual std::vector<TComp*> GetDependentBeans(const TComp& bean) const = 0;
     // The allocation phase of the project's re-check is running.
     [[nodiscard]] virtual bool Evaluating() const = 0;
+    // The project is being read (loaded, pasted into or merged).
+    [[nodiscard]] virtual bool Loading() const = 0;
     // The beans react to the devices whose allocation changed since the last time.
     virtual void ProcessChangedItems() = 0;
     // Suspends the project tree's updates (nested); the outermost EndUpdate repaints the tree.
@@ -224,6 +226,7 @@ public:
     [[nodiscard]] int CountEnabledBeansOfType(std::string_view) const override { return 0; }
     [[nodiscard]] std::vector<TComp*> GetDependentBeans(const TComp&) const override { return {}; }
     [[nodiscard]] bool Evaluating() const override { return false; }
+    [[nodiscard]] bool Loading() const override { return false; }
     void ProcessChangedItems() override {}
     void BeginUpdate() override {}
     void EndUpdate() override {}

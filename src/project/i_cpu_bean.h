@@ -205,10 +205,16 @@ public:
     [[nodiscard]] virtual std::vector<TPrjNode*>
     GetResourceUserBeans(std::string_view resource, const TPrjNode* except) const = 0;
     virtual void RemoveSharedDeviceUser(TPrjNode& bean) = 0;
+    // The feed source a device stands for by its features: the counter of a counter's single
+    // free-running channel (the channel carries that counter's mark). Empty for every other
+    // device.
+    [[nodiscard]] virtual std::string GetNamedFeedSource(std::string_view name) const = 0;
     // The allocation list's entries of the device, sorted by bean, mode and allocation; nullopt
     // without an allocation list or when the list does not name the device.
     [[nodiscard]] virtual std::optional<std::vector<TAllocEntry>>
     GetCdbDeviceBeans(std::string_view device) const = 0;
+    // The CPU has an allocation list at all (its file could be read).
+    [[nodiscard]] virtual bool HasAllocationList() const = 0;
     // The register devices grouped by their name part before "_".
     [[nodiscard]] virtual std::map<std::string, std::vector<std::string>>
     GetRegisterDeviceGroups() const = 0;
@@ -325,10 +331,12 @@ public:
         return {};
     }
     void RemoveSharedDeviceUser(TPrjNode&) override {}
+    [[nodiscard]] std::string GetNamedFeedSource(std::string_view) const override { return {}; }
     [[nodiscard]] std::optional<std::vector<TAllocEntry>>
     GetCdbDeviceBeans(std::string_view) const override {
         return std::nullopt;
     }
+    [[nodiscard]] bool HasAllocationList() const override { return false; }
     [[nodiscard]] std::map<std::string, std::vector<std::string>>
     GetRegisterDeviceGroups() const override {
         return {};

@@ -8,6 +8,7 @@
 #include "project/i_bean_project.h"
 
 #include "foundation/ascii.h"
+#include "foundation/language_desc.h"
 #include "foundation/sectioned_text.h"
 
 #include <map>
@@ -111,6 +112,9 @@ public:
     [[nodiscard]] virtual std::vector<std::string> LanguagesForCpu(std::string_view cpu) const = 0;
     [[nodiscard]] virtual std::vector<std::string> CompilersForCpu(std::string_view language,
                                                                    std::string_view cpu) const = 0;
+    // The configured language of that description (compared exactly); nullopt when none is.
+    [[nodiscard]] virtual std::optional<TLanguageDesc>
+    FindLanguage(std::string_view description) const = 0;
     [[nodiscard]] virtual TCompilerHexNotation
     CompilerHexNotation(std::string_view compiler) const = 0;
     // The option "PreferHexNumberFormat".
@@ -192,6 +196,8 @@ public:
     [[nodiscard]] std::vector<std::string> LanguagesForCpu(std::string_view cpu) const override;
     [[nodiscard]] std::vector<std::string> CompilersForCpu(std::string_view language,
                                                            std::string_view cpu) const override;
+    [[nodiscard]] std::optional<TLanguageDesc>
+    FindLanguage(std::string_view description) const override;
     [[nodiscard]] TCompilerHexNotation
     CompilerHexNotation(std::string_view compiler) const override;
     [[nodiscard]] bool PreferHexNumberFormat() const override { return preferHexNumberFormat; }
@@ -230,6 +236,8 @@ public:
     // CPU name -> its languages; "LANGUAGE|CPU" -> the compilers.
     std::map<std::string, std::vector<std::string>, TextLess> cpuLanguages;
     std::map<std::string, std::vector<std::string>, TextLess> cpuCompilers;
+    // The configured languages; none unless a test gives them.
+    std::vector<TLanguageDesc> languages;
     std::map<std::string, TCompilerHexNotation, TextLess> hexNotations;
     bool preferHexNumberFormat = false;
     std::vector<std::string> beanTemplates;

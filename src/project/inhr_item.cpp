@@ -451,9 +451,9 @@ bool TInhrItem::applyInterface(TComp& bean, const std::string& templateName) {
         }
     };
     for (auto it = object->Methods.rbegin(); it != object->Methods.rend(); ++it) {
-        const std::string& name = it->first;
-        const auto mode = static_cast<std::uint8_t>(it->second & 0xFF);
-        const auto scope = static_cast<TMthdEvntScope>(it->second >> 8);
+        const std::string& name = it->name;
+        const auto mode = static_cast<std::uint8_t>(it->value & 0xFF);
+        const auto scope = static_cast<TMthdEvntScope>(it->value >> 8);
         TMthdItem* const item = MethodByName(bean, name);
         if (item == nullptr) {
             if (mode == 0 || mode == 2 || mode == 4) {
@@ -481,9 +481,9 @@ bool TInhrItem::applyInterface(TComp& bean, const std::string& templateName) {
         }
     }
     for (auto it = object->Events.rbegin(); it != object->Events.rend(); ++it) {
-        const std::string& name = it->first;
-        const auto mode = static_cast<std::uint8_t>(it->second & 0xFF);
-        const auto scope = static_cast<TMthdEvntScope>(it->second >> 8);
+        const std::string& name = it->name;
+        const auto mode = static_cast<std::uint8_t>(it->value & 0xFF);
+        const auto scope = static_cast<TMthdEvntScope>(it->value >> 8);
         auto* const item = dynamic_cast<TEvntItem*>(FindBeanEvent(&bean, name));
         if (item == nullptr) {
             if (mode == 0 || mode == 2 || mode == 4) {
@@ -1024,34 +1024,34 @@ void TInhrLinkItem::applyInterfaceToSharedBean() {
         }
     };
     for (auto it = object->Methods.rbegin(); it != object->Methods.rend(); ++it) {
-        const auto mode = static_cast<std::uint8_t>(it->second & 0xFF);
-        const auto scope = static_cast<TMthdEvntScope>(it->second >> 8);
-        TMthdItem* const item = MethodByName(*shared, it->first);
+        const auto mode = static_cast<std::uint8_t>(it->value & 0xFF);
+        const auto scope = static_cast<TMthdEvntScope>(it->value >> 8);
+        TMthdItem* const item = MethodByName(*shared, it->name);
         if (item == nullptr) {
             if (mode == 0 || mode == 2 || mode == 4) {
-                notSupported("Method", it->first);
+                notSupported("Method", it->name);
             }
             continue;
         }
         if (IsInheritedScope(scope)) {
-            missingPublished("method", it->first, false);
+            missingPublished("method", it->name, false);
             item->linkDescendant(owner, scope);
         }
         item->setInterfaceRequirement(2);
         item->setModeForBean(owner, mode);
     }
     for (auto it = object->Events.rbegin(); it != object->Events.rend(); ++it) {
-        const auto mode = static_cast<std::uint8_t>(it->second & 0xFF);
-        const auto scope = static_cast<TMthdEvntScope>(it->second >> 8);
-        auto* const item = dynamic_cast<TEvntItem*>(FindBeanEvent(shared, it->first));
+        const auto mode = static_cast<std::uint8_t>(it->value & 0xFF);
+        const auto scope = static_cast<TMthdEvntScope>(it->value >> 8);
+        auto* const item = dynamic_cast<TEvntItem*>(FindBeanEvent(shared, it->name));
         if (item == nullptr) {
             if (mode == 0 || mode == 2 || mode == 4) {
-                notSupported("Event", it->first);
+                notSupported("Event", it->name);
             }
             continue;
         }
         if (IsInheritedScope(scope)) {
-            missingPublished("event", it->first, true);
+            missingPublished("event", it->name, true);
             item->linkDescendant(owner, scope);
         }
         item->setInterfaceRequirement(2);

@@ -4,10 +4,13 @@
 
 #include "items/insp_item.h"
 
+#include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/sectioned_text.h"
 #include "platform/quoted.h"
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace ds {
@@ -25,12 +28,20 @@ void TInterfaceObject::ComputeModeFlags() {
     HasOwnerModes = false;
     HasOptionalModes = false;
     for (const TInterfaceEntries* entries : {&Methods, &Events}) {
-        for (const auto& [name, value] : *entries) {
-            const int mode = value & 0xFF;
+        for (const TInterfaceEntry& entry : *entries) {
+            const int mode = entry.value & 0xFF;
             HasOwnerModes = HasOwnerModes || (mode >= 4 && mode <= 6);
             HasOptionalModes = HasOptionalModes || mode == 2 || mode == 3;
         }
     }
+}
+
+std::optional<std::uint16_t> FindInterfaceEntry(const TInterfaceEntries& entries,
+                                                std::string_view name) {
+    const auto it = std::find_if(entries.begin(), entries.end(), [name](const TInterfaceEntry& e) {
+        return SameText(e.name, name);
+    });
+    return it != entries.end() ? std::optional<std::uint16_t>(it->value) : std::nullopt;
 }
 
 TInterfaceObject* FindInterface(std::string_view name) {
@@ -62,11 +73,7 @@ std::optional<std::uint16_t> InterfaceEventOfItem(const TInspItem& inheritItem,
     if (events == nullptr) {
         return std::nullopt;
     }
-    const auto it = events->find(std::string(event));
-    if (it == events->end()) {
-        return std::nullopt;
-    }
-    return it->second;
+    return FindInterfaceEntry(*events, event);
 }
 
 } // namespace ds
@@ -94,7 +101,8 @@ void ReadEntry(const TLines& lines, int& cursor, TInterfaceEntries& entries) {
     const std::uint8_t mode =
         InterfaceModeFromText(ReadStrField(lines, cursor, "Mode", "")).value_or(0);
     const TMthdEvntScope scope = ScopeFromText(ReadStrField(lines, cursor, "Scope", ""));
-    entries[name] = static_cast<std::uint16_t>(mode | (static_cast<unsigned>(scope) << 8));
+    entries.push_back(
+        {name, static_cast<std::uint16_t>(mode | (static_cast<unsigned>(scope) << 8))});
 }
 
 // Reads the sections of a "Methods" or "Events" block; the answer is the next top-level

@@ -5,11 +5,9 @@
 
 #include "items/type_spec.h"
 
-#include "foundation/ascii.h"
 #include "foundation/sectioned_text.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,8 +18,21 @@ namespace ds {
 
 class TInspItem;
 
-// Method or event name -> mode | scope << 8, names compared ignoring case.
-using TInterfaceEntries = std::map<std::string, std::uint16_t, TextLess>;
+// One method or event of an interface: its name and mode | scope << 8.
+struct TInterfaceEntry {
+    std::string name;
+    std::uint16_t value = 0;
+
+    bool operator==(const TInterfaceEntry&) const = default;
+};
+// The methods or events in the order of the file, a repeated name kept as often as it appears:
+// the inheritance items walk them from the last, so the order decides which missing method is
+// reported and in which order the owners' messages come.
+using TInterfaceEntries = std::vector<TInterfaceEntry>;
+
+// The value of the first entry of the name (letter case ignored); nullopt when none has it.
+[[nodiscard]] std::optional<std::uint16_t> FindInterfaceEntry(const TInterfaceEntries& entries,
+                                                              std::string_view name);
 
 struct TInterfaceObject {
     bool HasOwnerModes = false;

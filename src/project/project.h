@@ -322,7 +322,7 @@ public:
     virtual void UndoRedo(bool redo);
     [[nodiscard]] const std::string& UndoHint() const { return m_undoHint; }
     [[nodiscard]] bool SnapshotValid() const { return m_snapshotValid; }
-    [[nodiscard]] bool Loading() const { return m_file.Loading(); }
+    [[nodiscard]] bool Loading() const override { return m_file.Loading(); }
     [[nodiscard]] bool Pasting() const { return m_file.Pasting(); }
     void SetUndoHint(std::string_view hint) { m_undoHint = hint; }
 

@@ -105,6 +105,15 @@ std::vector<std::string> TStandInProjectEnvironment::CpuVariants(std::string_vie
     return it != cpuVariants.end() ? it->second : std::vector<std::string>{};
 }
 
+std::optional<TLanguageDesc>
+TStandInProjectEnvironment::FindLanguage(std::string_view description) const {
+    const auto it =
+        std::find_if(languages.begin(), languages.end(), [description](const TLanguageDesc& l) {
+            return l.Description == description;
+        });
+    return it != languages.end() ? std::optional<TLanguageDesc>(*it) : std::nullopt;
+}
+
 std::vector<std::string> TStandInProjectEnvironment::LanguagesForCpu(std::string_view cpu) const {
     const auto it = cpuLanguages.find(std::string(cpu));
     return it != cpuLanguages.end() ? it->second : std::vector<std::string>{};

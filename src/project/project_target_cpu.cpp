@@ -6,6 +6,7 @@
 #include "project/bean_internal.h"
 #include "project/comp.h"
 #include "project/i_cpu_bean.h"
+#include "project/i_project_environment.h"
 #include "project/project.h"
 
 #include "foundation/ks_sts.h"
@@ -63,20 +64,28 @@ void TProjectTargetCpu::Set(TComp* cpu) {
     if (auto* bean = dynamic_cast<TBean*>(cpu)) {
         (void)bean->RunChangeScriptFile(nullptr, {}, std::nullopt);
     }
-    // The record follows the CPU bean's number formats, and its compiler (below). Language
-    // descriptions are not modelled: the record keeps no language.
+    // The record follows the CPU bean's language, compiler and number formats; without a CPU
+    // it has none of them.
+    sts.Language =
+        model != nullptr ? ProjectEnvironment().FindLanguage(model->LanguageName()) : std::nullopt;
     m_project.TargetCompilerChanged();
     if (model == nullptr) {
         sts.NumberFormats = {0, 0, 0, 0};
     } else if (const auto formats = model->GetNumberFormats()) {
         sts.NumberFormats = *formats;
     }
-    if (light || model == nullptr) {
+    // A CPU bean whose model could not be made is left as it is: there is nothing to check the
+    // beans against.
+    if (light || (cpu != nullptr && model == nullptr)) {
         return;
     }
-    sts.SpeedModeIndex = static_cast<std::uint8_t>(TSpeedMode::None);
-    (void)model->SetSpeedMode(TSpeedMode::High);
-    (void)cpu->CheckRules();
+    if (model != nullptr) {
+        sts.SpeedModeIndex = static_cast<std::uint8_t>(TSpeedMode::None);
+        (void)model->SetSpeedMode(TSpeedMode::High);
+        (void)cpu->CheckRules();
+    }
+    // Also without a CPU: the beans' errors about the CPU just left give way to the one
+    // telling that none is selected.
     (void)m_project.RecheckAll();
 }
 

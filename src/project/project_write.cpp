@@ -10,9 +10,12 @@
 #include "project/i_project_windows.h"
 #include "project/prj_node.h"
 #include "project/program.h"
+#include "project/program_options.h"
 #include "project/project_internal.h"
 
 #include "template/compiler_desc.h"
+
+#include "items/i_source_editor.h"
 
 #include "foundation/abstract_storage.h"
 #include "foundation/data_files.h"
@@ -191,6 +194,12 @@ bool TProject::WriteFileWhole(std::string_view text, std::string_view fileName) 
 bool TProject::SaveProject(bool withGenerationInfo, bool recovery) {
     const TFileMoveRun moves;
     InspectorWindow().LeaveTab();
+    // Only a save of the project file takes the editor's files along, unasked. The recovery copy
+    // follows a generation: saving the files then would write the editor's old text over the
+    // modules just generated, which the user may have declined to save before it.
+    if (!recovery && ProgramOptions().AutosaveWithProject) {
+        (void)SourceEditor().SaveModifiedEditorFiles("saving project", false);
+    }
     const std::string text = ProjectFileText(nullptr);
     bool written = false;
     if (recovery) {
@@ -208,9 +217,9 @@ bool TProject::SaveProject(bool withGenerationInfo, bool recovery) {
             m_status->ErrorReport().AddGroupMessage(mfError, GetFileName(), e.what());
         }
     }
-    // Only the project file really on disk is reported as saved: a client that trusts "saved"
-    // must not lose the user's changes, and a recovery copy leaves the project unsaved.
-    if (written && !recovery) {
+    // A write that failed is never reported as saved. A recovery copy that was written is: the
+    // project stays marked modified, which tells a client that the project file itself is not.
+    if (written) {
         NotifySinks(&IKSProjectEvents::saved);
     }
     return written;

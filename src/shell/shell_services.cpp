@@ -53,7 +53,7 @@ void DefineLanguageSymbols(TKS_Sts& status) {
     }
     TMacroProcessor& processor = *status.MacroProcessor;
     const bool described = status.Compiler != nullptr;
-    processor.RedefineGlobal("Language", described && status.Language != nullptr
+    processor.RedefineGlobal("Language", described && status.Language.has_value()
                                              ? std::string_view(status.Compiler->Language)
                                              : std::string_view("unknown"));
     processor.RedefineGlobal("Compiler", described ? std::string_view(status.Compiler->Name)

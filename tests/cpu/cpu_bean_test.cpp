@@ -7,6 +7,9 @@
 #include "cpu/cpu_families.h"
 #include "cpu/cpu_universal.h"
 #include "cpu/unsupported_cpu.h"
+#include "devices/ccf_device.h"
+#include "devices/device_feature_set.h"
+#include "devices/timer_device.h"
 #include "devices/value_interval_set.h"
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
@@ -769,6 +772,38 @@ TEST_F(CpuBeanTest, AnswersTheAllocationListEntriesSortedWithTheirFieldsApart) {
               (std::vector<TAllocEntry>{{"PWM", "", ""},
                                         {"TimerInt", "Fast; rate=2", "Period=1;Mode=2"}}));
     EXPECT_EQ(bean.GetCdbDeviceBeans("PORTB"), std::nullopt);
+    EXPECT_TRUE(bean.HasAllocationList());
+}
+
+TEST_F(CpuBeanTest, WithoutItsFileTheCpuHasNoAllocationList) {
+    test::TTestDataRoots roots;
+    test::InstallSampleCpu(roots);
+    const TFreshCdbCache cache;
+    const auto cpu = MakeDavez();
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_FALSE(static_cast<const ICpuBean&>(*cpu).HasAllocationList());
+}
+
+// The single free-running channel of a counter (both carry the counter's mark) stands for the
+// counter; a channel of an ordinary counter, a pin and the counter itself stand for nothing.
+TEST_F(CpuBeanTest, TheChannelOfASingleChannelCounterNamesTheCounter) {
+    test::TTestDataRoots roots;
+    test::InstallSampleCpu(roots);
+    const auto cpu = test::MakeSampleCpu(env.Status());
+    ASSERT_NE(cpu, nullptr);
+    const ICpuBean& bean = *cpu;
+    EXPECT_EQ(bean.GetNamedFeedSource("TC0_OCA"), "");
+    auto* const channel = dynamic_cast<TCCFDevice*>(cpu->Core().LocateExistingDevice("TC0_OCA"));
+    auto* const counter = dynamic_cast<TTimerDevice*>(cpu->Core().LocateExistingDevice("TC0"));
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(counter, nullptr);
+    channel->Features += TDeviceFeatureSet{FeatPinMark};
+    EXPECT_EQ(bean.GetNamedFeedSource("TC0_OCA"), "") << "the counter has more channels";
+    counter->Features += TDeviceFeatureSet{FeatPinMark};
+    EXPECT_EQ(bean.GetNamedFeedSource("TC0_OCA"), "TC0");
+    EXPECT_EQ(bean.GetNamedFeedSource("TC0"), "");
+    EXPECT_EQ(bean.GetNamedFeedSource("PD4"), "");
+    EXPECT_EQ(bean.GetNamedFeedSource("nothing"), "");
 }
 
 TEST(CpuBean, MapsFoundKindsToAreaKinds) {

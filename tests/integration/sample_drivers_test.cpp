@@ -231,6 +231,21 @@ TEST_F(SampleDrivers, TheShippedSampleProjectIsTheOneTheModelMakes) {
     EXPECT_EQ(FirstDifference(ReadLines(made), shipped), "");
 }
 
+// The loaded sample takes the language its CPU bean names from the configuration, so a check of
+// one of its beans can test-run the bean's driver.
+TEST_F(SampleDrivers, TheLoadedSampleTakesItsCpusLanguage) {
+    TProjectStd project;
+    const TCurrentProject current(project);
+    TTemplateInfo info;
+    project.Load(SampleCopy("Language"), info, 0);
+    ASSERT_TRUE(project.Status().Language.has_value());
+    EXPECT_EQ(project.Status().Language->Define, "ANSIC");
+    ASSERT_GT(project.GetBeanCount(), 0);
+    auto* const bean = dynamic_cast<TBean*>(project.GetBean(0));
+    ASSERT_NE(bean, nullptr);
+    EXPECT_TRUE(bean->CanEvaluate());
+}
+
 // The program's generation driver, end to end: it writes the sample project's sources, equal to
 // the reviewed ones, and those of the all-six project for both variants; each makefile builds
 // its program with avr-gcc without a warning.

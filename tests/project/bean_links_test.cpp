@@ -170,6 +170,26 @@ TEST_F(BeanLinksTest, LinkedBeansAreWalkedAndFoundById) {
     EXPECT_FALSE(lamp->SymbolsValid());
 }
 
+// Enabling the owner checks its inherited beans, but not while the project is read.
+TEST_F(BeanLinksTest, EnablingChecksTheInheritedBeansUnlessTheProjectIsRead) {
+    roots.WriteInstalled("Beans/Lamp/Lamp.chg", "\n");
+    for (const bool loading : {false, true}) {
+        SCOPED_TRACE(loading);
+        const auto owner = TBean::Create("Own", &env.Status());
+        ASSERT_NE(owner, nullptr);
+        const std::string checked =
+            "RemoveDependencies " + owner->InheritedBeans().front()->GetDeviceName();
+        project.calls.clear();
+        project.loading = loading;
+        owner->SetEnabled(true);
+        project.loading = false;
+        const auto runs = std::count_if(
+            project.calls.begin(), project.calls.end(),
+            [&checked](const std::string& call) { return call.rfind(checked, 0) == 0; });
+        EXPECT_EQ(runs > 0, !loading) << test::Joined(project.calls);
+    }
+}
+
 TEST_F(BeanLinksTest, LinkItemsFollowARenamedSharedBean) {
     const auto lamp = TBean::Create("Lamp", &env.Status());
     const auto user = TBean::Create("User", &env.Status());
@@ -189,10 +209,10 @@ TEST_F(BeanLinksTest, LinkItemsFollowARenamedSharedBean) {
     EXPECT_EQ(link->findLinkedBean(), lamp.get());
     EXPECT_FALSE(user->SymbolsValid());
 
-    // While beans load nothing follows.
-    env.Status().LoadingBeans = true;
+    // While the project is read nothing follows.
+    project.loading = true;
     user->RenameLinkedBean(lamp.get(), "Beacon", "Other");
-    env.Status().LoadingBeans = false;
+    project.loading = false;
     EXPECT_EQ(link->getText(), "Beacon");
     project.beans.clear();
 }

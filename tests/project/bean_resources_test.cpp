@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -364,6 +365,30 @@ TEST_F(BeanResourcesTest, TheDevicesInUseAsTheAllocationListsNameThem) {
     Item(bean.get(), "Vector").setText("TMR1");
     Item(bean.get(), "Vector").allocated = false;
     EXPECT_EQ(bean->GetUsedPeripherals(), (std::vector<std::string>{"TMR0-0", "ADC-ADC_CH0"}));
+    // A device whose features name a feed source goes by that source; a CPU without an allocation
+    // list names the devices as they are, with no register group searched.
+    struct TRow {
+        std::string name;
+        std::map<std::string, std::string> feedSources;
+        bool listed;
+        std::vector<std::string> used;
+    };
+    const std::vector<TRow> rows = {
+        {"feed_source_takes_the_mode_of_its_list",
+         {{"ADC_CH0", "TMR1"}},
+         true,
+         {"TMR0-0", "TMR1-0"}},
+        {"without_allocation_list", {}, false, {"TMR0", "ADC_CH0"}},
+        {"feed_source_without_allocation_list", {{"ADC_CH0", "TMR1"}}, false, {"TMR0", "TMR1"}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        cpu.namedFeedSources = row.feedSources;
+        cpu.hasAllocationList = row.listed;
+        EXPECT_EQ(bean->GetUsedPeripherals(), row.used);
+    }
+    cpu.namedFeedSources.clear();
+    cpu.hasAllocationList = true;
 
     // Only visible items that are not read-only by definition count as used.
     chan.setDefinedReadOnly(true);

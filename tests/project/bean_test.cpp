@@ -209,13 +209,12 @@ TEST_F(BeanTest, DeclarationsAreReadWithLanguageUnknownThenTheProjectLanguage) {
     EXPECT_EQ(env.Status().MacroProcessor->SymbolValue("Language"), "unknown");
     TCompilerDesc compiler;
     compiler.Language = "ANSIC";
-    int language = 0;
     env.Status().Compiler = &compiler;
-    env.Status().Language = &language;
+    env.Status().Language = TLanguageDesc{"ANSIC", "ANSI C"};
     ASSERT_NE(Make(), nullptr);
     EXPECT_EQ(env.Status().MacroProcessor->SymbolValue("Language"), "ANSIC");
     env.Status().Compiler = nullptr;
-    env.Status().Language = nullptr;
+    env.Status().Language.reset();
 }
 
 TEST_F(BeanTest, RefusedStatusOnlyForAPackagedDescription) {
@@ -482,6 +481,38 @@ TEST_F(BeanTest, TestRunNeverNestsAndRestoresTheRunText) {
     EXPECT_EQ(env.Status().MacroProcessor->DriverExtension(), "before");
     EXPECT_EQ(env.Status().RunningChangeScript, 0);
     env.Status().Compiler = nullptr;
+}
+
+// A bean's test run makes the target CPU's first, with the same mode: what the CPU's driver
+// defines for the project is there when the bean's driver runs.
+TEST_F(BeanTest, TestRunMakesTheTargetCpusTestRunFirst) {
+    Install("Tst", Description("Tst"));
+    roots.WriteInstalled("CPUs/Davez/Davez.bean",
+                         "[Davez]\nDescription=CPU\nVersion=01.00\n[Options]\n[Properties]\n"
+                         "PropertyCount=1\n[Property]\nType=TCompNameItem\nName=CPU Name\n"
+                         "Symbol=DeviceName\nDefaultValue=Cpu\n[EndOfProperty]\n[Methods]\n"
+                         "MethodCount=0\n[Events]\nEventCount=0\n[_end_]\n");
+    roots.WriteInstalled("Drivers/Davez.src",
+                         "%define_prj CpuRun %'DriverExtension'\n%error CPU driver\n");
+    roots.WriteInstalled("Drivers/Tst.src", "%ifdef CpuRun\n%error bean driver after "
+                                            "%'CpuRun'\n%else\n%error bean driver alone\n"
+                                            "%endif\n");
+    catalogue.cpus = {"Davez"};
+    test::TTestCpuBean cpu(&env.Status());
+    ASSERT_TRUE(cpu.LoadDescription()) << test::Joined(responder.texts);
+    project.cpuBean = &cpu;
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    TCompilerDesc compiler;
+    env.Status().Compiler = &compiler;
+    EXPECT_FALSE(bean->TestRun(3));
+    EXPECT_EQ(cpu.ErrorFlags() & TBeanError::SecondTestRun, TBeanError::SecondTestRun);
+    EXPECT_TRUE(Reported("Cpu: ERROR: CPU driver")) << test::Joined(env.Reported());
+    EXPECT_TRUE(Reported("Tst: ERROR: bean driver after ts2")) << test::Joined(env.Reported());
+    // The CPU bean's own run does not start with itself.
+    EXPECT_FALSE(cpu.TestRun(3));
+    env.Status().Compiler = nullptr;
+    project.cpuBean = nullptr;
 }
 
 // --- re-check ------------------------------------------------------------------------------

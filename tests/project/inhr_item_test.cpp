@@ -153,6 +153,23 @@ TEST_F(InhrItemTest, TemplateMustOfferTheMethodsTheInterfaceRequires) {
     }
 }
 
+// The interface's methods are examined from the last one in the file: the refusal names the
+// last missing one, whatever the alphabet says.
+TEST_F(InhrItemTest, MissingMethodsAreExaminedFromTheLastOfTheFile) {
+    withMethod = false;
+    roots.WriteInstalled("Beans/Tmr.int",
+                         "[Tmr]\n[Methods]\n[Method]\nName=Zeta\nMode=meiOptReq_!Exist\n"
+                         "[Method]\nName=Alpha\nMode=meiOptReq_!Exist\n[EndOfMethod]\n"
+                         "[Registration]\nTemplateCount=1\nTemplate=TimerBean\n[_end_]\n");
+    TInhrItem& item = AddInhrItem("Tmr");
+    item.setText("TimerBean");
+    EXPECT_EQ(item.inheritedBean(), nullptr);
+    EXPECT_EQ(responder.texts, std::vector<std::string>{
+                                   "Internal error: Bean template TimerBean [TimerBean] does not "
+                                   "support the interface (Tmr). Method \"Alpha\" not found."});
+    owner.Props().Clear();
+}
+
 TEST_F(InhrItemTest, AncestorFreedWithTheInheritedBeanIsForgotten) {
     roots.WriteInstalled("Beans/Plain/Plain.bean", "[Plain]\n");
     project.beanTypes["Plain"] = {};

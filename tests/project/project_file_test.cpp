@@ -629,13 +629,13 @@ TEST_F(ProjectFileTest, SaveWritesTheFileAndTheRecoveryCopy) {
     (void)project.SetEventHandler(sink);
     project.SetModifiedFlag(true);
     ASSERT_TRUE(project.SaveProject(false, true));
-    // A recovery copy is no save of the project: neither the mark nor the clients hear of it.
+    // The recovery copy leaves the project marked modified; the clients hear of the write.
     EXPECT_TRUE(project.Modified());
-    EXPECT_EQ(sink->savedCount, 0);
+    EXPECT_EQ(sink->savedCount, 1);
     EXPECT_TRUE(FileExists(env.folder.File("Demo.~ks")));
     ASSERT_TRUE(project.SaveProject(false, false));
     EXPECT_FALSE(project.Modified());
-    EXPECT_EQ(sink->savedCount, 1);
+    EXPECT_EQ(sink->savedCount, 2);
     EXPECT_EQ(env.folder.Read("Demo.ks"), env.folder.Read("Demo.~ks"));
     test::TTestProject reopened;
     ASSERT_TRUE(reopened.OpenProjectFile(env.folder.File("Demo.ks"), 0));
@@ -654,6 +654,7 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTheModifiedMarkAndTellsNoSink) {
     (void)project.SetEventHandler(sink);
     project.SetModifiedFlag(true);
     EXPECT_FALSE(project.SaveProject(false, false));
+    EXPECT_FALSE(project.SaveProject(false, true));
     EXPECT_TRUE(project.Modified());
     EXPECT_EQ(sink->savedCount, 0);
 }

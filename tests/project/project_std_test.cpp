@@ -344,6 +344,22 @@ TEST_F(ProjectStdTest, CloseCancelledByTheEditorKeepsTheProject) {
     EXPECT_EQ(project.GetModuleCount(), 1); // the main module stays
 }
 
+// With the option on, the files changed in the editor are saved with the project file, unasked;
+// the recovery copy leaves them alone.
+TEST_F(ProjectStdTest, SavingTheProjectSavesTheEditorsFilesWhenTheOptionSaysSo) {
+    for (const bool autosave : {true, false}) {
+        SCOPED_TRACE(autosave);
+        options.AutosaveWithProject = autosave;
+        TTestProjectStd project;
+        project.SetFileName(env.folder.File("Demo.ks"));
+        test::TRecordingSourceEditor recording;
+        ASSERT_TRUE(project.Save(false, false));
+        ASSERT_TRUE(project.Save(false, true));
+        EXPECT_EQ(std::count(recording.calls.begin(), recording.calls.end(), "Save saving project"),
+                  autosave ? 1 : 0);
+    }
+}
+
 TEST_F(ProjectStdTest, NewBeanInConfigurationsFollowsTheSetting) {
     TTestProjectStd project;
     ASSERT_NE(project.CreateConfiguration(), nullptr);

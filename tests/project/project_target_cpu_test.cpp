@@ -336,21 +336,43 @@ TEST_F(ProjectTargetCpuTest, SelectingTargetCpuDisablesTheOthersAndReports) {
     EXPECT_FALSE(second.Model().boundToStatus);
 }
 
-// The record takes the target CPU's compiler and number formats; without a CPU it has neither.
-TEST_F(ProjectTargetCpuTest, StatusRecordFollowsTheTargetCpusCompilerAndNumberFormats) {
+// Leaving the target CPU re-checks the project at once: the entries about the CPU just left
+// give way to the one saying that none is selected.
+TEST_F(ProjectTargetCpuTest, LeavingTheTargetCpuReportsThatNoneIsSelected) {
+    test::TTestCpuBean& cpu = AddCpu();
+    AddLamp("Lamp_X");
+    project.SetTargetCpu(&cpu);
+    project.SetTargetCpu(nullptr);
+    EXPECT_EQ(test::TProjectEnv::Reported(project.Status()),
+              std::vector<std::string>{"Dadarev Studio: ERROR: Target CPU is not selected"});
+}
+
+// The record takes the target CPU's language, compiler and number formats; without a CPU it has
+// none of them. With a language and a compiler the beans can be evaluated (test-run).
+TEST_F(ProjectTargetCpuTest, StatusRecordFollowsTheTargetCpusLanguageCompilerAndNumberFormats) {
+    TStandInProjectEnvironment environment;
+    environment.languages = {{"C89", "Plain C"}, {"C99", "ANSIC"}};
+    SetProjectEnvironment(&environment);
     TKS_Sts& sts = project.Status();
     TCompilerDesc compiler;
     compiler.MaxOutputLineLen = 120;
     test::TTestCpuBean& cpu = AddCpu();
+    TLamp& lamp = AddLamp("Lamp_X");
     cpu.Model().compilerDescription = &compiler;
     cpu.Model().numberFormats = std::array<std::uint8_t, 4>{1, 1, 1, 0};
     project.SelectTargetCpu(&cpu);
+    ASSERT_TRUE(sts.Language.has_value());
+    EXPECT_EQ(sts.Language->Define, "C99");
     EXPECT_EQ(sts.Compiler, &compiler);
     EXPECT_EQ(sts.MacroOwner->MaxOutputLineLen(), 120);
     EXPECT_EQ(sts.NumberFormats, (std::array<std::uint8_t, 4>{1, 1, 1, 0}));
+    EXPECT_TRUE(lamp.CanEvaluate());
     project.SelectTargetCpu(nullptr);
+    EXPECT_FALSE(sts.Language.has_value());
     EXPECT_EQ(sts.Compiler, nullptr);
     EXPECT_EQ(sts.NumberFormats, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+    EXPECT_FALSE(lamp.CanEvaluate());
+    SetProjectEnvironment(nullptr);
 }
 
 TEST_F(ProjectTargetCpuTest, TemporaryCpuStandsInUntilThePendingOneIsApplied) {

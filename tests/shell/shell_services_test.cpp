@@ -52,11 +52,11 @@ TEST(ShellServices, LanguageSymbolsFollowTheCompilerDescription) {
     EXPECT_EQ(status->MacroProcessor->SymbolValue("Language"),
               std::optional<std::string>("unknown"))
         << "no language chosen yet";
-    status->Language = &compiler;
+    status->Language = TLanguageDesc{"ANSIC", "ANSI C"};
     DefineLanguageSymbols(*status);
     EXPECT_EQ(status->MacroProcessor->SymbolValue("Language"), std::optional<std::string>("ANSIC"));
     status->Compiler = nullptr;
-    status->Language = nullptr;
+    status->Language.reset();
 }
 
 // The beans of the record's project read their declarations again in the new language.

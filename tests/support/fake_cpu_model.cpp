@@ -361,7 +361,7 @@ void TFakeCpuModel::RemoveSharedDeviceUser(TPrjNode& bean) {
 
 std::optional<std::vector<TAllocEntry>>
 TFakeCpuModel::GetCdbDeviceBeans(std::string_view device) const {
-    if (device != "TMR0" && device != "TMR1") {
+    if (!hasAllocationList || (device != "TMR0" && device != "TMR1")) {
         return std::nullopt;
     }
     return std::vector<TAllocEntry>{{"FreeCntr", "1", "1"}, {"TimerInt", "0", "1"}};

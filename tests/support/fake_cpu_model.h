@@ -129,8 +129,13 @@ public:
     [[nodiscard]] std::vector<TPrjNode*>
     GetResourceUserBeans(std::string_view resource, const TPrjNode* except) const override;
     void RemoveSharedDeviceUser(TPrjNode& bean) override;
+    [[nodiscard]] std::string GetNamedFeedSource(std::string_view name) const override {
+        const auto it = namedFeedSources.find(std::string(name));
+        return it != namedFeedSources.end() ? it->second : std::string();
+    }
     [[nodiscard]] std::optional<std::vector<TAllocEntry>>
     GetCdbDeviceBeans(std::string_view device) const override;
+    [[nodiscard]] bool HasAllocationList() const override { return hasAllocationList; }
     [[nodiscard]] std::map<std::string, std::vector<std::string>>
     GetRegisterDeviceGroups() const override;
     [[nodiscard]] std::vector<std::string> GetSpecialPins() const override { return specialPins; }
@@ -171,6 +176,10 @@ public:
     mutable std::vector<std::string> fatherQueries;
     // InitModel fails with this reason when it is set.
     std::optional<std::string> initFailure;
+    // Device -> the feed source its features name.
+    std::map<std::string, std::string> namedFeedSources;
+    // Without the list no device has allocation-list entries either.
+    bool hasAllocationList = true;
 
 private:
     struct TDevice {

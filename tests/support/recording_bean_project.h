@@ -178,6 +178,7 @@ public:
         return dependent;
     }
     bool Evaluating() const override { return evaluating; }
+    bool Loading() const override { return loading; }
     void ProcessChangedItems() override { calls.emplace_back("ProcessChangedItems"); }
     void BeginUpdate() override {
         ++updateDepth;
@@ -191,6 +192,7 @@ public:
     bool generatedCpu = false;
     bool timingSolved = true;
     bool evaluating = false;
+    bool loading = false;
     int updateDepth = 0;
     // The one-instance registry: the bean that holds each key.
     std::map<std::string, TComp*> oneInstanceBeans;

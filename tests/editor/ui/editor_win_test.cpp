@@ -594,6 +594,31 @@ TEST_F(EditorProgram, GenerationReloadsAnUnmodifiedModuleAndAsksAboutAModifiedOn
     EXPECT_TRUE(window->Control()->text().startsWith(QStringLiteral("/* mine */")));
 }
 
+// File > Save Project saves the file edited in the editor too, without a question.
+TEST_F(EditorProgram, SaveProjectSavesTheEditedFiles) {
+    TProjectStd* project = test::LoadSampleCopy(host, setUp);
+    ASSERT_NE(project, nullptr);
+    setUp.folder.Write("Src/notes.c", "int a;\n");
+    const std::string file = setUp.folder.File("Src/notes.c");
+    ASSERT_TRUE(SourceEditor().OpenInEditor(file, -1, true));
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    window->Control()->insert(QStringLiteral("/* mine */"));
+    ASSERT_EQ(window->StatusText(1), QStringLiteral(" Modified"));
+    std::vector<QString> asked;
+    onModal = [&asked](QWidget& modal) { asked.push_back(modal.windowTitle()); };
+    emit host.MainPanel()->Menu(TMenu::File)->aboutToShow();
+    QAction* save = host.MainPanel()->Action(TMenuItem::SaveProject);
+    ASSERT_TRUE(save->isEnabled());
+    save->trigger();
+    QApplication::processEvents();
+    onModal = {};
+    EXPECT_EQ(asked, std::vector<QString>{});
+    EXPECT_EQ(setUp.folder.Read("Src/notes.c"), "/* mine */int a;\n");
+    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
+    EXPECT_FALSE(project->Modified());
+}
+
 // View List Of Methods and View Signal List open the last generation's documents.
 TEST_F(EditorProgram, ViewMenuOpensTheGenerationDocuments) {
     TProjectStd* project = OpenGeneratedSample();
