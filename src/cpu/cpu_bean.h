@@ -416,6 +416,7 @@ public:
     // prescaler, watchdog, serial channel or timed device) and whether that source is shared;
     // an empty source for none and for a name the model does not know.
     void GetTimingSource(std::string_view name, std::string& source, bool& shared) const;
+    // Fixes the prescaler's value; -1 ("Auto selected prescaler") and 4294967295 clear it.
     virtual bool PrescalerSet(std::string_view name, TComp* reporter, std::int64_t value) = 0;
     virtual void CPURename(const TCpu& other) = 0;
     virtual void ResolveDeviceName(std::string_view name, std::string& resolved) const = 0;

@@ -243,6 +243,11 @@ void TCpuModel::GetDeviceClockSource(std::string_view name, std::string& source,
 }
 
 bool TCpuModel::PrescalerSet(std::string_view name, TComp* reporter, std::int64_t value) {
+    // The prescaler item answers -1 for "Auto selected prescaler": no fixed value, as the
+    // database's 4294967295 is.
+    if (value == -1) {
+        value = NoFixedPrescaler;
+    }
     // A value cut down to 32 bits would fix another prescaler value than the item asked for.
     if (value < 0 || value > std::numeric_limits<std::uint32_t>::max()) {
         return false;

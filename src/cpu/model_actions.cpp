@@ -154,10 +154,11 @@ bool TCpuModel::ExecuteAction(std::string_view action, std::string_view name,
 
 bool TCpuModel::RunPrescalerAction(std::string_view name, const TActionParams* params,
                                    TComp* owner) {
+    // A 32-bit value either way: -1 and 4294967295 both mean "no fixed value".
     const auto value = params == nullptr
                            ? std::nullopt
                            : params->Integer(std::numeric_limits<std::int32_t>::min(),
-                                             std::numeric_limits<std::int32_t>::max());
+                                             std::numeric_limits<std::uint32_t>::max());
     if (owner == nullptr || !value) {
         return false;
     }
