@@ -221,9 +221,8 @@ TNewList TCpuModel::GetDependentDevices(std::string_view name) const {
 }
 
 void TCpuModel::ClockMainSet(double mhz) {
-    if (mhz > 0) {
-        m_clocks.ClockMainSet(mhz);
-    }
+    // 0 drops the crystal: a CPU clocked otherwise passes it for its disabled crystal item.
+    m_clocks.ClockMainSet(mhz);
 }
 
 std::vector<std::string> TCpuModel::GetClockSources() const {

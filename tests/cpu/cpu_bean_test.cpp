@@ -193,10 +193,11 @@ TEST_F(CpuBeanTest, TheSampleRunsItsHighSpeedModeFromTheCrystal) {
     ASSERT_NE(cpu, nullptr);
     std::string reason;
     ASSERT_TRUE(cpu->InitModel(reason)) << reason;
-    cpu->ClockMainSet(16);
-    // 0 is no crystal: the one the model has stays.
+    // 0 is no crystal: the crystal is dropped, and the CPU has no clock until one is set.
     cpu->ClockMainSet(0);
-    EXPECT_DOUBLE_EQ(cpu->GetXtal(), 16);
+    EXPECT_DOUBLE_EQ(cpu->GetXtal(), 0);
+    EXPECT_DOUBLE_EQ(cpu->GetClock(), 0);
+    cpu->ClockMainSet(16);
     const std::vector<std::string> sources = cpu->GetClockSources();
     ASSERT_FALSE(sources.empty());
     EXPECT_EQ(sources.front(), "Main clock frequency / 1");

@@ -179,6 +179,16 @@ TEST_F(RegisterListsTest, RunsModelActionsByName) {
     EXPECT_TRUE(cpu.ExecuteAction("CpuRename", "", &otherCpu, nullptr));
 }
 
+// 0 is "no crystal": the crystal item of a CPU clocked otherwise passes it, and the crystal is
+// dropped.
+TEST_F(RegisterListsTest, ZeroIsNoCrystal) {
+    const TActionParams eight{.Value = 8.0};
+    const TActionParams none{.Value = 0.0};
+    EXPECT_TRUE(cpu.ExecuteAction("ClockMainSet", "", &eight, nullptr));
+    EXPECT_TRUE(cpu.ExecuteAction("ClockMainSet", "", &none, nullptr));
+    EXPECT_DOUBLE_EQ(cpu.GetXtal(), 0);
+}
+
 class RegisterListsSampleTest : public ::testing::Test {
 protected:
     RegisterListsSampleTest() {
