@@ -457,11 +457,11 @@ void TCpuModel::CPURename(const TCpu& other) {
 }
 
 TNewList TCpuModel::GetDeviceSpecials(std::string_view name) const {
+    std::vector<std::string> lines;
     const TDevHierarchy* const device = m_core.LocateExistingDevice(name);
     if (device == nullptr) {
-        return std::nullopt;
+        return lines;
     }
-    std::vector<std::string> lines;
     for (const TSpecialRegister& reg : device->SpecialRegisters()) {
         lines.push_back(SpecialLine(reg, m_core.RegBase));
     }
@@ -469,11 +469,11 @@ TNewList TCpuModel::GetDeviceSpecials(std::string_view name) const {
 }
 
 TNewList TCpuModel::GetDeviceSpecialsEx(std::string_view name) const {
+    std::vector<std::string> lines;
     const TDevHierarchy* const device = m_core.LocateExistingDevice(name);
     if (device == nullptr) {
-        return std::nullopt;
+        return lines;
     }
-    std::vector<std::string> lines;
     for (const TSpecialRegister& reg : device->SpecialRegisters()) {
         lines.push_back(SpecialLine(reg, m_core.RegBase) + ":" + std::to_string(reg.ValidityMask));
     }

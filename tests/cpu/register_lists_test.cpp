@@ -189,6 +189,11 @@ TEST_F(RegisterListsTest, ZeroIsNoCrystal) {
     EXPECT_DOUBLE_EQ(cpu.GetXtal(), 0);
 }
 
+TEST_F(RegisterListsTest, AnUnknownDeviceHasEmptySpecialLists) {
+    EXPECT_EQ(cpu.GetDeviceSpecials("nothing"), std::vector<std::string>{});
+    EXPECT_EQ(cpu.GetDeviceSpecialsEx("nothing"), std::vector<std::string>{});
+}
+
 class RegisterListsSampleTest : public ::testing::Test {
 protected:
     RegisterListsSampleTest() {
