@@ -131,9 +131,13 @@ bool TCpuModel::ExecuteAction(std::string_view action, std::string_view name,
     case TModelAction::ClockSystemPrescalerSet: {
         const auto index = params == nullptr
                                ? std::nullopt
-                               : params->Integer(std::numeric_limits<std::int16_t>::min(),
-                                                 std::numeric_limits<std::int16_t>::max());
-        return index && changed([&] { ClockSystemPrescalerSet(static_cast<int>(*index)); });
+                               : params->Integer(std::numeric_limits<std::int64_t>::min(),
+                                                 std::numeric_limits<std::int64_t>::max());
+        // The index is a 16-bit number: a wider value counts by its low 16 bits.
+        return index && changed([&] {
+                   ClockSystemPrescalerSet(
+                       static_cast<std::int16_t>(static_cast<std::uint16_t>(*index)));
+               });
     }
     case TModelAction::ClockSystemPrescalerDefault:
         return changed([&] { ClockSystemPrescalerDefault(); });

@@ -276,5 +276,14 @@ TEST_F(RegisterListsPrescalerTest, NoFixedValueClearsTheFixedPrescaler) {
     }
 }
 
+// The clock index is taken as a 16-bit number: 65538 selects the second clock source.
+TEST_F(RegisterListsPrescalerTest, TheClockIndexIsTakenAsSixteenBits) {
+    ASSERT_NE(cpu, nullptr);
+    cpu->ClockMainSet(16);
+    const TActionParams second{.Value = std::int64_t{65538}};
+    EXPECT_TRUE(cpu->ExecuteAction("ClockSystemPrescalerSet", "", &second, nullptr));
+    EXPECT_DOUBLE_EQ(cpu->GetTickClock(), 8e6);
+}
+
 } // namespace
 } // namespace ds
