@@ -97,7 +97,11 @@ bool TCpuModel::ExecuteAction(std::string_view action, std::string_view name,
     const std::optional<double> real = params == nullptr ? std::nullopt : params->Real();
     switch (*kind) {
     case TModelAction::ResourceUse:
-        return owner != nullptr && changed([&] { ResourceUse(name, owner); });
+        return changed([&] {
+            if (owner != nullptr) {
+                ResourceUse(name, owner);
+            }
+        });
     case TModelAction::ResourceRelease:
         return changed([&] { ResourceRelease(name); });
     case TModelAction::ResourceAllRelease:

@@ -189,6 +189,14 @@ TEST_F(RegisterListsTest, ZeroIsNoCrystal) {
     EXPECT_DOUBLE_EQ(cpu.GetXtal(), 0);
 }
 
+// A use without an owner changes nothing and answers so, whatever the flag held before.
+TEST_F(RegisterListsTest, AUseWithoutOwnerChangesNothing) {
+    cpu.Core().Changed = true;
+    EXPECT_FALSE(cpu.ExecuteAction("ResourceUse", "SCI0", nullptr, nullptr));
+    EXPECT_FALSE(cpu.Core().Changed);
+    EXPECT_TRUE(cpu.Core().LocateExistingDevice("SCI0")->IsFree());
+}
+
 TEST_F(RegisterListsTest, AnUnknownDeviceHasEmptySpecialLists) {
     EXPECT_EQ(cpu.GetDeviceSpecials("nothing"), std::vector<std::string>{});
     EXPECT_EQ(cpu.GetDeviceSpecialsEx("nothing"), std::vector<std::string>{});
