@@ -924,6 +924,9 @@ private:
     [[nodiscard]] ISharedResourceItem* SharedItemOf(std::string_view device) const;
     void BuildAdjustedPrescalers();
     void SwitchPrescalers(TSpeedMode mode);
+    // Each entry of the adjusted-prescaler table takes the solution of the current speed mode
+    // and tells its prescaler item; nothing before the table is built.
+    void ReadBackAdjustedPrescalers();
     [[nodiscard]] std::optional<TExtended> SharedRtiPeriod(std::string_view device) const;
     [[nodiscard]] TTimingAD* FindADRequest(std::string_view device) const;
     TInspItem* RequesterItem();
