@@ -205,8 +205,8 @@ public:
     [[nodiscard]] virtual std::vector<TPrjNode*>
     GetResourceUserBeans(std::string_view resource, const TPrjNode* except) const = 0;
     virtual void RemoveSharedDeviceUser(TPrjNode& bean) = 0;
-    // The allocation list's entries of the device, sorted by bean, mode and allocation; nullopt
-    // without an allocation list or when the list does not name the device.
+    // The allocation list's entries of the device in the order of the file; nullopt without an
+    // allocation list or when the list does not name the device.
     [[nodiscard]] virtual std::optional<std::vector<TAllocEntry>>
     GetCdbDeviceBeans(std::string_view device) const = 0;
     // The register devices grouped by their name part before "_".
