@@ -520,7 +520,8 @@ public:
     // The ranges of the registered address items; nullopt when there are none.
     [[nodiscard]] virtual std::optional<std::vector<TMemoryDef>>
     GetMemoryUsers(bool translated) const;
-    // A member of the device, or the device itself, is owned by a bean other than bean.
+    // A member of the device (any features) is owned by a bean other than bean; the device's own
+    // owner does not count, so a device without members is never used by another.
     [[nodiscard]] virtual bool IsDeviceUsedByOther(std::string_view name, const TComp* bean) const;
 
     // --- address items ---------------------------------------------------------------------------
