@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
-#include <QDesktopServices>
 #include <QFont>
 #include <QHeaderView>
 #include <QLocale>
@@ -25,7 +24,6 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace ds {
@@ -72,7 +70,6 @@ TBeanManagerWin::TBeanManagerWin(TBeanListing listing, QWidget* parent)
     setWindowTitle(tr("Installed Beans Overview"));
     setObjectName("BeanManager");
     setAttribute(Qt::WA_DeleteOnClose);
-    openPage = [](const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
     auto* bar = new QToolBar(this);
     m_viewBtn->setText(tr("View"));
     m_viewBtn->setMenu(m_viewMenu);
@@ -248,7 +245,7 @@ void TBeanManagerWin::ExportHtml() {
     // A page of this run only: the program's record deletes it when the program ends.
     RegisterTempFile(GlobalStatus(), file);
     if (openPage) {
-        openPage(ToQString(file));
+        openPage("DOCs\\BeansOverViewTable");
     }
 }
 

@@ -33,8 +33,9 @@ public:
     [[nodiscard]] QMenu* HelpMenu() const { return m_helpMenu; }
     // The help of a bean (its name) or of the window (empty); the host sets it.
     std::function<void(const std::string& bean)> onHelp;
-    // Shows the written page; the system's viewer unless a test sets another.
-    std::function<void(const QString& file)> openPage;
+    // Shows the written page, named below the data roots without ".html" (as the program's help
+    // pages open their documents, with their messages when it cannot be shown); the host sets it.
+    std::function<void(const std::string& page)> openPage;
 
     void ShowGrid(const TBeanGrid& grid) override;
 

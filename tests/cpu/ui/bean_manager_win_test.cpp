@@ -100,12 +100,12 @@ TEST(BeanManagerWin, ViewMenuRefillsTheTable) {
     EXPECT_FALSE(win->ViewMenu()->actions()[3]->isEnabled());
 
     const test::TTestDataRoots roots;
-    QString opened;
-    win->openPage = [&opened](const QString& file) { opened = file; };
+    std::string opened;
+    win->openPage = [&opened](const std::string& page) { opened = page; };
     Item(win->ViewMenu(), "&Drivers", "&all")->trigger();
     TriggerAsHtml(*win);
-    EXPECT_EQ(opened.toStdString(), JoinPath(UserDataRoot(), "DOCs/BeansOverViewTable.html"));
-    QFile page(opened);
+    EXPECT_EQ(opened, "DOCs\\BeansOverViewTable");
+    QFile page(QString::fromStdString(JoinPath(UserDataRoot(), "DOCs/BeansOverViewTable.html")));
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     EXPECT_TRUE(page.readAll().contains("<td>Timer &amp; &lt;co&gt;</td>"));
 
@@ -150,8 +150,8 @@ TEST(BeanManagerWin, AFailedExportNamesTheFileAndTheReason) {
         std::string message = row.reason;
         message.replace(message.find('%'), 1, blocker.toStdString());
         auto* win = new TBeanManagerWin(Listing());
-        QString opened;
-        win->openPage = [&opened](const QString& file) { opened = file; };
+        std::string opened;
+        win->openPage = [&opened](const std::string& page) { opened = page; };
         QString shown;
         QTimer::singleShot(0, [&shown, &row] {
             auto* box = qobject_cast<TMessageDlg*>(QApplication::activeModalWidget());
@@ -167,7 +167,7 @@ TEST(BeanManagerWin, AFailedExportNamesTheFileAndTheReason) {
         });
         TriggerAsHtml(*win);
         EXPECT_TRUE(shown.contains(QString::fromStdString(message))) << shown.toStdString();
-        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(opened.empty());
         delete win;
     }
 }
