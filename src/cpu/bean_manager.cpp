@@ -10,8 +10,11 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/html_text.h"
+#include "foundation/ks_sts.h"
 #include "foundation/text_utils.h"
 #include "project/comp.h"
+#include "project/i_cpu_views.h"
+#include "project/i_project_windows.h"
 
 #include <algorithm>
 #include <array>
@@ -475,6 +478,48 @@ private:
     IUpdateRunShell* m_shell;
 };
 
+// Keeps the program quiet while the overview gathers, and puts everything back however the
+// gathering ends: the bean selector is held from rebuilding, the peripheral inspector from
+// computing values, and the global record and the project's record mark a bulk update (the
+// Errors window does not come up, the KSSL folder and the tree are not refreshed).
+class TGatheringQuiet final {
+public:
+    explicit TGatheringQuiet(TKS_Sts* project) {
+        BeanSelector().LockUpdates(true);
+        for (TKS_Sts* const record : {GlobalStatus(), project}) {
+            if (record == nullptr || (!m_records.empty() && m_records.front().record == record)) {
+                continue;
+            }
+            m_records.push_back({record, record->ErrorsWindowQuiet, record->KsslFolderQuiet,
+                                 record->TreeRefreshQuiet});
+            record->ErrorsWindowQuiet = true;
+            record->KsslFolderQuiet = true;
+            record->TreeRefreshQuiet = true;
+        }
+        CpuViews().LockPrphInspectorUpdate(true);
+    }
+    ~TGatheringQuiet() {
+        CpuViews().LockPrphInspectorUpdate(false);
+        for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
+            it->record->ErrorsWindowQuiet = it->errorsWindowQuiet;
+            it->record->KsslFolderQuiet = it->ksslFolderQuiet;
+            it->record->TreeRefreshQuiet = it->treeRefreshQuiet;
+        }
+        BeanSelector().LockUpdates(false);
+    }
+    TGatheringQuiet(const TGatheringQuiet&) = delete;
+    TGatheringQuiet& operator=(const TGatheringQuiet&) = delete;
+
+private:
+    struct TRecordFlags {
+        TKS_Sts* record;
+        bool errorsWindowQuiet;
+        bool ksslFolderQuiet;
+        bool treeRefreshQuiet;
+    };
+    std::vector<TRecordFlags> m_records;
+};
+
 } // namespace
 
 TBeanListing GatherBeanInformation(const TGatherOptions& options) {
@@ -489,6 +534,7 @@ TBeanListing GatherBeanInformation(const TGatherOptions& options) {
                                static_cast<int>(installed), 2);
     }
     const TProgressScope closeProgress(progress);
+    const TGatheringQuiet quiet(options.status);
     if (catalogue.InstalledBeans) {
         for (const TCatalogueEntry& entry : *catalogue.InstalledBeans) {
             if (entry.Descr && entry.Descr->PeripheralFamilies) {

@@ -99,13 +99,17 @@ struct TGatherOptions {
     // A CPU bean is made for every listed CPU, which adds its "CPU DB version: " row; the
     // beans belong to the record (none: no CPU beans are made).
     bool computeMode = false;
+    // The current project's record.
     TKS_Sts* status = nullptr;
 };
 // Reads the listing from the catalogue and the data roots: every installed bean but the merged
 // peripheral-initialization entries, then every installed CPU whose built-in model is enabled,
 // each with its description lines and, per driver directory, the information of the drivers its
 // "Drivers\NAME.src" includes. The progress window shows "Gathering information" over the
-// entries in two stages and is closed in every case, also when an error leaves.
+// entries in two stages and is closed in every case, also when an error leaves. Meanwhile the
+// bean selector does not rebuild, the peripheral inspector computes no values, and the global
+// record and the project's record keep the Errors window, the KSSL folder and the tree quiet;
+// all of it is put back at the end, also when an error leaves.
 [[nodiscard]] TBeanListing GatherBeanInformation(const TGatherOptions& options);
 
 // The overview's View choices and place, global, kept between openings and in the desktop

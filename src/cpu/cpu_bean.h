@@ -416,6 +416,7 @@ public:
     // prescaler, watchdog, serial channel or timed device) and whether that source is shared;
     // an empty source for none and for a name the model does not know.
     void GetTimingSource(std::string_view name, std::string& source, bool& shared) const;
+    // Fixes the prescaler's value; -1 ("Auto selected prescaler") and 4294967295 clear it.
     virtual bool PrescalerSet(std::string_view name, TComp* reporter, std::int64_t value) = 0;
     virtual void CPURename(const TCpu& other) = 0;
     virtual void ResolveDeviceName(std::string_view name, std::string& resolved) const = 0;
@@ -519,7 +520,8 @@ public:
     // The ranges of the registered address items; nullopt when there are none.
     [[nodiscard]] virtual std::optional<std::vector<TMemoryDef>>
     GetMemoryUsers(bool translated) const;
-    // A member of the device, or the device itself, is owned by a bean other than bean.
+    // A member of the device (any features) is owned by a bean other than bean; the device's own
+    // owner does not count, so a device without members is never used by another.
     [[nodiscard]] virtual bool IsDeviceUsedByOther(std::string_view name, const TComp* bean) const;
 
     // --- address items ---------------------------------------------------------------------------
@@ -925,6 +927,9 @@ private:
     [[nodiscard]] ISharedResourceItem* SharedItemOf(std::string_view device) const;
     void BuildAdjustedPrescalers();
     void SwitchPrescalers(TSpeedMode mode);
+    // Each entry of the adjusted-prescaler table takes the solution of the current speed mode
+    // and tells its prescaler item; nothing before the table is built.
+    void ReadBackAdjustedPrescalers();
     [[nodiscard]] std::optional<TExtended> SharedRtiPeriod(std::string_view device) const;
     [[nodiscard]] TTimingAD* FindADRequest(std::string_view device) const;
     TInspItem* RequesterItem();

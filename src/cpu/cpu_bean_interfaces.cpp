@@ -302,9 +302,8 @@ std::optional<std::vector<TAllocEntry>> TCpu::GetCdbDeviceBeans(std::string_view
     if (beans == nullptr) {
         return std::nullopt;
     }
-    std::vector<TAllocEntry> sorted = *beans;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
+    // In file order: the first entry of a bean type listed twice gives its mode.
+    return *beans;
 }
 
 // --- ITemplateCpu --------------------------------------------------------------------------------

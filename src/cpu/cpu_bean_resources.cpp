@@ -395,8 +395,7 @@ void TCpu::ShowMemoryUser(std::int64_t address, std::uint16_t kind) {
 }
 
 bool TCpu::IsDeviceUsedByOther(std::string_view name, const TComp* bean) const {
-    std::vector<std::string> devices = ListOrEmpty(GetDeviceMembers(name, {}, nullptr, {}));
-    devices.emplace_back(name);
+    const std::vector<std::string> devices = ListOrEmpty(GetDeviceMembers(name, {}, nullptr, {}));
     return std::any_of(devices.begin(), devices.end(), [&](const std::string& device) {
         std::uint16_t state = 0;
         const TComp* const owner = GetDeviceOwner(device, state);

@@ -221,9 +221,8 @@ TNewList TCpuModel::GetDependentDevices(std::string_view name) const {
 }
 
 void TCpuModel::ClockMainSet(double mhz) {
-    if (mhz > 0) {
-        m_clocks.ClockMainSet(mhz);
-    }
+    // 0 drops the crystal: a CPU clocked otherwise passes it for its disabled crystal item.
+    m_clocks.ClockMainSet(mhz);
 }
 
 std::vector<std::string> TCpuModel::GetClockSources() const {
@@ -243,6 +242,11 @@ void TCpuModel::GetDeviceClockSource(std::string_view name, std::string& source,
 }
 
 bool TCpuModel::PrescalerSet(std::string_view name, TComp* reporter, std::int64_t value) {
+    // The prescaler item answers -1 for "Auto selected prescaler": no fixed value, as the
+    // database's 4294967295 is.
+    if (value == -1) {
+        value = NoFixedPrescaler;
+    }
     // A value cut down to 32 bits would fix another prescaler value than the item asked for.
     if (value < 0 || value > std::numeric_limits<std::uint32_t>::max()) {
         return false;
@@ -453,11 +457,11 @@ void TCpuModel::CPURename(const TCpu& other) {
 }
 
 TNewList TCpuModel::GetDeviceSpecials(std::string_view name) const {
+    std::vector<std::string> lines;
     const TDevHierarchy* const device = m_core.LocateExistingDevice(name);
     if (device == nullptr) {
-        return std::nullopt;
+        return lines;
     }
-    std::vector<std::string> lines;
     for (const TSpecialRegister& reg : device->SpecialRegisters()) {
         lines.push_back(SpecialLine(reg, m_core.RegBase));
     }
@@ -465,11 +469,11 @@ TNewList TCpuModel::GetDeviceSpecials(std::string_view name) const {
 }
 
 TNewList TCpuModel::GetDeviceSpecialsEx(std::string_view name) const {
+    std::vector<std::string> lines;
     const TDevHierarchy* const device = m_core.LocateExistingDevice(name);
     if (device == nullptr) {
-        return std::nullopt;
+        return lines;
     }
-    std::vector<std::string> lines;
     for (const TSpecialRegister& reg : device->SpecialRegisters()) {
         lines.push_back(SpecialLine(reg, m_core.RegBase) + ":" + std::to_string(reg.ValidityMask));
     }

@@ -217,16 +217,16 @@ std::uint16_t TCpuModelCore::FullState(const TDevHierarchy& device, std::string_
     if (device.GetUsageCount() == 1) {
         return source != nullptr ? m_host.OwnerState(*source) : 0;
     }
-    return SharedDeviceState(device, name, source);
-}
-
-std::uint16_t TCpuModelCore::SharedDeviceState(const TDevHierarchy& device, std::string_view name,
-                                               IDeviceOwner* source) const {
     const std::vector<IDeviceOwner*> users = m_host.FindResourceUsers(name);
     if (users.size() == 1) {
         IDeviceOwner* user = users.front() != nullptr ? users.front() : source;
         return user != nullptr ? m_host.OwnerState(*user) : SharedState;
     }
+    return SharedDeviceState(device, users);
+}
+
+std::uint16_t TCpuModelCore::SharedDeviceState(const TDevHierarchy& device,
+                                               const std::vector<IDeviceOwner*>& users) const {
     if (!users.empty()) {
         return SharedState;
     }
@@ -382,7 +382,14 @@ IDeviceOwner* TCpuModelCore::GetDeviceOwner(std::string_view name, std::uint16_t
     }
     IDeviceOwner* owner = SourceOf(*device);
     if (device->GetUsageCount() != 1) {
-        state = SharedDeviceState(*device, name, owner);
+        // The one registered user stands for the holder found above, who may be another bean
+        // (a user whose item is gone while its hold remains).
+        const std::vector<IDeviceOwner*> users = m_host.FindResourceUsers(name);
+        if (users.size() == 1) {
+            state = owner != nullptr ? m_host.OwnerState(*owner) : SharedState;
+        } else {
+            state = SharedDeviceState(*device, users);
+        }
         return owner;
     }
     state = owner != nullptr ? m_host.OwnerState(*owner) : 0;
@@ -790,11 +797,14 @@ std::uint16_t TCpuModelCore::GetDeviceUsageState(std::string_view name,
             if (owner == nullptr) {
                 continue;
             }
-            if (first != nullptr && owner != first) {
+            if (first == nullptr) {
+                first = owner;
+                state = memberState;
+                continue;
+            }
+            if (owner != first) {
                 return SharedState;
             }
-            first = owner;
-            state = memberState;
         }
         return state;
     }

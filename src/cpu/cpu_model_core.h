@@ -284,11 +284,11 @@ public:
 
 private:
     [[nodiscard]] std::uint16_t FullState(const TDevHierarchy& device, std::string_view name) const;
-    // The state of a device used more than once: its one user's, or, when nobody claims it by
-    // name (a port), that of the one owner of all its used members; 6 when several share it.
+    // The state of a device used more than once whose registered users are not exactly one:
+    // when nobody claims it by name (a port), that of the one owner of all its used members; 6
+    // when several share it.
     [[nodiscard]] std::uint16_t SharedDeviceState(const TDevHierarchy& device,
-                                                  std::string_view name,
-                                                  IDeviceOwner* source) const;
+                                                  const std::vector<IDeviceOwner*>& users) const;
     [[nodiscard]] std::uint16_t MemberState(const TDevHierarchy& device) const;
     [[nodiscard]] std::string& NameAt(TDevicePlace place);
     [[nodiscard]] const std::string& NameAt(TDevicePlace place) const;

@@ -311,8 +311,19 @@ void TCpu::SetPrescalerItemValue(std::string_view name, std::string_view value) 
 
 bool TCpu::CheckInheritedTiming(bool flag) {
     const bool result = TBean::CheckInheritedTiming(flag);
+    ReadBackAdjustedPrescalers();
+    const TPllSettings pll = GetPLLSettings();
+    SetPrescalerItemValue("KS_PLLMultiply", std::to_string(pll.multiplier));
+    SetPrescalerItemValue("KS_PLLDivide", std::to_string(pll.divider));
+    // Templates read the values just found; the registers did not move, so they stay as the
+    // CPU symbols defined them.
+    DefinePrescalerSymbols(false);
+    return result;
+}
+
+void TCpu::ReadBackAdjustedPrescalers() {
     if (!m_timingState.AdjustedPrescalers.has_value()) {
-        return result;
+        return;
     }
     const auto mode = static_cast<std::size_t>(ModeIndex(m_speedMode));
     auto& table = *m_timingState.AdjustedPrescalers;
@@ -336,13 +347,6 @@ bool TCpu::CheckInheritedTiming(bool flag) {
         entry->second.Texts[mode] =
             hz > 1e-6 ? EngText(hz / 1'000'000) : std::string(UndefinedText);
     }
-    const TPllSettings pll = GetPLLSettings();
-    SetPrescalerItemValue("KS_PLLMultiply", std::to_string(pll.multiplier));
-    SetPrescalerItemValue("KS_PLLDivide", std::to_string(pll.divider));
-    // Templates read the values just found; the registers did not move, so they stay as the
-    // CPU symbols defined them.
-    DefinePrescalerSymbols(false);
-    return result;
 }
 
 // --- device timing

@@ -97,7 +97,11 @@ bool TCpuModel::ExecuteAction(std::string_view action, std::string_view name,
     const std::optional<double> real = params == nullptr ? std::nullopt : params->Real();
     switch (*kind) {
     case TModelAction::ResourceUse:
-        return owner != nullptr && changed([&] { ResourceUse(name, owner); });
+        return changed([&] {
+            if (owner != nullptr) {
+                ResourceUse(name, owner);
+            }
+        });
     case TModelAction::ResourceRelease:
         return changed([&] { ResourceRelease(name); });
     case TModelAction::ResourceAllRelease:
@@ -131,9 +135,13 @@ bool TCpuModel::ExecuteAction(std::string_view action, std::string_view name,
     case TModelAction::ClockSystemPrescalerSet: {
         const auto index = params == nullptr
                                ? std::nullopt
-                               : params->Integer(std::numeric_limits<std::int16_t>::min(),
-                                                 std::numeric_limits<std::int16_t>::max());
-        return index && changed([&] { ClockSystemPrescalerSet(static_cast<int>(*index)); });
+                               : params->Integer(std::numeric_limits<std::int64_t>::min(),
+                                                 std::numeric_limits<std::int64_t>::max());
+        // The index is a 16-bit number: a wider value counts by its low 16 bits.
+        return index && changed([&] {
+                   ClockSystemPrescalerSet(
+                       static_cast<std::int16_t>(static_cast<std::uint16_t>(*index)));
+               });
     }
     case TModelAction::ClockSystemPrescalerDefault:
         return changed([&] { ClockSystemPrescalerDefault(); });
@@ -154,10 +162,11 @@ bool TCpuModel::ExecuteAction(std::string_view action, std::string_view name,
 
 bool TCpuModel::RunPrescalerAction(std::string_view name, const TActionParams* params,
                                    TComp* owner) {
+    // A 32-bit value either way: -1 and 4294967295 both mean "no fixed value".
     const auto value = params == nullptr
                            ? std::nullopt
                            : params->Integer(std::numeric_limits<std::int32_t>::min(),
-                                             std::numeric_limits<std::int32_t>::max());
+                                             std::numeric_limits<std::uint32_t>::max());
     if (owner == nullptr || !value) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include "environment/env_config.h"
 #include "foundation/data_files.h"
 #include "foundation/input_error.h"
+#include "foundation/message_box.h"
 #include "foundation/path_utils.h"
 #include "platform/file_system.h"
 #include "project/i_bean_project.h"
@@ -218,6 +219,11 @@ void RescanTemplates(TKS_Sts* owner) {
     const bool cpus = RescanTemplateList(true, cat.CpuTemplates, std::nullopt, owner, "cpu");
     if (beans || cpus) {
         NotifyCatalogueListeners();
+    }
+    // The broken files were passed over so that the good ones are offered; the user still
+    // learns which ones are missing and why.
+    for (const std::string& problem : cat.TemplateProblems) {
+        (void)ShowMessageBox(ERROR, problem);
     }
 }
 

@@ -18,7 +18,8 @@ namespace ds {
 struct TKS_Sts;
 
 // Rescans both template lists; the listeners hear of a change. A template file that cannot be
-// read is left out and its fault kept in the catalogue's TemplateProblems.
+// read is left out, its fault kept in the catalogue's TemplateProblems and shown as an error
+// once the rescan is over.
 void RescanTemplates(TKS_Sts* owner);
 // One list; root names an explicit data folder (its "Templts\" plain files) instead of the data
 // roots. True when the list changed; descriptions of unchanged keys keep their numbers.

@@ -209,8 +209,8 @@ public:
     // free-running channel (the channel carries that counter's mark). Empty for every other
     // device.
     [[nodiscard]] virtual std::string GetNamedFeedSource(std::string_view name) const = 0;
-    // The allocation list's entries of the device, sorted by bean, mode and allocation; nullopt
-    // without an allocation list or when the list does not name the device.
+    // The allocation list's entries of the device in the order of the file; nullopt without an
+    // allocation list or when the list does not name the device.
     [[nodiscard]] virtual std::optional<std::vector<TAllocEntry>>
     GetCdbDeviceBeans(std::string_view device) const = 0;
     // The CPU has an allocation list at all (its file could be read).

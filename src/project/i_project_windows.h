@@ -129,6 +129,9 @@ public:
     // The main window's idle step, at its checks of the files: a search typed more than 2000 ms
     // ago ends.
     virtual void IdleStep() = 0;
+    // Holds (true) or lets go (false) of the tree: no rebuild while a hold is kept, one when the
+    // last hold ends.
+    virtual void LockUpdates(bool lock) = 0;
 };
 
 // What the bean template dialog asks and answers.
@@ -241,6 +244,7 @@ public:
     void RebuildTree() override {}
     void RequestRefresh() override {}
     void IdleStep() override {}
+    void LockUpdates(bool) override {}
 };
 
 class TNullTemplateDialog final : public ITemplateDialog {

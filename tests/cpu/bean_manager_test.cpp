@@ -5,15 +5,19 @@
 #include "cpu/sample_cpu_fixture.h"
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
+#include "foundation/ks_sts.h"
 #include "project/bean_lists.h"
 #include "project/comp.h"
 
 #include "items/items_test_support.h"
+#include "support/recording_project_windows.h"
 #include "support/recording_responder.h"
+#include "support/scripted_cpu_views.h"
 #include "support/test_data_roots.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -321,6 +325,55 @@ TEST(BeanManager, GathersTheListedEntries) {
     }
     ResetCatalogue();
     ResetEnvironment();
+}
+
+// While the overview gathers, the bean selector does not rebuild, the peripheral inspector
+// computes nothing, and the global record and the project's record keep the Errors window, the
+// KSSL folder and the tree quiet; all of it comes back at the end, also when an error leaves.
+TEST(BeanManager, GatheringKeepsTheProgramQuiet) {
+    test::TTestDataRoots roots;
+    ResetCatalogue();
+    Catalogue().InstalledBeans.emplace();
+    Catalogue().InstalledBeans->push_back({"TimerInt", std::make_unique<TSavedCompDescr>(nullptr)});
+    InitGlobalStatus();
+    test::TItemsEnv env;
+    test::TRecordingBeanWindows selector;
+    test::TScriptedCpuViews views;
+    const auto quiet = [](const TKS_Sts& record) {
+        return std::to_string(record.ErrorsWindowQuiet) + std::to_string(record.KsslFolderQuiet) +
+               std::to_string(record.TreeRefreshQuiet);
+    };
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        selector.calls.clear();
+        views.calls.clear();
+        TGatherOptions options;
+        options.status = &env.Status();
+        std::vector<std::string> during;
+        options.cancelled = [&] {
+            during = {quiet(*GlobalStatus()), quiet(env.Status())};
+            during.insert(during.end(), selector.calls.begin(), selector.calls.end());
+            during.insert(during.end(), views.calls.begin(), views.calls.end());
+            if (fails) {
+                throw std::runtime_error("broken");
+            }
+            return false;
+        };
+        if (fails) {
+            EXPECT_THROW((void)GatherBeanInformation(options), std::runtime_error);
+        } else {
+            (void)GatherBeanInformation(options);
+        }
+        EXPECT_EQ(during, (std::vector<std::string>{"111", "111", "LockUpdates 1",
+                                                    "LockPrphInspectorUpdate 1"}));
+        EXPECT_EQ(quiet(*GlobalStatus()), "000");
+        EXPECT_EQ(quiet(env.Status()), "000");
+        EXPECT_EQ(selector.calls, (std::vector<std::string>{"LockUpdates 1", "LockUpdates 0"}));
+        EXPECT_EQ(views.calls, (std::vector<std::string>{"LockPrphInspectorUpdate 1",
+                                                         "LockPrphInspectorUpdate 0"}));
+    }
+    DoneGlobalStatus();
+    ResetCatalogue();
 }
 
 TEST(BeanManager, SettingsKeepTheViewChoicesBetweenOpenings) {

@@ -252,6 +252,18 @@ TEST_F(CpuResourcesTest, FreeDeviceInEachGroup) {
     EXPECT_FALSE(cpu->HasFreeDeviceInEachGroup(a + "," + b));
 }
 
+// Another bean uses a device when it holds one of its members; a device without members, like a
+// pin, is never used by another this way, whoever holds it.
+TEST_F(CpuResourcesTest, ADeviceIsUsedByAnotherThroughItsMembers) {
+    ASSERT_NE(cpu, nullptr);
+    const auto first = MakeBean("First");
+    const auto second = MakeBean("Second");
+    cpu->ResourceUse("PB1", second.get());
+    EXPECT_TRUE(cpu->IsDeviceUsedByOther("PORTB", first.get()));
+    EXPECT_FALSE(cpu->IsDeviceUsedByOther("PORTB", second.get()));
+    EXPECT_FALSE(cpu->IsDeviceUsedByOther("PB1", first.get()));
+}
+
 TEST_F(CpuResourcesTest, NamesAreSetThenBuiltAndResolvedByDatabaseName) {
     ASSERT_NE(cpu, nullptr);
     const std::string pin = cpu->GetPinName(4);

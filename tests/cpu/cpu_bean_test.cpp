@@ -196,10 +196,11 @@ TEST_F(CpuBeanTest, TheSampleRunsItsHighSpeedModeFromTheCrystal) {
     ASSERT_NE(cpu, nullptr);
     std::string reason;
     ASSERT_TRUE(cpu->InitModel(reason)) << reason;
-    cpu->ClockMainSet(16);
-    // 0 is no crystal: the one the model has stays.
+    // 0 is no crystal: the crystal is dropped, and the CPU has no clock until one is set.
     cpu->ClockMainSet(0);
-    EXPECT_DOUBLE_EQ(cpu->GetXtal(), 16);
+    EXPECT_DOUBLE_EQ(cpu->GetXtal(), 0);
+    EXPECT_DOUBLE_EQ(cpu->GetClock(), 0);
+    cpu->ClockMainSet(16);
     const std::vector<std::string> sources = cpu->GetClockSources();
     ASSERT_FALSE(sources.empty());
     EXPECT_EQ(sources.front(), "Main clock frequency / 1");
@@ -757,19 +758,23 @@ public:
     TFreshCdbCache& operator=(const TFreshCdbCache&) = delete;
 };
 
-TEST_F(CpuBeanTest, AnswersTheAllocationListEntriesSortedWithTheirFieldsApart) {
+// The entries come in the order of the file: a bean listed with two modes is used in the first.
+TEST_F(CpuBeanTest, AnswersTheAllocationListEntriesInFileOrderWithTheirFieldsApart) {
     test::TTestDataRoots roots;
     test::InstallSampleCpu(roots);
     roots.WriteInstalled("CPUs/Davez/Davez.cdb",
                          "[Davez]\r\n\r\n[Device]\r\nDevice=TC0\r\n"
+                         "Bean=TimerInt\r\nMode=Slow\r\nAllocate=\r\n"
+                         "Bean=PWM\r\nAllocate=\r\n"
                          "Bean=TimerInt\r\nMode=Fast; rate=2\r\nAllocate=Period=1;Mode=2\r\n"
-                         "Bean=PWM\r\nAllocate=\r\n\r\n[_end_]\r\n");
+                         "\r\n[_end_]\r\n");
     const TFreshCdbCache cache;
     const auto cpu = MakeDavez();
     ASSERT_NE(cpu, nullptr);
     const ICpuBean& bean = *cpu;
     EXPECT_EQ(bean.GetCdbDeviceBeans("TC0"),
-              (std::vector<TAllocEntry>{{"PWM", "", ""},
+              (std::vector<TAllocEntry>{{"TimerInt", "Slow", ""},
+                                        {"PWM", "", ""},
                                         {"TimerInt", "Fast; rate=2", "Period=1;Mode=2"}}));
     EXPECT_EQ(bean.GetCdbDeviceBeans("PORTB"), std::nullopt);
     EXPECT_TRUE(bean.HasAllocationList());

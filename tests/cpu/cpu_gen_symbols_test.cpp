@@ -7,6 +7,7 @@
 #include "cpu/cpu_universal.h"
 #include "cpu/i_compiler_descs.h"
 #include "cpu/i_cpu_gen_services.h"
+#include "cpu/unsupported_cpu.h"
 #include "items/hw_item_stand_ins.h"
 #include "items/i_hw_resource_item.h"
 #include "items/insp_list.h"
@@ -257,6 +258,17 @@ TEST_F(CpuGenSymbolsTest, TheTimingCheckDefinesThePrescalerSymbolsAgain) {
     ASSERT_EQ(List("InstructionClock"), std::vector<std::string>{});
     (void)cpu->CheckInheritedTiming(false);
     // No solution: the instruction clock is unknown in the high speed mode too.
+    EXPECT_EQ(List("InstructionClock"), (std::vector<std::string>{"undef", "undef", "undef"}));
+}
+
+// A CPU whose model has no devices builds no table at its speed-mode switch, yet the timing check
+// defines the prescaler symbols: a template then finds the instruction clock unknown, not
+// undefined.
+TEST_F(CpuGenSymbolsTest, TheTimingCheckDefinesThePrescalerSymbolsWithoutATable) {
+    TUnsupportedCpu bare(&env.Status(), "Vostan7X");
+    (void)bare.SetSpeedMode(TSpeedMode::High);
+    ASSERT_FALSE(bare.TimingState().AdjustedPrescalers.has_value());
+    (void)bare.CheckInheritedTiming(false);
     EXPECT_EQ(List("InstructionClock"), (std::vector<std::string>{"undef", "undef", "undef"}));
 }
 

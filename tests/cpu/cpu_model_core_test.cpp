@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -354,17 +356,25 @@ TEST(CpuModelCore, ReportsOwnersAndSharedUse) {
     EXPECT_EQ(state, TCpuModelCore::SharedState);
 }
 
-// Records what the core asks of the CPU bean; the registered user is set by the test.
+// Records what the core asks of the CPU bean; the registered users and the owners' states (2
+// unless set) are set by the test.
 struct TRecordingHost final : ICpuModelCoreHost {
     IDeviceOwner* RegisteredUser = nullptr;
+    std::map<std::string, std::vector<IDeviceOwner*>, std::less<>> RegisteredUsers;
+    std::map<const IDeviceOwner*, std::uint16_t> States;
     TNullDeviceOwner Cpu;
     std::vector<std::pair<IDeviceOwner*, std::string>> Rechecks;
     int Used = 0;
     int Released = 0;
     int AllReleased = 0;
-    [[nodiscard]] std::uint16_t OwnerState(IDeviceOwner&) const override { return 2; }
-    [[nodiscard]] std::vector<IDeviceOwner*> FindResourceUsers(std::string_view) const override {
-        return {};
+    [[nodiscard]] std::uint16_t OwnerState(IDeviceOwner& owner) const override {
+        const auto at = States.find(&owner);
+        return at == States.end() ? 2 : at->second;
+    }
+    [[nodiscard]] std::vector<IDeviceOwner*>
+    FindResourceUsers(std::string_view name) const override {
+        const auto at = RegisteredUsers.find(name);
+        return at == RegisteredUsers.end() ? std::vector<IDeviceOwner*>() : at->second;
     }
     [[nodiscard]] IDeviceOwner* FindResourceUser(std::string_view) const override {
         return RegisteredUser;
@@ -421,6 +431,34 @@ TEST(CpuModelCore, SecondBeanSharesADeviceAndGetsItBackOnRelease) {
     EXPECT_EQ(t.host.Released, 1);
     t.core.ResourceUse("no such device", &t.first); // ignored
     EXPECT_EQ(t.host.Used, 2);
+}
+
+// A device used twice shows the state of the bean that holds it: a port, that of its members
+// from the last one, the first with an owner, so a pin the two beans share makes the port shared
+// however many pins one of them holds alone; a device whose one registered user is not the bean
+// holding it, the holder's state.
+TEST(CpuModelCore, ADeviceUsedTwiceShowsTheStateOfItsHolder) {
+    TDavezAllocation t;
+    t.host.States = {{&t.first, 2}, {&t.second, 3}};
+    for (const char* pin : {"PB0", "PB1", "PB2", "PB3", "PB4", "PB5", "PB6"}) {
+        t.core.ResourceUse(pin, &t.first);
+        t.host.RegisteredUsers[pin] = {&t.first};
+    }
+    for (TNullDeviceOwner* bean : {&t.first, &t.second}) {
+        t.core.ResourceUse("PORTB", bean);
+        t.core.ResourceUse("PB7", bean);
+    }
+    t.host.RegisteredUsers["PORTB"] = {&t.first, &t.second};
+    t.host.RegisteredUsers["PB7"] = {&t.first, &t.second};
+    EXPECT_EQ(t.core.GetDeviceUsageState("PORTB", TUnusedPinInit::None),
+              TCpuModelCore::SharedState);
+
+    t.core.ResourceUse("PD4", &t.first);
+    t.core.ResourceUse("PD4", &t.second);
+    t.host.RegisteredUsers["PD4"] = {&t.second};
+    std::uint16_t state = 0;
+    EXPECT_EQ(t.core.GetDeviceOwner("PD4", state), &t.first);
+    EXPECT_EQ(state, 2);
 }
 
 TEST(CpuModelCore, DependencyRecordsCountUsesWithoutOwners) {

@@ -7,6 +7,7 @@
 #include "cpu/cpu_universal.h"
 #include "cpu/model_actions.h"
 #include "devices/control_reg_device.h"
+#include "devices/prescaler_device.h"
 #include "devices/serial_device.h"
 #include "items/items_test_support.h"
 #include "project/cpu_items.h"
@@ -178,6 +179,29 @@ TEST_F(RegisterListsTest, RunsModelActionsByName) {
     EXPECT_TRUE(cpu.ExecuteAction("CpuRename", "", &otherCpu, nullptr));
 }
 
+// 0 is "no crystal": the crystal item of a CPU clocked otherwise passes it, and the crystal is
+// dropped.
+TEST_F(RegisterListsTest, ZeroIsNoCrystal) {
+    const TActionParams eight{.Value = 8.0};
+    const TActionParams none{.Value = 0.0};
+    EXPECT_TRUE(cpu.ExecuteAction("ClockMainSet", "", &eight, nullptr));
+    EXPECT_TRUE(cpu.ExecuteAction("ClockMainSet", "", &none, nullptr));
+    EXPECT_DOUBLE_EQ(cpu.GetXtal(), 0);
+}
+
+// A use without an owner changes nothing and answers so, whatever the flag held before.
+TEST_F(RegisterListsTest, AUseWithoutOwnerChangesNothing) {
+    cpu.Core().Changed = true;
+    EXPECT_FALSE(cpu.ExecuteAction("ResourceUse", "SCI0", nullptr, nullptr));
+    EXPECT_FALSE(cpu.Core().Changed);
+    EXPECT_TRUE(cpu.Core().LocateExistingDevice("SCI0")->IsFree());
+}
+
+TEST_F(RegisterListsTest, AnUnknownDeviceHasEmptySpecialLists) {
+    EXPECT_EQ(cpu.GetDeviceSpecials("nothing"), std::vector<std::string>{});
+    EXPECT_EQ(cpu.GetDeviceSpecialsEx("nothing"), std::vector<std::string>{});
+}
+
 class RegisterListsSampleTest : public ::testing::Test {
 protected:
     RegisterListsSampleTest() {
@@ -210,6 +234,63 @@ TEST_F(RegisterListsSampleTest, TheSampleChipListsItsRegistersUsartAndADChannels
                          "USART0.CHILD[0].NAME:STRING=PD0;USART0.ICON_POSITION:WORD=0;"
                          "USART0.CHILD[1].NAME:STRING=PD1;USART0.ICON_POSITION:WORD=0",
                      }));
+}
+
+// The sample chip whose watchdog oscillator is a prescaler the user may fix to 1 or 8.
+class RegisterListsPrescalerTest : public ::testing::Test {
+protected:
+    RegisterListsPrescalerTest() {
+        RegisterBeanItemClasses();
+        RegisterCpuItemClasses();
+        test::InstallSampleCpu(roots);
+        std::string database = test::RepositoryDataFile("CPUs/_Davez.dat");
+        EXPECT_TRUE(test::MakeWatchdogOscillatorAPrescaler(database));
+        roots.WriteInstalled("CPUs/_Davez.dat", database);
+        cpu = test::MakeSampleCpu(env.Status());
+    }
+    [[nodiscard]] const TPrescalerDevice* Oscillator() const {
+        return dynamic_cast<const TPrescalerDevice*>(cpu->Core().LocateExistingDevice("WDT_OSC"));
+    }
+
+    test::TItemsEnv env;
+    test::TTestDataRoots roots;
+    std::unique_ptr<tCPUUniversal_GDN> cpu;
+};
+
+// -1 is "Auto selected prescaler" as the item gives it, 4294967295 the same as the database
+// gives it: either clears the value the user fixed, directly and through the action.
+TEST_F(RegisterListsPrescalerTest, NoFixedValueClearsTheFixedPrescaler) {
+    ASSERT_NE(cpu, nullptr);
+    ASSERT_NE(Oscillator(), nullptr);
+    const TActionParams eight{.Value = std::int64_t{8}};
+    for (const std::int64_t none : {std::int64_t{-1}, std::int64_t{4294967295}}) {
+        SCOPED_TRACE(none);
+        ASSERT_TRUE(cpu->PrescalerSet("WDT_OSC", cpu.get(), 8));
+        EXPECT_TRUE(Oscillator()->Fixed);
+        EXPECT_TRUE(cpu->PrescalerSet("WDT_OSC", cpu.get(), none));
+        EXPECT_FALSE(Oscillator()->Fixed);
+        EXPECT_EQ(Oscillator()->FixedValue, 0);
+
+        ASSERT_TRUE(cpu->ExecuteAction("PrescalerSet", "WDT_OSC", &eight, cpu.get()));
+        EXPECT_EQ(Oscillator()->FixedValue, 8);
+        const TActionParams noFixed{.Value = none};
+        EXPECT_TRUE(cpu->ExecuteAction("PrescalerSet", "WDT_OSC", &noFixed, cpu.get()));
+        EXPECT_FALSE(Oscillator()->Fixed);
+    }
+    EXPECT_FALSE(cpu->PrescalerSet("WDT_OSC", cpu.get(), 4));
+    EXPECT_FALSE(cpu->PrescalerSet("WDT_OSC", cpu.get(), -2));
+    for (const std::string& entry : env.Reported()) {
+        EXPECT_EQ(entry.find("Error during setting prescaler"), std::string::npos) << entry;
+    }
+}
+
+// The clock index is taken as a 16-bit number: 65538 selects the second clock source.
+TEST_F(RegisterListsPrescalerTest, TheClockIndexIsTakenAsSixteenBits) {
+    ASSERT_NE(cpu, nullptr);
+    cpu->ClockMainSet(16);
+    const TActionParams second{.Value = std::int64_t{65538}};
+    EXPECT_TRUE(cpu->ExecuteAction("ClockSystemPrescalerSet", "", &second, nullptr));
+    EXPECT_DOUBLE_EQ(cpu->GetTickClock(), 8e6);
 }
 
 } // namespace

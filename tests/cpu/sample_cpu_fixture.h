@@ -41,6 +41,19 @@ inline void InstallSampleCpu(const TTestDataRoots& roots, bool withDescription =
     }
 }
 
+// Edits the sample chip's database text so that its watchdog oscillator WDT_OSC is a plain
+// prescaler the user may fix, with the values 1 and 8. Answers false when the record is not
+// found.
+[[nodiscard]] inline bool MakeWatchdogOscillatorAPrescaler(std::string& database) {
+    constexpr std::string_view record = "-- WDT_OSC\nD_X INTERN\n0H\n-\n1\n128000\n1\n1\n1\n";
+    const std::size_t at = database.find(record);
+    if (at == std::string::npos) {
+        return false;
+    }
+    database.replace(at, record.size(), "-- WDT_OSC\nD_X\n0H\n-\n1\n128000\n2\n1\n1\n8\n8\n");
+    return true;
+}
+
 // The sample chip's CPU bean with its model loaded; nullptr, reported on the test, when either
 // fails.
 [[nodiscard]] inline std::unique_ptr<tCPUUniversal_GDN> MakeSampleCpu(TKS_Sts& status) {

@@ -72,15 +72,20 @@ TEST_F(TemplatesTest, RescanKeepsNumbersAndReportsNewFiles) {
     EXPECT_NE(Template("Second", false), nullptr);
 }
 
+// A broken template is left out, the templates after it are read, and the user is told which
+// file is broken once the rescan is over.
 TEST_F(TemplatesTest, BrokenTemplateIsReportedAndSkipped) {
     WriteFileAtomic(tree.Install("Templts/Broken.dev"), "[Plain]\nAuthor=x\n");
+    responder.texts.clear();
     RescanTemplates(sts.get());
     EXPECT_EQ(Template("Broken", false), nullptr);
     EXPECT_NE(Template("FastTimer", false), nullptr);
     EXPECT_NE(Template("PlainPreset", false), nullptr);
-    EXPECT_EQ(Catalogue().TemplateProblems,
-              (std::vector<std::string>{"Templts\\Broken.dev(1): Template file configuration "
-                                        "error"}));
+    const std::vector<std::string> problems = {
+        "Templts\\Broken.dev(1): Template file configuration error"};
+    EXPECT_EQ(Catalogue().TemplateProblems, problems);
+    EXPECT_EQ(responder.texts, problems);
+    EXPECT_EQ(responder.kinds, std::vector<TMsgKind>{TMsgKind::Error});
     TSavedTemplDescr descr(nullptr);
     int cursor = 0;
     EXPECT_THROW((void)LoadTemplateDescr(sts.get(), {"[_TEMPLATE_]"}, cursor, nullptr, false, ""),

@@ -3,6 +3,7 @@
 #include "hwitems/prph_bean_fixture.h"
 #include "hwitems/tmng_item.h"
 
+#include "devices/prescaler_device.h"
 #include "template/macro_processor.h"
 
 #include "items/i_inspector_box.h"
@@ -526,6 +527,44 @@ TEST_F(PrscItemTest, CommonItemsOfTheCpuBean) {
     EXPECT_EQ(davez->GetPrescalerItemValue("Low_PRSYS"), 1);
     low->setText("2");
     EXPECT_EQ(davez->GetPrescalerItemValue("Low_PRSYS"), 2);
+}
+
+// The sample chip whose watchdog oscillator is a prescaler the user may fix to 1 or 8.
+class PrscSpeedModeTest : public test::TPrphBeanFixture<tCPUUniversal_GDN> {
+protected:
+    PrscSpeedModeTest()
+        : TPrphBeanFixture([](std::string& database) {
+              EXPECT_TRUE(test::MakeWatchdogOscillatorAPrescaler(database));
+          }) {}
+};
+
+// The CPU bean's prescaler item fixes the oscillator's value at a speed-mode switch; set back to
+// "Auto selected prescaler" it gives the value back to the solver at the next switch.
+TEST_F(PrscSpeedModeTest, AutoSelectedFreesTheValueAtTheNextSwitch) {
+    ASSERT_NE(davez, nullptr);
+    TInspList& list = *davez->PropertyList();
+    auto made = std::make_unique<TPrscItem>(&list);
+    TPrscItem* const item = made.get();
+    item->setSymbol("WDT_OSC");
+    item->SetPrescalerType(TPrscType::prescCOMMON_in_CPU);
+    list.Add(std::move(made));
+    const auto* const oscillator =
+        dynamic_cast<const TPrescalerDevice*>(davez->Core().LocateExistingDevice("WDT_OSC"));
+    ASSERT_NE(oscillator, nullptr);
+    const auto switchToHighSpeed = [this] {
+        env.Status().SpeedModeIndex = 255;
+        EXPECT_TRUE(davez->SetSpeedMode(TSpeedMode::High));
+    };
+
+    item->setText("8");
+    switchToHighSpeed();
+    EXPECT_TRUE(oscillator->Fixed);
+    EXPECT_EQ(oscillator->FixedValue, 8);
+    item->setText(TPrscItem::AutoSelectedText);
+    switchToHighSpeed();
+    EXPECT_FALSE(oscillator->Fixed);
+    EXPECT_EQ(oscillator->FixedValue, 0);
+    EXPECT_FALSE(WasReported("Error during setting prescaler"));
 }
 
 // --- persistence ------------------------------------------------------------------------------

@@ -47,6 +47,7 @@ public:
     void RebuildTree() override { ++rebuilds; }
     void RequestRefresh() override {}
     void IdleStep() override {}
+    void LockUpdates(bool) override {}
     int rebuilds = 0;
 };
 

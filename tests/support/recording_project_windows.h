@@ -195,6 +195,9 @@ public:
     void RebuildTree() override { calls.emplace_back("RebuildTree"); }
     void RequestRefresh() override { calls.emplace_back("RequestRefresh"); }
     void IdleStep() override { calls.emplace_back("IdleStep"); }
+    void LockUpdates(bool lock) override {
+        calls.push_back(std::string("LockUpdates ") + (lock ? "1" : "0"));
+    }
     [[nodiscard]] bool RunBeanTemplateDialog(TBeanTemplateRequest& request) override {
         calls.push_back("RunBeanTemplateDialog " + request.description);
         return templateAnswer;

@@ -4,6 +4,7 @@
 #include "environment/catalogue.h"
 #include "environment/predefined_symbols.h"
 #include "environment/templates.h"
+#include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/name_registry.h"
@@ -15,18 +16,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
-#include <QDesktopServices>
-#include <QDir>
 #include <QFont>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace ds {
@@ -73,9 +70,6 @@ TBeanManagerWin::TBeanManagerWin(TBeanListing listing, QWidget* parent)
     setWindowTitle(tr("Installed Beans Overview"));
     setObjectName("BeanManager");
     setAttribute(Qt::WA_DeleteOnClose);
-    openPage = [](const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
-    m_htmlFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                   QStringLiteral("/dadarev-studio/DOCs");
     auto* bar = new QToolBar(this);
     m_viewBtn->setText(tr("View"));
     m_viewBtn->setMenu(m_viewMenu);
@@ -232,23 +226,26 @@ void TBeanManagerWin::ShowGrid(const TBeanGrid& grid) {
 }
 
 void TBeanManagerWin::ExportHtml() {
-    const QString file = QDir(m_htmlFolder).filePath(QStringLiteral("BeansOverViewTable.html"));
+    // The page is the user's document: it goes to the user data root, where the data roots find
+    // it before the installation's.
+    const std::string folder = JoinPath(UserDataRoot(), "DOCs");
+    const std::string file = JoinPath(folder, "BeansOverViewTable.html");
     const std::string html = m_presenter->Html(
         GetVersionText(),
         FromQString(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)));
     try {
-        MakeDirectories(FromQString(m_htmlFolder));
+        MakeDirectories(folder);
         // The page is replaced only by a whole new copy.
-        WriteFileAtomic(FromQString(file), html);
+        WriteFileAtomic(file, html);
     } catch (const std::exception& e) {
         // The platform's text names the folder or file and the system's reason.
         (void)ShowMessageBox(ERROR, e.what());
         return;
     }
     // A page of this run only: the program's record deletes it when the program ends.
-    RegisterTempFile(GlobalStatus(), FromQString(file));
+    RegisterTempFile(GlobalStatus(), file);
     if (openPage) {
-        openPage(file);
+        openPage("DOCs\\BeansOverViewTable");
     }
 }
 

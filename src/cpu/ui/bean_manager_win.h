@@ -31,12 +31,11 @@ public:
     [[nodiscard]] QTableWidget* Table() const { return m_table; }
     [[nodiscard]] QMenu* ViewMenu() const { return m_viewMenu; }
     [[nodiscard]] QMenu* HelpMenu() const { return m_helpMenu; }
-    // The folder "As HTML" writes into; the user's cache folder unless a test sets another.
-    void SetHtmlFolder(const QString& folder) { m_htmlFolder = folder; }
     // The help of a bean (its name) or of the window (empty); the host sets it.
     std::function<void(const std::string& bean)> onHelp;
-    // Shows the written page; the system's viewer unless a test sets another.
-    std::function<void(const QString& file)> openPage;
+    // Shows the written page, named below the data roots without ".html" (as the program's help
+    // pages open their documents, with their messages when it cannot be shown); the host sets it.
+    std::function<void(const std::string& page)> openPage;
 
     void ShowGrid(const TBeanGrid& grid) override;
 
@@ -57,7 +56,6 @@ private:
     QMenu* m_viewMenu;
     QMenu* m_helpMenu;
     QMenu* m_driversMenu = nullptr;
-    QString m_htmlFolder;
     bool m_updating = false;
 };
 

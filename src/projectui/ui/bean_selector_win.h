@@ -89,6 +89,7 @@ public:
     void ShowWindow() override;
     // The modal instance, while it runs, gets its idle step through the tool window's.
     void IdleStep() override;
+    void LockUpdates(bool lock) override { m_presenter->UpdateLock(!lock); }
     friend void RunBeanSelectorModal(IBeanSelectorHost& host, TBeanSelectorWin* toolWindow,
                                      QWidget* parent);
 

@@ -1,5 +1,6 @@
 #include "shell/ui/program_host.h"
 
+#include "shell/help_pages.h"
 #include "shell/shell_menu_services.h"
 #include "shell/ui/listed_widget.h"
 #include "shell/ui/tools_setup_dlg.h"
@@ -48,6 +49,9 @@ void TProgramHost::ShowMenuWindow(TMenuItem item, bool extended) {
             ShowBeanManager(m_mainPanel.get(), BeanManagerOpening(extended));
         if (overview != nullptr) {
             overview->onHelp = [this](const std::string& bean) { BeanManagerHelp(bean); };
+            overview->openPage = [this](const std::string& page) {
+                m_mainPanel->HelpPages().OpenDocPage(page);
+            };
             TListedWidgetFollower::Follow(*overview, std::string(BeansOverviewWindowName));
         }
         toFront(overview);

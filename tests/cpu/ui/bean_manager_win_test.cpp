@@ -1,9 +1,12 @@
 #include "cpu/ui/bean_manager_win.h"
 
+#include "foundation/data_roots.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/message_dlg.h"
+#include "platform/file_system.h"
 #include "shell/main_panel_presenter.h"
 #include "shell/ui/ks_main_panel.h"
+#include "support/test_data_roots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,7 +16,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -97,14 +99,13 @@ TEST(BeanManagerWin, ViewMenuRefillsTheTable) {
     EXPECT_EQ(win->Table()->columnCount(), 2);
     EXPECT_FALSE(win->ViewMenu()->actions()[3]->isEnabled());
 
-    QTemporaryDir folder;
-    win->SetHtmlFolder(folder.filePath("Cache Dir"));
-    QString opened;
-    win->openPage = [&opened](const QString& file) { opened = file; };
+    const test::TTestDataRoots roots;
+    std::string opened;
+    win->openPage = [&opened](const std::string& page) { opened = page; };
     Item(win->ViewMenu(), "&Drivers", "&all")->trigger();
     TriggerAsHtml(*win);
-    EXPECT_EQ(opened, folder.filePath("Cache Dir/BeansOverViewTable.html"));
-    QFile page(opened);
+    EXPECT_EQ(opened, "DOCs\\BeansOverViewTable");
+    QFile page(QString::fromStdString(JoinPath(UserDataRoot(), "DOCs/BeansOverViewTable.html")));
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     EXPECT_TRUE(page.readAll().contains("<td>Timer &amp; &lt;co&gt;</td>"));
 
@@ -120,38 +121,37 @@ TEST(BeanManagerWin, ViewMenuRefillsTheTable) {
 // "As HTML" that cannot make its folder or write its page tells the user which and why, in the
 // program's message box, and opens nothing.
 TEST(BeanManagerWin, AFailedExportNamesTheFileAndTheReason) {
-    const QTemporaryDir folder;
     struct TRow {
         std::string name;
-        QString blocker; // made a folder where the page goes, else a file where its folder goes
+        std::string blocker; // made a folder where the page goes, else a file where its folder goes
         bool asFolder;
-        std::string message;
+        std::string reason;
     };
-    const QString docs = folder.filePath("DOCs");
-    const QString page = folder.filePath("Pages/BeansOverViewTable.html");
     // The reason is the system's own text, in the user's language.
     const std::vector<TRow> rows = {
-        {"folder_not_made", docs, false,
-         "Cannot create directory \"" + docs.toStdString() +
-             "\": " + std::generic_category().message(ENOTDIR)},
-        {"page_not_written", page, true,
-         "Cannot write file \"" + page.toStdString() +
-             "\": " + std::generic_category().message(EISDIR)},
+        {"folder_not_made", "DOCs", false,
+         "Cannot create directory \"%\": " + std::generic_category().message(ENOTDIR)},
+        {"page_not_written", "DOCs/BeansOverViewTable.html", true,
+         "Cannot write file \"%\": " + std::generic_category().message(EISDIR)},
     };
     TDialogResponder dialogs;
     const TMessageResponderScope scope(dialogs);
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
+        const test::TTestDataRoots roots;
+        const QString blocker = QString::fromStdString(JoinPath(UserDataRoot(), row.blocker));
         if (row.asFolder) {
-            ASSERT_TRUE(QDir().mkpath(row.blocker));
+            ASSERT_TRUE(QDir().mkpath(blocker));
         } else {
-            QFile blocker(row.blocker);
-            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(UserDataRoot())));
+            QFile file(blocker);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
+        std::string message = row.reason;
+        message.replace(message.find('%'), 1, blocker.toStdString());
         auto* win = new TBeanManagerWin(Listing());
-        win->SetHtmlFolder(row.asFolder ? folder.filePath("Pages") : docs);
-        QString opened;
-        win->openPage = [&opened](const QString& file) { opened = file; };
+        std::string opened;
+        win->openPage = [&opened](const std::string& page) { opened = page; };
         QString shown;
         QTimer::singleShot(0, [&shown, &row] {
             auto* box = qobject_cast<TMessageDlg*>(QApplication::activeModalWidget());
@@ -166,8 +166,8 @@ TEST(BeanManagerWin, AFailedExportNamesTheFileAndTheReason) {
             box->Button(ModalOk)->click();
         });
         TriggerAsHtml(*win);
-        EXPECT_TRUE(shown.contains(QString::fromStdString(row.message))) << shown.toStdString();
-        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(shown.contains(QString::fromStdString(message))) << shown.toStdString();
+        EXPECT_TRUE(opened.empty());
         delete win;
     }
 }

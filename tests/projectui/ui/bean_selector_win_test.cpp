@@ -79,6 +79,21 @@ TEST_F(BeanSelectorWin, DoubleClickAddsTheBeanToTheProject) {
     EXPECT_TRUE(win.Tree()->isExpanded(win.Tree()->currentIndex()));
 }
 
+// A hold keeps the shown tree as it is; when the last hold ends the tree is built once.
+TEST_F(BeanSelectorWin, AHeldTreeIsRebuiltWhenTheLastHoldEnds) {
+    TBeanSelectorWin win(host, false);
+    win.show();
+    IBeanSelector& selector = win;
+    selector.LockUpdates(true);
+    selector.LockUpdates(true);
+    catalogue.Bean("Added", {"Zeta"});
+    selector.RebuildTree();
+    selector.LockUpdates(false);
+    EXPECT_EQ(win.Presenter().FindByPath("Zeta"), nullptr);
+    selector.LockUpdates(false);
+    EXPECT_NE(win.Presenter().FindByPath("Zeta"), nullptr);
+}
+
 TEST_F(BeanSelectorWin, QuickHelpWidensAndNarrowsTheWindow) {
     TBeanSelectorWin win(host, false);
     win.show();

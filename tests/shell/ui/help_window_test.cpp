@@ -2,6 +2,7 @@
 // launcher): F1 in the main window, the inspector and the editor shows the window's page in the
 // program's own help window, whose links, Back, Contents and search work on the book.
 
+#include "cpu/ui/bean_manager_win.h"
 #include "editor/ui/source_editor_window.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -163,6 +165,29 @@ TEST_F(HelpWindow, LinksBackContentsAndSearchWorkOnTheBook) {
     const QString html = browser->toHtml();
     EXPECT_TRUE(html.contains(QStringLiteral("GeneralBeanInspector.html")));
     EXPECT_TRUE(modals.empty());
+}
+
+// The overview's "As HTML" page is opened as the program opens its documents: without a browser
+// it shows in the help window.
+TEST_F(HelpWindow, TheOverviewsPageShowsWithoutABrowser) {
+    host.MainPanel()->Action(TMenuItem::BeansOverview)->trigger();
+    QApplication::processEvents();
+    TBeanManagerWin* overview = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<TBeanManagerWin*>(widget)) {
+            overview = found;
+        }
+    }
+    ASSERT_NE(overview, nullptr);
+    for (QAction* action : overview->ViewMenu()->actions()) {
+        if (action->text() == QStringLiteral("As HTML")) {
+            action->trigger();
+        }
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(Title(), "Installed Beans Overview");
+    EXPECT_TRUE(modals.empty());
+    overview->close();
 }
 
 } // namespace

@@ -461,16 +461,15 @@ TEST_F(ProgramCommands, TheOverviewsHelpItemsShowTheirPages) {
     ASSERT_EQ(opened.files.size(), 2U);
     EXPECT_NE(ReadFileBytes(opened.files[1]).find("/DOCs/BeanManager"), std::string::npos);
 
-    // "As HTML" shows its page and leaves it to the program's record to delete at the end.
-    const std::string folder = m_setUp.folder.File("Cache Dir");
-    overview->SetHtmlFolder(QString::fromStdString(folder));
+    // "As HTML" writes its page to the user's "DOCs", shows it and leaves it to the program's
+    // record to delete at the end.
     for (QAction* action : overview->ViewMenu()->actions()) {
         if (action->text() == QStringLiteral("As HTML")) {
             action->trigger();
         }
     }
     ASSERT_EQ(opened.files.size(), 3U);
-    EXPECT_EQ(opened.files[2], folder + "/BeansOverViewTable.html");
+    EXPECT_EQ(opened.files[2], JoinPath(UserDataRoot(), "DOCs/BeansOverViewTable.html"));
     EXPECT_GE(GlobalStatus()->TempFiles.IndexOf(opened.files[2]), 0);
     overview->close();
 }
