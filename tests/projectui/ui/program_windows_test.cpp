@@ -1385,6 +1385,72 @@ TEST_F(ProgramWindows, ABeanAddedWhileTheInspectorIsHiddenBringsItBack) {
     EXPECT_EQ(shown->GetTypeName(), "NoticeLamp");
 }
 
+// Each way of asking the inspector for a bean shows the closed inspector again with the bean:
+// the bean menu's "Bean &Inspector", F12 and a double click in the tree, and a double click on
+// a cell of the table of beans settings.
+TEST_F(ProgramWindows, InspectingABeanShowsTheClosedInspector) {
+    const TShownTable shown = ShowTheSamplesTimersTable();
+    ASSERT_NE(shown.table, nullptr);
+    TBean* const timer = shown.timer;
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TObjInspWin* window = Inspector();
+    ASSERT_NE(window, nullptr);
+    TProjectTreeWidget& treeWidget = *panel->TreeWidget();
+    const auto closeInspector = [&] {
+        window->show();
+        window->close();
+        InspectorWindow().SetInspectMode(TInspectMode::Nothing);
+        QApplication::processEvents();
+        ASSERT_FALSE(window->isVisible());
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"bean menu",
+         [&] {
+             FocusInTree(*panel, *timer);
+             panel->PopupMenu(TPanelMenu::Bean, panel->mapToGlobal(QPoint(10, 10)));
+             QAction* inspect = ActionOf(*panel->LastMenu(), QStringLiteral("Bean &Inspector"));
+             ASSERT_NE(inspect, nullptr);
+             panel->LastMenu()->close();
+             inspect->trigger();
+         }},
+        {"F12",
+         [&] {
+             FocusInTree(*panel, *timer);
+             QTest::keyClick(&treeWidget, Qt::Key_F12);
+         }},
+        {"double click in the tree",
+         [&] {
+             FocusInTree(*panel, *timer);
+             const QModelIndex index =
+                 treeWidget.Model().IndexOf(treeWidget.Tree().FindNodeItem(timer));
+             ASSERT_TRUE(index.isValid());
+             treeWidget.scrollTo(index);
+             const QPoint at = treeWidget.visualRect(index).center();
+             QTest::mouseClick(treeWidget.viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(treeWidget.viewport(), Qt::LeftButton, {}, at);
+         }},
+        {"double click in the table",
+         [&] {
+             QTreeWidget& list = *shown.table->List();
+             shown.table->show();
+             QApplication::processEvents();
+             ASSERT_GE(list.topLevelItemCount(), 1);
+             const QPoint at = list.visualItemRect(list.topLevelItem(0)).center();
+             QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+         }},
+    };
+    for (const auto& [name, inspect] : ways) {
+        SCOPED_TRACE(name);
+        closeInspector();
+        inspect();
+        QApplication::processEvents();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->Presenter().InspectedNode(), timer);
+    }
+}
+
 // The table of beans settings is not built at start; the model's showing of a table builds it
 // and fills the program's own window.
 TEST_F(ProgramWindows, TheBeansTableIsBuiltWhenTheModelFirstShowsIt) {
