@@ -17,7 +17,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <string_view>
+
 namespace ds {
+
+namespace {
+
+constexpr std::string_view StatusLineHint =
+    "This status line shows status of current project:\r\n"
+    " - The first field shows if the project is \"modified\" or \"saved\".\r\n"
+    " - The second field shows if project code is \"modified\" or \"generated\" or "
+    "\"compiled\".\r\n"
+    " - The third field shows if debugger status is \"no init\" (=not initialized) or "
+    "\"object\" (=object loaded) or \"reset\" or \"loaded\" or \"running\" or \"tracing\" or "
+    "\"stoped\".";
+
+} // namespace
 
 void FillPanelMenu(QMenu& menu, const std::vector<TPanelMenuItem>& items,
                    const std::function<void(TPanelCommand, int)>& run) {
@@ -113,6 +128,7 @@ TProjectPanel::TProjectPanel(TAppPanel& panel, QWidget* parent)
                          [this](const std::string& file) { m_panel.Form().FileDropped(file); });
     }
     m_tree->onShortcut = [this](const QKeyEvent& key) { return RunShortcut(key); };
+    m_status->setToolTip(ToQString(StatusLineHint));
     const TProjectForm::TSizeLimits limits = TProjectForm::SizeLimits(3072);
     setMinimumSize(limits.minWidth, limits.minHeight);
     setMaximumWidth(limits.maxWidth);

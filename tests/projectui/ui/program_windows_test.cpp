@@ -1192,6 +1192,20 @@ TEST_F(ProgramWindows, PanelStatusLineShowsTheDebuggersState) {
     EXPECT_NE(panel->StatusLine()->text().toStdString().find("No init"), std::string::npos);
 }
 
+// The status line's hint says what each of its fields shows.
+TEST_F(ProgramWindows, PanelStatusLineHintExplainsItsFields) {
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->StatusLine()->toolTip().toStdString(),
+              "This status line shows status of current project:\r\n"
+              " - The first field shows if the project is \"modified\" or \"saved\".\r\n"
+              " - The second field shows if project code is \"modified\" or \"generated\" or "
+              "\"compiled\".\r\n"
+              " - The third field shows if debugger status is \"no init\" (=not initialized) or "
+              "\"object\" (=object loaded) or \"reset\" or \"loaded\" or \"running\" or "
+              "\"tracing\" or \"stoped\".");
+}
+
 // The text part of a row reaches the end of its label.
 TEST_F(ProgramWindows, TheLabelsLastLettersAreItsText) {
     TProjectStd* project = OpenSample();
