@@ -12,11 +12,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <string_view>
 
 namespace ds {
@@ -129,9 +131,7 @@ TProjectPanel::TProjectPanel(TAppPanel& panel, QWidget* parent)
     }
     m_tree->onShortcut = [this](const QKeyEvent& key) { return RunShortcut(key); };
     m_status->setToolTip(ToQString(StatusLineHint));
-    const TProjectForm::TSizeLimits limits = TProjectForm::SizeLimits(3072);
-    setMinimumSize(limits.minWidth, limits.minHeight);
-    setMaximumWidth(limits.maxWidth);
+    ApplySizeLimits();
     UpdateTabs();
     m_panel.Form().UpdateStatusLine();
 }
@@ -195,7 +195,18 @@ bool TProjectPanel::RunShortcut(const QKeyEvent& key) {
 
 void TProjectPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Shown, the panel knows the screen it is on.
+    ApplySizeLimits();
     m_listed.Shown();
+}
+
+void TProjectPanel::ApplySizeLimits() {
+    const QScreen* const shownOn = screen();
+    const int screenHeight =
+        shownOn != nullptr ? shownOn->geometry().height() : std::numeric_limits<int>::max();
+    const TProjectForm::TSizeLimits limits = TProjectForm::SizeLimits(screenHeight);
+    setMinimumSize(limits.minWidth, limits.minHeight);
+    setMaximumSize(limits.maxWidth, limits.maxHeight);
 }
 
 void TProjectPanel::hideEvent(QHideEvent* event) {

@@ -1206,6 +1206,19 @@ TEST_F(ProgramWindows, PanelStatusLineHintExplainsItsFields) {
               "\"tracing\" or \"stoped\".");
 }
 
+// The panel can be made no taller than its screen, nor than 3072 pixels on a taller one.
+TEST_F(ProgramWindows, PanelIsNoTallerThanItsScreen) {
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->show();
+    QApplication::processEvents();
+    ASSERT_NE(panel->screen(), nullptr);
+    const int screenHeight = panel->screen()->geometry().height();
+    EXPECT_EQ(panel->maximumHeight(), std::min(screenHeight, 3072));
+    EXPECT_EQ(panel->maximumWidth(), 330);
+    EXPECT_EQ(panel->minimumSize(), QSize(128, 200));
+}
+
 // The text part of a row reaches the end of its label.
 TEST_F(ProgramWindows, TheLabelsLastLettersAreItsText) {
     TProjectStd* project = OpenSample();
