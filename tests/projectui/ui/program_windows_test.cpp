@@ -41,6 +41,7 @@
 
 #include "support/fake_clock.h"
 #include "support/minimal_pdf.h"
+#include "support/scripted_responder.h"
 #include "support/ui/file_dialog_answer.h"
 #include "support/ui/program_test_setup.h"
 
@@ -54,6 +55,7 @@
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -1150,6 +1152,59 @@ TEST_F(ProgramWindows, SavedTemplateOpensThePaletteEditorWithIt) {
     EXPECT_EQ(chosen, "SlowTimer");
     EXPECT_NEAR(templateDialog.center().x(), screen.center().x(), 4);
     EXPECT_NEAR(templateDialog.center().y(), screen.center().y(), 4);
+}
+
+// A double click on a template in the palette editor edits it in the "Bean Template" dialog:
+// with its author fixed, and a new name passes the dialog's own check before anything is written.
+TEST_F(ProgramWindows, PaletteEditorRenamesATemplateThroughTheTemplateDialog) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    onModal = [](QWidget& modal) {
+        if (auto* dialog = dynamic_cast<TNewDevDlg*>(&modal)) {
+            dialog->NameEdit()->setText(QStringLiteral("SlowTimer"));
+            dialog->OkButton()->click();
+        }
+    };
+    std::string saved;
+    project->SaveBeanAsTemplate("SlowTimer", "", saved, Bean(*project, "PTmr1"));
+    ASSERT_FALSE(saved.empty());
+    const std::string folder = DataFiles().UserRoot() + "/Templts/";
+    ASSERT_TRUE(FileExists(folder + "SlowTimer.dev"));
+
+    test::TScriptedResponder answers(ModalYes);
+    bool authorFixed = false;
+    std::vector<bool> openAfterOk;
+    onModal = [&](QWidget& modal) {
+        if (auto* editor = dynamic_cast<TPagesEditorDlg*>(&modal)) {
+            QListWidget& candidates = *editor->AllDevices();
+            ASSERT_NE(candidates.currentItem(), nullptr);
+            ASSERT_EQ(candidates.currentItem()->text(), QStringLiteral("SlowTimer"));
+            const QPoint at = candidates.visualItemRect(candidates.currentItem()).center();
+            QTest::mouseClick(candidates.viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(candidates.viewport(), Qt::LeftButton, {}, at);
+        } else if (auto* dialog = dynamic_cast<TNewDevDlg*>(&modal)) {
+            authorFixed = !dialog->AuthorEdit()->isEnabled();
+            for (const char* name : {"Slow-Timer", "PeriodicTimer", "FastTimer"}) {
+                dialog->NameEdit()->setText(QString::fromLatin1(name));
+                dialog->OkButton()->click();
+                openAfterOk.push_back(dialog->result() != QDialog::Accepted);
+            }
+        }
+    };
+    (void)EditBeansPaletteDialog(host.MainPanel(), "", "SlowTimer");
+    onModal = nullptr;
+    EXPECT_TRUE(authorFixed);
+    EXPECT_EQ(openAfterOk, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(answers.texts,
+              (std::vector<std::string>{
+                  "Template name must be an identifier. Bad character \"-\".",
+                  "Bean \"PeriodicTimer\" is already defined. Please, enter another template "
+                  "name.",
+                  "Are you sure? Do you really want to rename template to \"FastTimer\"?"}));
+    EXPECT_FALSE(FileExists(folder + "Slow-Timer.dev"));
+    EXPECT_FALSE(FileExists(folder + "PeriodicTimer.dev"));
+    EXPECT_TRUE(FileExists(folder + "FastTimer.dev"));
+    EXPECT_FALSE(FileExists(folder + "SlowTimer.dev"));
 }
 
 // The project menu's "Add Bean(s) ..." opens the modal selector in the middle of the screen.
