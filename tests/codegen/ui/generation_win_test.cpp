@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -101,6 +102,11 @@ TEST(GenerationWin, TheErrorDisplayIsModalRedAndClosesWithOk) {
     EXPECT_FALSE(status->TemplateRun.CancelRequested); // OK only closes
     EXPECT_EQ(win.CancelButton()->text(), QStringLiteral("&Cancel"));
     EXPECT_TRUE(win.Label("NumErrors")->styleSheet().isEmpty());
+    // Esc closes the error display as OK does.
+    QTimer::singleShot(0, &win, [&] { QTest::keyClick(&win, Qt::Key_Escape); });
+    win.Presenter().ShowFailedModal();
+    EXPECT_FALSE(win.isVisible());
+    EXPECT_FALSE(status->TemplateRun.CancelRequested);
 }
 
 // The program's generation driver with a hand in the run: before the driver generates, the
@@ -177,6 +183,28 @@ TEST_F(GenerationWinProgram, TheGenerateCommandShowsTheWindowForTheRun) {
     EXPECT_EQ(projectInfo, QStringLiteral(" Project: TimerUart"));
     EXPECT_FALSE(Window().isVisible());
     EXPECT_FALSE(project->LastGenerationFailed());
+}
+
+// Esc during a generation acts as the Cancel button: the run is cancelled and the button
+// disabled, and the window stays until the generate command hides it at the end.
+TEST_F(GenerationWinProgram, EscDuringAGenerationCancelsIt) {
+    TProjectStd* project = test::LoadSampleCopy(host, setUp);
+    ASSERT_NE(project, nullptr);
+    bool shownAfterEsc = false;
+    bool cancelled = false;
+    bool buttonEnabled = true;
+    Generate([&] {
+        QTest::keyClick(&Window(), Qt::Key_Escape);
+        QApplication::processEvents();
+        shownAfterEsc = Window().isVisible() && Window().Presenter().IsVisible();
+        cancelled = project->Status().TemplateRun.CancelRequested;
+        buttonEnabled = Window().CancelButton()->isEnabled();
+    });
+    EXPECT_TRUE(shownAfterEsc);
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(buttonEnabled);
+    EXPECT_FALSE(Window().isVisible());
+    EXPECT_FALSE(Window().Presenter().IsVisible());
 }
 
 TEST(SmartBeanGenDlg, AnswersTheChoiceClicked) {
