@@ -57,6 +57,7 @@ class TDefaultAppPanelHost final : public IAppPanelHost {};
 TAppPanel::TAppPanel()
     : m_defaultHost(std::make_unique<TDefaultAppPanelHost>()), m_host(m_defaultHost.get()) {
     m_form.Tree().NodeTextNotify = [this](TPrjNode* node) { ProgramRenamed(node); };
+    m_form.ShowCloseProjectsItem();
 }
 
 TAppPanel::~TAppPanel() {

@@ -31,9 +31,11 @@
 #include "project/i_project_windows.h"
 #include "project/program_options.h"
 #include "project/project_std.h"
+#include "projectui/app_panel.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 #include "projectui/project_tree.h"
+#include "shell/ui/check_list_dlg.h"
 #include "shell/ui/image_list.h"
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/listed_widget.h"
@@ -319,6 +321,47 @@ TEST_F(ProgramWindows, TwoProjectsBeansOfOneNameKeepApart) {
         EXPECT_EQ(tree->FocusedNode(),
                   ofSecond ? static_cast<const TPrjNode*>(timer) : second->TargetCpuBean());
     }
+}
+
+// With two projects open the panel's project menu offers "Close Projects ...": the check list
+// names both projects, none checked, and closes the one the user checks.
+TEST_F(ProgramWindows, ClosingChosenProjectsFromThePanelsMenu) {
+    ASSERT_NE(OpenSample("First"), nullptr);
+    ASSERT_NE(OpenSample("Second"), nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TAppPanel& app = panel->App();
+    ASSERT_EQ(app.ProjectCount(), 2);
+    const std::string first = app.GetProjectFile(0);
+    const std::string second = app.GetProjectFile(1);
+    QAction* close = ProjectMenuItem(QStringLiteral("Close Projects ..."));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isEnabled());
+    std::string caption;
+    std::vector<std::string> listed;
+    onModal = [&](QWidget& modal) {
+        auto* dialog = dynamic_cast<TCheckListDlg*>(&modal);
+        if (dialog == nullptr) {
+            return;
+        }
+        caption = dialog->windowTitle().toStdString();
+        for (int row = 0; row < dialog->List()->count(); ++row) {
+            QListWidgetItem* item = dialog->List()->item(row);
+            listed.push_back(item->text().toStdString() +
+                             (item->checkState() == Qt::Checked ? " checked" : ""));
+            if (item->text().toStdString() == first) {
+                item->setCheckState(Qt::Checked);
+            }
+        }
+        dialog->Button(QStringLiteral("OK"))->click();
+    };
+    close->trigger();
+    QApplication::processEvents();
+    onModal = nullptr;
+    EXPECT_EQ(caption, "Close Selected Projects ...");
+    EXPECT_EQ(listed, (std::vector<std::string>{first, second}));
+    ASSERT_EQ(app.ProjectCount(), 1);
+    EXPECT_EQ(app.GetProjectFile(0), second);
 }
 
 // A double click on "Error in the bean setting…" shows the bean in the inspector on its first
