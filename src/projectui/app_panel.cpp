@@ -3,10 +3,12 @@
 #include "items/insp_item.h"
 #include "project/i_cpu_views.h"
 #include "project/program.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
+#include "foundation/form_placement.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/path_utils.h"
@@ -206,6 +208,13 @@ void TAppPanel::SwitchToSelected() {
             TProjectTree& tree;
             ~TUnlock() { tree.LockRebuild(false); }
         } unlock{tree};
+        // Unless the user lets the windows follow the project, its desktop places none of them.
+        struct TPlacementSkip {
+            explicit TPlacementSkip(bool skip) { SetSkipFormPlacement(skip); }
+            ~TPlacementSkip() { SetSkipFormPlacement(false); }
+            TPlacementSkip(const TPlacementSkip&) = delete;
+            TPlacementSkip& operator=(const TPlacementSkip&) = delete;
+        } skip(!ProgramOptions().DskFormsWithMultiProject);
         Host().ClearAllBreakpoints();
         if (project != nullptr) {
             Host().ReadProjectDesktop(*project);

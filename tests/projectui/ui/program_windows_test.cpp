@@ -364,6 +364,46 @@ TEST_F(ProgramWindows, ClosingChosenProjectsFromThePanelsMenu) {
     EXPECT_EQ(app.GetProjectFile(0), second);
 }
 
+// A tab switch reads the project's desktop: the windows keep their places unless the user's
+// option lets them follow the project ("DskFormsWithMultiProject").
+TEST_F(ProgramWindows, WindowsFollowASwitchedProjectOnlyWithTheOption) {
+    ASSERT_NE(OpenSample("First"), nullptr);
+    ASSERT_NE(OpenSample("Second"), nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TAppPanel& app = panel->App();
+    ASSERT_EQ(app.ProjectCount(), 2);
+    TObjInspWin* inspector = Inspector();
+    ASSERT_NE(inspector, nullptr);
+    TProgramOptions& options = host.Services().Options();
+    ASSERT_TRUE(options.AutoSaveDesktop);
+    struct TRow {
+        const char* name;
+        bool follow;
+        QPoint expected; // where the inspector ends
+    };
+    const QPoint kept(300, 220);
+    const QPoint stored(120, 140);
+    for (const TRow& row :
+         {TRow{"windows_stay", false, kept}, TRow{"windows_follow", true, stored}}) {
+        SCOPED_TRACE(row.name);
+        options.DskFormsWithMultiProject = row.follow;
+        (void)app.ChooseTab(1);
+        ASSERT_EQ(app.SelectedTab(), 1);
+        inspector->show();
+        inspector->move(stored);
+        QApplication::processEvents();
+        // Leaving the second project writes its desktop with the inspector where it is now.
+        ASSERT_TRUE(app.ChooseTab(0));
+        inspector->move(kept);
+        QApplication::processEvents();
+        ASSERT_TRUE(app.ChooseTab(1));
+        QApplication::processEvents();
+        EXPECT_EQ(inspector->pos(), row.expected);
+    }
+    options.DskFormsWithMultiProject = false;
+}
+
 // A double click on "Error in the bean setting…" shows the bean in the inspector on its first
 // page that holds an error.
 TEST_F(ProgramWindows, BeanSettingErrorOpensTheFirstPageWithAnError) {
