@@ -1,5 +1,8 @@
 #include "projectui/app_panel.h"
 
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
+
 #include "items/insp_item.h"
 #include "project/i_cpu_views.h"
 #include "project/program.h"
@@ -34,6 +37,12 @@ std::string NameWithoutExtension(const TSplitFileName& split) {
 std::string LoadFailure(std::string_view file, std::string_view reason) {
     return "Cannot load project from file: \"" + std::string(file) + "\"\r (" +
            std::string(reason) + ")";
+}
+
+// The one list of the Errors window, which the global status record owns; nullptr without it.
+TErrorList* ProgramErrorList() {
+    TKS_Sts* const global = GlobalStatus();
+    return global != nullptr && global->ErrorAdapter ? &global->ErrorAdapter->List() : nullptr;
 }
 
 } // namespace
@@ -167,6 +176,23 @@ bool TAppPanel::ChooseTab(int index) {
 }
 
 void TAppPanel::SwitchToSelected() {
+    // The Errors window would show the entries of each step of the switch (the activation's
+    // re-check, the desktop): it shows them once, when the switch ends or fails.
+    struct TErrorsHold {
+        TErrorsHold() : list(ProgramErrorList()) {
+            if (list != nullptr) {
+                list->HoldEntries(true);
+            }
+        }
+        ~TErrorsHold() {
+            if (list != nullptr) {
+                list->HoldEntries(false);
+            }
+        }
+        TErrorsHold(const TErrorsHold&) = delete;
+        TErrorsHold& operator=(const TErrorsHold&) = delete;
+        TErrorList* list;
+    } errorsHold;
     // The peripheral inspector would compute its values for each project passed on the way:
     // it computes them once for the project switched to, also when the switch fails.
     struct TInspectorHold {

@@ -404,6 +404,55 @@ TEST_F(ProgramWindows, WindowsFollowASwitchedProjectOnlyWithTheOption) {
     options.DskFormsWithMultiProject = false;
 }
 
+// The Errors window's list as the window hears it, counted; the calls go on to the window.
+class TCountedErrorView final : public IErrorListView {
+public:
+    explicit TCountedErrorView(TErrorList& list) : m_list(list), m_window(list.View()) {
+        m_list.SetView(this);
+    }
+    ~TCountedErrorView() override { m_list.SetView(m_window); }
+    TCountedErrorView(const TCountedErrorView&) = delete;
+    TCountedErrorView& operator=(const TCountedErrorView&) = delete;
+
+    void EntriesChanged() override {
+        ++changes;
+        m_window->EntriesChanged();
+    }
+    void CountersUpdateRequested(bool bringToFront) override {
+        ++counterUpdates;
+        m_window->CountersUpdateRequested(bringToFront);
+    }
+    void ShowRequested() override { m_window->ShowRequested(); }
+
+    int changes = 0;
+    int counterUpdates = 0;
+
+private:
+    TErrorList& m_list;
+    IErrorListView* m_window;
+};
+
+// A tab switch holds the Errors window: it shows the entries once, after the switch, not for
+// each step of it.
+TEST_F(ProgramWindows, ASwitchHoldsTheErrorsWindowUntilItEnds) {
+    ASSERT_NE(OpenSample("First"), nullptr);
+    ASSERT_NE(OpenSample("Second"), nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TErrorWin* errors = Errors();
+    ASSERT_NE(errors, nullptr);
+    TErrorList& list = GlobalStatus()->ErrorAdapter->List();
+    std::vector<int> changesAfter;
+    for (const int tab : {0, 1, 0}) {
+        TCountedErrorView counted(list);
+        ASSERT_TRUE(panel->App().ChooseTab(tab));
+        changesAfter.push_back(counted.changes);
+        QApplication::processEvents();
+        EXPECT_EQ(errors->Tree()->topLevelItemCount(), static_cast<int>(list.Groups().size()));
+    }
+    EXPECT_EQ(changesAfter, (std::vector<int>{1, 1, 1}));
+}
+
 // A double click on "Error in the bean setting…" shows the bean in the inspector on its first
 // page that holds an error.
 TEST_F(ProgramWindows, BeanSettingErrorOpensTheFirstPageWithAnError) {
