@@ -10,6 +10,7 @@
 #include "platform/path_resolver.h"
 #include "project/bean_templates.h"
 #include "project/comp.h"
+#include "project/i_project_windows.h"
 #include "project/program_options.h"
 
 #include <algorithm>
@@ -638,8 +639,17 @@ void TPagesEditorPresenter::EditTemplate(std::string_view name) {
     TLines lines = files.LoadStringsFromDataRoot(relative);
     int cursor = 0;
     const TBeanTemplateHeader header = ReadBeanTemplateHeader(lines, cursor);
-    TPaletteTemplateEdit edit{std::string(name), header.description, header.icon};
-    if (!m_view.RunTemplateDialog(edit)) {
+    // The template dialog's own check refuses a name that is no identifier or names an
+    // installed bean, and asks before another template of the name is overwritten; a template
+    // whose name stays as it was closes unchecked, its author being fixed.
+    TBeanTemplateRequest edit;
+    edit.name = name;
+    edit.author = header.author;
+    edit.description = header.description;
+    edit.icon = header.icon;
+    edit.iconFolder = std::string(isCpu ? "CPUs\\" : "Beans\\") + header.beanType + "\\";
+    edit.authorEditable = false;
+    if (!TemplateDialog().RunBeanTemplateDialog(edit)) {
         return;
     }
     const bool renamed = edit.name != name;
@@ -654,17 +664,11 @@ void TPagesEditorPresenter::EditTemplate(std::string_view name) {
             return;
         }
     }
-    // Another template of the new name is replaced only when the user says so, and then it
-    // leaves the catalogue: one entry per name.
+    // Another template of the new name, which the user agreed to overwrite in the dialog, leaves
+    // the catalogue: one entry per name.
     bool otherIsCpu = false;
     std::optional<TCatalogueList>* otherList =
         renamed ? TemplateList(edit.name, otherIsCpu) : nullptr;
-    if (otherList != nullptr &&
-        ShowMessageBox(YN_CNFRM, "Template \"" + edit.name +
-                                     "\" already exists. Do you want to overwrite it?") !=
-            ModalYes) {
-        return;
-    }
     const int index = FindCatalogueEntry(**list, name);
     TCatalogueEntry& entry = (**list)[static_cast<std::size_t>(index)];
     const bool changed = edit.description != header.description || edit.icon != header.icon;

@@ -34,13 +34,6 @@ struct TPagesEditorCommands {
     friend bool operator==(const TPagesEditorCommands&, const TPagesEditorCommands&) = default;
 };
 
-// What the template dialog shows and the user changes.
-struct TPaletteTemplateEdit {
-    std::string name;
-    std::string description;
-    std::string icon;
-};
-
 class IPagesEditorView {
 public:
     virtual ~IPagesEditorView();
@@ -52,8 +45,6 @@ public:
     // Opens the in-place edit of the group's name in that row.
     virtual void EditGroupName(int row) = 0;
     virtual void Beep() = 0;
-    // The template dialog; false when cancelled.
-    [[nodiscard]] virtual bool RunTemplateDialog(TPaletteTemplateEdit& edit) = 0;
 };
 
 inline constexpr std::string_view SeparatorRowText = "--------";
@@ -90,7 +81,9 @@ public:
     // A row dragged onto another row (or past the last row with to = the row count).
     void DropEntry(int from, int to);
 
-    // Templates, the selected candidate's (or the selected entry's).
+    // Templates, the selected candidate's (or the selected entry's). The template dialog edits
+    // the name, description and icon with the author fixed; its close check applies to a new
+    // name.
     void EditTemplate(std::string_view name);
     void DeleteTemplate();
     [[nodiscard]] std::string HintOfCandidate(int index) const;

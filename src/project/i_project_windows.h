@@ -93,6 +93,8 @@ public:
     // Shows the window and brings it to the front when it is hidden; a shown window stays as
     // it is.
     virtual void ShowWhenHidden() = 0;
+    // Shows the window when it is hidden or minimised and brings it to the front, focused.
+    virtual void BringToFront() = 0;
     // Selects the item's row in the inspector box (its groups are expanded already). Windows
     // without an inspector box ignore it.
     virtual void SelectItem(TInspItem& item) { (void)item; }
@@ -229,6 +231,7 @@ public:
     void SelectFirstErrorPage() override {}
     [[nodiscard]] bool TemplateEditorMode() const override { return false; }
     void ShowWhenHidden() override {}
+    void BringToFront() override {}
 };
 
 class TNullBeansTableWindow final : public IBeansTableWindow {
@@ -260,6 +263,9 @@ using TProjectTreeLocator = IProjectTree* (*)(const TKS_Sts* status);
 void SetProjectTreeLocator(TProjectTreeLocator locator);
 [[nodiscard]] IInspectorWindow& InspectorWindow();
 void SetInspectorWindow(IInspectorWindow* window);
+// The inspector shows the component as a bean and comes to the front, shown again when the user
+// had closed it.
+void ShowInInspector(TPrjNode& component);
 [[nodiscard]] IBeansTableWindow& BeansTableWindow();
 void SetBeansTableWindow(IBeansTableWindow* window);
 [[nodiscard]] IBeanSelector& BeanSelector();

@@ -54,6 +54,13 @@ void SetBeansTableWindow(IBeansTableWindow* window) {
     Slot<IBeansTableWindow>() = window;
 }
 
+void ShowInInspector(TPrjNode& component) {
+    IInspectorWindow& inspector = InspectorWindow();
+    inspector.SetInspectMode(TInspectMode::Bean);
+    inspector.InspectComponent(component);
+    inspector.BringToFront();
+}
+
 IBeanSelector& BeanSelector() {
     return Registered<IBeanSelector, TNullBeanSelector>();
 }

@@ -1,12 +1,17 @@
 #include "projectui/app_panel.h"
 
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
+
 #include "items/insp_item.h"
 #include "project/i_cpu_views.h"
 #include "project/program.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
+#include "foundation/form_placement.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/path_utils.h"
@@ -34,6 +39,12 @@ std::string LoadFailure(std::string_view file, std::string_view reason) {
            std::string(reason) + ")";
 }
 
+// The one list of the Errors window, which the global status record owns; nullptr without it.
+TErrorList* ProgramErrorList() {
+    TKS_Sts* const global = GlobalStatus();
+    return global != nullptr && global->ErrorAdapter ? &global->ErrorAdapter->List() : nullptr;
+}
+
 } // namespace
 
 IAppPanelHost::~IAppPanelHost() = default;
@@ -57,6 +68,7 @@ class TDefaultAppPanelHost final : public IAppPanelHost {};
 TAppPanel::TAppPanel()
     : m_defaultHost(std::make_unique<TDefaultAppPanelHost>()), m_host(m_defaultHost.get()) {
     m_form.Tree().NodeTextNotify = [this](TPrjNode* node) { ProgramRenamed(node); };
+    m_form.ShowCloseProjectsItem();
 }
 
 TAppPanel::~TAppPanel() {
@@ -164,6 +176,23 @@ bool TAppPanel::ChooseTab(int index) {
 }
 
 void TAppPanel::SwitchToSelected() {
+    // The Errors window would show the entries of each step of the switch (the activation's
+    // re-check, the desktop): it shows them once, when the switch ends or fails.
+    struct TErrorsHold {
+        TErrorsHold() : list(ProgramErrorList()) {
+            if (list != nullptr) {
+                list->HoldEntries(true);
+            }
+        }
+        ~TErrorsHold() {
+            if (list != nullptr) {
+                list->HoldEntries(false);
+            }
+        }
+        TErrorsHold(const TErrorsHold&) = delete;
+        TErrorsHold& operator=(const TErrorsHold&) = delete;
+        TErrorList* list;
+    } errorsHold;
     // The peripheral inspector would compute its values for each project passed on the way:
     // it computes them once for the project switched to, also when the switch fails.
     struct TInspectorHold {
@@ -205,6 +234,13 @@ void TAppPanel::SwitchToSelected() {
             TProjectTree& tree;
             ~TUnlock() { tree.LockRebuild(false); }
         } unlock{tree};
+        // Unless the user lets the windows follow the project, its desktop places none of them.
+        struct TPlacementSkip {
+            explicit TPlacementSkip(bool skip) { SetSkipFormPlacement(skip); }
+            ~TPlacementSkip() { SetSkipFormPlacement(false); }
+            TPlacementSkip(const TPlacementSkip&) = delete;
+            TPlacementSkip& operator=(const TPlacementSkip&) = delete;
+        } skip(!ProgramOptions().DskFormsWithMultiProject);
         Host().ClearAllBreakpoints();
         if (project != nullptr) {
             Host().ReadProjectDesktop(*project);

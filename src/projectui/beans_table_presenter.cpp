@@ -529,10 +529,9 @@ bool TBeansTablePresenter::OpenCell(int row, int column) {
     if (cell == nullptr || cell->item == nullptr || cell->bean == nullptr) {
         return false;
     }
-    IInspectorWindow& inspector = InspectorWindow();
     // Shown as a bean also while the inspector shows a configuration.
-    inspector.SetInspectMode(TInspectMode::Bean);
-    inspector.InspectComponent(*cell->bean);
+    ShowInInspector(*cell->bean);
+    IInspectorWindow& inspector = InspectorWindow();
     inspector.SelectTab("&Properties");
     inspector.SelectItem(*cell->item);
     return true;

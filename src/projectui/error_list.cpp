@@ -138,9 +138,26 @@ int& TErrorList::CounterOf(int image) noexcept {
 }
 
 void TErrorList::Notify() {
+    if (m_holdLevel > 0) {
+        m_changedWhileHeld = true;
+        return;
+    }
     if (m_view != nullptr) {
         m_view->EntriesChanged();
     }
+}
+
+void TErrorList::HoldEntries(bool hold) {
+    if (hold) {
+        ++m_holdLevel;
+        return;
+    }
+    assert(m_holdLevel > 0 && "a release without a hold");
+    if (--m_holdLevel > 0 || !m_changedWhileHeld) {
+        return;
+    }
+    m_changedWhileHeld = false;
+    Notify();
 }
 
 void TErrorList::AddMessage(TMessageFlags flags, std::string_view group, std::string_view text,

@@ -111,6 +111,9 @@ public:
     void SetClosing(bool closing) noexcept { m_closing = closing; }
     // While set, a counters update never brings the window forward.
     void SetNoRaise(bool noRaise) noexcept { m_noRaise = noRaise; }
+    // While held (holds nest), the window is not told of changed entries, so that it does not
+    // show a state in between; the last release tells it once when anything changed meanwhile.
+    void HoldEntries(bool hold);
 
     [[nodiscard]] int ErrorCount() const noexcept { return m_errorCount; }
     [[nodiscard]] int WarningCount() const noexcept { return m_warningCount; }
@@ -159,6 +162,8 @@ private:
     IErrorOwnerTree* m_tree = nullptr;
     std::uint64_t m_revision = 0;
     int m_displayLevel = 0;
+    int m_holdLevel = 0;
+    bool m_changedWhileHeld = false;
     int m_errorCount = 0;
     int m_warningCount = 0;
     int m_hintCount = 0;

@@ -271,6 +271,13 @@ void TObjInspWinPresenter::ShowWhenHidden() {
     m_view.BringToFront();
 }
 
+void TObjInspWinPresenter::BringToFront() {
+    if (!m_view.IsShown()) {
+        m_view.SetShown(true);
+    }
+    m_view.BringToFront();
+}
+
 std::string TObjInspWinPresenter::WindowName() const {
     return std::string(InspectorWindowName);
 }

@@ -135,6 +135,7 @@ public:
     void SelectFirstErrorPage() override;
     [[nodiscard]] bool TemplateEditorMode() const override { return m_templateEditor; }
     void ShowWhenHidden() override;
+    void BringToFront() override;
     void SelectItem(TInspItem& item) override;
     [[nodiscard]] std::string WindowName() const override;
     [[nodiscard]] std::string TabCaption() const override;

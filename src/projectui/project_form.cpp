@@ -510,10 +510,9 @@ void TProjectForm::RunCommand(TPanelCommand command, int tag) {
     TComp* const bean = m_tree.SelectedBean() != nullptr ? m_tree.SelectedBean() : cpu;
     auto* const program = dynamic_cast<TProgram*>(m_tree.SelectedProgram());
     IInspectorWindow& inspector = InspectorWindow();
-    const auto showInInspector = [&](TComp* comp) {
+    const auto showInInspector = [](TComp* comp) {
         if (comp != nullptr) {
-            inspector.SetInspectMode(TInspectMode::Bean);
-            inspector.InspectComponent(*comp);
+            ShowInInspector(*comp);
         }
     };
     switch (command) {

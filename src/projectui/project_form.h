@@ -288,6 +288,8 @@ public:
 
     void SetView(IProjectFormView* view);
     void SetHost(IProjectPanelHost* host);
+    // The project menu's "Close Projects ..." is shown: the multi-project panel serves it.
+    void ShowCloseProjectsItem() { m_closeProjectsShown = true; }
     [[nodiscard]] TProjectTree& Tree() { return m_tree; }
     [[nodiscard]] const TProjectTree& Tree() const { return m_tree; }
 
@@ -369,6 +371,7 @@ private:
     IProjectFormView* m_view;
     TNullProjectPanelHost m_nullHost;
     IProjectPanelHost* m_host = &m_nullHost;
+    bool m_closeProjectsShown = false;
 };
 
 } // namespace ds

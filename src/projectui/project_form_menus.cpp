@@ -219,7 +219,8 @@ std::vector<TPanelMenuItem> TProjectForm::ToolMenus(TPanelMenu menu) const {
     items.push_back(Item(TPanelCommand::SaveAllModified, "Save All Modified Projects ..."));
     items.push_back(Item(TPanelCommand::ReloadProject, "Reload Project"));
     items.push_back(Item(TPanelCommand::CloseProject, "&Close Project"));
-    items.push_back(Hidden(Item(TPanelCommand::CloseProjects, "Close Projects ...")));
+    TPanelMenuItem closeProjects = Item(TPanelCommand::CloseProjects, "Close Projects ...");
+    items.push_back(m_closeProjectsShown ? closeProjects : Hidden(closeProjects));
     items.push_back(Item(TPanelCommand::AddBeans, "Add Bean(s) ...", {}, !frozen));
     items.push_back(Item(TPanelCommand::ImportBeans, "&Import Beans ...", {}, !frozen));
     items.push_back(

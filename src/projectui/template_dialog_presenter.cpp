@@ -148,6 +148,7 @@ void TTemplateDialogPresenter::Open(const TBeanTemplateRequest& request) {
         prphSelected = 0;
     }
     m_iconIndex = Shell().GetBeanImageIndex(request.iconFolder, request.icon);
+    m_openingIconIndex = m_iconIndex;
     m_authorEditable = request.authorEditable;
     m_openingName = request.name;
     m_view.ShowState();
@@ -204,7 +205,11 @@ void TTemplateDialogPresenter::Confirm(TBeanTemplateRequest& request) const {
                 : std::string();
         request.prphMode = text == AllPossibleMode ? std::string() : text;
     }
-    request.icon = Shell().GetBeanImageName(m_iconIndex);
+    // An icon the image list could not load shows the default picture, whose name is none or
+    // another icon's: unless the user chose another icon, the template keeps the name it had.
+    if (m_iconIndex != m_openingIconIndex) {
+        request.icon = Shell().GetBeanImageName(m_iconIndex);
+    }
     request.prphSettingsForCpu = m_prphSettingsForCpu;
 }
 

@@ -119,6 +119,7 @@ private:
     std::vector<std::string> m_existing;
     int m_existingSelected = -1;
     int m_iconIndex = -1;
+    int m_openingIconIndex = -1;
     std::string m_openingName;
     std::string m_prphSettingsForCpu;
 };

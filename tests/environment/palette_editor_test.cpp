@@ -10,6 +10,7 @@
 #include "items/i_catalogue_services.h"
 #include "platform/file_system.h"
 #include "project/comp.h"
+#include "project/i_project_windows.h"
 #include "support/recording_responder.h"
 #include "support/scripted_responder.h"
 #include "support/test_data_roots.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,14 +44,6 @@ public:
     void SetNewPageName(std::string_view name) override { newPageName = name; }
     void EditGroupName(int r) override { editedGroupRow = r; }
     void Beep() override { ++beeps; }
-    bool RunTemplateDialog(TPaletteTemplateEdit& edit) override {
-        dialogSaw = edit;
-        if (!templateAnswer) {
-            return false;
-        }
-        edit = *templateAnswer;
-        return true;
-    }
 
     // The rows as "text", members indented by two blanks, groups with a trailing "/".
     [[nodiscard]] std::vector<std::string> Texts() const {
@@ -70,8 +64,35 @@ public:
     std::string newPageName = "unset";
     int editedGroupRow = -1;
     int beeps = 0;
-    std::optional<TPaletteTemplateEdit> templateAnswer;
-    TPaletteTemplateEdit dialogSaw;
+};
+
+// The template dialog, registered for the test's life: it notes what it was asked and answers
+// the name, description and icon the test gives (none: cancelled).
+class TAnsweringTemplateDialog final : public ITemplateDialog {
+public:
+    struct TAnswer {
+        std::string name;
+        std::string description;
+        std::string icon;
+    };
+    TAnsweringTemplateDialog() { SetTemplateDialog(this); }
+    ~TAnsweringTemplateDialog() override { SetTemplateDialog(nullptr); }
+    TAnsweringTemplateDialog(const TAnsweringTemplateDialog&) = delete;
+    TAnsweringTemplateDialog& operator=(const TAnsweringTemplateDialog&) = delete;
+
+    bool RunBeanTemplateDialog(TBeanTemplateRequest& request) override {
+        asked = request;
+        if (!answer) {
+            return false;
+        }
+        request.name = answer->name;
+        request.description = answer->description;
+        request.icon = answer->icon;
+        return true;
+    }
+
+    std::optional<TAnswer> answer;
+    TBeanTemplateRequest asked;
 };
 
 // The palette catalogue with the beans A to D and the template "tmpl".
@@ -301,17 +322,25 @@ TEST(PagesEditor, RenameTemplateKeepsTheOtherHeaders) {
     roots.WriteInstalled("Templts/tmpl.dev", TemplateText);
     test::TRecordingResponder responder(ModalYes);
     TRecordingPagesView view;
+    TAnsweringTemplateDialog dialog;
     TPagesEditorPresenter editor(view, "", "tmpl");
     EXPECT_TRUE(view.commands.deleteTemplate);
 
-    view.templateAnswer = TPaletteTemplateEdit{"../evil", "old", "old.bmp"};
+    // The dialog edits the template with its author fixed, without a bean or peripherals.
+    dialog.answer = {"../evil", "old", "old.bmp"};
     editor.EditTemplate("tmpl");
-    EXPECT_EQ(view.dialogSaw.description, "old");
-    EXPECT_EQ(view.dialogSaw.icon, "old.bmp");
+    EXPECT_EQ(dialog.asked.name, "tmpl");
+    EXPECT_EQ(dialog.asked.description, "old");
+    EXPECT_EQ(dialog.asked.icon, "old.bmp");
+    EXPECT_EQ(dialog.asked.iconFolder, "Beans\\TimerInt\\");
+    EXPECT_EQ(dialog.asked.author, "me");
+    EXPECT_FALSE(dialog.asked.authorEditable);
+    EXPECT_EQ(dialog.asked.bean, nullptr);
+    EXPECT_TRUE(dialog.asked.peripherals.empty());
     EXPECT_EQ(responder.texts, (std::vector<std::string>{"Invalid template name: \"../evil\""}));
     EXPECT_FALSE(editor.Modified());
 
-    view.templateAnswer = TPaletteTemplateEdit{"renamed", "new text", "new.bmp"};
+    dialog.answer = {"renamed", "new text", "new.bmp"};
     editor.EditTemplate("tmpl");
     EXPECT_EQ(responder.texts.back(),
               "Are you sure? Do you really want to rename template to \"renamed\"?");
@@ -325,7 +354,9 @@ TEST(PagesEditor, RenameTemplateKeepsTheOtherHeaders) {
     EXPECT_TRUE(editor.Modified());
 }
 
-TEST(PagesEditor, RenamingOntoAnotherTemplateAsksAndKeepsOneEntry) {
+// The dialog asked before the other template of the name is overwritten; the rename question
+// still decides, and the catalogue keeps one entry of the name.
+TEST(PagesEditor, RenamingOntoAnotherTemplateKeepsOneEntry) {
     test::TTestDataRoots roots;
     TEditorCatalogue catalogue;
     test::TPaletteCatalogue::Add(Catalogue().BeanTemplates, "other");
@@ -334,18 +365,20 @@ TEST(PagesEditor, RenamingOntoAnotherTemplateAsksAndKeepsOneEntry) {
     ASSERT_TRUE(SaveStringsAsking({"[_TEMPLATE_]", "Description=theirs"}, otherFile));
     test::TScriptedResponder responder;
     TRecordingPagesView view;
+    TAnsweringTemplateDialog dialog;
     TPagesEditorPresenter editor(view, "", "tmpl");
-    const std::string question = "Template \"other\" already exists. Do you want to overwrite it?";
-    view.templateAnswer = TPaletteTemplateEdit{"other", "mine", "new.bmp"};
+    dialog.answer = {"other", "mine", "new.bmp"};
 
-    responder.answers = {ModalYes, ModalNo};
+    responder.answers = {ModalNo};
     editor.EditTemplate("tmpl");
-    EXPECT_EQ(responder.texts.back(), question);
+    EXPECT_EQ(responder.texts,
+              (std::vector<std::string>{
+                  "Are you sure? Do you really want to rename template to \"other\"?"}));
     EXPECT_NE(ReadFileBytes(otherFile).find("theirs"), std::string::npos);
     EXPECT_EQ(Catalogue().BeanTemplates->size(), 2U);
     EXPECT_FALSE(editor.Modified());
 
-    responder.answers = {ModalYes, ModalYes};
+    responder.answers = {ModalYes};
     editor.EditTemplate("tmpl");
     EXPECT_NE(ReadFileBytes(otherFile).find("Description=mine"), std::string::npos);
     ASSERT_EQ(Catalogue().BeanTemplates->size(), 1U);

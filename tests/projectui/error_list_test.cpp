@@ -433,6 +433,27 @@ TEST(ErrorList, DeleteOwnerMessages) {
     }
 }
 
+// Held, the list keeps its changes from the window; the last of nested releases tells it once,
+// and only when something changed.
+TEST(ErrorList, HeldEntriesReachTheWindowOnceAtTheLastRelease) {
+    TErrorList list;
+    TRecordingView view;
+    list.SetView(&view);
+    list.HoldEntries(true);
+    list.HoldEntries(false);
+    EXPECT_EQ(view.changes, 0);
+    list.HoldEntries(true);
+    list.HoldEntries(true);
+    list.AddMessage(mfError, "G", "one", nullptr);
+    list.AddMessage(mfWarning, "H", "two", nullptr);
+    list.HoldEntries(false);
+    EXPECT_EQ(view.changes, 0);
+    list.HoldEntries(false);
+    EXPECT_EQ(view.changes, 1);
+    list.AddMessage(mfError, "G", "three", nullptr);
+    EXPECT_EQ(view.changes, 2);
+}
+
 TEST(ErrorList, RenameOrRemoveOwnerGroups) {
     TErrorList list;
     TRecordingView view;

@@ -173,6 +173,22 @@ TEST(TemplateDialog, PeripheralRowAndAllPossible) {
     EXPECT_EQ(request.name, "Other");
 }
 
+// The recording shell loads every icon as image 100 and names no image: a template keeps the
+// icon name it had unless the user chose another icon.
+TEST(TemplateDialog, KeepsTheIconNameUnlessAnotherIconIsChosen) {
+    TRecordingShell shell;
+    TCountingView view;
+    TNullBeanTemplateEditor editor;
+    TTemplateDialogPresenter dialog(view, editor);
+    auto request = Request();
+    dialog.Open(request);
+    dialog.Confirm(request);
+    EXPECT_EQ(request.icon, "clock");
+    dialog.ChooseIcon([](std::string_view, int) { return 120; });
+    dialog.Confirm(request);
+    EXPECT_EQ(request.icon, "");
+}
+
 TEST(TemplateDialog, CustomizeRefillsTheModesFromTheBean) {
     TCountingView view;
     TScriptedEditor editor;

@@ -122,6 +122,7 @@ public:
     void SelectFirstErrorPage() override { calls.emplace_back("SelectFirstErrorPage"); }
     [[nodiscard]] bool TemplateEditorMode() const override { return templateEditorMode; }
     void ShowWhenHidden() override { calls.emplace_back("ShowWhenHidden"); }
+    void BringToFront() override { calls.emplace_back("BringToFront"); }
     void SelectItem(TInspItem& item) override;
     [[nodiscard]] std::string WindowName() const override { return windowName; }
     [[nodiscard]] std::string TabCaption() const override { return tabCaption; }

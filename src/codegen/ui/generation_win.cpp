@@ -139,6 +139,16 @@ void TGenerationWin::SetVisible(bool visible) {
     }
 }
 
+void TGenerationWin::reject() {
+    if (!m_cancelMode) {
+        QDialog::reject();
+        return;
+    }
+    if (m_cancel->isEnabled()) {
+        m_cancel->click();
+    }
+}
+
 void TGenerationWin::ShowModal() {
     (void)exec();
 }

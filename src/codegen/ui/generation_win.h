@@ -45,6 +45,10 @@ public:
     void ShowModal() override;
     void LetEventsThrough() override;
 
+    // Esc and the close button: during a run the Cancel button's action, the window staying
+    // until the generate command hides it; in the error display they close it as OK does.
+    void reject() override;
+
 protected:
     void changeEvent(QEvent* event) override;
 

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDropEvent>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -387,29 +386,6 @@ void TPagesEditorDlg::EditGroupName(int row) {
 
 void TPagesEditorDlg::Beep() {
     QApplication::beep();
-}
-
-bool TPagesEditorDlg::RunTemplateDialog(TPaletteTemplateEdit& edit) {
-    QDialog dialog(this);
-    dialog.setWindowTitle(tr("Bean Template"));
-    auto* name = new QLineEdit(ToQString(edit.name), &dialog);
-    auto* description = new QLineEdit(ToQString(edit.description), &dialog);
-    auto* icon = new QLineEdit(ToQString(edit.icon), &dialog);
-    auto* form = new QFormLayout(&dialog);
-    form->addRow(tr("&Name:"), name);
-    form->addRow(tr("&Description:"), description);
-    form->addRow(tr("&Icon:"), icon);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) {
-        return false;
-    }
-    edit.name = FromQString(name->text().trimmed());
-    edit.description = FromQString(description->text());
-    edit.icon = FromQString(icon->text());
-    return true;
 }
 
 bool EditBeansPaletteDialog(QWidget* parent, std::string_view pageName, std::string_view typeName) {

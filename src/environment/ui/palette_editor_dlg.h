@@ -43,7 +43,6 @@ public:
     void SetNewPageName(std::string_view name) override;
     void EditGroupName(int row) override;
     void Beep() override;
-    [[nodiscard]] bool RunTemplateDialog(TPaletteTemplateEdit& edit) override;
 
 private:
     [[nodiscard]] int EntryRow(const QTreeWidgetItem* item) const;

@@ -792,6 +792,9 @@ bool TObjInspWin::PrphInspBehind() const {
 }
 
 void TObjInspWin::BringToFront() {
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     raise();
     activateWindow();
 }

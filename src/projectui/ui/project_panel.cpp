@@ -12,12 +12,29 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+#include <string_view>
+
 namespace ds {
+
+namespace {
+
+constexpr std::string_view StatusLineHint =
+    "This status line shows status of current project:\r\n"
+    " - The first field shows if the project is \"modified\" or \"saved\".\r\n"
+    " - The second field shows if project code is \"modified\" or \"generated\" or "
+    "\"compiled\".\r\n"
+    " - The third field shows if debugger status is \"no init\" (=not initialized) or "
+    "\"object\" (=object loaded) or \"reset\" or \"loaded\" or \"running\" or \"tracing\" or "
+    "\"stoped\".";
+
+} // namespace
 
 void FillPanelMenu(QMenu& menu, const std::vector<TPanelMenuItem>& items,
                    const std::function<void(TPanelCommand, int)>& run) {
@@ -113,9 +130,8 @@ TProjectPanel::TProjectPanel(TAppPanel& panel, QWidget* parent)
                          [this](const std::string& file) { m_panel.Form().FileDropped(file); });
     }
     m_tree->onShortcut = [this](const QKeyEvent& key) { return RunShortcut(key); };
-    const TProjectForm::TSizeLimits limits = TProjectForm::SizeLimits(3072);
-    setMinimumSize(limits.minWidth, limits.minHeight);
-    setMaximumWidth(limits.maxWidth);
+    m_status->setToolTip(ToQString(StatusLineHint));
+    ApplySizeLimits();
     UpdateTabs();
     m_panel.Form().UpdateStatusLine();
 }
@@ -179,7 +195,18 @@ bool TProjectPanel::RunShortcut(const QKeyEvent& key) {
 
 void TProjectPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Shown, the panel knows the screen it is on.
+    ApplySizeLimits();
     m_listed.Shown();
+}
+
+void TProjectPanel::ApplySizeLimits() {
+    const QScreen* const shownOn = screen();
+    const int screenHeight =
+        shownOn != nullptr ? shownOn->geometry().height() : std::numeric_limits<int>::max();
+    const TProjectForm::TSizeLimits limits = TProjectForm::SizeLimits(screenHeight);
+    setMinimumSize(limits.minWidth, limits.minHeight);
+    setMaximumSize(limits.maxWidth, limits.maxHeight);
 }
 
 void TProjectPanel::hideEvent(QHideEvent* event) {

@@ -70,6 +70,8 @@ private:
     // when neither has an enabled item for it.
     bool RunShortcut(const QKeyEvent& key);
     void BuildToolBar();
+    // The tracking size limits on the panel's screen.
+    void ApplySizeLimits();
 
     // IProjectFormView
     void ShowStatus(std::string_view saved, std::string_view code,

@@ -39,6 +39,7 @@ public:
     void Prepare(const TBeanTemplateRequest& request) { m_presenter.Open(request); }
     [[nodiscard]] TTemplateDialogPresenter& Presenter() { return m_presenter; }
     [[nodiscard]] QLineEdit* NameEdit() const { return m_name; }
+    [[nodiscard]] QLineEdit* AuthorEdit() const { return m_author; }
     [[nodiscard]] QPushButton* OkButton() const { return m_ok; }
     [[nodiscard]] QLabel* InfoLabel() const { return m_info; }
     [[nodiscard]] QPushButton* CustomizeButton() const { return m_customize; }

@@ -18,12 +18,8 @@
 
 namespace ds {
 
-TModelWindows::TModelWindows(std::function<TKS_Sts*()> currentStatus) {
-    if (auto* driver = dynamic_cast<TGenerationDriver*>(&GenerationDriver())) {
-        m_link = std::make_unique<TGenerationWinLink>(m_generationWin.Presenter(), *driver,
-                                                      std::move(currentStatus));
-        SetGenProgressWindow(m_link.get());
-    }
+TModelWindows::TModelWindows(std::function<TKS_Sts*()> currentStatus)
+    : m_currentStatus(std::move(currentStatus)) {
     SetSmartBeanAction(&m_lazySmartQuestion);
     SetSharedBeanChooserDialog(&m_lazyChooser);
     SetDefaultValueQuestion(&m_lazyDefaultQuestion);
@@ -41,6 +37,17 @@ TModelWindows::~TModelWindows() {
     SetSmartBeanAction(nullptr);
     if (m_link) {
         SetGenProgressWindow(nullptr);
+    }
+}
+
+void TModelWindows::ConnectGenerationDriver() {
+    if (m_link) {
+        return;
+    }
+    if (auto* driver = dynamic_cast<TGenerationDriver*>(&GenerationDriver())) {
+        m_link = std::make_unique<TGenerationWinLink>(m_generationWin.Presenter(), *driver,
+                                                      m_currentStatus);
+        SetGenProgressWindow(m_link.get());
     }
 }
 

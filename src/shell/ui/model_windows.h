@@ -32,6 +32,11 @@ public:
     TModelWindows(const TModelWindows&) = delete;
     TModelWindows& operator=(const TModelWindows&) = delete;
 
+    // Binds the Code Generation window to the generation driver registered now, as the model's
+    // progress window; the model registers its driver when it starts, after these windows are
+    // made. Nothing when the driver is no generation driver of the model, or once bound.
+    void ConnectGenerationDriver();
+
     [[nodiscard]] TGenerationWin& GenerationWin() { return m_generationWin; }
     [[nodiscard]] TRunningToolWin& RunningTool() { return m_runningTool; }
     // The questions as they stand: null until first asked.
@@ -68,6 +73,7 @@ private:
         TModelWindows& m_owner;
     };
 
+    std::function<TKS_Sts*()> m_currentStatus;
     TGenerationWin m_generationWin;
     std::unique_ptr<TGenerationWinLink> m_link;
     std::unique_ptr<TSmartBeanGenDlg> m_smartQuestion;

@@ -149,6 +149,8 @@ bool TProgramHost::CreateWindow(std::string_view className) {
         [panel = m_mainPanel.get()](int index) { return panel->BeanImageList().Icon(index); });
     SplashStep();
     m_mainPanel->Create(std::move(line.startProjects), std::move(line.startUpdatePackages));
+    // The model has started: its generation shows its progress in the Code Generation window.
+    m_modelWindows->ConnectGenerationDriver();
     if (StopCode() != 0) {
         return true; // the program ends without taking hand-overs
     }

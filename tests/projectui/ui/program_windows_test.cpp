@@ -31,9 +31,11 @@
 #include "project/i_project_windows.h"
 #include "project/program_options.h"
 #include "project/project_std.h"
+#include "projectui/app_panel.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 #include "projectui/project_tree.h"
+#include "shell/ui/check_list_dlg.h"
 #include "shell/ui/image_list.h"
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/listed_widget.h"
@@ -41,6 +43,7 @@
 
 #include "support/fake_clock.h"
 #include "support/minimal_pdf.h"
+#include "support/scripted_responder.h"
 #include "support/ui/file_dialog_answer.h"
 #include "support/ui/program_test_setup.h"
 
@@ -54,6 +57,7 @@
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -317,6 +321,136 @@ TEST_F(ProgramWindows, TwoProjectsBeansOfOneNameKeepApart) {
         EXPECT_EQ(tree->FocusedNode(),
                   ofSecond ? static_cast<const TPrjNode*>(timer) : second->TargetCpuBean());
     }
+}
+
+// With two projects open the panel's project menu offers "Close Projects ...": the check list
+// names both projects, none checked, and closes the one the user checks.
+TEST_F(ProgramWindows, ClosingChosenProjectsFromThePanelsMenu) {
+    ASSERT_NE(OpenSample("First"), nullptr);
+    ASSERT_NE(OpenSample("Second"), nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TAppPanel& app = panel->App();
+    ASSERT_EQ(app.ProjectCount(), 2);
+    const std::string first = app.GetProjectFile(0);
+    const std::string second = app.GetProjectFile(1);
+    QAction* close = ProjectMenuItem(QStringLiteral("Close Projects ..."));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isEnabled());
+    std::string caption;
+    std::vector<std::string> listed;
+    onModal = [&](QWidget& modal) {
+        auto* dialog = dynamic_cast<TCheckListDlg*>(&modal);
+        if (dialog == nullptr) {
+            return;
+        }
+        caption = dialog->windowTitle().toStdString();
+        for (int row = 0; row < dialog->List()->count(); ++row) {
+            QListWidgetItem* item = dialog->List()->item(row);
+            listed.push_back(item->text().toStdString() +
+                             (item->checkState() == Qt::Checked ? " checked" : ""));
+            if (item->text().toStdString() == first) {
+                item->setCheckState(Qt::Checked);
+            }
+        }
+        dialog->Button(QStringLiteral("OK"))->click();
+    };
+    close->trigger();
+    QApplication::processEvents();
+    onModal = nullptr;
+    EXPECT_EQ(caption, "Close Selected Projects ...");
+    EXPECT_EQ(listed, (std::vector<std::string>{first, second}));
+    ASSERT_EQ(app.ProjectCount(), 1);
+    EXPECT_EQ(app.GetProjectFile(0), second);
+}
+
+// A tab switch reads the project's desktop: the windows keep their places unless the user's
+// option lets them follow the project ("DskFormsWithMultiProject").
+TEST_F(ProgramWindows, WindowsFollowASwitchedProjectOnlyWithTheOption) {
+    ASSERT_NE(OpenSample("First"), nullptr);
+    ASSERT_NE(OpenSample("Second"), nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TAppPanel& app = panel->App();
+    ASSERT_EQ(app.ProjectCount(), 2);
+    TObjInspWin* inspector = Inspector();
+    ASSERT_NE(inspector, nullptr);
+    TProgramOptions& options = host.Services().Options();
+    ASSERT_TRUE(options.AutoSaveDesktop);
+    struct TRow {
+        const char* name;
+        bool follow;
+        QPoint expected; // where the inspector ends
+    };
+    const QPoint kept(300, 220);
+    const QPoint stored(120, 140);
+    for (const TRow& row :
+         {TRow{"windows_stay", false, kept}, TRow{"windows_follow", true, stored}}) {
+        SCOPED_TRACE(row.name);
+        options.DskFormsWithMultiProject = row.follow;
+        (void)app.ChooseTab(1);
+        ASSERT_EQ(app.SelectedTab(), 1);
+        inspector->show();
+        inspector->move(stored);
+        QApplication::processEvents();
+        // Leaving the second project writes its desktop with the inspector where it is now.
+        ASSERT_TRUE(app.ChooseTab(0));
+        inspector->move(kept);
+        QApplication::processEvents();
+        ASSERT_TRUE(app.ChooseTab(1));
+        QApplication::processEvents();
+        EXPECT_EQ(inspector->pos(), row.expected);
+    }
+    options.DskFormsWithMultiProject = false;
+}
+
+// The Errors window's list as the window hears it, counted; the calls go on to the window.
+class TCountedErrorView final : public IErrorListView {
+public:
+    explicit TCountedErrorView(TErrorList& list) : m_list(list), m_window(list.View()) {
+        m_list.SetView(this);
+    }
+    ~TCountedErrorView() override { m_list.SetView(m_window); }
+    TCountedErrorView(const TCountedErrorView&) = delete;
+    TCountedErrorView& operator=(const TCountedErrorView&) = delete;
+
+    void EntriesChanged() override {
+        ++changes;
+        m_window->EntriesChanged();
+    }
+    void CountersUpdateRequested(bool bringToFront) override {
+        ++counterUpdates;
+        m_window->CountersUpdateRequested(bringToFront);
+    }
+    void ShowRequested() override { m_window->ShowRequested(); }
+
+    int changes = 0;
+    int counterUpdates = 0;
+
+private:
+    TErrorList& m_list;
+    IErrorListView* m_window;
+};
+
+// A tab switch holds the Errors window: it shows the entries once, after the switch, not for
+// each step of it.
+TEST_F(ProgramWindows, ASwitchHoldsTheErrorsWindowUntilItEnds) {
+    ASSERT_NE(OpenSample("First"), nullptr);
+    ASSERT_NE(OpenSample("Second"), nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TErrorWin* errors = Errors();
+    ASSERT_NE(errors, nullptr);
+    TErrorList& list = GlobalStatus()->ErrorAdapter->List();
+    std::vector<int> changesAfter;
+    for (const int tab : {0, 1, 0}) {
+        TCountedErrorView counted(list);
+        ASSERT_TRUE(panel->App().ChooseTab(tab));
+        changesAfter.push_back(counted.changes);
+        QApplication::processEvents();
+        EXPECT_EQ(errors->Tree()->topLevelItemCount(), static_cast<int>(list.Groups().size()));
+    }
+    EXPECT_EQ(changesAfter, (std::vector<int>{1, 1, 1}));
 }
 
 // A double click on "Error in the bean setting…" shows the bean in the inspector on its first
@@ -1152,6 +1286,59 @@ TEST_F(ProgramWindows, SavedTemplateOpensThePaletteEditorWithIt) {
     EXPECT_NEAR(templateDialog.center().y(), screen.center().y(), 4);
 }
 
+// A double click on a template in the palette editor edits it in the "Bean Template" dialog:
+// with its author fixed, and a new name passes the dialog's own check before anything is written.
+TEST_F(ProgramWindows, PaletteEditorRenamesATemplateThroughTheTemplateDialog) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    onModal = [](QWidget& modal) {
+        if (auto* dialog = dynamic_cast<TNewDevDlg*>(&modal)) {
+            dialog->NameEdit()->setText(QStringLiteral("SlowTimer"));
+            dialog->OkButton()->click();
+        }
+    };
+    std::string saved;
+    project->SaveBeanAsTemplate("SlowTimer", "", saved, Bean(*project, "PTmr1"));
+    ASSERT_FALSE(saved.empty());
+    const std::string folder = DataFiles().UserRoot() + "/Templts/";
+    ASSERT_TRUE(FileExists(folder + "SlowTimer.dev"));
+
+    test::TScriptedResponder answers(ModalYes);
+    bool authorFixed = false;
+    std::vector<bool> openAfterOk;
+    onModal = [&](QWidget& modal) {
+        if (auto* editor = dynamic_cast<TPagesEditorDlg*>(&modal)) {
+            QListWidget& candidates = *editor->AllDevices();
+            ASSERT_NE(candidates.currentItem(), nullptr);
+            ASSERT_EQ(candidates.currentItem()->text(), QStringLiteral("SlowTimer"));
+            const QPoint at = candidates.visualItemRect(candidates.currentItem()).center();
+            QTest::mouseClick(candidates.viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(candidates.viewport(), Qt::LeftButton, {}, at);
+        } else if (auto* dialog = dynamic_cast<TNewDevDlg*>(&modal)) {
+            authorFixed = !dialog->AuthorEdit()->isEnabled();
+            for (const char* name : {"Slow-Timer", "PeriodicTimer", "FastTimer"}) {
+                dialog->NameEdit()->setText(QString::fromLatin1(name));
+                dialog->OkButton()->click();
+                openAfterOk.push_back(dialog->result() != QDialog::Accepted);
+            }
+        }
+    };
+    (void)EditBeansPaletteDialog(host.MainPanel(), "", "SlowTimer");
+    onModal = nullptr;
+    EXPECT_TRUE(authorFixed);
+    EXPECT_EQ(openAfterOk, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(answers.texts,
+              (std::vector<std::string>{
+                  "Template name must be an identifier. Bad character \"-\".",
+                  "Bean \"PeriodicTimer\" is already defined. Please, enter another template "
+                  "name.",
+                  "Are you sure? Do you really want to rename template to \"FastTimer\"?"}));
+    EXPECT_FALSE(FileExists(folder + "Slow-Timer.dev"));
+    EXPECT_FALSE(FileExists(folder + "PeriodicTimer.dev"));
+    EXPECT_TRUE(FileExists(folder + "FastTimer.dev"));
+    EXPECT_FALSE(FileExists(folder + "SlowTimer.dev"));
+}
+
 // The project menu's "Add Bean(s) ..." opens the modal selector in the middle of the screen.
 TEST_F(ProgramWindows, ModalSelectorOpensInTheMiddleOfTheScreen) {
     ASSERT_NE(OpenSample(), nullptr);
@@ -1190,6 +1377,33 @@ TEST_F(ProgramWindows, PanelStatusLineShowsTheDebuggersState) {
     project->SetModifiedFlag(!project->Modified());
     EXPECT_NE(running.find("Running"), std::string::npos) << running;
     EXPECT_NE(panel->StatusLine()->text().toStdString().find("No init"), std::string::npos);
+}
+
+// The status line's hint says what each of its fields shows.
+TEST_F(ProgramWindows, PanelStatusLineHintExplainsItsFields) {
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->StatusLine()->toolTip().toStdString(),
+              "This status line shows status of current project:\r\n"
+              " - The first field shows if the project is \"modified\" or \"saved\".\r\n"
+              " - The second field shows if project code is \"modified\" or \"generated\" or "
+              "\"compiled\".\r\n"
+              " - The third field shows if debugger status is \"no init\" (=not initialized) or "
+              "\"object\" (=object loaded) or \"reset\" or \"loaded\" or \"running\" or "
+              "\"tracing\" or \"stoped\".");
+}
+
+// The panel can be made no taller than its screen, nor than 3072 pixels on a taller one.
+TEST_F(ProgramWindows, PanelIsNoTallerThanItsScreen) {
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->show();
+    QApplication::processEvents();
+    ASSERT_NE(panel->screen(), nullptr);
+    const int screenHeight = panel->screen()->geometry().height();
+    EXPECT_EQ(panel->maximumHeight(), std::min(screenHeight, 3072));
+    EXPECT_EQ(panel->maximumWidth(), 330);
+    EXPECT_EQ(panel->minimumSize(), QSize(128, 200));
 }
 
 // The text part of a row reaches the end of its label.
@@ -1383,6 +1597,72 @@ TEST_F(ProgramWindows, ABeanAddedWhileTheInspectorIsHiddenBringsItBack) {
     const TComp* const shown = window->Presenter().InspectedBean();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetTypeName(), "NoticeLamp");
+}
+
+// Each way of asking the inspector for a bean shows the closed inspector again with the bean:
+// the bean menu's "Bean &Inspector", F12 and a double click in the tree, and a double click on
+// a cell of the table of beans settings.
+TEST_F(ProgramWindows, InspectingABeanShowsTheClosedInspector) {
+    const TShownTable shown = ShowTheSamplesTimersTable();
+    ASSERT_NE(shown.table, nullptr);
+    TBean* const timer = shown.timer;
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TObjInspWin* window = Inspector();
+    ASSERT_NE(window, nullptr);
+    TProjectTreeWidget& treeWidget = *panel->TreeWidget();
+    const auto closeInspector = [&] {
+        window->show();
+        window->close();
+        InspectorWindow().SetInspectMode(TInspectMode::Nothing);
+        QApplication::processEvents();
+        ASSERT_FALSE(window->isVisible());
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"bean menu",
+         [&] {
+             FocusInTree(*panel, *timer);
+             panel->PopupMenu(TPanelMenu::Bean, panel->mapToGlobal(QPoint(10, 10)));
+             QAction* inspect = ActionOf(*panel->LastMenu(), QStringLiteral("Bean &Inspector"));
+             ASSERT_NE(inspect, nullptr);
+             panel->LastMenu()->close();
+             inspect->trigger();
+         }},
+        {"F12",
+         [&] {
+             FocusInTree(*panel, *timer);
+             QTest::keyClick(&treeWidget, Qt::Key_F12);
+         }},
+        {"double click in the tree",
+         [&] {
+             FocusInTree(*panel, *timer);
+             const QModelIndex index =
+                 treeWidget.Model().IndexOf(treeWidget.Tree().FindNodeItem(timer));
+             ASSERT_TRUE(index.isValid());
+             treeWidget.scrollTo(index);
+             const QPoint at = treeWidget.visualRect(index).center();
+             QTest::mouseClick(treeWidget.viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(treeWidget.viewport(), Qt::LeftButton, {}, at);
+         }},
+        {"double click in the table",
+         [&] {
+             QTreeWidget& list = *shown.table->List();
+             shown.table->show();
+             QApplication::processEvents();
+             ASSERT_GE(list.topLevelItemCount(), 1);
+             const QPoint at = list.visualItemRect(list.topLevelItem(0)).center();
+             QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+         }},
+    };
+    for (const auto& [name, inspect] : ways) {
+        SCOPED_TRACE(name);
+        closeInspector();
+        inspect();
+        QApplication::processEvents();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->Presenter().InspectedNode(), timer);
+    }
 }
 
 // The table of beans settings is not built at start; the model's showing of a table builds it
