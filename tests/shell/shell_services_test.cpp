@@ -320,6 +320,17 @@ TEST_F(ShellServicesStarted, TheTutorialCourseOpensItsProjectAndItsHelp) {
     SetHelpCommands(nullptr);
 }
 
+// A first start writes the options of the environment file at their initial values: Make and
+// Build do not generate first until the user asks for it.
+TEST_F(ShellServicesStarted, AFirstStartWritesTheEnvironmentOptionsAtTheirInitialValues) {
+    const std::string file = m_folder.File("Xdg/dadarev-studio/Config/KS/KS_last.ini");
+    ASSERT_FALSE(FileExists(file));
+    m_services.OpenStartProjects(false);
+    m_services.WriteEnvironmentFile();
+    const std::string written = ReadFileBytes(file);
+    EXPECT_NE(written.find("\nCodesignBeforeMakeBuildIfNeeded=No\n"), std::string::npos) << written;
+}
+
 // The date of the last web update, written for the configured update address, is read back by
 // the next start on the same roots, so the same news is not offered again.
 TEST(ShellServices, TheWebUpdateDateOutlivesARestart) {
