@@ -3,6 +3,7 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/path_utils.h"
+#include "items/strng_list_editor_model.h"
 #include "platform/file_system.h"
 #include "project/i_cpu_views.h"
 
@@ -214,8 +215,8 @@ TLines TDesktopFile::Build(const TDesktopContext& context, bool userLayout) cons
     WriteSection(lines, "CpuStructure", true);
     WriteRectField(lines, "Rect", cpuStructureRect);
     WriteSection(lines, "StrListEditor", true);
-    WriteInt64Field(lines, "WindowWidth", stringListWidth);
-    WriteInt64Field(lines, "WindowHeight", stringListHeight);
+    WriteInt64Field(lines, "WindowWidth", StrngListEditorSize().width);
+    WriteInt64Field(lines, "WindowHeight", StrngListEditorSize().height);
     for (const std::string_view name : KeySectionsAfter) {
         section(name, false);
     }
@@ -276,8 +277,12 @@ std::string TDesktopFile::Apply(TLinesView lines, const TDesktopContext& context
             } else if (name == "CpuStructure") {
                 (void)ReadRectField(lines, cursor, "Rect", cpuStructureRect, {});
             } else if (name == "StrListEditor") {
-                stringListWidth = Int32Field(lines, cursor, "WindowWidth", 320);
-                stringListHeight = Int32Field(lines, cursor, "WindowHeight", 200);
+                // Both are read before either is taken: a value out of range ends the reading
+                // with the editor's size as it was.
+                const auto width = static_cast<int>(Int32Field(lines, cursor, "WindowWidth", 320));
+                const auto height =
+                    static_cast<int>(Int32Field(lines, cursor, "WindowHeight", 200));
+                StrngListEditorSize() = {width, height};
             } else if (name == DesktopOptionsSection) {
                 if (!userLayout) {
                     ReadOptionsSection(lines, cursor, context);

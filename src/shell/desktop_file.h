@@ -157,9 +157,8 @@ public:
     // Hands a section's damage on with the file being read; line is 0-based.
     void ReportDamage(int line, std::string_view message) const;
 
-    // The string list editor's size and the CPU structure window's remembered rectangle.
-    std::int64_t stringListWidth = 320;
-    std::int64_t stringListHeight = 200;
+    // The CPU structure window's remembered rectangle. (The string list editor's size, the
+    // section "StrListEditor", is the editor's own: StrngListEditorSize.)
     TRect cpuStructureRect;
 
 private:
