@@ -261,6 +261,10 @@ std::string TDesktopFile::Apply(TLinesView lines, const TDesktopContext& context
             if (name == "Desktop") {
                 userLayout = false;
                 start = ReadStrField(lines, cursor, "StartupPrj", "Untitled.ks");
+                // A field written empty names no project: the default stands for it.
+                if (start.empty()) {
+                    start = "Untitled.ks";
+                }
                 if (start.front() != '/') {
                     start = WithSeparator(context.installRoot) + start;
                 }

@@ -302,6 +302,12 @@ TEST_F(DesktopFile, TheStringListEditorsSizeIsKept) {
     }
 }
 
+// An empty start project reads as the default, relative to the installation root.
+TEST_F(DesktopFile, AnEmptyStartProjectReadsAsTheDefault) {
+    EXPECT_EQ(desktop.Apply(TLines{"[Desktop]", "StartupPrj=", "[_end_]"}, context),
+              context.installRoot + "/Untitled.ks");
+}
+
 TEST_F(DesktopFile, RememberedFilesAreFoundBelowTheMovedProject) {
     const std::string former = m_folder.File("Old") + "/";
     const std::string now = m_folder.File("New") + "/";
