@@ -81,7 +81,7 @@ constexpr std::string_view KeySectionsAfter[] = {"Breakpoints", "Watches",      
 } // namespace
 
 void TPlacementSection::SaveDesktop(TLines& lines, bool userLayout) const {
-    SaveFormPlacement(lines, &m_form, normalBounds, std::nullopt);
+    SaveFormPlacement(lines, &m_form, normalBounds ? normalBounds() : std::nullopt, std::nullopt);
     if (!userLayout && saveState) {
         saveState(lines);
     }

@@ -59,8 +59,7 @@ private:
 // state where it keeps one (never in a user layout, which keeps only the places).
 class TPlacementSection final : public IDesktopSection {
 public:
-    // The form and the work area stay the caller's; normalBounds gives a maximised main
-    // window's normal rectangle (nullptr: none).
+    // The form and the work area stay the caller's.
     TPlacementSection(std::string_view name, IPlacedForm& form, const TRect& workArea,
                       TScreenSize screen)
         : m_name(name), m_form(form), m_workArea(workArea), m_screen(screen) {}
@@ -71,7 +70,9 @@ public:
         m_workArea = workArea;
         m_screen = screen;
     }
-    std::optional<TRect> normalBounds;
+    // The rectangle written while the window is maximised: its bounds in the normal state
+    // (unset or none: the maximised bounds).
+    std::function<std::optional<TRect>()> normalBounds;
     // The window's own fields after its place; nothing while unset.
     std::function<void(TLines& lines)> saveState;
     std::function<void(TLinesView lines, int& cursor)> loadState;
