@@ -454,6 +454,7 @@ TArrangement ArrangeWindows(const TArrangeInput& in) {
     const int cpuLeft = in.panelLeft ? l + w / divisor : l;
     int cpuWidth = w - w / divisor;
     const int cpuHeight = (t + h - y) - h / 6;
+    out.editor = TRect{cpuLeft, y, cpuLeft + cpuWidth, y + cpuHeight};
     if (in.tileCpuAndInspector) {
         cpuWidth /= 2;
     }
@@ -473,6 +474,34 @@ TArrangement ArrangeWindows(const TArrangeInput& in) {
     }
     out.inspector = TRect{inspectorLeft, y, inspectorLeft + inspectorWidth, y + cpuHeight};
     return out;
+}
+
+std::optional<TRect> ArrangedPlaceOf(TArrangedPlace place, const TArrangement& arrangement,
+                                     const TRect& current) {
+    const int height = current.bottom - current.top;
+    const auto column = [height](const TRect& along) -> std::optional<TRect> {
+        if (height <= 0) {
+            return std::nullopt;
+        }
+        return TRect{along.left, along.bottom - height, along.right, along.bottom};
+    };
+    const TRect& errors = arrangement.errors;
+    switch (place) {
+    case TArrangedPlace::PanelBounds:
+        return arrangement.panel;
+    case TArrangedPlace::PanelColumn:
+        return arrangement.panel ? column(*arrangement.panel) : std::nullopt;
+    case TArrangedPlace::ErrorsColumn:
+        return column(errors);
+    case TArrangedPlace::BesideErrors:
+        return TRect{errors.right - (errors.right - errors.left) * 2 / 3, errors.top, errors.right,
+                     errors.bottom};
+    case TArrangedPlace::ErrorsBounds:
+        return errors;
+    case TArrangedPlace::EditorBounds:
+        return arrangement.editor;
+    }
+    return std::nullopt;
 }
 
 TRect FreeToolArea(const TArrangeInput& input) {

@@ -199,9 +199,25 @@ struct TArrangement {
     std::optional<TRect> panel;
     TRect errors;
     std::optional<TRect> cpuWindow;
+    // The source editor's: the Target CPU window's before tiling halves its width.
+    std::optional<TRect> editor;
     std::optional<TRect> inspector;
 };
 [[nodiscard]] TArrangement ArrangeWindows(const TArrangeInput& input);
+
+// Where the default arrangement puts the other tool windows, each beside the window it follows.
+enum class TArrangedPlace {
+    PanelBounds,  // the project panel's bounds
+    PanelColumn,  // the panel's left, width and bottom; the window keeps its height
+    ErrorsColumn, // the Errors window's left, width and bottom; the window keeps its height
+    BesideErrors, // the Errors window's top, height and right edge, two thirds of its width
+    ErrorsBounds, // the Errors window's bounds
+    EditorBounds, // the Target CPU window's bounds before tiling (TArrangement::editor)
+};
+// The place of a window whose bounds are current (the height kept is theirs); none when the
+// window it follows is not arranged, or when a height to keep is not above 0.
+[[nodiscard]] std::optional<TRect>
+ArrangedPlaceOf(TArrangedPlace place, const TArrangement& arrangement, const TRect& current);
 
 // Where tool windows without remembered bounds open: the area the default arrangement leaves
 // below the main window, right of the project panel, left of the bean inspector (inspectorWidth

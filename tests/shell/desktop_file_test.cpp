@@ -504,6 +504,8 @@ TEST(ArrangeWindows, DefaultArrangementOn1024By768) {
     EXPECT_EQ(tiled.panel->right, 204);
     EXPECT_EQ(tiled.cpuWindow->right - tiled.cpuWindow->left, 410);
     EXPECT_EQ(tiled.inspector->left, tiled.cpuWindow->right);
+    // The source editor takes the CPU window's place before it is halved.
+    EXPECT_EQ(*tiled.editor, (TRect{204, 118, 1024, 640}));
 
     // To be maximised later: out of sight now.
     input.maximize = true;

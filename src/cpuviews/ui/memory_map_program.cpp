@@ -21,9 +21,15 @@ TMemoryMapProgram::TMemoryMapProgram(TShellServices& services, TKS_MainPanel& ma
       }) {
     (void)MemoryMapColors();
     m_services.Desktop().Register(&m_section);
+    m_arranged.place = TArrangedPlace::PanelBounds;
+    m_arranged.window = [this]() -> QWidget* { return m_window.get(); };
+    m_arranged.remembered = [this] { return m_settings.rect; };
+    m_arranged.remember = [this](const TRect& r) { m_settings.rect = r; };
+    m_mainWindow.AddArrangedWindow(&m_arranged);
 }
 
 TMemoryMapProgram::~TMemoryMapProgram() {
+    m_mainWindow.RemoveArrangedWindow(&m_arranged);
     m_services.Desktop().Unregister(&m_section);
     if (m_window) {
         m_mainWindow.RemoveToolWindow(m_window.get());

@@ -24,11 +24,13 @@
 #include "project/project_std.h"
 #include "shell/desktop_file.h"
 #include "shell/shell_services.h"
+#include "shell/ui/arranged_window.h"
 #include "shell/ui/ks_main_panel.h"
 
 #include <QPointer>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -96,6 +98,18 @@ private:
     TKS_MainPanel* m_mainPanel;
     QPointer<TWin> m_window;
 };
+
+// A debugger window's place in the default arrangement; while it is not open, rect keeps the
+// place for its next opening.
+template <class TWindowOf>
+TArrangedWindow ArrangedDebugWindow(TArrangedPlace place, TWindowOf windowOf, TRect& rect) {
+    TArrangedWindow arranged;
+    arranged.place = place;
+    arranged.window = [windowOf]() -> QWidget* { return windowOf(); };
+    arranged.remembered = [&rect] { return rect; };
+    arranged.remember = [&rect](const TRect& bounds) { rect = bounds; };
+    return arranged;
+}
 
 void PlaceWindow(QWidget& window, const TRect& r, bool keepWidth) {
     if (r.left < r.right && r.top < r.bottom) {
@@ -508,7 +522,8 @@ struct TProgramDebuggerParts {
           editorLink(
               debugger,
               [this](std::string_view expression) { watchWindow.AddWatchDialog(expression); }),
-          desktop(services.Desktop()) {
+          desktop(services.Desktop()), mainPanel(dynamic_cast<TKS_MainPanel*>(mainWindow)) {
+        ArrangeBeside();
         // The editor's debug display: its gutter, execution line and disassembly tabs.
         SetEditorDebugger(&editorLink);
         SetDebugViews(&editorLink);
@@ -543,6 +558,11 @@ struct TProgramDebuggerParts {
         desktop.Register(&section);
     }
     ~TProgramDebuggerParts() {
+        if (mainPanel != nullptr) {
+            for (const TArrangedWindow& place : arranged) {
+                mainPanel->RemoveArrangedWindow(&place);
+            }
+        }
         debugger.raiseOpenViews = nullptr;
         desktop.Unregister(&section);
         desktop.Unregister(&dumpSection);
@@ -566,6 +586,31 @@ struct TProgramDebuggerParts {
     TProgramDebuggerParts(const TProgramDebuggerParts&) = delete;
     TProgramDebuggerParts& operator=(const TProgramDebuggerParts&) = delete;
 
+    // The browser on the project panel's bounds, the registers in the panel's column, the
+    // watches beside the Errors window and the breakpoints on it; a window not open keeps the
+    // place for its next opening.
+    void ArrangeBeside() {
+        arranged[0] = ArrangedDebugWindow(
+            TArrangedPlace::PanelBounds, [this] { return browseWindow.Window(); },
+            browseState.Rect);
+        arranged[1] = ArrangedDebugWindow(
+            TArrangedPlace::PanelColumn, [this] { return registersWindow.Window(); },
+            registersState.Rect);
+        arranged[2] = ArrangedDebugWindow(
+            TArrangedPlace::BesideErrors, [this] { return watchWindow.Window(); }, watchState.Rect);
+        arranged[3].place = TArrangedPlace::ErrorsBounds;
+        arranged[3].window = [this]() -> QWidget* { return window.Window(); };
+        arranged[3].remembered = [this] { return window.BreaksWindowBounds().value_or(TRect{}); };
+        arranged[3].remember = [this](const TRect& bounds) {
+            window.SetBreaksWindowBounds(bounds);
+        };
+        if (mainPanel != nullptr) {
+            for (const TArrangedWindow& place : arranged) {
+                mainPanel->AddArrangedWindow(&place);
+            }
+        }
+    }
+
     TProgramDebugger debugger;
     TBreaksWinPresenter presenter;
     TProgramBreaksWindow window;
@@ -587,6 +632,8 @@ struct TProgramDebuggerParts {
     TRegistersDesktopSection registersSection;
     TEditorDebugLink editorLink;
     TDesktopFile& desktop;
+    TKS_MainPanel* mainPanel;
+    std::array<TArrangedWindow, 4> arranged;
 };
 
 } // namespace

@@ -57,8 +57,8 @@ void TProgramHost::ConnectSettings() {
         return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     };
     m_services.Desktop().Register(&m_beanManagerSection);
-    m_services.Desktop().onArrange = [this] { ArrangeWindows(); };
-    m_mainPanel->onArrangeWindows = [this] { ArrangeWindows(); };
+    m_services.Desktop().onArrange = [this] { ArrangeWindows(true); };
+    m_mainPanel->onArrangeWindows = [this] { ArrangeWindows(PanelStaysLeft()); };
     m_services.onSearchManual = [this](const std::string& peripheral) {
         m_mainPanel->MenuPresenter().SearchPdfDocumentation(peripheral);
     };

@@ -116,6 +116,123 @@ protected:
     TProjectStd* project = nullptr;
 };
 
+// Arrange All with the project panel right of the Target CPU window keeps it on the right; the
+// windows that are open take their places beside the ones they follow, the source editor back
+// in its normal state.
+TEST_F(ProgramArrangement, ArrangeAllPlacesTheOpenWindowsBesideThoseTheyFollow) {
+    ASSERT_NE(project, nullptr);
+    QWidget& main = *host.MainPanel();
+    QWidget* panel = ProjectPanel();
+    ASSERT_NE(panel, nullptr);
+    QWidget& cpu = *CpuPanelWindow(host.CpuViews());
+    QWidget& meter = *host.CpuViews().resourceMeter;
+    QWidget& errors = *host.ErrorWindow();
+    QWidget& inspector = *host.InspectorWin();
+    Trigger(TMenuItem::MemoryMap);
+    Trigger(TMenuItem::CpuTypesOverview);
+    Trigger(TMenuItem::FileEditor);
+    Debugger().ShowBreaksWindow();
+    Debugger().ShowWatchWindow();
+    QWidget* memoryMap = MemoryMapProgram(host.CpuViews())->Window();
+    QWidget* types = CpuBrowsersProgram(host.CpuViews())->TypesWindow();
+    QWidget* editor = SourceEditorWindowIfMade(host.SourceEditor());
+    QWidget* breaks = ProgramBreaksWindow(host.DebuggerFrontEnd());
+    QWidget* watch = ProgramWatchWindow(host.DebuggerFrontEnd());
+    for (QWidget* window : {memoryMap, types, editor, breaks, watch}) {
+        ASSERT_NE(window, nullptr);
+    }
+    for (QWidget* window : {&main, panel, &cpu, &meter, &errors, &inspector}) {
+        window->show();
+    }
+    main.setGeometry(30, 40, 500, main.height());
+    cpu.setGeometry(20, 300, 300, 200);
+    panel->setGeometry(600, 300, 150, 200);
+    meter.setGeometry(500, 50, 250, 90);
+    memoryMap->setGeometry(500, 500, 250, 200);
+    types->setGeometry(450, 450, 250, 200);
+    breaks->setGeometry(10, 10, 250, 150);
+    watch->setGeometry(40, 40, 250, 150);
+    editor->showMaximized();
+    QApplication::processEvents();
+    const int meterHeight = meter.frameGeometry().height();
+
+    Trigger(TMenuItem::ArrangeAll);
+
+    const TPlaces p = Places(false);
+    EXPECT_EQ(main.frameGeometry(), p.main);
+    EXPECT_EQ(panel->frameGeometry(), Taken(*panel, p.panel))
+        << "the panel stays right of the CPU window";
+    EXPECT_EQ(errors.frameGeometry(), Taken(errors, p.errors));
+    EXPECT_EQ(cpu.frameGeometry(), Taken(cpu, p.cpu));
+    EXPECT_EQ(meter.frameGeometry(),
+              Taken(meter, QRect(p.errors.left(), p.errors.bottom() + 1 - meterHeight,
+                                 p.errors.width(), meterHeight)));
+    EXPECT_EQ(memoryMap->frameGeometry(), Taken(*memoryMap, p.panel));
+    EXPECT_EQ(types->frameGeometry(), Taken(*types, p.panel));
+    EXPECT_EQ(breaks->frameGeometry(), Taken(*breaks, p.errors));
+    EXPECT_EQ(watch->frameGeometry(), Taken(*watch, p.watch));
+    EXPECT_FALSE(editor->isMaximized());
+    EXPECT_EQ(editor->frameGeometry(), Taken(*editor, p.cpu));
+    // The panel and the CPU window fill the width: the inspector stands on the CPU window's
+    // left edge, as high as it.
+    EXPECT_EQ(inspector.frameGeometry().left(), p.cpu.left());
+    EXPECT_EQ(inspector.frameGeometry().top(), p.cpu.top());
+    EXPECT_EQ(inspector.frameGeometry().height(), p.cpu.height());
+
+    // Left of the CPU window, the panel goes to the left again.
+    panel->move(100, 300);
+    cpu.move(300, 300);
+    Trigger(TMenuItem::ArrangeAll);
+    const TPlaces left = Places(true);
+    EXPECT_EQ(panel->frameGeometry(), Taken(*panel, left.panel));
+    EXPECT_EQ(cpu.frameGeometry(), Taken(cpu, left.cpu));
+    EXPECT_EQ(errors.frameGeometry(), Taken(errors, left.errors));
+}
+
+// The tool windows not made when Arrange All runs open at their arranged places; one whose
+// height the arrangement keeps opens with the height it was closed with.
+TEST_F(ProgramArrangement, WindowsNotMadeOpenAtTheirArrangedPlaces) {
+    ASSERT_NE(project, nullptr);
+    ASSERT_EQ(SourceEditorWindowIfMade(host.SourceEditor()), nullptr);
+    Debugger().ShowRegistersWindow();
+    QWidget* registers = ProgramRegistersWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(registers, nullptr);
+    registers->setGeometry(300, 200, 200, 150);
+    const int registersHeight = registers->frameGeometry().height();
+    registers->close();
+    QApplication::processEvents();
+    ASSERT_EQ(ProgramRegistersWindow(host.DebuggerFrontEnd()), nullptr);
+
+    Trigger(TMenuItem::ArrangeAll);
+    const TPlaces p = Places(true);
+
+    Trigger(TMenuItem::CpuStructure);
+    QWidget* structure = CpuStructureProgram(host.CpuViews())->Window();
+    ASSERT_NE(structure, nullptr);
+    EXPECT_EQ(structure->frameGeometry(), Taken(*structure, p.panel));
+    Trigger(TMenuItem::FileEditor);
+    QWidget* editor = SourceEditorWindowIfMade(host.SourceEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->frameGeometry(), Taken(*editor, p.cpu));
+    Debugger().ShowBrowseWindow();
+    QWidget* browser = ProgramBrowseWindow(host.DebuggerFrontEnd());
+    EXPECT_EQ(browser->frameGeometry(), Taken(*browser, p.panel));
+    Debugger().ShowRegistersWindow();
+    registers = ProgramRegistersWindow(host.DebuggerFrontEnd());
+    EXPECT_EQ(registers->frameGeometry(),
+              Taken(*registers, QRect(p.panel.left(), p.panel.bottom() + 1 - registersHeight,
+                                      p.panel.width(), registersHeight)));
+    Debugger().ShowWatchWindow();
+    QWidget* watch = ProgramWatchWindow(host.DebuggerFrontEnd());
+    EXPECT_EQ(watch->frameGeometry(), Taken(*watch, p.watch));
+    Debugger().ShowBreaksWindow();
+    QWidget* breaks = ProgramBreaksWindow(host.DebuggerFrontEnd());
+    EXPECT_EQ(breaks->frameGeometry(), Taken(*breaks, p.errors));
+    Trigger(TMenuItem::MemoryMap);
+    QWidget* memoryMap = MemoryMapProgram(host.CpuViews())->Window();
+    EXPECT_EQ(memoryMap->frameGeometry(), Taken(*memoryMap, p.panel));
+}
+
 // Maximised, the main window writes the place it is restored to; read back, it is maximised
 // again and its restore gives that place.
 TEST_F(ProgramArrangement, AMaximisedMainWindowKeepsItsNormalPlaceInTheDesktop) {
