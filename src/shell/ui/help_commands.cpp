@@ -330,11 +330,14 @@ void THelpCommands::SearchManual(const TManualSearch& search) {
     try {
         std::vector<std::string> names;
         std::vector<std::string> manuals;
-        for (const auto& [name, manual] : search.peripherals) {
-            names.push_back(name);
-            manuals.push_back(manual);
+        std::vector<std::string> chapters;
+        for (const TManualPeripheral& peripheral : search.peripherals) {
+            names.push_back(peripheral.name);
+            manuals.push_back(peripheral.manual);
+            chapters.push_back(peripheral.chapter);
         }
-        m_pdfSearch->Search().SetPeripheralLists(std::move(names), std::move(manuals), {});
+        m_pdfSearch->Search().SetPeripheralLists(std::move(names), std::move(manuals),
+                                                 std::move(chapters));
         m_pdfSearch->Search().SetChapterPattern(search.pattern);
         if (!m_pdfSearch->OpenPdf(search.manual)) {
             ShowMessageBox(ERROR, "File not found or cannot display \"" + search.manual + "\"");

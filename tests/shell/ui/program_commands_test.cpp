@@ -69,6 +69,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -384,6 +385,39 @@ TEST_F(ProgramCommands, ManualSearchReadsTheManualOfADataRootAndEnterSearches) {
     ASSERT_EQ(form->Results()->count(), 1);
     EXPECT_EQ(form->Results()->item(0)->text().toStdString(), "3");
     EXPECT_EQ(form->PageShown(), 3);
+}
+
+// A peripheral's search from the program (the Target CPU window's "Search Related Info in MCU
+// PDF Documentation" asks for it as here) looks for the chapter the selection file names for
+// it and says so.
+TEST_F(ProgramCommands, APeripheralsManualSearchLooksForItsChapter) {
+    if (!FileExists("/usr/bin/pdftotext")) {
+        GTEST_SKIP() << "pdftotext is missing";
+    }
+    m_setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/manual.pdf",
+                         test::MinimalPdf({"Contents", "Serial channel", "Timer module"}));
+    m_setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/Davez_PDFsrchPrphs.cfg",
+                         "[PDFsearchPeripherals]\nTC2=CPUs\\Davez\\manual.pdf,Timer module\n"
+                         "Cpu=CPUs\\Davez\\manual.pdf\n");
+    ASSERT_NE(OpenSample(), nullptr);
+    host.MainPanel()->MenuPresenter().SearchPdfDocumentation("TC2");
+    QApplication::processEvents();
+    EXPECT_TRUE(modals.empty()) << modals.front();
+    auto* form = dynamic_cast<TPDFSearchForm*>(TopLevel("ds::TPDFSearchForm"));
+    ASSERT_NE(form, nullptr);
+    const auto shows = [form](const QString& text) {
+        const auto labels = form->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [&text](const QLabel* label) { return label->text() == text; });
+    };
+    EXPECT_TRUE(shows(QStringLiteral("Search results for peripheral \"Timer module\"")));
+    ASSERT_EQ(form->Results()->count(), 1);
+    EXPECT_EQ(form->Results()->item(0)->text().toStdString(), "3");
+
+    // A peripheral without a chapter of its own is searched by its name; the line stays empty.
+    form->SearchPeripheral("USART0");
+    QApplication::processEvents();
+    EXPECT_FALSE(shows(QStringLiteral("Search results for peripheral \"Timer module\"")));
 }
 
 // The manual search shows the chapter pattern in use in the Errors window; a converter the
