@@ -41,11 +41,13 @@ namespace ds {
 namespace {
 
 // A debugger tool window made when it is first shown and freed when it closes, listed with the
-// main window (whose busy state disables it) while it lives.
+// main window (whose busy state disables it) while it lives, unless it is a viewer that stays
+// usable while the program is busy.
 template <class TWin> class TToolWindowHolder {
 public:
-    explicit TToolWindowHolder(QWidget* mainWindow)
-        : m_mainWindow(mainWindow), m_mainPanel(dynamic_cast<TKS_MainPanel*>(mainWindow)) {}
+    explicit TToolWindowHolder(QWidget* mainWindow, bool usableWhileBusy = false)
+        : m_mainWindow(mainWindow), m_usableWhileBusy(usableWhileBusy),
+          m_mainPanel(usableWhileBusy ? nullptr : dynamic_cast<TKS_MainPanel*>(mainWindow)) {}
     ~TToolWindowHolder() {
         if (m_window) {
             Unlist();
@@ -79,6 +81,9 @@ public:
     }
     [[nodiscard]] TWin* Window() const { return m_window.data(); }
     [[nodiscard]] QWidget* MainWindow() const { return m_mainWindow; }
+    // The parent of the window to make: a disabled parent disables its windows too, so a viewer
+    // has none.
+    [[nodiscard]] QWidget* Parent() const { return m_usableWhileBusy ? nullptr : m_mainWindow; }
     [[nodiscard]] std::optional<TRect> Bounds() const {
         if (!m_window) {
             return std::nullopt;
@@ -95,6 +100,7 @@ private:
     }
 
     QWidget* m_mainWindow;
+    bool m_usableWhileBusy;
     TKS_MainPanel* m_mainPanel;
     QPointer<TWin> m_window;
 };
@@ -402,11 +408,12 @@ public:
     TProgramBrowseWindow(TBrowseState& state, TProgramDebugger& debugger, IWatchWindow& watches,
                          QWidget* mainWindow)
         : m_state(state), m_debugger(debugger), m_watches(watches),
-          m_symbols([&debugger] { return debugger.Session().Library(); }), m_holder(mainWindow) {}
+          m_symbols([&debugger] { return debugger.Session().Library(); }),
+          m_holder(mainWindow, true) {}
 
     void ShowBrowseWindow() override {
         if (m_holder.Window() == nullptr) {
-            auto* window = new TBrowseWin(m_symbols, m_debugger.Session(), m_holder.MainWindow());
+            auto* window = new TBrowseWin(m_symbols, m_debugger.Session(), m_holder.Parent());
             PlaceWindow(*window, m_state.Rect, false);
             window->onAddWatch = [this](const std::string& expression) {
                 m_watches.AddWatchExpression(expression);
@@ -452,11 +459,11 @@ private:
 class TProgramRegistersWindow final : public IRegistersWindow {
 public:
     TProgramRegistersWindow(TRegistersState& state, TDebugSession& session, QWidget* mainWindow)
-        : m_state(state), m_access(session), m_holder(mainWindow) {}
+        : m_state(state), m_access(session), m_holder(mainWindow, true) {}
 
     void ShowRegistersWindow() override {
         if (m_holder.Window() == nullptr) {
-            auto* window = new TRegistersWin(m_access, m_holder.MainWindow());
+            auto* window = new TRegistersWin(m_access, m_holder.Parent());
             PlaceWindow(*window, m_state.Rect, false);
             m_holder.Adopt(window, [this](const TRect& bounds) { m_state.Rect = bounds; });
         }
