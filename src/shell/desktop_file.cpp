@@ -45,6 +45,10 @@ namespace {
 // A desktop names each window once; more sections than this are a damaged file.
 constexpr int MaxDesktopSections = 256;
 
+// A remembered rectangle of a tool window not made is read as stored: the window is moved onto
+// the screen it opens on when it is shown.
+constexpr TScreenSize UnclampedScreen{32767, 32767};
+
 constexpr std::string_view DesktopOptionsSection = "Options";
 constexpr std::string_view EndSection = "_end_";
 
@@ -279,7 +283,7 @@ std::string TDesktopFile::Apply(TLinesView lines, const TDesktopContext& context
             } else if (name == "UserLayout") {
                 userLayout = true;
             } else if (name == "CpuStructure") {
-                (void)ReadRectField(lines, cursor, "Rect", cpuStructureRect, {});
+                (void)ReadRectField(lines, cursor, "Rect", cpuStructureRect, UnclampedScreen);
             } else if (name == "StrListEditor") {
                 // Both are read before either is taken: a value out of range ends the reading
                 // with the editor's size as it was.

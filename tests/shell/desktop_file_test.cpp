@@ -302,6 +302,15 @@ TEST_F(DesktopFile, TheStringListEditorsSizeIsKept) {
     }
 }
 
+// The CPU structure window's remembered rectangle comes back as it was written.
+TEST_F(DesktopFile, TheCpuStructureRectangleIsReadBack) {
+    desktop.cpuStructureRect = {2, 124, 198, 798};
+    const TLines written = desktop.Build(context, true);
+    desktop.cpuStructureRect = {};
+    (void)desktop.Apply(written, context);
+    EXPECT_EQ(desktop.cpuStructureRect, (TRect{2, 124, 198, 798}));
+}
+
 // An empty start project reads as the default, relative to the installation root.
 TEST_F(DesktopFile, AnEmptyStartProjectReadsAsTheDefault) {
     EXPECT_EQ(desktop.Apply(TLines{"[Desktop]", "StartupPrj=", "[_end_]"}, context),
