@@ -48,6 +48,17 @@ std::optional<std::string> PdfSelection(const std::vector<std::string>& lines,
     return std::nullopt;
 }
 
+// The chapter the peripheral's own line of the selection file names after its manual; a list
+// for all peripherals names none.
+std::string PdfChapter(const std::vector<std::string>& lines, std::string_view name) {
+    if (lines.empty() || SameText(GetFieldName(lines.front()), AllPeripherals)) {
+        return {};
+    }
+    const std::optional<std::string> value = PdfSelection(lines, name);
+    const std::size_t comma = value ? value->find(',') : std::string::npos;
+    return comma != std::string::npos ? value->substr(comma + 1) : std::string();
+}
+
 } // namespace
 
 std::vector<std::string> GetPdfDocumentation(const TComp* component, std::string& peripheral) {
@@ -103,6 +114,12 @@ bool HasPdfDocumentation(const TComp* component, std::string& peripheral) {
 
 std::vector<TPdfPeripheral> GetPdfPeripherals(const TCpu& cpu) {
     std::vector<TPdfPeripheral> peripherals;
+    std::vector<std::string> selection;
+    try {
+        selection = PdfSelectionLines(cpu.GetTypeName());
+    } catch (const std::exception&) {
+        // A broken selection file names no chapter.
+    }
     // The visible modules (timers, serial channels, converters ...) and the ports; pins are
     // devices of both kinds too but have no chapter of their own.
     const TNewList modules =
@@ -123,6 +140,7 @@ std::vector<TPdfPeripheral> GetPdfPeripherals(const TCpu& cpu) {
             if (!manuals.empty()) {
                 peripheral.manual = manuals.front();
             }
+            peripheral.chapter = PdfChapter(selection, peripheral.name);
             peripherals.push_back(std::move(peripheral));
         }
     }

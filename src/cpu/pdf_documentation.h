@@ -11,11 +11,13 @@ class TComp;
 class TCpu;
 
 // A peripheral the PDF search may offer: its display name, whether it is a group of several
-// members, and its own first manual (relative; empty when none).
+// members, its own first manual (relative; empty when none) and the name of its chapter in the
+// manual, which its own line of the selection file gives after a "," (empty when none).
 struct TPdfPeripheral {
     std::string name;
     bool group = false;
     std::string manual;
+    std::string chapter;
 };
 
 // The PDF manuals of a component's type (data-file names below the data roots): those its
@@ -25,7 +27,7 @@ struct TPdfPeripheral {
                                                            std::string& peripheral);
 [[nodiscard]] bool HasPdfDocumentation(const TComp* component, std::string& peripheral);
 // The CPU's visible modules and its ports under their database names, each with its first
-// manual.
+// manual and its chapter.
 [[nodiscard]] std::vector<TPdfPeripheral> GetPdfPeripherals(const TCpu& cpu);
 
 } // namespace ds

@@ -41,7 +41,7 @@ struct TProgramOptions {
     bool FocusErrorWindowOnError = true;
     // 0 a new bean is enabled in all configurations, 1 only in the current one, 2 ask.
     std::uint8_t NewBeanInCnfgrtns = 2;
-    bool CodesignBeforeMakeBuildIfNeeded = true;
+    bool CodesignBeforeMakeBuildIfNeeded = false;
     bool BuildAlwaysCausesCodesign = false;
     bool AutoStartDebugAfterMakeBuild = true;
     TDesktopMode EncodeDesktopFile = TDesktopMode::ForProject;

@@ -3,6 +3,7 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/path_utils.h"
+#include "items/strng_list_editor_model.h"
 #include "platform/file_system.h"
 #include "project/i_cpu_views.h"
 
@@ -44,6 +45,10 @@ namespace {
 // A desktop names each window once; more sections than this are a damaged file.
 constexpr int MaxDesktopSections = 256;
 
+// A remembered rectangle of a tool window not made is read as stored: the window is moved onto
+// the screen it opens on when it is shown.
+constexpr TScreenSize UnclampedScreen{32767, 32767};
+
 constexpr std::string_view DesktopOptionsSection = "Options";
 constexpr std::string_view EndSection = "_end_";
 
@@ -80,7 +85,7 @@ constexpr std::string_view KeySectionsAfter[] = {"Breakpoints", "Watches",      
 } // namespace
 
 void TPlacementSection::SaveDesktop(TLines& lines, bool userLayout) const {
-    SaveFormPlacement(lines, &m_form, normalBounds, std::nullopt);
+    SaveFormPlacement(lines, &m_form, normalBounds ? normalBounds() : std::nullopt, std::nullopt);
     if (!userLayout && saveState) {
         saveState(lines);
     }
@@ -214,8 +219,8 @@ TLines TDesktopFile::Build(const TDesktopContext& context, bool userLayout) cons
     WriteSection(lines, "CpuStructure", true);
     WriteRectField(lines, "Rect", cpuStructureRect);
     WriteSection(lines, "StrListEditor", true);
-    WriteInt64Field(lines, "WindowWidth", stringListWidth);
-    WriteInt64Field(lines, "WindowHeight", stringListHeight);
+    WriteInt64Field(lines, "WindowWidth", StrngListEditorSize().width);
+    WriteInt64Field(lines, "WindowHeight", StrngListEditorSize().height);
     for (const std::string_view name : KeySectionsAfter) {
         section(name, false);
     }
@@ -260,6 +265,10 @@ std::string TDesktopFile::Apply(TLinesView lines, const TDesktopContext& context
             if (name == "Desktop") {
                 userLayout = false;
                 start = ReadStrField(lines, cursor, "StartupPrj", "Untitled.ks");
+                // A field written empty names no project: the default stands for it.
+                if (start.empty()) {
+                    start = "Untitled.ks";
+                }
                 if (start.front() != '/') {
                     start = WithSeparator(context.installRoot) + start;
                 }
@@ -274,10 +283,14 @@ std::string TDesktopFile::Apply(TLinesView lines, const TDesktopContext& context
             } else if (name == "UserLayout") {
                 userLayout = true;
             } else if (name == "CpuStructure") {
-                (void)ReadRectField(lines, cursor, "Rect", cpuStructureRect, {});
+                (void)ReadRectField(lines, cursor, "Rect", cpuStructureRect, UnclampedScreen);
             } else if (name == "StrListEditor") {
-                stringListWidth = Int32Field(lines, cursor, "WindowWidth", 320);
-                stringListHeight = Int32Field(lines, cursor, "WindowHeight", 200);
+                // Both are read before either is taken: a value out of range ends the reading
+                // with the editor's size as it was.
+                const auto width = static_cast<int>(Int32Field(lines, cursor, "WindowWidth", 320));
+                const auto height =
+                    static_cast<int>(Int32Field(lines, cursor, "WindowHeight", 200));
+                StrngListEditorSize() = {width, height};
             } else if (name == DesktopOptionsSection) {
                 if (!userLayout) {
                     ReadOptionsSection(lines, cursor, context);
@@ -445,6 +458,7 @@ TArrangement ArrangeWindows(const TArrangeInput& in) {
     const int cpuLeft = in.panelLeft ? l + w / divisor : l;
     int cpuWidth = w - w / divisor;
     const int cpuHeight = (t + h - y) - h / 6;
+    out.editor = TRect{cpuLeft, y, cpuLeft + cpuWidth, y + cpuHeight};
     if (in.tileCpuAndInspector) {
         cpuWidth /= 2;
     }
@@ -464,6 +478,34 @@ TArrangement ArrangeWindows(const TArrangeInput& in) {
     }
     out.inspector = TRect{inspectorLeft, y, inspectorLeft + inspectorWidth, y + cpuHeight};
     return out;
+}
+
+std::optional<TRect> ArrangedPlaceOf(TArrangedPlace place, const TArrangement& arrangement,
+                                     const TRect& current) {
+    const int height = current.bottom - current.top;
+    const auto column = [height](const TRect& along) -> std::optional<TRect> {
+        if (height <= 0) {
+            return std::nullopt;
+        }
+        return TRect{along.left, along.bottom - height, along.right, along.bottom};
+    };
+    const TRect& errors = arrangement.errors;
+    switch (place) {
+    case TArrangedPlace::PanelBounds:
+        return arrangement.panel;
+    case TArrangedPlace::PanelColumn:
+        return arrangement.panel ? column(*arrangement.panel) : std::nullopt;
+    case TArrangedPlace::ErrorsColumn:
+        return column(errors);
+    case TArrangedPlace::BesideErrors:
+        return TRect{errors.right - (errors.right - errors.left) * 2 / 3, errors.top, errors.right,
+                     errors.bottom};
+    case TArrangedPlace::ErrorsBounds:
+        return errors;
+    case TArrangedPlace::EditorBounds:
+        return arrangement.editor;
+    }
+    return std::nullopt;
 }
 
 TRect FreeToolArea(const TArrangeInput& input) {

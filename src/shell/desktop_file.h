@@ -59,8 +59,7 @@ private:
 // state where it keeps one (never in a user layout, which keeps only the places).
 class TPlacementSection final : public IDesktopSection {
 public:
-    // The form and the work area stay the caller's; normalBounds gives a maximised main
-    // window's normal rectangle (nullptr: none).
+    // The form and the work area stay the caller's.
     TPlacementSection(std::string_view name, IPlacedForm& form, const TRect& workArea,
                       TScreenSize screen)
         : m_name(name), m_form(form), m_workArea(workArea), m_screen(screen) {}
@@ -71,7 +70,9 @@ public:
         m_workArea = workArea;
         m_screen = screen;
     }
-    std::optional<TRect> normalBounds;
+    // The rectangle written while the window is maximised: its bounds in the normal state
+    // (unset or none: the maximised bounds).
+    std::function<std::optional<TRect>()> normalBounds;
     // The window's own fields after its place; nothing while unset.
     std::function<void(TLines& lines)> saveState;
     std::function<void(TLinesView lines, int& cursor)> loadState;
@@ -157,9 +158,8 @@ public:
     // Hands a section's damage on with the file being read; line is 0-based.
     void ReportDamage(int line, std::string_view message) const;
 
-    // The string list editor's size and the CPU structure window's remembered rectangle.
-    std::int64_t stringListWidth = 320;
-    std::int64_t stringListHeight = 200;
+    // The CPU structure window's remembered rectangle. (The string list editor's size, the
+    // section "StrListEditor", is the editor's own: StrngListEditorSize.)
     TRect cpuStructureRect;
 
 private:
@@ -199,9 +199,25 @@ struct TArrangement {
     std::optional<TRect> panel;
     TRect errors;
     std::optional<TRect> cpuWindow;
+    // The source editor's: the Target CPU window's before tiling halves its width.
+    std::optional<TRect> editor;
     std::optional<TRect> inspector;
 };
 [[nodiscard]] TArrangement ArrangeWindows(const TArrangeInput& input);
+
+// Where the default arrangement puts the other tool windows, each beside the window it follows.
+enum class TArrangedPlace {
+    PanelBounds,  // the project panel's bounds
+    PanelColumn,  // the panel's left, width and bottom; the window keeps its height
+    ErrorsColumn, // the Errors window's left, width and bottom; the window keeps its height
+    BesideErrors, // the Errors window's top, height and right edge, two thirds of its width
+    ErrorsBounds, // the Errors window's bounds
+    EditorBounds, // the Target CPU window's bounds before tiling (TArrangement::editor)
+};
+// The place of a window whose bounds are current (the height kept is theirs); none when the
+// window it follows is not arranged, or when a height to keep is not above 0.
+[[nodiscard]] std::optional<TRect>
+ArrangedPlaceOf(TArrangedPlace place, const TArrangement& arrangement, const TRect& current);
 
 // Where tool windows without remembered bounds open: the area the default arrangement leaves
 // below the main window, right of the project panel, left of the bean inspector (inspectorWidth

@@ -11,11 +11,21 @@
 
 namespace ds {
 
+// A peripheral of the target CPU the manual search offers: its name, its manual and its chapter
+// in the manual (empty: the name itself is searched).
+struct TManualPeripheral {
+    std::string name;
+    std::string manual;
+    std::string chapter;
+    friend bool operator==(const TManualPeripheral&, const TManualPeripheral&) = default;
+};
+
 // A manual search the menu asks for: the manual, the target CPU's peripherals with the manual
-// of each, the chapter pattern (alternatives separated by CR) and the peripheral to look up.
+// and chapter of each, the chapter pattern (alternatives separated by CR) and the peripheral to
+// look up.
 struct TManualSearch {
     std::string manual; // a data file, relative to a data root
-    std::vector<std::pair<std::string, std::string>> peripherals; // name, manual
+    std::vector<TManualPeripheral> peripherals;
     std::string pattern;
     std::string searchFor; // empty: no search started
 };

@@ -97,11 +97,11 @@ std::string PdfChapterPattern(const std::optional<std::vector<std::string>>& rge
     return pattern;
 }
 
-std::vector<std::pair<std::string, std::string>>
+std::vector<TManualPeripheral>
 PdfPeripherals(const std::vector<TPdfPeripheral>& candidates, std::string& requested,
                const std::function<bool(std::string_view)>& manualExists,
                std::string_view defaultManual) {
-    std::vector<std::pair<std::string, std::string>> offered;
+    std::vector<TManualPeripheral> offered;
     for (const TPdfPeripheral& peripheral : candidates) {
         if (peripheral.group && peripheral.name.find('_') != std::string::npos) {
             if (requested == peripheral.name) {
@@ -110,9 +110,9 @@ PdfPeripherals(const std::vector<TPdfPeripheral>& candidates, std::string& reque
             continue;
         }
         if (!peripheral.manual.empty() && manualExists(peripheral.manual)) {
-            offered.emplace_back(peripheral.name, peripheral.manual);
+            offered.push_back({peripheral.name, peripheral.manual, peripheral.chapter});
         } else if (!defaultManual.empty()) {
-            offered.emplace_back(peripheral.name, std::string(defaultManual));
+            offered.push_back({peripheral.name, std::string(defaultManual), peripheral.chapter});
         }
     }
     return offered;

@@ -295,9 +295,9 @@ inline constexpr std::string_view DeveloperMenuCaption = "Developer";
 // not empty ("&#" + two digits + ";" stands for that character), else the default for the CPU.
 [[nodiscard]] std::string PdfChapterPattern(const std::optional<std::vector<std::string>>& rge,
                                             std::string_view cpuName);
-// The peripherals offered with their manuals; requested loses its "_" part when it names a
-// dropped group.
-[[nodiscard]] std::vector<std::pair<std::string, std::string>>
+// The peripherals offered with their manuals and chapters; requested loses its "_" part when it
+// names a dropped group.
+[[nodiscard]] std::vector<TManualPeripheral>
 PdfPeripherals(const std::vector<TPdfPeripheral>& candidates, std::string& requested,
                const std::function<bool(std::string_view)>& manualExists,
                std::string_view defaultManual);

@@ -130,7 +130,15 @@ void TMainPanelPresenter::Activate() {
 }
 
 void TMainPanelPresenter::AppActivate() {
-    if (m_terminating || m_checkingFiles || !m_view.OwnWindowFocused()) {
+    if (m_terminating) {
+        return;
+    }
+    // A template's library that shows a window of its own brings it up instead: the checks
+    // would run while the library holds the project.
+    if (m_busyFocus && m_busyFocus()) {
+        return;
+    }
+    if (m_checkingFiles || !m_view.OwnWindowFocused()) {
         return;
     }
     const TRaisedFlag checking(m_checkingFiles);

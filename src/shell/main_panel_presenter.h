@@ -236,8 +236,9 @@ public:
     [[nodiscard]] bool Starting() const { return m_starting; }
     // The main window became active (after the first activation).
     void Activate();
-    // The application became active: the files changed by other programs are checked, unless a
-    // check runs already or the focus is in no window of ours.
+    // The application became active: the files changed by other programs are checked, unless the
+    // busy caller's focus brought its window to the front, a check runs already or the focus is
+    // in no window of ours.
     void AppActivate();
 
     // --- busy state -----------------------------------------------------------------------------

@@ -224,6 +224,8 @@ TEnvironmentFileContext TShellServices::EnvironmentContext() const {
         context.projectName = m_project->GetName();
     }
     context.currentFolder = context.projectDir.empty() ? UserDataRoot() : context.projectDir;
+    // The date of the last web update holds only for the address it was checked at.
+    context.updateAddress = Environment().UpdatePageUrl;
     context.colors = &UserColors();
     return context;
 }

@@ -7,6 +7,7 @@
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/sectioned_text.h"
+#include "items/strng_list_editor_model.h"
 #include "platform/file_system.h"
 
 #include "project/program_options.h"
@@ -58,8 +59,12 @@ protected:
         context.project.undoDepth = 16;
         desktop.Register(&errors);
         desktop.onOptionsRead = [this](const TDesktopProjectOptions& read) { projectRead = read; };
+        StrngListEditorSize() = {};
     }
-    ~DesktopFile() override { SetDataFiles(nullptr); }
+    ~DesktopFile() override {
+        SetDataFiles(nullptr);
+        StrngListEditorSize() = {};
+    }
     [[nodiscard]] std::string Project() const { return m_folder.File("P") + "/"; }
 
     test::TTestFolder m_folder;
@@ -102,8 +107,8 @@ TEST_F(DesktopFile, TheProjectsDesktopTextByteForByte) {
         "Rect=[0|0|0|0]",
         "",
         "[StrListEditor]",
-        "WindowWidth=320",
-        "WindowHeight=200",
+        "WindowWidth=450",
+        "WindowHeight=333",
         "",
         "[Options]",
         "AutosaveWithProject=Yes",
@@ -263,6 +268,53 @@ TEST_F(DesktopFile, WrittenDesktopIsReadBack) {
     context.projectName = "Pump";
     (void)desktop.Read(Project() + "Motor.dsk", context);
     EXPECT_EQ(told, (std::vector<std::string>{Project(), ""}));
+}
+
+// The string list editor reopens at the size the desktop kept; a section without the fields
+// gives the reading defaults, and a size beyond 32 bits ends the reading with the size kept.
+TEST_F(DesktopFile, TheStringListEditorsSizeIsKept) {
+    StrngListEditorSize() = {600, 400};
+    const TLines written = desktop.Build(context, true);
+    const auto at = std::find(written.begin(), written.end(), "[StrListEditor]");
+    ASSERT_NE(at, written.end());
+    EXPECT_EQ(TLines(at + 1, at + 3), (TLines{"WindowWidth=600", "WindowHeight=400"}));
+
+    struct TRow {
+        const char* name;
+        TLines fields;
+        int width;
+        int height;
+    };
+    const TRow rows[] = {
+        {"both", {"WindowWidth=700", "WindowHeight=500"}, 700, 500},
+        {"none", {}, 320, 200},
+        {"beyond_32_bits", {"WindowWidth=4294967296", "WindowHeight=500"}, 600, 400},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        StrngListEditorSize() = {600, 400};
+        TLines lines = {"[StrListEditor]"};
+        lines.insert(lines.end(), row.fields.begin(), row.fields.end());
+        lines.push_back("[_end_]");
+        (void)desktop.Apply(lines, context);
+        EXPECT_EQ(StrngListEditorSize().width, row.width);
+        EXPECT_EQ(StrngListEditorSize().height, row.height);
+    }
+}
+
+// The CPU structure window's remembered rectangle comes back as it was written.
+TEST_F(DesktopFile, TheCpuStructureRectangleIsReadBack) {
+    desktop.cpuStructureRect = {2, 124, 198, 798};
+    const TLines written = desktop.Build(context, true);
+    desktop.cpuStructureRect = {};
+    (void)desktop.Apply(written, context);
+    EXPECT_EQ(desktop.cpuStructureRect, (TRect{2, 124, 198, 798}));
+}
+
+// An empty start project reads as the default, relative to the installation root.
+TEST_F(DesktopFile, AnEmptyStartProjectReadsAsTheDefault) {
+    EXPECT_EQ(desktop.Apply(TLines{"[Desktop]", "StartupPrj=", "[_end_]"}, context),
+              context.installRoot + "/Untitled.ks");
 }
 
 TEST_F(DesktopFile, RememberedFilesAreFoundBelowTheMovedProject) {
@@ -461,6 +513,8 @@ TEST(ArrangeWindows, DefaultArrangementOn1024By768) {
     EXPECT_EQ(tiled.panel->right, 204);
     EXPECT_EQ(tiled.cpuWindow->right - tiled.cpuWindow->left, 410);
     EXPECT_EQ(tiled.inspector->left, tiled.cpuWindow->right);
+    // The source editor takes the CPU window's place before it is halved.
+    EXPECT_EQ(*tiled.editor, (TRect{204, 118, 1024, 640}));
 
     // To be maximised later: out of sight now.
     input.maximize = true;

@@ -569,10 +569,10 @@ TEST(MainMenuPresenter, PdfSearchChoosesAManualAndItsPatterns) {
     EXPECT_TRUE(f.services.searches.empty()) << "no choice ends";
     f.view.choice = 1;
     f.services.rge = std::vector<std::string>{"\\A(?###)&#13;", "second&#10;line", "", "\r"};
-    f.services.candidates = {{"ADC", false, "Docs/Adc.pdf"},
-                             {"SCI", false, "Docs/Missing.pdf"},
-                             {"TPM_A", true, ""},
-                             {"KBI", true, "Docs/Adc.pdf"}};
+    f.services.candidates = {{"ADC", false, "Docs/Adc.pdf", "A/D Converter"},
+                             {"SCI", false, "Docs/Missing.pdf", "Serial Channel"},
+                             {"TPM_A", true, "", ""},
+                             {"KBI", true, "Docs/Adc.pdf", ""}};
     f.presenter.SearchPdfDocumentation("TPM_A");
     ASSERT_EQ(f.services.searches.size(), 1U);
     const TManualSearch& search = f.services.searches[0];
@@ -580,8 +580,9 @@ TEST(MainMenuPresenter, PdfSearchChoosesAManualAndItsPatterns) {
     EXPECT_EQ(search.manual, "Docs/Tpm_Ref.pdf");
     EXPECT_EQ(f.services.readFiles.back(), "Docs/Tpm_Ref.rge");
     EXPECT_EQ(search.pattern, "\\A(?###)\r\r\nsecond\nline");
-    const std::vector<std::pair<std::string, std::string>> offered = {
-        {"ADC", "Docs/Adc.pdf"}, {"SCI", "Docs/Cpu.pdf"}, {"KBI", "Docs/Adc.pdf"}};
+    const std::vector<TManualPeripheral> offered = {{"ADC", "Docs/Adc.pdf", "A/D Converter"},
+                                                    {"SCI", "Docs/Cpu.pdf", "Serial Channel"},
+                                                    {"KBI", "Docs/Adc.pdf", ""}};
     EXPECT_EQ(search.peripherals, offered) << "a group with \"_\" is dropped";
     EXPECT_EQ(search.searchFor, "TPM") << "the requested group loses its \"_\" part";
 }

@@ -288,6 +288,25 @@ TEST_F(MainPanelPresenter, ActivationChecksFilesOnceAtATimeAndAFailureClearsTheG
     EXPECT_EQ(m_view.focusChecks, 1) << "after the checks that ran whole";
 }
 
+// While a template's library shows a window of its own, the activation hook brings that window
+// up: an activation it handled runs no file checks; one it did not handle runs them.
+TEST_F(MainPanelPresenter, AnActivationTheHookHandledRunsNoChecks) {
+    Started();
+    for (const bool handled : {true, false}) {
+        SCOPED_TRACE(handled ? "handled" : "not handled");
+        m_services.steps.clear();
+        int asked = 0;
+        m_presenter.SetBusyFocus([&asked, handled] {
+            ++asked;
+            return handled;
+        });
+        m_presenter.AppActivate();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(m_services.steps.empty(), handled);
+    }
+    m_presenter.SetBusyFocus({});
+}
+
 // Generated files another program changed while the program was in the background mark the
 // code out of date when it comes back; unchanged ones leave it.
 TEST_F(MainPanelPresenter, ActivationMarksTheCodeOutOfDateWhenGeneratedFilesChanged) {

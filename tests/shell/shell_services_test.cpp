@@ -320,6 +320,50 @@ TEST_F(ShellServicesStarted, TheTutorialCourseOpensItsProjectAndItsHelp) {
     SetHelpCommands(nullptr);
 }
 
+// A first start writes the options of the environment file at their initial values: Make and
+// Build do not generate first until the user asks for it.
+TEST_F(ShellServicesStarted, AFirstStartWritesTheEnvironmentOptionsAtTheirInitialValues) {
+    const std::string file = m_folder.File("Xdg/dadarev-studio/Config/KS/KS_last.ini");
+    ASSERT_FALSE(FileExists(file));
+    m_services.OpenStartProjects(false);
+    m_services.WriteEnvironmentFile();
+    const std::string written = ReadFileBytes(file);
+    EXPECT_NE(written.find("\nCodesignBeforeMakeBuildIfNeeded=No\n"), std::string::npos) << written;
+}
+
+// The date of the last web update, written for the configured update address, is read back by
+// the next start on the same roots, so the same news is not offered again.
+TEST(ShellServices, TheWebUpdateDateOutlivesARestart) {
+    test::TTestFolder folder;
+    test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", folder.File("Install"));
+    std::string config = ReadFileBytes(folder.File("Install/Config/KS.cfg"));
+    config.insert(config.rfind("[_end_]"),
+                  "[UPDATES]\nURL=http://updates.example.invalid/news.html\n\n");
+    folder.Write("Install/Config/KS.cfg", config);
+    const std::string addressBefore = Environment().UpdatePageUrl;
+    const TModelStartInputs inputs{
+        {folder.File("Install"), folder.File("Xdg"), folder.File("Home")}};
+    {
+        TShellServices first(inputs);
+        first.ReadEnvironmentConfiguration();
+        first.CreateInitialProject();
+        first.OpenStartProjects(false);
+        first.Options().LastDateOfWebUpdate = 46000.5;
+        first.WriteEnvironmentFile();
+    }
+    EXPECT_NE(ReadFileBytes(folder.File("Xdg/dadarev-studio/Config/KS/KS_last.ini"))
+                  .find("LastUrlOfWebUpdate=http://updates.example.invalid/news.html\n"),
+              std::string::npos);
+    {
+        TShellServices second(inputs);
+        second.ReadEnvironmentConfiguration();
+        second.CreateInitialProject();
+        second.OpenStartProjects(false);
+        EXPECT_EQ(second.Options().LastDateOfWebUpdate, 46000.5);
+    }
+    Environment().UpdatePageUrl = addressBefore;
+}
+
 TEST(ShellServices, AnUnreadableConfigurationThrows) {
     test::TTestFolder folder;
     folder.Write("Install/Config/readme.txt", "");

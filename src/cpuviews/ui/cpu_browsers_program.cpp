@@ -98,9 +98,14 @@ std::unique_ptr<TBrowsingCpus> MakeModelBeans() {
 
 TCpuBrowsersProgram::TCpuBrowsersProgram(TShellServices& services, TKS_MainPanel& mainWindow)
     : m_services(services), m_mainWindow(mainWindow),
-      m_preview([&services]() -> TProject* { return services.CurrentProject(); }) {}
+      m_preview([&services]() -> TProject* { return services.CurrentProject(); }) {
+    m_arrangedTypes.place = TArrangedPlace::PanelBounds;
+    m_arrangedTypes.window = [this]() -> QWidget* { return m_types.get(); };
+    m_mainWindow.AddArrangedWindow(&m_arrangedTypes);
+}
 
 TCpuBrowsersProgram::~TCpuBrowsersProgram() {
+    m_mainWindow.RemoveArrangedWindow(&m_arrangedTypes);
     if (m_params) {
         m_mainWindow.RemoveToolWindow(m_params.get());
     }

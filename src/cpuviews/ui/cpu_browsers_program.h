@@ -4,6 +4,7 @@
 // project.
 
 #include "cpuviews/project_cpu_preview.h"
+#include "shell/ui/arranged_window.h"
 
 #include <memory>
 
@@ -44,6 +45,9 @@ private:
     // The current project shows the variant the types overview focuses.
     TProjectCpuPreview m_preview;
     std::unique_ptr<TCpuVariantsWin> m_types;
+    // The types overview, while it is open, on the project panel's bounds in the default
+    // arrangement.
+    TArrangedWindow m_arrangedTypes;
 };
 
 } // namespace ds

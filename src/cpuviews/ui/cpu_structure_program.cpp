@@ -10,9 +10,16 @@
 namespace ds {
 
 TCpuStructureProgram::TCpuStructureProgram(TShellServices& services, TKS_MainPanel& mainWindow)
-    : m_services(services), m_mainWindow(mainWindow) {}
+    : m_services(services), m_mainWindow(mainWindow) {
+    m_arranged.place = TArrangedPlace::PanelBounds;
+    m_arranged.window = [this]() -> QWidget* { return m_window.get(); };
+    m_arranged.remembered = [this] { return m_services.Desktop().cpuStructureRect; };
+    m_arranged.remember = [this](const TRect& r) { m_services.Desktop().cpuStructureRect = r; };
+    m_mainWindow.AddArrangedWindow(&m_arranged);
+}
 
 TCpuStructureProgram::~TCpuStructureProgram() {
+    m_mainWindow.RemoveArrangedWindow(&m_arranged);
     if (m_window) {
         m_mainWindow.RemoveToolWindow(m_window.get());
     }

@@ -2,6 +2,8 @@
 // The program's CPU Structure window: made on first use, freed when closed; its rectangle is
 // the one the desktop file keeps in its "CpuStructure" section.
 
+#include "shell/ui/arranged_window.h"
+
 #include <memory>
 
 namespace ds {
@@ -35,6 +37,8 @@ private:
     TShellServices& m_services;
     TKS_MainPanel& m_mainWindow;
     std::unique_ptr<TCpuStructureWin> m_window;
+    // On the project panel's bounds in the default arrangement.
+    TArrangedWindow m_arranged;
 };
 
 } // namespace ds

@@ -21,14 +21,17 @@ TMemoryMapProgram::TMemoryMapProgram(TShellServices& services, TKS_MainPanel& ma
       }) {
     (void)MemoryMapColors();
     m_services.Desktop().Register(&m_section);
+    m_arranged.place = TArrangedPlace::PanelBounds;
+    m_arranged.window = [this]() -> QWidget* { return m_window.get(); };
+    m_arranged.remembered = [this] { return m_settings.rect; };
+    m_arranged.remember = [this](const TRect& r) { m_settings.rect = r; };
+    m_mainWindow.AddArrangedWindow(&m_arranged);
 }
 
 TMemoryMapProgram::~TMemoryMapProgram() {
+    m_mainWindow.RemoveArrangedWindow(&m_arranged);
     m_services.Desktop().Unregister(&m_section);
-    if (m_window) {
-        m_mainWindow.RemoveToolWindow(m_window.get());
-        m_window.reset();
-    }
+    m_window.reset();
 }
 
 TRect TMemoryMapProgram::WindowBounds() const {
@@ -59,11 +62,11 @@ void TMemoryMapProgram::ShowWindow() {
         m_window->onClosed = [this] {
             // The window goes once its close event is over.
             if (m_window) {
-                m_mainWindow.RemoveToolWindow(m_window.get());
                 m_window.release()->deleteLater();
             }
         };
-        m_mainWindow.AddToolWindow(m_window.get());
+        // A viewer: it stays usable while the program is busy, so it is not one of the main
+        // window's tool windows that the busy state disables.
         TNonEditingTool::Follow(*m_window, m_mainWindow.Presenter());
     }
     m_window->show();

@@ -3,6 +3,7 @@
 // mode kept in the desktop's section "MemoryMap" while the program runs.
 
 #include "cpuviews/memory_map_section.h"
+#include "shell/ui/arranged_window.h"
 
 #include <memory>
 
@@ -37,6 +38,8 @@ private:
     TMemoryMapSettings m_settings;
     std::unique_ptr<TMemoryMapWin> m_window;
     TMemoryMapSection m_section;
+    // On the project panel's bounds in the default arrangement.
+    TArrangedWindow m_arranged;
 };
 
 } // namespace ds

@@ -24,11 +24,13 @@
 #include "project/project_std.h"
 #include "shell/desktop_file.h"
 #include "shell/shell_services.h"
+#include "shell/ui/arranged_window.h"
 #include "shell/ui/ks_main_panel.h"
 
 #include <QPointer>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -39,11 +41,13 @@ namespace ds {
 namespace {
 
 // A debugger tool window made when it is first shown and freed when it closes, listed with the
-// main window (whose busy state disables it) while it lives.
+// main window (whose busy state disables it) while it lives, unless it is a viewer that stays
+// usable while the program is busy.
 template <class TWin> class TToolWindowHolder {
 public:
-    explicit TToolWindowHolder(QWidget* mainWindow)
-        : m_mainWindow(mainWindow), m_mainPanel(dynamic_cast<TKS_MainPanel*>(mainWindow)) {}
+    explicit TToolWindowHolder(QWidget* mainWindow, bool usableWhileBusy = false)
+        : m_mainWindow(mainWindow), m_usableWhileBusy(usableWhileBusy),
+          m_mainPanel(usableWhileBusy ? nullptr : dynamic_cast<TKS_MainPanel*>(mainWindow)) {}
     ~TToolWindowHolder() {
         if (m_window) {
             Unlist();
@@ -77,6 +81,9 @@ public:
     }
     [[nodiscard]] TWin* Window() const { return m_window.data(); }
     [[nodiscard]] QWidget* MainWindow() const { return m_mainWindow; }
+    // The parent of the window to make: a disabled parent disables its windows too, so a viewer
+    // has none.
+    [[nodiscard]] QWidget* Parent() const { return m_usableWhileBusy ? nullptr : m_mainWindow; }
     [[nodiscard]] std::optional<TRect> Bounds() const {
         if (!m_window) {
             return std::nullopt;
@@ -93,9 +100,22 @@ private:
     }
 
     QWidget* m_mainWindow;
+    bool m_usableWhileBusy;
     TKS_MainPanel* m_mainPanel;
     QPointer<TWin> m_window;
 };
+
+// A debugger window's place in the default arrangement; while it is not open, rect keeps the
+// place for its next opening.
+template <class TWindowOf>
+TArrangedWindow ArrangedDebugWindow(TArrangedPlace place, TWindowOf windowOf, TRect& rect) {
+    TArrangedWindow arranged;
+    arranged.place = place;
+    arranged.window = [windowOf]() -> QWidget* { return windowOf(); };
+    arranged.remembered = [&rect] { return rect; };
+    arranged.remember = [&rect](const TRect& bounds) { rect = bounds; };
+    return arranged;
+}
 
 void PlaceWindow(QWidget& window, const TRect& r, bool keepWidth) {
     if (r.left < r.right && r.top < r.bottom) {
@@ -388,11 +408,12 @@ public:
     TProgramBrowseWindow(TBrowseState& state, TProgramDebugger& debugger, IWatchWindow& watches,
                          QWidget* mainWindow)
         : m_state(state), m_debugger(debugger), m_watches(watches),
-          m_symbols([&debugger] { return debugger.Session().Library(); }), m_holder(mainWindow) {}
+          m_symbols([&debugger] { return debugger.Session().Library(); }),
+          m_holder(mainWindow, true) {}
 
     void ShowBrowseWindow() override {
         if (m_holder.Window() == nullptr) {
-            auto* window = new TBrowseWin(m_symbols, m_debugger.Session(), m_holder.MainWindow());
+            auto* window = new TBrowseWin(m_symbols, m_debugger.Session(), m_holder.Parent());
             PlaceWindow(*window, m_state.Rect, false);
             window->onAddWatch = [this](const std::string& expression) {
                 m_watches.AddWatchExpression(expression);
@@ -438,11 +459,11 @@ private:
 class TProgramRegistersWindow final : public IRegistersWindow {
 public:
     TProgramRegistersWindow(TRegistersState& state, TDebugSession& session, QWidget* mainWindow)
-        : m_state(state), m_access(session), m_holder(mainWindow) {}
+        : m_state(state), m_access(session), m_holder(mainWindow, true) {}
 
     void ShowRegistersWindow() override {
         if (m_holder.Window() == nullptr) {
-            auto* window = new TRegistersWin(m_access, m_holder.MainWindow());
+            auto* window = new TRegistersWin(m_access, m_holder.Parent());
             PlaceWindow(*window, m_state.Rect, false);
             m_holder.Adopt(window, [this](const TRect& bounds) { m_state.Rect = bounds; });
         }
@@ -508,7 +529,8 @@ struct TProgramDebuggerParts {
           editorLink(
               debugger,
               [this](std::string_view expression) { watchWindow.AddWatchDialog(expression); }),
-          desktop(services.Desktop()) {
+          desktop(services.Desktop()), mainPanel(dynamic_cast<TKS_MainPanel*>(mainWindow)) {
+        ArrangeBeside();
         // The editor's debug display: its gutter, execution line and disassembly tabs.
         SetEditorDebugger(&editorLink);
         SetDebugViews(&editorLink);
@@ -543,6 +565,11 @@ struct TProgramDebuggerParts {
         desktop.Register(&section);
     }
     ~TProgramDebuggerParts() {
+        if (mainPanel != nullptr) {
+            for (const TArrangedWindow& place : arranged) {
+                mainPanel->RemoveArrangedWindow(&place);
+            }
+        }
         debugger.raiseOpenViews = nullptr;
         desktop.Unregister(&section);
         desktop.Unregister(&dumpSection);
@@ -566,6 +593,31 @@ struct TProgramDebuggerParts {
     TProgramDebuggerParts(const TProgramDebuggerParts&) = delete;
     TProgramDebuggerParts& operator=(const TProgramDebuggerParts&) = delete;
 
+    // The browser on the project panel's bounds, the registers in the panel's column, the
+    // watches beside the Errors window and the breakpoints on it; a window not open keeps the
+    // place for its next opening.
+    void ArrangeBeside() {
+        arranged[0] = ArrangedDebugWindow(
+            TArrangedPlace::PanelBounds, [this] { return browseWindow.Window(); },
+            browseState.Rect);
+        arranged[1] = ArrangedDebugWindow(
+            TArrangedPlace::PanelColumn, [this] { return registersWindow.Window(); },
+            registersState.Rect);
+        arranged[2] = ArrangedDebugWindow(
+            TArrangedPlace::BesideErrors, [this] { return watchWindow.Window(); }, watchState.Rect);
+        arranged[3].place = TArrangedPlace::ErrorsBounds;
+        arranged[3].window = [this]() -> QWidget* { return window.Window(); };
+        arranged[3].remembered = [this] { return window.BreaksWindowBounds().value_or(TRect{}); };
+        arranged[3].remember = [this](const TRect& bounds) {
+            window.SetBreaksWindowBounds(bounds);
+        };
+        if (mainPanel != nullptr) {
+            for (const TArrangedWindow& place : arranged) {
+                mainPanel->AddArrangedWindow(&place);
+            }
+        }
+    }
+
     TProgramDebugger debugger;
     TBreaksWinPresenter presenter;
     TProgramBreaksWindow window;
@@ -587,6 +639,8 @@ struct TProgramDebuggerParts {
     TRegistersDesktopSection registersSection;
     TEditorDebugLink editorLink;
     TDesktopFile& desktop;
+    TKS_MainPanel* mainPanel;
+    std::array<TArrangedWindow, 4> arranged;
 };
 
 } // namespace

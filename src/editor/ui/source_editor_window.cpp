@@ -23,6 +23,7 @@
 #include "shell/desktop_file.h"
 #include "shell/main_menu_presenter.h"
 #include "shell/shell_services.h"
+#include "shell/ui/arranged_window.h"
 #include "shell/ui/ks_main_panel.h"
 
 #include <QGuiApplication>
@@ -176,8 +177,20 @@ public:
         m_desktop.Register(&m_section);
         // The main window's idle step gives the disassembly its background time.
         m_services.disassemblyIdle = [this] { return EditorDisassemblyIdle(); };
+        // The default arrangement puts the editor where it puts the Target CPU window; a window
+        // not made yet opens there.
+        m_arranged.place = TArrangedPlace::EditorBounds;
+        m_arranged.window = [this]() -> QWidget* { return Window(); };
+        m_arranged.remembered = [this] { return m_settings.Rect; };
+        m_arranged.remember = [this](const TRect& bounds) { m_settings.Rect = bounds; };
+        if (auto* mainPanel = dynamic_cast<TKS_MainPanel*>(m_mainWindow)) {
+            mainPanel->AddArrangedWindow(&m_arranged);
+        }
     }
     ~TSourceEditorOnDemand() override {
+        if (auto* mainPanel = dynamic_cast<TKS_MainPanel*>(m_mainWindow)) {
+            mainPanel->RemoveArrangedWindow(&m_arranged);
+        }
         m_services.disassemblyIdle = nullptr;
         m_desktop.Unregister(&m_section);
         SetEditorDebugDisplay(nullptr);
@@ -383,6 +396,7 @@ private:
     std::unique_ptr<TProgramSourceEditor> m_made;
     TEditorDesktopSection m_section;
     TDesktopFile& m_desktop;
+    TArrangedWindow m_arranged;
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
@@ -318,6 +319,15 @@ void TErrorWin::showEvent(QShowEvent* event) {
 void TErrorWin::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_listed.Hidden();
+}
+
+void TErrorWin::changeEvent(QEvent* event) {
+    // Only the busy state disables the window: a generation or a make may add many entries
+    // meanwhile, and the list is drawn once, when the work is over.
+    if (event->type() == QEvent::EnabledChange) {
+        m_tree->setVisible(isEnabled());
+    }
+    QWidget::changeEvent(event);
 }
 
 std::unique_ptr<QWidget> MakeProgramErrorWindow(TShellServices& services) {

@@ -82,7 +82,10 @@ TProjectPanelProgram::TProjectPanelProgram(TShellServices& services, QWidget* ma
     m_selector = std::make_unique<TBeanSelectorWin>(*m_selectorHost, false, mainWindow);
     m_selector->setWindowFlags(Qt::Tool);
     m_templateEditor = std::make_unique<TInspectorTemplateEditor>();
-    m_beansTable = std::make_unique<TBeansTableWnd>(mainWindow);
+    // A viewer that stays usable while the program is busy: a parent would disable it with the
+    // main window.
+    m_beansTable = std::make_unique<TBeansTableWnd>();
+    m_beansTable->setAttribute(Qt::WA_QuitOnClose, false);
     SetBeanSelector(m_selector.get());
     SetTemplateDialog(&m_lazyTemplateDialog);
     SetBeansTableWindow(m_beansTable.get());

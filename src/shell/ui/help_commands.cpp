@@ -3,6 +3,7 @@
 #include "shell/help_pages.h"
 #include "shell/html_hint.h"
 #include "shell/i_multi_project_panel.h"
+#include "shell/internal_make.h"
 #include "shell/ui/about_dlg.h"
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/ks_main_panel.h"
@@ -14,6 +15,8 @@
 #include "environment/palette_pages.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
+#include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 
@@ -29,6 +32,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -308,15 +312,32 @@ void THelpCommands::SearchManual(const TManualSearch& search) {
     if (!m_pdfSearch) {
         m_pdfSearch = std::make_unique<TPDFSearchForm>(
             InstallRoot(), ProgramCacheFolder() + "KS_PDFsearch/", &m_mainPanel);
+        // The pattern in use can be read in the Errors window, and a converter the
+        // configuration refuses is reported there as the make engine reports a refused action.
+        m_pdfSearch->Search().addEntry = [](std::uint32_t flags, const std::string& group,
+                                            const std::string& text) {
+            if (TKS_Sts* status = GlobalStatus()) {
+                status->ErrorReport().AddGroupMessage(flags, group, text);
+            }
+        };
+        m_pdfSearch->Access().reportRefused = [](const std::string& text) {
+            if (TKS_Sts* status = GlobalStatus()) {
+                status->ToolRun.ToolFailed = true;
+                status->ErrorReport().AddGroupMessage(mfError | mfTool, InternalMakeGroup, text);
+            }
+        };
     }
     try {
         std::vector<std::string> names;
         std::vector<std::string> manuals;
-        for (const auto& [name, manual] : search.peripherals) {
-            names.push_back(name);
-            manuals.push_back(manual);
+        std::vector<std::string> chapters;
+        for (const TManualPeripheral& peripheral : search.peripherals) {
+            names.push_back(peripheral.name);
+            manuals.push_back(peripheral.manual);
+            chapters.push_back(peripheral.chapter);
         }
-        m_pdfSearch->Search().SetPeripheralLists(std::move(names), std::move(manuals), {});
+        m_pdfSearch->Search().SetPeripheralLists(std::move(names), std::move(manuals),
+                                                 std::move(chapters));
         m_pdfSearch->Search().SetChapterPattern(search.pattern);
         if (!m_pdfSearch->OpenPdf(search.manual)) {
             ShowMessageBox(ERROR, "File not found or cannot display \"" + search.manual + "\"");

@@ -788,6 +788,17 @@ void TKS_MainPanel::RemoveToolWindow(QWidget* window) {
     std::erase(m_toolWindows, window);
 }
 
+void TKS_MainPanel::AddArrangedWindow(const TArrangedWindow* window) {
+    if (window != nullptr && std::find(m_arrangedWindows.begin(), m_arrangedWindows.end(),
+                                       window) == m_arrangedWindows.end()) {
+        m_arrangedWindows.push_back(window);
+    }
+}
+
+void TKS_MainPanel::RemoveArrangedWindow(const TArrangedWindow* window) {
+    std::erase(m_arrangedWindows, window);
+}
+
 void TKS_MainPanel::Create(std::vector<std::string> startProjects,
                            std::vector<std::string> startUpdatePackages) {
     m_presenter.Create(CurrentClock().NowMs(), std::move(startProjects),

@@ -42,6 +42,7 @@ namespace ds {
 
 class THelpPages;
 class TProgramHelpViewer;
+struct TArrangedWindow;
 
 // The wait window the busy state shows; the wait window's widget implements it.
 class IWaitWindow {
@@ -86,6 +87,13 @@ public:
     // before it goes.
     void AddToolWindow(QWidget* window);
     void RemoveToolWindow(QWidget* window);
+    // The tool windows the default arrangement places besides the permanent ones (not owned);
+    // an owner removes its entry before it goes.
+    void AddArrangedWindow(const TArrangedWindow* window);
+    void RemoveArrangedWindow(const TArrangedWindow* window);
+    [[nodiscard]] const std::vector<const TArrangedWindow*>& ArrangedWindows() const {
+        return m_arrangedWindows;
+    }
     // The palette's tab pages; the palette fills them.
     [[nodiscard]] QTabWidget* Palette() const { return m_palette; }
     [[nodiscard]] TBeanImages& BeanImages() { return m_images; }
@@ -303,6 +311,7 @@ private:
         QMenu* recent = nullptr;
     } m_fileActions;
     std::vector<QWidget*> m_toolWindows;
+    std::vector<const TArrangedWindow*> m_arrangedWindows;
     TDesktopOpener m_opener;
     // Before the help pages, which show through it, so that it goes after them.
     std::unique_ptr<TProgramHelpViewer> m_helpViewer;

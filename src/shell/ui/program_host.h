@@ -217,9 +217,14 @@ private:
 
     [[nodiscard]] static QRect WorkAreaOf(const QWidget& widget);
 
-    // The default arrangement: the main window across the top, the project panel on the left,
-    // the Errors window along the bottom.
-    void ArrangeWindows();
+    // The default arrangement: the main window across the top, the project panel on the left
+    // (panelLeft) or right, the Errors window along the bottom, the Target CPU window and the
+    // bean inspector between them, and the other tool windows beside the window each follows
+    // (TArrangedWindow).
+    void ArrangeWindows(bool panelLeft);
+    // "Arrange All" keeps the project panel on the side it is on: on the right when it stands
+    // right of the Target CPU window, else on the left.
+    [[nodiscard]] bool PanelStaysLeft() const;
 
     [[nodiscard]] QWidget* FindProjectWindow() const;
 

@@ -1,5 +1,6 @@
 #include "shell/ui/program_host.h"
 
+#include "shell/desktop_file.h"
 #include "shell/settings_files.h"
 
 #include "environment/env_config.h"
@@ -8,7 +9,10 @@
 #include "foundation/message_box.h"
 #include "foundation/user_colors.h"
 
+#include <QRect>
 #include <QTimer>
+
+#include <optional>
 
 namespace ds {
 
@@ -44,9 +48,17 @@ void TProgramHost::ConnectSettings() {
         }
     };
     m_mainPlace.Place(m_services.Desktop(), *m_mainPanel, "CpuDadarev", true);
+    // Maximised, the main window keeps the place it is restored to.
+    m_mainPlace.section->normalBounds = [this]() -> std::optional<TRect> {
+        const QRect r = m_mainPanel->normalGeometry();
+        if (r.isEmpty()) {
+            return std::nullopt;
+        }
+        return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    };
     m_services.Desktop().Register(&m_beanManagerSection);
-    m_services.Desktop().onArrange = [this] { ArrangeWindows(); };
-    m_mainPanel->onArrangeWindows = [this] { ArrangeWindows(); };
+    m_services.Desktop().onArrange = [this] { ArrangeWindows(true); };
+    m_mainPanel->onArrangeWindows = [this] { ArrangeWindows(PanelStaysLeft()); };
     m_services.onSearchManual = [this](const std::string& peripheral) {
         m_mainPanel->MenuPresenter().SearchPdfDocumentation(peripheral);
     };

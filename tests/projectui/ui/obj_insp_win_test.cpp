@@ -285,13 +285,14 @@ TEST_F(InspectorProgram, ChangeBeanIconPicksOneOfTheLoadedIcons) {
 }
 
 // Arranging the windows without a target CPU window puts the bean selector beside the
-// inspector: its right edge on the inspector's, as high as it, as wide as the project panel.
+// inspector, which stays where it is: its right edge on the inspector's, as high as it, as wide
+// as the project panel.
 TEST_F(InspectorProgram, ArrangedSelectorStandsBesideTheInspector) {
     TObjInspWin* window = Window();
     ASSERT_NE(window, nullptr);
     auto* selector = dynamic_cast<TBeanSelectorWin*>(&BeanSelector());
     ASSERT_NE(selector, nullptr);
-    window->setGeometry(500, 100, 300, 400);
+    window->setGeometry(450, 100, 300, 400);
     selector->show();
     ASSERT_TRUE(host.MainPanel()->onArrangeWindows);
     host.MainPanel()->onArrangeWindows();

@@ -10,6 +10,7 @@
 #include "cpu/cpu_options_win_presenter.h"
 #include "cpu/ui/bean_manager_win.h"
 #include "cpu/ui/cpu_options_win.h"
+#include "environment/env_config.h"
 #include "environment/palette_pages.h"
 #include "foundation/data_roots.h"
 #include "foundation/file_pak.h"
@@ -23,6 +24,8 @@
 #include "project/bean.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
 #include "projectui/project_tree.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
@@ -69,6 +72,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -384,6 +388,78 @@ TEST_F(ProgramCommands, ManualSearchReadsTheManualOfADataRootAndEnterSearches) {
     ASSERT_EQ(form->Results()->count(), 1);
     EXPECT_EQ(form->Results()->item(0)->text().toStdString(), "3");
     EXPECT_EQ(form->PageShown(), 3);
+}
+
+// A peripheral's search from the program (the Target CPU window's "Search Related Info in MCU
+// PDF Documentation" asks for it as here) looks for the chapter the selection file names for
+// it and says so.
+TEST_F(ProgramCommands, APeripheralsManualSearchLooksForItsChapter) {
+    if (!FileExists("/usr/bin/pdftotext")) {
+        GTEST_SKIP() << "pdftotext is missing";
+    }
+    m_setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/manual.pdf",
+                         test::MinimalPdf({"Contents", "Serial channel", "Timer module"}));
+    m_setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/Davez_PDFsrchPrphs.cfg",
+                         "[PDFsearchPeripherals]\nTC2=CPUs\\Davez\\manual.pdf,Timer module\n"
+                         "Cpu=CPUs\\Davez\\manual.pdf\n");
+    ASSERT_NE(OpenSample(), nullptr);
+    host.MainPanel()->MenuPresenter().SearchPdfDocumentation("TC2");
+    QApplication::processEvents();
+    EXPECT_TRUE(modals.empty()) << modals.front();
+    auto* form = dynamic_cast<TPDFSearchForm*>(TopLevel("ds::TPDFSearchForm"));
+    ASSERT_NE(form, nullptr);
+    const auto shows = [form](const QString& text) {
+        const auto labels = form->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [&text](const QLabel* label) { return label->text() == text; });
+    };
+    EXPECT_TRUE(shows(QStringLiteral("Search results for peripheral \"Timer module\"")));
+    ASSERT_EQ(form->Results()->count(), 1);
+    EXPECT_EQ(form->Results()->item(0)->text().toStdString(), "3");
+
+    // A peripheral without a chapter of its own is searched by its name; the line stays empty.
+    form->SearchPeripheral("USART0");
+    QApplication::processEvents();
+    EXPECT_FALSE(shows(QStringLiteral("Search results for peripheral \"Timer module\"")));
+}
+
+// The manual search shows the chapter pattern in use in the Errors window; a converter the
+// configuration's allow-list refuses is reported there under "Internal make", and the search
+// ends in "Cannot convert file".
+TEST_F(ProgramCommands, ManualSearchShowsItsPatternAndARefusedConverterInTheErrorsWindow) {
+    m_setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/manual.pdf",
+                         test::MinimalPdf({"Contents", "Timer module"}));
+    m_setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/Davez_PDFsrchPrphs.cfg",
+                         "[PDFsearchPeripherals]\n_<ALL>_=CPUs\\Davez\\manual.pdf\n");
+    ASSERT_NE(OpenSample(), nullptr);
+    auto& tools = Environment().EnabledTools;
+    const auto toolsBefore = tools;
+    tools = std::vector<std::string>{"avr-gcc #"};
+    OpenMenu(TMenu::Help);
+    Action(TMenuItem::PdfSearch)->trigger();
+    QApplication::processEvents();
+    tools = toolsBefore;
+
+    std::vector<std::string> pattern;
+    std::vector<std::string> refused;
+    for (const auto& group : GlobalStatus()->ErrorAdapter->List().Groups()) {
+        for (const TErrorEntry& entry : group->entries) {
+            if (group->text == "REGULAR EXPRESSION") {
+                pattern.push_back(entry.text);
+            } else if (group->text == "Internal make") {
+                refused.push_back(entry.text);
+            }
+        }
+    }
+    ASSERT_EQ(pattern.size(), 1U);
+    EXPECT_NE(pattern[0].find("section \\d+"), std::string::npos) << pattern[0];
+    ASSERT_EQ(refused.size(), 1U);
+    EXPECT_NE(refused[0].find("Cannot process command because of the security restrictions! "
+                              ">\"pdftotext\"  \""),
+              std::string::npos)
+        << refused[0];
+    ASSERT_EQ(modals.size(), 1U);
+    EXPECT_NE(modals[0].find("Cannot convert file"), std::string::npos) << modals[0];
 }
 
 TEST_F(ProgramCommands, ABusOpenEntersTheOpenHistory) {

@@ -6,6 +6,7 @@
 // menu bars.
 
 #include "cpuviews/ui/cpu_views_program.h"
+#include "debugger/program_debugger.h"
 #include "debugger/ui/program_debugger_window.h"
 #include "editor/ui/source_editor_window.h"
 #include "foundation/message_box.h"
@@ -39,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -118,19 +120,33 @@ TEST_F(ScreenPlacement, ToolWindowsOfTheSampleFindRoom) {
     const TRect free = FreeToolArea(input);
     ASSERT_FALSE(free == work) << "the screen leaves no free area";
 
-    const std::vector<std::pair<const char*, TMenuItem>> items = {
-        {"Target CPU", TMenuItem::TargetCpuPackage},
-        {"Peripheral Initialization", TMenuItem::PeripheralInit},
-        {"Memory Map", TMenuItem::MemoryMap},
-        {"CPU Structure", TMenuItem::CpuStructure},
-        {"Resource Meter", TMenuItem::ResourceMeter},
-        {"Editor", TMenuItem::FileEditor},
+    // The default arrangement of the start (no desktop file) gave the Target CPU window, the
+    // Memory Map, the CPU Structure window, the meter and the editor their places; the others
+    // open in the free area.
+    const auto menu = [this](TMenuItem item) {
+        return [this, item] { host.MainPanel()->Action(item)->trigger(); };
+    };
+    TProgramDebugger& debugger = *ProgramDebugger(host.DebuggerFrontEnd());
+    struct TItem {
+        const char* name;
+        std::function<void()> open;
+        bool arranged;
+    };
+    const std::vector<TItem> items = {
+        {"Target CPU", menu(TMenuItem::TargetCpuPackage), true},
+        {"Peripheral Initialization", menu(TMenuItem::PeripheralInit), false},
+        {"Memory Map", menu(TMenuItem::MemoryMap), true},
+        {"CPU Structure", menu(TMenuItem::CpuStructure), true},
+        {"Resource Meter", menu(TMenuItem::ResourceMeter), true},
+        {"Editor", menu(TMenuItem::FileEditor), true},
+        {"Memory Dump", [&debugger] { debugger.ShowDumpWindow(); }, false},
+        {"Interrupt Vectors", [&debugger] { debugger.ShowIntVectWindow(); }, false},
     };
     std::set<QWidget*> seen = test::ShownToolWindows();
     std::vector<TRect> opened;
-    for (const auto& [name, item] : items) {
+    for (const auto& [name, open, arranged] : items) {
         SCOPED_TRACE(name);
-        host.MainPanel()->Action(item)->trigger();
+        open();
         QApplication::processEvents();
         std::vector<QWidget*> shown;
         for (QWidget* window : test::ShownToolWindows()) {
@@ -144,10 +160,14 @@ TEST_F(ScreenPlacement, ToolWindowsOfTheSampleFindRoom) {
         const QSize least = window.minimumSize().expandedTo(window.minimumSizeHint()) +
                             (window.frameGeometry().size() - window.size());
         EXPECT_TRUE(test::ScreenRectInside(r, work));
+        EXPECT_FALSE(test::ScreenRectsOverlap(r, mainRect)) << "over the main window";
+        if (arranged) {
+            opened.push_back(r);
+            continue;
+        }
         if (least.width() <= free.right - free.left && least.height() <= free.bottom - free.top) {
             EXPECT_TRUE(test::ScreenRectInside(r, free)) << "outside the free area";
         }
-        EXPECT_FALSE(test::ScreenRectsOverlap(r, mainRect)) << "over the main window";
         // Beside the inspector where the screen leaves the window's least width there.
         if (least.width() <= inspectorRect.left - work.left) {
             EXPECT_FALSE(test::ScreenRectsOverlap(r, inspectorRect)) << "over the bean inspector";
