@@ -140,13 +140,14 @@ private:
             request.boxWidth = model.Width();
             request.parentHeight = 400;
             request.entries = static_cast<int>(values.size());
+            request.rowHeight = ds::ValuePopupRowHeight(m_box->font(), false);
             for (const auto& value : values) {
                 request.widestText =
                     std::max(request.widestText,
                              m_box->fontMetrics().horizontalAdvance(QString::fromStdString(value)));
             }
             const ds::TPopupPlacement place = ds::PlaceValuePopup(request);
-            auto* popup = new ds::TValuePopup(values, nullptr, nullptr, 1);
+            auto* popup = new ds::TValuePopup(values, nullptr, nullptr, 1, m_box->font());
             popup->setParent(this, Qt::Widget);
             popup->setMinimumSize(1, 1);
             popup->setGeometry(place.left, place.top, place.right - place.left,
