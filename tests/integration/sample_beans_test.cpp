@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -271,24 +272,40 @@ TEST_F(SampleBeanData, AThousandCopiesOfABeanLoadCheckAndSave) {
 // check and is not run through the main module's templates (before, the run expanded it for a
 // minute and reported the macro processor's replacement limit), and no Errors-window entry
 // carries more than a few hundred bytes of it.
+// A value line of a megabyte is checked without being run through the templates whole; one
+// past the project file's bound of a line is refused at the load, naming the file and line.
 TEST_F(SampleBeanData, AValueLineOfMegabytesIsNotRunThroughTheTemplates) {
-    std::string text = ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks"));
-    const std::size_t at = text.find("\nValue=Cpu\n");
+    const std::string sample = ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks"));
+    const std::size_t at = sample.find("\nValue=Cpu\n");
     ASSERT_NE(at, std::string::npos);
-    text.insert(at + 10, std::string(std::size_t{16} << 20, 'A'));
-    m_folder.Write("Long/Long.ks", text);
-    TProjectStd project;
-    const TCurrentProject current(project);
-    TTemplateInfo info;
-    project.Load(m_folder.File("Long/Long.ks"), info, 0);
-    (void)project.RecheckAll();
-    const std::vector<std::string> complaints = Complaints(project.Status());
-    EXPECT_FALSE(complaints.empty());
-    for (const std::string& complaint : complaints) {
-        EXPECT_LT(complaint.size(), 1100U);
-        EXPECT_EQ(complaint.find("macro replace"), std::string::npos) << complaint;
+    for (const std::size_t length : {std::size_t{1'000'000}, std::size_t{16} << 20}) {
+        SCOPED_TRACE(length);
+        std::string text = sample;
+        text.insert(at + 10, std::string(length, 'A'));
+        m_folder.Write("Long/Long.ks", text);
+        TProjectStd project;
+        const TCurrentProject current(project);
+        TTemplateInfo info;
+        if (length > std::size_t{1} << 20) {
+            try {
+                project.Load(m_folder.File("Long/Long.ks"), info, 0);
+                ADD_FAILURE() << "the load took the line";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(std::string(e.what()), m_folder.File("Long/Long.ks") +
+                                                     "(36): the line is longer than 1048576 bytes");
+            }
+            continue;
+        }
+        project.Load(m_folder.File("Long/Long.ks"), info, 0);
+        (void)project.RecheckAll();
+        const std::vector<std::string> complaints = Complaints(project.Status());
+        EXPECT_FALSE(complaints.empty());
+        for (const std::string& complaint : complaints) {
+            EXPECT_LT(complaint.size(), 1100U);
+            EXPECT_EQ(complaint.find("macro replace"), std::string::npos) << complaint;
+        }
+        project.SetModifiedFlag(false);
     }
-    project.SetModifiedFlag(false);
 }
 
 TEST_F(SampleBeanData, EachSampleBeanChecksCleanAndReloadsToTheSameText) {

@@ -136,10 +136,11 @@ def main():
                 return "org.dadarev.Studio.Project.generated" in log.read()
 
         wait_for(heard_generated, 120, "the generated signal")
-        # The generation writes a recovery copy of the modified project, not the project file.
+        # The generation writes a recovery copy of the modified project, not the project file:
+        # the clients hear "saved" for that write, and the project stays modified (below).
         with open(os.path.join(options.work, "signals.txt")) as log:
-            if "org.dadarev.Studio.Project.saved" in log.read():
-                raise RuntimeError("saved was heard although the project file was not written")
+            if "org.dadarev.Studio.Project.saved" not in log.read():
+                raise RuntimeError("saved was not heard after the recovery copy was written")
 
         # The generated project is modified: the close question runs inside the call, which
         # declines it; the refusal is the error reply and the program stays.
