@@ -178,11 +178,13 @@ void TStrgItem::assign(const TInspItem& source) {
 
 void TStrgItem::setText(std::string_view text) {
     std::string value(text);
-    const int characters = CharacterCount(value);
+    int characters = CharacterCount(value);
     if (m_minLength > 0 && characters < m_minLength) {
         ItemBeep(status());
         value.append(static_cast<std::size_t>(m_minLength - characters), ' ');
+        characters = m_minLength;
     }
+    // The padded text is checked again: a maximum below the minimum still has the last word.
     if (m_maxLength >= 0 && characters > m_maxLength) {
         ItemBeep(status());
         value.resize(PrefixOfCharacters(value, m_maxLength));

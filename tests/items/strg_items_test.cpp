@@ -95,6 +95,7 @@ TEST(StrgItem, LengthLimitsCountCharactersAndNeverCutOneInHalf) {
         {"cut_before_a_two_byte_character", 0, 2, "12\xC2\xB5", "12", 1},
         {"cut_after_a_three_byte_character", 0, 1, "\xE2\x82\xACx", "\xE2\x82\xAC", 1},
         {"padded_to_characters", 3, -1, "\xC2\xB5", "\xC2\xB5  ", 1},
+        {"padded_then_cut_to_a_smaller_maximum", 5, 3, "ab", "ab ", 2},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
