@@ -17,6 +17,19 @@ constexpr std::string_view MaxCardinal = "4294967295";
 // The data-file kind bits that mark one of the enciphered forms of a data file.
 constexpr std::uint16_t EncipheredKinds = 0x1F;
 
+// Whether the number's digits follow "$" or "0x" (after leading blanks and a sign).
+bool IsHexadecimalText(std::string_view text) {
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        return false;
+    }
+    std::string_view digits = text.substr(start);
+    if (digits.starts_with('-') || digits.starts_with('+')) {
+        digits.remove_prefix(1);
+    }
+    return digits.starts_with('$') || digits.starts_with("0x") || digits.starts_with("0X");
+}
+
 bool IsEnciphered(const std::string& fileName) {
     TDataFiles& files = DataFiles();
     const std::optional<std::string> root = files.FindDataRoot(fileName);
@@ -44,11 +57,13 @@ void TReadListText::Skip() {
 
 std::uint16_t TReadListText::ReadWord() {
     PrepareRead();
-    const std::optional<std::int64_t> value = TryStrToInt64(CurrentLine());
-    // The integer conversion of the database takes 32-bit values; hexadecimal texts may use
-    // the unsigned half.
-    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
-        *value > std::numeric_limits<std::uint32_t>::max()) {
+    const std::string& line = CurrentLine();
+    const std::optional<std::int64_t> value = TryStrToInt64(line);
+    // The integer conversion of the database takes 32-bit signed values; only hexadecimal texts
+    // may use the unsigned half ("$FFFFFFFF" is -1).
+    const std::int64_t highest = IsHexadecimalText(line) ? std::numeric_limits<std::uint32_t>::max()
+                                                         : std::numeric_limits<std::int32_t>::max();
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > highest) {
         Error();
     }
     Advance();

@@ -78,9 +78,13 @@ bool TEditorWinPresenter::CheckCompanion(int tab, int kind, bool afterGeneration
         return true; // the removal was accepted already
     }
     markActive();
-    if (open && ShowMessageBox(YN_CNFRM, "File " + Quoted(name) +
-                                             " was removed from the disk. Do you want to "
-                                             "continue editing the file?") != ModalNo) {
+    // Only a pressed No drops the text: a question closed without an answer keeps it, since
+    // the text may hold the only copy of the user's edits.
+    if (open && ShowMessageBoxClosedAs(YN_CNFRM,
+                                       "File " + Quoted(name) +
+                                           " was removed from the disk. Do you want to "
+                                           "continue editing the file?",
+                                       ModalYes) != ModalNo) {
         info.FileAge[k] = RemovalAccepted;
         info.Modified[k] = true;
         return true;

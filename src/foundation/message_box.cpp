@@ -185,6 +185,12 @@ int ShowMessageBoxEx(TMsgFlags flags, std::string_view text, std::string_view ch
     return answer.result == ModalNone ? DismissedResult(request) : answer.result;
 }
 
+int ShowMessageBoxClosedAs(TMsgFlags flags, std::string_view text, int closedAnswer) {
+    const TMessageAnswer answer =
+        Responder().Respond(BuildMessageRequest(flags, text, s_terminating));
+    return answer.result == ModalNone ? closedAnswer : answer.result;
+}
+
 TMsgFlags MessageStyleByName(std::string_view name) noexcept {
     for (const TStyleName& s : StyleTable) {
         if (s.name == name) {

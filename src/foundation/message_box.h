@@ -57,6 +57,10 @@ TMessageRequest BuildMessageRequest(TMsgFlags flags, std::string_view text, bool
 // Cancel, or No where No is offered and Cancel is not.
 int ShowMessageBox(TMsgFlags flags, std::string_view text);
 
+// As ShowMessageBox, but a question closed without a button answers closedAnswer: for the few
+// questions where the usual reading of a close would throw the user's work away.
+int ShowMessageBoxClosedAs(TMsgFlags flags, std::string_view text, int closedAnswer);
+
 // As ShowMessageBox with a check box under the text when checkState is given; the check box
 // starts in *checkState and its final state is written back whatever the answer. On the
 // terminating path no check box is shown and *checkState is left as it was.

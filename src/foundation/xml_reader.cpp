@@ -1,6 +1,7 @@
 #include "foundation/xml_reader.h"
 
 #include "foundation/ascii.h"
+#include "foundation/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -749,45 +750,8 @@ std::optional<std::pair<unsigned char, std::size_t>> ByteReferenceAt(std::string
     return std::pair{static_cast<unsigned char>(value), at + 1};
 }
 
-// The length of the well-formed UTF-8 sequence at the bytes' start (no overlong form, no
-// surrogate, nothing above U+10FFFF) and its code point; 0 when they start none.
-std::size_t Utf8SequenceAt(const std::vector<unsigned char>& bytes, std::size_t at,
-                           std::uint32_t& codePoint) {
-    const unsigned lead = bytes[at];
-    std::size_t length = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (at + length > bytes.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned next = bytes[at + i];
-        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
-            return 0;
-        }
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    return length;
-}
-
 // Rewrites one run of adjacent byte references; refs holds the text of each.
-void AppendCodePointRefs(std::string& out, const std::vector<unsigned char>& bytes,
+void AppendCodePointRefs(std::string& out, std::string_view bytes,
                          const std::vector<std::string_view>& refs) {
     for (std::size_t at = 0; at < bytes.size();) {
         std::uint32_t codePoint = 0;
@@ -830,11 +794,11 @@ std::string XmlRefsPerCodePoint(std::string_view xml) {
             at += kept;
             continue;
         }
-        std::vector<unsigned char> bytes;
+        std::string bytes;
         std::vector<std::string_view> refs;
         std::size_t runEnd = at;
         while (const auto ref = ByteReferenceAt(xml.substr(runEnd))) {
-            bytes.push_back(ref->first);
+            bytes.push_back(static_cast<char>(ref->first));
             refs.push_back(xml.substr(runEnd, ref->second));
             runEnd += ref->second;
         }

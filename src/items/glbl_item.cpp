@@ -265,8 +265,10 @@ void TGlblItem::checkItemGlblValue(bool apply, bool loading) {
             asked, 0, v, *d);
     } else {
         std::string context;
-        if (list() != nullptr) {
-            if (const std::string bean = list()->OwnerBeanName(); !bean.empty()) {
+        // Only a bean's own list knows the bean: a watcher inside a group asks the list at the
+        // top of its chain.
+        if (const TInspList* const root = getRootList(); root != nullptr) {
+            if (const std::string bean = root->OwnerBeanName(); !bean.empty()) {
                 const std::string project = status() != nullptr ? status()->ProjectName : "";
                 context = " (in the bean " + Quoted(bean) + ", project " + Quoted(project) + ")";
             }

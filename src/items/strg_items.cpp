@@ -7,9 +7,11 @@
 #include "items/type_spec.h"
 
 #include "foundation/ascii.h"
+#include "foundation/utf8.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 
 namespace ds {
@@ -178,11 +180,13 @@ void TStrgItem::assign(const TInspItem& source) {
 
 void TStrgItem::setText(std::string_view text) {
     std::string value(text);
-    const int characters = CharacterCount(value);
+    int characters = CharacterCount(value);
     if (m_minLength > 0 && characters < m_minLength) {
         ItemBeep(status());
         value.append(static_cast<std::size_t>(m_minLength - characters), ' ');
+        characters = m_minLength;
     }
+    // The padded text is checked again: a maximum below the minimum still has the last word.
     if (m_maxLength >= 0 && characters > m_maxLength) {
         ItemBeep(status());
         value.resize(PrefixOfCharacters(value, m_maxLength));
@@ -235,12 +239,18 @@ void TStrgItem::makeDefines() {
         return;
     }
     const std::string listName = symbol() + "List";
-    for (const char c : getText()) {
+    const std::string text = getText();
+    // A template walks the list character by character: a UTF-8 sequence stays one item (its
+    // code point as the number); any other byte is a character of its own, as in older files.
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint32_t code = static_cast<unsigned char>(text[at]);
+        const std::size_t length = std::max<std::size_t>(Utf8SequenceAt(text, at, code), 1);
         if (m_define == TStrDefine::defValueAndChars) {
-            addToListSymbol(listName, std::string(1, c));
+            addToListSymbol(listName, text.substr(at, length));
         } else {
-            addToListSymbol(listName, std::to_string(static_cast<unsigned char>(c)));
+            addToListSymbol(listName, std::to_string(code));
         }
+        at += length;
     }
 }
 

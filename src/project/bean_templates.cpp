@@ -39,7 +39,10 @@ TBeanTemplateHeader ReadBeanTemplateHeader(const TLines& lines, int& cursor) {
     if (header.beanType.empty()) {
         throw std::runtime_error(std::string(ConfigurationError));
     }
-    ReadLinesField(lines, cursor, "Comment", header.comment);
+    // The comment belongs to the bean's own section too: the bean loads it from there, so the
+    // cursor stays at the section's start.
+    at = cursor;
+    ReadLinesField(lines, at, "Comment", header.comment);
     return header;
 }
 

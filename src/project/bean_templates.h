@@ -35,8 +35,9 @@ struct TBeanTemplateHeader {
     TLines comment;
 };
 
-// Reads the header from the cursor; the cursor then stands in the bean's section, after its
-// "Comment" lines. Throws "Template file configuration error" when the first section is not
+// Reads the header from the cursor; the cursor then stands in the bean's section, before its
+// own keys, whose "Comment" lines the header also takes. Throws "Template file configuration error"
+// when the first section is not
 // "_TEMPLATE_", and when no bean section follows it.
 [[nodiscard]] TBeanTemplateHeader ReadBeanTemplateHeader(const TLines& lines, int& cursor);
 // Appends the header section (no empty line before it) with the keys a saved template has.

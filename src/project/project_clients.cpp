@@ -37,17 +37,17 @@ bool TProjectClients::QueryClosing() {
     std::uint32_t canClose = 0;
     const auto sinks = m_eventSinks;
     const std::shared_ptr<IKSProject> automation = Automation();
+    // Every sink is told that closing was asked, also after another one refused.
+    bool vetoed = false;
     for (const auto& sink : sinks) {
         try {
             sink->queryClosing(*automation, canClose);
-            if ((canClose & 0x80000000U) != 0) {
-                return false;
-            }
+            vetoed = vetoed || (canClose & 0x80000000U) != 0;
         } catch (const std::exception&) {
             // A sink that fails does not veto.
         }
     }
-    return true;
+    return !vetoed;
 }
 
 void TProjectClients::NotifyGenerated(THResult success) {

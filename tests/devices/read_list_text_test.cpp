@@ -26,12 +26,16 @@ std::string ListTextErrorOf(const std::function<void()>& action) {
 }
 
 TEST(ReadListText, ReadsWordsPastCommentLines) {
-    TReadListText r = ListReader({"-- a", "--", "12", "-", "70000", "$10"});
+    TReadListText r = ListReader(
+        {"-- a", "--", "12", "-", "70000", "$10", "2147483647", "-2147483648", "$FFFFFFFF"});
     EXPECT_EQ(r.ReadWord(), 12);
     EXPECT_EQ(r.LineIndex(), 3);
     EXPECT_EQ(r.ReadLine(), "-");  // a lone "-" is data
     EXPECT_EQ(r.ReadWord(), 4464); // the low 16 bits of 70000
     EXPECT_EQ(r.ReadWord(), 16);
+    EXPECT_EQ(r.ReadWord(), 65535);
+    EXPECT_EQ(r.ReadWord(), 0);
+    EXPECT_EQ(r.ReadWord(), 65535) << "a hexadecimal text may use the unsigned half";
 }
 
 TEST(ReadListText, CommentsOffMakesCommentLinesData) {
@@ -52,6 +56,9 @@ TEST(ReadListText, ErrorsNameTheLine) {
         {"not_a_number", {"1", "12a"}, "Cannot load CPU model (1)"},
         {"empty_line_is_no_number", {""}, "Cannot load CPU model (0)"},
         {"beyond_32_bits", {"99999999999"}, "Cannot load CPU model (0)"},
+        {"decimal_past_the_signed_range", {"2147483648"}, "Cannot load CPU model (0)"},
+        {"decimal_unsigned_maximum", {"1", "4294967295"}, "Cannot load CPU model (1)"},
+        {"decimal_below_the_signed_range", {"-2147483649"}, "Cannot load CPU model (0)"},
         {"no_lines", {}, "Cannot load CPU model (0)EOF not expected"},
         {"ends_in_comments", {"1", "-- tail", "--"}, "Cannot load CPU model (3)EOF not expected"},
     };

@@ -113,19 +113,31 @@ TEST(EditorFilesOnDisk, RemovedCompanions) {
     EXPECT_EQ(e.p.TabCount(), 0);
 }
 
+// Yes keeps the text, and so does a question closed without an answer (the close box): the
+// text may hold the only copy of unsaved edits.
 TEST(EditorFilesOnDisk, KeptRemovedFileIsSavedAgainAndNotReported) {
-    DiskEditor e;
-    e.disk.Put(At("notes.txt"), "n", 1000);
-    e.p.OpenFile(At("notes.txt"), false, false, true);
-    e.disk.Remove(At("notes.txt"));
-    e.responder.answers = {ModalYes};
-    e.p.CheckFilesOnDisk(false);
-    EXPECT_EQ(e.p.Tab(0).FileAge[0], RemovalAccepted);
-    EXPECT_EQ(e.view.status[1], " Modified");
-    e.p.CheckFilesOnDisk(false);
-    EXPECT_EQ(e.responder.texts.size(), 1U);
-    e.p.Save();
-    EXPECT_EQ(e.disk.files.at(At("notes.txt")).bytes, "n");
+    struct Row {
+        const char* name;
+        int answer;
+    };
+    const Row rows[] = {{"yes", ModalYes}, {"closed_without_a_button", ModalNone}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DiskEditor e;
+        e.disk.Put(At("notes.txt"), "n", 1000);
+        e.p.OpenFile(At("notes.txt"), false, false, true);
+        e.view.Type("mine");
+        e.disk.Remove(At("notes.txt"));
+        e.responder.answers = {row.answer};
+        e.p.CheckFilesOnDisk(false);
+        ASSERT_EQ(e.p.TabCount(), 1);
+        EXPECT_EQ(e.p.Tab(0).FileAge[0], RemovalAccepted);
+        EXPECT_EQ(e.view.status[1], " Modified");
+        e.p.CheckFilesOnDisk(false);
+        EXPECT_EQ(e.responder.texts.size(), 1U);
+        e.p.Save();
+        EXPECT_EQ(e.disk.files.at(At("notes.txt")).bytes, "mine");
+    }
 }
 
 // Answers a question by starting the check again, as the idle step may while a box is open.

@@ -1,5 +1,6 @@
 #include "items/glbl_item.h"
 
+#include "items/grup_items.h"
 #include "items/strg_items.h"
 
 #include "foundation/message_box.h"
@@ -192,6 +193,49 @@ TEST_F(GlblItemTest, MarkersAndQuestionsByMode) {
     }
     EXPECT_EQ(question.asked.back(),
               "1:There is diferent value of item \"Compiler path\" than you usualy use.");
+}
+
+// The property list of a bean "Tmr1": only the bean's own list knows the bean.
+class TGlblBeanList final : public TInspList {
+public:
+    using TInspList::TInspList;
+    [[nodiscard]] std::string OwnerBeanName() const override { return "Tmr1"; }
+};
+
+TEST_F(GlblItemTest, TheLoadingQuestionNamesTheBeanAtEveryDepth) {
+    env.Status().ProjectName = "Proj";
+    owner.projectLoading = true;
+    for (const bool inGroup : {false, true}) {
+        SCOPED_TRACE(inGroup ? "in_a_group" : "top_level");
+        ClearDefaultAnswers();
+        question.asked.clear();
+        TGlblBeanList root(&env.Status());
+        TInspList* where = &root;
+        if (inGroup) {
+            auto group = std::make_unique<TGrupItem>(&root);
+            where = &group->children();
+            root.Add(std::move(group));
+        }
+        auto item = std::make_unique<TStrgItem>(where);
+        item->setSymbol("Path");
+        item->setItemName("Compiler path");
+        TStrgItem* const path = item.get();
+        where->Add(std::move(item));
+        auto glbl = std::make_unique<TGlblItem>(where);
+        glbl->setSymbol("GlPath");
+        TGlblItem* const pathWatcher = glbl.get();
+        where->Add(std::move(glbl));
+        pathWatcher->SetGlobalItem(path);
+        GlobalValueState().ProgramPasting = true;
+        path->setText("new");
+        GlobalValueState().ProgramPasting = false;
+        RememberedDefaults().Add("GlPath=old");
+        pathWatcher->checkItemGlblValue(false, true);
+        EXPECT_EQ(question.asked,
+                  std::vector<std::string>{"1:There is diferent value of item \"Compiler path\" "
+                                           "than you usualy use (in the bean \"Tmr1\", project "
+                                           "\"Proj\")."});
+    }
 }
 
 TEST_F(GlblItemTest, ForgetClearAndFileRoundTrip) {

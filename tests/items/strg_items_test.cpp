@@ -3,6 +3,9 @@
 #include "items/hist_item.h"
 #include "items/i_inspector_box.h"
 
+#include "template/macro_processor.h"
+#include "template/symbol_list.h"
+
 #include "items_test_support.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +98,7 @@ TEST(StrgItem, LengthLimitsCountCharactersAndNeverCutOneInHalf) {
         {"cut_before_a_two_byte_character", 0, 2, "12\xC2\xB5", "12", 1},
         {"cut_after_a_three_byte_character", 0, 1, "\xE2\x82\xACx", "\xE2\x82\xAC", 1},
         {"padded_to_characters", 3, -1, "\xC2\xB5", "\xC2\xB5  ", 1},
+        {"padded_then_cut_to_a_smaller_maximum", 5, 3, "ab", "ab ", 2},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -117,6 +121,56 @@ TEST(StrgItem, LengthLimitsCountCharactersAndNeverCutOneInHalf) {
     EXPECT_EQ(key, 'x');
     item.editKeyPressed("1\xC2\xB5", 0, key);
     EXPECT_EQ(key, 0) << "two characters fill a line of two";
+}
+
+// The "…List" symbol walks the value by characters, as the length limits count them.
+TEST(StrgItem, CharacterListsKeepEachUtf8CharacterWhole) {
+    struct TRow {
+        const char* name;
+        TStrDefine define;
+        const char* text;
+        const char* list;
+    };
+    const TRow rows[] = {
+        {"chars_two_byte_character", TStrDefine::defValueAndChars,
+         "\xC3\xA9"
+         "a",
+         "\x01\xC3\xA9\x03"
+         "a\x02"},
+        {"nums_code_points", TStrDefine::defValueAndNums,
+         "\xC3\xA9\xE2\x82\xAC"
+         "a",
+         "\x01"
+         "233\x03"
+         "8364\x03"
+         "97\x02"},
+        {"nums_byte_outside_a_sequence", TStrDefine::defValueAndNums,
+         "\xE9"
+         "a",
+         "\x01"
+         "233\x03"
+         "97\x02"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The record's processor refers to the symbol list, so the list outlives the record.
+        TSymbolList symbols;
+        TItemsEnv env;
+        env.Status().MacroProcessor->SetPrgDefines(&symbols);
+        TInspList list(&env.Status());
+        TStrgItem item(&list);
+        item.setSymbol("Name");
+        item.setDefine(row.define);
+        item.setText(row.text);
+        item.makeDefines();
+        std::string defined;
+        for (int i = 0; i < symbols.Count(); ++i) {
+            if (symbols.Name(i) == "NameList") {
+                defined = symbols.Value(i);
+            }
+        }
+        EXPECT_EQ(defined, row.list);
+    }
 }
 
 TEST(StrgItem, HugeLengthInADefinitionIsReportedAndIgnored) {

@@ -405,6 +405,7 @@ TEST_F(ProjectAddBeansTest, SavedTemplatesAreAddedAndRestored) {
 
     environment.beanTemplates = {"Counter", "Other"};
     dialog.answer = "Counter";
+    tally->Comment() = {"first note", "second note"};
     project.SaveBeanAsTemplate("", "Counts", fileName, tally);
     EXPECT_EQ(fileName, "Counter");
     EXPECT_EQ(dialog.templates, (std::vector<std::string>{"Counter", "Other"}));
@@ -427,8 +428,12 @@ TEST_F(ProjectAddBeansTest, SavedTemplatesAreAddedAndRestored) {
     EXPECT_EQ(bean.TemplateName(), "Counter");
     EXPECT_EQ(bean.Description(), "Counts");
     EXPECT_NE(bean.GetDeviceName(), tally->GetDeviceName());
+    // The comment lines stand in the bean's own section, where the template header looks too.
+    EXPECT_EQ(copy->Comment(), (TLines{"first note", "second note"}));
     project.ProcessPendingRequests();
+    copy->Comment() = {"changed"};
     EXPECT_TRUE(project.RestoreTemplateSettings(bean));
+    EXPECT_EQ(copy->Comment(), (TLines{"first note", "second note"}));
     project.ProcessPendingRequests();
     EXPECT_EQ(project.Status().UndoQueue->UndoCaption(),
               "Restore default template settings Counter");

@@ -56,15 +56,16 @@ TEST_F(ProjectClientsTest, EverySinkHearsAnEventAlsoAfterOneThatFails) {
     EXPECT_EQ(second->events, heard);
 }
 
-TEST_F(ProjectClientsTest, TheFirstVetoKeepsTheProjectOpenAndAsksNoFurtherSink) {
+TEST_F(ProjectClientsTest, AVetoKeepsTheProjectOpenAndTheLaterSinksAreStillAsked) {
     auto first = std::make_shared<TEventLog>();
     auto second = std::make_shared<TEventLog>();
-    first->closeAnswer = 0x80000000U;
+    first->closeAnswer = 0x80004005U;
     (void)clients.SetEventHandler(first);
     (void)clients.SetEventHandler(second);
+    // The second sink answers success; the first one's refusal still stands.
     EXPECT_FALSE(clients.QueryClosing());
     EXPECT_EQ(first->events, std::vector<std::string>{"queryClosing 0"});
-    EXPECT_TRUE(second->events.empty());
+    EXPECT_EQ(second->events, std::vector<std::string>{"queryClosing 2147500037"});
 }
 
 TEST_F(ProjectClientsTest, ClosingLetsTheSinksGoAndDetachingCutsTheAutomationObject) {

@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -23,6 +25,10 @@ namespace ds {
 namespace {
 
 const QString TextFilter = QStringLiteral("Text Files (*.txt);;All Files (*)");
+
+// The memo takes a carriage return for a line break; inside a line it stands as this visible
+// sign, so the line comes back whole and the check on closing still finds the character.
+constexpr QChar CarriageReturnSign(0x240D);
 
 } // namespace
 
@@ -82,14 +88,17 @@ QPushButton* TStrngListEditor::Button(const QString& text) const {
     return nullptr;
 }
 
+// Block by block and as typed: the memo's plain text would turn non-breaking spaces into blanks.
 std::vector<std::string> TStrngListEditor::Lines() const {
     std::vector<std::string> lines;
-    const QString text = m_memo->toPlainText();
-    if (text.isEmpty()) {
-        return lines;
-    }
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
+    for (QTextBlock block = m_memo->document()->begin(); block.isValid(); block = block.next()) {
+        QString line = block.text();
+        line.replace(CarriageReturnSign, QLatin1Char('\r'));
         lines.push_back(FromQString(line));
+    }
+    // An empty memo is no line at all, unless it was given one empty line.
+    if (lines == std::vector<std::string>{std::string()} && !m_oneEmptyLine) {
+        lines.clear();
     }
     return lines;
 }
@@ -116,8 +125,9 @@ void TStrngListEditor::SetBusyCursor(bool on) {
 void TStrngListEditor::SetLines(const std::vector<std::string>& lines) {
     QStringList texts;
     for (const auto& line : lines) {
-        texts.push_back(ToQString(line));
+        texts.push_back(ToQString(line).replace(QLatin1Char('\r'), CarriageReturnSign));
     }
+    m_oneEmptyLine = lines.size() == 1 && lines.front().empty();
     m_memo->setPlainText(texts.join(QLatin1Char('\n')));
 }
 

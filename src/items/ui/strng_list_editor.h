@@ -40,6 +40,8 @@ private:
 
     TStrngListEditorModel m_model;
     QPlainTextEdit* m_memo;
+    // The memo shows no line and one empty line alike; this tells which it was given.
+    bool m_oneEmptyLine = false;
 };
 
 class TPicViewer final : public QWidget {

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,39 @@ TEST_F(StrngListEditor, YesRemovesNonPrintablesNoKeepsTheDialogCancelKeepsTheLis
     EXPECT_FALSE(editors.EditStringList(lines, false));
     EXPECT_EQ(lines, (std::vector<std::string>{"keep\x02"}));
     EXPECT_EQ(messages.texts.size(), 2U) << "Cancel asks nothing";
+}
+
+TEST_F(StrngListEditor, OkHandsBackTheLinesTheUserDidNotTouchAsTheyWere) {
+    using TLines = std::vector<std::string>;
+    struct TRow {
+        const char* name;
+        TLines lines;
+        bool acceptNonPrintChars;
+        const char* typedAtEnd;
+        TLines expected;
+        std::size_t questions;
+    };
+    const TRow rows[] = {
+        {"one_empty_line", {""}, false, "", {""}, 0},
+        {"no_line", {}, false, "", {}, 0},
+        {"last_line_empty", {"a", ""}, false, "", {"a", ""}, 0},
+        {"non_breaking_space", {"a\xC2\xA0z"}, false, "", {"a\xC2\xA0z"}, 0},
+        {"carriage_return_accepted", {"a\rb", "c"}, true, "d", {"a\rb", "cd"}, 0},
+        {"carriage_return_asked_about", {"a\rb"}, false, "", {"ab"}, 1},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TRecordingResponder messages(ModalYes);
+        WhenDialogOpens<TStrngListEditor>([&row](TStrngListEditor& dialog) {
+            dialog.Memo()->moveCursor(QTextCursor::End);
+            QTest::keyClicks(dialog.Memo(), row.typedAtEnd);
+            dialog.Button(QStringLiteral("&OK"))->click();
+        });
+        TLines lines = row.lines;
+        EXPECT_TRUE(editors.EditStringList(lines, row.acceptNonPrintChars));
+        EXPECT_EQ(lines, row.expected);
+        EXPECT_EQ(messages.texts.size(), row.questions);
+    }
 }
 
 TEST(PicViewer, ShowsThePictureInAWindowTwoPixelsLarger) {
