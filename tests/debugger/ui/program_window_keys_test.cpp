@@ -246,6 +246,28 @@ protected:
     TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
+TEST_F(ProgramWindowKeys, TheInspectorsKeysAreItsOwn) {
+    ASSERT_NE(Project(), nullptr);
+    TBean* timer = test::BeanOfName(*Project(), "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    inspector->Presenter().Inspect(timer);
+    auto* box = dynamic_cast<TInspectorBox*>(inspector->Control());
+    ASSERT_NE(box, nullptr);
+    // Alt+2 chooses the advanced view.
+    Press(*box, QKeySequence(Qt::ALT | Qt::Key_2), true);
+    EXPECT_EQ(inspector->Presenter().Status().level, 1);
+    // With no row's edit line open (which takes Ctrl+A and the like for its text).
+    PressEveryKey(*box);
+    // F1 on the Period row, in its edit line: the timer's property page at the row.
+    box->Model().SelectItem(timer->PropertyList()->FindBySymbol("Period"));
+    pages.files.clear();
+    Press(*box, QKeySequence(Qt::Key_F1), true);
+    EXPECT_NE(pages.LastText().find("PeriodicTimerProperties"), std::string::npos)
+        << pages.LastText();
+}
+
 TEST_F(ProgramWindowKeys, TheDebugWindowsKeysAreTheirOwn) {
     ASSERT_NE(Project(), nullptr);
     StartDebug();
