@@ -268,6 +268,60 @@ TEST_F(ProgramWindowKeys, TheInspectorsKeysAreItsOwn) {
         << pages.LastText();
 }
 
+TEST_F(ProgramWindowKeys, ThePanelsAndTheSelectorsKeysServeTheFocusedNode) {
+    ASSERT_NE(Project(), nullptr);
+    TBean* timer = test::BeanOfName(*Project(), "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->TreeWidget()->Tree().SelectNode(*timer));
+    // F1: the bean's page; Ctrl+E: "Bean Enabled", not the main window's File Editor.
+    pages.files.clear();
+    Press(*panel->TreeWidget(), QKeySequence(Qt::Key_F1), false);
+    ASSERT_EQ(pages.files.size(), 1U);
+    EXPECT_NE(pages.LastText().find("Beans/PeriodicTimer/PeriodicTimer"), std::string::npos)
+        << pages.LastText();
+    const bool enabled = timer->GetEnabled();
+    Press(*panel->TreeWidget(), QKeySequence(Qt::CTRL | Qt::Key_E), false);
+    EXPECT_NE(timer->GetEnabled(), enabled);
+    // Frozen, Ctrl+E is disabled on the bean and does nothing.
+    Project()->Status().Frozen = true;
+    Press(*panel->TreeWidget(), QKeySequence(Qt::CTRL | Qt::Key_E), false);
+    EXPECT_NE(timer->GetEnabled(), enabled);
+    Project()->Status().Frozen = false;
+
+    // The selector: F1 on a bean shows its page, on a folder the selector's.
+    auto* selector = dynamic_cast<TBeanSelectorWin*>(&BeanSelector());
+    ASSERT_NE(selector, nullptr);
+    selector->Presenter().RebuildTree();
+    struct TRow {
+        const char* path;
+        const char* page;
+    };
+    for (const TRow& row : {TRow{"Timers-PeriodicTimer", "Beans/PeriodicTimer/PeriodicTimer"},
+                            TRow{"Timers", "DOCs/BeanSelector"}}) {
+        SCOPED_TRACE(row.path);
+        TSelectorNode* node = selector->Presenter().FindByPath(row.path);
+        ASSERT_NE(node, nullptr);
+        selector->SelectNode(node);
+        pages.files.clear();
+        Press(*selector->Tree(), QKeySequence(Qt::Key_F1), false);
+        ASSERT_EQ(pages.files.size(), 1U);
+        EXPECT_NE(pages.LastText().find(row.page), std::string::npos) << pages.LastText();
+    }
+    // Ctrl+R: the selector's Update, not the main window's Resource Meter.
+    Press(*selector->Tree(), QKeySequence(Qt::CTRL | Qt::Key_R), false);
+    // The target CPU's row takes the keys of the project tree's CPU menu: Ctrl+E is its
+    // "Select CPU as Target" (disabled for the target), not the main window's File Editor.
+    ASSERT_TRUE(selector->Presenter().SetMode(TSelectorMode::OnChip));
+    QApplication::processEvents();
+    ASSERT_FALSE(selector->Presenter().Root().children.empty());
+    TSelectorNode* cpuRow = selector->Presenter().Root().children.front().get();
+    ASSERT_EQ(selector->Presenter().MenuFor(cpuRow), TSelectorMenu::ProjectTree);
+    selector->SelectNode(cpuRow);
+    Press(*selector->Tree(), QKeySequence(Qt::CTRL | Qt::Key_E), false);
+}
+
 TEST_F(ProgramWindowKeys, TheDebugWindowsKeysAreTheirOwn) {
     ASSERT_NE(Project(), nullptr);
     StartDebug();
