@@ -53,7 +53,8 @@ public:
     [[nodiscard]] std::string HelpFileFolder(std::string_view cpuFamily);
     // Writes a frame page for page (relative to the data roots, without ".html") and opens it;
     // the page of a key already written is used again, rewritten only when its text changed.
-    // Throws "KShelp not found !!" without the frame template.
+    // A page that no data root holds is reported as not found. Throws "KShelp not found !!"
+    // without the frame template.
     void BuildHelpPage(std::string_view page, std::string_view link);
     // Writes a quick-help page embedding the description of page (may be empty) or the fallback
     // text; the path written, empty when nothing was written.

@@ -126,6 +126,15 @@ TEST_F(HelpPagesTest, PageTheDesktopRefusesShowsInTheHelpWindowElseNamesTheBook)
     EXPECT_EQ(responder.texts, (std::vector<std::string>{expected, expected}));
 }
 
+TEST_F(HelpPagesTest, APageNoRootHoldsIsReportedAsNotFound) {
+    test::TRecordingResponder responder;
+    InstallFixture("KShelp.tmplt", "Config/KS/KShelp.tmplt");
+    m_pages.BuildHelpPage("DOCs\\Missing", "Methods\\Enable");
+    EXPECT_TRUE(m_opener.files.empty()) << "no frame around nothing";
+    EXPECT_EQ(responder.texts,
+              (std::vector<std::string>{"File not found: \"DOCs\\Missing.html\""}));
+}
+
 TEST_F(HelpPagesTest, FramePageShownAgainIsNotWrittenAgain) {
     test::TRecordingResponder responder(ModalCancel);
     InstallFixture("KShelp.tmplt", "Config/KS/KShelp.tmplt");
@@ -143,6 +152,7 @@ TEST_F(HelpPagesTest, FramePageShownAgainIsNotWrittenAgain) {
 }
 
 TEST_F(HelpPagesTest, MissingFrameTemplateIsAnError) {
+    m_roots.WriteInstalled("DOCs/Timer.html", "<p>t</p>");
     try {
         m_pages.BuildHelpPage("DOCs\\Timer", "");
         FAIL() << "no error";
