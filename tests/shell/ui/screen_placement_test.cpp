@@ -10,6 +10,9 @@
 #include "cpuviews/ui/registers_control_widget.h"
 #include "debugger/ui/program_debugger_window.h"
 #include "debugger/ui/registers_win.h"
+#include "debugger/ui/watch_win.h"
+#include "debugger/watches.h"
+#include "editor/ui/editor_win.h"
 #include "editor/ui/source_editor_window.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/placed_widget.h"
@@ -289,6 +292,38 @@ TEST_F(ScreenPlacement, TheRegistersWindowOpensBelowTheMenuBarAndItsListScrolls)
         QApplication::processEvents();
         ASSERT_EQ(ProgramRegistersWindow(host.DebuggerFrontEnd()), nullptr);
     }
+    fake->SetModifiedFlag(false);
+}
+
+// The Watch List, opened without a remembered place while the editor shows the code, covers
+// none of the editor: it opens in the Errors window's row.
+TEST_F(ScreenPlacement, TheWatchListOpensBesideTheEditorsText) {
+    ASSERT_NE(project, nullptr);
+    TProjectStd* fake = OpenFakeDebugSample();
+    ASSERT_NE(fake, nullptr);
+    StartFakeDebug("PC:16=1;");
+    host.MainPanel()->Action(TMenuItem::FileEditor)->trigger();
+    QApplication::processEvents();
+    TEditorWin* editor = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    SetProgramWatchDialog(host.DebuggerFrontEnd(), [](TWatchDialogPresenter& dialog) {
+        dialog.Watch.Expression = "ticks";
+        return true;
+    });
+    host.MainPanel()->Action(TMenuItem::AddWatch)->trigger();
+    QApplication::processEvents();
+    TWatchWin* watches = ProgramWatchWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(watches, nullptr);
+    ASSERT_TRUE(watches->isVisible());
+    QWidget* main = host.MainPanel();
+    const TRect r = test::ScreenRectOf(watches->frameGeometry());
+    EXPECT_TRUE(test::ScreenRectInside(r, WorkAreaOf(*main)));
+    EXPECT_FALSE(test::ScreenRectsOverlap(r, test::ScreenRectOf(main->frameGeometry())));
+    EXPECT_FALSE(test::ScreenRectsOverlap(r, test::ScreenRectOf(editor->frameGeometry())))
+        << "over the editor";
+    test::ShootScreenIfAsked("watch_list_place.png");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
     fake->SetModifiedFlag(false);
 }
 
