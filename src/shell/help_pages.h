@@ -47,8 +47,8 @@ public:
     // The topic's page "DOCs\TOPIC.html" of the installation root as a frame page; otherwise the
     // compiled help file would be needed, which has no viewer here: an error names it.
     void ShowHelpTopic(std::string_view topic, std::string_view cpuFamily);
-    // The folder of the compiled help file for a CPU family ("HCS08" tries "HCS08", "HCS0" and
-    // "HCS" under "DOCs\VersionSpecific\"), else the "DOCs\" folder holding it, else the
+    // The folder of the compiled help file for a CPU family ("KXS08" tries "KXS08", "KXS0" and
+    // "KXS" under "DOCs\VersionSpecific\"), else the "DOCs\" folder holding it, else the
     // installation root.
     [[nodiscard]] std::string HelpFileFolder(std::string_view cpuFamily);
     // Writes a frame page for page (relative to the data roots, without ".html") and opens it;

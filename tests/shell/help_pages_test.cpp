@@ -204,22 +204,22 @@ TEST_F(HelpPagesTest, QuickPageWithoutMarkersOrPageOrTemplate) {
 
 TEST_F(HelpPagesTest, TopicWithoutPageNamesTheHelpFile) {
     test::TRecordingResponder responder;
-    m_pages.ShowHelpTopic("StartPanel", "HCS08");
+    m_pages.ShowHelpTopic("StartPanel", "KXS08");
     EXPECT_EQ(responder.texts,
               std::vector<std::string>{"File not found or cannot display \"!KShelp.chm\""});
     InstallFixture("KShelp.tmplt", "Config/KS/KShelp.tmplt");
     m_roots.WriteInstalled("DOCs/StartPanel.html", "<p>s</p>");
-    m_pages.ShowHelpTopic("StartPanel", "HCS08");
+    m_pages.ShowHelpTopic("StartPanel", "KXS08");
     EXPECT_EQ(m_opener.files.size(), 1u);
 }
 
 TEST_F(HelpPagesTest, HelpFileFolderShortensTheFamily) {
-    EXPECT_EQ(m_pages.HelpFileFolder("HCS08"), Install());
+    EXPECT_EQ(m_pages.HelpFileFolder("KXS08"), Install());
     m_roots.WriteInstalled("DOCs/!KShelp.chm", "x");
-    EXPECT_EQ(m_pages.HelpFileFolder("HCS08"), Install() + "DOCs/");
-    m_roots.WriteInstalled("DOCs/VersionSpecific/HCS/!KShelp.chm", "x");
-    EXPECT_EQ(m_pages.HelpFileFolder("HCS08"), Install() + "DOCs/VersionSpecific/HCS/");
-    EXPECT_EQ(m_pages.HelpFileFolder("HC"), Install() + "DOCs/");
+    EXPECT_EQ(m_pages.HelpFileFolder("KXS08"), Install() + "DOCs/");
+    m_roots.WriteInstalled("DOCs/VersionSpecific/KXS/!KShelp.chm", "x");
+    EXPECT_EQ(m_pages.HelpFileFolder("KXS08"), Install() + "DOCs/VersionSpecific/KXS/");
+    EXPECT_EQ(m_pages.HelpFileFolder("KX"), Install() + "DOCs/");
 }
 
 TEST_F(HelpPagesTest, DocumentsOpenOnlyWhenTheyCannotRun) {
@@ -264,11 +264,11 @@ TEST(ShortenUrl, CutsAtApostropheAmpersandOrAt255) {
 }
 
 TEST(ConfiguredPage, FamilyThenStarAndSingleEntry) {
-    const std::vector<std::string> list = {"HCS08=http://h", "*=http://star"};
-    EXPECT_EQ(ConfiguredPage(list, "hcs08", false), "http://h");
-    EXPECT_EQ(ConfiguredPage(list, "HC12", false), "http://star");
-    EXPECT_EQ(ConfiguredPage({"HC12=http://one"}, "HCS08", true), "http://one");
-    EXPECT_EQ(ConfiguredPage({"HC12=http://one"}, "HCS08", false), "");
+    const std::vector<std::string> list = {"KXS08=http://h", "*=http://star"};
+    EXPECT_EQ(ConfiguredPage(list, "kxs08", false), "http://h");
+    EXPECT_EQ(ConfiguredPage(list, "KX12", false), "http://star");
+    EXPECT_EQ(ConfiguredPage({"KX12=http://one"}, "KXS08", true), "http://one");
+    EXPECT_EQ(ConfiguredPage({"KX12=http://one"}, "KXS08", false), "");
 }
 
 TEST_F(HelpPagesTest, WebPagesOnlyWithWebSchemes) {
