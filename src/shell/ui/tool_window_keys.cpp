@@ -9,6 +9,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <optional>
 
 namespace ds {
 
@@ -86,11 +87,17 @@ QAction* TToolWindowKeys::OwnAction(const QWidget& window, const QKeySequence& k
 
 bool TToolWindowKeys::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) ||
-        !watched->isWidgetType() || m_mainWindow == nullptr) {
+    if (type == QEvent::KeyPress && m_taken) {
+        // The key press that follows a key taken as a shortcut is the shortcut's, as Qt's own
+        // shortcuts take it: the focused widget never sees it.
+        const bool same = static_cast<QKeyEvent*>(event)->keyCombination() == *m_taken;
+        m_taken.reset();
+        return same;
+    }
+    if (type != QEvent::ShortcutOverride || !watched->isWidgetType() || m_mainWindow == nullptr) {
         return false;
     }
-    // A key reaches the window itself when none of its widgets took it; only the main window's
+    // A key reaches the window itself when none of its widgets claimed it; only the main window's
     // tool windows share its keys.
     auto* window = static_cast<QWidget*>(watched);
     if (!window->isWindow() || window->windowType() != Qt::Tool ||
@@ -105,10 +112,13 @@ bool TToolWindowKeys::eventFilter(QObject* watched, QEvent* event) {
     if (own == nullptr || LiveAction(*m_mainWindow, pressed, true) == nullptr) {
         return false;
     }
+    // Run here, where Qt runs a shortcut: the focused widget (an edit line that takes every key)
+    // gets no say.
     key->accept();
-    if (type == QEvent::KeyPress && own->isEnabled()) {
+    if (own->isEnabled()) {
         own->trigger();
     }
+    m_taken = key->keyCombination();
     return true;
 }
 

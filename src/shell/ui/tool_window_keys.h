@@ -4,9 +4,12 @@
 // window's window shortcuts live while one of its tool windows is active, and of two live actions
 // on one key it runs neither. The program host owns it for the main window's life.
 
+#include <QKeyCombination>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QAction;
 class QKeySequence;
@@ -29,6 +32,8 @@ public:
 
 private:
     QPointer<QWidget> m_mainWindow;
+    // The key just run as a window's shortcut, whose key press follows.
+    std::optional<QKeyCombination> m_taken;
 };
 
 } // namespace ds

@@ -30,6 +30,7 @@
 #include "projectui/ui/project_tree_widget.h"
 #include "shell/ui/ks_main_panel.h"
 
+#include "cpuviews/registers_control.h"
 #include "cpuviews/ui/registers_control_widget.h"
 
 #include "support/ui/inspector_steps.h"
@@ -40,6 +41,7 @@
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
@@ -331,6 +333,15 @@ TEST_F(ProgramWindowKeys, TheDebugWindowsKeysAreTheirOwn) {
     TRegistersWin* registers = ProgramRegistersWindow(host.DebuggerFrontEnd());
     ASSERT_NE(registers, nullptr);
     PressEveryKey(registers->ControlWidget());
+    EXPECT_NE(pages.LastText().find("DOCs/CPURegisters"), std::string::npos) << pages.LastText();
+    // In a register's edit line too, which takes every key but its digits for itself.
+    TRegistersControl& control = registers->ControlWidget().Control();
+    ASSERT_FALSE(control.Registers().empty());
+    control.focusCell(control.Registers().front().get());
+    control.startEditReg();
+    ASSERT_TRUE(registers->ControlWidget().EditLine().isVisible());
+    pages.files.clear();
+    Press(registers->ControlWidget().EditLine(), QKeySequence(Qt::Key_F1), true);
     EXPECT_NE(pages.LastText().find("DOCs/CPURegisters"), std::string::npos) << pages.LastText();
 
     front.ShowDumpWindow();

@@ -1,11 +1,12 @@
 // The keys of a main window and of its tool window, pressed as keys on the tool window's focused
-// list: a key both hold is the tool window's, enabled or not, and a key the main window alone
-// holds still reaches the main window.
+// list: a key both hold is the tool window's, enabled or not, also where the focused widget
+// takes every key, and a key the main window alone holds still reaches the main window.
 
 #include "shell/ui/tool_window_keys.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -19,8 +20,21 @@
 namespace ds {
 namespace {
 
-// A main window with F1 and F9 in its menu bar, and a tool window with F1 and Ctrl+U in its own
-// menu bar and a list that has the focus.
+// A list that takes every key pressed on it, as an edit line of digits does.
+class TKeyEatingList final : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    int eaten = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        ++eaten;
+        event->accept();
+    }
+};
+
+// A main window with F1 and F9 in its menu bar, and a tool window with F1 in its own menu bar
+// and a list that has the focus and takes every key pressed on it.
 struct TKeysScene {
     TKeysScene() {
         QMenu* help = main.menuBar()->addMenu(QStringLiteral("Help"));
@@ -32,7 +46,7 @@ struct TKeysScene {
         auto* layout = new QVBoxLayout(tool);
         auto* bar = new QMenuBar(tool);
         layout->setMenuBar(bar);
-        list = new QListWidget(tool);
+        list = new TKeyEatingList(tool);
         layout->addWidget(list);
         QMenu* menu = bar->addMenu(QStringLiteral("Options"));
         toolHelp = menu->addAction(QStringLiteral("Help"));
@@ -48,7 +62,7 @@ struct TKeysScene {
     QMainWindow main;
     TToolWindowKeys keys{main};
     QWidget* tool = nullptr;
-    QListWidget* list = nullptr;
+    TKeyEatingList* list = nullptr;
     QAction* mainHelp = nullptr;
     QAction* mainMake = nullptr;
     QAction* toolHelp = nullptr;
@@ -65,6 +79,7 @@ TEST(ToolWindowKeys, TheToolWindowsKeyIsItsOwnAndTheOthersPassToTheMainWindow) {
     QTest::keyClick(scene.list, Qt::Key_F1);
     EXPECT_EQ(toolHelp.count(), 1);
     EXPECT_EQ(mainHelp.count(), 0);
+    EXPECT_EQ(scene.list->eaten, 0) << "the key was the shortcut's";
     QTest::keyClick(scene.list, Qt::Key_F9);
     EXPECT_EQ(make.count(), 1) << "the main window's key reaches it from its tool window";
 
