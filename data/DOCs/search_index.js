@@ -46,6 +46,11 @@ var HELP_INDEX = [
 "words": "advanced and are basic bean cancel cannot changes chooses chosen cpu dialog errors events expert for give how inspector its level many methods nothing opens period place properties red reported selected shown shows tabs the timer timing typed value window with"
 },
 {
+"page": "BeanTiming.html",
+"title": "The Timing dialog",
+"words": "against all allow and back baud bean below between can change channel chip chosen cpu decides dialog enabled error every fixed for help interval its list lists may mode nothing one page period peripheral possible precision prescaler program rate reach reaches really request requested runs runtime serial sets setting settings shows speed such switches that the this time timer timing type unit value values what while with writes you"
+},
+{
 "page": "ConfigurationProperties.html",
 "title": "Configuration properties",
 "words": "and bean build compiler configuration cpu inspector its options properties settings shows target that the uses"
@@ -109,6 +114,31 @@ var HELP_INDEX = [
 "page": "PeripheralsUsage.html",
 "title": "Peripherals Usage",
 "words": "adding and bean beans before cpu free lists peripherals see still target that the them usage use what window you"
+},
+{
+"page": "CPUStructure.html",
+"title": "The CPU Structure window",
+"words": "all and bean button channels chip clock collapse collapses converters cpu description devices down drive every expand expands external frequency from hint i/o icon inside interrupts its line menu mouse node other over paths pins ports prescaler prescalers project right serial shows status step structure system tells the their then they timers tree uses watchdogs whether whole window with"
+},
+{
+"page": "DMemoryMap2.html",
+"title": "The Memory Map window",
+"words": "address and are areas beans between button click commands cpu display double draws each edit eeprom flash full how its lists map maps memories memory menu mode mouse much occupies occupy only opens over piece pieces project ram register right setting settings shows side space spaces summary switches that the them these two usage used window with"
+},
+{
+"page": "ResourceMeter.html",
+"title": "The Resource Meter",
+"words": "a/d and bar bars beans capture change channels communication compare cpu every follows free how lists low meter mouse much name nothing open over pins ports project registers reload resource resources show shows six target that the use used while window with"
+},
+{
+"page": "CpuParametersOverview.html",
+"title": "CPU Parameters Overview and CPU Query",
+"words": "add addressable adds again all and are bean channels chip clock count cpu ctrl current database each every family have into its knows least lists many meet memory must narrows one opens overview parameters peripherals pin pins producer project query ranges row selected show sizes smallest state table that the timers types units variant variants watchdog what where with you"
+},
+{
+"page": "CpuTypesOverview.html",
+"title": "CPU Types Overview",
+"words": "add adds and bean browse built button collapses cpu current each expands family for grouped has into its keeps leaf long menu models mouse node one other overview own producer program project right same selected selecting shows target the tree types variant views whole window with you"
 },
 {
 "page": "ApplicationOptions.html",

@@ -230,9 +230,9 @@ bool TBeanSelectorModelHost::ShowTargetCpuMenu(int x, int y) {
     return true;
 }
 
-bool TBeanSelectorModelHost::RunTargetCpuShortcut(std::string_view shortcut) {
+bool TBeanSelectorModelHost::RunTargetCpuShortcut(std::string_view shortcut, bool run) {
     TProjectTree* tree = TreeOnTargetCpu();
-    return tree != nullptr && tree->RunShortcutCommand && tree->RunShortcutCommand(shortcut);
+    return tree != nullptr && tree->RunShortcutCommand && tree->RunShortcutCommand(shortcut, run);
 }
 
 bool TBeanSelectorModelHost::RunTargetCpuDefault() {

@@ -45,7 +45,7 @@ public:
     [[nodiscard]] std::int64_t NowMs() const override;
     bool ShowTargetCpuMenu(int x, int y) override;
     bool RunTargetCpuDefault() override;
-    bool RunTargetCpuShortcut(std::string_view shortcut) override;
+    bool RunTargetCpuShortcut(std::string_view shortcut, bool run) override;
     [[nodiscard]] std::optional<std::vector<std::string>>
     DeviceTable(std::string_view cpu) const override;
     [[nodiscard]] TSelectorDeviceBeans DeviceBeans(std::string_view cpu,

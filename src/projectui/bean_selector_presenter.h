@@ -169,9 +169,9 @@ public:
     // The default item of that menu, run as the project tree's double click runs it; false when
     // there is no project tree or the item is disabled.
     virtual bool RunTargetCpuDefault() = 0;
-    // The item of that menu bound to the shortcut ("F12", "Ctrl+E"), run under its enable rule;
-    // false when the menu has no such item or there is no project tree.
-    virtual bool RunTargetCpuShortcut(std::string_view shortcut) = 0;
+    // The item of that menu bound to the shortcut ("F12", "Ctrl+E"), run under its enable rule
+    // when run is set; false when the menu has no such item or there is no project tree.
+    virtual bool RunTargetCpuShortcut(std::string_view shortcut, bool run) = 0;
 
     // --- allocation data of a CPU (any installed CPU) ---------------------------------------
     [[nodiscard]] virtual std::optional<std::vector<std::string>>
@@ -253,8 +253,9 @@ public:
     [[nodiscard]] TSelectorMenu MenuFor(const TSelectorNode* node) const;
     // The project tree's menu of the target CPU for the target CPU's row, at the screen point.
     void ShowProjectTreeMenu(int x, int y);
-    // A key on the target CPU's row: the shortcut of that menu; false when it has none.
-    bool RunProjectTreeShortcut(std::string_view shortcut);
+    // A key on the target CPU's row: the shortcut of that menu, run when asked; false when the
+    // menu has none.
+    bool RunProjectTreeShortcut(std::string_view shortcut, bool run);
     // Double click or Enter: the default item of the node's menu; the warning beep when the
     // item is disabled or the node has no menu.
     void DefaultAction(TSelectorNode* node);

@@ -50,8 +50,8 @@ void TBeanSelectorPresenter::ShowProjectTreeMenu(int x, int y) {
     (void)m_host.ShowTargetCpuMenu(x, y);
 }
 
-bool TBeanSelectorPresenter::RunProjectTreeShortcut(std::string_view shortcut) {
-    return m_host.RunTargetCpuShortcut(shortcut);
+bool TBeanSelectorPresenter::RunProjectTreeShortcut(std::string_view shortcut, bool run) {
+    return m_host.RunTargetCpuShortcut(shortcut, run);
 }
 
 void TBeanSelectorPresenter::DefaultAction(TSelectorNode* node) {

@@ -140,7 +140,9 @@ TProjectForm::TProjectForm() : m_nullView(std::make_unique<TNullView>()), m_view
     m_tree.RunDefaultCommand = [this](int menu) {
         return RunDefault(static_cast<TPanelMenu>(menu));
     };
-    m_tree.RunShortcutCommand = [this](std::string_view shortcut) { return RunShortcut(shortcut); };
+    m_tree.RunShortcutCommand = [this](std::string_view shortcut, bool run) {
+        return RunShortcut(shortcut, run);
+    };
     m_tree.SaveAsTemplateCommand = [this](TComp& bean) { SaveAsTemplate(&bean); };
     RegisterProjectTree(&m_tree);
 }
@@ -340,14 +342,14 @@ bool TProjectForm::RunDefault(TPanelMenu menu) {
     return false;
 }
 
-bool TProjectForm::RunShortcut(std::string_view shortcut) {
+bool TProjectForm::RunShortcut(std::string_view shortcut, bool run) {
     const int menu = m_tree.FocusedPopup();
     if (menu < 0) {
         return false;
     }
     for (const TPanelMenuItem& item : BuildMenu(static_cast<TPanelMenu>(menu))) {
         if (item.shortcut == shortcut) {
-            if (item.enabled) {
+            if (run && item.enabled) {
                 Run(item.command, item.tag);
             }
             return true;

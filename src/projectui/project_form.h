@@ -313,7 +313,7 @@ public:
     // The enabled item of the focused node's menu bound to the shortcut, run as a key does;
     // nothing when the node has no menu or the item is off.
     // False when the menu has no item bound to the shortcut.
-    bool RunShortcut(std::string_view shortcut);
+    bool RunShortcut(std::string_view shortcut, bool run);
 
     // The edit-command state for the main window's Edit menu (WM_USER+410).
     [[nodiscard]] std::uint8_t EditCommandState() const;

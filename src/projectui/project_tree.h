@@ -220,9 +220,9 @@ public:
     // when the menu has no enabled default item.
     std::function<bool(int menu)> RunDefaultCommand;
     // Set by the panel: runs the focused node's menu item bound to the shortcut ("Del"), with
-    // its enable rule and error guard.
-    // False when the menu has no item bound to the shortcut.
-    std::function<bool(std::string_view shortcut)> RunShortcutCommand;
+    // its enable rule and error guard, when run is set; false when the menu has no item bound
+    // to the shortcut.
+    std::function<bool(std::string_view shortcut, bool run)> RunShortcutCommand;
     // The panel's "Save Bean Settings as Template" for a bean of the tree's project.
     std::function<void(TComp& bean)> SaveAsTemplateCommand;
     // Set while a mouse button or navigation key is handled.

@@ -595,7 +595,7 @@ void TProjectTree::DeleteKey() {
         return;
     }
     if (RunShortcutCommand) {
-        (void)RunShortcutCommand("Del");
+        (void)RunShortcutCommand("Del", true);
     }
 }
 

@@ -5,12 +5,25 @@
 #include "foundation/message_box.h"
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 namespace ds {
 
 IHelpBrowserView::~IHelpBrowserView() = default;
+
+TRect HelpBesideDialog(const TRect& dialog, int width, int height, int least, const TRect& work) {
+    const int rightRoom = work.right - dialog.right;
+    const int leftRoom = dialog.left - work.left;
+    const bool right = rightRoom >= leftRoom;
+    const int w =
+        std::min({width, std::max(std::max(rightRoom, leftRoom), least), work.right - work.left});
+    const int h = std::min(height, work.bottom - work.top);
+    const int left = std::clamp(right ? dialog.right : dialog.left - w, work.left, work.right - w);
+    const int top = std::clamp(dialog.top, work.top, work.bottom - h);
+    return {left, top, left + w, top + h};
+}
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include "shell/help_book.h"
 
+#include "foundation/rect.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,6 +14,13 @@
 #include <vector>
 
 namespace ds {
+
+// The frame of the help window asked for from a dialog, beside the dialog in the work area: on
+// the side with more room, top-aligned with it, as wide as wanted or as that room; where the
+// room is narrower than least, least wide at that side's edge of the work area, over part of
+// the dialog.
+[[nodiscard]] TRect HelpBesideDialog(const TRect& dialog, int width, int height, int least,
+                                     const TRect& work);
 
 class IHelpBrowserView {
 public:

@@ -267,6 +267,11 @@ bool THelpPages::SavePage(const std::vector<std::string>& lines, const std::stri
 
 void THelpPages::BuildHelpPage(std::string_view page, std::string_view link) {
     const std::string relative = std::string(page) + ".html";
+    // A frame around a page that is not there would leave the browser to say so, or nobody.
+    if (!m_files.DataFileExistsInRoots(relative)) {
+        ShowMessageBox(ERROR, "File not found: \"" + relative + "\"");
+        return;
+    }
     const std::string root = m_files.FindDataRoot(relative).value_or(m_files.InstallRoot());
     const auto pageFile = UnderRoot(root, relative);
     if (!pageFile) {

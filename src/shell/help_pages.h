@@ -47,13 +47,14 @@ public:
     // The topic's page "DOCs\TOPIC.html" of the installation root as a frame page; otherwise the
     // compiled help file would be needed, which has no viewer here: an error names it.
     void ShowHelpTopic(std::string_view topic, std::string_view cpuFamily);
-    // The folder of the compiled help file for a CPU family ("HCS08" tries "HCS08", "HCS0" and
-    // "HCS" under "DOCs\VersionSpecific\"), else the "DOCs\" folder holding it, else the
+    // The folder of the compiled help file for a CPU family ("KXS08" tries "KXS08", "KXS0" and
+    // "KXS" under "DOCs\VersionSpecific\"), else the "DOCs\" folder holding it, else the
     // installation root.
     [[nodiscard]] std::string HelpFileFolder(std::string_view cpuFamily);
     // Writes a frame page for page (relative to the data roots, without ".html") and opens it;
     // the page of a key already written is used again, rewritten only when its text changed.
-    // Throws "KShelp not found !!" without the frame template.
+    // A page that no data root holds is reported as not found. Throws "KShelp not found !!"
+    // without the frame template.
     void BuildHelpPage(std::string_view page, std::string_view link);
     // Writes a quick-help page embedding the description of page (may be empty) or the fallback
     // text; the path written, empty when nothing was written.

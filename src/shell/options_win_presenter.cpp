@@ -170,7 +170,9 @@ TOptionsWinPresenter::TOptionsWinPresenter(TOptionsHomes homes, IOptionsWinView&
 }
 
 std::string_view TOptionsWinPresenter::HelpTopic(int sheet) {
-    return sheet == 0 ? "EnvironmentOptions" : "ProjectOptions";
+    constexpr std::string_view EnvironmentTopic = "EnvironmentOptions";
+    constexpr std::string_view ProjectTopic = "ProjectOptions";
+    return sheet == 0 ? EnvironmentTopic : ProjectTopic;
 }
 
 TOptionControl& TOptionsWinPresenter::At(std::string_view name) {

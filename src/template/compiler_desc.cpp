@@ -503,8 +503,8 @@ const TCompilerDesc* TCompilerDescriptions::FindCompilerDesc(std::string_view de
     }
     // Projects written by older versions name two compilers by their former descriptions.
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 2> legacy = {{
-        {"Fujitsu MC16 C-Compiler V30", "FFMC16 C-Compiler V30"},
-        {"Korvan HC08 C Compiler V-5.0.13", "Korvan HC08 C Compiler"},
+        {"Tessel T16 C-Compiler V30", "TT16 C-Compiler V30"},
+        {"Korvan KX8 C Compiler V-5.0.13", "Korvan KX8 C Compiler"},
     }};
     for (const auto& [old, now] : legacy) {
         if (description == old) {

@@ -449,23 +449,23 @@ TEST_F(CpuBeanStateTest, ADebuggerMustAllowTheCpu) {
 TEST_F(CpuBeanStateTest, TheLoadedDescriptionsGiveTheNameFileAndProperties) {
     TCompilerDescriptions descriptions;
     TCompilerDesc desc;
-    desc.Name = "KHC08";
-    desc.Description = "Korvan HC08 C Compiler";
+    desc.Name = "KKX8";
+    desc.Description = "Korvan KX8 C Compiler";
     descriptions.Add(desc);
     TCompilerDescsOver over(descriptions);
-    const auto choice = over.FindCompilerDesc("Korvan HC08 C Compiler V-5.0.13");
+    const auto choice = over.FindCompilerDesc("Korvan KX8 C Compiler V-5.0.13");
     ASSERT_TRUE(choice.has_value());
-    EXPECT_EQ(choice->Name, "Korvan HC08 C Compiler");
-    EXPECT_EQ(choice->FileName, "KHC08");
+    EXPECT_EQ(choice->Name, "Korvan KX8 C Compiler");
+    EXPECT_EQ(choice->FileName, "KKX8");
     EXPECT_FALSE(over.FindCompilerDesc("Nobody's C").has_value());
 
     const auto cpu = Make();
     ASSERT_NE(cpu, nullptr);
     test::TTestDataRoots files;
-    files.WriteInstalled("Config/Compiler/KHC08.cmplr",
-                         "[KHC08]\n[Options]\nLanguage=C\n[Properties]\n" +
+    files.WriteInstalled("Config/Compiler/KKX8.cmplr",
+                         "[KKX8]\n[Options]\nLanguage=C\n[Properties]\n" +
                              std::string(CompilerItems));
-    const auto items = over.LoadCompilerProperties(*cpu, "KHC08");
+    const auto items = over.LoadCompilerProperties(*cpu, "KKX8");
     ASSERT_NE(items, nullptr);
     EXPECT_NE(items->FindBySymbol("C_Options"), nullptr);
     EXPECT_EQ(over.LoadCompilerProperties(*cpu, "Missing"), nullptr);

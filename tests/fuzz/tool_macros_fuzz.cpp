@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const TToolMacroValues values = [] {
         TToolMacroValues v = test::SampleToolMacroValues();
         v.eventModules = {"Events"};
-        v.sharedModules = {"PE_Types"};
+        v.sharedModules = {"KS_Types"};
         return v;
     }();
     const test::TScriptedResponder declining(ModalNo);

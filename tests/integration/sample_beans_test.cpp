@@ -27,8 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -347,6 +349,53 @@ TEST_F(SampleBeanData, EachSampleBeanChecksCleanAndReloadsToTheSameText) {
         EXPECT_EQ(Complaints(reopened.Status()), std::vector<std::string>{});
         EXPECT_EQ(ItemErrors(reopened), std::vector<std::string>{});
         reopened.SetModifiedFlag(false);
+    }
+}
+
+// The beans of the sample project (the CPU, the timer, the serial channel) have their help page,
+// a page for each of their item lists, and on it an anchor for each property and each method and
+// event, where F1 on the row opens the page (an event's own fields share one anchor).
+TEST_F(SampleBeanData, TheSampleProjectsBeansHaveTheirHelpPages) {
+    TProjectStd project;
+    const TCurrentProject current(project);
+    std::vector<const TBean*> beans{AddDavez(project)};
+    ASSERT_NE(beans.front(), nullptr);
+    for (const char* type : {"PeriodicTimer", "SerialPort"}) {
+        beans.push_back(dynamic_cast<const TBean*>(project.AddBean(type, "", true, false, false)));
+        ASSERT_NE(beans.back(), nullptr) << type;
+    }
+    for (const TBean* bean : beans) {
+        SCOPED_TRACE(bean->GetTypeName());
+        EXPECT_TRUE(bean->HelpPage("").has_value());
+        const std::pair<const char*, const TInspList*> sections[] = {
+            {"Properties", bean->PropertyList()},
+            {"Methods", bean->MethodList()},
+            {"Events", bean->EventList()}};
+        for (const auto& [section, list] : sections) {
+            std::vector<TInspItem*> items;
+            if (list != nullptr && list == bean->PropertyList()) {
+                list->CollectItems(items, true);
+            }
+            for (int at = 0;
+                 list != nullptr && list != bean->PropertyList() && at < list->GetCount(); ++at) {
+                items.push_back(list->GetItem(at));
+            }
+            if (items.empty()) {
+                continue;
+            }
+            const std::optional<std::string> page = bean->HelpPage(section);
+            if (!page) {
+                ADD_FAILURE() << "no page of its " << section;
+                continue;
+            }
+            std::string file = Installed(*page + ".html");
+            std::replace(file.begin(), file.end(), '\\', '/');
+            const std::string text = ReadFileBytes(file);
+            for (const TInspItem* item : items) {
+                EXPECT_NE(text.find("id=\"" + item->symbol() + "\""), std::string::npos)
+                    << section << ": " << item->symbol();
+            }
+        }
     }
 }
 

@@ -401,7 +401,7 @@ TEST_F(BeanTest, GeneratingSymbolOnlyInASecondTestRunWhileGeneratingOrShowingReg
 }
 
 TEST_F(BeanTest, FamilyScriptNameUsesCop8ForEveryCop8Family) {
-    EXPECT_EQ(TBean::FamilyScriptName("Beans\\T\\T.chg", "HC08"), "Beans\\T\\T_HC08.chg");
+    EXPECT_EQ(TBean::FamilyScriptName("Beans\\T\\T.chg", "KX8"), "Beans\\T\\T_KX8.chg");
     EXPECT_EQ(TBean::FamilyScriptName("Beans\\T\\T.chg", "COP8SGx"), "Beans\\T\\T_COP8.chg");
 }
 
@@ -1029,11 +1029,11 @@ TEST_F(BeanTest, InheritedBeanInErrorMarksItsOwningItemAndRefreshesTheInspector)
 TEST_F(BeanTest, HelpPagesPreferTheTemplateThenTheFamilyPage) {
     test::TRecordingShell shell;
     test::TTestCpuBean cpu(&env.Status());
-    catalogue.families["Tmr"] = {"HC08", "FAKE"};
-    catalogue.families["One"] = {"HC08"};
+    catalogue.families["Tmr"] = {"KX8", "FAKE"};
+    catalogue.families["One"] = {"KX8"};
     roots.WriteInstalled("Beans/Tmr/Tmr.html", "");
     roots.WriteInstalled("Beans/Tmr_FAKE/Tmr_FAKE.html", "");
-    roots.WriteInstalled("Beans/One_HC08/One_HC08.html", "");
+    roots.WriteInstalled("Beans/One_KX8/One_KX8.html", "");
     roots.WriteInstalled("Templts/Sub/My.dev/My.html", "");
     struct TRow {
         const char* name;
@@ -1045,9 +1045,9 @@ TEST_F(BeanTest, HelpPagesPreferTheTemplateThenTheFamilyPage) {
     const TRow rows[] = {
         {"type_without_target_family", "Tmr", "", false, "Beans\\Tmr\\Tmr"},
         {"target_family_among_several", "Tmr", "", true, "Beans\\Tmr_FAKE\\Tmr_FAKE"},
-        {"only_family", "One", "", false, "Beans\\One_HC08\\One_HC08"},
+        {"only_family", "One", "", false, "Beans\\One_KX8\\One_KX8"},
         {"template_first", "Tmr", "Sub\\My.dev", true, "Templts\\Sub\\My.dev\\My"},
-        {"missing_template_falls_back", "One", "Other.dev", false, "Beans\\One_HC08\\One_HC08"},
+        {"missing_template_falls_back", "One", "Other.dev", false, "Beans\\One_KX8\\One_KX8"},
         {"no_page", "Nope", "", false, ""},
     };
     for (const TRow& row : rows) {

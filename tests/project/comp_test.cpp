@@ -146,9 +146,9 @@ TEST_F(CompTest, StateWithFamilyVariantsRoundTrip) {
     comp.SetGenCodeMode(TGenCodeMode::DontWrite);
     comp.SetEnabled(false);
     comp.Comment() = {"first", "second"};
-    comp.FamilyVariants()["HCS08"] = {"[Property0]", "Value=1"};
-    comp.FamilyVariants()["HC08"] = {"Value=2", "[FamilyVariant]", "FamilyVariant=Inner",
-                                     "[EndOfFamilyVariant]"};
+    comp.FamilyVariants()["KXS08"] = {"[Property0]", "Value=1"};
+    comp.FamilyVariants()["KX8"] = {"Value=2", "[FamilyVariant]", "FamilyVariant=Inner",
+                                    "[EndOfFamilyVariant]"};
     TLines lines;
     ASSERT_TRUE(comp.WriteStateText(lines));
     EXPECT_EQ(lines[0], "CompNumb=" + std::to_string(comp.CompNumb()));
@@ -167,7 +167,7 @@ TEST_F(CompTest, StateWithFamilyVariantsRoundTrip) {
     EXPECT_EQ(read.FamilyVariants(), comp.FamilyVariants());
     for (const auto& [name, variant] : read.FamilyVariants()) {
         EXPECT_EQ(std::count(variant.begin(), variant.end(), "[EndOfFamilyVariant]"),
-                  name == "HC08" ? 1 : 0);
+                  name == "KX8" ? 1 : 0);
     }
     EXPECT_EQ(lines[static_cast<std::size_t>(cursor)], "");
 }
@@ -266,8 +266,8 @@ TEST_F(CompTest, StateThroughStorageForms) {
     comp.SetGenCodeMode(TGenCodeMode::AlwaysWrite);
     comp.SetEnabled(false);
     comp.Comment() = {"line one", "line two"};
-    comp.FamilyVariants()["HCS08"] = {"[Property0]", "Value=1"};
-    comp.FamilyVariants()["HC08"] = {"Value=2"};
+    comp.FamilyVariants()["KXS08"] = {"[Property0]", "Value=1"};
+    comp.FamilyVariants()["KX8"] = {"Value=2"};
 
     auto check = [&](TTestComp& read) {
         EXPECT_EQ(read.CompNumb(), comp.CompNumb());

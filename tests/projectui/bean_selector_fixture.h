@@ -92,8 +92,8 @@ public:
         treeCalls.push_back("menu " + std::to_string(x) + "," + std::to_string(y));
         return projectTree;
     }
-    bool RunTargetCpuShortcut(std::string_view shortcut) override {
-        treeCalls.push_back("key " + std::string(shortcut));
+    bool RunTargetCpuShortcut(std::string_view shortcut, bool run) override {
+        treeCalls.push_back((run ? "key " : "asked ") + std::string(shortcut));
         return projectTree;
     }
     bool RunTargetCpuDefault() override {

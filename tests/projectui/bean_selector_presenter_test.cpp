@@ -517,7 +517,7 @@ TEST_F(BeanSelector, HintsNameTheTemplateBaseAndTheTargetCpu) {
     // The target CPU's row runs the project tree's CPU menu: its default item, and the beep
     // only when no tree answers.
     selector.DefaultAction(Find("Davez"));
-    EXPECT_TRUE(selector.RunProjectTreeShortcut("F12"));
+    EXPECT_TRUE(selector.RunProjectTreeShortcut("F12", true));
     EXPECT_EQ(host.treeCalls, (std::vector<std::string>{"default", "key F12"}));
     EXPECT_EQ(host.beeps, 0);
     host.projectTree = false;

@@ -90,5 +90,26 @@ TEST_F(HelpBrowserPresenterTest, LinksStayLocalOrGoToTheWebBrowser) {
                                         "Cannot display file: \"mailto:x@example.invalid\""}));
 }
 
+// The help window asked for from a dialog on a work area of 1366x728.
+TEST(HelpBesideDialog, TakesTheSideWithMoreRoomInsideTheWorkArea) {
+    const TRect work{0, 40, 1366, 768};
+    struct TRow {
+        const char* name;
+        TRect dialog;
+        TRect expected;
+    };
+    const std::vector<TRow> rows = {
+        {"room_on_the_right", {100, 200, 600, 500}, {600, 200, 1240, 760}},
+        {"room_on_the_left", {800, 200, 1300, 500}, {160, 200, 800, 760}},
+        {"narrower_than_wanted", {450, 100, 950, 400}, {0, 100, 450, 660}},
+        {"below_the_least", {100, 100, 1200, 400}, {1006, 100, 1366, 660}},
+        {"dialog_low_on_the_screen", {100, 600, 600, 760}, {600, 208, 1240, 768}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(HelpBesideDialog(row.dialog, 640, 560, 360, work), row.expected);
+    }
+}
+
 } // namespace
 } // namespace ds

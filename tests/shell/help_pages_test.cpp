@@ -126,6 +126,15 @@ TEST_F(HelpPagesTest, PageTheDesktopRefusesShowsInTheHelpWindowElseNamesTheBook)
     EXPECT_EQ(responder.texts, (std::vector<std::string>{expected, expected}));
 }
 
+TEST_F(HelpPagesTest, APageNoRootHoldsIsReportedAsNotFound) {
+    test::TRecordingResponder responder;
+    InstallFixture("KShelp.tmplt", "Config/KS/KShelp.tmplt");
+    m_pages.BuildHelpPage("DOCs\\Missing", "Methods\\Enable");
+    EXPECT_TRUE(m_opener.files.empty()) << "no frame around nothing";
+    EXPECT_EQ(responder.texts,
+              (std::vector<std::string>{"File not found: \"DOCs\\Missing.html\""}));
+}
+
 TEST_F(HelpPagesTest, FramePageShownAgainIsNotWrittenAgain) {
     test::TRecordingResponder responder(ModalCancel);
     InstallFixture("KShelp.tmplt", "Config/KS/KShelp.tmplt");
@@ -143,6 +152,7 @@ TEST_F(HelpPagesTest, FramePageShownAgainIsNotWrittenAgain) {
 }
 
 TEST_F(HelpPagesTest, MissingFrameTemplateIsAnError) {
+    m_roots.WriteInstalled("DOCs/Timer.html", "<p>t</p>");
     try {
         m_pages.BuildHelpPage("DOCs\\Timer", "");
         FAIL() << "no error";
@@ -194,22 +204,22 @@ TEST_F(HelpPagesTest, QuickPageWithoutMarkersOrPageOrTemplate) {
 
 TEST_F(HelpPagesTest, TopicWithoutPageNamesTheHelpFile) {
     test::TRecordingResponder responder;
-    m_pages.ShowHelpTopic("StartPanel", "HCS08");
+    m_pages.ShowHelpTopic("StartPanel", "KXS08");
     EXPECT_EQ(responder.texts,
               std::vector<std::string>{"File not found or cannot display \"!KShelp.chm\""});
     InstallFixture("KShelp.tmplt", "Config/KS/KShelp.tmplt");
     m_roots.WriteInstalled("DOCs/StartPanel.html", "<p>s</p>");
-    m_pages.ShowHelpTopic("StartPanel", "HCS08");
+    m_pages.ShowHelpTopic("StartPanel", "KXS08");
     EXPECT_EQ(m_opener.files.size(), 1u);
 }
 
 TEST_F(HelpPagesTest, HelpFileFolderShortensTheFamily) {
-    EXPECT_EQ(m_pages.HelpFileFolder("HCS08"), Install());
+    EXPECT_EQ(m_pages.HelpFileFolder("KXS08"), Install());
     m_roots.WriteInstalled("DOCs/!KShelp.chm", "x");
-    EXPECT_EQ(m_pages.HelpFileFolder("HCS08"), Install() + "DOCs/");
-    m_roots.WriteInstalled("DOCs/VersionSpecific/HCS/!KShelp.chm", "x");
-    EXPECT_EQ(m_pages.HelpFileFolder("HCS08"), Install() + "DOCs/VersionSpecific/HCS/");
-    EXPECT_EQ(m_pages.HelpFileFolder("HC"), Install() + "DOCs/");
+    EXPECT_EQ(m_pages.HelpFileFolder("KXS08"), Install() + "DOCs/");
+    m_roots.WriteInstalled("DOCs/VersionSpecific/KXS/!KShelp.chm", "x");
+    EXPECT_EQ(m_pages.HelpFileFolder("KXS08"), Install() + "DOCs/VersionSpecific/KXS/");
+    EXPECT_EQ(m_pages.HelpFileFolder("KX"), Install() + "DOCs/");
 }
 
 TEST_F(HelpPagesTest, DocumentsOpenOnlyWhenTheyCannotRun) {
@@ -254,11 +264,11 @@ TEST(ShortenUrl, CutsAtApostropheAmpersandOrAt255) {
 }
 
 TEST(ConfiguredPage, FamilyThenStarAndSingleEntry) {
-    const std::vector<std::string> list = {"HCS08=http://h", "*=http://star"};
-    EXPECT_EQ(ConfiguredPage(list, "hcs08", false), "http://h");
-    EXPECT_EQ(ConfiguredPage(list, "HC12", false), "http://star");
-    EXPECT_EQ(ConfiguredPage({"HC12=http://one"}, "HCS08", true), "http://one");
-    EXPECT_EQ(ConfiguredPage({"HC12=http://one"}, "HCS08", false), "");
+    const std::vector<std::string> list = {"KXS08=http://h", "*=http://star"};
+    EXPECT_EQ(ConfiguredPage(list, "kxs08", false), "http://h");
+    EXPECT_EQ(ConfiguredPage(list, "KX12", false), "http://star");
+    EXPECT_EQ(ConfiguredPage({"KX12=http://one"}, "KXS08", true), "http://one");
+    EXPECT_EQ(ConfiguredPage({"KX12=http://one"}, "KXS08", false), "");
 }
 
 TEST_F(HelpPagesTest, WebPagesOnlyWithWebSchemes) {

@@ -56,13 +56,13 @@ TEST_F(TipsOfDayTest, ChoosesAmongTheFirstTwoAndWritesStatistics) {
 TEST_F(TipsOfDayTest, ScoreStopsAtEightAndExcludedTipsNeverShow) {
     Tips("<tip id=\"1\" level=\"8\">High</tip>"
          "<tip id=\"2\" KSversion=\"IDE\">Ide only</tip>"
-         "<tip id=\"3\" CPUfamilies=\"HCS08,HC12\">Family</tip>");
+         "<tip id=\"3\" CPUfamilies=\"KXS08,KX12\">Family</tip>");
     TTipsOfDay tips = Make();
     EXPECT_EQ(tips.GetTipOfTheDay(), "General=High");
     EXPECT_EQ(tips.Tips().front().used, 0);
     // A family with its configuration file makes its tip showable.
-    m_roots.WriteInstalled("Config/KS_HC12.cfg", "x");
-    Tips("<tip id=\"3\" CPUfamilies=\"HCS08,HC12\">Family</tip>"
+    m_roots.WriteInstalled("Config/KS_KX12.cfg", "x");
+    Tips("<tip id=\"3\" CPUfamilies=\"KXS08,KX12\">Family</tip>"
          "<tip id=\"4\" KSversion=\"standalone IDE\">Standalone</tip>");
     TTipsOfDay other = Make();
     EXPECT_EQ(other.GetTipOfTheDay(), "General=Family");

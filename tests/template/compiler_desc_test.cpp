@@ -99,10 +99,10 @@ TEST(CompilerDesc, RefusesBrokenFiles) {
 TEST(CompilerDesc, LooksUpLoadedDescriptions) {
     test::TTestFolder user;
     user.Write("config/compiler/Legacy.cmplr",
-               "[Legacy]\nDescription=FFMC16 C-Compiler V30\n[Options]\nLanguage=ANSIC\n"
-               "TargetFamily=F2MC16\nCodeExt=c\n");
+               "[Legacy]\nDescription=TT16 C-Compiler V30\n[Options]\nLanguage=ANSIC\n"
+               "TargetFamily=T16\nCodeExt=c\n");
     user.Write("config/compiler/Korvan.cmplr",
-               "[Korvan]\nDescription=Korvan HC08 C Compiler\n[Options]\nLanguage=ANSIC\n");
+               "[Korvan]\nDescription=Korvan KX8 C Compiler\n[Options]\nLanguage=ANSIC\n");
     user.Write("config/compiler/Broken.cmplr", "[Broken]\nFileVersion=9\n[Options]\n");
     const std::string install = AbsolutePath(JoinPath(DS_FIXTURES_DIR, "../../data"));
     TCompilerDescriptions list;
@@ -110,10 +110,10 @@ TEST(CompilerDesc, LooksUpLoadedDescriptions) {
     EXPECT_EQ(list.Problems().size(), 1u);
     ASSERT_NE(list.FindByName("GnuArmC"), nullptr);
     ASSERT_NE(list.FindByName("TinyAsm"), nullptr);
-    const TCompilerDesc* legacy = list.FindCompilerDesc("Fujitsu MC16 C-Compiler V30");
+    const TCompilerDesc* legacy = list.FindCompilerDesc("Tessel T16 C-Compiler V30");
     ASSERT_NE(legacy, nullptr);
     EXPECT_EQ(legacy->Name, "Legacy");
-    EXPECT_EQ(list.FindCompilerDesc("Korvan HC08 C Compiler V-5.0.13"), list.FindByName("Korvan"));
+    EXPECT_EQ(list.FindCompilerDesc("Korvan KX8 C Compiler V-5.0.13"), list.FindByName("Korvan"));
     EXPECT_EQ(list.FindCompilerDesc("gnu c for arm cortex-m"), list.FindByName("GnuArmC"));
     EXPECT_EQ(list.FindCompilerByExt("C"), legacy); // the last in the sorted list wins
     EXPECT_EQ(list.FindCompilerByExt("S"), list.FindByName("GnuArmC"));
@@ -128,7 +128,7 @@ TEST(CompilerDesc, LooksUpLoadedDescriptions) {
     const auto cortex = list.GetCompilersForTarget("", "cortexm");
     ASSERT_EQ(cortex.size(), 1u);
     EXPECT_EQ(cortex[0]->Name, "GnuArmC");
-    EXPECT_TRUE(list.GetCompilersForTarget("ASM", "F2MC16").empty());
+    EXPECT_TRUE(list.GetCompilersForTarget("ASM", "T16").empty());
 }
 
 TEST(CompilerDesc, LoadsThroughTheDataFileLayer) {

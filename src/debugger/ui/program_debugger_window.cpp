@@ -26,6 +26,7 @@
 #include "shell/shell_services.h"
 #include "shell/ui/arranged_window.h"
 #include "shell/ui/ks_main_panel.h"
+#include "shell/ui/tool_window_placer.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -299,6 +300,8 @@ public:
         if (m_holder.Window() == nullptr) {
             auto* window = new TWatchWin(m_state, m_debugger.Session(), m_debugger.Evaluator(),
                                          m_debugger, m_holder.MainWindow());
+            // Watched while the program steps, it covers none of the editor's text.
+            PlaceInErrorsRow(*window);
             PlaceWindow(*window, m_state.Rect, false);
             window->editWatch = [this](TWatch& watch) { return RunDialog(watch, false, false); };
             m_holder.Adopt(window, [this](const TRect& bounds) { m_state.Rect = bounds; });

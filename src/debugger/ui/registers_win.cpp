@@ -11,10 +11,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,16 +51,21 @@ std::unique_ptr<TRegisterInfo> CellOf(const TRegisterEntry& entry, int firstBit)
 
 TRegistersWin::TRegistersWin(IRegisterAccess& access, QWidget* parent)
     : TDebugToolWin("CPU Registers", parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_access(access),
-      m_presenter(access), m_menuBar(new QMenuBar(this)),
+      m_presenter(access), m_menuBar(new QMenuBar(this)), m_scroll(new QScrollArea(this)),
       m_control(new TRegistersControlWidget(this)), m_flagsPanel(new QFrame(this)) {
     setObjectName(QStringLiteral("RegistersWin"));
     setWindowTitle(QStringLiteral("Registers"));
-    setMinimumSize(200, 200);
+    setMinimumSize(200, LeastHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(m_menuBar);
-    layout->addWidget(m_control, 1);
+    // The list scrolls only where the screen is shorter than it.
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(m_control);
+    layout->addWidget(m_scroll, 1);
     layout->addWidget(m_flagsPanel);
 
     QMenu* options = m_menuBar->addMenu(QStringLiteral("Options"));
@@ -173,13 +181,37 @@ void TRegistersWin::ValuesToControl() {
 }
 
 void TRegistersWin::AdjustHeight() {
-    // The registers decide the height: the window can only be widened or narrowed.
-    const int height =
-        m_menuBar->sizeHint().height() + m_control->Control().getNeededHeight() + FlagsPanelHeight;
-    setMinimumHeight(height);
-    setMaximumHeight(height);
+    // The registers decide the height, and the window can only be widened or narrowed, where the
+    // screen has room for the whole list below the window's top; where it has not, the window
+    // takes the room there and the list scrolls.
+    const int list = m_control->Control().getNeededHeight();
+    m_control->setMinimumHeight(list);
+    const int needed = m_menuBar->sizeHint().height() + list + FlagsPanelHeight;
+    const int least = std::min(LeastHeight, needed);
+    setMaximumHeight(needed);
+    // Without a place yet it asks for the whole list; its first placement sizes it down to the
+    // room it finds.
+    if (!isVisible() && !testAttribute(Qt::WA_Moved)) {
+        setMinimumHeight(least);
+        resize(width(), needed);
+        LayoutFlags();
+        return;
+    }
+    const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    const int frameBottom = frameGeometry().bottom() - geometry().bottom();
+    const int room = shown->availableGeometry().bottom() - frameBottom - geometry().top() + 1;
+    const int height = std::max(least, std::min(needed, room));
+    setMinimumHeight(height >= needed ? needed : least);
     resize(width(), height);
     LayoutFlags();
+}
+
+void TRegistersWin::showEvent(QShowEvent* event) {
+    TDebugToolWin::showEvent(event);
+    // Placed with room for the whole list, the window keeps the list's height.
+    if (height() >= maximumHeight()) {
+        setMinimumHeight(maximumHeight());
+    }
 }
 
 void TRegistersWin::LayoutFlags() {

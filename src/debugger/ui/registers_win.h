@@ -17,6 +17,7 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QMenuBar;
+class QScrollArea;
 
 namespace ds {
 
@@ -27,6 +28,8 @@ class TRegistersWin final : public TDebugToolWin {
 
 public:
     static constexpr int FlagsPanelHeight = 34;
+    // The least height, where the screen is too short for the register list: the list scrolls.
+    static constexpr int LeastHeight = 200;
 
     // The access stays the caller's and outlives the window.
     TRegistersWin(IRegisterAccess& access, QWidget* parent);
@@ -36,6 +39,7 @@ public:
     [[nodiscard]] QFrame* FlagsPanel() const { return m_flagsPanel; }
     [[nodiscard]] QCheckBox* FlagBox(std::size_t flag) const { return m_boxes.at(flag); }
     [[nodiscard]] QMenuBar* MenuBar() const { return m_menuBar; }
+    [[nodiscard]] QScrollArea* ListScroll() const { return m_scroll; }
 
     // Reads the registers: the structure the first time (and after an error), else the values.
     void RefreshRegisters();
@@ -47,6 +51,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControl();
@@ -60,6 +65,7 @@ private:
     IRegisterAccess& m_access;
     TRegistersPresenter m_presenter;
     QMenuBar* m_menuBar;
+    QScrollArea* m_scroll;
     TRegistersControlWidget* m_control;
     QFrame* m_flagsPanel;
     std::array<QCheckBox*, TRegistersPresenter::MaxFlags> m_boxes{};

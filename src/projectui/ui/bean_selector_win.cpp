@@ -383,35 +383,15 @@ bool TBeanSelectorWin::eventFilter(QObject* watched, QEvent* event) {
         const int tab = m_tabs->tabAt(mouse->position().toPoint());
         m_tabs->setToolTip(ToQString(TBeanSelectorPresenter::TabHint(tab)).replace('\r', '\n'));
     }
+    // The window's shortcuts come before the main window's, which Qt would otherwise run first.
+    if (watched == m_tree && event->type() == QEvent::ShortcutOverride &&
+        TreeShortcut(*static_cast<QKeyEvent*>(event), false)) {
+        event->accept();
+        return true;
+    }
     if (watched == m_tree && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        // The shortcuts of the focused node's menu and of the window's menu, with the menus'
-        // enable rules.
-        const TSelectorMenu focusedMenu = m_presenter->MenuFor(m_presenter->Focused());
-        const bool beanMenu =
-            focusedMenu == TSelectorMenu::Bean || focusedMenu == TSelectorMenu::CpuFolder;
-        if (focusedMenu == TSelectorMenu::ProjectTree &&
-            m_presenter->RunProjectTreeShortcut(FromQString(
-                QKeySequence(key->keyCombination()).toString(QKeySequence::PortableText)))) {
-            // The target CPU's row takes the keys of the project tree's CPU menu.
-            return true;
-        }
-        if (key->key() == Qt::Key_F1) {
-            if (beanMenu) {
-                m_presenter->HelpOnBean();
-            } else {
-                m_presenter->HelpOnSelector();
-            }
-            return true;
-        }
-        if (key->key() == Qt::Key_R && key->modifiers() == Qt::ControlModifier) {
-            m_presenter->Update();
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
-            if (beanMenu && m_presenter->IsTemplateNode(m_presenter->Focused())) {
-                m_presenter->DeleteFocusedTemplate();
-            }
+        if (TreeShortcut(*key, true)) {
             return true;
         }
         if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) != 0) {
@@ -453,6 +433,48 @@ bool TBeanSelectorWin::eventFilter(QObject* watched, QEvent* event) {
         return c != 0 && m_presenter->KeyChar(c);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TBeanSelectorWin::TreeShortcut(const QKeyEvent& key, bool run) {
+    // The shortcuts of the focused node's menu and of the window's menu, with the menus'
+    // enable rules.
+    const TSelectorMenu focusedMenu = m_presenter->MenuFor(m_presenter->Focused());
+    const bool beanMenu =
+        focusedMenu == TSelectorMenu::Bean || focusedMenu == TSelectorMenu::CpuFolder;
+    // The target CPU's row takes the keys of the project tree's CPU menu; typed text stays the
+    // tree's search.
+    const bool typed =
+        !key.text().isEmpty() && (key.modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == 0;
+    if (focusedMenu == TSelectorMenu::ProjectTree && !typed &&
+        m_presenter->RunProjectTreeShortcut(
+            FromQString(QKeySequence(key.keyCombination()).toString(QKeySequence::PortableText)),
+            run)) {
+        return true;
+    }
+    if (key.key() == Qt::Key_F1) {
+        if (!run) {
+            return true;
+        }
+        if (beanMenu) {
+            m_presenter->HelpOnBean();
+        } else {
+            m_presenter->HelpOnSelector();
+        }
+        return true;
+    }
+    if (key.key() == Qt::Key_R && key.modifiers() == Qt::ControlModifier) {
+        if (run) {
+            m_presenter->Update();
+        }
+        return true;
+    }
+    if (key.key() == Qt::Key_Delete && key.modifiers() == Qt::NoModifier) {
+        if (run && beanMenu && m_presenter->IsTemplateNode(m_presenter->Focused())) {
+            m_presenter->DeleteFocusedTemplate();
+        }
+        return true;
+    }
+    return false;
 }
 
 void TBeanSelectorWin::RestoreExpansion(const QModelIndex& parent) {

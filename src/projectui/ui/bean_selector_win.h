@@ -19,6 +19,7 @@
 #include <string>
 #include <utility>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -127,6 +128,9 @@ private:
     [[nodiscard]] int QuickHelpExtra() const;
     void ShowContextMenu(const QPoint& at);
     void RestoreExpansion(const QModelIndex& parent);
+    // A key of the focused node's menu or of the window's menu (F1, Ctrl+R, Del), run when asked;
+    // false for any other key.
+    bool TreeShortcut(const QKeyEvent& key, bool run);
 
     std::unique_ptr<TBeanSelectorPresenter> m_presenter;
     TSelectorTreeModel* m_model = nullptr;

@@ -76,13 +76,16 @@ QToolButton* MakeButton(QWidget* parent, const QString& text, const QString& hin
     button->setText(text);
     button->setToolTip(hint);
     button->setAutoRaise(true);
+    // Like any tool bar's button it takes no focus; the menus' shortcut items rely on it.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
 // Every item of the menu that has a shortcut, sub-menus included and the last item first, gets a
 // twin in the window's hidden menu with the same shortcut and name that runs the item, so that
-// the shortcut works while the window has the focus (a menu's own items act only while it is
-// open).
+// the shortcut works while the window has the focus, also while the item's button is disabled.
+// The item keeps its shortcut for the menu to show, bound to its button alone, which never has
+// the focus: two live actions on one key would run neither.
 void AddShortcutTwins(const QMenu& menu, QWidget& window, QMenu& twins) {
     const QList<QAction*> actions = menu.actions();
     for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
@@ -100,6 +103,7 @@ void AddShortcutTwins(const QMenu& menu, QWidget& window, QMenu& twins) {
         twin->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         QObject::connect(twin, &QAction::triggered, source, [source] { source->trigger(); });
         window.addAction(twin);
+        source->setShortcutContext(Qt::WidgetShortcut);
     }
 }
 

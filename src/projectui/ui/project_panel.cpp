@@ -74,20 +74,18 @@ void FillPanelMenu(QMenu& menu, const std::vector<TPanelMenuItem>& items,
 }
 
 const TPanelMenuItem* FindShortcutItem(const std::vector<TPanelMenuItem>& items,
-                                       const QKeyEvent& key) {
+                                       const QKeyEvent& key, bool& usable) {
     const QKeySequence pressed(key.keyCombination());
     for (const TPanelMenuItem& item : items) {
         if (!item.items.empty()) {
-            if (!item.enabled) {
-                continue;
-            }
-            if (const TPanelMenuItem* found = FindShortcutItem(item.items, key)) {
+            if (const TPanelMenuItem* found = FindShortcutItem(item.items, key, usable)) {
+                usable = usable && item.enabled;
                 return found;
             }
             continue;
         }
-        if (item.enabled && !item.shortcut.empty() &&
-            QKeySequence(ToQString(item.shortcut)) == pressed) {
+        if (!item.shortcut.empty() && QKeySequence(ToQString(item.shortcut)) == pressed) {
+            usable = item.enabled;
             return &item;
         }
     }
@@ -129,7 +127,8 @@ TProjectPanel::TProjectPanel(TAppPanel& panel, QWidget* parent)
         new TFileDropper(*site, TDropOptions{},
                          [this](const std::string& file) { m_panel.Form().FileDropped(file); });
     }
-    m_tree->onShortcut = [this](const QKeyEvent& key) { return RunShortcut(key); };
+    m_tree->onShortcut = [this](const QKeyEvent& key) { return RunShortcut(key, true); };
+    m_tree->takesShortcut = [this](const QKeyEvent& key) { return RunShortcut(key, false); };
     m_status->setToolTip(ToQString(StatusLineHint));
     ApplySizeLimits();
     UpdateTabs();
@@ -178,15 +177,18 @@ QToolButton* TProjectPanel::ToolButton(TPanelMenu menu) const {
                : nullptr;
 }
 
-bool TProjectPanel::RunShortcut(const QKeyEvent& key) {
+bool TProjectPanel::RunShortcut(const QKeyEvent& key, bool run) {
     TProjectForm& form = m_panel.Form();
     for (const int menu : {form.Tree().FocusedPopup(), static_cast<int>(TPanelMenu::HelpMenu)}) {
         if (menu < 0) {
             continue;
         }
         const std::vector<TPanelMenuItem> items = form.BuildMenu(static_cast<TPanelMenu>(menu));
-        if (const TPanelMenuItem* item = FindShortcutItem(items, key)) {
-            form.Run(item->command, item->tag);
+        bool usable = false;
+        if (const TPanelMenuItem* item = FindShortcutItem(items, key, usable)) {
+            if (run && usable) {
+                form.Run(item->command, item->tag);
+            }
             return true;
         }
     }

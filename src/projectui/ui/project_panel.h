@@ -28,9 +28,10 @@ class TProjectTreeWidget;
 void FillPanelMenu(QMenu& menu, const std::vector<TPanelMenuItem>& items,
                    const std::function<void(TPanelCommand, int)>& run);
 
-// The enabled item of the menu (or of its submenus) whose shortcut the key is; null when none.
+// The item of the menu (or of its submenus) whose shortcut the key is, enabled or not; null
+// when none. usable tells whether it and the submenus above it are enabled.
 [[nodiscard]] const TPanelMenuItem* FindShortcutItem(const std::vector<TPanelMenuItem>& items,
-                                                     const QKeyEvent& key);
+                                                     const QKeyEvent& key, bool& usable);
 
 class TProjectPanel final : public QWidget, private IProjectFormView, private IEditCommandTarget {
     Q_OBJECT
@@ -66,9 +67,10 @@ private:
     // IEditCommandTarget
     [[nodiscard]] std::optional<TEditCommandState> EditCommandState() override;
     void RunEditCommand(TEditCommand command) override;
-    // A key the tree left: the shortcut of the focused node's menu or of the Help menu; false
-    // when neither has an enabled item for it.
-    bool RunShortcut(const QKeyEvent& key);
+    // A key the tree left: the shortcut of the focused node's menu or of the Help menu, run
+    // when asked and its item is enabled; false when neither menu holds the key. A disabled
+    // item still keeps the key from the main window's command of another meaning.
+    bool RunShortcut(const QKeyEvent& key, bool run);
     void BuildToolBar();
     // The tracking size limits on the panel's screen.
     void ApplySizeLimits();

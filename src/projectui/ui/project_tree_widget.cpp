@@ -437,6 +437,15 @@ void TProjectTreeWidget::Press(QMouseEvent* event, bool doubleClick) {
                      doubleClick && event->button() == Qt::LeftButton, ctrlOrShift);
 }
 
+bool TProjectTreeWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && state() != QAbstractItemView::EditingState &&
+        takesShortcut && takesShortcut(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QTreeView::event(event);
+}
+
 void TProjectTreeWidget::mousePressEvent(QMouseEvent* event) {
     m_tree.SetUserNavigation(true);
     QTreeView::mousePressEvent(event);

@@ -92,6 +92,9 @@ public:
     std::function<void(const QPoint& globalPos)> onContextMenu;
     // A key the tree does not handle itself: true when a menu's shortcut took it.
     std::function<bool(const QKeyEvent& key)> onShortcut;
+    // Whether onShortcut would take the key: the tree then takes it before the main window's
+    // shortcuts, which Qt would otherwise run first.
+    std::function<bool(const QKeyEvent& key)> takesShortcut;
     // Where a viewport point lies on its row.
     [[nodiscard]] TItemPart PartAt(const QPoint& pos) const;
     // The pictures of the program's image list for kind and state icons.
@@ -103,6 +106,7 @@ public:
     [[nodiscard]] QMimeData* MakeDragData();
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -5,8 +5,12 @@
 #include "platform/path_resolver.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolBar>
@@ -22,6 +26,8 @@ namespace {
 
 constexpr int HelpWindowWidth = 640;
 constexpr int HelpWindowHeight = 560;
+// Beside a dialog the window may be narrower, down to this.
+constexpr int HelpWindowLeastWidth = 360;
 constexpr char SearchQueryKey[] = "q";
 
 } // namespace
@@ -126,6 +132,53 @@ void THelpBrowserWin::BringToFront() {
     activateWindow();
 }
 
+void THelpBrowserWin::StayUsableOver(QWidget* modal) {
+    if (modal == nullptr || modal == this || modal == m_modal) {
+        return;
+    }
+    LeaveModal();
+    const bool shown = isVisible();
+    const QSize frame = frameGeometry().size() - size();
+    setParent(modal, windowFlags());
+    m_modal = modal;
+    modal->installEventFilter(this);
+    const QRect d = modal->frameGeometry();
+    const QScreen* screen =
+        modal->screen() != nullptr ? modal->screen() : QGuiApplication::primaryScreen();
+    const QRect a = screen->availableGeometry();
+    const TRect r = HelpBesideDialog(
+        {d.left(), d.top(), d.right() + 1, d.bottom() + 1}, HelpWindowWidth + frame.width(),
+        HelpWindowHeight + frame.height(), HelpWindowLeastWidth + frame.width(),
+        {a.left(), a.top(), a.right() + 1, a.bottom() + 1});
+    move(r.left, r.top);
+    resize(r.right - r.left - frame.width(), r.bottom - r.top - frame.height());
+    if (shown) {
+        show();
+    }
+}
+
+bool THelpBrowserWin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_modal && event->type() == QEvent::Hide) {
+        LeaveModal();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void THelpBrowserWin::LeaveModal() {
+    if (m_modal == nullptr) {
+        return;
+    }
+    m_modal->removeEventFilter(this);
+    m_modal = nullptr;
+    const bool shown = isVisible();
+    const QPoint place = pos();
+    setParent(nullptr, windowFlags());
+    move(place);
+    if (shown) {
+        show();
+    }
+}
+
 void THelpBrowserWin::FollowLink(const QUrl& url) {
     const QString query =
         QUrlQuery(url).queryItemValue(QLatin1String(SearchQueryKey), QUrl::FullyDecoded);
@@ -137,13 +190,15 @@ void THelpBrowserWin::FollowLink(const QUrl& url) {
 TProgramHelpViewer::TProgramHelpViewer(std::function<void(const std::string&)> openWebPage)
     : m_openWebPage(std::move(openWebPage)) {}
 
-TProgramHelpViewer::~TProgramHelpViewer() = default;
+TProgramHelpViewer::~TProgramHelpViewer() {
+    delete m_window.data();
+}
 
 bool TProgramHelpViewer::ShowPage(std::string_view path, std::string_view anchor) {
     if (!m_window) {
-        m_window = std::make_unique<THelpBrowserWin>(ResolveUnderRoot(InstallRoot(), "DOCs\\"),
-                                                     m_openWebPage);
+        m_window = new THelpBrowserWin(ResolveUnderRoot(InstallRoot(), "DOCs\\"), m_openWebPage);
     }
+    m_window->StayUsableOver(QApplication::activeModalWidget());
     return m_window->Presenter().ShowPage(path, anchor);
 }
 

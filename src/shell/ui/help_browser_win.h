@@ -6,6 +6,7 @@
 #include "shell/help_browser_presenter.h"
 #include "shell/i_help_viewer.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -41,9 +42,18 @@ public:
     void ShowSource(std::string_view path, std::string_view anchor,
                     std::string_view query) override;
     void BringToFront() override;
+    // Help asked for while a modal dialog is open: the dialog blocks every window that is not
+    // its own, so the window becomes the dialog's, beside it, until the dialog hides. Nothing
+    // without a dialog or where the window is its already.
+    void StayUsableOver(QWidget* modal);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FollowLink(const QUrl& url);
+    // The window the program's own again, where it is, shown as it was.
+    void LeaveModal();
 
     std::unique_ptr<THelpBrowserPresenter> m_presenter;
     THelpTextBrowser* m_browser = nullptr;
@@ -51,6 +61,7 @@ private:
     QAction* m_forward = nullptr;
     QAction* m_contents = nullptr;
     QLineEdit* m_searchField = nullptr;
+    QPointer<QWidget> m_modal;
 };
 
 class TProgramHelpViewer final : public IHelpViewer {
@@ -64,7 +75,9 @@ public:
 
 private:
     std::function<void(const std::string&)> m_openWebPage;
-    std::unique_ptr<THelpBrowserWin> m_window;
+    // Owned here; a modal dialog holds it as its child only while it is shown and gives it back
+    // when it hides, so the guard only tells whether the window still lives.
+    QPointer<THelpBrowserWin> m_window;
 };
 
 } // namespace ds

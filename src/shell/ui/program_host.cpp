@@ -2,6 +2,7 @@
 
 #include "shell/ui/help_commands.h"
 #include "shell/ui/non_editing_tool.h"
+#include "shell/ui/tool_window_keys.h"
 #include "shell/ui/tool_window_placer.h"
 #include "shell/ui/unattended_dialogs.h"
 

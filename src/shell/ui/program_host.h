@@ -45,6 +45,7 @@ class THandOverServer;
 class THelpCommands;
 class TPlacedWidget;
 class TPlacementSection;
+class TToolWindowKeys;
 class TToolWindowPlacer;
 class TUnattendedDialogs;
 struct TBeanManagerOpening;
@@ -258,6 +259,7 @@ private:
     TExternalEditors m_externalEditors;
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
     std::unique_ptr<TToolWindowPlacer> m_toolWindowPlacer;
+    std::unique_ptr<TToolWindowKeys> m_toolWindowKeys;
     std::unique_ptr<TOptionWindows> m_optionWindows;
     // The tool Tools Setup selected last, selected first at its next opening.
     int m_toolsSetupIndex = 0;

@@ -3,6 +3,7 @@
 #include "shell/ui/help_commands.h"
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/procent_win.h"
+#include "shell/ui/tool_window_keys.h"
 #include "shell/ui/tool_window_placer.h"
 
 #include "foundation/ks_sts.h"
@@ -105,6 +106,7 @@ bool TProgramHost::CreateWindow(std::string_view className) {
         *m_mainPanel,
         [this] { return m_inspectorWin ? m_inspectorWin->frameGeometry().width() : 0; },
         [this] { return m_services.Options().TileCpuPanelAndInspector; });
+    m_toolWindowKeys = std::make_unique<TToolWindowKeys>(*m_mainPanel);
     SetShell(m_mainPanel.get());
     // A refused or corrected edit sounds the system beep while the window is there.
     SetWarningBeepHandler(&TKS_MainPanel::SystemBeep);
@@ -258,6 +260,7 @@ void TProgramHost::ReleaseWindow(std::string_view className) {
     m_services.SetUpdateRunShell(nullptr);
     SetShell(nullptr);
     SetWarningBeepHandler(nullptr);
+    m_toolWindowKeys.reset();
     m_toolWindowPlacer.reset();
     m_mainPanel.reset();
     m_services.Shutdown();

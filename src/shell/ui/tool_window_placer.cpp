@@ -18,6 +18,8 @@ namespace ds {
 
 namespace {
 
+constexpr char ErrorsRowProperty[] = "dsPlaceInErrorsRow";
+
 TRect FrameRectOf(const QRect& r) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
@@ -48,7 +50,16 @@ std::optional<int> MenuBarBottom(const QWidget& window) {
     return bar->mapToGlobal(QPoint(0, bar->height())).y();
 }
 
+bool Contains(const TRect& outer, const TRect& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
 } // namespace
+
+void PlaceInErrorsRow(QWidget& window) {
+    window.setProperty(ErrorsRowProperty, true);
+}
 
 TToolWindowPlacer::TToolWindowPlacer(QWidget& mainWindow, std::function<int()> inspectorWidth,
                                      std::function<bool()> tiled)
@@ -113,10 +124,25 @@ void TToolWindowPlacer::Place(QWidget& window) {
     const QSize least = window.minimumSize().expandedTo(window.minimumSizeHint());
     request.minWidth = least.width() + frame.width();
     request.minHeight = least.height() + frame.height();
+    const bool errorsRow = window.property(ErrorsRowProperty).toBool();
+    if (errorsRow) {
+        TArrangeInput arranged = input;
+        arranged.hasCpuWindow = false;
+        const TRect row = ArrangeWindows(arranged).errors;
+        if (row.left < row.right && row.top < row.bottom) {
+            request.freeArea = {std::max(row.left, row.right - request.width), row.top, row.right,
+                                row.bottom};
+        }
+    }
     for (QWidget* other : QApplication::topLevelWidgets()) {
-        if (other != &window && other != m_mainWindow && other->isVisible() &&
-            IsToolWindow(*other)) {
-            request.others.push_back(FrameRectOf(other->frameGeometry()));
+        if (other == &window || other == m_mainWindow || !other->isVisible() ||
+            !IsToolWindow(*other)) {
+            continue;
+        }
+        // The window that fills the row is the one the row's place is meant to cover.
+        const TRect bounds = FrameRectOf(other->frameGeometry());
+        if (!errorsRow || !Contains(bounds, request.freeArea)) {
+            request.others.push_back(bounds);
         }
     }
     QPointer<QWidget>& last = m_lastOfKind[typeid(window).name()];

@@ -17,6 +17,11 @@
 
 namespace ds {
 
+// Marks a tool window that, without a remembered place, opens at the right end of the Errors
+// window's row (over it) rather than in the free area, where the editor's text lies: a window
+// watched while the program steps through that text.
+void PlaceInErrorsRow(QWidget& window);
+
 class TToolWindowPlacer final : public QObject {
 public:
     // inspectorWidth: the width of the bean inspector, which stands at the main window's right

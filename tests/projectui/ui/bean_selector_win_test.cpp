@@ -300,11 +300,11 @@ TEST(NewDevDlg, TheCpuDependenceIsToldInTheInspectorsErrorColour) {
     errorText = 0x00FF00; // green in the platform's layout
     TBeanTemplateRequest request;
     request.name = "Timer";
-    request.prphSettingsForCpu = "MC9S08GB60";
+    request.prphSettingsForCpu = "KXS08TB32";
     dialog.Prepare(request);
     const QLabel& info = *dialog.InfoLabel();
     EXPECT_EQ(info.text().toStdString(),
-              "Warning: Setting of the bean template is dependent on the target CPU: MC9S08GB60");
+              "Warning: Setting of the bean template is dependent on the target CPU: KXS08TB32");
     EXPECT_EQ(info.palette().color(QPalette::WindowText), QColor(0, 255, 0));
     request.prphSettingsForCpu.clear();
     dialog.Prepare(request);

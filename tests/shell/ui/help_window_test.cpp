@@ -21,10 +21,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -32,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,8 +84,14 @@ protected:
     }
 
     std::vector<std::string> modals;
-    test::TProgramTestSetUp setUp{
-        [this](QWidget& modal) { modals.emplace_back(modal.metaObject()->className()); }};
+    // Runs in each modal window before the set-up closes it.
+    std::function<void(QWidget&)> inModal;
+    test::TProgramTestSetUp setUp{[this](QWidget& modal) {
+        modals.emplace_back(modal.metaObject()->className());
+        if (inModal) {
+            inModal(modal);
+        }
+    }};
     TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
     TProjectStd* project = nullptr;
 };
@@ -188,6 +199,57 @@ TEST_F(HelpWindow, TheOverviewsPageShowsWithoutABrowser) {
     EXPECT_EQ(Title(), "Installed Beans Overview");
     EXPECT_TRUE(modals.empty());
     overview->close();
+}
+
+// Records which windows a modal window blocks, as Qt tells them.
+class TBlockedWindows final : public QObject {
+public:
+    TBlockedWindows() { QApplication::instance()->installEventFilter(this); }
+    ~TBlockedWindows() override { QApplication::instance()->removeEventFilter(this); }
+    TBlockedWindows(const TBlockedWindows&) = delete;
+    TBlockedWindows& operator=(const TBlockedWindows&) = delete;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowBlocked) {
+            blocked.insert(watched);
+        } else if (event->type() == QEvent::WindowUnblocked) {
+            blocked.erase(watched);
+        }
+        return false;
+    }
+    std::set<QObject*> blocked;
+};
+
+// Help asked for from a modal dialog (the options' Help button) opens beside the dialog, not over
+// its buttons, and the dialog does not block it; after the dialog it is the program's own again.
+TEST_F(HelpWindow, HelpFromAModalDialogIsUsableBesideIt) {
+    const TBlockedWindows windows;
+    bool asked = false;
+    inModal = [&](QWidget& modal) {
+        auto* buttons = modal.findChild<QDialogButtonBox*>();
+        if (asked || buttons == nullptr || buttons->button(QDialogButtonBox::Help) == nullptr) {
+            return;
+        }
+        asked = true;
+        QPushButton* help = buttons->button(QDialogButtonBox::Help);
+        help->click();
+        QApplication::processEvents();
+        QWidget* window = Window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(Title(), "Environment options");
+        EXPECT_FALSE(windows.blocked.contains(window->windowHandle())) << "blocked by the dialog";
+        EXPECT_FALSE(windows.blocked.contains(window));
+        const QPoint button = help->mapToGlobal(help->rect().center());
+        EXPECT_FALSE(window->frameGeometry().contains(button)) << "over the dialog's buttons";
+        // Its links work while the dialog is open.
+        ToolBarAction("Contents")->trigger();
+        EXPECT_EQ(Title(), "Contents and index");
+    };
+    host.MainPanel()->Action(TMenuItem::EnvironmentOptions)->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(asked);
+    QWidget* window = Window();
+    ASSERT_NE(window, nullptr) << "closed with the dialog";
+    EXPECT_EQ(window->parentWidget(), nullptr);
 }
 
 } // namespace

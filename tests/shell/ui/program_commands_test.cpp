@@ -978,7 +978,6 @@ TEST_F(ProgramCommands, TestAllGoesThroughTheProgramsProjectsWithoutABox) {
     EXPECT_NE(protocol.find("Test finished at "), std::string::npos) << "the run went on";
 }
 
-} // namespace
 TEST_F(ProgramCommands, CheckCountsTheErrorsOfTheWholeProjectEveryTime) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
@@ -1029,6 +1028,7 @@ TEST_F(ProgramCommands, TheBusyMainWindowBringsALibrarysWindowForward) {
     main.show();
 }
 
+} // namespace
 } // namespace ds
 
 #include "program_commands_test.moc"

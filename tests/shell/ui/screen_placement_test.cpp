@@ -5,9 +5,15 @@
 // has room and cascading where it has none; dialogs open over the window that asks, below the
 // menu bars.
 
+#include "cpuviews/registers_control.h"
 #include "cpuviews/ui/cpu_views_program.h"
+#include "cpuviews/ui/registers_control_widget.h"
 #include "debugger/program_debugger.h"
 #include "debugger/ui/program_debugger_window.h"
+#include "debugger/ui/registers_win.h"
+#include "debugger/ui/watch_win.h"
+#include "debugger/watches.h"
+#include "editor/ui/editor_win.h"
 #include "editor/ui/source_editor_window.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/placed_widget.h"
@@ -16,6 +22,7 @@
 #include "items/item_level.h"
 #include "items/ui/inspector_box.h"
 #include "project/bean.h"
+#include "project/i_debugger.h"
 #include "project/project_std.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
@@ -35,6 +42,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -74,6 +83,12 @@ int MainMenuBottom(QWidget& main) {
 class ScreenPlacement : public ::testing::Test {
 protected:
     ScreenPlacement() {
+        // A debugger of the user's that suits every CPU: the scripted fake library.
+        setUp.folder.Write("Data/dadarev-studio/Config/KS/Debugger/Fake.dbgr",
+                           "[Debugger=Fake]\n[DebuggerDescription]\nDescription=Fake debugger\n"
+                           "DbgDllName=ksdbg_fake\n[Properties]\nPropertyCount=1\n[Property]\n"
+                           "Type=TStrgItem\nName=Script\nSymbol=Dbg_Script\nDefaultValue=" +
+                               setUp.folder.File("fake.script") + "\n[EndOfProperty]\n");
         host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
         host.SetSourceEditorMaker(MakeProgramSourceEditor);
         host.SetDebuggerMaker(MakeProgramDebugger);
@@ -85,6 +100,30 @@ protected:
         QApplication::processEvents();
     }
     ~ScreenPlacement() override { test::EndProgram(host); }
+
+    // The sample with the scripted fake library as its debugger, opened, generated and taken as
+    // compiled; null when it does not open.
+    TProjectStd* OpenFakeDebugSample() {
+        EXPECT_TRUE(host.Services().Files().OpenProjectFile(setUp.SampleCopyWithDebugger(
+            "Data/dadarev-studio/Projects/Fake/TimerUart.ks", "Fake debugger")));
+        QApplication::processEvents();
+        TProjectStd* fake = host.Services().CurrentProject();
+        if (fake == nullptr || fake == project) {
+            return nullptr;
+        }
+        Shell().GenerateCode();
+        QApplication::processEvents();
+        fake->SetBuildState(true);
+        return fake;
+    }
+    // Its run started, the script's registers text giving the CPU Registers window its list.
+    void StartFakeDebug(const std::string& registers) {
+        setUp.folder.Write("fake.script",
+                           "status=2\nmodules=Events.c\nregisters=" + registers + "\n");
+        host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+        QApplication::processEvents();
+        ASSERT_NE(Debugger().GetDebugState(), DebugStateNone);
+    }
 
     // The screen CTest asked for ("1366x768"), when it asked for one.
     static void ExpectTheScreenOfTheRun(const TRect& work) {
@@ -226,6 +265,86 @@ TEST_F(ScreenPlacement, DialogsOpenOverTheAskingWindowBelowTheMenuBar) {
     const int middleX = (box.left + box.right) / 2;
     EXPECT_TRUE(middleX >= inspectorRect.left && middleX < inspectorRect.right)
         << "not over the inspector";
+}
+
+// The CPU Registers window stays on top: it never opens over the main window's menu bar. Where
+// the screen has room for the register list below its top, the window's height is the list's;
+// where it has not, the window takes the room and the list scrolls.
+TEST_F(ScreenPlacement, TheRegistersWindowOpensBelowTheMenuBarAndItsListScrolls) {
+    ASSERT_NE(project, nullptr);
+    TProjectStd* fake = OpenFakeDebugSample();
+    ASSERT_NE(fake, nullptr);
+    // The first opening finds a place of its own; the second opens where the first closed.
+    struct TRow {
+        const char* name;
+        int registers;
+    };
+    for (const TRow& row : {TRow{"sixty_registers", 60}, TRow{"two_registers", 2}}) {
+        SCOPED_TRACE(row.name);
+        std::string text;
+        for (int i = 0; i < row.registers; ++i) {
+            text += "R" + std::to_string(i) + ":8=" + std::to_string(i) + ";";
+        }
+        StartFakeDebug(text);
+        host.MainPanel()->Action(TMenuItem::ViewRegisters)->trigger();
+        QApplication::processEvents();
+        TRegistersWin* window = ProgramRegistersWindow(host.DebuggerFrontEnd());
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->ControlWidget().Control().Registers().size(),
+                  static_cast<std::size_t>(row.registers));
+        QWidget* main = host.MainPanel();
+        const TRect work = WorkAreaOf(*main);
+        const TRect r = test::ScreenRectOf(window->frameGeometry());
+        EXPECT_TRUE(test::ScreenRectInside(r, work));
+        EXPECT_GE(r.top, MainMenuBottom(*main)) << "over the main window's menu bar";
+        const int list = window->ControlWidget().Control().getNeededHeight();
+        const QScrollArea* scroll = window->ListScroll();
+        if (row.registers == 2) {
+            EXPECT_EQ(scroll->viewport()->height(), list);
+            EXPECT_EQ(window->minimumHeight(), window->maximumHeight()) << "the list's height";
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        } else {
+            EXPECT_LT(scroll->viewport()->height(), list);
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), list - scroll->viewport()->height());
+        }
+        test::ShootScreenIfAsked(std::string("registers_") + row.name + ".png");
+        host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(ProgramRegistersWindow(host.DebuggerFrontEnd()), nullptr);
+    }
+    fake->SetModifiedFlag(false);
+}
+
+// The Watch List, opened without a remembered place while the editor shows the code, covers
+// none of the editor: it opens in the Errors window's row.
+TEST_F(ScreenPlacement, TheWatchListOpensBesideTheEditorsText) {
+    ASSERT_NE(project, nullptr);
+    TProjectStd* fake = OpenFakeDebugSample();
+    ASSERT_NE(fake, nullptr);
+    StartFakeDebug("PC:16=1;");
+    host.MainPanel()->Action(TMenuItem::FileEditor)->trigger();
+    QApplication::processEvents();
+    TEditorWin* editor = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    SetProgramWatchDialog(host.DebuggerFrontEnd(), [](TWatchDialogPresenter& dialog) {
+        dialog.Watch.Expression = "ticks";
+        return true;
+    });
+    host.MainPanel()->Action(TMenuItem::AddWatch)->trigger();
+    QApplication::processEvents();
+    TWatchWin* watches = ProgramWatchWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(watches, nullptr);
+    ASSERT_TRUE(watches->isVisible());
+    QWidget* main = host.MainPanel();
+    const TRect r = test::ScreenRectOf(watches->frameGeometry());
+    EXPECT_TRUE(test::ScreenRectInside(r, WorkAreaOf(*main)));
+    EXPECT_FALSE(test::ScreenRectsOverlap(r, test::ScreenRectOf(main->frameGeometry())));
+    EXPECT_FALSE(test::ScreenRectsOverlap(r, test::ScreenRectOf(editor->frameGeometry())))
+        << "over the editor";
+    test::ShootScreenIfAsked("watch_list_place.png");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    fake->SetModifiedFlag(false);
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+#include "shell/ui/tool_window_keys.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+
+#include <algorithm>
+#include <optional>
+
+namespace ds {
+
+namespace {
+
+// Whether an action of the context shown on the widget is live while the window is active, as
+// Qt's shortcut map decides it.
+bool WidgetLets(const QWidget& widget, const QWidget& window, Qt::ShortcutContext context) {
+    if (!widget.isVisible() || !widget.isEnabled() || widget.window() != &window) {
+        return false;
+    }
+    const QWidget* focus = QApplication::focusWidget();
+    switch (context) {
+    case Qt::WidgetShortcut:
+        return focus == &widget;
+    case Qt::WidgetWithChildrenShortcut:
+        return focus != nullptr && (focus == &widget || widget.isAncestorOf(focus));
+    case Qt::WindowShortcut:
+    case Qt::ApplicationShortcut:
+        return true;
+    }
+    return false;
+}
+
+// A menu's items live where the menu hangs (a menu bar, a tool button, another menu that hangs
+// somewhere), never in the menu itself.
+bool HangsIn(const QObject& host, const QWidget& window, Qt::ShortcutContext context) {
+    if (const auto* menu = qobject_cast<const QMenu*>(&host)) {
+        const QList<QObject*> hosts = menu->menuAction()->associatedObjects();
+        return std::any_of(hosts.begin(), hosts.end(), [&](const QObject* outer) {
+            return outer != nullptr && HangsIn(*outer, window, context);
+        });
+    }
+    const auto* widget = qobject_cast<const QWidget*>(&host);
+    return widget != nullptr && WidgetLets(*widget, window, context);
+}
+
+bool LiveIn(const QAction& action, const QWidget& window, const QKeySequence& key) {
+    if (!action.isVisible() || !action.shortcuts().contains(key)) {
+        return false;
+    }
+    const QList<QObject*> hosts = action.associatedObjects();
+    return std::any_of(hosts.begin(), hosts.end(), [&](const QObject* host) {
+        return host != nullptr && HangsIn(*host, window, action.shortcutContext());
+    });
+}
+
+// The window and its widgets (its menus among them) with the actions they show.
+QAction* LiveAction(const QWidget& window, const QKeySequence& key, bool enabledOnly) {
+    QList<QWidget*> widgets = window.findChildren<QWidget*>();
+    widgets.prepend(const_cast<QWidget*>(&window));
+    for (const QWidget* widget : widgets) {
+        for (QAction* action : widget->actions()) {
+            if ((!enabledOnly || action->isEnabled()) && LiveIn(*action, window, key)) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TToolWindowKeys::TToolWindowKeys(QWidget& mainWindow) : m_mainWindow(&mainWindow) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+TToolWindowKeys::~TToolWindowKeys() {
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+QAction* TToolWindowKeys::OwnAction(const QWidget& window, const QKeySequence& key) {
+    return LiveAction(window, key, false);
+}
+
+bool TToolWindowKeys::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress && m_taken) {
+        // The key press that follows a key taken as a shortcut is the shortcut's, as Qt's own
+        // shortcuts take it: the focused widget never sees it.
+        const bool same = static_cast<QKeyEvent*>(event)->keyCombination() == *m_taken;
+        m_taken.reset();
+        return same;
+    }
+    if (type != QEvent::ShortcutOverride || !watched->isWidgetType() || m_mainWindow == nullptr) {
+        return false;
+    }
+    // A key reaches the window itself when none of its widgets claimed it; only the main window's
+    // tool windows share its keys.
+    auto* window = static_cast<QWidget*>(watched);
+    if (!window->isWindow() || window->windowType() != Qt::Tool ||
+        window->parentWidget() == nullptr || window->parentWidget()->window() != m_mainWindow) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    QAction* own = OwnAction(*window, pressed);
+    // A key the main window does not hold live stays with Qt's shortcuts. A disabled own action
+    // still keeps the key from the main window's command of another meaning.
+    if (own == nullptr || LiveAction(*m_mainWindow, pressed, true) == nullptr) {
+        return false;
+    }
+    // Run here, where Qt runs a shortcut: the focused widget (an edit line that takes every key)
+    // gets no say.
+    key->accept();
+    if (own->isEnabled()) {
+        own->trigger();
+    }
+    m_taken = key->keyCombination();
+    return true;
+}
+
+} // namespace ds
