@@ -44,7 +44,8 @@ TEST(DocIndexesSample, ShippedTemplatesListTheSampleChipAndBeans) {
 
     EXPECT_EQ(sts.ErrorReport().ErrorCount(), errorsBefore);
     const std::string cpus = ReadFileBytes(JoinPath(DataFiles().UserRoot(), "DOCs/CPUindex.html"));
-    EXPECT_NE(cpus.find("<li>Davez: "), std::string::npos) << cpus;
+    // The sample chip has a help page of its own, which the entry links.
+    EXPECT_NE(cpus.find("/CPUs/Davez/Davez.html\">Davez</a>: "), std::string::npos) << cpus;
     const std::string beanIndex =
         ReadFileBytes(JoinPath(DataFiles().UserRoot(), "DOCs/BEANindex.html"));
     for (const std::string& bean : beans) {

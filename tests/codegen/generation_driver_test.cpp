@@ -1930,7 +1930,7 @@ protected:
         }
         ASSERT_NE(node, nullptr);
         tree.SetFocusedItem(node);
-        ASSERT_TRUE(m_form.RunShortcut("F3"));
+        ASSERT_TRUE(m_form.RunShortcut("F3", true));
     }
     // The line (1-based) of the file that holds text; 0 when none does.
     [[nodiscard]] static int LineOf(const std::string& file, std::string_view text) {
