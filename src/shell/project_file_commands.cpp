@@ -544,7 +544,7 @@ bool TProjectFileCommands::SaveAsSteps(bool copy, bool askRegenerate) {
             (void)ReplaceSymbolName(&status, oldName, name);
         }
         const TProjectPlace place(status);
-        project->SaveAs(file);
+        project->SaveAs(file, copy);
         // The project that stays under its old name keeps its recovery copy.
         if (!copy && !oldRecovery.empty() && FileExists(oldRecovery)) {
             (void)RemoveFile(oldRecovery);

@@ -860,6 +860,50 @@ TEST_F(EditorProgram, ACopyOfTheProjectLeavesTypedTextModified) {
     EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
 }
 
+// After "Copy Project To" the project that stays open views its own generated sources, also
+// when the copy's code folder holds files of the same names; its module open in the editor stays
+// its own, and the editor's dialogs stay in its folder.
+TEST_F(EditorProgram, ACopyLeavesTheGeneratedSourcesOfTheOpenProject) {
+    TProjectStd* project = test::LoadSampleCopy(host, setUp);
+    ASSERT_NE(project, nullptr);
+    GenerateCode();
+    ASSERT_FALSE(project->LastGenerationFailed());
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    const std::string code = setUp.folder.File("Projects/TimerUart/CODE") + "/";
+    const std::string dialogs = window->Presenter().DefaultDirectory();
+    ASSERT_NE(host.Automation(), nullptr);
+    const auto viewAllSources = [&] {
+        (void)window->Presenter().CloseAllTabs(false, false);
+        host.Automation()->onShowWindow(TMenuItem::ViewAllSources, false);
+        std::vector<std::string> opened;
+        for (int tab = 0; tab < window->Presenter().TabCount(); ++tab) {
+            opened.push_back(
+                window->Presenter().FileNameOfTab(tab, window->Presenter().Tab(tab).Kind));
+        }
+        std::sort(opened.begin(), opened.end());
+        return opened;
+    };
+    const std::vector<std::string> original = viewAllSources();
+    ASSERT_EQ(original,
+              (std::vector<std::string>{code + "Cpu.c", code + "PTmr1.c", code + "Ser1.c"}));
+    for (const char* copy : {"Spare", "Other"}) {
+        SCOPED_TRACE(copy);
+        const std::string folder = std::string(copy) + "/";
+        if (folder == "Other/") {
+            for (const char* module : {"Cpu.c", "PTmr1.c", "Ser1.c"}) {
+                setUp.folder.Write(folder + "CODE/" + module, "/* the copy's */\n");
+            }
+        }
+        ASSERT_TRUE(SourceEditor().OpenFileInEditor(code + "TimerUart.c"));
+        CopyProjectTo(setUp.folder.File(folder + copy + ".ks"));
+        ASSERT_TRUE(FileExists(setUp.folder.File(folder + "CODE/" + copy + ".c")));
+        EXPECT_EQ(SourceEditor().GetActiveEditorFile(), code + "TimerUart.c");
+        EXPECT_EQ(viewAllSources(), original);
+        EXPECT_EQ(window->Presenter().DefaultDirectory(), dialogs);
+    }
+}
+
 // Yes to the question before code generation with the untitled file's Save As cancelled is a
 // Cancel: nothing is written, the text stays in its tab and no code is generated.
 TEST_F(EditorProgram, GenerationWaitsForAnUntitledFileThatWasNotSaved) {
