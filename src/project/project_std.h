@@ -128,7 +128,9 @@ public:
     bool Clear(bool keepBeans) override;
     // False, with the project unchanged, when the editor's save question was cancelled.
     bool Close(bool notify) override;
+    // Both tell the project's listeners when the flag changes.
     void SetModifiedFlag(bool value) override;
+    void SetNeedsGeneration(bool value) override;
     // The step remembers the active window and where the user was in it; undo and redo return
     // there.
     void RecordUndo(std::string_view caption) override;
