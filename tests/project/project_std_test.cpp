@@ -983,6 +983,7 @@ TEST_F(ProjectStdTest, LinkedProjectFilesStayLinksThroughSaves) {
     for (const std::int64_t stamp : {7, 8}) {
         SCOPED_TRACE(stamp);
         project.SetModificationStamp(stamp);
+        project.SetGeneratedStamp(stamp);
         const std::string genBefore = env.folder.Read("Kept/Demo.GEN");
         ASSERT_TRUE(project.Save(true, false));
         EXPECT_TRUE(isLink(env.folder.File("P/Demo.ks")));
