@@ -12,11 +12,14 @@
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace ds {
 
@@ -44,6 +47,19 @@ void DeletePackage(std::string_view folder) {
 
 } // namespace
 
+// The run's time-stamp lines become the package's entry, replacing what it held.
+static void StoreStampLines(TGenerationRun& run) {
+    if (const int at = run.Backup->IndexOf(StampLinesEntry); at >= 0) {
+        run.Backup->Delete(at);
+    }
+    TLines lines;
+    lines.reserve(run.StampLines.size());
+    for (const auto& [file, index] : run.StampLines) {
+        lines.push_back(file + "=" + std::to_string(index));
+    }
+    run.Backup->AddStrings(StampLinesEntry, &lines);
+}
+
 void StartGenerationBackup(const TKS_Sts& sts, TGenerationRun& run) {
     if (sts.OverwriteBeanDrv != SmartBeanGeneration) {
         return;
@@ -52,12 +68,7 @@ void StartGenerationBackup(const TKS_Sts& sts, TGenerationRun& run) {
     DeletePackage(sts.DriversDirAbs);
     run.Backup = std::make_unique<TFilePak>(
         ResolveStoredPath(InFolder(sts.DriversDirAbs, GenBackupName)), false);
-    TLines lines;
-    lines.reserve(run.StampLines.size());
-    for (const auto& [file, index] : run.StampLines) {
-        lines.push_back(file + "=" + std::to_string(index));
-    }
-    run.Backup->AddStrings(StampLinesEntry, &lines);
+    StoreStampLines(run);
 }
 
 void BackupBeanModule(TGenerationRun& run, std::string_view temp, std::string_view destination) {
@@ -81,6 +92,14 @@ void KeepLastBeanModule(const TKS_Sts& sts, TGenerationRun& run, std::string_vie
     if (const int at = run.Backup->IndexOf(entry); at >= 0) {
         run.Backup->Delete(at);
     }
+    // The run's time-stamp lines of the module are those of the text that was not written: they
+    // go with it, and the last generation's come back with its text.
+    const auto ofModule = [destination](const std::pair<std::string, std::size_t>& line) {
+        return SamePath(line.first, destination);
+    };
+    std::erase_if(run.StampLines, ofModule);
+    SortStampLines(run.StampLines);
+    StoreStampLines(run);
     TFilePak* last = nullptr;
     try {
         last = OpenLastGenerationBackup(sts, run);
@@ -92,9 +111,20 @@ void KeepLastBeanModule(const TKS_Sts& sts, TGenerationRun& run, std::string_vie
     if (last == nullptr) {
         return;
     }
-    if (const int at = last->IndexOf(entry); at >= 0) {
-        run.Backup->AddStream(entry, last->ExtractStream(at), last->GetDate(at));
+    const int at = last->IndexOf(entry);
+    if (at < 0) {
+        return;
     }
+    run.Backup->AddStream(entry, last->ExtractStream(at), last->GetDate(at));
+    try {
+        const TStampLineList lastStamps = LoadBackupStampLines(*last);
+        std::copy_if(lastStamps.begin(), lastStamps.end(), std::back_inserter(run.StampLines),
+                     ofModule);
+    } catch (const std::runtime_error&) {
+        return; // the text without its stamp lines: a stamp line then reads as a change
+    }
+    SortStampLines(run.StampLines);
+    StoreStampLines(run);
 }
 
 // The last generation's package becomes its ".undo" copy (with GenerateUndo), so that undoing

@@ -66,7 +66,11 @@ void TGenerationRecord::RecordFinalState() {
             comp->SetGenerated(comp == m_state.Cpu());
         }
     }
-    m_state.project.SetGeneratedStamp(m_state.project.ModificationStamp());
+    // Files the user kept out of the review hold older code: the record names the project as it
+    // was generated last, so that the code stays out of date when the project is opened again.
+    if (!m_state.reviewSkipped) {
+        m_state.project.SetGeneratedStamp(m_state.project.ModificationStamp());
+    }
     try {
         m_state.project.SaveGenerationInfo(!m_state.failed);
     } catch (const std::exception& e) {

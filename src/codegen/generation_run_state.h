@@ -114,6 +114,9 @@ struct TGenerationRunState {
     TRenameSet renames;
     TModuleLists moduleLists;
     bool failed = true;
+    // A file of the review was left unwritten (unchecked, or the review cancelled): the files on
+    // disk are not the code of the project as it is, which stays out of date.
+    bool reviewSkipped = false;
     int countedBeans = 0;
 };
 

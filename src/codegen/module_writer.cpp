@@ -219,7 +219,9 @@ void TModuleWriter::WriteReviewedFiles() {
     for (const auto& [name, index] : m_state.review) {
         const auto& [pending, kind] = m_state.run.PendingFiles[std::size_t(index)];
         const TPendingEntry entry = SplitPendingEntry(pending);
-        const bool written = ContainsText(checked, name) && MoveIntoPlace(entry);
+        const bool chosen = ContainsText(checked, name);
+        m_state.reviewSkipped = m_state.reviewSkipped || !chosen;
+        const bool written = chosen && MoveIntoPlace(entry);
         if (!written && kind == TPendingKind::BeanModule) {
             KeepLastBeanModule(m_state.sts, m_state.run, entry.destination);
         }

@@ -98,11 +98,14 @@ void TUnusedFileCleanup::DeleteUnusedFiles() {
             }
         }
     }
-    // A failed run leaves the code out of date: its files were not replaced.
+    // A failed run leaves the code out of date: its files were not replaced. So does a review
+    // that left some of them unwritten.
     if (!m_state.failed) {
         m_state.project.AddGeneratedModules();
         DeleteStaleDocuments();
-        m_state.project.SetNeedsGeneration(false);
+        if (!m_state.reviewSkipped) {
+            m_state.project.SetNeedsGeneration(false);
+        }
     }
 }
 

@@ -471,6 +471,9 @@ void TEditorWinPresenter::StoreCurrentState(bool keepTextInControl) {
     }
     const auto k = static_cast<std::size_t>(info->CurKind());
     if (info->Lines[k] && m_view.TextModified()) {
+        // Marked before the control's mark is cleared: clearing it redraws the status line,
+        // which must not call the text saved while it is on disk nowhere.
+        info->Modified[k] = true;
         if (!keepTextInControl) {
             info->Lines[k] = m_view.Text();
             m_view.SetTextModified(false);
@@ -479,7 +482,6 @@ void TEditorWinPresenter::StoreCurrentState(bool keepTextInControl) {
                 *info->List = SplitEditorLines(*info->Lines[k]);
             }
         }
-        info->Modified[k] = true;
     }
     info->Pos[k] = m_view.ViewPos();
     info->Bookmarks[k] = m_view.Bookmarks();

@@ -52,7 +52,8 @@ public:
     virtual void SetTabBarVisible(bool visible) = 0;
 
     virtual void SetCaption(const std::string& caption) = 0;
-    // Panel 0 the caret position, 1 the file state (raised for " Modified"), 2 the colouring.
+    // Panel 0 the caret position, 1 the file state (raised for " Modified", which enables Save
+    // All), 2 the colouring.
     virtual void SetStatusText(int panel, const std::string& text, bool raised) = 0;
     virtual void SetCompanionMenu(const std::vector<TCompanionMenuItem>& items) = 0;
     virtual void SetToolButtons(const TEditorToolButtons& buttons) = 0;

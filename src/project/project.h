@@ -301,7 +301,7 @@ public:
     virtual void SetModifiedFlag(bool value);
     [[nodiscard]] bool Modified() const { return m_modified; }
     [[nodiscard]] virtual bool GetNeedsGeneration() const { return m_needsGeneration; }
-    void SetNeedsGeneration(bool value) { m_needsGeneration = value; }
+    virtual void SetNeedsGeneration(bool value) { m_needsGeneration = value; }
     [[nodiscard]] std::int64_t ModificationStamp() const { return m_modificationStamp; }
     void SetModificationStamp(std::int64_t stamp) { m_modificationStamp = stamp; }
     [[nodiscard]] std::int64_t GeneratedStamp() const { return m_generatedStamp; }

@@ -242,6 +242,14 @@ void TProjectStd::SetModifiedFlag(bool value) {
     }
 }
 
+void TProjectStd::SetNeedsGeneration(bool value) {
+    const bool before = TProject::GetNeedsGeneration();
+    TProject::SetNeedsGeneration(value);
+    if (before != value) {
+        NotifyStateChange();
+    }
+}
+
 // --- model operations that keep the windows in step -----------------------------------------
 
 TConfiguration* TProjectStd::CreateConfiguration() {

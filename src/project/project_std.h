@@ -120,13 +120,17 @@ public:
                       TTemplateInfo& templateInfo) override;
     bool Save(bool withGenerationInfo, bool recoveryCopy);
     // Copies the project's own files into the new folder (asking for each), then saves there.
-    bool SaveAs(std::string_view fileName);
+    // copy: the project is saved as a copy and stays open where it is, so the editor keeps its
+    // tabs and its folder for new files.
+    bool SaveAs(std::string_view fileName, bool copy);
     void DeleteRecoveryCopy();
     [[nodiscard]] std::string RecoveryCopyName() const;
     bool Clear(bool keepBeans) override;
     // False, with the project unchanged, when the editor's save question was cancelled.
     bool Close(bool notify) override;
+    // Both tell the project's listeners when the flag changes.
     void SetModifiedFlag(bool value) override;
+    void SetNeedsGeneration(bool value) override;
     // The step remembers the active window and where the user was in it; undo and redo return
     // there.
     void RecordUndo(std::string_view caption) override;
@@ -259,6 +263,9 @@ private:
     // The main and event modules of the last generation, into the new code folder.
     bool CopyGeneratedModules(const std::string& newDir, const std::string& newName);
     void MoveGenerationInfo(const std::string& newDir, std::string_view newFileName);
+    // Tells the editor that a file of the project now lives at its copy, unless the project is
+    // saved as a copy.
+    void FollowCopiedFile(const std::string& source, const std::string& target);
     // The absolute folders that lay inside the old project folder move with the project.
     void MoveAbsoluteDirectories(const std::string& oldDir);
 
@@ -268,6 +275,7 @@ private:
     bool m_buildState = false;
     bool m_clearing = false;
     bool m_buildPending = false;
+    bool m_savingCopy = false;
     bool m_treeFullRefresh = false;
     bool m_treeRefreshPending = false;
     std::int64_t m_lastChangeTick = 0;

@@ -7,6 +7,7 @@
 #include "project/documentation.h"
 #include "project/i_project_environment.h"
 #include "project/program.h"
+#include "project/project_internal.h"
 #include "project/project_std_internal.h"
 
 #include "items/i_source_editor.h"
@@ -45,7 +46,8 @@ namespace {
 
 } // namespace
 
-bool TProjectStd::SaveAs(std::string_view fileName) {
+bool TProjectStd::SaveAs(std::string_view fileName, bool copy) {
+    const TFlagScope copying(m_savingCopy, copy);
     const std::string oldDir = GetProjectDir();
     CopyToDirectory(fileName);
     SetFileName(fileName);
@@ -83,11 +85,17 @@ void TProjectStd::CopyToDirectory(std::string_view newFileName) {
     if (SameText(newDir, GetProjectDir())) {
         return;
     }
+    const std::string editorBefore = SourceEditor().GetDefaultDirectory();
     (void)LoadGenerationInfo();
-    // The editor's file dialogs follow the project into its new folder.
-    const std::string editorDir = SourceEditor().GetDefaultDirectory();
-    SourceEditor().SetDefaultDirectory(
-        editorDir.empty() ? newDir : MovedPath(editorDir, GetProjectDir(), newDir));
+    if (m_savingCopy) {
+        // The project that stays open goes on opening its own files by their bare names.
+        SourceEditor().SetDefaultDirectory(editorBefore);
+    } else {
+        // The editor's file dialogs follow the project into its new folder.
+        const std::string editorDir = SourceEditor().GetDefaultDirectory();
+        SourceEditor().SetDefaultDirectory(
+            editorDir.empty() ? newDir : MovedPath(editorDir, GetProjectDir(), newDir));
+    }
     bool copied = CopyUserModules(newDir);
     copied = CopyDocumentation(newDir) || copied;
     copied = CopyGeneratedModules(newDir, FileNameNoExt(SplitFileName(newFileName).name)) || copied;
@@ -129,13 +137,12 @@ bool TProjectStd::CopyUserModules(const std::string& newDir) {
                                                       "\" to \"" + targetDir + file + "\"");
             } else {
                 copied = true;
-                SourceEditor().RenameFileInEditor(oldDir + file, targetDir + file);
+                FollowCopiedFile(oldDir + file, targetDir + file);
                 const std::string header = ModuleExt(sts, TModuleKind::Header);
                 const std::string headerFile = module->GetName() + "." + header;
                 if (module->FileKind() == 1 && !header.empty() && FileExists(oldDir + headerFile)) {
                     if (CopyOwnFile(oldDir + headerFile, targetDir + headerFile)) {
-                        SourceEditor().RenameFileInEditor(oldDir + headerFile,
-                                                          targetDir + headerFile);
+                        FollowCopiedFile(oldDir + headerFile, targetDir + headerFile);
                     } else {
                         sts.ErrorReport().AddGroupMessage(mfError, GetFileName(),
                                                           "Cannot copy file \"" + oldDir +
@@ -184,7 +191,7 @@ bool TProjectStd::CopyDocumentation(const std::string& newDir) {
                                                       "\" to \"" + target + "\"");
             } else {
                 copied = true;
-                SourceEditor().RenameFileInEditor(oldBase + name, target);
+                FollowCopiedFile(oldBase + name, target);
             }
         }
         if (keepOld) {
@@ -239,7 +246,7 @@ bool TProjectStd::CopyGeneratedModules(const std::string& newDir, const std::str
                                                       target + "\"");
                 continue;
             }
-            SourceEditor().RenameFileInEditor(source, target);
+            FollowCopiedFile(source, target);
             copied = true;
         }
     };
@@ -267,6 +274,12 @@ void TProjectStd::MoveGenerationInfo(const std::string& newDir, std::string_view
         SaveGenerationInfo(true);
     } catch (const std::exception& e) {
         sts.ErrorReport().AddGroupMessage(mfError, GetFileName(), e.what());
+    }
+}
+
+void TProjectStd::FollowCopiedFile(const std::string& source, const std::string& target) {
+    if (!m_savingCopy) {
+        SourceEditor().RenameFileInEditor(source, target);
     }
 }
 

@@ -252,7 +252,9 @@ void TProject::SaveGenerationInfo(bool write) {
     ProjectEnvironment().WriteGenerationOptions(lines, *m_status);
     WriteStrField(lines, "SignalListFile", m_status->GenerationInfo.SignalListFile);
     WriteStrField(lines, "DestinationCompiler", m_status->Compiler->Name);
-    WriteInt64Field(lines, "ProjectModificationStamp", m_modificationStamp);
+    // The stamp of the project the code was generated from: a project changed since, or whose
+    // generation left files unwritten, reads as out of date when it is opened again.
+    WriteInt64Field(lines, "ProjectModificationStamp", m_generatedStamp);
     for (const int kind : {2, 4}) {
         for (const auto& node : NodeList(kind)) {
             if (auto* comp = dynamic_cast<TComp*>(node.get())) {
@@ -326,6 +328,8 @@ static std::optional<std::uint32_t> SectionNumber(std::string_view name) {
 }
 
 bool TProject::LoadGenerationInfo() {
+    // Without a record the project has no generated stamp, not the one of a project read before.
+    m_generatedStamp = -1;
     for (int kind : {4, 2}) {
         for (const auto& node : NodeList(kind)) {
             if (auto* comp = dynamic_cast<TComp*>(node.get())) {

@@ -16,8 +16,10 @@
 #include "platform/path_resolver.h"
 #include "platform/quoted.h"
 #include "project/bean.h"
+#include "project/documentation.h"
 #include "project/i_bean_project.h"
 #include "project/i_debugger.h"
+#include "project/prj_node.h"
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
 #include "template/compiler_notation.h"
@@ -25,7 +27,9 @@
 #include <array>
 #include <exception>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace ds {
 
@@ -68,19 +72,27 @@ constexpr int MaxSaveAsRounds = 32;
     return WithSeparator(formerDir.empty() ? UserDataRoot() : formerDir);
 }
 
-// What a save into another folder moves with the project: its absolute folders and the record
-// of its last generation. A copy puts them back, so that the project that stays open goes on
-// reading and opening its own files, not the copy's.
+// What a save into another folder moves with the project: its absolute folders, the record of
+// its last generation and the names of its documents (a document left behind is named by its
+// absolute path). A copy puts them back, so that the
+// project that stays open goes on reading and opening its own files, not the copy's, and is
+// saved later as it was.
 class TProjectPlace final {
 public:
-    explicit TProjectPlace(const TKS_Sts& status)
-        : m_info(status.GenerationInfo),
-          m_previousDir(status.PrevProjectDir), m_folders{status.DriversDirAbs, status.EventsDirAbs,
-                                                          status.DocDirAbs,     status.BinaryDirAbs,
-                                                          status.FpgaDirAbs,    status.TempDirAbs} {
+    explicit TProjectPlace(const TProjectStd& project)
+        : m_info(project.Status().GenerationInfo), m_previousDir(project.Status().PrevProjectDir) {
+        const TKS_Sts& status = project.Status();
+        m_folders = {status.DriversDirAbs, status.EventsDirAbs, status.DocDirAbs,
+                     status.BinaryDirAbs,  status.FpgaDirAbs,   status.TempDirAbs};
+        for (const auto& node : project.NodeList(static_cast<int>(TNodeKind::Documentation))) {
+            if (auto* document = dynamic_cast<TDocumentation*>(node.get())) {
+                m_documents.emplace_back(document, document->GetName());
+            }
+        }
     }
 
-    void PutBack(TKS_Sts& status) const {
+    void PutBack(TProjectStd& project) const {
+        TKS_Sts& status = project.Status();
         status.GenerationInfo = m_info;
         status.PrevProjectDir = m_previousDir;
         std::size_t i = 0;
@@ -88,12 +100,20 @@ public:
                                     &status.BinaryDirAbs, &status.FpgaDirAbs, &status.TempDirAbs}) {
             *folder = m_folders[i++];
         }
+        for (const auto& [document, name] : m_documents) {
+            if (document->GetName() != name) {
+                document->SetName(name);
+                project.NotifyProgramChange(document);
+            }
+        }
     }
 
 private:
     TGenerationInfo m_info;
     std::string m_previousDir;
     std::array<std::string, 6> m_folders;
+    // The copy renames documents, never removes them: the nodes outlive the save.
+    std::vector<std::pair<TDocumentation*, std::string>> m_documents;
 };
 
 } // namespace
@@ -543,8 +563,8 @@ bool TProjectFileCommands::SaveAsSteps(bool copy, bool askRegenerate) {
         if (renamed) {
             (void)ReplaceSymbolName(&status, oldName, name);
         }
-        const TProjectPlace place(status);
-        project->SaveAs(file);
+        const TProjectPlace place(*project);
+        project->SaveAs(file, copy);
         // The project that stays under its old name keeps its recovery copy.
         if (!copy && !oldRecovery.empty() && FileExists(oldRecovery)) {
             (void)RemoveFile(oldRecovery);
@@ -565,7 +585,7 @@ bool TProjectFileCommands::SaveAsSteps(bool copy, bool askRegenerate) {
                 (void)ReplaceSymbolName(&status, name, oldName);
             }
             project->SetFileName(oldDir + oldName + ".ks");
-            place.PutBack(status);
+            place.PutBack(*project);
             if (wasModified) {
                 project->SetModifiedFlag(true);
             }

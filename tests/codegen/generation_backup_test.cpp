@@ -62,6 +62,43 @@ TEST_F(GenerationBackupTest, SmartRunRotatesItsPackageForTheNextRun) {
     EXPECT_EQ(last->Count(), 2);
 }
 
+// A module left unwritten keeps the last generation's text and time-stamp lines in the new
+// package; the run's lines of the text that was not written are not recorded. Without a last
+// text the module has neither.
+TEST_F(GenerationBackupTest, AnUnwrittenModuleKeepsTheLastTextAndStampLines) {
+    const std::string lamp = sts->DriversDirAbs + "Lamp.c";
+    const std::string tally = sts->DriversDirAbs + "Tally.c";
+    folder.Write("Temp/Tally.tmp", "tally\n");
+    for (const bool generatedBefore : {false, true}) {
+        SCOPED_TRACE(generatedBefore ? "generated_before" : "first_generation");
+        if (generatedBefore) {
+            Generate({{lamp, 3}, {lamp, 7}, {tally, 1}}, "first\n");
+        }
+        folder.Write("Temp/Lamp.tmp", "second\n");
+        TGenerationRun run;
+        run.StampLines = {{lamp, 4}, {tally, 2}};
+        StartGenerationBackup(*sts, run);
+        BackupBeanModule(run, folder.File("Temp/Lamp.tmp"), lamp);
+        BackupBeanModule(run, folder.File("Temp/Tally.tmp"), tally);
+        KeepLastBeanModule(*sts, run, lamp);
+        RotateGenerationBackup(*sts, run);
+
+        TGenerationRun next;
+        TFilePak* last = OpenLastGenerationBackup(*sts, next);
+        ASSERT_NE(last, nullptr);
+        const int at = last->IndexOf("Lamp.c");
+        if (generatedBefore) {
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(last->ExtractStream(at), "first\n");
+            EXPECT_EQ(LoadBackupStampLines(*last),
+                      (TStampLineList{{lamp, 3}, {lamp, 7}, {tally, 2}}));
+        } else {
+            EXPECT_LT(at, 0);
+            EXPECT_EQ(LoadBackupStampLines(*last), (TStampLineList{{tally, 2}}));
+        }
+    }
+}
+
 TEST_F(GenerationBackupTest, StampLinesRoundTripInTheirOrder) {
     TStampLineList stamps = {{"b.c", 2}, {"A.c", 9}, {"a.c", 4}, {"B.c", 1}};
     SortStampLines(stamps);

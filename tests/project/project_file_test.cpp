@@ -711,7 +711,9 @@ protected:
         project.Status().ProjectDir = env.folder.Path() + "/";
         project.Status().ProjectName = "Demo";
         project.Status().Compiler = &compiler;
+        // Generated as it is now.
         project.SetModificationStamp(5);
+        project.SetGeneratedStamp(5);
         for (TComp* comp : {project.GetCpu(0), project.GetBean(0)}) {
             comp->SetGenerated(true);
         }
@@ -743,7 +745,12 @@ TEST_F(ProjectGenerationInfoTest, RoundTripsAndAnswersUpToDate) {
     EXPECT_EQ(project.UsedSourceFiles(), (std::vector<std::string>{"a.c", "b.c"}));
     project.SaveGenerationInfo(true);
     EXPECT_EQ(env.folder.Read("Demo.GEN"), written);
+    // Changed since, the project writes the stamp it was generated at: its code stays out of
+    // date when it is read again.
     project.SetModificationStamp(6);
+    EXPECT_TRUE(project.LoadGenerationInfo());
+    project.SaveGenerationInfo(true);
+    EXPECT_EQ(env.folder.Read("Demo.GEN"), written);
     EXPECT_TRUE(project.LoadGenerationInfo());
 }
 
@@ -766,6 +773,7 @@ TEST_F(ProjectGenerationInfoTest, KeepsTheUndoCopyWhenAsked) {
     const std::string first = env.folder.Read("Demo.GEN");
     project.Status().UndoCodeGeneration = true;
     project.SetModificationStamp(7);
+    project.SetGeneratedStamp(7);
     project.SaveGenerationInfo(true);
     EXPECT_EQ(env.folder.Read("Demo.GEN.undo"), first);
     project.SaveGenerationInfo(false);
@@ -780,11 +788,11 @@ TEST_F(ProjectGenerationInfoTest, KeepsTheUndoCopyWhenAsked) {
 TEST_F(ProjectGenerationInfoTest, AFailingDiskLeavesTheInformationAndItsCopy) {
     project.Status().UndoCodeGeneration = true;
     project.SaveGenerationInfo(true);
-    project.SetModificationStamp(6);
+    project.SetGeneratedStamp(6);
     project.SaveGenerationInfo(true);
     const std::string older = env.folder.Read("Demo.GEN.undo");
     const std::string old = env.folder.Read("Demo.GEN");
-    project.SetModificationStamp(7);
+    project.SetGeneratedStamp(7);
     const test::TScopedFakeClock clock;
     const test::TRecordingResponder no(ModalNo);
     ArmDiskFaults(TDiskFaultPlan{});

@@ -999,6 +999,7 @@ TEST_F(ProjectStdTest, LinkedProjectFilesStayLinksThroughSaves) {
     for (const std::int64_t stamp : {7, 8}) {
         SCOPED_TRACE(stamp);
         project.SetModificationStamp(stamp);
+        project.SetGeneratedStamp(stamp);
         const std::string genBefore = env.folder.Read("Kept/Demo.GEN");
         ASSERT_TRUE(project.Save(true, false));
         EXPECT_TRUE(isLink(env.folder.File("P/Demo.ks")));
@@ -1574,7 +1575,7 @@ TEST_F(ProjectStdFilesTest, SaveAsElsewhereAsksToCopyEachOwnFile) {
     MakeDirectories(env.folder.File("Other place"));
     responder.Script(ModalYes); // the module
     responder.Script(ModalYes); // the document
-    ASSERT_TRUE(project.SaveAs(newFile));
+    ASSERT_TRUE(project.SaveAs(newFile, false));
     EXPECT_EQ(Asked("Do you want to copy external module \"Logic.c\""), 1);
     EXPECT_EQ(Asked("Do you want to copy documentation file \"notes.txt\""), 1);
     EXPECT_EQ(env.folder.Read("Other place/Logic.c"), "int logic;\n");
@@ -1623,7 +1624,7 @@ TEST_F(ProjectStdFilesTest, SaveAsCarriesTheGeneratedModulesUnderTheNewName) {
         if (row.generated) {
             responder.Script(row.folderAnswer); // the new code folder
         }
-        ASSERT_TRUE(project.SaveAs(target.File("Copy.ks")));
+        ASSERT_TRUE(project.SaveAs(target.File("Copy.ks"), false));
         EXPECT_EQ(Asked("Destination directory not found. Do you want to create it? (" +
                         target.File("CODE") + ")"),
                   row.generated ? 1 : 0);
@@ -1664,7 +1665,7 @@ TEST_F(ProjectStdFilesTest, SaveAsTakesTheEditorsFolderAlong) {
         project.Status().GenerationInfo.LastGenDriversDir = row.driversDir;
         responder.Script(ModalNo); // the module stays where it is
         responder.Script(ModalNo); // the document too
-        ASSERT_TRUE(project.SaveAs(target.File("Copy.ks")));
+        ASSERT_TRUE(project.SaveAs(target.File("Copy.ks"), false));
         const std::string expected =
             row.expected.starts_with('/') ? row.expected : target.Path() + "/" + row.expected;
         EXPECT_EQ(editor.defaultDirectory, expected);
@@ -1730,7 +1731,7 @@ TEST_F(ProjectStdFilesTest, FailedOrRefusedCopyKeepsTheFileAtItsOldPlace) {
         }
         responder.Script(row.answer); // the module
         responder.Script(ModalNo);    // the document
-        ASSERT_TRUE(project.SaveAs(target.File("Copy.ks")));
+        ASSERT_TRUE(project.SaveAs(target.File("Copy.ks"), false));
         EXPECT_EQ(Reported(project, "Cannot copy file"), row.reported);
         EXPECT_EQ(module->GetFullFileName(), env.folder.File("Logic.c"));
         EXPECT_TRUE(FileExists(module->GetFullFileName()));

@@ -493,6 +493,36 @@ TEST_F(ProjectFileCommands, ACopyLeavesTheOpenProjectWithItsOwnFolders) {
     }
 }
 
+// A document the copy leaves behind is named by its absolute path in the copy only: the project
+// that stays open keeps its own name for it and writes it so.
+TEST_F(ProjectFileCommands, ACopyLeavesTheOpenProjectsDocumentNames) {
+    const std::string motor = Sample("Motor");
+    ASSERT_TRUE(files().OpenProjectFile(motor));
+    const std::string docDir = current().Status().DocDirAbs;
+    ASSERT_FALSE(docDir.empty());
+    m_folder.Write("Xdg/dadarev-studio/Projects/Motor/" +
+                       docDir.substr(current().GetProjectDir().size()) + "Motor_SIGNALS.txt",
+                   "signals\n");
+    current().MarkGeneratedDocumentation(docDir + "Motor_SIGNALS.txt");
+    ASSERT_EQ(current().GetDocumentationCount(), 1);
+    TPrjNode* document = current().GetDocumentation(0);
+    ASSERT_EQ(document->GetName(), "Motor_SIGNALS.txt");
+    const std::string copy = Projects() + "Spare/Spare.ks";
+    view.answers = {copy};
+    answers.script = {}; // No: the document stays where it is
+    ASSERT_TRUE(files().SaveProjectAs(true, false));
+    EXPECT_EQ(std::count(answers.texts.begin(), answers.texts.end(),
+                         "Do you want to copy documentation file \"Motor_SIGNALS.txt\" into new "
+                         "project directory ?"),
+              1);
+    EXPECT_NE(ReadFileBytes(copy).find("NodeName=" + docDir + "Motor_SIGNALS.txt"),
+              std::string::npos);
+
+    EXPECT_EQ(document->GetName(), "Motor_SIGNALS.txt");
+    ASSERT_TRUE(files().SaveProject());
+    EXPECT_NE(ReadFileBytes(motor).find("NodeName=Motor_SIGNALS.txt"), std::string::npos);
+}
+
 // Saved under a new name, the project's CPU bean is checked again with its change script: an
 // error a script run left on one of its items is gone (a check without the script keeps it).
 TEST_F(ProjectFileCommands, SaveAsChecksTheCpuBeanAgain) {

@@ -407,6 +407,7 @@ void TEditorWin::BuildActions() {
     m_switchAction->setIconText(QStringLiteral("Extension"));
     m_switchAction->setToolTip(m_switchAction->text());
     m_saveAction = save;
+    m_saveAllAction = saveAll;
     m_closeAction = close;
     // The first button switches to the next companion; its drop-down lists them all.
     m_companionMenu = new QMenu(this);

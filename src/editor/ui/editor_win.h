@@ -290,6 +290,7 @@ private:
     QAction* m_toolBarAction = nullptr;
     QAction* m_switchAction = nullptr;
     QAction* m_saveAction = nullptr;
+    QAction* m_saveAllAction = nullptr;
     QAction* m_closeAction = nullptr;
     QAction* m_nextAction = nullptr;
     QAction* m_previousAction = nullptr;

@@ -122,6 +122,9 @@ void TEditorWin::SetCaption(const std::string& caption) {
 void TEditorWin::SetStatusText(int panel, const std::string& text, bool raised) {
     m_status[panel]->setText(ToQString(text));
     m_status[panel]->setFrameShadow(raised ? QFrame::Raised : QFrame::Sunken);
+    if (panel == 1 && raised && m_saveAllAction != nullptr) {
+        m_saveAllAction->setEnabled(true);
+    }
 }
 
 void TEditorWin::SetCompanionMenu(const std::vector<TCompanionMenuItem>& items) {

@@ -14,6 +14,7 @@
 #include "editor/ui/editor_options_dlg.h"
 #include "editor/ui/source_editor_window.h"
 #include "foundation/ks_sts.h"
+#include "foundation/path_utils.h"
 #include "foundation/user_colors.h"
 #include "items/i_source_editor.h"
 #include "items/insp_item.h"
@@ -172,6 +173,49 @@ protected:
             }
         }
         ADD_FAILURE() << "No menu item " << caption.toStdString();
+    }
+    // "Copy Project To ..." of the panel's project menu into file: the copy's code folder is made,
+    // No to every other question (the documents stay where they are, no file is overwritten).
+    void CopyProjectTo(const std::string& file) {
+        TProjectPanel* panel = Panel();
+        ASSERT_NE(panel, nullptr);
+        MakeDirectories(ParentDirectory(file));
+        onModal = [file](QWidget& modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
+                test::ChooseInFileDialog(*dialog, file);
+                return;
+            }
+            bool makeFolder = false;
+            for (const QLabel* label : modal.findChildren<QLabel*>()) {
+                makeFolder = makeFolder || label->text().startsWith(
+                                               QStringLiteral("Destination directory not found"));
+            }
+            const QString answer = makeFolder ? QStringLiteral("&Yes") : QStringLiteral("&No");
+            for (QPushButton* button : modal.findChildren<QPushButton*>()) {
+                if (button->text() == answer) {
+                    button->click();
+                    return;
+                }
+            }
+        };
+        panel->PopupMenu(TPanelMenu::Prj, QPoint(10, 10));
+        QAction* copy = nullptr;
+        for (QAction* action : panel->LastMenu()->actions()) {
+            copy = action->text() == QStringLiteral("Copy Project To ...") ? action : copy;
+        }
+        panel->LastMenu()->close();
+        ASSERT_NE(copy, nullptr);
+        copy->trigger();
+        QApplication::processEvents();
+        onModal = {};
+        ASSERT_TRUE(FileExists(file));
+    }
+    void GenerateCode() {
+        emit host.MainPanel()->Menu(TMenu::Code)->aboutToShow();
+        QAction* generate = host.MainPanel()->Action(TMenuItem::GenerateCode);
+        ASSERT_TRUE(generate->isEnabled());
+        generate->trigger();
+        QApplication::processEvents();
     }
 
     // Sees each modal window (a file dialog) before the set-up closes it.
@@ -797,8 +841,10 @@ TEST_F(EditorProgram, SaveOfAnUntitledTabRunsSaveAs) {
     window->Control()->insert(QStringLiteral("typed"));
     ASSERT_EQ(window->StatusText(1), QStringLiteral(" Modified"));
     std::vector<QString> titles;
+    QString whileAsked;
     onModal = [&](QWidget& modal) {
         titles.push_back(modal.windowTitle());
+        whileAsked = window->StatusText(1);
         if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
             test::TypeIntoFileDialog(*dialog, setUp.folder.File("Src"), "typed.c");
         }
@@ -806,10 +852,81 @@ TEST_F(EditorProgram, SaveOfAnUntitledTabRunsSaveAs) {
     window->FindAction(QStringLiteral("&Save"))->trigger();
     onModal = {};
     EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("Save file as")});
+    EXPECT_EQ(whileAsked, QStringLiteral(" Modified")) << "nothing is on disk yet";
     EXPECT_EQ(setUp.folder.Read("Src/typed.c"), "typed");
     EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
     EXPECT_EQ(SourceEditor().GetActiveEditorFile(), file);
     EXPECT_EQ(window->Presenter().Settings().FileHistory, std::vector<std::string>{file});
+}
+
+// A copy of the generated project leaves a text typed into the editor unsaved: the file panel
+// says so and Save All writes it.
+TEST_F(EditorProgram, ACopyOfTheProjectLeavesTypedTextModified) {
+    ASSERT_NE(test::LoadSampleCopy(host, setUp), nullptr);
+    GenerateCode();
+    setUp.folder.Write("Src/a.c", "one\n");
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_TRUE(SourceEditor().OpenFileInEditor(setUp.folder.File("Src/a.c")));
+    window->Control()->setFocus();
+    QTest::keyClick(window->Control(), Qt::Key_X);
+    ASSERT_EQ(window->StatusText(1), QStringLiteral(" Modified"));
+    QAction* saveAll = window->FindAction(QStringLiteral("Save &All"));
+    ASSERT_NE(saveAll, nullptr);
+    EXPECT_TRUE(saveAll->isEnabled());
+
+    CopyProjectTo(setUp.folder.File("Spare/Spare.ks"));
+    EXPECT_EQ(setUp.folder.Read("Src/a.c"), "one\n");
+    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Modified"));
+    EXPECT_TRUE(saveAll->isEnabled());
+    saveAll->trigger();
+    EXPECT_EQ(setUp.folder.Read("Src/a.c"), "xone\n");
+    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
+}
+
+// After "Copy Project To" the project that stays open views its own generated sources, also
+// when the copy's code folder holds files of the same names; its module open in the editor stays
+// its own, and the editor's dialogs stay in its folder.
+TEST_F(EditorProgram, ACopyLeavesTheGeneratedSourcesOfTheOpenProject) {
+    TProjectStd* project = test::LoadSampleCopy(host, setUp);
+    ASSERT_NE(project, nullptr);
+    GenerateCode();
+    ASSERT_FALSE(project->LastGenerationFailed());
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    const std::string code = setUp.folder.File("Projects/TimerUart/CODE") + "/";
+    const std::string dialogs = window->Presenter().DefaultDirectory();
+    ASSERT_NE(host.Automation(), nullptr);
+    const auto viewAllSources = [&] {
+        (void)window->Presenter().CloseAllTabs(false, false);
+        host.Automation()->onShowWindow(TMenuItem::ViewAllSources, false);
+        std::vector<std::string> opened;
+        for (int tab = 0; tab < window->Presenter().TabCount(); ++tab) {
+            opened.push_back(
+                window->Presenter().FileNameOfTab(tab, window->Presenter().Tab(tab).Kind));
+        }
+        std::sort(opened.begin(), opened.end());
+        return opened;
+    };
+    const std::vector<std::string> original = viewAllSources();
+    ASSERT_EQ(original,
+              (std::vector<std::string>{code + "Cpu.c", code + "PTmr1.c", code + "Ser1.c"}));
+    for (const char* copy : {"Spare", "Other"}) {
+        SCOPED_TRACE(copy);
+        const std::string folder = std::string(copy) + "/";
+        if (folder == "Other/") {
+            for (const char* module : {"Cpu.c", "PTmr1.c", "Ser1.c"}) {
+                setUp.folder.Write(folder + "CODE/" + module, "/* the copy's */\n");
+            }
+        }
+        ASSERT_TRUE(SourceEditor().OpenFileInEditor(code + "TimerUart.c"));
+        CopyProjectTo(setUp.folder.File(folder + copy + ".ks"));
+        ASSERT_TRUE(FileExists(setUp.folder.File(folder + "CODE/" + copy + ".c")));
+        EXPECT_EQ(SourceEditor().GetActiveEditorFile(), code + "TimerUart.c");
+        EXPECT_EQ(viewAllSources(), original);
+        EXPECT_EQ(window->Presenter().DefaultDirectory(), dialogs);
+    }
 }
 
 // Yes to the question before code generation with the untitled file's Save As cancelled is a

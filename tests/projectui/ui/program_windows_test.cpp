@@ -1429,6 +1429,74 @@ TEST_F(ProgramWindows, TheLabelsLastLettersAreItsText) {
     EXPECT_GE(last - first + 1, label);
 }
 
+// The panel's status line follows the project's flags whenever one changes: a period typed into
+// the inspector puts the code out of date, also over a build; a generation brings it back; a copy
+// saved elsewhere leaves the line as it was, and a save then says so.
+TEST_F(ProgramWindows, TheStatusLineFollowsTheProjectsFlags) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    const auto status = [panel] { return panel->StatusLine()->text().toStdString(); };
+    const auto generate = [this] {
+        emit host.MainPanel()->Menu(TMenu::Code)->aboutToShow();
+        QAction* action = host.MainPanel()->Action(TMenuItem::GenerateCode);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        QApplication::processEvents();
+    };
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    TObjInspWin* window = Inspector();
+    ASSERT_NE(window, nullptr);
+    // The period typed into the inspector's row.
+    const auto typePeriod = [&](const char* text) {
+        window->show();
+        window->Presenter().SetInspectMode(TInspectMode::Bean);
+        window->Presenter().Inspect(timer);
+        window->activateWindow();
+        auto& box = *dynamic_cast<TInspectorBox*>(window->Control());
+        box.Model().SelectItem(period);
+        ASSERT_TRUE(box.Model().OpenEditor(true));
+        QApplication::processEvents();
+        QTest::keyClicks(box.Editor(), QString::fromLatin1(text));
+        QTest::keyClick(box.Editor(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(period->getText(), text);
+    };
+    generate();
+    ASSERT_TRUE(project->Modified());
+    EXPECT_EQ(status(), "Modified  |  Code generated  |  No init");
+    typePeriod("3 ms");
+    EXPECT_EQ(status(), "Modified  |  Modified  |  No init");
+    generate();
+    project->SetBuildState(true);
+    EXPECT_EQ(status(), "Modified  |  Compiled  |  No init");
+    typePeriod("2 ms");
+    EXPECT_EQ(status(), "Modified  |  Modified  |  No init");
+    generate();
+    ASSERT_TRUE(project->Modified());
+
+    QAction* copy = ProjectMenuItem(QStringLiteral("Copy Project To ..."));
+    ASSERT_NE(copy, nullptr);
+    MakeDirectories(m_setUp.folder.File("Spare"));
+    const std::string spare = m_setUp.folder.File("Spare/Spare.ks");
+    onModal = [&spare](QWidget& modal) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
+            test::ChooseInFileDialog(*dialog, spare);
+        }
+    };
+    copy->trigger();
+    QApplication::processEvents();
+    onModal = {};
+    ASSERT_TRUE(FileExists(spare));
+    EXPECT_EQ(status(), "Modified  |  Code generated  |  No init");
+    ASSERT_TRUE(host.Services().Files().SaveProject());
+    EXPECT_EQ(status(), "Saved  |  Code generated  |  No init");
+}
+
 // --- the inspector and the table of bean settings ------------------------------------------------
 
 // Ctrl+T outside the template editor runs the panel's "Save Bean Settings as Template".

@@ -946,6 +946,87 @@ TEST_F(ProgramCommands, ThePalettesPopupOpensTheEditorAndTheBeanSelector) {
     EXPECT_TRUE(selector->isVisible());
 }
 
+// Cancel in the generation's "Modified Files" review writes none of the files and leaves the code
+// out of date, also for the project saved and opened again: the status line says so and Make
+// generates before it builds.
+TEST_F(ProgramCommands, ACancelledReviewLeavesTheCodeOutOfDateForMake) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    const std::string file = project->GetFileName();
+    host.Services().Options().AutoStartDebugAfterMakeBuild = false;
+    std::vector<std::string> reviews;
+    QString review = QStringLiteral("OK");
+    answerDialog = [&](QWidget& modal) {
+        if (modal.windowTitle() != QStringLiteral("Modified Files")) {
+            return;
+        }
+        reviews.push_back(review.toStdString());
+        for (QPushButton* button : modal.findChildren<QPushButton*>()) {
+            if (button->text() == review) {
+                button->click();
+                return;
+            }
+        }
+    };
+    const auto generate = [this] {
+        OpenMenu(TMenu::Code);
+        ASSERT_TRUE(Action(TMenuItem::GenerateCode)->isEnabled());
+        Action(TMenuItem::GenerateCode)->trigger();
+        QApplication::processEvents();
+    };
+    project->Status().ReviewCodeGenChanges = true;
+    generate();
+    ASSERT_TRUE(host.Services().Files().SaveProject());
+    const std::string cpu = project->Status().EventsDirAbs + "Cpu.c";
+    const std::string first = ReadFileBytes(cpu);
+    // The period typed into the inspector's row.
+    TBean* timer = Bean(*project, "PTmr1");
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    inspector->show();
+    inspector->Presenter().SetInspectMode(TInspectMode::Bean);
+    inspector->Presenter().Inspect(timer);
+    inspector->activateWindow();
+    auto* box = dynamic_cast<TInspectorBox*>(inspector->Control());
+    ASSERT_NE(box, nullptr);
+    box->Model().SelectItem(period);
+    ASSERT_TRUE(box->Model().OpenEditor(true));
+    QApplication::processEvents();
+    QTest::keyClicks(box->Editor(), QStringLiteral("3 ms"));
+    QTest::keyClick(box->Editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(period->getText(), "3 ms");
+    ASSERT_TRUE(project->GetNeedsGeneration());
+
+    review = QStringLiteral("Cancel");
+    generate();
+    EXPECT_EQ(reviews, std::vector<std::string>{"Cancel"});
+    EXPECT_EQ(ReadFileBytes(cpu), first);
+    EXPECT_TRUE(project->GetNeedsGeneration());
+    EXPECT_FALSE(project->LastGenerationFailed()) << "nothing went wrong";
+
+    ASSERT_TRUE(host.Services().Files().SaveProject());
+    ASSERT_TRUE(host.Services().Files().CloseProject(false));
+    ASSERT_TRUE(host.Services().Files().OpenProjectFile(file));
+    QApplication::processEvents();
+    project = host.Services().CurrentProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(project->GetNeedsGeneration()) << "the record keeps the skipped files unwritten";
+    EXPECT_EQ(Bean(*project, "PTmr1")->PropertyList()->FindBySymbol("Period")->getText(), "3 ms");
+
+    review = QStringLiteral("OK");
+    reviews.clear();
+    OpenMenu(TMenu::Tools);
+    ASSERT_TRUE(Action(TMenuItem::Make)->isEnabled());
+    Action(TMenuItem::Make)->trigger();
+    QApplication::processEvents();
+    answerDialog = nullptr;
+    EXPECT_EQ(reviews, std::vector<std::string>{"OK"}) << "Make generated first";
+    EXPECT_NE(ReadFileBytes(cpu), first);
+    EXPECT_FALSE(project->GetNeedsGeneration());
+}
+
 TEST_F(ProgramCommands, TestAllGoesThroughTheProgramsProjectsWithoutABox) {
     ASSERT_NE(OpenSample("Open"), nullptr);
     host.Services().CurrentProject()->SetModifiedFlag(false);
