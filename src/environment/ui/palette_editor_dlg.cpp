@@ -1,5 +1,6 @@
 #include "environment/ui/palette_editor_dlg.h"
 
+#include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 
 #include <QApplication>
@@ -24,6 +25,16 @@
 namespace ds {
 
 namespace {
+
+// Runs a command the event loop started; Qt lets no exception through its loop, so a failure
+// (a template file gone since the catalogue was read, say) is shown here and the dialog stays.
+void Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        (void)ShowMessageBox(ERROR, error.what());
+    }
+}
 
 // A tree whose drops go to the presenter; Qt itself moves nothing (the drop is reported as a
 // copy, so the drag source removes no rows), the presenter shows the result.
@@ -207,7 +218,7 @@ void TPagesEditorDlg::Connect() {
     });
     connect(m_devicesTree, &QTreeWidget::itemDoubleClicked, this, [&p](QTreeWidgetItem* item) {
         if (item->childCount() == 0 && !(item->flags() & Qt::ItemIsEditable)) {
-            p.EditTemplate(FromQString(item->text(0)));
+            Guarded([&p, item] { p.EditTemplate(FromQString(item->text(0))); });
         }
     });
     connect(m_devicesTree, &QTreeWidget::itemEntered, this, [this, &p](QTreeWidgetItem* item) {
@@ -218,8 +229,9 @@ void TPagesEditorDlg::Connect() {
             p.SelectCandidate(row);
         }
     });
-    connect(m_allDevices, &QListWidget::itemDoubleClicked, this,
-            [&p](QListWidgetItem* item) { p.EditTemplate(FromQString(item->text())); });
+    connect(m_allDevices, &QListWidget::itemDoubleClicked, this, [&p](QListWidgetItem* item) {
+        Guarded([&p, item] { p.EditTemplate(FromQString(item->text())); });
+    });
     connect(m_allDevices, &QListWidget::itemEntered, this, [this, &p](QListWidgetItem* item) {
         item->setToolTip(ToQString(p.HintOfCandidate(m_allDevices->row(item))));
     });
@@ -241,8 +253,9 @@ void TPagesEditorDlg::Connect() {
         {"Delete selected page", [&p] { p.DeletePage(); }},
         {"Delete selected template", [&p] { p.DeleteTemplate(); }},
     };
-    for (const auto& [caption, action] : buttons) {
-        connect(Button(tr(caption)), &QPushButton::clicked, this, action);
+    for (const auto& button : buttons) {
+        connect(Button(tr(button.first)), &QPushButton::clicked, this,
+                [action = button.second] { Guarded(action); });
     }
     auto* pages = static_cast<TDropTree*>(m_pagesTree);
     pages->onDrop = [this, &p](QWidget* source, QTreeWidgetItem* target) {
@@ -267,7 +280,8 @@ void TPagesEditorDlg::Connect() {
     entries->onDeleteKey = [&p] { p.DeleteEntry(); };
     auto* deleteTemplate = new QShortcut(QKeySequence::Delete, m_allDevices);
     deleteTemplate->setContext(Qt::WidgetShortcut);
-    connect(deleteTemplate, &QShortcut::activated, this, [&p] { p.DeleteTemplate(); });
+    connect(deleteTemplate, &QShortcut::activated, this,
+            [&p] { Guarded([&p] { p.DeleteTemplate(); }); });
     connect(this, &QDialog::accepted, this, [&p] { (void)p.Ok(); });
 }
 

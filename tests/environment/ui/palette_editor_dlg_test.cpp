@@ -3,9 +3,14 @@
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
 
+#include "support/recording_responder.h"
+#include "support/test_data_roots.h"
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -82,6 +87,42 @@ TEST(PagesEditorDlg, CancelLeavesThePages) {
     dlg.Button("Cancel")->click();
     EXPECT_EQ(PalettePages().pages[0].entries.size(), 2u);
     EXPECT_FALSE(PalettePages().changed);
+}
+
+// A double-click as the mouse delivers it: press, release, double-click, release.
+void DoubleClickPaletteRow(QWidget* viewport, QPoint at) {
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+}
+
+// A template whose file went away after the catalogue was read: each double-click shows the
+// error inside the dialog's own loop, and the dialog stays open.
+TEST(PagesEditorDlg, ATemplateWithoutItsFileIsReportedAndTheDialogStays) {
+    TDlgCatalogue catalogue;
+    const test::TTestDataRoots roots;
+    test::TRecordingResponder responder;
+    Catalogue().BeanTemplates.emplace();
+    Catalogue().BeanTemplates->push_back(
+        TCatalogueEntry{"MyTpl", std::make_unique<TSavedTemplDescr>(nullptr)});
+    PalettePages().pages[1].entries.push_back({"MyTpl", std::nullopt});
+    TPagesEditorDlg dlg("Ports", "MyTpl");
+    bool openAfterClicks = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        QListWidget* list = dlg.AllDevices();
+        DoubleClickPaletteRow(list->viewport(), list->visualItemRect(list->currentItem()).center());
+        QTreeWidget* tree = dlg.DevicesTree();
+        tree->setCurrentItem(tree->topLevelItem(0)); // selecting shows the entries anew
+        DoubleClickPaletteRow(tree->viewport(),
+                              tree->visualItemRect(tree->topLevelItem(0)).center());
+        openAfterClicks = dlg.isVisible();
+        dlg.reject();
+    });
+    EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+    EXPECT_TRUE(openAfterClicks);
+    EXPECT_EQ(responder.texts,
+              (std::vector<std::string>{"Template not found", "Template not found"}));
 }
 
 } // namespace
