@@ -2,6 +2,7 @@
 
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
+#include "items/i_shell.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +26,8 @@
 namespace ds {
 
 namespace {
+
+constexpr std::string_view PalettesHelpTopic = "BeansPaletteEditor";
 
 // Runs a command the event loop started; Qt lets no exception through its loop, so a failure
 // (a template file gone since the catalogue was read, say) is shown here and the dialog stays.
@@ -160,6 +163,8 @@ TPagesEditorDlg::TPagesEditorDlg(std::string_view pageName, std::string_view typ
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [] { Shell().ShowHelpTopic(PalettesHelpTopic); });
     resize(760, 420);
 
     m_filling = true;

@@ -4,8 +4,10 @@
 #include "environment/env_config.h"
 
 #include "support/recording_responder.h"
+#include "support/recording_shell.h"
 #include "support/test_data_roots.h"
 
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -95,6 +97,14 @@ void DoubleClickPaletteRow(QWidget* viewport, QPoint at) {
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+}
+
+TEST(PagesEditorDlg, HelpShowsTheEditorsTopic) {
+    TDlgCatalogue catalogue;
+    test::TRecordingShell shell;
+    TPagesEditorDlg dlg("", "");
+    dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
+    EXPECT_EQ(shell.Count("ShowHelpTopic BeansPaletteEditor"), 1);
 }
 
 // A template whose file went away after the catalogue was read: each double-click shows the
