@@ -130,7 +130,7 @@ TPagesEditorDlg::TPagesEditorDlg(std::string_view pageName, std::string_view typ
     // Buttons between.
     auto* middle = new QVBoxLayout;
     middle->addStretch();
-    for (const char* caption : {"<< A&dd", "&Group", "&Separator", "D&elete"}) {
+    for (const char* caption : {"A&dd", "&Group", "&Separator", "D&elete"}) {
         middle->addWidget(new QPushButton(tr(caption), this));
     }
     middle->addStretch();
@@ -249,7 +249,7 @@ void TPagesEditorDlg::Connect() {
     connect(m_newPageBtn, &QPushButton::clicked, this,
             [this, &p] { p.CreatePage(FromQString(m_newPageName->text())); });
     const std::vector<std::pair<const char*, std::function<void()>>> buttons{
-        {"<< A&dd", [&p] { p.AddCandidate(true); }},
+        {"A&dd", [&p] { p.AddCandidate(true); }},
         {"&Group", [&p] { p.AddGroup(); }},
         {"&Separator", [&p] { p.AddSeparator(); }},
         {"D&elete", [&p] { p.DeleteEntry(); }},
@@ -376,7 +376,7 @@ void TPagesEditorDlg::ShowCandidates(const std::vector<std::string>& names, int 
 
 void TPagesEditorDlg::ShowCommands(const TPagesEditorCommands& commands) {
     const std::vector<std::pair<const char*, bool>> states{
-        {"<< A&dd", commands.add},
+        {"A&dd", commands.add},
         {"&Group", commands.group},
         {"&Separator", commands.separator},
         {"D&elete", commands.deleteEntry},

@@ -50,7 +50,7 @@ TEST(PagesEditorDlg, ControlsReachThePresenter) {
     EXPECT_EQ(dlg.PagesTree()->topLevelItemCount(), 2);
     EXPECT_EQ(dlg.PagesTree()->currentItem()->text(0), "Ports");
     EXPECT_EQ(dlg.AllDevices()->currentItem()->text(), "TimerInt");
-    dlg.Button("<< A&dd")->click();
+    dlg.Button("A&dd")->click();
     ASSERT_EQ(dlg.DevicesTree()->topLevelItemCount(), 1);
     EXPECT_EQ(dlg.DevicesTree()->topLevelItem(0)->text(0), "TimerInt");
     dlg.Button("&Separator")->click();
@@ -85,7 +85,7 @@ TEST(PagesEditorDlg, ControlsReachThePresenter) {
 TEST(PagesEditorDlg, CancelLeavesThePages) {
     TDlgCatalogue catalogue;
     TPagesEditorDlg dlg("", "");
-    dlg.Button("<< A&dd")->click();
+    dlg.Button("A&dd")->click();
     dlg.Button("Cancel")->click();
     EXPECT_EQ(PalettePages().pages[0].entries.size(), 2u);
     EXPECT_FALSE(PalettePages().changed);
