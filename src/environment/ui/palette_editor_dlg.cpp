@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -46,9 +47,29 @@ public:
     using QTreeWidget::QTreeWidget;
     std::function<void(QWidget* source, QTreeWidgetItem* target)> onDrop;
     std::function<void()> onDeleteKey;
-    [[nodiscard]] bool Editing() const { return state() == EditingState; }
+    using QTreeWidget::edit;
+    // Ends a running in-place edit, keeping or dropping the typed text; false when none ran.
+    bool EndEdit(bool keep) {
+        QWidget* const editor = state() == EditingState ? indexWidget(m_edited) : nullptr;
+        if (editor == nullptr) {
+            return false;
+        }
+        if (keep) {
+            commitData(editor);
+        }
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;
+    }
 
 protected:
+    // The edited row need not be the current one (a new group's name, say).
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        const bool started = QTreeWidget::edit(index, trigger, event);
+        if (started) {
+            m_edited = index;
+        }
+        return started;
+    }
     void dragMoveEvent(QDragMoveEvent* event) override {
         QTreeWidget::dragMoveEvent(event);
         event->accept();
@@ -69,6 +90,9 @@ protected:
         }
         QTreeWidget::keyPressEvent(event);
     }
+
+private:
+    QPersistentModelIndex m_edited;
 };
 
 QTreeWidget* MakeTree(QWidget* parent) {
@@ -154,13 +178,9 @@ TPagesEditorDlg::TPagesEditorDlg(std::string_view pageName, std::string_view typ
     layout->addLayout(columns, 1);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (static_cast<TDropTree*>(m_pagesTree)->Editing() ||
-            static_cast<TDropTree*>(m_devicesTree)->Editing()) {
-            // A running in-place edit ends first; the dialog stays open.
-            setFocus();
-            return;
+        if (!EndEdits(true)) {
+            accept();
         }
-        accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this,
@@ -176,6 +196,19 @@ TPagesEditorDlg::TPagesEditorDlg(std::string_view pageName, std::string_view typ
 }
 
 TPagesEditorDlg::~TPagesEditorDlg() = default;
+
+void TPagesEditorDlg::reject() {
+    if (!EndEdits(false)) {
+        QDialog::reject();
+    }
+}
+
+bool TPagesEditorDlg::EndEdits(bool keep) {
+    // A running in-place edit ends first and the dialog stays open.
+    const bool pages = static_cast<TDropTree*>(m_pagesTree)->EndEdit(keep);
+    const bool entries = static_cast<TDropTree*>(m_devicesTree)->EndEdit(keep);
+    return pages || entries;
+}
 
 QPushButton* TPagesEditorDlg::Button(const QString& text) const {
     for (QPushButton* button : findChildren<QPushButton*>()) {

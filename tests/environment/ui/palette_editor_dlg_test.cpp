@@ -7,6 +7,7 @@
 #include "support/recording_shell.h"
 #include "support/test_data_roots.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -133,6 +134,38 @@ TEST(PagesEditorDlg, ATemplateWithoutItsFileIsReportedAndTheDialogStays) {
     EXPECT_TRUE(openAfterClicks);
     EXPECT_EQ(responder.texts,
               (std::vector<std::string>{"Template not found", "Template not found"}));
+}
+
+// A close while a name is edited in place ends the edit first: OK keeps the typed name, Cancel
+// drops it; the dialog stays open either way and closes at the next press.
+TEST(PagesEditorDlg, AnInPlaceEditEndsBeforeTheDialogCloses) {
+    TDlgCatalogue catalogue;
+    TPagesEditorDlg dlg("", "");
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QTreeWidget* pages = dlg.PagesTree();
+    const auto typeName = [&](int page, const char* text) {
+        pages->editItem(pages->topLevelItem(page));
+        // A closed editor is deleted later: the open one is the visible one.
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* child : pages->findChildren<QLineEdit*>()) {
+            editor = child->isVisible() ? child : editor;
+        }
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+    };
+
+    typeName(1, "Serial");
+    dlg.Button("Cancel")->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(pages->topLevelItem(1)->text(0), "Ports");
+    typeName(1, "Serial");
+    dlg.Button("OK")->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(pages->topLevelItem(1)->text(0), "Serial");
+    dlg.Button("OK")->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(PalettePages().pages[1].name, "Serial");
 }
 
 } // namespace
