@@ -109,6 +109,11 @@ bool TConfigurationsEditor::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
+    // Only the left button's double-click toggles a bean; Qt reports one for every button.
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
+        return true;
+    }
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
