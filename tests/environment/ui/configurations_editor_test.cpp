@@ -136,5 +136,21 @@ TEST(ConfigurationsEditorWidget, OnlyALeftDoubleClickTogglesABean) {
     }
 }
 
+// Every column gets its widest text and 5 pixels more, the configuration names 15 more.
+TEST(ConfigurationsEditorWidget, TheNamesColumnHasRoomBeyondItsWidestName) {
+    test::TProjectEnv env;
+    test::TTestProject project;
+    auto bean = TBean::Create("PulseTally", &project.Status());
+    dynamic_cast<TBean&>(*project.AddNode(std::move(bean))).SetDeviceName("Lamp");
+    // A name wider than the column's first 128 pixels.
+    project.CreateConfiguration()->SetName("A configuration with a rather long name");
+
+    TConfigurationsEditor editor(project);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    const QHeaderView* names = editor.Grid()->verticalHeader();
+    EXPECT_GE(names->width(), names->sizeHint().width() + 20);
+}
+
 } // namespace
 } // namespace ds
