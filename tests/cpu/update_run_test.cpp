@@ -138,6 +138,19 @@ TEST_F(UpdateRunTest, WritesTheGoldenListBetweenTheWindowSteps) {
     EXPECT_EQ(ReadFileBytes(test::CdbPath("Fx")), Golden());
 }
 
+// A driver that declares an interface and a device: the run's entry stands in the Errors
+// window's list for the driver's author to see.
+TEST_F(UpdateRunTest, TheRunsEntriesReachTheErrorsWindow) {
+    roots.WriteInstalled("Drivers/Fx/Notice.drv", "%- readyINTERFACE Notice\n"
+                                                  "%- readyCPU Fx\n"
+                                                  "%- readyDEVICE UART\n");
+    TFixtureUpdateRun run(env.Status(), shell, cpu);
+    (void)run.Run("01.02.2027 10:20:30");
+    EXPECT_EQ(env.Reported(),
+              std::vector<std::string>{
+                  "Fx\\Notice.drv: ERROR: %- readyDEVICE combined with %-readyINTERFACE"});
+}
+
 TEST_F(UpdateRunTest, IsRefusedWhileTheOverviewIsOpen) {
     shell.overviewOpen = true;
     TFixtureUpdateRun run(env.Status(), shell, cpu);
