@@ -297,17 +297,6 @@ std::string_view RegisterRoleName(int bit) {
     return {};
 }
 
-int CounterWidth(const TDeviceFeatureSet& features) {
-    static constexpr std::array<int, 13> Widths = {8,  9,  10, 11, 12, 13, 14,
-                                                   15, 16, 24, 32, 48, 64};
-    for (std::size_t i = 0; i < Widths.size(); ++i) {
-        if (features.Contains(FeatBITS8 + static_cast<int>(i))) {
-            return Widths[i];
-        }
-    }
-    return 0;
-}
-
 // --- TCpu ----------------------------------------------------------------------------------------
 
 std::vector<TTimerGroup> TCpu::GetTimerModeGroups() const {
@@ -346,11 +335,11 @@ std::vector<std::string> TCpu::GetSplittableTimers() const {
     std::vector<std::string> timers;
     for (const std::string& timer :
          ListOf(FindDevices({FeatTCOUNTER, FeatVIS}, {FeatBITS8}, nullptr))) {
-        const int width = CounterWidth(DeviceFeaturesOf(*this, timer));
+        const int width = GetCounterWidth(DeviceFeaturesOf(*this, timer));
         const std::vector<std::string> dependants = ListOf(GetDependentDevices(timer));
         const bool splits = std::any_of(dependants.begin(), dependants.end(), [&](const auto& d) {
             const TDeviceFeatureSet features = DeviceFeaturesOf(*this, d);
-            return features.Contains(FeatTCOUNTER) && CounterWidth(features) < width;
+            return features.Contains(FeatTCOUNTER) && GetCounterWidth(features) < width;
         });
         if (splits) {
             timers.push_back(timer);
