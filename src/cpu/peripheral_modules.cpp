@@ -258,9 +258,10 @@ TPeripheralModule ModuleTableEntry(const TCpu& cpu, const TModuleEntry& entry,
         AddDeviceRegisters(cpu, *it, registers);
     }
     TPeripheralModule module{{}, registers.Info(ModuleHint(cpu, entry))};
-    const std::string dbName = entry.Kind == TPeripheralModuleKind::TimerGroup
-                                   ? std::string()
-                                   : cpu.GetDeviceDefaultName(entry.Name);
+    // A timer group's base is the name of its counter, which the user may have renamed: the
+    // database name keys it as it keys every other module. A base that names no device has
+    // none, and the base itself is the key.
+    const std::string dbName = cpu.GetDeviceDefaultName(entry.Name);
     const std::string first =
         module.Info.RegisterAddresses.empty() ? "0" : module.Info.RegisterAddresses.front();
     module.Key = first + "=" + (!dbName.empty() && dbName != entry.Name ? dbName : entry.Name);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -186,6 +187,15 @@ TEST_F(PeripheralModulesTest, ATimerSplitsIntoANarrowerCounterByTheCounterWidth)
         EXPECT_EQ(cpu.GetSplittableTimers(),
                   row.splits ? std::vector<std::string>{"TPM2"} : std::vector<std::string>{});
     }
+}
+
+// A timer group whose counter the user renamed is keyed by the counter's database name, as
+// every other module is.
+TEST_F(PeripheralModulesTest, ATimerGroupIsKeyedByItsDatabaseName) {
+    cpu.devices[6].DefaultName = "TMR1"; // TPM1
+    const std::vector<std::string> keys = Keys();
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "70=TMR1"), keys.end());
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), "70=TPM1"), keys.end());
 }
 
 TEST(PeripheralModules, NamesRegisterRoles) {
