@@ -7,6 +7,7 @@
 
 #include "cpu/i_allocation_host.h"
 #include "environment/driver_info.h"
+#include "foundation/i_error_report.h"
 #include "project/alloc_entry.h"
 
 #include <cstddef>
@@ -25,8 +26,9 @@ class TDriverInfoGatherer;
 
 // The reserved peripheral of beans that work on a CPU without one of their own.
 inline constexpr std::string_view NoPeripheral = "#~none~#";
-// The kind flags of the writer's Errors window entries (a warning of the driver's group).
-inline constexpr std::uint32_t ReadyEntryFlags = 0x1401;
+// The kind flags of the writer's Errors window entries: an error in a tool group. The entries
+// tell the author of a driver what the lists left out, so none of them is dropped.
+inline constexpr std::uint32_t ReadyEntryFlags = mfError | mfTool;
 
 // Each driver the bean's source "Drivers\BEAN.src" includes ("%include PATH" lines) from one of
 // the folders listed (letter case ignored), in the file's order: the index of the folder in

@@ -258,9 +258,10 @@ TPeripheralModule ModuleTableEntry(const TCpu& cpu, const TModuleEntry& entry,
         AddDeviceRegisters(cpu, *it, registers);
     }
     TPeripheralModule module{{}, registers.Info(ModuleHint(cpu, entry))};
-    const std::string dbName = entry.Kind == TPeripheralModuleKind::TimerGroup
-                                   ? std::string()
-                                   : cpu.GetDeviceDefaultName(entry.Name);
+    // A timer group's base is the name of its counter, which the user may have renamed: the
+    // database name keys it as it keys every other module. A base that names no device has
+    // none, and the base itself is the key.
+    const std::string dbName = cpu.GetDeviceDefaultName(entry.Name);
     const std::string first =
         module.Info.RegisterAddresses.empty() ? "0" : module.Info.RegisterAddresses.front();
     module.Key = first + "=" + (!dbName.empty() && dbName != entry.Name ? dbName : entry.Name);
@@ -295,17 +296,6 @@ std::string_view RegisterRoleName(int bit) {
         }
     }
     return {};
-}
-
-int CounterWidth(const TDeviceFeatureSet& features) {
-    static constexpr std::array<int, 13> Widths = {8,  9,  10, 11, 12, 13, 14,
-                                                   15, 16, 24, 32, 48, 64};
-    for (std::size_t i = 0; i < Widths.size(); ++i) {
-        if (features.Contains(FeatBITS8 + static_cast<int>(i))) {
-            return Widths[i];
-        }
-    }
-    return 0;
 }
 
 // --- TCpu ----------------------------------------------------------------------------------------
@@ -346,11 +336,11 @@ std::vector<std::string> TCpu::GetSplittableTimers() const {
     std::vector<std::string> timers;
     for (const std::string& timer :
          ListOf(FindDevices({FeatTCOUNTER, FeatVIS}, {FeatBITS8}, nullptr))) {
-        const int width = CounterWidth(DeviceFeaturesOf(*this, timer));
+        const int width = GetCounterWidth(DeviceFeaturesOf(*this, timer));
         const std::vector<std::string> dependants = ListOf(GetDependentDevices(timer));
         const bool splits = std::any_of(dependants.begin(), dependants.end(), [&](const auto& d) {
             const TDeviceFeatureSet features = DeviceFeaturesOf(*this, d);
-            return features.Contains(FeatTCOUNTER) && CounterWidth(features) < width;
+            return features.Contains(FeatTCOUNTER) && GetCounterWidth(features) < width;
         });
         if (splits) {
             timers.push_back(timer);

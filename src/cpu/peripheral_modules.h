@@ -10,8 +10,6 @@
 
 namespace ds {
 
-class TDeviceFeatureSet;
-
 // A timer group: the base name with the counters it can operate as, or a counter on its own
 // (no mode list).
 struct TTimerGroup {
@@ -44,8 +42,5 @@ struct TPeripheralModule {
 // The name under which a register of a device part having only this feature bit is listed;
 // empty for the bits without a role.
 [[nodiscard]] std::string_view RegisterRoleName(int bit);
-
-// The register width in bits that a feature set gives a counter; 0 without a width bit.
-[[nodiscard]] int CounterWidth(const TDeviceFeatureSet& features);
 
 } // namespace ds

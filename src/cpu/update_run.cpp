@@ -26,6 +26,7 @@
 #include "platform/local_time.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -82,13 +83,20 @@ private:
     IErrorReport& m_errors;
 };
 
+// The record's flags that mark a bulk update: bean code knows the databases are rewritten, the
+// Errors window does not bring itself up, the KSSL folder and the project are not refreshed
+// after each change, and change scripts do not run.
+constexpr std::array<bool TKS_Sts::*, 5> BulkUpdateFlags = {
+    &TKS_Sts::UpdatingBeanDatabases, &TKS_Sts::ErrorsWindowQuiet, &TKS_Sts::KsslFolderQuiet,
+    &TKS_Sts::TreeRefreshQuiet, &TKS_Sts::Rebuilding};
+
 } // namespace
 
 // What the run changes of the project and the options, to be put back at its end.
 struct TUpdateRun::TProjectState {
     bool Modified = false;
     bool AskBeforeRenaming = false;
-    bool Updating = false;
+    std::array<bool, BulkUpdateFlags.size()> Flags{};
     // Beans in the order they were disabled, with their enabled state.
     std::vector<std::pair<TComp*, bool>> Beans;
 };
@@ -133,11 +141,14 @@ TUpdateRun::TProjectState TUpdateRun::Prepare() {
     TProject* const project = m_sts.Project;
     state.Modified = project != nullptr && project->Modified();
     state.AskBeforeRenaming = m_shell.SetAskBeforeRenaming(false);
-    state.Updating = m_sts.UpdatingBeanDatabases;
-    m_sts.UpdatingBeanDatabases = true;
+    for (std::size_t i = 0; i < BulkUpdateFlags.size(); ++i) {
+        state.Flags[i] = m_sts.*BulkUpdateFlags[i];
+        m_sts.*BulkUpdateFlags[i] = true;
+    }
     m_shell.HideWindows();
-    // TODO: the beans' quiet flag comes with the bean model's bulk-update state; until then the
-    // beans are only disabled.
+    // TODO: beans have no quiet flag of their own yet (a quiet bean skips its automatic checks
+    // and enable actions); until the bean model has one, the beans are only disabled, with the
+    // record's flags above holding back change scripts and the project's refreshes.
     if (project != nullptr) {
         for (int i = project->GetBeanCount() - 1; i >= 0; --i) {
             TComp* const bean = project->GetBean(i);
@@ -161,7 +172,9 @@ void TUpdateRun::Restore(const TProjectState& state) {
     if (m_sts.Project != nullptr && !state.Modified) {
         m_sts.Project->SetModifiedFlag(false);
     }
-    m_sts.UpdatingBeanDatabases = state.Updating;
+    for (std::size_t i = 0; i < BulkUpdateFlags.size(); ++i) {
+        m_sts.*BulkUpdateFlags[i] = state.Flags[i];
+    }
     m_shell.ShowWindows();
     m_shell.RebuildProjectTree();
 }

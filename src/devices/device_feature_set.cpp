@@ -3,6 +3,7 @@
 #include "foundation/ascii.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ds {
 
@@ -156,6 +157,38 @@ TDeviceFeatureSet FeatureSetOf(std::initializer_list<std::string_view> keywords)
         }
     }
     return set;
+}
+
+namespace {
+
+// The first present feature wins.
+constexpr std::array<std::pair<int, int>, 7> FeatureWidths = {{
+    {FeatPinMark, 1},
+    {FeatBITS8, 8},
+    {FeatBITS16, 16},
+    {FeatWidth24, 24},
+    {FeatWidth32, 32},
+    {FeatWidth48, 48},
+    {FeatWidth64, 64},
+}};
+
+} // namespace
+
+int GetFeatureBitWidth(const TDeviceFeatureSet& features) {
+    for (const auto& [feature, width] : FeatureWidths) {
+        if (features.Contains(feature)) {
+            return width;
+        }
+    }
+    return -1;
+}
+
+int GetCounterWidth(const TDeviceFeatureSet& features) {
+    // The mark of a counter with a single free-running channel: it has no width of its own.
+    if (features.Contains(FeatPinMark)) {
+        return 0;
+    }
+    return GetFeatureBitWidth(features);
 }
 
 } // namespace ds

@@ -206,4 +206,9 @@ DeviceFeatureKeywords() noexcept;
 [[nodiscard]] std::vector<std::string> FeatureDifferenceTexts(const TDeviceFeatureSet& mine,
                                                               const TDeviceFeatureSet& other);
 
+// A register width in bits by the first width feature present; -1 when none.
+[[nodiscard]] int GetFeatureBitWidth(const TDeviceFeatureSet& features);
+// A counter's width in bits: 0 for a counter with a single free-running channel, else as above.
+[[nodiscard]] int GetCounterWidth(const TDeviceFeatureSet& features);
+
 } // namespace ds

@@ -106,11 +106,12 @@ void WriteSupportedDerivatives(TKS_Sts* /*sts*/) {
     }
     const TSupportedDerivatives files =
         BuildSupportedDerivatives(ExtractDerivativesUserLines(previous));
-    // Only other tools read the index: a failed write is no reason to stop the user. Every start
-    // writes it, mostly unchanged: a file that holds the text already is left alone.
+    // A failed write asks the user to repeat it; declined, the tools that read the index find
+    // the previous one. Every start writes it, mostly unchanged: a file that holds the text
+    // already is left alone.
     const auto write = [](const std::string& text, const std::string& path) {
         if (!FileHoldsText(path, text)) {
-            (void)SaveTextWithRetry(text, path, true, false);
+            (void)SaveTextWithRetry(text, path, false, true);
         }
     };
     write(files.cfg, cfgPath);

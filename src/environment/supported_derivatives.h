@@ -24,8 +24,8 @@ struct TSupportedDerivatives {
 // Both texts for the installed CPUs (sorting the catalogue's CPU list).
 [[nodiscard]] TSupportedDerivatives BuildSupportedDerivatives(const TLines& userLines);
 
-// Rewrites both files in the user data root; a file that cannot be written is skipped silently,
-// since only other tools read it.
+// Rewrites both files in the user data root; when a file cannot be written the user is asked
+// whether to repeat, and a declined file is left as it was.
 void WriteSupportedDerivatives(TKS_Sts* sts);
 
 // Text with "&", "<", ">", """ and "'" as XML character references.

@@ -62,17 +62,6 @@ constexpr std::array<std::string_view, 19> WidthTexts = {"1",  "4",  "5",  "6", 
                                                          "10", "11", "12", "13", "14", "15", "16",
                                                          "24", "32", "48", "64", "1-8"};
 
-// The first present feature wins.
-constexpr std::array<std::pair<int, int>, 7> FeatureWidths = {{
-    {FeatPinMark, 1},
-    {FeatBITS8, 8},
-    {FeatBITS16, 16},
-    {FeatWidth24, 24},
-    {FeatWidth32, 32},
-    {FeatWidth48, 48},
-    {FeatWidth64, 64},
-}};
-
 constexpr std::string_view MinimalPriority = "minimal priority";
 constexpr std::string_view LowPriority = "low priority";
 constexpr std::string_view MediumPriority = "medium priority";
@@ -190,23 +179,6 @@ int ResolveEdgeType(int kind, const TDeviceFeatureSet& features) {
         return 0;
     }
     return features.Contains(EdgeKinds[static_cast<std::size_t>(kind)].feature) ? kind : 0;
-}
-
-int GetFeatureBitWidth(const TDeviceFeatureSet& features) {
-    for (const auto& [feature, width] : FeatureWidths) {
-        if (features.Contains(feature)) {
-            return width;
-        }
-    }
-    return -1;
-}
-
-int GetCounterWidth(const TDeviceFeatureSet& features) {
-    // The mark of a counter with a single free-running channel: it has no width of its own.
-    if (features.Contains(FeatPinMark)) {
-        return 0;
-    }
-    return GetFeatureBitWidth(features);
 }
 
 std::string WidthCodeToText(char code) {

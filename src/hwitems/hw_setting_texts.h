@@ -23,10 +23,6 @@ namespace ds {
 // The kind the pin can use for the requested one; 0 when none (kind 0: rising, else falling).
 [[nodiscard]] int ResolveEdgeType(int kind, const TDeviceFeatureSet& features);
 
-// A register width in bits by the first width feature present; -1 when none.
-[[nodiscard]] int GetFeatureBitWidth(const TDeviceFeatureSet& features);
-// A counter's width in bits: 0 for a counter with a single free-running channel, else as above.
-[[nodiscard]] int GetCounterWidth(const TDeviceFeatureSet& features);
 // The width text of a code letter 'h'..'z'; throws "Unknown width" for another.
 [[nodiscard]] std::string WidthCodeToText(char code);
 

@@ -6,6 +6,7 @@
 #include "hwitems/prsc_item_internal.h"
 
 #include "cpu/cpu_bean.h"
+#include "devices/device_feature_set.h"
 #include "project/bean.h"
 
 #include "items/i_inspector_box.h"

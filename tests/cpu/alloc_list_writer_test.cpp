@@ -187,7 +187,7 @@ TEST(AllocListWriter, MisplacedDirectivesAreReported) {
         {{TReadyKind::Interface, "Notice"}, {TReadyKind::Cpu, "Fx"}, {TReadyKind::Device, "UART"}});
     ASSERT_EQ(t.host.entries.size(), 1u);
     EXPECT_EQ(t.host.entries[0],
-              "5121|Fx\\Notice.drv|%- readyDEVICE combined with %-readyINTERFACE");
+              "1025|Fx\\Notice.drv|%- readyDEVICE combined with %-readyINTERFACE");
     EXPECT_EQ(t.writer.Entries("Fx", "UART"), nullptr);
 
     // After a block closed without interface the interface line is reported but still taken.
@@ -228,7 +228,7 @@ TEST(AllocListWriter, InterfacesThatDependOnEachOtherEndWithOneWarningPerBean) {
         "%- readyINTERFACE cannot be resolved: the interfaces of the bean's drivers depend on "
         "each other; the bean is listed for no CPU";
     EXPECT_EQ(t.host.entries,
-              (std::vector<std::string>{"5121|Alpha|" + text, "5121|Beta|" + text}));
+              (std::vector<std::string>{"1025|Alpha|" + text, "1025|Beta|" + text}));
     EXPECT_EQ(*t.writer.Entries("Fx", "#~none~#"),
               (std::vector<TAllocEntry>{{"Gamma", "", ""}, {"Delta", "", ""}}));
 }

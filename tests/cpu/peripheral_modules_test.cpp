@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ namespace ds {
 namespace {
 
 constexpr int FeatP_CON = 20;
+constexpr int FeatBITS12 = 113;
 
 class PeripheralModulesTest : public ::testing::Test {
 protected:
@@ -156,13 +158,50 @@ TEST_F(PeripheralModulesTest, ATimerModeInsideAnotherModuleIsAnError) {
     }
 }
 
-TEST(PeripheralModules, NamesRolesAndWidths) {
+// A timer splits when a dependent counter is narrower by the counters' width rule: a counter
+// marked for a single free-running channel has no width (0), one without a width bit of the
+// rule's own has -1.
+TEST_F(PeripheralModulesTest, ATimerSplitsIntoANarrowerCounterByTheCounterWidth) {
+    struct Row {
+        const char* name;
+        TDeviceFeatureSet timer;
+        TDeviceFeatureSet dependant;
+        bool splits;
+    };
+    const Row rows[] = {
+        {"narrower", {FeatVIS, FeatTCOUNTER, FeatBITS16}, {FeatTCOUNTER, FeatBITS8}, true},
+        {"as_wide", {FeatVIS, FeatTCOUNTER, FeatBITS16}, {FeatTCOUNTER, FeatBITS16}, false},
+        {"free_running_mark",
+         {FeatVIS, FeatTCOUNTER, FeatBITS16},
+         {FeatTCOUNTER, FeatPinMark, FeatBITS16},
+         true},
+        {"timer_without_its_width",
+         {FeatVIS, FeatTCOUNTER, FeatBITS12},
+         {FeatTCOUNTER, FeatBITS8},
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        cpu.devices[8].Features = row.timer;     // TPM2
+        cpu.devices[9].Features = row.dependant; // TPM2L
+        EXPECT_EQ(cpu.GetSplittableTimers(),
+                  row.splits ? std::vector<std::string>{"TPM2"} : std::vector<std::string>{});
+    }
+}
+
+// A timer group whose counter the user renamed is keyed by the counter's database name, as
+// every other module is.
+TEST_F(PeripheralModulesTest, ATimerGroupIsKeyedByItsDatabaseName) {
+    cpu.devices[6].DefaultName = "TMR1"; // TPM1
+    const std::vector<std::string> keys = Keys();
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "70=TMR1"), keys.end());
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), "70=TPM1"), keys.end());
+}
+
+TEST(PeripheralModules, NamesRegisterRoles) {
     EXPECT_EQ(RegisterRoleName(61), "BaudRate");
     EXPECT_EQ(RegisterRoleName(100), "ODE_Enable");
     EXPECT_EQ(RegisterRoleName(9), "");
-    EXPECT_EQ(CounterWidth({FeatBITS8}), 8);
-    EXPECT_EQ(CounterWidth({FeatWidth24, FeatVIS}), 24);
-    EXPECT_EQ(CounterWidth({}), 0);
 }
 
 } // namespace

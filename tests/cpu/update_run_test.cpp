@@ -12,6 +12,8 @@
 #include "platform/file_system.h"
 #include "project/bean_lists.h"
 #include "project/comp.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
 #include "support/list_catalogue.h"
 #include "support/recording_responder.h"
 #include "support/test_data_roots.h"
@@ -85,9 +87,17 @@ public:
 
     std::vector<std::string> cpus = {"Fx", "NoBean"};
     int questions = 0;
+    // UpdatingBeanDatabases, ErrorsWindowQuiet, KsslFolderQuiet, TreeRefreshQuiet, Rebuilding
+    // as the run saw them.
+    mutable std::vector<bool> flagsDuringRun;
 
 protected:
-    std::vector<std::string> ListedBeans() const override { return {"Lamp", "Notice", "Tally"}; }
+    std::vector<std::string> ListedBeans() const override {
+        const TKS_Sts& sts = Status();
+        flagsDuringRun = {sts.UpdatingBeanDatabases, sts.ErrorsWindowQuiet, sts.KsslFolderQuiet,
+                          sts.TreeRefreshQuiet, sts.Rebuilding};
+        return {"Lamp", "Notice", "Tally"};
+    }
     std::vector<std::string> ListedCpus() const override { return cpus; }
     IAllocationCpu* MakeAllocationCpu(std::string_view type) override {
         return type == "Fx" ? &m_cpu : nullptr;
@@ -136,6 +146,50 @@ TEST_F(UpdateRunTest, WritesTheGoldenListBetweenTheWindowSteps) {
     TFixtureUpdateRun again(sts, shell, cpu);
     EXPECT_TRUE(again.Run("02.02.2027 11:00:00").empty());
     EXPECT_EQ(ReadFileBytes(test::CdbPath("Fx")), Golden());
+}
+
+// A driver that declares an interface and a device: the run's entry stands in the Errors
+// window's list for the driver's author to see.
+TEST_F(UpdateRunTest, TheRunsEntriesReachTheErrorsWindow) {
+    roots.WriteInstalled("Drivers/Fx/Notice.drv", "%- readyINTERFACE Notice\n"
+                                                  "%- readyCPU Fx\n"
+                                                  "%- readyDEVICE UART\n");
+    TFixtureUpdateRun run(env.Status(), shell, cpu);
+    (void)run.Run("01.02.2027 10:20:30");
+    EXPECT_EQ(env.Reported(),
+              std::vector<std::string>{
+                  "Fx\\Notice.drv: ERROR: %- readyDEVICE combined with %-readyINTERFACE"});
+}
+
+class TShowCountingView final : public IErrorListView {
+public:
+    void EntriesChanged() override {}
+    void CountersUpdateRequested(bool) override {}
+    void ShowRequested() override { ++shows; }
+    int shows = 0;
+};
+
+// The record marks a bulk update for the run and gets its flags back afterwards; the run's
+// entries wait in the list without bringing the Errors window up.
+TEST_F(UpdateRunTest, MarksABulkUpdateForTheRun) {
+    TKS_Sts& sts = env.Status();
+    sts.KsslFolderQuiet = true;
+    roots.WriteInstalled("Drivers/Fx/Notice.drv", "%- readyINTERFACE Notice\n"
+                                                  "%- readyCPU Fx\n"
+                                                  "%- readyDEVICE UART\n");
+    TShowCountingView view;
+    sts.ErrorAdapter->SetErrorWindow(&view);
+    TFixtureUpdateRun run(sts, shell, cpu);
+    (void)run.Run("01.02.2027 10:20:30");
+    sts.ErrorAdapter->SetErrorWindow(nullptr);
+    EXPECT_EQ(run.flagsDuringRun, std::vector<bool>(5, true));
+    EXPECT_EQ(env.Reported().size(), 1u);
+    EXPECT_EQ(view.shows, 0);
+    EXPECT_FALSE(sts.UpdatingBeanDatabases);
+    EXPECT_FALSE(sts.ErrorsWindowQuiet);
+    EXPECT_TRUE(sts.KsslFolderQuiet);
+    EXPECT_FALSE(sts.TreeRefreshQuiet);
+    EXPECT_FALSE(sts.Rebuilding);
 }
 
 TEST_F(UpdateRunTest, IsRefusedWhileTheOverviewIsOpen) {

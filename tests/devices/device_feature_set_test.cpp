@@ -78,5 +78,30 @@ TEST(DeviceFeatureSet, DifferenceTexts) {
     EXPECT_TRUE(FeatureDifferenceTexts(mine, mine).empty());
 }
 
+TEST(DeviceFeatureSet, WidthsTakeTheFirstFeatureInTheirOrder) {
+    struct Row {
+        const char* name;
+        TDeviceFeatureSet features;
+        int bits;
+        int counter;
+    };
+    const Row rows[] = {
+        {"pin_mark_before_bits8", {FeatPinMark, FeatBITS8}, 1, 0},
+        {"bits8_before_bits16", {FeatBITS8, FeatBITS16}, 8, 8},
+        {"bits16_before_118", {FeatBITS16, FeatWidth24}, 16, 16},
+        {"118_before_119", {FeatWidth24, FeatWidth32}, 24, 24},
+        {"119_before_120", {FeatWidth32, FeatWidth48}, 32, 32},
+        {"120_before_121", {FeatWidth48, FeatWidth64}, 48, 48},
+        {"121_alone", {FeatWidth64}, 64, 64},
+        {"other_width_keywords_count_not", {*FindFeatureKeyword("BITS12")}, -1, -1},
+        {"none", {}, -1, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(GetFeatureBitWidth(row.features), row.bits);
+        EXPECT_EQ(GetCounterWidth(row.features), row.counter);
+    }
+}
+
 } // namespace
 } // namespace ds

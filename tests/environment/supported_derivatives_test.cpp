@@ -4,6 +4,7 @@
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
 #include "platform/file_system.h"
+#include "support/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +50,23 @@ TEST_F(SupportedDerivativesTest, UserLinesSurvive) {
               std::string(SupportedDerivativesUserMark) + "\r\nMyTool=1\r\nOther=2\r\n");
 }
 
-TEST_F(SupportedDerivativesTest, FailedWritesLetStartUpGoOnWithoutAQuestion) {
+TEST_F(SupportedDerivativesTest, AFailedWriteAsksToRepeatAndDeclinedStartUpGoesOn) {
+    const test::TScopedFakeClock clock;
     // A folder where the index belongs makes both writes fail.
-    MakeDirectories(JoinPath(UserDataRoot(), "Config/SupportedDerivatives.cfg"));
-    MakeDirectories(JoinPath(UserDataRoot(), "Config/SupportedDerivatives.xml"));
+    const std::string cfg = JoinPath(UserDataRoot(), "Config/SupportedDerivatives.cfg");
+    const std::string xml = JoinPath(UserDataRoot(), "Config/SupportedDerivatives.xml");
+    MakeDirectories(cfg);
+    MakeDirectories(xml);
+    responder.answer = ModalNo;
     EXPECT_NO_THROW(WriteSupportedDerivatives(sts.get()));
-    EXPECT_TRUE(responder.texts.empty());
+    ASSERT_EQ(responder.texts.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string& asked = responder.texts[i];
+        EXPECT_TRUE(
+            asked.starts_with("Error in writing into file \"" + (i == 0 ? cfg : xml) + "\" ("))
+            << asked;
+        EXPECT_TRUE(asked.ends_with(". Repeat?")) << asked;
+    }
     EXPECT_FALSE(FileExists(tree.Install("Config/SupportedDerivatives.cfg")));
 }
 

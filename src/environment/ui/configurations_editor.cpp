@@ -90,11 +90,12 @@ TConfigurationsEditor::TConfigurationsEditor(TProject& project, QWidget* parent)
         m_grid->verticalHeader(), &QHeaderView::sectionMoved, this,
         [this, moved](int, int from, int to) { moved(m_grid->verticalHeader(), from, to, false); });
     m_presenter.Fill();
-    m_grid->verticalHeader()->setMinimumWidth(128);
+    // Every column gets its widest text and 5 pixels more; the configuration names 15 more.
     m_grid->resizeColumnsToContents();
     for (int c = 0; c < m_grid->columnCount(); ++c) {
         m_grid->setColumnWidth(c, m_grid->columnWidth(c) + 5);
     }
+    m_grid->verticalHeader()->setMinimumWidth(m_grid->verticalHeader()->sizeHint().width() + 20);
     resize(640, 320);
 }
 
@@ -107,6 +108,11 @@ bool TConfigurationsEditor::eventFilter(QObject* watched, QEvent* event) {
             m_presenter.SpaceKey(m_grid->currentRow() + HeaderCells,
                                  m_grid->currentColumn() + HeaderCells);
         }
+        return true;
+    }
+    // Only the left button's double-click toggles a bean; Qt reports one for every button.
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
         return true;
     }
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {

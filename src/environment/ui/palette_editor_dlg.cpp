@@ -1,6 +1,8 @@
 #include "environment/ui/palette_editor_dlg.h"
 
+#include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
+#include "items/i_shell.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -25,6 +28,18 @@ namespace ds {
 
 namespace {
 
+constexpr std::string_view PalettesHelpTopic = "BeansPaletteEditor";
+
+// Runs a command the event loop started; Qt lets no exception through its loop, so a failure
+// (a template file gone since the catalogue was read, say) is shown here and the dialog stays.
+void Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        (void)ShowMessageBox(ERROR, error.what());
+    }
+}
+
 // A tree whose drops go to the presenter; Qt itself moves nothing (the drop is reported as a
 // copy, so the drag source removes no rows), the presenter shows the result.
 class TDropTree final : public QTreeWidget {
@@ -32,9 +47,29 @@ public:
     using QTreeWidget::QTreeWidget;
     std::function<void(QWidget* source, QTreeWidgetItem* target)> onDrop;
     std::function<void()> onDeleteKey;
-    [[nodiscard]] bool Editing() const { return state() == EditingState; }
+    using QTreeWidget::edit;
+    // Ends a running in-place edit, keeping or dropping the typed text; false when none ran.
+    bool EndEdit(bool keep) {
+        QWidget* const editor = state() == EditingState ? indexWidget(m_edited) : nullptr;
+        if (editor == nullptr) {
+            return false;
+        }
+        if (keep) {
+            commitData(editor);
+        }
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;
+    }
 
 protected:
+    // The edited row need not be the current one (a new group's name, say).
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        const bool started = QTreeWidget::edit(index, trigger, event);
+        if (started) {
+            m_edited = index;
+        }
+        return started;
+    }
     void dragMoveEvent(QDragMoveEvent* event) override {
         QTreeWidget::dragMoveEvent(event);
         event->accept();
@@ -55,6 +90,9 @@ protected:
         }
         QTreeWidget::keyPressEvent(event);
     }
+
+private:
+    QPersistentModelIndex m_edited;
 };
 
 QTreeWidget* MakeTree(QWidget* parent) {
@@ -116,7 +154,7 @@ TPagesEditorDlg::TPagesEditorDlg(std::string_view pageName, std::string_view typ
     // Buttons between.
     auto* middle = new QVBoxLayout;
     middle->addStretch();
-    for (const char* caption : {"<< A&dd", "&Group", "&Separator", "D&elete"}) {
+    for (const char* caption : {"A&dd", "&Group", "&Separator", "D&elete"}) {
         middle->addWidget(new QPushButton(tr(caption), this));
     }
     middle->addStretch();
@@ -140,15 +178,13 @@ TPagesEditorDlg::TPagesEditorDlg(std::string_view pageName, std::string_view typ
     layout->addLayout(columns, 1);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (static_cast<TDropTree*>(m_pagesTree)->Editing() ||
-            static_cast<TDropTree*>(m_devicesTree)->Editing()) {
-            // A running in-place edit ends first; the dialog stays open.
-            setFocus();
-            return;
+        if (!EndEdits(true)) {
+            accept();
         }
-        accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [] { Shell().ShowHelpTopic(PalettesHelpTopic); });
     resize(760, 420);
 
     m_filling = true;
@@ -160,6 +196,19 @@ TPagesEditorDlg::TPagesEditorDlg(std::string_view pageName, std::string_view typ
 }
 
 TPagesEditorDlg::~TPagesEditorDlg() = default;
+
+void TPagesEditorDlg::reject() {
+    if (!EndEdits(false)) {
+        QDialog::reject();
+    }
+}
+
+bool TPagesEditorDlg::EndEdits(bool keep) {
+    // A running in-place edit ends first and the dialog stays open.
+    const bool pages = static_cast<TDropTree*>(m_pagesTree)->EndEdit(keep);
+    const bool entries = static_cast<TDropTree*>(m_devicesTree)->EndEdit(keep);
+    return pages || entries;
+}
 
 QPushButton* TPagesEditorDlg::Button(const QString& text) const {
     for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -207,7 +256,7 @@ void TPagesEditorDlg::Connect() {
     });
     connect(m_devicesTree, &QTreeWidget::itemDoubleClicked, this, [&p](QTreeWidgetItem* item) {
         if (item->childCount() == 0 && !(item->flags() & Qt::ItemIsEditable)) {
-            p.EditTemplate(FromQString(item->text(0)));
+            Guarded([&p, item] { p.EditTemplate(FromQString(item->text(0))); });
         }
     });
     connect(m_devicesTree, &QTreeWidget::itemEntered, this, [this, &p](QTreeWidgetItem* item) {
@@ -218,8 +267,9 @@ void TPagesEditorDlg::Connect() {
             p.SelectCandidate(row);
         }
     });
-    connect(m_allDevices, &QListWidget::itemDoubleClicked, this,
-            [&p](QListWidgetItem* item) { p.EditTemplate(FromQString(item->text())); });
+    connect(m_allDevices, &QListWidget::itemDoubleClicked, this, [&p](QListWidgetItem* item) {
+        Guarded([&p, item] { p.EditTemplate(FromQString(item->text())); });
+    });
     connect(m_allDevices, &QListWidget::itemEntered, this, [this, &p](QListWidgetItem* item) {
         item->setToolTip(ToQString(p.HintOfCandidate(m_allDevices->row(item))));
     });
@@ -232,7 +282,7 @@ void TPagesEditorDlg::Connect() {
     connect(m_newPageBtn, &QPushButton::clicked, this,
             [this, &p] { p.CreatePage(FromQString(m_newPageName->text())); });
     const std::vector<std::pair<const char*, std::function<void()>>> buttons{
-        {"<< A&dd", [&p] { p.AddCandidate(true); }},
+        {"A&dd", [&p] { p.AddCandidate(true); }},
         {"&Group", [&p] { p.AddGroup(); }},
         {"&Separator", [&p] { p.AddSeparator(); }},
         {"D&elete", [&p] { p.DeleteEntry(); }},
@@ -241,8 +291,9 @@ void TPagesEditorDlg::Connect() {
         {"Delete selected page", [&p] { p.DeletePage(); }},
         {"Delete selected template", [&p] { p.DeleteTemplate(); }},
     };
-    for (const auto& [caption, action] : buttons) {
-        connect(Button(tr(caption)), &QPushButton::clicked, this, action);
+    for (const auto& button : buttons) {
+        connect(Button(tr(button.first)), &QPushButton::clicked, this,
+                [action = button.second] { Guarded(action); });
     }
     auto* pages = static_cast<TDropTree*>(m_pagesTree);
     pages->onDrop = [this, &p](QWidget* source, QTreeWidgetItem* target) {
@@ -267,7 +318,8 @@ void TPagesEditorDlg::Connect() {
     entries->onDeleteKey = [&p] { p.DeleteEntry(); };
     auto* deleteTemplate = new QShortcut(QKeySequence::Delete, m_allDevices);
     deleteTemplate->setContext(Qt::WidgetShortcut);
-    connect(deleteTemplate, &QShortcut::activated, this, [&p] { p.DeleteTemplate(); });
+    connect(deleteTemplate, &QShortcut::activated, this,
+            [&p] { Guarded([&p] { p.DeleteTemplate(); }); });
     connect(this, &QDialog::accepted, this, [&p] { (void)p.Ok(); });
 }
 
@@ -357,7 +409,7 @@ void TPagesEditorDlg::ShowCandidates(const std::vector<std::string>& names, int 
 
 void TPagesEditorDlg::ShowCommands(const TPagesEditorCommands& commands) {
     const std::vector<std::pair<const char*, bool>> states{
-        {"<< A&dd", commands.add},
+        {"A&dd", commands.add},
         {"&Group", commands.group},
         {"&Separator", commands.separator},
         {"D&elete", commands.deleteEntry},

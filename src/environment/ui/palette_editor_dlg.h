@@ -34,6 +34,9 @@ public:
     [[nodiscard]] QLineEdit* NewPageName() const { return m_newPageName; }
     // The button with that caption ("A&dd", "Create", ...), or nullptr.
     [[nodiscard]] QPushButton* Button(const QString& text) const;
+    // Cancel, Escape or closing the window: a running in-place edit is dropped and the dialog
+    // stays open; otherwise the dialog closes.
+    void reject() override;
 
     // IPagesEditorView
     void ShowPages(const std::vector<std::string>& names, int selected) override;
@@ -48,6 +51,8 @@ private:
     [[nodiscard]] int EntryRow(const QTreeWidgetItem* item) const;
     [[nodiscard]] QTreeWidgetItem* EntryItem(int row) const;
     void Connect();
+    // Ends the in-place edits of both trees; true when one was running.
+    bool EndEdits(bool keep);
 
     std::unique_ptr<TPagesEditorPresenter> m_presenter;
     QTreeWidget* m_pagesTree;

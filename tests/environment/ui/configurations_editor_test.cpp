@@ -98,5 +98,59 @@ TEST(ConfigurationsEditorWidget, DraggedHeadersMoveColumnsAndRows) {
     EXPECT_TRUE(first->GetBoolList(4)->GetValue(beans[1]->GetId()));
 }
 
+// A double-click toggles a bean with the left button only; the other buttons' double-clicks,
+// which Qt reports as well, leave the cell as it was.
+TEST(ConfigurationsEditorWidget, OnlyALeftDoubleClickTogglesABean) {
+    test::TProjectEnv env;
+    test::TTestProject project;
+    auto& cpu = dynamic_cast<TComp&>(
+        *project.AddNode(CreateCpuBean(test::TTestCpuBean::Row, false, 1, &project.Status())));
+    cpu.SetDeviceName("Cpu1");
+    auto bean = TBean::Create("PulseTally", &project.Status());
+    bean->SetEnabled(true);
+    dynamic_cast<TBean&>(*project.AddNode(std::move(bean))).SetDeviceName("Lamp");
+    (void)project.CreateConfiguration();
+
+    TConfigurationsEditor editor(project);
+    editor.popupMenus = false;
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QTableWidget* grid = editor.Grid();
+    const QPoint at = grid->visualItemRect(grid->item(0, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at); // the user picked the cell
+    struct Row {
+        std::string name;
+        Qt::MouseButton button;
+        QString after;
+    };
+    for (const Row& row : std::vector<Row>{{"right", Qt::RightButton, "Y"},
+                                           {"middle", Qt::MiddleButton, "Y"},
+                                           {"left", Qt::LeftButton, "N"}}) {
+        SCOPED_TRACE(row.name);
+        // As the mouse delivers it: press, release, double-click, release.
+        QTest::mousePress(grid->viewport(), row.button, {}, at);
+        QTest::mouseRelease(grid->viewport(), row.button, {}, at);
+        QTest::mouseDClick(grid->viewport(), row.button, {}, at);
+        QTest::mouseRelease(grid->viewport(), row.button, {}, at);
+        EXPECT_EQ(grid->item(0, 1)->text(), row.after);
+    }
+}
+
+// Every column gets its widest text and 5 pixels more, the configuration names 15 more.
+TEST(ConfigurationsEditorWidget, TheNamesColumnHasRoomBeyondItsWidestName) {
+    test::TProjectEnv env;
+    test::TTestProject project;
+    auto bean = TBean::Create("PulseTally", &project.Status());
+    dynamic_cast<TBean&>(*project.AddNode(std::move(bean))).SetDeviceName("Lamp");
+    // A name wider than the column's first 128 pixels.
+    project.CreateConfiguration()->SetName("A configuration with a rather long name");
+
+    TConfigurationsEditor editor(project);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    const QHeaderView* names = editor.Grid()->verticalHeader();
+    EXPECT_GE(names->width(), names->sizeHint().width() + 20);
+}
+
 } // namespace
 } // namespace ds
