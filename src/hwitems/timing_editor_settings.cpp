@@ -83,8 +83,7 @@ std::optional<TExtended> TTimingEditorPresenter::TargetValue() const {
     }
     TTimingRec rec;
     rec.Text = value + " " + CurrentUnit();
-    TTimingRec reference;
-    rec.Reference = &reference;
+    rec.Reference = &WholePercentage();
     if (!EvaluateTimingRec(rec, m_args.item != nullptr ? m_args.item->UnitTypes() : TUnitTypes{})
              .empty()) {
         return std::nullopt;

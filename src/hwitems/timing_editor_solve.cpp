@@ -79,8 +79,7 @@ std::string TTimingEditorPresenter::ValidateInput() {
     m_reqRec = TTimingRec{};
     m_reqRec.Text = Trimmed(m_reqValue) + " " + CurrentUnit();
     // A percentage of the main timing's value.
-    static const TTimingRec mainReference;
-    m_reqRec.Reference = m_args.mainTiming != nullptr ? &mainReference : nullptr;
+    m_reqRec.Reference = m_args.mainTiming != nullptr ? &WholePercentage() : nullptr;
     if (std::string message = EvaluateTimingRec(m_reqRec, allowed); !message.empty()) {
         return WithoutMnemonic(m_reqLabel + " " + message);
     }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -501,6 +502,60 @@ TEST_F(TimingEditorCpuTest, CancelWithdrawsTheConversionTimeRequest) {
     p.Cancel();
     EXPECT_EQ(requester(), 0);
     EXPECT_EQ(conv->Timing().InitValue, "13 \xC2\xB5s");
+}
+
+// The dialog as the item's drop-down runs it, on the recording view: the script acts in it and
+// the dialog is cancelled.
+class TScriptedTimingEditor final : public ITimingEditor {
+public:
+    TScriptedTimingEditor(ITimingEditorView& view, TCpu* cpu,
+                          std::function<void(TTimingEditorPresenter&)> script)
+        : m_view(view), m_cpu(cpu), m_script(std::move(script)) {
+        SetTimingEditor(this);
+    }
+    ~TScriptedTimingEditor() override { SetTimingEditor(nullptr); }
+    TScriptedTimingEditor(const TScriptedTimingEditor&) = delete;
+    TScriptedTimingEditor& operator=(const TScriptedTimingEditor&) = delete;
+
+    bool ExecuteTimingEditor(const TTimingEditorArgs& args) override {
+        TTimingEditorPresenter p(m_view, args, m_cpu, true);
+        p.Open();
+        m_script(p);
+        p.Cancel();
+        return false;
+    }
+
+private:
+    ITimingEditorView& m_view;
+    TCpu* m_cpu;
+    std::function<void(TTimingEditorPresenter&)> m_script;
+};
+
+// A duty in percent of its 1 ms period: the values closest to that share of the period, and the
+// achieved value with its error against the share, follow each typed percentage.
+TEST_F(TimingEditorCpuTest, APercentageOfTheMainTimingIsSolvedAsTyped) {
+    ASSERT_NE(duty, nullptr);
+    period->setText("1 ms");
+    duty->setText("50 %");
+    (void)project.ChooseTimingSpeedMode();
+    const std::string us{MicroSeconds};
+    bool ran = false;
+    const TScriptedTimingEditor editor(view, davez, [&](TTimingEditorPresenter& p) {
+        ran = true;
+        EXPECT_EQ(view.texts[TTimingControl::SelUnit], "%");
+        EXPECT_EQ(view.closest, "~Closest values:~ 500" + us + "; ");
+        EXPECT_EQ(view.texts[TTimingControl::SetValueH], "0.500 ms");
+        EXPECT_EQ(view.texts[TTimingControl::AdjErrH], "0%");
+        // 250 us lies between two counts of 4 us.
+        p.ReqValueChanged("25");
+        EXPECT_EQ(view.closest, "~Closest values:~ 248" + us + ", 252" + us + "; ");
+        EXPECT_EQ(view.texts[TTimingControl::SetValueH], "0.252 ms");
+        EXPECT_EQ(view.texts[TTimingControl::AdjErrH], "0.794%");
+        EXPECT_EQ(view.texts[TTimingControl::ErrorMessage], "");
+    });
+    EXPECT_EQ(duty->action(nullptr, 4, 0, 0), 8);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(duty->Timing().InitValue, "50 %");
 }
 
 // The interval setting needs a compiler that supports it; without a compiler it is offered.
