@@ -532,7 +532,8 @@ private:
 };
 
 // A duty in percent of its 1 ms period: the values closest to that share of the period, and the
-// achieved value with its error against the share, follow each typed percentage.
+// achieved value with its error against the share, follow each typed percentage; a value typed
+// in "ms" is solved as a time although the item holds a percentage.
 TEST_F(TimingEditorCpuTest, APercentageOfTheMainTimingIsSolvedAsTyped) {
     ASSERT_NE(duty, nullptr);
     period->setText("1 ms");
@@ -552,6 +553,15 @@ TEST_F(TimingEditorCpuTest, APercentageOfTheMainTimingIsSolvedAsTyped) {
         EXPECT_EQ(view.texts[TTimingControl::SetValueH], "0.252 ms");
         EXPECT_EQ(view.texts[TTimingControl::AdjErrH], "0.794%");
         EXPECT_EQ(view.texts[TTimingControl::ErrorMessage], "");
+        const auto ms = std::find(view.units.begin(), view.units.end(), "ms");
+        ASSERT_NE(ms, view.units.end());
+        p.UnitClicked(static_cast<int>(ms - view.units.begin()));
+        p.ReqValueChanged("0.25");
+        EXPECT_EQ(view.closest, "~Closest values:~ 248" + us + ", 252" + us + "; ");
+        EXPECT_EQ(view.texts[TTimingControl::SetValueH], "0.252 ms");
+        EXPECT_EQ(view.texts[TTimingControl::ErrorMessage], "");
+        p.ReqValueChanged("0.1");
+        EXPECT_EQ(view.texts[TTimingControl::SetValueH], "0.100 ms");
     });
     EXPECT_EQ(duty->action(nullptr, 4, 0, 0), 8);
     EXPECT_TRUE(ran);
