@@ -143,9 +143,15 @@ TEST(TimingEditorTest, TheViewLevelHidesOtherModesAndTheRuntimeChoice) {
          {TCase{TItemLevel::itlBASIC, false, false}, TCase{TItemLevel::itlADVANCED, false, true},
           TCase{TItemLevel::itlEXPERT, true, true}}) {
         SCOPED_TRACE(ItemLevelText(c.level));
+        TBoolGrupItem onlyHighSpeed(nullptr);
+        onlyHighSpeed.setValue(false);
         TEditorSetup s(TTimingType::tmgPERIOD_LIST);
+        s.item.SetOnlyHighSpeedBoolItem(&onlyHighSpeed);
         TTimingEditorPresenter p(s.view, s.args, nullptr, c.level);
         p.Open();
+        // The item's switch for the other speed modes is off: the expert is told, also while
+        // the dialog has no CPU to list the values with.
+        EXPECT_EQ(s.view.body, c.otherModes ? "Low and Slow speed modes are ignored." : "");
         EXPECT_EQ(s.view.visible[TTimingControl::SetValueL], c.otherModes);
         EXPECT_EQ(s.view.visible[TTimingControl::Intersect], c.otherModes);
         EXPECT_EQ(s.view.hints.count(TTimingControl::SetValueH) != 0, !c.otherModes);
