@@ -206,8 +206,10 @@ void TAddrItem::check() {
         return;
     }
     RegisterMemory(false, WantsRegistration());
-    // A value out of its range keeps its message; the memory map has nothing to add to it.
-    if (m_registered && !rangeError) {
+    // A value out of its range keeps its message; the memory map has nothing to add to it. An
+    // item out of the map (its bean or itself disabled) is checked too: its address still has to
+    // be memory, and its symbols tell the templates what that memory is.
+    if (!rangeError) {
         cpu->CheckMemoryItem(*this);
     }
 }

@@ -260,8 +260,9 @@ std::string PossibleValuesText(TUnitType kind, const TValueIntervalSet& set, TEx
                 piece = t(low) + ", ";
             }
         } else {
-            const TExtended lowTicks = std::max<TExtended>(low, 1);
-            const std::string top = FormatFrequency(1 / lowTicks);
+            // A bound of no ticks would be an endless frequency: it counts as one tick.
+            const TExtended shortest = std::max<TExtended>(raw.Low, 1) * f;
+            const std::string top = FormatFrequency(1 / shortest);
             const std::string bottom = FormatFrequency(1 / high);
             if (range || (stepped && std::fabs(low + step - high) > 1e-9L)) {
                 piece = bottom + "-" + top + ", ";

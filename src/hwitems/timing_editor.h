@@ -161,6 +161,8 @@ private:
     void ShowPossibleSettings();
     void ShowClosestValues();
     [[nodiscard]] std::string PossibleSettingsBody() const;
+    // The sections of achievable values, when the CPU knows the device.
+    [[nodiscard]] std::string PossibleValueSections() const;
     [[nodiscard]] std::string SectionText(const TValueIntervalSet& set, int mode) const;
     // The closest values line, its warning mark, and with tiers the drop-down candidates.
     [[nodiscard]] std::pair<std::string, bool> BuildClosestValuesText(TExtended target,

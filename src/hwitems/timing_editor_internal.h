@@ -20,6 +20,13 @@ inline constexpr std::array<TTimingControl, 3> AdjErrOf = {
     TTimingControl::AdjErrH, TTimingControl::AdjErrL, TTimingControl::AdjErrS};
 inline constexpr std::array<std::string_view, 3> SpeedModeNames = {"high", "low", "slow"};
 
+// What a requested "%" value is evaluated against: the percentage comes out as the value, and the
+// dialog takes that share of the main timing's achieved value itself.
+inline const TTimingRec& WholePercentage() {
+    static const TTimingRec whole{"", RecKindPercent, 100, nullptr};
+    return whole;
+}
+
 // "1 ms" as value and unit, split at the first blank.
 inline std::pair<std::string, std::string> SplitValueAndUnit(std::string_view text) {
     const auto blank = text.find(' ');

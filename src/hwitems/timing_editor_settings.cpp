@@ -83,8 +83,7 @@ std::optional<TExtended> TTimingEditorPresenter::TargetValue() const {
     }
     TTimingRec rec;
     rec.Text = value + " " + CurrentUnit();
-    TTimingRec reference;
-    rec.Reference = &reference;
+    rec.Reference = &WholePercentage();
     if (!EvaluateTimingRec(rec, m_args.item != nullptr ? m_args.item->UnitTypes() : TUnitTypes{})
              .empty()) {
         return std::nullopt;
@@ -182,6 +181,14 @@ std::string TTimingEditorPresenter::SectionText(const TValueIntervalSet& set, in
 }
 
 std::string TTimingEditorPresenter::PossibleSettingsBody() const {
+    std::string body = PossibleValueSections();
+    if (m_args.item != nullptr && m_args.item->IsOnlyHighSpeedOff() && m_expert) {
+        body += "Low and Slow speed modes are ignored.";
+    }
+    return body;
+}
+
+std::string TTimingEditorPresenter::PossibleValueSections() const {
     std::string body;
     if (!DeviceKnown() || m_factor[static_cast<std::size_t>(CurrentMode())] == 0) {
         return body;
@@ -205,9 +212,6 @@ std::string TTimingEditorPresenter::PossibleSettingsBody() const {
                 body += SectionText(*m_sets[i], m);
             }
         }
-    }
-    if (m_args.item != nullptr && m_args.item->IsOnlyHighSpeedOff() && m_expert) {
-        body += "Low and Slow speed modes are ignored.";
     }
     return body;
 }

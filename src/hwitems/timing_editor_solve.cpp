@@ -79,8 +79,7 @@ std::string TTimingEditorPresenter::ValidateInput() {
     m_reqRec = TTimingRec{};
     m_reqRec.Text = Trimmed(m_reqValue) + " " + CurrentUnit();
     // A percentage of the main timing's value.
-    static const TTimingRec mainReference;
-    m_reqRec.Reference = m_args.mainTiming != nullptr ? &mainReference : nullptr;
+    m_reqRec.Reference = m_args.mainTiming != nullptr ? &WholePercentage() : nullptr;
     if (std::string message = EvaluateTimingRec(m_reqRec, allowed); !message.empty()) {
         return WithoutMnemonic(m_reqLabel + " " + message);
     }
@@ -165,12 +164,17 @@ TTimingModeResult TTimingEditorPresenter::SolveInModel(int mode, const TTotalTim
     };
     if (m_args.mainTiming != nullptr && !m_args.mainTiming->hasError()) {
         // A compare value is computed from its main timing; the item's own request of the mode
-        // is lent for it and given back.
+        // is lent for it and given back. The item reads the request in the unit kind of its
+        // requirement, so it is lent the dialog's requirement too: a value typed in "ms" for an
+        // item that holds a percentage is not taken for a percentage.
         const TTimingRequest saved = item.Request(mode);
         item.clearTmgError();
-        item.StoreTimingRequest(mode, request);
-        item.setTiming();
-        (void)item.checkTiming(false);
+        {
+            const TTimingSwap swap(item, timing);
+            item.StoreTimingRequest(mode, request);
+            item.setTiming();
+            (void)item.checkTiming(false);
+        }
         request = item.Request(mode);
         item.Request(mode) = saved;
         if (item.hasError()) {

@@ -43,7 +43,7 @@ struct TProgramOptions {
     std::uint8_t NewBeanInCnfgrtns = 2;
     bool CodesignBeforeMakeBuildIfNeeded = false;
     bool BuildAlwaysCausesCodesign = false;
-    bool AutoStartDebugAfterMakeBuild = true;
+    bool AutoStartDebugAfterMakeBuild = false;
     TDesktopMode EncodeDesktopFile = TDesktopMode::ForProject;
     bool DskFormsWithMultiProject = false;
     bool SynchrSelBeanInInspAndProjectTree = false;

@@ -199,6 +199,37 @@ TEST_F(AddrItemTest, RegistersWhileItsBeanIsEnabledAndReportsOverlaps) {
     EXPECT_EQ(MemoryUsers(), 0U);
 }
 
+// A buffer that does not hold its memory, of a disabled bean or disabled itself, is still
+// checked against the memory map: its error shows and the templates get what it now points at.
+TEST_F(AddrItemTest, ABufferOutOfTheMapIsCheckedAgainstTheMemory) {
+    TBean* const bean = AddEnabled("Mem", "Mem");
+    TAddrItem& item = Buffer(bean);
+    Intg(bean, "Size").setValue(16);
+    item.setValue(0x100);
+    item.recheck();
+    ASSERT_TRUE(item.IsRegistered());
+
+    bean->SetEnabled(false);
+    item.setValue(0x9000);
+    item.recheck();
+    EXPECT_FALSE(item.IsRegistered());
+    EXPECT_EQ(item.errorText(), "There is no access into memory from 0x9000 to 0x9010");
+
+    bean->SetEnabled(true);
+    item.setValue(0x100);
+    item.recheck();
+    ASSERT_TRUE(item.IsRegistered());
+    item.setDisabled(true);
+    item.setValue(0x10);
+    item.recheck();
+    EXPECT_FALSE(item.IsRegistered());
+    EXPECT_EQ(item.errorText(),
+              "There is I/O space from 0x0000 to 0x00FF, but required memory is internal RAM");
+    SelectBeanSymbols(item);
+    item.makeDefines();
+    EXPECT_EQ(env.Status().MacroProcessor->SymbolValue("Buf_RAM"), "no");
+}
+
 // The memory map's jump to a user: a bean's item is shown on the bean's properties, an item of
 // the CPU bean's compiler properties (a list that names no owner bean) on its build options.
 TEST_F(AddrItemTest, AMemoryUserIsShownOnItsOwnTab) {

@@ -135,6 +135,9 @@ TEST(TimingDisplayTest, TimesTicksAndFrequencies) {
              {unitTICKS, {{1, 2, 0.25L}}, 1, false, "1-2 by 1 ticks"},
              {unitTICKS, {{1, 2, 0}}, 1.5L, false, "1.5-3 ticks"},
              {unitFREQ, {{2, 2, 0}, {4, 4, 0}}, 1, false, "250kHz, 500kHz"},
+             // One tick of a 16 MHz clock is 16 MHz; only a tick bound of 0 counts as one tick.
+             {unitFREQ, {{1, 100, 1}}, 0.0625L, false, "160kHz-16MHz"},
+             {unitFREQ, {{0, 100, 1}}, 0.0625L, false, "160kHz-16MHz"},
              {unitTIME, {}, 1, false, "none"},
          }) {
         EXPECT_EQ(PossibleValuesText(row.kind, SetOf(row.intervals), row.f, row.merged), row.text);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -142,9 +143,15 @@ TEST(TimingEditorTest, TheViewLevelHidesOtherModesAndTheRuntimeChoice) {
          {TCase{TItemLevel::itlBASIC, false, false}, TCase{TItemLevel::itlADVANCED, false, true},
           TCase{TItemLevel::itlEXPERT, true, true}}) {
         SCOPED_TRACE(ItemLevelText(c.level));
+        TBoolGrupItem onlyHighSpeed(nullptr);
+        onlyHighSpeed.setValue(false);
         TEditorSetup s(TTimingType::tmgPERIOD_LIST);
+        s.item.SetOnlyHighSpeedBoolItem(&onlyHighSpeed);
         TTimingEditorPresenter p(s.view, s.args, nullptr, c.level);
         p.Open();
+        // The item's switch for the other speed modes is off: the expert is told, also while
+        // the dialog has no CPU to list the values with.
+        EXPECT_EQ(s.view.body, c.otherModes ? "Low and Slow speed modes are ignored." : "");
         EXPECT_EQ(s.view.visible[TTimingControl::SetValueL], c.otherModes);
         EXPECT_EQ(s.view.visible[TTimingControl::Intersect], c.otherModes);
         EXPECT_EQ(s.view.hints.count(TTimingControl::SetValueH) != 0, !c.otherModes);
@@ -501,6 +508,70 @@ TEST_F(TimingEditorCpuTest, CancelWithdrawsTheConversionTimeRequest) {
     p.Cancel();
     EXPECT_EQ(requester(), 0);
     EXPECT_EQ(conv->Timing().InitValue, "13 \xC2\xB5s");
+}
+
+// The dialog as the item's drop-down runs it, on the recording view: the script acts in it and
+// the dialog is cancelled.
+class TScriptedTimingEditor final : public ITimingEditor {
+public:
+    TScriptedTimingEditor(ITimingEditorView& view, TCpu* cpu,
+                          std::function<void(TTimingEditorPresenter&)> script)
+        : m_view(view), m_cpu(cpu), m_script(std::move(script)) {
+        SetTimingEditor(this);
+    }
+    ~TScriptedTimingEditor() override { SetTimingEditor(nullptr); }
+    TScriptedTimingEditor(const TScriptedTimingEditor&) = delete;
+    TScriptedTimingEditor& operator=(const TScriptedTimingEditor&) = delete;
+
+    bool ExecuteTimingEditor(const TTimingEditorArgs& args) override {
+        TTimingEditorPresenter p(m_view, args, m_cpu, true);
+        p.Open();
+        m_script(p);
+        p.Cancel();
+        return false;
+    }
+
+private:
+    ITimingEditorView& m_view;
+    TCpu* m_cpu;
+    std::function<void(TTimingEditorPresenter&)> m_script;
+};
+
+// A duty in percent of its 1 ms period: the values closest to that share of the period, and the
+// achieved value with its error against the share, follow each typed percentage; a value typed
+// in "ms" is solved as a time although the item holds a percentage.
+TEST_F(TimingEditorCpuTest, APercentageOfTheMainTimingIsSolvedAsTyped) {
+    ASSERT_NE(duty, nullptr);
+    period->setText("1 ms");
+    duty->setText("50 %");
+    (void)project.ChooseTimingSpeedMode();
+    const std::string us{MicroSeconds};
+    bool ran = false;
+    const TScriptedTimingEditor editor(view, davez, [&](TTimingEditorPresenter& p) {
+        ran = true;
+        EXPECT_EQ(view.texts[TTimingControl::SelUnit], "%");
+        EXPECT_EQ(view.closest, "~Closest values:~ 500" + us + "; ");
+        EXPECT_EQ(view.texts[TTimingControl::SetValueH], "0.500 ms");
+        EXPECT_EQ(view.texts[TTimingControl::AdjErrH], "0%");
+        // 250 us lies between two counts of 4 us.
+        p.ReqValueChanged("25");
+        EXPECT_EQ(view.closest, "~Closest values:~ 248" + us + ", 252" + us + "; ");
+        EXPECT_EQ(view.texts[TTimingControl::SetValueH], "0.252 ms");
+        EXPECT_EQ(view.texts[TTimingControl::AdjErrH], "0.794%");
+        EXPECT_EQ(view.texts[TTimingControl::ErrorMessage], "");
+        const auto ms = std::find(view.units.begin(), view.units.end(), "ms");
+        ASSERT_NE(ms, view.units.end());
+        p.UnitClicked(static_cast<int>(ms - view.units.begin()));
+        p.ReqValueChanged("0.25");
+        EXPECT_EQ(view.closest, "~Closest values:~ 248" + us + ", 252" + us + "; ");
+        EXPECT_EQ(view.texts[TTimingControl::SetValueH], "0.252 ms");
+        EXPECT_EQ(view.texts[TTimingControl::ErrorMessage], "");
+        p.ReqValueChanged("0.1");
+        EXPECT_EQ(view.texts[TTimingControl::SetValueH], "0.100 ms");
+    });
+    EXPECT_EQ(duty->action(nullptr, 4, 0, 0), 8);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(duty->Timing().InitValue, "50 %");
 }
 
 // The interval setting needs a compiler that supports it; without a compiler it is offered.

@@ -321,7 +321,7 @@ TEST_F(ShellServicesStarted, TheTutorialCourseOpensItsProjectAndItsHelp) {
 }
 
 // A first start writes the options of the environment file at their initial values: Make and
-// Build do not generate first until the user asks for it.
+// Build neither generate first nor start the debugger until the user asks for it.
 TEST_F(ShellServicesStarted, AFirstStartWritesTheEnvironmentOptionsAtTheirInitialValues) {
     const std::string file = m_folder.File("Xdg/dadarev-studio/Config/KS/KS_last.ini");
     ASSERT_FALSE(FileExists(file));
@@ -329,6 +329,7 @@ TEST_F(ShellServicesStarted, AFirstStartWritesTheEnvironmentOptionsAtTheirInitia
     m_services.WriteEnvironmentFile();
     const std::string written = ReadFileBytes(file);
     EXPECT_NE(written.find("\nCodesignBeforeMakeBuildIfNeeded=No\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\nAutoStartDebugAfterMakeBuild=No\n"), std::string::npos) << written;
 }
 
 // The date of the last web update, written for the configured update address, is read back by

@@ -206,6 +206,53 @@ TEST_F(TimingEditorDlgOnChip, TheItemOpensTheDialogOnTheModel) {
     SetTimingEditor(nullptr);
 }
 
+// What the user reads in the possible settings: a duty of 50 % of a 1 ms period is closest to
+// half the period, and the period in kHz lists frequencies up to one tick of the clock.
+TEST_F(TimingEditorDlgOnChip, ThePossibleSettingsReadInTheChosenUnit) {
+    ASSERT_NE(duty, nullptr);
+    period->setText("1 ms");
+    duty->setText("50 %");
+    (void)project.ChooseTimingSpeedMode();
+    TTimingEditorWindow window;
+    SetTimingEditor(&window);
+    const auto settingsOf = [](TTimingEditorDlg& dlg) {
+        return dlg.PossibleSettings()->toPlainText().toStdString();
+    };
+    std::string dutySettings;
+    QTimer::singleShot(0, [&] {
+        auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dutySettings = settingsOf(*dlg);
+        dlg->reject();
+    });
+    EXPECT_EQ(duty->action(nullptr, 4, 0, 0), 8);
+    EXPECT_TRUE(dutySettings.starts_with("Closest values: 500\xC2\xB5s;")) << dutySettings;
+
+    std::string periodSettings;
+    std::string adjusted;
+    QTimer::singleShot(0, [&] {
+        auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        const QList<QListWidgetItem*> kHz =
+            dlg->UnitList()->findItems(QStringLiteral("kHz"), Qt::MatchExactly);
+        ASSERT_EQ(kHz.size(), 1);
+        QTest::mouseClick(dlg->UnitList()->viewport(), Qt::LeftButton, {},
+                          dlg->UnitList()->visualItemRect(kHz.front()).center());
+        auto* const req = qobject_cast<QLineEdit*>(dlg->Control(TTimingControl::ReqValue));
+        req->setText(QStringLiteral("4000"));
+        emit req->textEdited(req->text());
+        adjusted =
+            qobject_cast<QLineEdit*>(dlg->Control(TTimingControl::SetValueH))->text().toStdString();
+        periodSettings = settingsOf(*dlg);
+        dlg->reject();
+    });
+    EXPECT_EQ(period->action(nullptr, 4, 0, 0), 8);
+    SetTimingEditor(nullptr);
+    EXPECT_EQ(adjusted, "4000 kHz");
+    EXPECT_TRUE(periodSettings.starts_with("Closest values: 4MHz;")) << periodSettings;
+    EXPECT_NE(periodSettings.find(", 62.500kHz-16MHz;"), std::string::npos) << periodSettings;
+}
+
 // The form's hidden fields: the overflow counts under "Over:" hold each solution's count, and the
 // notice that no runtime setting can be chosen is there with its text.
 TEST_F(TimingEditorDlgOnChip, TheHiddenOverflowCountsHoldTheSolution) {
