@@ -21,7 +21,7 @@ SUBJECTS = [
                          "StartPanel"]),
     ("The project", ["ProjectPanel", "BeanSelector", "GeneralBeanInspector", "BeanTiming",
                      "ConfigurationProperties", "ConfigurationsEdit", "BeanInspDefaultValue",
-                     "DadarevBeans", "InheritanceAndSharing", "BeanManager", "ChooseIcon",
+                     "DadarevBeans", "InheritanceAndSharing", "BeanManager", "BeansPaletteEditor", "ChooseIcon",
                      "Tablesettings", "ErrorWindow"]),
     ("The target CPU", ["TargetCPU", "CPUperipherals", "peripheralinit", "PeripheralsUsage",
                         "CPUStructure", "DMemoryMap2", "ResourceMeter", "CpuParametersOverview",

@@ -81,6 +81,11 @@ var HELP_INDEX = [
 "words": "and bean beans descriptions help installed its lists manager opens own page the their versions with"
 },
 {
+"page": "BeansPaletteEditor.html",
+"title": "Beans Palette Editor",
+"words": "across add all and appears arrangement arranges arrows bean beans between button buttons cancel characters choose cpus create delete deleted down drag dragging drop editor entries folds following for gap group here holds installed into its keeps leaves left list main may middle most move name new once one page pages palette place press put puts removes rename renamed reorder right selected separator show shows template templates that the them they too type were which window with"
+},
+{
 "page": "ChooseIcon.html",
 "title": "Choose Icon",
 "words": "bean choose from gives icon item its own picture project set shipped the"
@@ -158,7 +163,7 @@ var HELP_INDEX = [
 {
 "page": "EnvironmentOptions.html",
 "title": "Environment options",
-"words": "and applies automatically build code debug debugger defaults editor environment every first generation hold layout make options project settings start starts successful the what whether"
+"words": "and applies automatically build code debug debugger defaults editor environment every first generation hold layout make off options project settings start starts successful the what whether"
 },
 {
 "page": "ProjectOptions.html",

@@ -859,30 +859,39 @@ TEST_F(EditorProgram, SaveOfAnUntitledTabRunsSaveAs) {
     EXPECT_EQ(window->Presenter().Settings().FileHistory, std::vector<std::string>{file});
 }
 
-// A copy of the generated project leaves a text typed into the editor unsaved: the file panel
-// says so and Save All writes it.
-TEST_F(EditorProgram, ACopyOfTheProjectLeavesTypedTextModified) {
+// A copy of the generated project saves a text typed into the editor only when the option says
+// the editor's files go with the project; otherwise the file panel keeps saying so and Save All
+// writes it.
+TEST_F(EditorProgram, ACopyOfTheProjectSavesTypedTextOnlyWithTheOption) {
     ASSERT_NE(test::LoadSampleCopy(host, setUp), nullptr);
     GenerateCode();
-    setUp.folder.Write("Src/a.c", "one\n");
-    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
-    ASSERT_NE(window, nullptr);
-    window->show();
-    ASSERT_TRUE(SourceEditor().OpenFileInEditor(setUp.folder.File("Src/a.c")));
-    window->Control()->setFocus();
-    QTest::keyClick(window->Control(), Qt::Key_X);
-    ASSERT_EQ(window->StatusText(1), QStringLiteral(" Modified"));
-    QAction* saveAll = window->FindAction(QStringLiteral("Save &All"));
-    ASSERT_NE(saveAll, nullptr);
-    EXPECT_TRUE(saveAll->isEnabled());
+    const bool autosave = ProgramOptions().AutosaveWithProject;
+    for (const bool withProject : {true, false}) {
+        SCOPED_TRACE(withProject);
+        ProgramOptions().AutosaveWithProject = withProject;
+        const std::string name = withProject ? "Src/a.c" : "Src/b.c";
+        setUp.folder.Write(name, "one\n");
+        TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+        ASSERT_NE(window, nullptr);
+        window->show();
+        ASSERT_TRUE(SourceEditor().OpenFileInEditor(setUp.folder.File(name)));
+        window->Control()->setFocus();
+        QTest::keyClick(window->Control(), Qt::Key_X);
+        ASSERT_EQ(window->StatusText(1), QStringLiteral(" Modified"));
+        QAction* saveAll = window->FindAction(QStringLiteral("Save &All"));
+        ASSERT_NE(saveAll, nullptr);
+        EXPECT_TRUE(saveAll->isEnabled());
 
-    CopyProjectTo(setUp.folder.File("Spare/Spare.ks"));
-    EXPECT_EQ(setUp.folder.Read("Src/a.c"), "one\n");
-    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Modified"));
-    EXPECT_TRUE(saveAll->isEnabled());
-    saveAll->trigger();
-    EXPECT_EQ(setUp.folder.Read("Src/a.c"), "xone\n");
-    EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
+        CopyProjectTo(setUp.folder.File(withProject ? "Spare/Spare.ks" : "Other/Other.ks"));
+        EXPECT_EQ(setUp.folder.Read(name), withProject ? "xone\n" : "one\n");
+        EXPECT_EQ(window->StatusText(1),
+                  withProject ? QStringLiteral(" Saved") : QStringLiteral(" Modified"));
+        EXPECT_EQ(saveAll->isEnabled(), !withProject);
+        saveAll->trigger();
+        EXPECT_EQ(setUp.folder.Read(name), "xone\n");
+        EXPECT_EQ(window->StatusText(1), QStringLiteral(" Saved"));
+    }
+    ProgramOptions().AutosaveWithProject = autosave;
 }
 
 // After "Copy Project To" the project that stays open views its own generated sources, also
