@@ -555,6 +555,13 @@ void TTmngItem::FinishLoadedState(const std::optional<TTotalTiming::TBadSetting>
     const std::string init = m_timing.InitValue;
     m_timing.InitValue.clear();
     setText(init);
+    if (m_timing.InitValue.empty() && !init.empty()) {
+        // A stored value the item no longer takes as typed (a unit since left out, a value also
+        // in the list) stays as it was saved: its check then says what is wrong with it, and the
+        // next save does not write the user's timing away.
+        m_timing.InitValue = init;
+        setValueDirect(init);
+    }
     m_state = TTmngState::Changed;
     if (bad && list() != nullptr) {
         list()->ReportStateError(bad->line, bad->message);

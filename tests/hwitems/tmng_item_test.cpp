@@ -229,6 +229,27 @@ TEST_F(TmngItemTest, LoadedFrequencyOfATimesOnlyItemBecomesItsPeriod) {
     }
 }
 
+// A stored value the item no longer takes as typed is kept as it was saved, and the next save
+// writes it again: a unit the definition has since left out, or a value that is also in the list.
+TEST_F(TmngItemTest, ALoadedValueTheItemNoLongerTakesIsKept) {
+    ASSERT_NE(timesOnly, nullptr);
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"100 ticks", "RuntimeSetting=0"}, {"5 ms", "RuntimeSetting=2"}};
+    for (const auto& [stored, setting] : rows) {
+        SCOPED_TRACE(stored);
+        TLines lines = {setting,          "InitValue=" + stored, "Precision=5",
+                        "PrecInProc=yes", "LowLimit=",           "HighLimit=",
+                        "List=2",         "Line=5 ms",           "Line=7 ms"};
+        int cursor = 0;
+        timesOnly->loadState(lines, cursor);
+        EXPECT_EQ(timesOnly->Timing().InitValue, stored);
+        EXPECT_EQ(timesOnly->getText().substr(0, stored.size()), stored);
+        TLines saved;
+        timesOnly->saveState(saved);
+        EXPECT_NE(std::find(saved.begin(), saved.end(), "InitValue=" + stored), saved.end());
+    }
+}
+
 // A stored run-time setting the item cannot keep reads as a fixed value: the period stored with
 // it stays, and the one message names the setting's line of the project file.
 TEST_F(TmngItemTest, AStoredSettingItCannotKeepKeepsThePeriod) {
