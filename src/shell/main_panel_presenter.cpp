@@ -199,17 +199,26 @@ bool TMainPanelPresenter::IdleStep(std::int64_t nowMs) {
         m_view.Terminate();
         return done;
     }
+    // A running debugger step is polled also while the program is busy, so that it ends; the
+    // target is polled otherwise from here, also while the application is inactive, but not
+    // under a modal window. A stopped target asks for nothing.
+    IDebugger& debugger = Debugger();
+    const bool initialized = debugger.IsDebuggerInitialized();
+    const bool stepping = initialized && debugger.IsTracing();
+    const auto poll = [&] {
+        debugger.DebuggerIdle();
+        m_targetMoves = debugger.IsTracing() || debugger.IsTargetRunning();
+    };
+    if (stepping) {
+        poll();
+    }
     if (m_busyLevel > 0) {
         return done;
     }
-    // The debugger polls the target; a run or a step goes on in its next slice from here, also
-    // while the application is inactive. A stopped target asks for nothing.
-    IDebugger& debugger = Debugger();
-    if (debugger.IsDebuggerInitialized() && !m_view.ModalWindowActive()) {
-        debugger.DebuggerIdle();
-        m_targetMoves = debugger.IsTracing() || debugger.IsTargetRunning();
-        done = done && !m_targetMoves;
+    if (initialized && !stepping && !m_view.ModalWindowActive()) {
+        poll();
     }
+    done = done && !m_targetMoves;
     if (m_view.ApplicationActive() && m_view.OwnWindowFocused()) {
         DisassemblyStep(nowMs);
         if (m_lastFileCheck && nowMs - *m_lastFileCheck <= FileCheckIntervalMs) {

@@ -264,6 +264,17 @@ TEST_F(MainPanelPresenter, OnlyAMovingTargetOrADueTimeBringsTheNextIdleStep) {
         EXPECT_EQ(m_presenter.TargetMoves(), row.moves);
         EXPECT_EQ(debugger.calls.size(), row.state >= DebugStateReset ? 1U : 0U);
     }
+    // While the program is busy a running step is still polled so that it ends, a running
+    // target is not.
+    for (const Row& row : {rows[3], rows[4]}) {
+        SCOPED_TRACE(std::string("busy ") + row.name);
+        debugger.state = row.state;
+        debugger.calls.clear();
+        m_presenter.BeginBusy("Saving");
+        (void)m_presenter.IdleStep(now += 1000);
+        m_presenter.EndBusy(true);
+        EXPECT_EQ(debugger.calls.size(), row.state == DebugStateTracing ? 1U : 0U);
+    }
     // Under a modal window the target does not move: nothing to come back for.
     debugger.state = DebugStateRunning;
     m_view.modal = true;
