@@ -224,9 +224,10 @@ TToolList ReadToolDescriptions() {
             if (!lines) {
                 throw std::runtime_error("Cannot read the tool description \"" + file + "\"");
             }
+            // A file without a description (an empty left-over, say) describes no tool: it is
+            // passed over, and the tools of the other files stay.
             if (!FindSection(*lines, cursor, "ToolInfo")) {
-                throw std::runtime_error("The tool description \"" + file +
-                                         "\" has no section [ToolInfo]");
+                continue;
             }
             Merge(list.tools, ReadToolDescription(*lines, cursor, file), true);
         } catch (const std::exception& error) {

@@ -43,9 +43,10 @@ void WriteToolDescription(const TToolEntry& tool, TLines& lines);
 
 // The common file's descriptions first (a broken one is skipped; a file already taken over by
 // a save is not read again), then the ".tol" files of the user data root and of the
-// installation root (the user's copy of a name wins); a ".tol" file that cannot be read ends
-// the reading and is named in problem. A description whose name is already listed replaces the
-// listed one's fields. Sorted by "Order", equal orders kept in their place, then numbered 1..n.
+// installation root (the user's copy of a name wins); a file without a [ToolInfo] section is
+// passed over, a ".tol" file that cannot be read ends the reading and is named in problem. A
+// description whose name is already listed replaces the listed one's fields. Sorted by "Order",
+// equal orders kept in their place, then numbered 1..n.
 [[nodiscard]] TToolList LoadToolDescriptions();
 // Writes every description to Config\KS\Tools\NAME.tol under the user data root, each whole
 // through a temporary file renamed over the old one; only when every write succeeded are the

@@ -103,6 +103,21 @@ TEST_F(ExternalTools, UserRootWinsAndMissingOrdersSortLast) {
     EXPECT_EQ(LoadToolDescriptions().tools[1].executable, "/bin/true");
 }
 
+// A file that holds no tool description is passed over without a word; the tools of the files
+// read after it stay.
+TEST_F(ExternalTools, AFileWithoutADescriptionIsPassedOver) {
+    WriteUserTool("Aaa.tol", "ExeDsc=Aaa\nExePth=/bin/true\nOrder=1");
+    WriteUserTool("Bbb.tol", "ExeDsc=Bbb\nExePth=/bin/true\nOrder=2");
+    for (const std::string text : {"", "[Other]\nExeDsc=Zzz\n"}) {
+        SCOPED_TRACE(text);
+        roots.Folder().Write(std::string(UserTools) + "Zzz.tol", text);
+        InvalidatePathCache(roots.Folder().File(std::string(UserTools)));
+        const TToolList list = LoadToolDescriptions();
+        EXPECT_EQ(list.problem, "");
+        EXPECT_EQ(Names(), (std::vector<std::string>{"Aaa=1", "Bbb=2"}));
+    }
+}
+
 // Within a steady scope the descriptions are read once: a description rewritten is read again,
 // a file added counts once the program announces it or the scope ends, and a run recording its
 // reads depends on the files of a list it did not read itself.
