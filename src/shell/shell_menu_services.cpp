@@ -306,6 +306,15 @@ std::optional<std::string> TShellBuildServices::ExpandToolMacros(std::string_vie
     }
 }
 
+std::optional<std::string> TShellBuildServices::ExpandToolProgram(std::string_view text) const {
+    TNullToolQuestions noQuestions;
+    try {
+        return ds::ExpandToolMacros(text, MacroValues(), noQuestions);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
 namespace {
 
 // A run's file argument and line serve the expansion of its macros only: cleared when the

@@ -85,6 +85,9 @@ public:
 
     // (Re)reads the tool descriptions; what could not be read becomes an error entry.
     void LoadTools();
+    // A tool's program name with its macros expanded for the current project, asking nothing and
+    // showing nothing: nullopt when a macro cannot be expanded so, or asks the user.
+    [[nodiscard]] std::optional<std::string> ExpandToolProgram(std::string_view text) const;
 
 private:
     [[nodiscard]] TProjectStd* Project() const;

@@ -108,14 +108,18 @@ void TProgramHost::ShowMenuWindow(TMenuItem item, bool extended) {
     } else if (item == TMenuItem::ViewMapFile) {
         OpenMapFile();
     } else if (item == TMenuItem::ToolsSetup) {
-        // A program made of macros is checked when the tool runs, not here.
+        // A program written with macros is checked as the current project expands it; one that
+        // needs a question or a value the project lacks is checked when the tool runs.
+        const TProgramAutomation* automation = m_automation.get();
         (void)RunToolsSetup(
             m_mainPanel.get(),
-            [](std::string_view program) -> std::optional<std::string> {
-                if (program.find('$') != std::string_view::npos) {
-                    return std::nullopt;
+            [automation](std::string_view program) -> std::optional<std::string> {
+                if (program.find('$') == std::string_view::npos) {
+                    return std::string(program);
                 }
-                return std::string(program);
+                return automation != nullptr
+                           ? automation->BuildServices().ExpandToolProgram(program)
+                           : std::nullopt;
             },
             m_toolsSetupIndex, m_services.toolSearchPlaces(),
             ToolNameChoices(m_services.Model() != nullptr

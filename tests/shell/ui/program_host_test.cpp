@@ -51,6 +51,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -477,6 +478,35 @@ TEST_F(ProgramHost, ToolsSetupOkSearchesForMissingPrograms) {
         ReadFileBytes(m_setUp.folder.File("Data/dadarev-studio/Config/KS/Tools/Lint.tol"));
     EXPECT_NE(saved.find("\nExePth=" + m_setUp.folder.File("Found Tools/lint-tool") + "\n"),
               std::string::npos);
+    ReleaseWindows();
+}
+
+// A program written with macros is checked as the project expands them: a missing one is asked
+// about by its expanded name, one that is there is not.
+TEST_F(ProgramHost, ToolsSetupOkChecksAProgramWrittenWithMacros) {
+    const std::string work = m_setUp.folder.File("Tool Work");
+    m_setUp.folder.Write("Data/dadarev-studio/here-tool", "");
+    m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Tools/Lint.tol",
+                         ToolFile("Lint", "x", work, "$DIR_KS_USER/nowhere/lint-tool"));
+    m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Tools/Here.tol",
+                         ToolFile("Here", "x", work, "$DIR_KS_USER/here-tool"));
+    CreateWindows();
+    host.Services().toolSearchPlaces = [] { return TToolSearchPlaces{}; };
+    answerModal = [](QWidget& modal) { QTest::keyClick(&modal, Qt::Key_Return); };
+    {
+        test::TScriptedResponder answers(ModalNo);
+        host.MainPanel()->Action(TMenuItem::ToolsSetup)->trigger();
+        ASSERT_FALSE(answers.texts.empty());
+        const std::string& first = answers.texts[0];
+        EXPECT_TRUE(first.starts_with("Application \"" + m_setUp.folder.File("Data/"))) << first;
+        EXPECT_TRUE(first.ends_with("/nowhere/lint-tool\" not found (tool \"Lint\"), do you "
+                                    "want to change it now?"))
+            << first;
+        for (const std::string& text : answers.texts) {
+            EXPECT_EQ(text.find("(tool \"Here\")"), std::string::npos) << text;
+        }
+    }
+    answerModal = nullptr;
     ReleaseWindows();
 }
 
