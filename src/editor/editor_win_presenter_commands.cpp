@@ -487,8 +487,11 @@ void TEditorWinPresenter::CompareWithLines(const std::string& otherText) {
         m_view.ShowCompare(nullptr, {});
         return;
     }
-    m_compare = std::make_unique<TFileCompare>(SplitEditorLines(m_view.Text()),
-                                               SplitEditorLines(otherText));
+    // An empty text has no line to compare, so that a comparison with an empty file fails.
+    const auto lines = [](std::string_view text) {
+        return text.empty() ? std::vector<std::string>{} : SplitEditorLines(text);
+    };
+    m_compare = std::make_unique<TFileCompare>(lines(m_view.Text()), lines(otherText));
     if (!m_compare->Succeeded()) {
         ShowMessageBox(ERROR, m_compare->Error());
     }

@@ -508,5 +508,22 @@ TEST(EditorWinPresenter, CompareWithLinesAndStepThroughDifferences) {
     EXPECT_EQ(e.view.compare, nullptr);
 }
 
+// A comparison with an empty file, on either side, fails with its message.
+TEST(EditorWinPresenter, ComparingWithAnEmptyFileFails) {
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"int a;\nint b;\n", ""}, {"int a;", ""}, {"", ""}, {"", "int a;\n"}};
+    for (const auto& [text, other] : rows) {
+        SCOPED_TRACE(text + "|" + other);
+        PresenterEditor e;
+        e.disk.Put(EditorAt("a.c"), text);
+        e.p.OpenFile(EditorAt("a.c"), false, false, true);
+        e.p.CompareWithLines(other);
+        ASSERT_NE(e.view.compare, nullptr);
+        EXPECT_FALSE(e.view.compare->Succeeded());
+        EXPECT_EQ(e.responder.texts,
+                  std::vector<std::string>{"Files are too different. Compare-by-content failed."});
+    }
+}
+
 } // namespace
 } // namespace ds
