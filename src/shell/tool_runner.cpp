@@ -550,7 +550,16 @@ bool TToolRunner::NotStarted(const TToolEntry& tool, const std::vector<std::stri
     m_state.ToolFailed = true;
     std::string text = ToolStatusText(ToolStatusNotStarted);
     if (!ProgramExists(tool.executable)) {
-        text += ": \"" + tool.executable + "\" not found";
+        // A name with a folder or an extension was meant as that file; a bare name might have
+        // been a command of the interpreter, which the retry above stood in for.
+        const std::string& name = tool.executable;
+        const std::size_t dot = name.find('.');
+        const bool meantAsFile = name.find_first_of("/\\:") != std::string::npos ||
+                                 (dot != std::string::npos && dot + 1 < name.size());
+        text = (viaInterpreter && !meantAsFile
+                    ? "Application not found or caused previous error(s): \""
+                    : "Application not found: \"") +
+               name + "\"";
     }
     m_report.AddGroupMessage(mfError | mfTool, group, text);
     return false;

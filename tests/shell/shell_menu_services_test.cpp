@@ -519,8 +519,8 @@ TEST_F(ShellMenu, AMissingToolsArgumentsNeverReachAShell) {
         EXPECT_FALSE(build.ExecuteTool(tool, ""));
         EXPECT_EQ(ErrorLines(),
                   (std::vector<std::string>{"+External tool: Lint [no-such-lint-of-ours]",
-                                            "  +ERROR: Error in creating process: "
-                                            "\"no-such-lint-of-ours\" not found"}));
+                                            "  +ERROR: Application not found or caused "
+                                            "previous error(s): \"no-such-lint-of-ours\""}));
     }
     for (const char* made : {"X", "X2", "X3", "X4"}) {
         EXPECT_FALSE(FileExists(m_folder.File("My Test Dir/Src/" + std::string(made)))) << made;

@@ -311,11 +311,14 @@ TEST_F(ToolRunner, MissingProgramsAndTheAllowList) {
     const TRow rows[] = {
         {"bare_name",
          "no-such-tool-of-ours x;touch made `touch made2` $$(touch made3) \"$(touch made4)\"",
-         "External tool: Action: no-such-tool-of-ours [no-such-tool-of-ours]|Error in creating "
-         "process: \"no-such-tool-of-ours\" not found"},
+         "External tool: Action: no-such-tool-of-ours [no-such-tool-of-ours]|Application not "
+         "found or caused previous error(s): \"no-such-tool-of-ours\""},
         {"name_with_a_folder", "/no/such/cc -c a.c;touch made",
-         "External tool: Action: /no/such/cc [/no/such/cc]|Error in creating process: "
-         "\"/no/such/cc\" not found"},
+         "External tool: Action: /no/such/cc [/no/such/cc]|Application not found: "
+         "\"/no/such/cc\""},
+        {"name_with_an_extension", "no-such-cc.bin -c a.c",
+         "External tool: Action: no-such-cc.bin [no-such-cc.bin]|Application not found: "
+         "\"no-such-cc.bin\""},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -340,7 +343,7 @@ TEST_F(ToolRunner, MissingProgramsAndTheAllowList) {
     EXPECT_FALSE(guarded.RunMakeAction("no-such-tool-of-ours x;touch made", "", folder.Path()));
     EXPECT_FALSE(FileExists(folder.File("made")));
     EXPECT_EQ(report.entries.size(), 1U);
-    EXPECT_NE(report.entries.back().find("\" not found"), std::string::npos);
+    EXPECT_NE(report.entries.back().find("Application not found"), std::string::npos);
 }
 
 // A script that may not be run itself runs through the interpreter of its "#!" line, with its
