@@ -424,7 +424,10 @@ bool TToolRunner::RunTool(const TToolEntry& tool, std::string_view workDir, bool
     // Only a waiting tool's messages are collected.
     m_state.CollectToolMessages = tool.appWai && !m_stop;
     std::vector<std::string> arguments{tool.executable};
-    // A relative program is the installation's when it is there, else looked up in PATH.
+    // A relative program is the installation's when it is there, else looked up in PATH. A bare
+    // name is never taken from the working folder: a project's folder, which may come from
+    // anywhere, must not put a program of its own in place of the compiler or of make; a program
+    // of the folder is named with its folder ("./mycc").
     if (!tool.executable.starts_with('/') && !m_context.installRoot.empty() &&
         FileExists(JoinPath(m_context.installRoot, tool.executable))) {
         arguments[0] = JoinPath(m_context.installRoot, tool.executable);
