@@ -283,15 +283,18 @@ TToolMacroValues TShellBuildServices::MacroValues() const {
     values.makefile = GetMakefileName(sts);
     values.hasCpu = project->TargetCpuBean() != nullptr;
     values.generatedForCpu = values.hasCpu && project->GeneratedCpu() == project->TargetCpuBean();
+    // The drivers of the beans the last generation made; the event and shared modules it
+    // recorded, which later changes of the beans do not touch.
     for (const TComp* bean : project->ProjectBeans()) {
-        if (!bean->GetEnabled()) {
-            continue;
+        if (bean->GetEnabled() && bean->Generated()) {
+            values.driverModules.push_back(bean->GetDeviceName());
         }
-        values.driverModules.push_back(bean->GetDeviceName());
-        const std::string events = bean->GetEventModuleName();
-        if (!events.empty() && std::find(values.eventModules.begin(), values.eventModules.end(),
-                                         events) == values.eventModules.end()) {
-            values.eventModules.push_back(events);
+    }
+    if (const TGenerationContents* recorded = sts.GenerationContents.get()) {
+        values.sharedModules = recorded->GenSharedModules;
+        for (const TGenEventModule& events :
+             recorded->GenEventModules.value_or(std::vector<TGenEventModule>{})) {
+            values.eventModules.push_back(events.Name);
         }
     }
     return values;

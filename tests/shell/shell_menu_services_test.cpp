@@ -240,6 +240,37 @@ TEST_F(ShellMenu, MakeSeesASourceOfTheLastGenerationChangedOnDisk) {
     EXPECT_TRUE(build.GeneratedFilesChanged());
 }
 
+// The module lists of a tool's command line name what the last generation made and recorded:
+// the drivers of the beans it generated, its event and shared modules, whatever changed since.
+TEST_F(ShellMenu, ModuleListMacrosNameTheLastGenerationsModules) {
+    LoadSample();
+    ASSERT_TRUE(build.GenerateCode());
+    TProjectStd* project = m_services.CurrentProject();
+    TGenerationContents& recorded = *project->Status().GenerationContents;
+    recorded.GenSharedModules = {"Shared1"};
+    ASSERT_TRUE(recorded.GenEventModules);
+    recorded.GenEventModules->push_back({"Other", std::nullopt});
+    for (TComp* bean : project->ProjectBeans()) {
+        if (bean->GetDeviceName() == "Ser1") {
+            bean->SetGenerated(false);
+        }
+    }
+    TToolEntry tool;
+    tool.name = "Lists";
+    tool.executable = "/usr/bin/printf";
+    tool.parameters = "\"%s\\n\" \"S=$SHARED($.c)\" \"E=$EVENTS($.c)\" \"D=$DRIVERS($.c)\"";
+    tool.appWai = true;
+    tool.appRed = true;
+    tool.msgHin = "$ERRMSG";
+    ASSERT_TRUE(build.ExecuteTool(tool, ""));
+    const std::vector<std::string> lines = ErrorLines();
+    for (const char* expected : {"S=Shared1c;", "E=Eventsc;Otherc;", "D=PTmr1c;"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("  +Hint: ") + expected),
+                  lines.end())
+            << expected << ::testing::PrintToString(lines);
+    }
+}
+
 TEST_F(ShellMenu, PdfSearchFindsTheTargetCpusManuals) {
     LoadSample();
     EXPECT_FALSE(menu.Facts().hasPdfDocumentation) << "the shipped data has no manual";
