@@ -478,12 +478,14 @@ TEST_F(CfpiItemTest, AClearedCaptureClearsAndReleasesItsInterruptAndCounter) {
         const char* name;
         const char* value;
         bool interruptFollowsCapture;
+        bool captureAllocates = false;
     };
     const std::vector<Row> rows = {
         {"emptied", "", false},
         {"unknown_name", "NOPE", false},
         {"emptied_with_a_following_interrupt", "", true},
         {"unknown_name_with_a_following_interrupt", "NOPE", true},
+        {"emptied_when_the_capture_allocates_itself", "", false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -498,6 +500,7 @@ TEST_F(CfpiItemTest, AClearedCaptureClearsAndReleasesItsInterruptAndCounter) {
             // A link reaches only items loaded before it: the interrupt is told its source here.
             interrupt.SetIntSrcPeriphery(&capture);
         }
+        capture.SetAllocate(row.captureAllocates);
         capture.setText("TC1_IC");
         const std::string vector = interrupt.getText();
         ASSERT_FALSE(vector.empty());
@@ -514,11 +517,14 @@ TEST_F(CfpiItemTest, AClearedCaptureClearsAndReleasesItsInterruptAndCounter) {
         EXPECT_EQ(Owner(vector), nullptr);
         // The timer is free for another bean.
         TPrphItem& other = Item(first, "Counter");
+        other.SetAllocate(true);
         other.setText("TC1");
         other.recheck();
         EXPECT_FALSE(other.hasError()) << other.errorText();
         EXPECT_EQ(Owner("TC1"), first);
+        EXPECT_NE(Owner("TC1_IC"), capt);
         other.setText("");
+        other.SetAllocate(false);
         capt->SetEnabled(false);
     }
 }
