@@ -197,6 +197,13 @@ public:
                               bool& shared) const override;
     // False, with nothing changed, for a value outside the unsigned 32-bit range.
     bool PrescalerSet(std::string_view name, TComp* reporter, std::int64_t value) override;
+    bool PrescalerJoinSet(std::string_view selected, std::string_view select,
+                          std::string_view join) override {
+        return m_clocks.PrescalerJoinSet(selected, select, join);
+    }
+    bool PrescalerJoinClear(std::string_view select, std::string_view join) override {
+        return m_clocks.PrescalerJoinClear(select, join);
+    }
     void CPURename(const TCpu& other) override;
     void ResolveDeviceName(std::string_view name, std::string& resolved) const override {
         resolved = m_core.ResolveDeviceName(name);
