@@ -318,13 +318,14 @@ protected:
     void ModelDataLoaded() { m_core.ModelLoaded(); }
 
 private:
-    // The choices of a selecting prescaler having a prescaler named target among their nested
-    // prescaler members, by their current names.
+    // For each choice of a selecting prescaler, the current name of the first prescaler, depth
+    // first from the choice, that has a prescaler named target (any letter case) as a member.
     [[nodiscard]] std::vector<std::string> SelectionsLeadingTo(const TPrescalerDevice& selecting,
                                                                std::string_view target) const;
-    // Throws "Prescaler members of \"NAME\" nested too deeply" past 64 levels.
-    [[nodiscard]] bool HasPrescalerMember(const TDevHierarchy& device, std::string_view target,
-                                          int depth) const;
+    // Nullptr when none is found. Throws "Prescaler members of \"NAME\" nested too deeply" past
+    // 64 levels.
+    [[nodiscard]] const TDevHierarchy*
+    FindPrescalerFeeding(const TDevHierarchy& device, std::string_view target, int depth) const;
     // False, with an error for the CPU bean, when the prescaler refuses the value.
     bool RunPrescalerAction(std::string_view name, const TActionParams* params, TComp* owner);
 

@@ -593,6 +593,18 @@ protected:
     }
 };
 
+// Only a prescaler feeding the join prescaler itself can be joined to it, so the list of the
+// selecting prescaler's choices names that one, whatever the letter case of the name asked for.
+TEST_F(PrscJoinTest, TheSelectionListOffersThePrescalerFeedingTheJoin) {
+    ASSERT_NE(davez, nullptr);
+    for (const char* target : {"PJOIN", "pjoin"}) {
+        SCOPED_TRACE(target);
+        std::vector<std::string> list;
+        (void)davez->GetDeviceValueRanges("PSEL", &list, target);
+        EXPECT_EQ(list, std::vector<std::string>{"PNEAR"});
+    }
+}
+
 // The CPU bean's item names the prescaler that feeds the join prescaler at a speed-mode switch;
 // set back to "Auto selected prescaler" it parts them again at the next switch.
 TEST_F(PrscJoinTest, TheSpeedModeSwitchJoinsTheChosenPrescaler) {
