@@ -418,15 +418,18 @@ std::vector<std::string> TCpuModel::SelectionsLeadingTo(const TPrescalerDevice& 
                                                         std::string_view target) const {
     std::vector<std::string> names;
     for (const TDevHierarchy* const choice : selecting.Connected()) {
-        if (choice != nullptr && HasPrescalerMember(*choice, target, 0)) {
-            names.push_back(m_core.CurrentName({choice->Group(), choice->Index()}));
+        if (choice == nullptr) {
+            continue;
+        }
+        if (const TDevHierarchy* const feeding = FindPrescalerFeeding(*choice, target, 0)) {
+            names.push_back(m_core.CurrentName({feeding->Group(), feeding->Index()}));
         }
     }
     return names;
 }
 
-bool TCpuModel::HasPrescalerMember(const TDevHierarchy& device, std::string_view target,
-                                   int depth) const {
+const TDevHierarchy* TCpuModel::FindPrescalerFeeding(const TDevHierarchy& device,
+                                                     std::string_view target, int depth) const {
     // The clock tree comes from the database: a loop in it must not run away.
     constexpr int MaxPrescalerDepth = 64;
     if (depth > MaxPrescalerDepth) {
@@ -436,18 +439,27 @@ bool TCpuModel::HasPrescalerMember(const TDevHierarchy& device, std::string_view
     }
     const auto* const prescaler = dynamic_cast<const TPrescalerDevice*>(&device);
     if (prescaler == nullptr) {
-        return false;
+        return nullptr;
+    }
+    const auto isPrescaler = [](const TDevHierarchy* member) {
+        return member != nullptr && dynamic_cast<const TPrescalerDevice*>(member) != nullptr;
+    };
+    // Only the prescaler whose own member is the target can be joined to it.
+    for (const TDevHierarchy* const member : prescaler->Connected()) {
+        if (isPrescaler(member) &&
+            SameText(m_core.CurrentName({member->Group(), member->Index()}), target)) {
+            return &device;
+        }
     }
     for (const TDevHierarchy* const member : prescaler->Connected()) {
-        if (member == nullptr || dynamic_cast<const TPrescalerDevice*>(member) == nullptr) {
+        if (!isPrescaler(member)) {
             continue;
         }
-        if (m_core.CurrentName({member->Group(), member->Index()}) == target ||
-            HasPrescalerMember(*member, target, depth + 1)) {
-            return true;
+        if (const TDevHierarchy* const found = FindPrescalerFeeding(*member, target, depth + 1)) {
+            return found;
         }
     }
-    return false;
+    return nullptr;
 }
 
 void TCpuModel::CPURename(const TCpu& other) {

@@ -197,6 +197,13 @@ public:
                               bool& shared) const override;
     // False, with nothing changed, for a value outside the unsigned 32-bit range.
     bool PrescalerSet(std::string_view name, TComp* reporter, std::int64_t value) override;
+    bool PrescalerJoinSet(std::string_view selected, std::string_view select,
+                          std::string_view join) override {
+        return m_clocks.PrescalerJoinSet(selected, select, join);
+    }
+    bool PrescalerJoinClear(std::string_view select, std::string_view join) override {
+        return m_clocks.PrescalerJoinClear(select, join);
+    }
     void CPURename(const TCpu& other) override;
     void ResolveDeviceName(std::string_view name, std::string& resolved) const override {
         resolved = m_core.ResolveDeviceName(name);
@@ -311,13 +318,14 @@ protected:
     void ModelDataLoaded() { m_core.ModelLoaded(); }
 
 private:
-    // The choices of a selecting prescaler having a prescaler named target among their nested
-    // prescaler members, by their current names.
+    // For each choice of a selecting prescaler, the current name of the first prescaler, depth
+    // first from the choice, that has a prescaler named target (any letter case) as a member.
     [[nodiscard]] std::vector<std::string> SelectionsLeadingTo(const TPrescalerDevice& selecting,
                                                                std::string_view target) const;
-    // Throws "Prescaler members of \"NAME\" nested too deeply" past 64 levels.
-    [[nodiscard]] bool HasPrescalerMember(const TDevHierarchy& device, std::string_view target,
-                                          int depth) const;
+    // Nullptr when none is found. Throws "Prescaler members of \"NAME\" nested too deeply" past
+    // 64 levels.
+    [[nodiscard]] const TDevHierarchy*
+    FindPrescalerFeeding(const TDevHierarchy& device, std::string_view target, int depth) const;
     // False, with an error for the CPU bean, when the prescaler refuses the value.
     bool RunPrescalerAction(std::string_view name, const TActionParams* params, TComp* owner);
 

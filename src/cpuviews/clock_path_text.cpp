@@ -169,8 +169,9 @@ TClockFacts ReadClockFacts(TCpu& cpu, std::string_view device) {
     }
     TTimingRequest request;
     if (cpu.GetTimingResult(device, request) && request.RequirementCount > 0) {
+        // A prescaler's result carries the oscillator flag (feature bit 122) as its divider flag.
         facts.timing = TClockTiming{static_cast<double>(frequency.OscillatorHz),
-                                    request.At(1).Prescaler, false};
+                                    request.At(1).Prescaler, request.UseDivider};
     }
     return facts;
 }

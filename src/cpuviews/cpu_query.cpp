@@ -2,11 +2,11 @@
 
 #include "cpu/cpu_bean.h"
 #include "devices/device_feature_set.h"
+#include "foundation/number_conv.h"
 
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 
 namespace ds {
 
@@ -47,8 +47,12 @@ const std::array<TFieldRule, 19> Rules{{
     {&TCpuQueryTexts::otp, false, false, "Error in OTP size, bad number format"},
 }};
 
+// A number the check let through, read with "." as the point whatever the user's locale.
 double Real(const std::string& text) {
-    return text.empty() ? -1.0 : std::strtod(text.c_str(), nullptr);
+    if (text.empty()) {
+        return -1.0;
+    }
+    return static_cast<double>(TryStrToFloat(text).value_or(-1.0L));
 }
 
 // A number the check let through; values beyond 32 bits are taken at the limit.

@@ -15,6 +15,8 @@ constexpr TColorValue BlackValue = 0x000000;
 constexpr TColorValue WhiteValue = 0xFFFFFF;
 constexpr int Margin = 9;
 constexpr int FrameOffset = 18;
+// The hint's name for an area whose flags name no kind of memory.
+constexpr std::string_view KindlessAreaName = "Memory";
 
 // 0xRRGGBB of the kind table to the settings' 0x00BBGGRR.
 TColorValue FromRgb(std::uint32_t rgb) {
@@ -418,8 +420,13 @@ std::string TMemMapLayout::HintAt(int x, int y, bool onlyMemories) const {
     }
     const std::vector<TMemoryDef>& map = *m_map;
     if (const TMemoryDef* area = FindAt(map, x, y, false)) {
-        std::string text = std::string(area->GetLongName()) + " from 0x" + Hex4(area->Start) +
-                           " to 0x" + Hex4(area->GetEnd() - 1);
+        // The database loader lets through an area flagged with no kind of memory; the pointer
+        // over it must not end the window's mouse handling.
+        const int areaKind = KindOrNone(*area);
+        const std::string_view areaName =
+            areaKind >= 0 ? MemoryKindInfo(areaKind).LongName : KindlessAreaName;
+        std::string text = std::string(areaName) + " from 0x" + Hex4(area->Start) + " to 0x" +
+                           Hex4(area->GetEnd() - 1);
         const std::vector<TMemoryDef>& pieces = area->SubAreas;
         if (pieces.empty()) {
             if (m_usedGiven) {
@@ -429,8 +436,7 @@ std::string TMemMapLayout::HintAt(int x, int y, bool onlyMemories) const {
         }
         if (const TMemoryDef* piece = FindAtX(pieces, x, false)) {
             const int kind = piece->Kind == 0 ? -1 : KindOrNone(*piece);
-            const std::string_view name =
-                kind >= 0 ? MemoryKindInfo(kind).LongName : area->GetLongName();
+            const std::string_view name = kind >= 0 ? MemoryKindInfo(kind).LongName : areaName;
             text += "\r\nUsed as " + std::string(name) + " from 0x" + Hex4(piece->Start) +
                     " to 0x" + Hex4(piece->GetEnd() - 1);
             if (!piece->Sections.empty()) {

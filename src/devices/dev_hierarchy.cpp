@@ -224,6 +224,12 @@ bool TDevHierarchy::CountRelease() noexcept {
         return false;
     }
     --m_usageCount;
+    // A release that frees a device through its counter, a channel or a dependency does not
+    // pass the owner: a free device must not keep naming the bean that last held it, or the
+    // next bean reaching it reports a clash with a bean that no longer uses it.
+    if (m_usageCount == 0) {
+        m_owner = nullptr;
+    }
     return true;
 }
 

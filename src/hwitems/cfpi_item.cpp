@@ -1076,6 +1076,7 @@ void TCaptItem::checkValue(std::string_view value) {
 void TCaptItem::itemChanged(TInspItem* item) {
     TPrphItem::itemChanged(item);
     const TCpu* const cpu = Cpu();
+    bool clearedByPin = false;
     if (cpu != nullptr && item != nullptr && item == m_inputPin) {
         const std::string pin = m_inputPin->getText();
         if (pin.empty() || !ListHolds(CapturePinsOf(*cpu, getText()), pin)) {
@@ -1083,11 +1084,13 @@ void TCaptItem::itemChanged(TInspItem* item) {
             if (m_counter != nullptr && !m_counter->isEditable()) {
                 m_counter->ClearValueQuietly();
             }
+            clearedByPin = true;
         }
     }
     // A value that is no channel (emptied, or an unknown name) has no interrupt and no counter:
-    // the items the user cannot set are emptied with it, so their devices go back to the CPU.
-    if (cpu != nullptr && (item == nullptr || item == this)) {
+    // the items the user cannot set are emptied with it, so their devices go back to the CPU. The
+    // pin's clearing tells no one, so it takes this step too.
+    if (cpu != nullptr && (item == nullptr || item == this || clearedByPin)) {
         if (m_interrupt != nullptr && !m_interrupt->isEditable()) {
             std::string vector;
             cpu->GetDeviceCooperative(getText(), TDeviceFeatureSet{FeatureBit("INTERRUPT")}, vector,

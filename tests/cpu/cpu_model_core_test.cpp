@@ -482,6 +482,44 @@ TEST(CpuModelCore, DependencyRecordsCountUsesWithoutOwners) {
     EXPECT_TRUE(t.Device("PD5").IsFree());
 }
 
+// A bean that holds a device both itself and through another device stays its owner after its
+// own release; once the other device's release frees it, no later user may see that bean.
+TEST(CpuModelCore, ADeviceFreedThroughAnotherDeviceForgetsItsOwner) {
+    struct TRow {
+        const char* name;
+        const char* held;
+        const char* through;
+        bool dependency;
+    };
+    const TRow rows[] = {
+        {"channel_of_a_counter", "TC0_OCA", "TC0", false},
+        {"dependency_record", "PD5", "TC0_OCA", true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TDavezAllocation t;
+        if (row.dependency) {
+            const auto from = *t.core.FindDeviceName(row.through);
+            const auto to = *t.core.FindDeviceName(row.held);
+            t.core.Data().DependencyChain1.push_back(
+                {{{from.Group, from.Index}}, {{to.Group, to.Index}}});
+        }
+        t.core.ResourceUse(row.held, &t.first);
+        t.core.ResourceUse(row.through, &t.first);
+        t.host.RegisteredUser = &t.first;
+        t.core.ResourceRelease(row.held);
+        EXPECT_EQ(t.Device(row.held).GetOwner(), &t.first);
+        t.host.RegisteredUser = nullptr;
+        t.core.ResourceRelease(row.through);
+        EXPECT_TRUE(t.Device(row.held).IsFree());
+        EXPECT_EQ(t.Device(row.held).GetOwner(), nullptr);
+
+        t.core.ResourceUse(row.through, &t.second);
+        std::uint16_t state = 0;
+        EXPECT_NE(t.core.GetDeviceOwner(row.held, state), &t.first);
+    }
+}
+
 TEST(CpuModelCore, UsesTheFreeRunningChannelsOfTheCounter) {
     TDavezAllocation t;
     // The sample's counters have no free-running channel; one is given to Timer/Counter0.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <clocale>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,6 +82,50 @@ TEST(CpuQuery, EmptyFieldsAndShowAllMeanAny) {
     EXPECT_TRUE(any.producer.empty());
     EXPECT_EQ(any.maxPins, 0xFFFF);
     EXPECT_EQ(any.minPins, 0);
+}
+
+// The C library's number format switched, for the scope, to a decimal-comma locale, as the
+// toolkit does at start-up for a user of such a locale; inactive when the system has none.
+class TQueryCommaLocale {
+public:
+    TQueryCommaLocale() {
+        const char* const now = std::setlocale(LC_NUMERIC, nullptr);
+        m_previous = now != nullptr ? now : "C";
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
+                                 "ru_RU.UTF-8", "ru_RU.utf8"}) {
+            if (std::setlocale(LC_NUMERIC, name) != nullptr &&
+                std::localeconv()->decimal_point[0] == ',') {
+                m_active = true;
+                return;
+            }
+        }
+        std::setlocale(LC_NUMERIC, m_previous.c_str());
+    }
+    ~TQueryCommaLocale() { std::setlocale(LC_NUMERIC, m_previous.c_str()); }
+    TQueryCommaLocale(const TQueryCommaLocale&) = delete;
+    TQueryCommaLocale& operator=(const TQueryCommaLocale&) = delete;
+    [[nodiscard]] bool Active() const { return m_active; }
+
+private:
+    std::string m_previous;
+    bool m_active = false;
+};
+
+// The query's decimals are written with a point whatever the user's locale.
+TEST(CpuQuery, DecimalsAreReadWithAPointInEveryLocale) {
+    const TQueryCommaLocale comma;
+    if (!comma.Active()) {
+        GTEST_SKIP() << "no decimal-comma locale is installed";
+    }
+    TCpuQueryTexts texts;
+    texts.clock = "16.5";
+    texts.dualClock = ".032";
+    texts.power = "3.3";
+    ASSERT_EQ(CheckQueryTexts(texts), std::nullopt);
+    const TCpuQuery query = TakeQuery(texts);
+    EXPECT_DOUBLE_EQ(query.clock, 16.5);
+    EXPECT_DOUBLE_EQ(query.dualClock, 0.032);
+    EXPECT_DOUBLE_EQ(query.power, 3.3);
 }
 
 TEST(CpuParams, SizesAndColumnsByHeader) {

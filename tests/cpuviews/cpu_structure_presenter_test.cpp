@@ -103,8 +103,8 @@ TEST_F(CpuStructure, ClockNodesShowTheirFrequencies) {
         presenter.Fill(cpu.get());
         EXPECT_EQ(RootChildren().front(), c.text);
     }
-    // The watchdog's oscillator runs on its own clock, whatever the main clock.
-    const TStructNode* oscillator = Find("WDT_OSC=1: 128kHz");
+    // The watchdog's oscillator runs on its own clock, whatever the main clock, and shows it.
+    const TStructNode* oscillator = Find("WDT_OSC (clock=0.128MHz)");
     ASSERT_NE(oscillator, nullptr);
     EXPECT_EQ(oscillator->description.rfind("Internal oscilator=0.128MHz. \r", 0), 0U)
         << oscillator->description;

@@ -212,6 +212,21 @@ TEST_F(MemMapLayout, HintsNameTheAreaAndWhatUsesIt) {
     EXPECT_EQ(layout.HintAt(layout.MapRect().Left - 5, gapY, false), "");
 }
 
+// The database may flag an area with no kind of memory; the pointer over it, or over a piece
+// without a kind in it, gets a hint all the same.
+TEST_F(MemMapLayout, AnAreaWithoutAKindOfMemoryIsHinted) {
+    constexpr int CodeAndDataOnly = 0x0180;
+    layout.SetMemoryMap(Areas{Area(0, 0x100, CodeAndDataOnly)});
+    (void)Paint(400, 600);
+    EXPECT_EQ(HintOver(layout.Map()[0]), "Memory from 0x0000 to 0x00FF");
+
+    layout.SetUsedMemory(Areas{Area(0, 0x100, 0)}, false);
+    (void)Paint(400, 600);
+    ASSERT_EQ(layout.Map()[0].SubAreas.size(), 1U);
+    EXPECT_EQ(HintOver(layout.Map()[0].SubAreas[0]),
+              "Memory from 0x0000 to 0x00FF\r\nUsed as Memory from 0x0000 to 0x00FF");
+}
+
 TEST_F(MemMapLayout, TheGapBelowTheFirstAreaStartsAtTheTotal) {
     layout.SetTotalMemory(Areas{Area(0, 0x10000, 0)});
     layout.SetMemoryMap(Areas{Area(0x100, 0x100, MemoryKind::Ram)});

@@ -61,12 +61,13 @@ constexpr std::string_view CmpDescription =
 // both items ones the user cannot set.
 constexpr std::string_view CaptDescription =
     "[Capt]\nDescription=Capture\nVersion=01.00\nTypesFiles=KS_Common\n[Options]\n"
-    "[Properties]\nPropertyCount=4\n"
+    "[Properties]\nPropertyCount=5\n"
     "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\nDefaultValue=Capt\n"
+    "[Property]\nType=TPortItem\nName=Input pin\nSymbol=CapPin\nAllocate=no\nPortType=capture\n"
     "[Property]\nType=TCntrItem\nName=Counter\nSymbol=CapTmr\nAllocate=yes\n"
     "[Property]\nType=TIntrItem\nName=Interrupt\nSymbol=CapInt\nAllocate=yes\n"
     "[Property]\nType=TCaptItem\nName=Capture\nSymbol=Cap\nAllocate=no\nInvoke=no\n"
-    "IntrLink=CapInt\nCntrLink=CapTmr\n"
+    "InpPLink=CapPin\nIntrLink=CapInt\nCntrLink=CapTmr\n"
     "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n[_end_]\n";
 
 constexpr std::string_view SharingDescription =
@@ -471,19 +472,24 @@ TEST_F(CfpiItemTest, ACaptureLosingItsInputPinClearsItselfAndItsCounter) {
     EXPECT_EQ(counter.getText(), "");
 }
 
-// A capture emptied or set to a name that is no channel leaves the interrupt and the counter it
-// set, which the user cannot change, empty too, and the bean gives all three devices back.
+// A capture emptied, set to a name that is no channel or cleared because its input pin is no
+// capture input of it leaves the interrupt and the counter it set, which the user cannot change,
+// empty too, and the bean gives all three devices back.
 TEST_F(CfpiItemTest, AClearedCaptureClearsAndReleasesItsInterruptAndCounter) {
     struct Row {
         const char* name;
         const char* value;
         bool interruptFollowsCapture;
+        bool captureAllocates = false;
     };
     const std::vector<Row> rows = {
         {"emptied", "", false},
         {"unknown_name", "NOPE", false},
         {"emptied_with_a_following_interrupt", "", true},
         {"unknown_name_with_a_following_interrupt", "NOPE", true},
+        {"emptied_when_the_capture_allocates_itself", "", false, true},
+        // A null value: the input pin moves from the capture's input to another pin.
+        {"input_pin_no_capture_input", nullptr, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -498,6 +504,7 @@ TEST_F(CfpiItemTest, AClearedCaptureClearsAndReleasesItsInterruptAndCounter) {
             // A link reaches only items loaded before it: the interrupt is told its source here.
             interrupt.SetIntSrcPeriphery(&capture);
         }
+        capture.SetAllocate(row.captureAllocates);
         capture.setText("TC1_IC");
         const std::string vector = interrupt.getText();
         ASSERT_FALSE(vector.empty());
@@ -506,7 +513,15 @@ TEST_F(CfpiItemTest, AClearedCaptureClearsAndReleasesItsInterruptAndCounter) {
         EXPECT_EQ(Owner("TC1"), capt);
         EXPECT_EQ(Owner(vector), capt);
 
-        capture.setText(row.value);
+        if (row.value != nullptr) {
+            capture.setText(row.value);
+        } else {
+            auto& pin = dynamic_cast<TPortItem&>(Item(capt, "CapPin"));
+            pin.setText("PB0");
+            ASSERT_EQ(capture.getText(), "TC1_IC");
+            pin.setText("PD6");
+            EXPECT_EQ(capture.getText(), "");
+        }
         EXPECT_EQ(interrupt.getText(), "");
         EXPECT_EQ(counter.getText(), "");
         EXPECT_EQ(Owner("TC1_IC"), nullptr);
@@ -514,11 +529,14 @@ TEST_F(CfpiItemTest, AClearedCaptureClearsAndReleasesItsInterruptAndCounter) {
         EXPECT_EQ(Owner(vector), nullptr);
         // The timer is free for another bean.
         TPrphItem& other = Item(first, "Counter");
+        other.SetAllocate(true);
         other.setText("TC1");
         other.recheck();
         EXPECT_FALSE(other.hasError()) << other.errorText();
         EXPECT_EQ(Owner("TC1"), first);
+        EXPECT_NE(Owner("TC1_IC"), capt);
         other.setText("");
+        other.SetAllocate(false);
         capt->SetEnabled(false);
     }
 }

@@ -567,6 +567,80 @@ TEST_F(PrscSpeedModeTest, AutoSelectedFreesTheValueAtTheNextSwitch) {
     EXPECT_FALSE(WasReported("Error during setting prescaler"));
 }
 
+// The sample chip with a selecting prescaler PSEL whose choice PFAR reaches the join prescaler
+// PJOIN only through PNEAR: PSEL -> PFAR -> PNEAR -> PJOIN.
+class PrscJoinTest : public test::TPrphBeanFixture<tCPUUniversal_GDN> {
+protected:
+    PrscJoinTest()
+        : TPrphBeanFixture([this](std::string& database) {
+              test::ReplaceOnce(database, "[PRESCALER]\n2\n", "[PRESCALER]\n6\n");
+              test::ReplaceOnce(database, "PRESCALER\n1\n[INTERRUPT]\n",
+                                "PRESCALER\n1\n"
+                                "-- PJOIN\nJOIN SELECT\n0H\n-\n0\n0\n1\n1\n1\n0\n"
+                                "-- PNEAR\nINTERN\n0H\n-\n0\n0\n1\n1\n2\n1\nPRESCALER\n3\n"
+                                "-- PFAR\nINTERN\n0H\n-\n0\n0\n1\n1\n2\n1\nPRESCALER\n4\n"
+                                "-- PSEL\nSELECT\n0H\n-\n0\n0\n1\n0\n1\n1\nPRESCALER\n5\n"
+                                "[INTERRUPT]\n");
+              std::string names = test::RepositoryDataFile("CPUs/_Davez.ini");
+              test::ReplaceOnce(names, "2\nWDT_OSC\n", "6\nWDT_OSC\n");
+              test::ReplaceOnce(names, "SysClkDiv\nSystem clock prescaler (CLKPR)\n",
+                                "SysClkDiv\nSystem clock prescaler (CLKPR)\n"
+                                "PJOIN\njoin\nPNEAR\nnear\nPFAR\nfar\nPSEL\nselect\n");
+              roots.WriteInstalled("CPUs/_Davez.ini", names);
+          }) {}
+    [[nodiscard]] const TPrescalerDevice* Prescaler(std::string_view name) const {
+        return dynamic_cast<const TPrescalerDevice*>(davez->Core().LocateExistingDevice(name));
+    }
+};
+
+// Only a prescaler feeding the join prescaler itself can be joined to it, so the list of the
+// selecting prescaler's choices names that one, whatever the letter case of the name asked for.
+TEST_F(PrscJoinTest, TheSelectionListOffersThePrescalerFeedingTheJoin) {
+    ASSERT_NE(davez, nullptr);
+    for (const char* target : {"PJOIN", "pjoin"}) {
+        SCOPED_TRACE(target);
+        std::vector<std::string> list;
+        (void)davez->GetDeviceValueRanges("PSEL", &list, target);
+        EXPECT_EQ(list, std::vector<std::string>{"PNEAR"});
+    }
+}
+
+// The CPU bean's item names the prescaler that feeds the join prescaler at a speed-mode switch;
+// set back to "Auto selected prescaler" it parts them again at the next switch.
+TEST_F(PrscJoinTest, TheSpeedModeSwitchJoinsTheChosenPrescaler) {
+    ASSERT_NE(davez, nullptr);
+    TInspList& list = *davez->PropertyList();
+    auto made = std::make_unique<TPrscItem>(&list);
+    TPrscItem* const item = made.get();
+    list.Add(std::move(made));
+    const TLines definition = {"Symbol=PJOIN",
+                               "PrescalerType=common",
+                               "AutoSelectPrescaler=yes",
+                               "ExtraSelect_SelectPresc=PSEL",
+                               "GrupItemCount=0",
+                               "[EndOfGrupItem]"};
+    int cursor = 0;
+    item->loadItem(definition, cursor);
+    ASSERT_TRUE(item->HasExtraSelection());
+    const TPrescalerDevice* const join = Prescaler("PJOIN");
+    const TPrescalerDevice* const select = Prescaler("PSEL");
+    ASSERT_NE(join, nullptr);
+    ASSERT_NE(select, nullptr);
+    const auto switchToHighSpeed = [this] {
+        env.Status().SpeedModeIndex = 255;
+        EXPECT_TRUE(davez->SetSpeedMode(TSpeedMode::High));
+    };
+
+    item->setText("PNEAR");
+    switchToHighSpeed();
+    EXPECT_EQ(join->JoinSource, Prescaler("PNEAR"));
+    EXPECT_TRUE(select->Joined);
+    item->setText(TPrscItem::AutoSelectedText);
+    switchToHighSpeed();
+    EXPECT_EQ(join->JoinSource, nullptr);
+    EXPECT_FALSE(select->Joined);
+}
+
 // --- persistence ------------------------------------------------------------------------------
 
 TEST_F(PrscItemTest, DefinitionAndStateKeys) {

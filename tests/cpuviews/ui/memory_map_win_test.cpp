@@ -263,7 +263,8 @@ TEST_F(CpuBrowserWindows, CpuStructureShowsTheTargetCpuAndKeepsItsPlace) {
     clock->setExpanded(true);
     bool oscillator = false;
     for (int i = 0; i < clock->childCount(); ++i) {
-        oscillator = oscillator || clock->child(i)->text(0) == QStringLiteral("WDT_OSC=1: 128kHz");
+        oscillator =
+            oscillator || clock->child(i)->text(0) == QStringLiteral("WDT_OSC (clock=0.128MHz)");
     }
     EXPECT_TRUE(oscillator);
     ports->setExpanded(true);
