@@ -137,10 +137,13 @@ def main():
 
         wait_for(heard_generated, 120, "the generated signal")
         # The generation writes a recovery copy of the modified project, not the project file:
-        # the clients hear "saved" for that write, and the project stays modified (below).
-        with open(os.path.join(options.work, "signals.txt")) as log:
-            if "org.dadarev.Studio.Project.saved" not in log.read():
-                raise RuntimeError("saved was not heard after the recovery copy was written")
+        # the clients hear "saved" for that write, which follows "generated" and reaches the
+        # monitor's log in its own time, and the project stays modified (below).
+        def heard_saved():
+            with open(os.path.join(options.work, "signals.txt")) as log:
+                return "org.dadarev.Studio.Project.saved" in log.read()
+
+        wait_for(heard_saved, 60, "saved after the recovery copy was written")
 
         # The generated project is modified: the close question runs inside the call, which
         # declines it; the refusal is the error reply and the program stays.
