@@ -288,7 +288,8 @@ TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
     // runs in time slices of its own and keeps pace with the real chip.
     setUp.HoldModalWatch(true);
     test::TTimerEventCount timers;
-    (void)timers.During(800); // the idle steps that wait for the files' next check
+    // The idle steps that wait for the files' next check end, however slow the machine.
+    ASSERT_TRUE(timers.Settle(800, 10));
     EXPECT_EQ(timers.During(500), std::vector<std::string>{});
     setUp.HoldModalWatch(false);
     front.Session().Breakpoints().ClearAllBreakpoints();

@@ -222,8 +222,9 @@ TEST_F(ProgramStart, WhileNothingHappensNothingWakesTheProgram) {
     QApplication::processEvents();
     m_setUp.HoldModalWatch(true);
     test::TTimerEventCount timers;
-    // The idle steps after the start, and those that wait for the files' next check.
-    (void)timers.During(800);
+    // The idle steps after the start, and those that wait for the files' next check, end
+    // however slow the machine.
+    ASSERT_TRUE(timers.Settle(800, 10));
     // Qt's pixmap and font caches trim themselves on long timers of their own while they hold
     // something, started by whichever earlier test of this process first filled them: no step
     // of the program's, they may fall into any window.

@@ -31,6 +31,21 @@ public:
         QTest::qWait(ms);
         return m_receivers;
     }
+    // Waits in windows of ms milliseconds until one passes without a timer event other than Qt's
+    // cache trimming (at most tries windows): the steps that follow a start or a command end in
+    // their own time on a loaded machine, but a program that keeps waking itself never settles.
+    bool Settle(int ms, int tries) {
+        for (int i = 0; i < tries; ++i) {
+            std::vector<std::string> woken = During(ms);
+            std::erase_if(woken, [](const std::string& r) {
+                return r.starts_with("QPMCache ") || r.starts_with("QFontCache ");
+            });
+            if (woken.empty()) {
+                return true;
+            }
+        }
+        return false;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
