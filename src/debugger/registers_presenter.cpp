@@ -167,7 +167,16 @@ void TRegistersPresenter::ParseStructure(std::string_view text,
     TRegisterParser parser(text, flags);
     while (!parser.AtEnd()) {
         TRegisterEntry cell;
-        parser.Entry(cell, registers.size(), 0, 0);
+        try {
+            parser.Entry(cell, registers.size(), 0, 0);
+        } catch (...) {
+            // The registers parsed before the fault stay shown; the flags of the one that failed
+            // would name a register that is not there.
+            std::erase_if(flags, [&registers](const TRegisterFlag& flag) {
+                return flag.Register >= registers.size();
+            });
+            throw;
+        }
         registers.push_back(std::move(cell));
         parser.SkipOne(';');
     }

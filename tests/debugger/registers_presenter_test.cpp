@@ -49,6 +49,8 @@ TEST(RegistersPresenter, ParsesTheRegisterText) {
          "a@0:8 b@0:7 c@0:6 d@0:5 e@0:4 f@0:3 g@0:2 h@0:1"},
         {"sub_width_differs", "CCR:8(C:1,Z:1)=1",
          "Sub-registers of \"CCR\" has another width than the register", "", ""},
+        {"failed_register_after_a_good_one", "A:8=1;CCR:8(C:1,Z:1)=1",
+         "Sub-registers of \"CCR\" has another width than the register", "A=1;", ""},
         {"widths_beyond_a_byte", "A:8(B:32,C:32,D:32,E:32,F:32,G:32,H:32,I:32,J:8)=1",
          "Sub-registers of \"A\" has another width than the register", "", ""},
         {"no_name", ":8=1", "Main register has no name", "", ""},
@@ -74,6 +76,9 @@ TEST(RegistersPresenter, ParsesTheRegisterText) {
             EXPECT_EQ(Describe(flags), row.flags);
         } catch (const std::runtime_error& error) {
             EXPECT_EQ(error.what(), row.error);
+            // What was parsed before the fault stays; no flag names the register that failed.
+            EXPECT_EQ(TRegistersPresenter::WriteBackText(registers), row.registers);
+            EXPECT_EQ(Describe(flags), row.flags);
         }
     }
 }
