@@ -237,7 +237,7 @@ TWatchWin::TWatchWin(TWatchState& state, IDebugRunState& run, IDebugEvaluator& e
       m_presenter(state, run, evaluator, busBreaks, *this) {
     setObjectName(QStringLiteral("WatchWin"));
     setWindowTitle(ToQString(WatchListCaption));
-    setMinimumSize(200, 80);
+    setMinimumSize(140, 80);
     resize(360, 180);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
