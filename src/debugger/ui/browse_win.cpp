@@ -250,18 +250,22 @@ void TBrowseWin::FindAsYouType() {
         return;
     }
     QTreeWidgetItem* chosen = top->child(index);
-    m_tree->setCurrentItem(chosen);
     // Above the first visible row it becomes the second; beyond the last, the second to last.
+    // Where it stood is read before it becomes current, which scrolls it just into view.
     const QRect shown = m_tree->viewport()->rect();
     const QRect at = m_tree->visualItemRect(chosen);
+    m_tree->setCurrentItem(chosen);
+    // The scroll bar counts rows, unless the tree scrolls by pixels.
+    const int row =
+        m_tree->verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : at.height();
     if (at.top() < shown.top()) {
         m_tree->scrollToItem(chosen, QAbstractItemView::PositionAtTop);
         QScrollBar* bar = m_tree->verticalScrollBar();
-        bar->setValue(bar->value() - LineHeight);
+        bar->setValue(bar->value() - row);
     } else if (at.bottom() > shown.bottom()) {
         m_tree->scrollToItem(chosen, QAbstractItemView::PositionAtBottom);
         QScrollBar* bar = m_tree->verticalScrollBar();
-        bar->setValue(bar->value() + LineHeight);
+        bar->setValue(bar->value() + row);
     }
 }
 

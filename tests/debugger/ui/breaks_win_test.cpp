@@ -691,8 +691,16 @@ TEST_F(DebuggerProgram, TheBrowserListsTheRunsSymbolsAndActsOnThem) {
     EXPECT_EQ(tree.currentItem(), globals.child(2));
     Type(tree, Qt::Key_Escape);
     EXPECT_EQ(browser->windowTitle(), QStringLiteral("Browser"));
+    // An item found above the rows in view becomes the second row in view.
+    const int rowHeight = tree.visualItemRect(&globals).height();
+    browser->resize(browser->width(),
+                    browser->height() - tree.viewport()->height() + 4 * rowHeight);
+    QApplication::processEvents();
+    tree.verticalScrollBar()->setValue(tree.verticalScrollBar()->maximum());
+    ASSERT_LT(tree.visualItemRect(globals.child(0)).top(), 0);
     Type(tree, Qt::Key_C, QStringLiteral("c"));
     EXPECT_EQ(tree.currentItem(), globals.child(0));
+    EXPECT_EQ(tree.visualItemRect(globals.child(0)).top(), rowHeight);
     EXPECT_EQ(browser->windowTitle(), QStringLiteral("Browser - find \"c\""));
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
