@@ -8,6 +8,7 @@
 #include "editor/i_external_text_editor.h"
 #include "foundation/ascii.h"
 #include "foundation/message_box.h"
+#include "foundation/path_utils.h"
 #include "platform/quoted.h"
 #include "template/compiler_desc.h"
 
@@ -47,11 +48,22 @@ std::string JoinEditorLines(const std::vector<std::string>& lines) {
     return text;
 }
 
+// A folder with "." and ".." folded away and a trailing '/', so that two spellings of one folder
+// find the same tab; empty for no folder.
+std::string NormalEditorFolder(std::string_view folder) {
+    std::string out = folder.empty() ? std::string() : NormalizedPath(folder);
+    if (!out.empty() && out.back() != '/') {
+        out += '/';
+    }
+    return out;
+}
+
 } // namespace
 
 std::string DirOf(std::string_view path) {
     const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+    return slash == std::string_view::npos ? std::string()
+                                           : NormalEditorFolder(path.substr(0, slash + 1));
 }
 
 std::string NameOf(std::string_view path) {
@@ -211,7 +223,7 @@ int TEditorWinPresenter::OpenFile(std::string_view name, bool readOnly, bool add
     if (dir.empty()) {
         dir = m_defaultDir;
     } else if (dir.front() != '/') {
-        dir = m_defaultDir + dir;
+        dir = NormalEditorFolder(m_defaultDir + dir);
     }
     std::string fileName = NameOf(name);
     int kind = KindOtherFile;

@@ -155,6 +155,7 @@ TEST(EditorWinPresenter, OpenFileAndFindTab) {
         {"other_file_ext_case", EditorAt("notes.TXT"), 1},
         {"other_file_other_ext", EditorAt("notes.doc"), -1},
         {"other_folder", "/Elsewhere/main.c", -1},
+        {"dot_folders", "/Prj Dir/./Other/../Code/main.c", 0},
         {"untitled", EditorAt(""), -1},
         {"string_list_caption", EditorAt("Init code"), -1},
     };
@@ -174,6 +175,8 @@ TEST(EditorWinPresenter, OpenFileAndFindTab) {
         {"missing_companion_shows_one_that_exists", EditorAt("only.c"), 3, 1},
         {"no_extension_first_kind_present", EditorAt("only"), 3, 1},
         {"existing_tab_switches_companion", EditorAt("main.h"), 0, 1},
+        // A second tab on the file would overwrite the first tab's saves.
+        {"dot_folders_find_the_open_tab", "/Prj Dir/Code/../Code/./notes.txt", 1, KindOtherFile},
     };
     for (const OpenRow& row : opens) {
         SCOPED_TRACE(row.name);

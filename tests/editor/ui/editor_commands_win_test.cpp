@@ -454,7 +454,8 @@ TEST_F(EditorCommandsProgram, OpenFileAtCursorTakesTheNameUnderTheCaret) {
     setUp.folder.Write("Src/Sub/Io.h", "/* io */\n");
     setUp.folder.Write("Other/Chosen.h", "/* chosen */\n");
     TEditorWin& window = Open("main.c", "#include \"Events.h\"\nUtil\n#include \"Sub\\Io.h\"\n"
-                                        "#include \"Missing.h\"\na  b\n");
+                                        "#include \"Missing.h\"\na  b\n"
+                                        "#include \"../Src/Events.h\"\n");
     struct Row {
         const char* name;
         int line, col;
@@ -468,6 +469,7 @@ TEST_F(EditorCommandsProgram, OpenFileAtCursorTakesTheNameUnderTheCaret) {
         {"missing_file_cancelled", 3, 12, "", ""},
         {"missing_file_chosen_in_the_dialog", 3, 12, "Other/Chosen.h", "Other/Chosen.h"},
         {"nothing_at_the_caret", 4, 2, "", ""},
+        {"parent_folder", 5, 14, "Src/Events.h", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
