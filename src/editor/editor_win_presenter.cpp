@@ -701,6 +701,7 @@ bool TEditorWinPresenter::GotoLine(int line) {
     pos.caretCol = 0;
     pos.selLength = 0;
     m_view.SetViewPos(pos);
+    m_view.EnsureCaretVisible();
     return true;
 }
 

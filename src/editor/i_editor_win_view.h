@@ -71,6 +71,8 @@ public:
     [[nodiscard]] virtual int TextLineCount() const = 0;
     [[nodiscard]] virtual TViewPos ViewPos() const = 0;
     virtual void SetViewPos(const TViewPos& pos) = 0;
+    // Scrolls the caret into view (a few lines from the edge) and focuses a shown control.
+    virtual void EnsureCaretVisible() = 0;
     [[nodiscard]] virtual TBookmarks Bookmarks() const = 0;
     virtual void SetBookmarks(const TBookmarks& bookmarks) = 0;
     virtual void ApplySyntax(const TSyntaxRules& rules) = 0;

@@ -96,7 +96,7 @@ public:
     // Go to Line with the answer to its question.
     void GotoLineText(const std::string& text);
     // Scrolls the caret line into view as the editor does after a search or a jump.
-    void EnsureCaretVisible();
+    void EnsureCaretVisible() override;
     // Prints the current file with its header and page numbers (into pdfFile when given).
     void PrintTo(const QString& pdfFile = {});
     // The method-parameter hint for the caret position (empty: none) and the hint shown.

@@ -333,6 +333,51 @@ TEST_F(EditorCommandsProgram, EnsureCaretVisibleScrollsSideways) {
     EXPECT_EQ(xOffset(), 0);
 }
 
+// A line opened from the Errors window or by the debugger, in a new tab or the one open, comes
+// into view, as does the next difference (Alt+F8) of a compare.
+TEST_F(EditorCommandsProgram, JumpsBringTheLineIntoView) {
+    std::string text;
+    std::string other;
+    for (int i = 1; i <= 300; ++i) {
+        text += "line " + std::to_string(i) + "\n";
+        other += (i == 250 ? "changed " : "line ") + std::to_string(i) + "\n";
+    }
+    TEditorWin& window = Open("long.c", text);
+    QsciScintilla* control = window.Control();
+    const auto caretInView = [control] {
+        int line = 0;
+        int col = 0;
+        control->getCursorPosition(&line, &col);
+        const auto top = static_cast<int>(control->firstVisibleLine());
+        const auto onScreen =
+            static_cast<int>(control->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+        return line >= top && line < top + onScreen;
+    };
+    struct Row {
+        const char* name;
+        bool newTab;
+        int line;
+    };
+    const std::vector<Row> rows = {
+        {"new_tab", true, 200}, {"open_tab_up", false, 20}, {"open_tab_down", false, 280}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.newTab) {
+            ASSERT_TRUE(window.Presenter().CloseAllTabs(false, false));
+        }
+        ASSERT_TRUE(SourceEditor().OpenFileAtLine(setUp.folder.File("Src/long.c"), row.line));
+        QApplication::processEvents();
+        EXPECT_EQ(window.Presenter().CaretLine(), row.line);
+        EXPECT_TRUE(caretInView());
+    }
+    window.Presenter().CompareWithLines(other);
+    window.Select({0, 0}, {0, 0});
+    control->setFirstVisibleLine(0);
+    QTest::keyClick(control, Qt::Key_F8, Qt::AltModifier);
+    EXPECT_EQ(window.Presenter().CaretLine(), 250);
+    EXPECT_TRUE(caretInView());
+}
+
 // Go to Line offers the numbers gone to before, newest first, in its combo box.
 TEST_F(EditorCommandsProgram, GotoLineOffersItsHistory) {
     TEditorWin& window = Open("history.c", "1\n2\n3\n4\n");
