@@ -307,7 +307,7 @@ int TEditorWinPresenter::OpenFile(std::string_view name, bool readOnly, bool add
     if (activate) {
         if (tab != m_current || changed) {
             m_current = tab;
-            RefreshEditor(true);
+            RefreshEditor(true, true);
         }
     } else if (tab == m_current && changed) {
         RefreshEditor(true);
@@ -447,7 +447,7 @@ void TEditorWinPresenter::SwitchCompanion(int kind) {
     }
     StoreCurrentState(false);
     info->Kind = kind;
-    RefreshEditor(true);
+    RefreshEditor(true, true);
 }
 
 void TEditorWinPresenter::SwitchToNextCompanion() {
@@ -469,7 +469,7 @@ void TEditorWinPresenter::SwitchToNextCompanion() {
             break;
         }
     }
-    RefreshEditor(true);
+    RefreshEditor(true, true);
 }
 
 void TEditorWinPresenter::StoreCurrentState(bool keepTextInControl) {
@@ -588,7 +588,7 @@ void TEditorWinPresenter::UpdateCompanionMenu(TEditorFileInfo& info) {
     m_view.SetCompanionMenu(items);
 }
 
-void TEditorWinPresenter::RefreshEditor(bool closeCompare) {
+void TEditorWinPresenter::RefreshEditor(bool closeCompare, bool goToExecPoint) {
     if (m_closingAll) {
         return;
     }
@@ -610,7 +610,7 @@ void TEditorWinPresenter::RefreshEditor(bool closeCompare) {
     UpdateEditorStatus();
     UpdateToolButtons();
     if (onRefreshed) {
-        onRefreshed();
+        onRefreshed(goToExecPoint);
     }
 }
 

@@ -273,9 +273,9 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
                 m_debug.GutterClick(line - m_edit->firstVisibleLine());
                 RepaintGutter();
             });
-    m_presenter.onRefreshed = [this] {
+    m_presenter.onRefreshed = [this](bool goToExecPoint) {
         HideParamHint();
-        m_debug.ShowExecPoint(false);
+        m_debug.ShowExecPoint(goToExecPoint);
         RepaintGutter();
         if (!m_debugActions.empty()) {
             UpdateDebugActions();
