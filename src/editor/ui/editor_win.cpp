@@ -554,6 +554,11 @@ bool TEditorWin::eventFilter(QObject* watched, QEvent* event) {
         if (c != '\0' && m_commands.BookmarkKey(c)) {
             return true;
         }
+        // A key command runs on the release; its press must neither type its letter (Alt+P)
+        // nor reach the control.
+        if (m_keys.Takes(KeyCodeOf(key->key()), ModifierBits(key->modifiers()))) {
+            return true;
+        }
     }
     if (watched == m_edit && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);

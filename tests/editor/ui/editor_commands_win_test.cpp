@@ -258,6 +258,59 @@ TEST_F(EditorCommandsProgram, KeysRunTheWindowsCommands) {
     }
 }
 
+// The key commands pressed as keys: the press types nothing, the release runs the command, and
+// the next character is typed again.
+TEST_F(EditorCommandsProgram, KeyCommandsPressedAsKeys) {
+    struct Row {
+        const char* name;
+        std::string before;
+        TTextPos from, to; // the selection
+        std::vector<Qt::Key> keys;
+        Qt::KeyboardModifiers modifiers;
+        std::string after;
+    };
+    const std::vector<Row> rows = {
+        {"alt_p_completes_backwards",
+         "Timer1 Tim2x\nTim",
+         {1, 3},
+         {1, 3},
+         {Qt::Key_P},
+         Qt::AltModifier,
+         "Timer1 Tim2x\nTim2x"},
+        {"alt_n_completes_forwards",
+         "Tim\nTimer1",
+         {0, 3},
+         {0, 3},
+         {Qt::Key_N},
+         Qt::AltModifier,
+         "Timer1\nTimer1"},
+        {"ctrl_k_ctrl_b_comments",
+         "a\nb",
+         {0, 0},
+         {1, 1},
+         {Qt::Key_K, Qt::Key_B},
+         Qt::ControlModifier,
+         "%-a\n%-b"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TEditorWin& window = Open("keys.c", row.before);
+        QsciScintilla* control = window.Control();
+        control->setFocus();
+        window.Select(row.from, row.to);
+        for (const Qt::Key key : row.keys) {
+            QTest::keyClick(control, key, row.modifiers);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(window.Presenter().TabCount(), 1);
+        EXPECT_EQ(control->text().toStdString(), row.after);
+        QTest::keyClick(control, Qt::Key_End);
+        QTest::keyClick(control, Qt::Key_Z);
+        EXPECT_EQ(control->text().count(QLatin1Char('z')), 1);
+        ASSERT_TRUE(window.Presenter().CloseAllTabs(false, false));
+    }
+}
+
 // The file and edit commands follow the shown tab; Undo, Select All and Paste act on its text.
 TEST_F(EditorCommandsProgram, EditCommandsFollowTheTab) {
     TEditorWin& window = Open("edit.c", "alpha\nbeta\n");
