@@ -560,6 +560,14 @@ bool TEditorWin::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (watched == m_edit && event->type() == QEvent::ShortcutOverride) {
+        // The second key of Ctrl+K, Ctrl+N is the key handler's, not the New action's.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (m_keys.Takes(KeyCodeOf(key->key()), ModifierBits(key->modifiers()))) {
+            key->accept();
+            return true;
+        }
+    }
     if (watched == m_edit && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const std::uint16_t code = KeyCodeOf(key->key());

@@ -258,8 +258,8 @@ TEST_F(EditorCommandsProgram, KeysRunTheWindowsCommands) {
     }
 }
 
-// The key commands pressed as keys: the press types nothing, the release runs the command, and
-// the next character is typed again.
+// The key commands pressed as keys: the press types nothing and runs no shortcut (Ctrl+N is
+// also New), the release runs the command, and the next character is typed again.
 TEST_F(EditorCommandsProgram, KeyCommandsPressedAsKeys) {
     struct Row {
         const char* name;
@@ -291,6 +291,13 @@ TEST_F(EditorCommandsProgram, KeyCommandsPressedAsKeys) {
          {Qt::Key_K, Qt::Key_B},
          Qt::ControlModifier,
          "%-a\n%-b"},
+        {"ctrl_k_ctrl_n_uncomments",
+         "%-a\n%-b",
+         {0, 0},
+         {1, 3},
+         {Qt::Key_K, Qt::Key_N},
+         Qt::ControlModifier,
+         "a\nb"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
