@@ -178,6 +178,8 @@ public:
     [[nodiscard]] const std::string& DefaultDirectory() const noexcept { return m_defaultDir; }
     [[nodiscard]] TEditorSettings& Settings() noexcept { return m_settings; }
     void ApplySyntaxColouring();
+    // Enables the tool buttons for the shown tab and the options.
+    void UpdateToolButtons();
 
 private:
     [[nodiscard]] TEditorFileInfo* CurrentInfo() const;
@@ -186,7 +188,6 @@ private:
     void UpdateEditorCaption();
     void UpdateEditorStatus();
     void UpdateCompanionMenu(TEditorFileInfo& info);
-    void UpdateToolButtons();
     bool ReadText(TEditorFileInfo& info, int kind);
     void FreeText(TEditorFileInfo& info, int kind);
     bool WriteWithBackups(const std::string& name, const std::string& text);

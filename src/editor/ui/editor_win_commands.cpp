@@ -190,6 +190,8 @@ bool TEditorWin::RunOptionsDialog() {
     }
     dialog.Take(m_settings);
     ApplyEditorSettings();
+    // Switch Module Extension depends on "Show modules in separate tabs".
+    m_presenter.UpdateToolButtons();
     return true;
 }
 
