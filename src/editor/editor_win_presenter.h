@@ -180,6 +180,7 @@ public:
     void ApplySyntaxColouring();
     // Enables the tool buttons for the shown tab and the options.
     void UpdateToolButtons();
+    void WarningBeep() { m_view.Beep(); }
 
 private:
     [[nodiscard]] TEditorFileInfo* CurrentInfo() const;

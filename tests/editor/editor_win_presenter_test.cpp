@@ -3,8 +3,10 @@
 #include "editor/editor_disk.h"
 #include "editor/editor_settings.h"
 #include "editor/fake_editor_disk.h"
+#include "editor/i_editor_window_shell.h"
 #include "editor/i_external_text_editor.h"
 #include "editor/recording_editor_view.h"
+#include "editor/source_editor.h"
 #include "foundation/message_box.h"
 #include "platform/file_system.h"
 #include "support/disk_fault_scope.h"
@@ -377,6 +379,40 @@ TEST(EditorWinPresenter, SaveAsOntoAnOpenFileIsAbandoned) {
     EXPECT_TRUE(e.p.SaveAs(EditorAt("c.txt")));
     EXPECT_EQ(e.disk.files.at(EditorAt("c.txt")).bytes, "changed a");
     EXPECT_EQ(e.view.tabs, (std::vector<std::string>{"b.txt", "c.txt"}));
+}
+
+// Closing the editor window asks without Cancel; a file that then stays unsaved (its Save As
+// cancelled) keeps its tab and the refusal beeps. The window is hidden either way.
+TEST(EditorWinPresenter, ARefusedCloseOfTheWindowBeeps) {
+    struct TWindowShell final : IEditorWindowShell {
+        void ShowEditorWindow(bool) override {}
+        void HideEditorWindow() override { hidden = true; }
+        bool EditorWindowShown() const override { return !hidden; }
+        void PlaceEditorWindow(int, int, int, int) override {}
+        void ShowTextModal(const std::string&, const std::string&) override {}
+        bool hidden = false;
+    };
+    struct TRow {
+        const char* name;
+        int answer;
+        int beeps;
+        int tabs;
+    };
+    const TRow rows[] = {{"yes_save_as_cancelled", ModalYes, 1, 1}, {"no", ModalNo, 0, 0}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        PresenterEditor e;
+        test::TRecordingShell shell; // the Save As dialog is cancelled
+        TWindowShell window;
+        TSourceEditor editor(e.p, window, e.disk);
+        e.p.NewFile();
+        e.view.Type("typed");
+        e.responder.answers = {row.answer};
+        editor.CloseEditorWindow();
+        EXPECT_EQ(e.view.beeps, row.beeps);
+        EXPECT_EQ(e.p.TabCount(), row.tabs);
+        EXPECT_TRUE(window.hidden);
+    }
 }
 
 TEST(EditorWinPresenter, SaveModifiedAnswers) {
