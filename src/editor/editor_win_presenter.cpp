@@ -622,6 +622,8 @@ void TEditorWinPresenter::UpdateToolButtons() {
             info->Kind < CompanionKinds && m_settings.ModulesInOneWindow && companions >= 2;
         buttons.save = info->Kind != KindStringList;
         buttons.close = true;
+        buttons.print = true;
+        buttons.replace = !info->ReadOnly && info->Kind != KindDisassembly;
     }
     m_view.SetToolButtons(buttons);
 }

@@ -38,6 +38,8 @@ struct TEditorToolButtons {
     bool switchExtension = false; // a module tab with two companions or more, in one tab
     bool save = false;            // any tab but a string list
     bool close = false;           // any tab
+    bool print = false;           // any tab (Print and Find)
+    bool replace = false;         // a tab that is not read-only
 };
 
 class IEditorWinView {

@@ -44,6 +44,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -316,6 +318,49 @@ TEST_F(EditorCommandsProgram, KeyCommandsPressedAsKeys) {
         EXPECT_EQ(control->text().count(QLatin1Char('z')), 1);
         ASSERT_TRUE(window.Presenter().CloseAllTabs(false, false));
     }
+}
+
+// The tool bar's edit buttons: Print and Find with a tab, Replace unless read-only, Undo and Redo
+// when the control has a step to undo or redo; clicking Undo undoes the typed text.
+TEST_F(EditorCommandsProgram, ToolBarEditButtons) {
+    TEditorWin& window = Open("tool.c", "alpha\n");
+    QToolBar* bar = window.ToolBar();
+    const auto button = [bar](const char* caption) -> QToolButton* {
+        for (QAction* action : bar->actions()) {
+            if (action->text() == QString::fromLatin1(caption)) {
+                return qobject_cast<QToolButton*>(bar->widgetForAction(action));
+            }
+        }
+        ADD_FAILURE() << "No button " << caption;
+        return nullptr;
+    };
+    const auto enabled = [&button](const char* caption) {
+        const QToolButton* b = button(caption);
+        return b != nullptr && b->isEnabled();
+    };
+    EXPECT_TRUE(enabled("Print"));
+    EXPECT_TRUE(enabled("Find"));
+    EXPECT_TRUE(enabled("Replace"));
+    EXPECT_FALSE(enabled("Undo"));
+    EXPECT_FALSE(enabled("Redo"));
+
+    window.Control()->setFocus();
+    window.Select({0, 0}, {0, 0});
+    QTest::keyClick(window.Control(), Qt::Key_X);
+    EXPECT_TRUE(enabled("Undo"));
+    ASSERT_NE(button("Undo"), nullptr);
+    button("Undo")->click();
+    EXPECT_EQ(window.Control()->text().toStdString(), "alpha\n");
+    EXPECT_FALSE(enabled("Undo"));
+    EXPECT_TRUE(enabled("Redo"));
+
+    setUp.folder.Write("Src/tool.lst", "listing\n");
+    ASSERT_GE(window.Presenter().OpenFile(setUp.folder.File("Src/tool.lst"), true, false, true), 0);
+    EXPECT_FALSE(enabled("Replace"));
+    EXPECT_FALSE(enabled("Redo")) << "the listing has no step of its own";
+    ASSERT_TRUE(window.Presenter().CloseAllTabs(false, false));
+    EXPECT_FALSE(enabled("Print"));
+    EXPECT_FALSE(enabled("Find"));
 }
 
 // The file and edit commands follow the shown tab; Undo, Select All and Paste act on its text.
