@@ -41,7 +41,7 @@ void TEditorKeys::Register(std::uint16_t key, std::uint8_t modifiers, int comman
     m_entries.push_back({modifiers, key, command, std::move(handler), prefixModifiers, prefixKey});
 }
 
-bool TEditorKeys::HandleKeyUp(std::uint16_t key, std::uint8_t modifiers, IEditorTextBuffer& text) {
+const TEditorKeyEntry* TEditorKeys::Match(std::uint16_t key, std::uint8_t modifiers) const {
     const TEditorKeyEntry* taken = nullptr;
     const TEditorKeyEntry* single = nullptr;
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
@@ -57,9 +57,15 @@ bool TEditorKeys::HandleKeyUp(std::uint16_t key, std::uint8_t modifiers, IEditor
             break;
         }
     }
-    if (taken == nullptr) {
-        taken = single;
-    }
+    return taken != nullptr ? taken : single;
+}
+
+bool TEditorKeys::Takes(std::uint16_t key, std::uint8_t modifiers) const {
+    return Match(key, modifiers) != nullptr;
+}
+
+bool TEditorKeys::HandleKeyUp(std::uint16_t key, std::uint8_t modifiers, IEditorTextBuffer& text) {
+    const TEditorKeyEntry* taken = Match(key, modifiers);
     m_lastKey = key;
     m_lastModifiers = modifiers;
     if (taken == nullptr) {

@@ -41,8 +41,13 @@ public:
     // A key was released with these modifiers held; runs the matching command. True when one
     // matched.
     bool HandleKeyUp(std::uint16_t key, std::uint8_t modifiers, IEditorTextBuffer& text);
+    // Whether the release of this key would run a command: its press belongs to the handler,
+    // not to the text control or a shortcut.
+    [[nodiscard]] bool Takes(std::uint16_t key, std::uint8_t modifiers) const;
 
 private:
+    [[nodiscard]] const TEditorKeyEntry* Match(std::uint16_t key, std::uint8_t modifiers) const;
+
     std::vector<TEditorKeyEntry> m_entries;
     std::uint16_t m_lastKey = 0;
     std::uint8_t m_lastModifiers = 0;

@@ -8,6 +8,7 @@
 #include "editor/i_external_text_editor.h"
 #include "foundation/ascii.h"
 #include "foundation/message_box.h"
+#include "foundation/path_utils.h"
 #include "platform/quoted.h"
 #include "template/compiler_desc.h"
 
@@ -47,11 +48,22 @@ std::string JoinEditorLines(const std::vector<std::string>& lines) {
     return text;
 }
 
+// A folder with "." and ".." folded away and a trailing '/', so that two spellings of one folder
+// find the same tab; empty for no folder.
+std::string NormalEditorFolder(std::string_view folder) {
+    std::string out = folder.empty() ? std::string() : NormalizedPath(folder);
+    if (!out.empty() && out.back() != '/') {
+        out += '/';
+    }
+    return out;
+}
+
 } // namespace
 
 std::string DirOf(std::string_view path) {
     const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+    return slash == std::string_view::npos ? std::string()
+                                           : NormalEditorFolder(path.substr(0, slash + 1));
 }
 
 std::string NameOf(std::string_view path) {
@@ -211,7 +223,7 @@ int TEditorWinPresenter::OpenFile(std::string_view name, bool readOnly, bool add
     if (dir.empty()) {
         dir = m_defaultDir;
     } else if (dir.front() != '/') {
-        dir = m_defaultDir + dir;
+        dir = NormalEditorFolder(m_defaultDir + dir);
     }
     std::string fileName = NameOf(name);
     int kind = KindOtherFile;
@@ -295,7 +307,7 @@ int TEditorWinPresenter::OpenFile(std::string_view name, bool readOnly, bool add
     if (activate) {
         if (tab != m_current || changed) {
             m_current = tab;
-            RefreshEditor(true);
+            RefreshEditor(true, true);
         }
     } else if (tab == m_current && changed) {
         RefreshEditor(true);
@@ -435,7 +447,7 @@ void TEditorWinPresenter::SwitchCompanion(int kind) {
     }
     StoreCurrentState(false);
     info->Kind = kind;
-    RefreshEditor(true);
+    RefreshEditor(true, true);
 }
 
 void TEditorWinPresenter::SwitchToNextCompanion() {
@@ -457,7 +469,7 @@ void TEditorWinPresenter::SwitchToNextCompanion() {
             break;
         }
     }
-    RefreshEditor(true);
+    RefreshEditor(true, true);
 }
 
 void TEditorWinPresenter::StoreCurrentState(bool keepTextInControl) {
@@ -576,7 +588,7 @@ void TEditorWinPresenter::UpdateCompanionMenu(TEditorFileInfo& info) {
     m_view.SetCompanionMenu(items);
 }
 
-void TEditorWinPresenter::RefreshEditor(bool closeCompare) {
+void TEditorWinPresenter::RefreshEditor(bool closeCompare, bool goToExecPoint) {
     if (m_closingAll) {
         return;
     }
@@ -598,7 +610,7 @@ void TEditorWinPresenter::RefreshEditor(bool closeCompare) {
     UpdateEditorStatus();
     UpdateToolButtons();
     if (onRefreshed) {
-        onRefreshed();
+        onRefreshed(goToExecPoint);
     }
 }
 
@@ -610,6 +622,8 @@ void TEditorWinPresenter::UpdateToolButtons() {
             info->Kind < CompanionKinds && m_settings.ModulesInOneWindow && companions >= 2;
         buttons.save = info->Kind != KindStringList;
         buttons.close = true;
+        buttons.print = true;
+        buttons.replace = !info->ReadOnly && info->Kind != KindDisassembly;
     }
     m_view.SetToolButtons(buttons);
 }
@@ -689,6 +703,7 @@ bool TEditorWinPresenter::GotoLine(int line) {
     pos.caretCol = 0;
     pos.selLength = 0;
     m_view.SetViewPos(pos);
+    m_view.EnsureCaretVisible();
     return true;
 }
 

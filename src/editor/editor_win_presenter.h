@@ -95,8 +95,9 @@ public:
     void CloseDisassemblyTabs();
     // The disassembly reads op-codes from the target rather than from the object file.
     bool OpcodesFromTarget = false;
-    // Called after each refresh of the shown tab (the debug display shows the execution point).
-    std::function<void()> onRefreshed;
+    // Called after each refresh of the shown tab (the debug display shows the execution point,
+    // moving the caret to it when asked).
+    std::function<void(bool goToExecPoint)> onRefreshed;
     // The user picked another tab.
     void TabSelected(int index);
     void SwitchCompanion(int kind);
@@ -104,7 +105,9 @@ public:
     // first) whose file exists on disk.
     void SwitchToNextCompanion();
     void StoreCurrentState(bool keepTextInControl);
-    void RefreshEditor(bool closeCompare);
+    // goToExecPoint: a file opened or a companion switched to shows the caret on the execution
+    // line of a halted target.
+    void RefreshEditor(bool closeCompare, bool goToExecPoint = false);
     bool GotoLine(int line);
     // The caret line, 1-based; -1 without a tab.
     [[nodiscard]] int CaretLine() const;
@@ -175,6 +178,9 @@ public:
     [[nodiscard]] const std::string& DefaultDirectory() const noexcept { return m_defaultDir; }
     [[nodiscard]] TEditorSettings& Settings() noexcept { return m_settings; }
     void ApplySyntaxColouring();
+    // Enables the tool buttons for the shown tab and the options.
+    void UpdateToolButtons();
+    void WarningBeep() { m_view.Beep(); }
 
 private:
     [[nodiscard]] TEditorFileInfo* CurrentInfo() const;
@@ -183,7 +189,6 @@ private:
     void UpdateEditorCaption();
     void UpdateEditorStatus();
     void UpdateCompanionMenu(TEditorFileInfo& info);
-    void UpdateToolButtons();
     bool ReadText(TEditorFileInfo& info, int kind);
     void FreeText(TEditorFileInfo& info, int kind);
     bool WriteWithBackups(const std::string& name, const std::string& text);

@@ -513,6 +513,7 @@ bool TEditorWinPresenter::NextDifference(bool backwards) {
     pos.caretCol = 0;
     pos.selLength = 0;
     m_view.SetViewPos(pos);
+    m_view.EnsureCaretVisible();
     return true;
 }
 

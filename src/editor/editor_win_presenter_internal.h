@@ -10,7 +10,7 @@
 
 namespace ds {
 
-// The folder of a path with its trailing '/'; empty when there is none.
+// The folder of a path, "." and ".." folded, with its trailing '/'; empty when there is none.
 [[nodiscard]] std::string DirOf(std::string_view path);
 [[nodiscard]] std::string NameOf(std::string_view path);
 // The name without its last extension.

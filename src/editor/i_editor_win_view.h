@@ -38,6 +38,8 @@ struct TEditorToolButtons {
     bool switchExtension = false; // a module tab with two companions or more, in one tab
     bool save = false;            // any tab but a string list
     bool close = false;           // any tab
+    bool print = false;           // any tab (Print and Find)
+    bool replace = false;         // a tab that is not read-only
 };
 
 class IEditorWinView {
@@ -71,6 +73,8 @@ public:
     [[nodiscard]] virtual int TextLineCount() const = 0;
     [[nodiscard]] virtual TViewPos ViewPos() const = 0;
     virtual void SetViewPos(const TViewPos& pos) = 0;
+    // Scrolls the caret into view (a few lines from the edge) and focuses a shown control.
+    virtual void EnsureCaretVisible() = 0;
     [[nodiscard]] virtual TBookmarks Bookmarks() const = 0;
     virtual void SetBookmarks(const TBookmarks& bookmarks) = 0;
     virtual void ApplySyntax(const TSyntaxRules& rules) = 0;

@@ -45,7 +45,9 @@ void TSourceEditor::CheckEditorFilesOnDisk(int mode) {
 }
 
 void TSourceEditor::CloseEditorWindow() {
-    (void)m_presenter.CloseAllTabs(true, false);
+    if (!m_presenter.CloseAllTabs(true, false)) {
+        m_presenter.WarningBeep(); // a file the user chose to save was not saved
+    }
     m_window.HideEditorWindow();
 }
 

@@ -247,6 +247,15 @@ std::vector<TSyntaxClass> TSyntaxHighlighter::StyleLine(std::string_view line, i
         fill(from, end + key.stop.size(), key.cls);
         return end + key.stop.size();
     };
+    const auto startsAnywhere = [&](std::size_t at) {
+        return std::any_of(
+                   m_rules.keys.begin(), m_rules.keys.end(),
+                   [&](const TStartStopKey& key) { return StartsAt(line, at, key.start, true); }) ||
+               std::any_of(m_rules.keywords.begin(), m_rules.keywords.end(),
+                           [&](const TKeywordRule& rule) {
+                               return !rule.wholeWord && StartsAt(line, at, rule.word, true);
+                           });
+    };
     if (state >= 0 && static_cast<std::size_t>(state) < m_rules.keys.size()) {
         const std::size_t end = runKey(m_rules.keys[static_cast<std::size_t>(state)], 0, 0);
         if (end == std::string_view::npos) {
@@ -297,7 +306,10 @@ std::vector<TSyntaxClass> TSyntaxHighlighter::StyleLine(std::string_view line, i
             ++pos;
             continue;
         }
-        while (pos < line.size() && !IsSeparator(line[pos])) {
+        // The rest of the word is passed over up to where a start-stop key or a delimiter word
+        // starts: those match anywhere, as "x;/*" opens a comment.
+        ++pos;
+        while (pos < line.size() && !IsSeparator(line[pos]) && !startsAnywhere(pos)) {
             ++pos;
         }
     }

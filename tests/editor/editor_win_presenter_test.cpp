@@ -3,8 +3,10 @@
 #include "editor/editor_disk.h"
 #include "editor/editor_settings.h"
 #include "editor/fake_editor_disk.h"
+#include "editor/i_editor_window_shell.h"
 #include "editor/i_external_text_editor.h"
 #include "editor/recording_editor_view.h"
+#include "editor/source_editor.h"
 #include "foundation/message_box.h"
 #include "platform/file_system.h"
 #include "support/disk_fault_scope.h"
@@ -155,6 +157,7 @@ TEST(EditorWinPresenter, OpenFileAndFindTab) {
         {"other_file_ext_case", EditorAt("notes.TXT"), 1},
         {"other_file_other_ext", EditorAt("notes.doc"), -1},
         {"other_folder", "/Elsewhere/main.c", -1},
+        {"dot_folders", "/Prj Dir/./Other/../Code/main.c", 0},
         {"untitled", EditorAt(""), -1},
         {"string_list_caption", EditorAt("Init code"), -1},
     };
@@ -174,6 +177,8 @@ TEST(EditorWinPresenter, OpenFileAndFindTab) {
         {"missing_companion_shows_one_that_exists", EditorAt("only.c"), 3, 1},
         {"no_extension_first_kind_present", EditorAt("only"), 3, 1},
         {"existing_tab_switches_companion", EditorAt("main.h"), 0, 1},
+        // A second tab on the file would overwrite the first tab's saves.
+        {"dot_folders_find_the_open_tab", "/Prj Dir/Code/../Code/./notes.txt", 1, KindOtherFile},
     };
     for (const OpenRow& row : opens) {
         SCOPED_TRACE(row.name);
@@ -374,6 +379,40 @@ TEST(EditorWinPresenter, SaveAsOntoAnOpenFileIsAbandoned) {
     EXPECT_TRUE(e.p.SaveAs(EditorAt("c.txt")));
     EXPECT_EQ(e.disk.files.at(EditorAt("c.txt")).bytes, "changed a");
     EXPECT_EQ(e.view.tabs, (std::vector<std::string>{"b.txt", "c.txt"}));
+}
+
+// Closing the editor window asks without Cancel; a file that then stays unsaved (its Save As
+// cancelled) keeps its tab and the refusal beeps. The window is hidden either way.
+TEST(EditorWinPresenter, ARefusedCloseOfTheWindowBeeps) {
+    struct TWindowShell final : IEditorWindowShell {
+        void ShowEditorWindow(bool) override {}
+        void HideEditorWindow() override { hidden = true; }
+        bool EditorWindowShown() const override { return !hidden; }
+        void PlaceEditorWindow(int, int, int, int) override {}
+        void ShowTextModal(const std::string&, const std::string&) override {}
+        bool hidden = false;
+    };
+    struct TRow {
+        const char* name;
+        int answer;
+        int beeps;
+        int tabs;
+    };
+    const TRow rows[] = {{"yes_save_as_cancelled", ModalYes, 1, 1}, {"no", ModalNo, 0, 0}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        PresenterEditor e;
+        test::TRecordingShell shell; // the Save As dialog is cancelled
+        TWindowShell window;
+        TSourceEditor editor(e.p, window, e.disk);
+        e.p.NewFile();
+        e.view.Type("typed");
+        e.responder.answers = {row.answer};
+        editor.CloseEditorWindow();
+        EXPECT_EQ(e.view.beeps, row.beeps);
+        EXPECT_EQ(e.p.TabCount(), row.tabs);
+        EXPECT_TRUE(window.hidden);
+    }
 }
 
 TEST(EditorWinPresenter, SaveModifiedAnswers) {

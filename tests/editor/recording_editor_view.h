@@ -59,6 +59,7 @@ public:
     }
     TViewPos ViewPos() const override { return pos; }
     void SetViewPos(const TViewPos& value) override { pos = value; }
+    void EnsureCaretVisible() override {}
     TBookmarks Bookmarks() const override { return bookmarks; }
     void SetBookmarks(const TBookmarks& value) override { bookmarks = value; }
     void ApplySyntax(const TSyntaxRules& rules) override { syntax = rules.description; }

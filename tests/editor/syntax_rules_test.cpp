@@ -78,6 +78,41 @@ TEST(SyntaxRules, RulesFromTheDescription) {
     EXPECT_EQ(state, -1);
 }
 
+// Keys and delimiter words start anywhere, also right after code with no blank between; a
+// comment opened so carries over to the next line.
+TEST(SyntaxRules, KeysAndDelimiterWordsStartInsideAWord) {
+    TCompilerDesc sample; // strings, and comments only through MultiLineComment*
+    sample.Description = "Sample C";
+    sample.Syntax = "2\"\"2''";
+    sample.MultiLineCommentBeg = "/*";
+    sample.MultiLineCommentEnd = "*/";
+    sample.KeyWord = {"int", "return"};
+    const TSyntaxHighlighter s(BuildSyntaxRules(&sample, TSyntaxNotation::C));
+    const TCompilerDesc c = CDesc();
+    const TSyntaxHighlighter h(BuildSyntaxRules(&c, TSyntaxNotation::C));
+    struct Row {
+        const char* name;
+        const TSyntaxHighlighter& rules;
+        int stateBefore;
+        const char* line;
+        const char* styles;
+        int stateAfter;
+    };
+    const Row rows[] = {
+        {"comment_after_code", s, -1, "int x;/* note */", "KKK...MMMMMMMMMM", -1},
+        {"comment_opened_after_a_number", s, -1, "return 0;/* open", "KKKKKK.N.MMMMMMM", 2},
+        {"carried_over", s, 2, "still */ int y;", "MMMMMMMM.KKK...", -1},
+        {"line_comment_after_code", h, -1, "x;// c", "..CCCC", -1},
+        {"delimiter_word_inside_a_word", h, -1, "a->b", ".DD.", -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int state = row.stateBefore;
+        EXPECT_EQ(Styles(row.rules, row.line, state), row.styles);
+        EXPECT_EQ(state, row.stateAfter);
+    }
+}
+
 TEST(SyntaxRules, AssemblerNotationAndPlainText) {
     const TCompilerDesc d = CDesc();
     const TSyntaxHighlighter asmH(BuildSyntaxRules(&d, TSyntaxNotation::Asm));

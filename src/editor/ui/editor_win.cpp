@@ -273,9 +273,9 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
                 m_debug.GutterClick(line - m_edit->firstVisibleLine());
                 RepaintGutter();
             });
-    m_presenter.onRefreshed = [this] {
+    m_presenter.onRefreshed = [this](bool goToExecPoint) {
         HideParamHint();
-        m_debug.ShowExecPoint(false);
+        m_debug.ShowExecPoint(goToExecPoint);
         RepaintGutter();
         if (!m_debugActions.empty()) {
             UpdateDebugActions();
@@ -552,6 +552,19 @@ bool TEditorWin::eventFilter(QObject* watched, QEvent* event) {
             c = 17;
         }
         if (c != '\0' && m_commands.BookmarkKey(c)) {
+            return true;
+        }
+        // A key command runs on the release; its press must neither type its letter (Alt+P)
+        // nor reach the control.
+        if (m_keys.Takes(KeyCodeOf(key->key()), ModifierBits(key->modifiers()))) {
+            return true;
+        }
+    }
+    if (watched == m_edit && event->type() == QEvent::ShortcutOverride) {
+        // The second key of Ctrl+K, Ctrl+N is the key handler's, not the New action's.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (m_keys.Takes(KeyCodeOf(key->key()), ModifierBits(key->modifiers()))) {
+            key->accept();
             return true;
         }
     }

@@ -96,7 +96,7 @@ public:
     // Go to Line with the answer to its question.
     void GotoLineText(const std::string& text);
     // Scrolls the caret line into view as the editor does after a search or a jump.
-    void EnsureCaretVisible();
+    void EnsureCaretVisible() override;
     // Prints the current file with its header and page numbers (into pdfFile when given).
     void PrintTo(const QString& pdfFile = {});
     // The method-parameter hint for the caret position (empty: none) and the hint shown.
@@ -164,6 +164,7 @@ public:
     void SetStatusText(int panel, const std::string& text, bool raised) override;
     void SetCompanionMenu(const std::vector<TCompanionMenuItem>& items) override;
     void SetToolButtons(const TEditorToolButtons& buttons) override;
+    void UpdateUndoTools();
     void ShowDocument(TDocumentId id, const std::string& text) override;
     void ClearText() override;
     void DropDocument(TDocumentId id) override;
@@ -292,6 +293,12 @@ private:
     QAction* m_saveAction = nullptr;
     QAction* m_saveAllAction = nullptr;
     QAction* m_closeAction = nullptr;
+    // The tool bar's edit buttons run the edit actions but are enabled as buttons.
+    QAction* m_printTool = nullptr;
+    QAction* m_undoTool = nullptr;
+    QAction* m_redoTool = nullptr;
+    QAction* m_findTool = nullptr;
+    QAction* m_replaceTool = nullptr;
     QAction* m_nextAction = nullptr;
     QAction* m_previousAction = nullptr;
     QToolButton* m_switchButton = nullptr;

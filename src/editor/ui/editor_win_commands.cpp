@@ -190,6 +190,8 @@ bool TEditorWin::RunOptionsDialog() {
     }
     dialog.Take(m_settings);
     ApplyEditorSettings();
+    // Switch Module Extension depends on "Show modules in separate tabs".
+    m_presenter.UpdateToolButtons();
     return true;
 }
 
@@ -400,6 +402,23 @@ void TEditorWin::BuildEditActions() {
             GotoLineText(FromQString(ToolQuestionAnswer(*box)));
         }
     });
+    // The tool bar's edit buttons: enabled by the shown tab and, for Undo and Redo, by what
+    // the control can undo, which need not match the actions' own enabling.
+    const auto tool = [this](const char* caption, const char* action) {
+        return m_toolBar->addAction(QString::fromLatin1(caption), this, [this, action] {
+            if (QAction* edit = FindAction(QString::fromLatin1(action))) {
+                edit->trigger();
+            }
+        });
+    };
+    m_toolBar->addSeparator();
+    m_printTool = tool("Print", "&Print");
+    m_undoTool = tool("Undo", "&Undo");
+    m_redoTool = tool("Redo", "&Redo");
+    m_findTool = tool("Find", "&Find ...");
+    m_replaceTool = tool("Replace", "&Replace ...");
+    connect(m_edit, &QsciScintilla::textChanged, this, [this] { UpdateUndoTools(); });
+    m_presenter.UpdateToolButtons();
 }
 
 std::string TEditorWin::ParamHintAtCaret() const {

@@ -138,6 +138,20 @@ void TEditorWin::SetToolButtons(const TEditorToolButtons& buttons) {
     m_switchAction->setEnabled(buttons.switchExtension);
     m_saveAction->setEnabled(buttons.save);
     m_closeAction->setEnabled(buttons.close);
+    if (m_printTool != nullptr) {
+        m_printTool->setEnabled(buttons.print);
+        m_findTool->setEnabled(buttons.print);
+        m_replaceTool->setEnabled(buttons.replace);
+        UpdateUndoTools();
+    }
+}
+
+void TEditorWin::UpdateUndoTools() {
+    if (m_undoTool != nullptr) {
+        const bool text = m_presenter.CurrentTab() >= 0 && !m_presenter.CurrentIsDisassembly();
+        m_undoTool->setEnabled(text && m_edit->isUndoAvailable());
+        m_redoTool->setEnabled(text && m_edit->isRedoAvailable());
+    }
 }
 
 void TEditorWin::FillCompanionMenu(QMenu& menu) {

@@ -207,6 +207,49 @@ TEST_F(EditorDebugProgram, BreakpointsExecutionLineAndDisassemblyFollowTheRun) {
     EXPECT_EQ(editor->LineLookAt(9), 0);
 }
 
+// The execution line of a halted target comes into view in a file longer than the window, and
+// again when its file is opened anew after another one was shown.
+TEST_F(EditorDebugProgram, TheExecutionLineComesIntoView) {
+    const std::string events = OpenSampleEvents();
+    ASSERT_FALSE(events.empty());
+    std::string lines;
+    for (int i = 1; i <= 300; ++i) {
+        lines += "/* line " + std::to_string(i) + " */\n";
+    }
+    WriteFileAtomic(events, lines);
+    TEditorWin* editor = SourceEditorWindow(host.SourceEditor());
+    ASSERT_TRUE(SourceEditor().OpenFileAtLine(events, 10));
+    editor->resize(720, 420);
+    editor->activateWindow();
+    QApplication::processEvents();
+    QsciScintilla* control = editor->Control();
+    const auto execLineInView = [editor, control] {
+        const auto top = static_cast<int>(control->firstVisibleLine());
+        const auto onScreen =
+            static_cast<int>(control->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+        return editor->Debug().ExecLine() >= top && editor->Debug().ExecLine() < top + onScreen;
+    };
+    Script("status=2\nmodules=Events.c\npc=32768\nline.200=32768\naddrLine.32768=200\n"
+           "lastAddr=65536\nopLength=2\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    QApplication::processEvents();
+    ASSERT_EQ(editor->Debug().ExecLine(), 199);
+    EXPECT_EQ(editor->Presenter().CaretLine(), 200);
+    EXPECT_TRUE(execLineInView());
+
+    editor->Select({0, 0}, {0, 0});
+    control->setFirstVisibleLine(0);
+    m_setUp.folder.Write("other.c", "/* other */\n");
+    ASSERT_TRUE(SourceEditor().OpenFileInEditor(m_setUp.folder.File("other.c")));
+    EXPECT_EQ(editor->Debug().ExecLine(), -1);
+    ASSERT_TRUE(SourceEditor().OpenFileInEditor(events));
+    QApplication::processEvents();
+    EXPECT_EQ(editor->Debug().ExecLine(), 199);
+    EXPECT_EQ(editor->Presenter().CaretLine(), 200);
+    EXPECT_TRUE(execLineInView());
+}
+
 // A generation after the make rewrites the sources the program was built from: Start Debug
 // loads nothing and says the project is not compiled, as after a restart.
 TEST_F(EditorDebugProgram, AGenerationAfterTheMakeAsksForAMakeBeforeTheRun) {

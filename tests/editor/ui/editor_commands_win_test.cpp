@@ -44,6 +44,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +260,109 @@ TEST_F(EditorCommandsProgram, KeysRunTheWindowsCommands) {
     }
 }
 
+// The key commands pressed as keys: the press types nothing and runs no shortcut (Ctrl+N is
+// also New), the release runs the command, and the next character is typed again.
+TEST_F(EditorCommandsProgram, KeyCommandsPressedAsKeys) {
+    struct Row {
+        const char* name;
+        std::string before;
+        TTextPos from, to; // the selection
+        std::vector<Qt::Key> keys;
+        Qt::KeyboardModifiers modifiers;
+        std::string after;
+    };
+    const std::vector<Row> rows = {
+        {"alt_p_completes_backwards",
+         "Timer1 Tim2x\nTim",
+         {1, 3},
+         {1, 3},
+         {Qt::Key_P},
+         Qt::AltModifier,
+         "Timer1 Tim2x\nTim2x"},
+        {"alt_n_completes_forwards",
+         "Tim\nTimer1",
+         {0, 3},
+         {0, 3},
+         {Qt::Key_N},
+         Qt::AltModifier,
+         "Timer1\nTimer1"},
+        {"ctrl_k_ctrl_b_comments",
+         "a\nb",
+         {0, 0},
+         {1, 1},
+         {Qt::Key_K, Qt::Key_B},
+         Qt::ControlModifier,
+         "%-a\n%-b"},
+        {"ctrl_k_ctrl_n_uncomments",
+         "%-a\n%-b",
+         {0, 0},
+         {1, 3},
+         {Qt::Key_K, Qt::Key_N},
+         Qt::ControlModifier,
+         "a\nb"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TEditorWin& window = Open("keys.c", row.before);
+        QsciScintilla* control = window.Control();
+        control->setFocus();
+        window.Select(row.from, row.to);
+        for (const Qt::Key key : row.keys) {
+            QTest::keyClick(control, key, row.modifiers);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(window.Presenter().TabCount(), 1);
+        EXPECT_EQ(control->text().toStdString(), row.after);
+        QTest::keyClick(control, Qt::Key_End);
+        QTest::keyClick(control, Qt::Key_Z);
+        EXPECT_EQ(control->text().count(QLatin1Char('z')), 1);
+        ASSERT_TRUE(window.Presenter().CloseAllTabs(false, false));
+    }
+}
+
+// The tool bar's edit buttons: Print and Find with a tab, Replace unless read-only, Undo and Redo
+// when the control has a step to undo or redo; clicking Undo undoes the typed text.
+TEST_F(EditorCommandsProgram, ToolBarEditButtons) {
+    TEditorWin& window = Open("tool.c", "alpha\n");
+    QToolBar* bar = window.ToolBar();
+    const auto button = [bar](const char* caption) -> QToolButton* {
+        for (QAction* action : bar->actions()) {
+            if (action->text() == QString::fromLatin1(caption)) {
+                return qobject_cast<QToolButton*>(bar->widgetForAction(action));
+            }
+        }
+        ADD_FAILURE() << "No button " << caption;
+        return nullptr;
+    };
+    const auto enabled = [&button](const char* caption) {
+        const QToolButton* b = button(caption);
+        return b != nullptr && b->isEnabled();
+    };
+    EXPECT_TRUE(enabled("Print"));
+    EXPECT_TRUE(enabled("Find"));
+    EXPECT_TRUE(enabled("Replace"));
+    EXPECT_FALSE(enabled("Undo"));
+    EXPECT_FALSE(enabled("Redo"));
+
+    window.Control()->setFocus();
+    window.Select({0, 0}, {0, 0});
+    QTest::keyClick(window.Control(), Qt::Key_X);
+    EXPECT_TRUE(enabled("Undo"));
+    ASSERT_NE(button("Undo"), nullptr);
+    button("Undo")->click();
+    EXPECT_EQ(window.Control()->text().toStdString(), "alpha\n");
+    EXPECT_FALSE(enabled("Undo"));
+    EXPECT_TRUE(enabled("Redo"));
+
+    setUp.folder.Write("Src/tool.lst", "listing\n");
+    ASSERT_GE(window.Presenter().OpenFile(setUp.folder.File("Src/tool.lst"), true, false, true), 0);
+    EXPECT_FALSE(enabled("Replace"));
+    EXPECT_FALSE(enabled("Redo")) << "the listing has no step of its own";
+    ASSERT_TRUE(window.Presenter().CloseAllTabs(false, false));
+    EXPECT_FALSE(enabled("Print"));
+    EXPECT_FALSE(enabled("Find"));
+}
+
 // The file and edit commands follow the shown tab; Undo, Select All and Paste act on its text.
 TEST_F(EditorCommandsProgram, EditCommandsFollowTheTab) {
     TEditorWin& window = Open("edit.c", "alpha\nbeta\n");
@@ -331,6 +436,51 @@ TEST_F(EditorCommandsProgram, EnsureCaretVisibleScrollsSideways) {
     window.Select({0, 0}, {0, 0});
     window.EnsureCaretVisible();
     EXPECT_EQ(xOffset(), 0);
+}
+
+// A line opened from the Errors window or by the debugger, in a new tab or the one open, comes
+// into view, as does the next difference (Alt+F8) of a compare.
+TEST_F(EditorCommandsProgram, JumpsBringTheLineIntoView) {
+    std::string text;
+    std::string other;
+    for (int i = 1; i <= 300; ++i) {
+        text += "line " + std::to_string(i) + "\n";
+        other += (i == 250 ? "changed " : "line ") + std::to_string(i) + "\n";
+    }
+    TEditorWin& window = Open("long.c", text);
+    QsciScintilla* control = window.Control();
+    const auto caretInView = [control] {
+        int line = 0;
+        int col = 0;
+        control->getCursorPosition(&line, &col);
+        const auto top = static_cast<int>(control->firstVisibleLine());
+        const auto onScreen =
+            static_cast<int>(control->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+        return line >= top && line < top + onScreen;
+    };
+    struct Row {
+        const char* name;
+        bool newTab;
+        int line;
+    };
+    const std::vector<Row> rows = {
+        {"new_tab", true, 200}, {"open_tab_up", false, 20}, {"open_tab_down", false, 280}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.newTab) {
+            ASSERT_TRUE(window.Presenter().CloseAllTabs(false, false));
+        }
+        ASSERT_TRUE(SourceEditor().OpenFileAtLine(setUp.folder.File("Src/long.c"), row.line));
+        QApplication::processEvents();
+        EXPECT_EQ(window.Presenter().CaretLine(), row.line);
+        EXPECT_TRUE(caretInView());
+    }
+    window.Presenter().CompareWithLines(other);
+    window.Select({0, 0}, {0, 0});
+    control->setFirstVisibleLine(0);
+    QTest::keyClick(control, Qt::Key_F8, Qt::AltModifier);
+    EXPECT_EQ(window.Presenter().CaretLine(), 250);
+    EXPECT_TRUE(caretInView());
 }
 
 // Go to Line offers the numbers gone to before, newest first, in its combo box.
@@ -454,7 +604,8 @@ TEST_F(EditorCommandsProgram, OpenFileAtCursorTakesTheNameUnderTheCaret) {
     setUp.folder.Write("Src/Sub/Io.h", "/* io */\n");
     setUp.folder.Write("Other/Chosen.h", "/* chosen */\n");
     TEditorWin& window = Open("main.c", "#include \"Events.h\"\nUtil\n#include \"Sub\\Io.h\"\n"
-                                        "#include \"Missing.h\"\na  b\n");
+                                        "#include \"Missing.h\"\na  b\n"
+                                        "#include \"../Src/Events.h\"\n");
     struct Row {
         const char* name;
         int line, col;
@@ -468,6 +619,7 @@ TEST_F(EditorCommandsProgram, OpenFileAtCursorTakesTheNameUnderTheCaret) {
         {"missing_file_cancelled", 3, 12, "", ""},
         {"missing_file_chosen_in_the_dialog", 3, 12, "Other/Chosen.h", "Other/Chosen.h"},
         {"nothing_at_the_caret", 4, 2, "", ""},
+        {"parent_folder", 5, 14, "Src/Events.h", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

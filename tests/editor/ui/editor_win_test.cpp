@@ -810,6 +810,36 @@ TEST_F(EditorProgram, SwitchModuleExtensionFromTheToolBar) {
     window->Presenter().Settings().ModulesInOneWindow = true;
 }
 
+// OK in Editor Options updates the tool buttons: with modules in separate tabs Switch Module
+// Extension is off at once, and Alt+F3 leaves the shown companion.
+TEST_F(EditorProgram, OptionsOkUpdatesTheToolButtons) {
+    ASSERT_NE(OpenGeneratedSample(), nullptr);
+    setUp.folder.Write("Src/main.c", "int main(void);\n");
+    setUp.folder.Write("Src/main.h", "void f(void);\n");
+    ASSERT_TRUE(SourceEditor().OpenFileAtLine(setUp.folder.File("Src/main.c"), 1));
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    QApplication::processEvents();
+    ASSERT_TRUE(window->SwitchButton()->isEnabled());
+    onModal = [this](QWidget& modal) {
+        if (auto* dialog = qobject_cast<TEditorOptionsDlg*>(&modal)) {
+            for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
+                if (box->text() == QStringLiteral("Show modules in separate &tabs")) {
+                    box->setChecked(true);
+                }
+            }
+            dialog->accept();
+            onModal = {};
+        }
+    };
+    window->FindAction(QStringLiteral("Editor &Options ..."))->trigger();
+    ASSERT_FALSE(window->Presenter().Settings().ModulesInOneWindow);
+    EXPECT_FALSE(window->SwitchButton()->isEnabled());
+    window->activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(window->Control(), Qt::Key_F3, Qt::AltModifier);
+    EXPECT_EQ(window->Control()->text().toStdString(), "int main(void);\n");
+}
+
 // The texts of a modal window's labels, joined.
 std::string ModalLabelText(const QWidget& modal) {
     std::string text;
