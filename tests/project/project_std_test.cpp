@@ -1440,6 +1440,7 @@ TEST(FindCodeLine, FindsTheDeclarationOrTheHeaderComment) {
         "void Tally_Reset(void)",
         "void Tally_Add(void)",
         "void Other_Add(void)",
+        "uint8_t Tally_Sum(uint8_t a, uint8_t b)",
     };
     struct TRow {
         std::string name;
@@ -1450,6 +1451,7 @@ TEST(FindCodeLine, FindsTheDeclarationOrTheHeaderComment) {
         {"header_text", {"Method      :  Tally_Add ", "", "", "Add", "Tally"}, 0},
         {"pattern_with_module", {"", "", "void #M#_#C#(void)", "Add", "Tally"}, 2},
         {"pattern_other_module", {"", "", "void #M#_#C#(void)", "Add", "Other"}, 3},
+        {"pattern_with_skips", {"", "", "#S# #M#_#C#(#S#", "Sum", "Tally"}, 4},
         {"second_text_after_a_miss", {"nowhere", "Tally_Reset", "", "Reset", "Tally"}, 1},
         {"nothing", {"nowhere", "", "", "Add", "Tally"}, -1},
     };

@@ -13,6 +13,7 @@
 #include "editor/syntax_rules.h"
 #include "editor/ui/editor_options_dlg.h"
 #include "editor/ui/source_editor_window.h"
+#include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
 #include "foundation/path_utils.h"
 #include "foundation/user_colors.h"
@@ -27,9 +28,11 @@
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 #include "projectui/project_form.h"
+#include "projectui/project_tree.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
+#include "projectui/ui/project_tree_widget.h"
 #include "shell/desktop_file.h"
 #include "shell/main_menu_presenter.h"
 #include "shell/main_panel_presenter.h"
@@ -738,6 +741,65 @@ TEST_F(EditorProgram, ViewMapFileOpensTheLastGenerationsMapFile) {
     ASSERT_EQ(SourceEditor().GetActiveEditorFile(), "");
     RunCpuMenuItem(*project, QStringLiteral("View MAP File"));
     EXPECT_EQ(SourceEditor().GetActiveEditorFile(), map);
+}
+
+// F3 on a method or an event of the generated sample in the project tree opens the generated
+// module at the line that declares it, the method's return type before its name included.
+TEST_F(EditorProgram, ViewCodeOfAMethodOpensTheModuleAtItsDeclaration) {
+    TProjectStd* project = test::LoadSampleCopy(host, setUp);
+    ASSERT_NE(project, nullptr);
+    GenerateCode();
+    ASSERT_FALSE(project->LastGenerationFailed());
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TProjectTree& tree = panel->App().Form().Tree();
+    struct TRow {
+        std::string bean;
+        int kind; // 6 a method, 7 an event
+        std::string symbol;
+        std::string module;
+        std::string line;
+    };
+    const std::vector<TRow> rows = {
+        {"Ser1", 6, "SendChar", "Ser1.c", "uint8_t Ser1_SendChar(uint8_t Chr)"},
+        {"PTmr1", 6, "Enable", "PTmr1.c", "void PTmr1_Enable(void)"},
+        {"Ser1", 7, "OnRxChar", "Events.c", "void Ser1_OnRxChar(void)"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.symbol);
+        TBean* bean = nullptr;
+        for (int i = 0; i < project->GetBeanCount(); ++i) {
+            if (project->GetBean(i)->GetDeviceName() == row.bean) {
+                bean = dynamic_cast<TBean*>(project->GetBean(i));
+            }
+        }
+        ASSERT_NE(bean, nullptr);
+        TTreeItem* item = nullptr;
+        for (const auto& child : tree.FindNodeItem(bean)->children) {
+            const int kind = TreeNodeKind(*child->node);
+            const int index = child->node->DetailIndex();
+            if (kind == row.kind && (kind == 6 ? bean->GetMethodName(index)
+                                               : bean->GetEventName(index)) == row.symbol) {
+                item = child.get();
+            }
+        }
+        ASSERT_NE(item, nullptr);
+        tree.SetFocusedItem(item);
+        panel->show();
+        panel->TreeWidget()->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(panel->TreeWidget(), Qt::Key_F3);
+        QApplication::processEvents();
+        const std::string module = setUp.folder.File("Projects/TimerUart/CODE/" + row.module);
+        ASSERT_EQ(SourceEditor().GetActiveEditorFile(), module);
+        int line = -1;
+        int index = -1;
+        SourceEditorWindow(host.SourceEditor())->Control()->getCursorPosition(&line, &index);
+        const std::vector<std::string> lines = LoadStringsFromFile(module);
+        ASSERT_GE(line, 0);
+        ASSERT_LT(line, static_cast<int>(lines.size()));
+        EXPECT_EQ(lines[static_cast<std::size_t>(line)], row.line);
+    }
 }
 
 // The tool bar's first button switches a module to its next companion; its drop-down lists the
