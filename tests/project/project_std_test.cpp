@@ -1164,6 +1164,12 @@ TEST_F(ProjectStdTest, NewDocumentIsExpandedFromItsTemplate) {
               (TLines{"Notes", "of the project"}));
     // The run's tables are gone with it.
     EXPECT_EQ(project.Status().MacroProcessor->PrgDefines(), nullptr);
+    // A run that failed writes no document and adds no node.
+    driver.templateAnswer = false;
+    shell.dialogAnswer = env.folder.File("broken.txt");
+    EXPECT_EQ(project.AddDocumentation(true, 0), nullptr);
+    EXPECT_FALSE(FileExists(env.folder.File("broken.txt")));
+    EXPECT_EQ(project.GetDocumentationCount(), 2);
     (void)RemoveFile(JoinPath(folder, "doctxt.tmplt"));
 }
 

@@ -14,6 +14,8 @@
 #include "editor/ui/editor_options_dlg.h"
 #include "editor/ui/source_editor_window.h"
 #include "foundation/data_files.h"
+#include "foundation/data_roots.h"
+#include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/path_utils.h"
 #include "foundation/user_colors.h"
@@ -23,6 +25,7 @@
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/comp.h"
+#include "project/documentation.h"
 #include "project/project_std.h"
 #include "projectui/app_panel.h"
 #include "projectui/error_adapter.h"
@@ -800,6 +803,59 @@ TEST_F(EditorProgram, ViewCodeOfAMethodOpensTheModuleAtItsDeclaration) {
         ASSERT_LT(line, static_cast<int>(lines.size()));
         EXPECT_EQ(lines[static_cast<std::size_t>(line)], row.line);
     }
+}
+
+// F4 on a missing document of the project creates it from the document template; a template
+// whose run reports an error leaves no file behind.
+TEST_F(EditorProgram, EditOfAMissingDocumentWritesNothingWhenItsTemplateFails) {
+    TProjectStd* project = test::LoadSampleCopy(host, setUp);
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    const std::string templates = JoinPath(UserDataRoot(), "Config/KS");
+    MakeDirectories(templates);
+    auto doc = std::make_unique<TDocumentation>(&project->Status());
+    doc->SetName("guide.html");
+    TPrjNode* guide = project->AddNode(std::move(doc));
+    ASSERT_NE(guide, nullptr);
+    TProjectTree& tree = panel->App().Form().Tree();
+    tree.Rebuild();
+    const std::string file = DocumentationFile(project->Status(), "guide.html");
+    onModal = [](QWidget& modal) {
+        for (QPushButton* button : modal.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("&Yes")) {
+                button->click();
+                return;
+            }
+        }
+    };
+    struct TRow {
+        std::string name;
+        std::string templateText;
+        bool written;
+    };
+    const std::vector<TRow> rows = {
+        {"failed", "first line\n%error broken template\nlast line\n", false},
+        {"expanded", "<p>made for %ModuleName</p>\n", true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        (void)RemoveFile(file);
+        WriteFileAtomic(JoinPath(templates, "dochtml.tmplt"), row.templateText);
+        const int errors = project->Status().ErrorReport().ErrorCount();
+        ASSERT_TRUE(tree.SelectNode(*guide));
+        panel->show();
+        panel->TreeWidget()->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(panel->TreeWidget(), Qt::Key_F4);
+        QApplication::processEvents();
+        EXPECT_EQ(FileExists(file), row.written);
+        EXPECT_EQ(project->Status().ErrorReport().ErrorCount(), errors + (row.written ? 0 : 1));
+        if (row.written) {
+            EXPECT_EQ(ReadFileBytes(file), "<p>made for " + file + "</p>\n");
+        }
+    }
+    onModal = {};
 }
 
 // The tool bar's first button switches a module to its next companion; its drop-down lists the
