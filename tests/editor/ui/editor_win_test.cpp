@@ -805,8 +805,9 @@ TEST_F(EditorProgram, ViewCodeOfAMethodOpensTheModuleAtItsDeclaration) {
     }
 }
 
-// F4 on a missing document of the project creates it from the document template; a template
-// whose run reports an error leaves no file behind.
+// F4 on a missing document of the project creates it from the document template and opens it in
+// the editor; a template whose run reports an error leaves no file behind and opens nothing (no
+// file is open before).
 TEST_F(EditorProgram, EditOfAMissingDocumentWritesNothingWhenItsTemplateFails) {
     TProjectStd* project = test::LoadSampleCopy(host, setUp);
     ASSERT_NE(project, nullptr);
@@ -850,6 +851,7 @@ TEST_F(EditorProgram, EditOfAMissingDocumentWritesNothingWhenItsTemplateFails) {
         QTest::keyClick(panel->TreeWidget(), Qt::Key_F4);
         QApplication::processEvents();
         EXPECT_EQ(FileExists(file), row.written);
+        EXPECT_EQ(SourceEditor().GetActiveEditorFile(), row.written ? file : std::string());
         EXPECT_EQ(project->Status().ErrorReport().ErrorCount(), errors + (row.written ? 0 : 1));
         if (row.written) {
             EXPECT_EQ(ReadFileBytes(file), "<p>made for " + file + "</p>\n");
