@@ -304,6 +304,7 @@ TEST_F(ItemAttributesTest, ItemsOfAnotherFamilyReportTheRowsTypeError) {
         {"value", 0, "Unknown feature \"value\""},
         {"IsError", 1, "Unknown feature \"IsError\""},
         {"Warning", 0, "Unknown feature \"Warning\""},
+        {"ItemsCount", 1, "Unknown feature \"ItemsCount\""},
         {"Name", 1, "Item name cannot be set."},
     };
     str->setText("kept");
