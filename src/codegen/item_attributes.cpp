@@ -550,6 +550,10 @@ bool AttrIndex(TAccess& a) {
 }
 
 bool AttrItemsCount(TAccess& a) {
+    // The attribute is read only: a %set is an unknown feature whatever the item's family.
+    if (!a.IsGet()) {
+        return a.Unknown();
+    }
     std::optional<int> count;
     if (const auto* e = dynamic_cast<const TEnumItem*>(a.item)) {
         count = e->getEnumItemCount();
@@ -561,7 +565,7 @@ bool AttrItemsCount(TAccess& a) {
     if (!count) {
         return a.Fail("Error in item type, enum item required");
     }
-    return a.IsGet() ? a.Done(std::to_string(*count)) : a.Unknown();
+    return a.Done(std::to_string(*count));
 }
 
 // "index text": the index before the first blank (-1 when unparsable), the text after it.

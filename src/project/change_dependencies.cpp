@@ -155,6 +155,10 @@ std::string TProjectTemplateHost::CodeDir() const {
     return m_project.Status().EventsDirAbs;
 }
 
+void TProjectTemplateHost::Beep() {
+    WarningBeep();
+}
+
 namespace {
 IItemAttributes* s_itemAttributes = nullptr;
 } // namespace

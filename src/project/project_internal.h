@@ -78,7 +78,8 @@ public:
     // event modules receive; nullptr for a component or an event the bean does not have.
     std::vector<std::string>* EventOutput(ITemplateComponent* c, std::string_view event,
                                           int kind) override;
-    void Beep() override {}
+    // The program's warning beep (the status record's owner has dealt with held beeps).
+    void Beep() override;
 
 private:
     [[nodiscard]] bool Recording() const;

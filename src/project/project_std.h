@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -197,9 +198,10 @@ public:
 
     // The lines of a new document from "Config\KS\doc" + ext + ".tmplt" of the data roots
     // (ext without its dot, joined to the name: "dochtml.tmplt"); "ModuleName" is the file's full
-    // name. Empty without that template or when its run failed.
-    [[nodiscard]] std::vector<std::string> ExpandDocumentTemplate(std::string_view ext,
-                                                                  std::string_view file);
+    // name. Empty without that template; nullopt when its run failed (its errors are reported),
+    // so that no document is written.
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    ExpandDocumentTemplate(std::string_view ext, std::string_view file);
 
 protected:
     // The idle step's generation: prepareGeneration, then generateCode.

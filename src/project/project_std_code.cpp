@@ -35,13 +35,11 @@ namespace {
     if (search.pattern.empty()) {
         return false;
     }
-    std::string text = line;
-    std::string pattern = search.pattern;
-    NormalizeLinePattern(text);
-    NormalizeLinePattern(pattern);
+    // The line and the pattern are matched as written: spreading blanks around "#" and the
+    // punctuation would break the pattern's "#S#" into plain characters.
     TLineCaptures captures;
     captures.first = search.module;
-    if (!MatchLinePattern(text, pattern, captures)) {
+    if (!MatchLinePattern(line, search.pattern, captures)) {
         return false;
     }
     return SameText(captures.second, search.name) &&
@@ -105,7 +103,7 @@ std::string OpenBeanModule(TBean& bean, bool lastGenerationFailed, TKS_Sts& sts)
 namespace {
 
 // A method's or event's own declaration as the pattern of its code: the code form has no final
-// ";". The matcher normalizes it.
+// ";".
 [[nodiscard]] std::string OwnCodePattern(std::string_view declaration) {
     std::string pattern(TrimText(declaration));
     if (!pattern.empty() && pattern.back() == ';') {

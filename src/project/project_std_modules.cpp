@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 #include "project/project_std_internal.h"
@@ -209,8 +210,8 @@ std::vector<std::string> TProjectStd::ExpandModuleDescription(std::string_view e
     return lines;
 }
 
-std::vector<std::string> TProjectStd::ExpandDocumentTemplate(std::string_view ext,
-                                                             std::string_view file) {
+std::optional<std::vector<std::string>> TProjectStd::ExpandDocumentTemplate(std::string_view ext,
+                                                                            std::string_view file) {
     const std::string templateName = "Config\\KS\\doc" + std::string(ext) + ".tmplt";
     std::vector<std::string> lines;
     TMacroProcessor* const mp = Status().MacroProcessor.get();
@@ -221,7 +222,7 @@ std::vector<std::string> TProjectStd::ExpandDocumentTemplate(std::string_view ex
     UpdateGlobalSymbols(true);
     mp->Define("ModuleName", file);
     if (!GenerationDriver().RunTemplate(*this, templateName, lines, nullptr)) {
-        lines.clear();
+        return std::nullopt;
     }
     return lines;
 }
@@ -261,9 +262,16 @@ TDocumentation* TProjectStd::AddDocumentation(bool create, int docType) {
         return nullptr;
     }
     const std::string name = StartsText(base, file) ? file.substr(base.size()) : file;
-    if (make == 1 && !SaveStringsWithRetry(ExpandDocumentTemplate(ext, file), file, false, true)) {
-        sts.ErrorReport().AddGroupMessage(mfError, GetFileName(),
-                                          "Cannot create file \"" + file + "\"");
+    if (make == 1) {
+        // A template that failed has reported its errors: no document and no node.
+        const std::optional<std::vector<std::string>> lines = ExpandDocumentTemplate(ext, file);
+        if (!lines) {
+            return nullptr;
+        }
+        if (!SaveStringsWithRetry(*lines, file, false, true)) {
+            sts.ErrorReport().AddGroupMessage(mfError, GetFileName(),
+                                              "Cannot create file \"" + file + "\"");
+        }
     }
     if (auto* existing = dynamic_cast<TDocumentation*>(FindNodeByName(name, NodeListMask(15), 1))) {
         if (ProjectTree() != nullptr) {

@@ -362,7 +362,8 @@ private:
     void ViewOrEditDocument(TDocumentation& document, bool edit);
     // Asks before a file outside the project and documentation folders is opened or created.
     [[nodiscard]] bool MayTouchDocument(const std::string& file) const;
-    void CreateDocFromTemplate(std::string_view extension, const std::string& file);
+    // False, with nothing written, when the template's run failed.
+    [[nodiscard]] bool CreateDocFromTemplate(std::string_view extension, const std::string& file);
     void ShowPanelHelp();
 
     TProjectTree m_tree;

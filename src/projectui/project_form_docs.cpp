@@ -18,6 +18,8 @@
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 
+#include <optional>
+
 namespace ds {
 
 namespace {
@@ -269,17 +271,22 @@ void TProjectForm::ViewOrEditDocument(TDocumentation& document, bool edit) {
     if (!MayTouchDocument(file)) {
         return;
     }
-    CreateDocFromTemplate(FileExtNoDot(file), file);
-    Host().EditFile(file);
+    if (CreateDocFromTemplate(FileExtNoDot(file), file)) {
+        Host().EditFile(file);
+    }
 }
 
-void TProjectForm::CreateDocFromTemplate(std::string_view extension, const std::string& file) {
+bool TProjectForm::CreateDocFromTemplate(std::string_view extension, const std::string& file) {
     TProjectStd* const project = Project();
     // Without a template (or a processor) the expansion gives no lines: an empty file.
-    const std::vector<std::string> lines = project != nullptr
-                                               ? project->ExpandDocumentTemplate(extension, file)
-                                               : std::vector<std::string>{};
-    (void)SaveStringsAsking(lines, file);
+    const std::optional<std::vector<std::string>> lines =
+        project != nullptr ? project->ExpandDocumentTemplate(extension, file)
+                           : std::vector<std::string>{};
+    if (!lines) {
+        return false;
+    }
+    (void)SaveStringsAsking(*lines, file);
+    return true;
 }
 
 void TProjectForm::ShowPanelHelp() {

@@ -167,12 +167,9 @@ bool FunctionGet(TMacroProcessor& mp, std::string& name, std::string_view line, 
     }
     pos = p + 1;
     const std::string attribute = Expanded(mp, TrimRightBlanks(*attr));
-    const auto value = TemplateHost(mp.Owner()).GetItemAttribute(mp, item, attribute);
-    if (!value) {
-        name.clear();
-        return false;
-    }
-    name = *value;
+    // An access that was refused has reported why; its result is empty and still replaces the
+    // call, so no argument text is left in the line.
+    name = TemplateHost(mp.Owner()).GetItemAttribute(mp, item, attribute).value_or(std::string());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/ascii.h"
 #include "foundation/line_pattern.h"
 #include "foundation/text_utils.h"
+#include "template/macro_text.h"
 #include "template/text_lines.h"
 
 #include <algorithm>
@@ -152,7 +153,8 @@ void RewriteRegisterMacro(std::string& line, const TRegisterRewriteContext& ctx)
     const std::string extra = second ? std::string(TrimBlanks(second->expanded)) : std::string();
     std::string secondText = second ? second->written : std::string();
     if (call.kind == 7 && second) {
-        if (const auto mask = ParseInt64(second->expanded)) {
+        // Read as template numbers are: leading blanks only, so "5 " stays as written.
+        if (const auto mask = MpParseInt(second->expanded)) {
             secondText = NameManifestConstant(*ctx.run, ctx.generated, ctx.beanName,
                                               TConstSuffix::MaskAnd, {}, {reg, 0, 0, 0}, *mask);
         }
@@ -161,7 +163,7 @@ void RewriteRegisterMacro(std::string& line, const TRegisterRewriteContext& ctx)
         value = std::to_string(*fixedValue);
     }
     if (value) {
-        if (const auto number = ParseInt64(*value)) {
+        if (const auto number = MpParseInt(*value)) {
             TConstRegInfo info{reg, call.width, 0, 0};
             if (call.width != 0) {
                 if (call.kind == 0) {

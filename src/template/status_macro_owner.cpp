@@ -262,8 +262,10 @@ ILibraryCallWindow& TStatusMacroOwner::LibraryWindow() {
 void TStatusMacroOwner::Beep() {
     if (m_status.NoBeepCount > 0) {
         m_status.BeepPending = true;
+        return;
     }
-    // Otherwise the warning sound is the shell's; the model has no sound of its own to make.
+    // The warning sound is made above this level: the project's host reaches it.
+    ProjectHost().Beep();
 }
 
 } // namespace ds

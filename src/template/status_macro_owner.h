@@ -94,7 +94,8 @@ public:
                           std::string_view value) override;
     [[nodiscard]] std::vector<std::string>*
     EventOutput(ITemplateComponent* component, std::string_view event, int moduleKind) override;
-    // While the record suppresses beeps the beep is only noted (BeepPending).
+    // While the record suppresses beeps the beep is only noted (BeepPending); otherwise the
+    // project host sounds it.
     void Beep() override;
 
     // The project's answers to the project operations (components, configurations, beans, item

@@ -225,7 +225,7 @@ TEST_F(ItemAttributesTest, TemplateLinesReachTheItemsOfTheRunningBean) {
     param.component = bean;
     mp().SetResultByte(0);
     mp().ProcessDriverFile(param);
-    EXPECT_EQ(output, (TTextLines{"[7]", "[(@Num, Value)]"}));
+    EXPECT_EQ(output, (TTextLines{"[7]", "[]"}));
     EXPECT_EQ(num->getText(), "7");
     EXPECT_EQ(mp().ResultByte(), 1);
     EXPECT_EQ(Errors(), "at line 2: %set Strings -no value specified (file: Test.chg)\n"
@@ -304,6 +304,7 @@ TEST_F(ItemAttributesTest, ItemsOfAnotherFamilyReportTheRowsTypeError) {
         {"value", 0, "Unknown feature \"value\""},
         {"IsError", 1, "Unknown feature \"IsError\""},
         {"Warning", 0, "Unknown feature \"Warning\""},
+        {"ItemsCount", 1, "Unknown feature \"ItemsCount\""},
         {"Name", 1, "Item name cannot be set."},
     };
     str->setText("kept");

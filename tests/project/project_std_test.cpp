@@ -1164,6 +1164,12 @@ TEST_F(ProjectStdTest, NewDocumentIsExpandedFromItsTemplate) {
               (TLines{"Notes", "of the project"}));
     // The run's tables are gone with it.
     EXPECT_EQ(project.Status().MacroProcessor->PrgDefines(), nullptr);
+    // A run that failed writes no document and adds no node.
+    driver.templateAnswer = false;
+    shell.dialogAnswer = env.folder.File("broken.txt");
+    EXPECT_EQ(project.AddDocumentation(true, 0), nullptr);
+    EXPECT_FALSE(FileExists(env.folder.File("broken.txt")));
+    EXPECT_EQ(project.GetDocumentationCount(), 2);
     (void)RemoveFile(JoinPath(folder, "doctxt.tmplt"));
 }
 
@@ -1440,6 +1446,7 @@ TEST(FindCodeLine, FindsTheDeclarationOrTheHeaderComment) {
         "void Tally_Reset(void)",
         "void Tally_Add(void)",
         "void Other_Add(void)",
+        "uint8_t Tally_Sum(uint8_t a, uint8_t b)",
     };
     struct TRow {
         std::string name;
@@ -1450,6 +1457,7 @@ TEST(FindCodeLine, FindsTheDeclarationOrTheHeaderComment) {
         {"header_text", {"Method      :  Tally_Add ", "", "", "Add", "Tally"}, 0},
         {"pattern_with_module", {"", "", "void #M#_#C#(void)", "Add", "Tally"}, 2},
         {"pattern_other_module", {"", "", "void #M#_#C#(void)", "Add", "Other"}, 3},
+        {"pattern_with_skips", {"", "", "#S# #M#_#C#(#S#", "Sum", "Tally"}, 4},
         {"second_text_after_a_miss", {"nowhere", "Tally_Reset", "", "Reset", "Tally"}, 1},
         {"nothing", {"nowhere", "", "", "Add", "Tally"}, -1},
     };

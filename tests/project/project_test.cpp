@@ -819,6 +819,31 @@ TEST_F(ProjectTest, TemplateRunOfABeanKnowsItsModulesMethodsAndWriteMode) {
     EXPECT_EQ(stamps[0].second, 0U);
 }
 
+// %errorBeep in a project's run sounds the warning beep, or notes it while beeps are held.
+TEST(ProjectTemplateHostTest, ErrorBeepSoundsUnlessBeepsAreHeld) {
+    test::TTestProject project;
+    test::BeepCount() = 0;
+    SetWarningBeepHandler(&test::CountBeep);
+    const TTextLines lines = {"%errorBeep", "x"};
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        test::BeepCount() = 0;
+        project.Status().NoBeepCount = held ? 1 : 0;
+        project.Status().BeepPending = false;
+        TTextLines out;
+        TMacroProcParam param;
+        param.sourceName = "Beep.drv";
+        param.sourceLines = &lines;
+        param.destination = &out;
+        project.Status().MacroProcessor->ProcessDriverFile(param);
+        EXPECT_EQ(out, TTextLines{"x"});
+        EXPECT_EQ(test::BeepCount(), held ? 0 : 1);
+        EXPECT_EQ(project.Status().BeepPending, held);
+    }
+    project.Status().NoBeepCount = 0;
+    SetWarningBeepHandler(nullptr);
+}
+
 // A template's library call with a window text and no window of the library's own keeps the
 // main window busy under that text while it runs.
 TEST(ProjectTemplateHostTest, LibraryCallKeepsTheMainWindowBusy) {

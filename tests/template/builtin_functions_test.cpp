@@ -150,7 +150,7 @@ namespace ds {
 namespace {
 
 // Without a project the host reaches no bean item: %get and %set say why instead of failing in
-// silence (a failed %get leaves its arguments, as every macro without a value does).
+// silence, and a refused %get gives an empty value in place of the call.
 TEST(ItemAttributesWithoutAProject, AreRefusedWithAMessage) {
     struct Row {
         const char* name;
@@ -160,18 +160,16 @@ TEST(ItemAttributesWithoutAProject, AreRefusedWithAMessage) {
         const char* messages;
     };
     const Row rows[] = {
-        {"get_outside_beans", false, "[%get(Item, Value)]", "[(Item, Value)]\n",
+        {"get_outside_beans", false, "[%get(Item, Value)]", "[]\n",
          "Command %get cannot be used in this type of files. It is only for beans.\n"},
         {"set_outside_beans", false, "%set Item Value 1", "",
          "Command %set cannot be used in this type of files. It is only for beans.\n"},
-        {"cpu_bean_missing", false, "[%get(@_CPU_@Clock, Value)]", "[(@_CPU_@Clock, Value)]\n",
+        {"cpu_bean_missing", false, "[%get(@_CPU_@Clock, Value)]", "[]\n",
          "Unassigned bean (property \"_CPU_\")\n"},
-        {"item_of_the_bean", true, "[%get(Item, Value)]", "[(Item, Value)]\n",
-         "Property not found: \"Item\"\n"},
-        {"inherited_bean_missing", true, "[%get(@Inh@X, Value)]", "[(@Inh@X, Value)]\n",
+        {"item_of_the_bean", true, "[%get(Item, Value)]", "[]\n", "Property not found: \"Item\"\n"},
+        {"inherited_bean_missing", true, "[%get(@Inh@X, Value)]", "[]\n",
          "inherited item not found: \"Inh\"\nUnassigned bean (property \"Inh\")\n"},
-        {"unclosed_prefix", true, "[%get(@Inh, Value)]", "[(@Inh, Value)]\n",
-         "Property not found: \"@Inh\"\n"},
+        {"unclosed_prefix", true, "[%get(@Inh, Value)]", "[]\n", "Property not found: \"@Inh\"\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -93,6 +93,12 @@ TEST(Conditions, BooleanOperandsAndChains) {
         {"unexpected_char", "(defined(S) defined(N))", "yes",
          "unexpected char in bool expresion:d\nright bracket not found in boolean "
          "expression\n"},
+        {"unexpected_char_after_decided_or", "(S == \"abc\" || S == \"x\" junk)", "yes",
+         "unexpected char in bool expresion:j\nright bracket not found in boolean "
+         "expression\n"},
+        {"unexpected_char_after_decided_and", "(S == \"x\" && S == \"abc\" junk)", "no",
+         "unexpected char in bool expresion:j\nright bracket not found in boolean "
+         "expression\n"},
         {"missing_bracket", "(defined(S)", "yes",
          "right bracket not found in boolean expression\n"},
         {"incorrect_char_after", "defined(S) x", "yes",

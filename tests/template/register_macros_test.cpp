@@ -27,6 +27,10 @@ TEST(RegisterMacros, RewritesCallsIntoNamedConstants) {
         {"test", "testReg16Bits(T, 0x10)", "testReg16Bits(T,C_B_reg_T_mask_and)"},
         {"four_registers", "set4Reg8(Q, $FF)", "set4Reg8(Q,C_B_reg_Q)"},
         {"no_call", "setRegister(A, 1)", "setRegister(A, 1)"},
+        // A number is read with leading blanks only: a blank after it keeps the text as written.
+        {"value_with_trailing_blank", "setReg8(PORTA, 5 );", "setReg8(PORTA,5 );"},
+        {"mask_with_trailing_blank", "clrSetReg8Bits(CR, 0xF0 , 5)",
+         "clrSetReg8Bits(CR,0xF0 ,C_B_reg_CR_mask_or)"},
     };
     TManifestConstList run;
     const TRegisterRewriteContext ctx{"B", &run, nullptr};

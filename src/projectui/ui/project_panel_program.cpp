@@ -264,6 +264,10 @@ void TProjectPanelProgram::OpenDocumentExternally(std::string_view fileName) {
     HelpCommands().OpenDocumentFile(fileName);
 }
 
+void TProjectPanelProgram::EditFile(std::string_view fileName) {
+    (void)SourceEditor().OpenFileInEditor(fileName);
+}
+
 std::shared_ptr<void> MakeProgramProjectPanel(TShellServices& services, QWidget* mainWindow,
                                               std::function<void(const std::string&)> openFile) {
     return std::make_shared<TProjectPanelProgram>(services, mainWindow, std::move(openFile));

@@ -75,6 +75,7 @@ private:
     void SaveLines(const TLines& lines, std::string_view fileName) override;
     void OpenDocument(std::string_view fileName) override;
     void OpenDocumentExternally(std::string_view fileName) override;
+    void EditFile(std::string_view fileName) override;
     void EditConfigurations(TProjectStd& project) override;
     void EditApplicationOptions(TComp& cpu) override;
     [[nodiscard]] int RunPeripheralNamesDialog(TComp& cpu) override;

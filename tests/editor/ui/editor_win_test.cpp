@@ -13,6 +13,9 @@
 #include "editor/syntax_rules.h"
 #include "editor/ui/editor_options_dlg.h"
 #include "editor/ui/source_editor_window.h"
+#include "foundation/data_files.h"
+#include "foundation/data_roots.h"
+#include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/path_utils.h"
 #include "foundation/user_colors.h"
@@ -22,14 +25,17 @@
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/comp.h"
+#include "project/documentation.h"
 #include "project/project_std.h"
 #include "projectui/app_panel.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 #include "projectui/project_form.h"
+#include "projectui/project_tree.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
+#include "projectui/ui/project_tree_widget.h"
 #include "shell/desktop_file.h"
 #include "shell/main_menu_presenter.h"
 #include "shell/main_panel_presenter.h"
@@ -738,6 +744,120 @@ TEST_F(EditorProgram, ViewMapFileOpensTheLastGenerationsMapFile) {
     ASSERT_EQ(SourceEditor().GetActiveEditorFile(), "");
     RunCpuMenuItem(*project, QStringLiteral("View MAP File"));
     EXPECT_EQ(SourceEditor().GetActiveEditorFile(), map);
+}
+
+// F3 on a method or an event of the generated sample in the project tree opens the generated
+// module at the line that declares it, the method's return type before its name included.
+TEST_F(EditorProgram, ViewCodeOfAMethodOpensTheModuleAtItsDeclaration) {
+    TProjectStd* project = test::LoadSampleCopy(host, setUp);
+    ASSERT_NE(project, nullptr);
+    GenerateCode();
+    ASSERT_FALSE(project->LastGenerationFailed());
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TProjectTree& tree = panel->App().Form().Tree();
+    struct TRow {
+        std::string bean;
+        int kind; // 6 a method, 7 an event
+        std::string symbol;
+        std::string module;
+        std::string line;
+    };
+    const std::vector<TRow> rows = {
+        {"Ser1", 6, "SendChar", "Ser1.c", "uint8_t Ser1_SendChar(uint8_t Chr)"},
+        {"PTmr1", 6, "Enable", "PTmr1.c", "void PTmr1_Enable(void)"},
+        {"Ser1", 7, "OnRxChar", "Events.c", "void Ser1_OnRxChar(void)"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.symbol);
+        TBean* bean = nullptr;
+        for (int i = 0; i < project->GetBeanCount(); ++i) {
+            if (project->GetBean(i)->GetDeviceName() == row.bean) {
+                bean = dynamic_cast<TBean*>(project->GetBean(i));
+            }
+        }
+        ASSERT_NE(bean, nullptr);
+        TTreeItem* item = nullptr;
+        for (const auto& child : tree.FindNodeItem(bean)->children) {
+            const int kind = TreeNodeKind(*child->node);
+            const int index = child->node->DetailIndex();
+            if (kind == row.kind && (kind == 6 ? bean->GetMethodName(index)
+                                               : bean->GetEventName(index)) == row.symbol) {
+                item = child.get();
+            }
+        }
+        ASSERT_NE(item, nullptr);
+        tree.SetFocusedItem(item);
+        panel->show();
+        panel->TreeWidget()->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(panel->TreeWidget(), Qt::Key_F3);
+        QApplication::processEvents();
+        const std::string module = setUp.folder.File("Projects/TimerUart/CODE/" + row.module);
+        ASSERT_EQ(SourceEditor().GetActiveEditorFile(), module);
+        int line = -1;
+        int index = -1;
+        SourceEditorWindow(host.SourceEditor())->Control()->getCursorPosition(&line, &index);
+        const std::vector<std::string> lines = LoadStringsFromFile(module);
+        ASSERT_GE(line, 0);
+        ASSERT_LT(line, static_cast<int>(lines.size()));
+        EXPECT_EQ(lines[static_cast<std::size_t>(line)], row.line);
+    }
+}
+
+// F4 on a missing document of the project creates it from the document template and opens it in
+// the editor; a template whose run reports an error leaves no file behind and opens nothing (no
+// file is open before).
+TEST_F(EditorProgram, EditOfAMissingDocumentWritesNothingWhenItsTemplateFails) {
+    TProjectStd* project = test::LoadSampleCopy(host, setUp);
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    const std::string templates = JoinPath(UserDataRoot(), "Config/KS");
+    MakeDirectories(templates);
+    auto doc = std::make_unique<TDocumentation>(&project->Status());
+    doc->SetName("guide.html");
+    TPrjNode* guide = project->AddNode(std::move(doc));
+    ASSERT_NE(guide, nullptr);
+    TProjectTree& tree = panel->App().Form().Tree();
+    tree.Rebuild();
+    const std::string file = DocumentationFile(project->Status(), "guide.html");
+    onModal = [](QWidget& modal) {
+        for (QPushButton* button : modal.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("&Yes")) {
+                button->click();
+                return;
+            }
+        }
+    };
+    struct TRow {
+        std::string name;
+        std::string templateText;
+        bool written;
+    };
+    const std::vector<TRow> rows = {
+        {"failed", "first line\n%error broken template\nlast line\n", false},
+        {"expanded", "<p>made for %ModuleName</p>\n", true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        (void)RemoveFile(file);
+        WriteFileAtomic(JoinPath(templates, "dochtml.tmplt"), row.templateText);
+        const int errors = project->Status().ErrorReport().ErrorCount();
+        ASSERT_TRUE(tree.SelectNode(*guide));
+        panel->show();
+        panel->TreeWidget()->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(panel->TreeWidget(), Qt::Key_F4);
+        QApplication::processEvents();
+        EXPECT_EQ(FileExists(file), row.written);
+        EXPECT_EQ(SourceEditor().GetActiveEditorFile(), row.written ? file : std::string());
+        EXPECT_EQ(project->Status().ErrorReport().ErrorCount(), errors + (row.written ? 0 : 1));
+        if (row.written) {
+            EXPECT_EQ(ReadFileBytes(file), "<p>made for " + file + "</p>\n");
+        }
+    }
+    onModal = {};
 }
 
 // The tool bar's first button switches a module to its next companion; its drop-down lists the
