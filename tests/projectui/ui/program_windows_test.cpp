@@ -14,6 +14,7 @@
 #include "environment/catalogue.h"
 #include "environment/saved_descr.h"
 #include "environment/ui/palette_editor_dlg.h"
+#include "foundation/ascii.h"
 #include "foundation/data_roots.h"
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
@@ -1337,6 +1338,48 @@ TEST_F(ProgramWindows, PaletteEditorRenamesATemplateThroughTheTemplateDialog) {
     EXPECT_FALSE(FileExists(folder + "PeriodicTimer.dev"));
     EXPECT_TRUE(FileExists(folder + "FastTimer.dev"));
     EXPECT_FALSE(FileExists(folder + "SlowTimer.dev"));
+}
+
+// A rename that changes only the letter case keeps the one template: its file stays and the
+// catalogue holds it once, under the new spelling.
+TEST_F(ProgramWindows, PaletteEditorRenamesATemplateInLetterCaseOnly) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    onModal = [](QWidget& modal) {
+        if (auto* dialog = dynamic_cast<TNewDevDlg*>(&modal)) {
+            dialog->NameEdit()->setText(QStringLiteral("SlowTimer"));
+            dialog->OkButton()->click();
+        }
+    };
+    std::string saved;
+    project->SaveBeanAsTemplate("SlowTimer", "", saved, Bean(*project, "PTmr1"));
+    const std::string file = DataFiles().UserRoot() + "/Templts/SlowTimer.dev";
+    ASSERT_TRUE(FileExists(file));
+
+    test::TScriptedResponder answers(ModalYes);
+    onModal = [&](QWidget& modal) {
+        if (auto* editor = dynamic_cast<TPagesEditorDlg*>(&modal)) {
+            QListWidget& candidates = *editor->AllDevices();
+            ASSERT_NE(candidates.currentItem(), nullptr);
+            const QPoint at = candidates.visualItemRect(candidates.currentItem()).center();
+            QTest::mouseClick(candidates.viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(candidates.viewport(), Qt::LeftButton, {}, at);
+        } else if (auto* dialog = dynamic_cast<TNewDevDlg*>(&modal)) {
+            dialog->NameEdit()->setText(QStringLiteral("SLOWTIMER"));
+            dialog->OkButton()->click();
+        }
+    };
+    (void)EditBeansPaletteDialog(host.MainPanel(), "", "SlowTimer");
+    onModal = nullptr;
+    EXPECT_EQ(answers.texts.size(), 2u);
+    EXPECT_TRUE(FileExists(file));
+    const TCatalogueList& templates = *Catalogue().BeanTemplates;
+    EXPECT_EQ(std::count_if(templates.begin(), templates.end(),
+                            [](const TCatalogueEntry& e) { return SameText(e.Name, "SlowTimer"); }),
+              1);
+    const int kept = FindCatalogueEntry(templates, "SlowTimer");
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(templates[static_cast<std::size_t>(kept)].Name, "SLOWTIMER");
 }
 
 // The project menu's "Add Bean(s) ..." opens the modal selector in the middle of the screen.
