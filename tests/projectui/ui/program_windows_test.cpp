@@ -11,6 +11,7 @@
 #include "projectui/ui/project_tree_widget.h"
 #include "projectui/ui/template_dlgs.h"
 
+#include "editor/ui/editor_windows.h"
 #include "environment/catalogue.h"
 #include "environment/saved_descr.h"
 #include "environment/ui/palette_editor_dlg.h"
@@ -20,6 +21,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/program_messages.h"
 #include "foundation/ui/qt_text.h"
+#include "items/i_source_editor.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
@@ -107,8 +109,13 @@ public slots:
 
 class ProgramWindows : public ::testing::Test {
 protected:
-    ProgramWindows() {
+    ProgramWindows() : ProgramWindows(false) {}
+    // With the program's source editor in place of the headless one.
+    explicit ProgramWindows(bool withEditor) {
         host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
+        if (withEditor) {
+            RegisterEditorWindows(host);
+        }
         test::CreateProgramWindows(host);
     }
     ~ProgramWindows() override { test::ReleaseProgramWindows(host); }
@@ -452,6 +459,56 @@ TEST_F(ProgramWindows, ASwitchHoldsTheErrorsWindowUntilItEnds) {
         EXPECT_EQ(errors->Tree()->topLevelItemCount(), static_cast<int>(list.Groups().size()));
     }
     EXPECT_EQ(changesAfter, (std::vector<int>{1, 1, 1}));
+}
+
+class ProgramWindowsWithEditor : public ProgramWindows {
+protected:
+    ProgramWindowsWithEditor() : ProgramWindows(true) {}
+};
+
+// A click on another tab while the debugger runs asks first: No keeps the tab, Yes ends the
+// debugging, clears the breakpoints and closes the documents of the project left.
+TEST_F(ProgramWindowsWithEditor, SwitchingTabsWhileDebuggingAsksAndEndsTheSession) {
+    ASSERT_NE(OpenSample("First"), nullptr);
+    ASSERT_NE(OpenSample("Second"), nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->App().SelectedTab(), 1);
+    ASSERT_TRUE(host.Services().AutoSaveDesktop());
+    const std::string document = m_setUp.folder.File("notes.txt");
+    m_setUp.folder.Write("notes.txt", "notes\n");
+    TRecordingDebugger debugger;
+    debugger.state = DebugStateRunning;
+    struct TDebuggerInPlace {
+        explicit TDebuggerInPlace(IDebugger& debugger) { SetDebugger(&debugger); }
+        ~TDebuggerInPlace() { SetDebugger(nullptr); }
+        TDebuggerInPlace(const TDebuggerInPlace&) = delete;
+        TDebuggerInPlace& operator=(const TDebuggerInPlace&) = delete;
+    } inPlace(debugger);
+    panel->show();
+    QTabBar& tabs = *panel->Tabs();
+    const std::string question =
+        "Switching the project causes stopping of the debugger, continue anyway?";
+    struct TRow {
+        int answer;
+        int selected;
+        std::vector<std::string> calls;
+        std::string activeDocument;
+    };
+    const TRow rows[] = {{ModalNo, 1, {}, document},
+                         {ModalYes, 0, {"DoneDebug", "DoneDebug", "ClearAllBreakpoints"}, ""}};
+    for (const TRow& row : rows) {
+        ASSERT_TRUE(SourceEditor().OpenInEditor(document, -1, true));
+        debugger.calls.clear();
+        test::TScriptedResponder answers(row.answer);
+        QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(0).center());
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, std::vector<std::string>{question});
+        EXPECT_EQ(panel->App().SelectedTab(), row.selected);
+        EXPECT_EQ(tabs.currentIndex(), row.selected);
+        EXPECT_EQ(debugger.calls, row.calls);
+        EXPECT_EQ(SourceEditor().GetActiveEditorFile(), row.activeDocument);
+    }
 }
 
 // A double click on "Error in the bean setting…" shows the bean in the inspector on its first
