@@ -1229,6 +1229,28 @@ TEST_F(ProgramWindows, PanelToolBarOpensItsThreeMenus) {
     EXPECT_NE(ActionOf(*help->menu(), QStringLiteral("Help on &Project Panel")), nullptr);
 }
 
+// A right click on the tabs opens the project menu.
+TEST_F(ProgramWindows, RightClickOnTheTabsOpensTheProjectMenu) {
+    ASSERT_NE(OpenSample("First"), nullptr);
+    ASSERT_NE(OpenSample("Second"), nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->show();
+    QTabBar& tabs = *panel->Tabs();
+    const QPoint at = tabs.tabRect(0).center();
+    // A right click, then the menu event the platform sends with it.
+    QTest::mouseClick(&tabs, Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, tabs.mapToGlobal(at));
+    QApplication::sendEvent(&tabs, &menuEvent);
+    QMenu* menu = panel->LastMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    for (const char* item : {"Add Bean(s) ...", "Close Projects ..."}) {
+        EXPECT_NE(ActionOf(*menu, QString::fromLatin1(item)), nullptr) << item;
+    }
+    menu->close();
+}
+
 // With the panel active the main window's Edit menu copies the focused bean.
 TEST_F(ProgramWindows, MainEditMenuServesTheActivePanel) {
     TProjectStd* project = OpenSample();
