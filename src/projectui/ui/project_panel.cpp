@@ -126,8 +126,10 @@ TProjectPanel::TProjectPanel(TAppPanel& panel, QWidget* parent)
     m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tabs, &QTabBar::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu(TPanelMenu::Prj, m_tabs->mapToGlobal(at)); });
-    // Project files dropped on the tabs or the status line open; the tree takes its own rows only.
-    for (QWidget* site : {static_cast<QWidget*>(m_tabs), static_cast<QWidget*>(m_status)}) {
+    // Project files dropped on the tool bar, the tabs or the status line open; the tree takes
+    // its own rows only.
+    for (QWidget* site : {static_cast<QWidget*>(m_toolBar), static_cast<QWidget*>(m_tabs),
+                          static_cast<QWidget*>(m_status)}) {
         new TFileDropper(*site, TDropOptions{},
                          [this](const std::string& file) { m_panel.Form().FileDropped(file); });
     }

@@ -56,6 +56,7 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QKeySequence>
@@ -64,6 +65,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -1249,6 +1251,32 @@ TEST_F(ProgramWindows, RightClickOnTheTabsOpensTheProjectMenu) {
         EXPECT_NE(ActionOf(*menu, QString::fromLatin1(item)), nullptr) << item;
     }
     menu->close();
+}
+
+// A project file dropped on the tool bar or on the tabs opens in a tab of its own.
+TEST_F(ProgramWindows, ProjectFilesDroppedOnTheToolBarOrTheTabsOpen) {
+    ASSERT_NE(OpenSample("First"), nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->show();
+    TAppPanel& app = panel->App();
+    const std::pair<QWidget*, const char*> sites[] = {{panel->ToolBar(), "Second"},
+                                                      {panel->Tabs(), "Third"}};
+    for (const auto& [site, folder] : sites) {
+        const std::string file =
+            m_setUp.SampleCopy("Projects/" + std::string(folder) + "/TimerUart.ks");
+        const int before = app.ProjectCount();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+        const QPoint at = site->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(site, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(site, &drop);
+        QApplication::processEvents();
+        EXPECT_TRUE(enter.isAccepted()) << folder;
+        EXPECT_EQ(app.ProjectCount(), before + 1) << folder;
+    }
 }
 
 // With the panel active the main window's Edit menu copies the focused bean.
