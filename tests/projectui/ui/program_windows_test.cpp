@@ -1253,6 +1253,35 @@ TEST_F(ProgramWindows, RightClickOnTheTabsOpensTheProjectMenu) {
     menu->close();
 }
 
+// The panel's keys work wherever the focus is in the panel, not only in the tree.
+TEST_F(ProgramWindows, PanelKeysWorkWithTheFocusOffTheTree) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    panel->activateWindow();
+    FocusInTree(*panel, *timer);
+    // Ctrl+C on the tool bar's button copies the focused bean.
+    QToolButton* view = panel->ToolButton(TPanelMenu::ViewMenu);
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("PTmr1")))
+        << QApplication::clipboard()->text().left(80).toStdString();
+    // F1 on the tabs shows the bean's help page.
+    panel->Tabs()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), panel->Tabs());
+    opened.files.clear();
+    QTest::keyClick(panel->Tabs(), Qt::Key_F1);
+    QApplication::processEvents();
+    ASSERT_EQ(opened.files.size(), 1U);
+    EXPECT_NE(ReadFileBytes(opened.files.front()).find("PeriodicTimer"), std::string::npos);
+}
+
 // A project file dropped on the tool bar or on the tabs opens in a tab of its own.
 TEST_F(ProgramWindows, ProjectFilesDroppedOnTheToolBarOrTheTabsOpen) {
     ASSERT_NE(OpenSample("First"), nullptr);
