@@ -425,7 +425,7 @@ TEST_F(ProgramCommands, APeripheralsManualSearchLooksForItsChapter) {
 
 // The manual search shows the chapter pattern in use in the Errors window; a converter the
 // configuration's allow-list refuses is reported there under "Internal make", and the search
-// ends in "Cannot convert file".
+// ends in "Cannot convert file", shown as an internal error.
 TEST_F(ProgramCommands, ManualSearchShowsItsPatternAndARefusedConverterInTheErrorsWindow) {
     m_setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/manual.pdf",
                          test::MinimalPdf({"Contents", "Timer module"}));
@@ -459,7 +459,8 @@ TEST_F(ProgramCommands, ManualSearchShowsItsPatternAndARefusedConverterInTheErro
               std::string::npos)
         << refused[0];
     ASSERT_EQ(modals.size(), 1U);
-    EXPECT_NE(modals[0].find("Cannot convert file"), std::string::npos) << modals[0];
+    EXPECT_NE(modals[0].find("Internal error: Cannot convert file"), std::string::npos)
+        << modals[0];
 }
 
 TEST_F(ProgramCommands, ABusOpenEntersTheOpenHistory) {
