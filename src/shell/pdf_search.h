@@ -82,6 +82,8 @@ public:
     // Searches the peripheral's chapter in its PDF (or the name itself when it is not listed);
     // the text for the peripheral information line.
     [[nodiscard]] std::string SearchPeripheral(std::string_view name);
+    // Shows the information line's text while a peripheral's chapter is searched.
+    std::function<void(const std::string& text)> showSearching;
 
     // Alternatives separated by CR, each holding "(?###)" where the chapter name goes.
     void SetChapterPattern(std::string pattern);

@@ -390,6 +390,22 @@ TEST_F(ProgramCommands, ManualSearchReadsTheManualOfADataRootAndEnterSearches) {
     EXPECT_EQ(form->PageShown(), 3);
 }
 
+// The texts a label showed, in the order it painted them.
+class TPaintedLabelTexts final : public QObject {
+public:
+    std::vector<std::string> texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            if (const auto* label = qobject_cast<QLabel*>(watched)) {
+                texts.push_back(label->text().toStdString());
+            }
+        }
+        return false;
+    }
+};
+
 // A peripheral's search from the program (the Target CPU window's "Search Related Info in MCU
 // PDF Documentation" asks for it as here) looks for the chapter the selection file names for
 // it and says so.
@@ -416,6 +432,18 @@ TEST_F(ProgramCommands, APeripheralsManualSearchLooksForItsChapter) {
     EXPECT_TRUE(shows(QStringLiteral("Search results for peripheral \"Timer module\"")));
     ASSERT_EQ(form->Results()->count(), 1);
     EXPECT_EQ(form->Results()->item(0)->text().toStdString(), "3");
+
+    // While the chapter is searched, the line says so.
+    QLabel* info = form->findChild<QLabel*>(QStringLiteral("PeripheralInfo"));
+    ASSERT_NE(info, nullptr);
+    TPaintedLabelTexts painted;
+    info->installEventFilter(&painted);
+    form->SearchPeripheral("TC2");
+    QApplication::processEvents();
+    info->removeEventFilter(&painted);
+    ASSERT_FALSE(painted.texts.empty());
+    EXPECT_EQ(painted.texts.front(), "Searching for chapter \"Timer module\"");
+    EXPECT_EQ(painted.texts.back(), "Search results for peripheral \"Timer module\"");
 
     // A peripheral without a chapter of its own is searched by its name; the line stays empty.
     form->SearchPeripheral("USART0");
