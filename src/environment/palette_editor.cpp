@@ -664,11 +664,15 @@ void TPagesEditorPresenter::EditTemplate(std::string_view name) {
             return;
         }
     }
+    // A new name that differs only in letter case still names this template (names ignore
+    // case): there is no other one to overwrite, and its file, found whatever its case, is
+    // written in place and kept.
+    const bool caseOnly = renamed && SameText(edit.name, name);
     // Another template of the new name, which the user agreed to overwrite in the dialog, leaves
     // the catalogue: one entry per name.
     bool otherIsCpu = false;
     std::optional<TCatalogueList>* otherList =
-        renamed ? TemplateList(edit.name, otherIsCpu) : nullptr;
+        renamed && !caseOnly ? TemplateList(edit.name, otherIsCpu) : nullptr;
     const int index = FindCatalogueEntry(**list, name);
     TCatalogueEntry& entry = (**list)[static_cast<std::size_t>(index)];
     const bool changed = edit.description != header.description || edit.icon != header.icon;
@@ -689,7 +693,9 @@ void TPagesEditorPresenter::EditTemplate(std::string_view name) {
         return;
     }
     if (renamed) {
-        (void)RemoveFile(ResolveUnderRoot(files.UserRoot(), relative));
+        if (!caseOnly) {
+            (void)RemoveFile(ResolveUnderRoot(files.UserRoot(), relative));
+        }
         if (otherList != nullptr) {
             if (otherIsCpu != isCpu) {
                 (void)RemoveFile(

@@ -62,7 +62,14 @@ void IAppPanelHost::WriteMultiProjectsFile(const TLines& lines) {
 }
 
 namespace {
-class TDefaultAppPanelHost final : public IAppPanelHost {};
+// A panel without a host: no debugger runs and no editor is open.
+class TDefaultAppPanelHost final : public IAppPanelHost {
+public:
+    [[nodiscard]] bool DebuggerInitialized() const override { return false; }
+    void DoneDebug() override {}
+    void ClearAllBreakpoints() override {}
+    void CloseEditorWindow() override {}
+};
 } // namespace
 
 TAppPanel::TAppPanel()

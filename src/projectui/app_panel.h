@@ -24,7 +24,9 @@ class TProjectStd;
 constexpr std::string_view MultiProjectsFile = "Config\\KS\\MultiProjects.dsk";
 
 // What the multi-project panel asks of the main window, the debugger, the editor and the
-// dialogs. The defaults answer as a program without those windows would.
+// dialogs. The defaults answer as a program without those windows would; the debugger and the
+// editor have none, so that a host cannot leave them out (the panel's own null host answers
+// them for a panel without a host).
 class IAppPanelHost {
 public:
     virtual ~IAppPanelHost();
@@ -32,10 +34,12 @@ public:
     [[nodiscard]] virtual std::shared_ptr<TProjectStd> NewProject();
     // Makes the project current (nullptr: none).
     virtual void ActivateProject(TProjectStd* project) { (void)project; }
-    [[nodiscard]] virtual bool DebuggerInitialized() const { return false; }
-    virtual void DoneDebug() {}
-    virtual void ClearAllBreakpoints() {}
-    virtual void CloseEditorWindow() {}
+    // The debugger: whether a session runs, ending it, and its breakpoints.
+    [[nodiscard]] virtual bool DebuggerInitialized() const = 0;
+    virtual void DoneDebug() = 0;
+    virtual void ClearAllBreakpoints() = 0;
+    // Closes the editor's documents and its window.
+    virtual void CloseEditorWindow() = 0;
     // Automatic desktop saving: the desktop is written before a switch and the project's read
     // after it.
     [[nodiscard]] virtual bool AutoDesktop() const { return false; }

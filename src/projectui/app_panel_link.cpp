@@ -1,6 +1,8 @@
 #include "projectui/app_panel_link.h"
 
 #include "codegen/i_check_list_dialog.h"
+#include "items/i_source_editor.h"
+#include "project/i_debugger.h"
 #include "project/project_std.h"
 #include "shell/shell_services.h"
 
@@ -87,6 +89,22 @@ void TAppPanelLink::ActivateProject(TProjectStd* project) {
         }
     }
     m_services.ActivateProject(nullptr);
+}
+
+bool TAppPanelLink::DebuggerInitialized() const {
+    return Debugger().IsDebuggerInitialized();
+}
+
+void TAppPanelLink::DoneDebug() {
+    (void)Debugger().DoneDebug();
+}
+
+void TAppPanelLink::ClearAllBreakpoints() {
+    Debugger().ClearAllBreakpoints();
+}
+
+void TAppPanelLink::CloseEditorWindow() {
+    SourceEditor().CloseEditorWindow();
 }
 
 bool TAppPanelLink::AutoDesktop() const {

@@ -58,6 +58,10 @@ private:
     // IAppPanelHost
     [[nodiscard]] std::shared_ptr<TProjectStd> NewProject() override;
     void ActivateProject(TProjectStd* project) override;
+    [[nodiscard]] bool DebuggerInitialized() const override;
+    void DoneDebug() override;
+    void ClearAllBreakpoints() override;
+    void CloseEditorWindow() override;
     [[nodiscard]] bool AutoDesktop() const override;
     void WriteDesktop() override;
     void ReadProjectDesktop(TProjectStd& project) override;

@@ -236,6 +236,9 @@ std::string TPdfSearch::SearchPeripheral(std::string_view name) {
         }
     }
     m_results.clear();
+    if (!chapter.empty() && showSearching) {
+        showSearching("Searching for chapter \"" + chapter + "\"");
+    }
     SearchChapter(chapter.empty() ? name : std::string_view(chapter));
     if (chapter.empty()) {
         return {};

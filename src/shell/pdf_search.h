@@ -15,8 +15,9 @@ namespace ds {
 // The pages of a converted text: cut at every form feed; a non-empty rest is the last page.
 [[nodiscard]] std::vector<std::string> SplitPages(std::string_view text);
 
-// The flags of the Errors window entry that shows the chapter pattern in use: an information
-// entry kept apart from the error counts (the bits 0x400 and 0x008).
+// The flags of the Errors window entry that shows the chapter pattern in use: a hint of a tool
+// group (the bits 0x008 and 0x400), no error. The window counts it among its hints once per
+// pattern: a repeated search adds a duplicate, which the window leaves out.
 inline constexpr std::uint32_t ChapterPatternEntryFlags = 0x408;
 
 class TPDFAccess final {
@@ -81,6 +82,8 @@ public:
     // Searches the peripheral's chapter in its PDF (or the name itself when it is not listed);
     // the text for the peripheral information line.
     [[nodiscard]] std::string SearchPeripheral(std::string_view name);
+    // Shows the information line's text while a peripheral's chapter is searched.
+    std::function<void(const std::string& text)> showSearching;
 
     // Alternatives separated by CR, each holding "(?###)" where the chapter name goes.
     void SetChapterPattern(std::string pattern);

@@ -40,6 +40,8 @@ public:
     }
     [[nodiscard]] bool DebuggerInitialized() const override { return debugging; }
     void DoneDebug() override { ++debugEnds; }
+    void ClearAllBreakpoints() override {}
+    void CloseEditorWindow() override {}
     bool CloseProject(TProjectStd&, bool) override { return closeAnswer; }
     void SetPanelCaption(std::string_view text) override { caption = text; }
 

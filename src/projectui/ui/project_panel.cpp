@@ -122,8 +122,14 @@ TProjectPanel::TProjectPanel(TAppPanel& panel, QWidget* parent)
         (void)m_panel.ChooseTab(index);
         UpdateTabs();
     });
-    // Project files dropped on the tabs or the status line open; the tree takes its own rows only.
-    for (QWidget* site : {static_cast<QWidget*>(m_tabs), static_cast<QWidget*>(m_status)}) {
+    // The tabs' menu is the project menu.
+    m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tabs, &QTabBar::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu(TPanelMenu::Prj, m_tabs->mapToGlobal(at)); });
+    // Project files dropped on the tool bar, the tabs or the status line open; the tree takes
+    // its own rows only.
+    for (QWidget* site : {static_cast<QWidget*>(m_toolBar), static_cast<QWidget*>(m_tabs),
+                          static_cast<QWidget*>(m_status)}) {
         new TFileDropper(*site, TDropOptions{},
                          [this](const std::string& file) { m_panel.Form().FileDropped(file); });
     }
@@ -178,8 +184,15 @@ QToolButton* TProjectPanel::ToolButton(TPanelMenu menu) const {
 }
 
 bool TProjectPanel::RunShortcut(const QKeyEvent& key, bool run) {
+    const TProjectForm& form = m_panel.Form();
+    return RunMenuShortcut(key, run,
+                           {form.Tree().FocusedPopup(), static_cast<int>(TPanelMenu::HelpMenu)});
+}
+
+bool TProjectPanel::RunMenuShortcut(const QKeyEvent& key, bool run,
+                                    std::initializer_list<int> menus) {
     TProjectForm& form = m_panel.Form();
-    for (const int menu : {form.Tree().FocusedPopup(), static_cast<int>(TPanelMenu::HelpMenu)}) {
+    for (const int menu : menus) {
         if (menu < 0) {
             continue;
         }
@@ -193,6 +206,36 @@ bool TProjectPanel::RunShortcut(const QKeyEvent& key, bool run) {
         }
     }
     return false;
+}
+
+bool TProjectPanel::RunToolMenuShortcut(const QKeyEvent& key, bool run) {
+    return RunMenuShortcut(key, run,
+                           {static_cast<int>(TPanelMenu::ViewMenu),
+                            static_cast<int>(TPanelMenu::EditMenu),
+                            static_cast<int>(TPanelMenu::HelpMenu)});
+}
+
+bool TProjectPanel::FocusInTree() const {
+    const QWidget* const focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == m_tree || m_tree->isAncestorOf(focus));
+}
+
+bool TProjectPanel::event(QEvent* event) {
+    // Claimed before the main window's commands of the same keys.
+    if (event->type() == QEvent::ShortcutOverride && !FocusInTree() &&
+        RunToolMenuShortcut(*static_cast<QKeyEvent*>(event), false)) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TProjectPanel::keyPressEvent(QKeyEvent* event) {
+    if (!FocusInTree() && RunToolMenuShortcut(*event, true)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TProjectPanel::showEvent(QShowEvent* event) {

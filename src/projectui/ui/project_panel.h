@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QKeyEvent;
@@ -59,6 +60,10 @@ public:
     void PopupMenu(TPanelMenu menu, const QPoint& globalPos);
 
 protected:
+    // The tool bar menus' keys work wherever the focus is in the panel: keys the tool bar or
+    // the tabs leave come here (the tree runs its own).
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -71,7 +76,13 @@ private:
     // when asked and its item is enabled; false when neither menu holds the key. A disabled
     // item still keeps the key from the main window's command of another meaning.
     bool RunShortcut(const QKeyEvent& key, bool run);
+    // The same for the keys of the tool bar's View, Edit and Help menus, which work wherever
+    // the focus is in the panel.
+    bool RunToolMenuShortcut(const QKeyEvent& key, bool run);
+    // The first of the menus (kinds; a negative one is skipped) whose item the key is.
+    bool RunMenuShortcut(const QKeyEvent& key, bool run, std::initializer_list<int> menus);
     void BuildToolBar();
+    [[nodiscard]] bool FocusInTree() const;
     // The tracking size limits on the panel's screen.
     void ApplySizeLimits();
 

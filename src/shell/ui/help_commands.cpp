@@ -347,7 +347,8 @@ void THelpCommands::SearchManual(const TManualSearch& search) {
             m_pdfSearch->SearchPeripheral(search.searchFor);
         }
     } catch (const std::exception& e) {
-        ShowMessageBox(ERROR, e.what());
+        // The search's failures ("File not found", "Cannot convert file") are the command's.
+        ShowMessageBox(INTERNAL_ERROR, e.what());
     }
 }
 

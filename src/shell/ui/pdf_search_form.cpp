@@ -63,6 +63,11 @@ TPDFSearchForm::TPDFSearchForm(std::string pdfRoot, std::string cacheFolder, QWi
     setObjectName(QStringLiteral("TPDFSearchForm"));
     setWindowTitle(QStringLiteral("PDF Search"));
     m_access.runConverter = RunQuiet;
+    // The search runs at once: the text is painted before it starts.
+    m_search.showSearching = [this](const std::string& text) {
+        m_info->setText(ToQString(text));
+        m_info->repaint();
+    };
     m_mode->setObjectName(QStringLiteral("SearchMode"));
     for (const char* tab : {"Peripherals", "Basic search", "Advanced search"}) {
         m_mode->addTab(QString::fromLatin1(tab));

@@ -11,14 +11,17 @@
 #include "projectui/ui/project_tree_widget.h"
 #include "projectui/ui/template_dlgs.h"
 
+#include "editor/ui/editor_windows.h"
 #include "environment/catalogue.h"
 #include "environment/saved_descr.h"
 #include "environment/ui/palette_editor_dlg.h"
+#include "foundation/ascii.h"
 #include "foundation/data_roots.h"
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/program_messages.h"
 #include "foundation/ui/qt_text.h"
+#include "items/i_source_editor.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
@@ -53,6 +56,7 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QKeySequence>
@@ -61,6 +65,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -106,8 +111,13 @@ public slots:
 
 class ProgramWindows : public ::testing::Test {
 protected:
-    ProgramWindows() {
+    ProgramWindows() : ProgramWindows(false) {}
+    // With the program's source editor in place of the headless one.
+    explicit ProgramWindows(bool withEditor) {
         host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
+        if (withEditor) {
+            RegisterEditorWindows(host);
+        }
         test::CreateProgramWindows(host);
     }
     ~ProgramWindows() override { test::ReleaseProgramWindows(host); }
@@ -451,6 +461,56 @@ TEST_F(ProgramWindows, ASwitchHoldsTheErrorsWindowUntilItEnds) {
         EXPECT_EQ(errors->Tree()->topLevelItemCount(), static_cast<int>(list.Groups().size()));
     }
     EXPECT_EQ(changesAfter, (std::vector<int>{1, 1, 1}));
+}
+
+class ProgramWindowsWithEditor : public ProgramWindows {
+protected:
+    ProgramWindowsWithEditor() : ProgramWindows(true) {}
+};
+
+// A click on another tab while the debugger runs asks first: No keeps the tab, Yes ends the
+// debugging, clears the breakpoints and closes the documents of the project left.
+TEST_F(ProgramWindowsWithEditor, SwitchingTabsWhileDebuggingAsksAndEndsTheSession) {
+    ASSERT_NE(OpenSample("First"), nullptr);
+    ASSERT_NE(OpenSample("Second"), nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->App().SelectedTab(), 1);
+    ASSERT_TRUE(host.Services().AutoSaveDesktop());
+    const std::string document = m_setUp.folder.File("notes.txt");
+    m_setUp.folder.Write("notes.txt", "notes\n");
+    TRecordingDebugger debugger;
+    debugger.state = DebugStateRunning;
+    struct TDebuggerInPlace {
+        explicit TDebuggerInPlace(IDebugger& debugger) { SetDebugger(&debugger); }
+        ~TDebuggerInPlace() { SetDebugger(nullptr); }
+        TDebuggerInPlace(const TDebuggerInPlace&) = delete;
+        TDebuggerInPlace& operator=(const TDebuggerInPlace&) = delete;
+    } inPlace(debugger);
+    panel->show();
+    QTabBar& tabs = *panel->Tabs();
+    const std::string question =
+        "Switching the project causes stopping of the debugger, continue anyway?";
+    struct TRow {
+        int answer;
+        int selected;
+        std::vector<std::string> calls;
+        std::string activeDocument;
+    };
+    const TRow rows[] = {{ModalNo, 1, {}, document},
+                         {ModalYes, 0, {"DoneDebug", "DoneDebug", "ClearAllBreakpoints"}, ""}};
+    for (const TRow& row : rows) {
+        ASSERT_TRUE(SourceEditor().OpenInEditor(document, -1, true));
+        debugger.calls.clear();
+        test::TScriptedResponder answers(row.answer);
+        QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(0).center());
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, std::vector<std::string>{question});
+        EXPECT_EQ(panel->App().SelectedTab(), row.selected);
+        EXPECT_EQ(tabs.currentIndex(), row.selected);
+        EXPECT_EQ(debugger.calls, row.calls);
+        EXPECT_EQ(SourceEditor().GetActiveEditorFile(), row.activeDocument);
+    }
 }
 
 // A double click on "Error in the bean setting…" shows the bean in the inspector on its first
@@ -1171,6 +1231,83 @@ TEST_F(ProgramWindows, PanelToolBarOpensItsThreeMenus) {
     EXPECT_NE(ActionOf(*help->menu(), QStringLiteral("Help on &Project Panel")), nullptr);
 }
 
+// A right click on the tabs opens the project menu.
+TEST_F(ProgramWindows, RightClickOnTheTabsOpensTheProjectMenu) {
+    ASSERT_NE(OpenSample("First"), nullptr);
+    ASSERT_NE(OpenSample("Second"), nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->show();
+    QTabBar& tabs = *panel->Tabs();
+    const QPoint at = tabs.tabRect(0).center();
+    // A right click, then the menu event the platform sends with it.
+    QTest::mouseClick(&tabs, Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, tabs.mapToGlobal(at));
+    QApplication::sendEvent(&tabs, &menuEvent);
+    QMenu* menu = panel->LastMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    for (const char* item : {"Add Bean(s) ...", "Close Projects ..."}) {
+        EXPECT_NE(ActionOf(*menu, QString::fromLatin1(item)), nullptr) << item;
+    }
+    menu->close();
+}
+
+// The panel's keys work wherever the focus is in the panel, not only in the tree.
+TEST_F(ProgramWindows, PanelKeysWorkWithTheFocusOffTheTree) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    panel->activateWindow();
+    FocusInTree(*panel, *timer);
+    // Ctrl+C on the tool bar's button copies the focused bean.
+    QToolButton* view = panel->ToolButton(TPanelMenu::ViewMenu);
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("PTmr1")))
+        << QApplication::clipboard()->text().left(80).toStdString();
+    // F1 on the tabs shows the bean's help page.
+    panel->Tabs()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), panel->Tabs());
+    opened.files.clear();
+    QTest::keyClick(panel->Tabs(), Qt::Key_F1);
+    QApplication::processEvents();
+    ASSERT_EQ(opened.files.size(), 1U);
+    EXPECT_NE(ReadFileBytes(opened.files.front()).find("PeriodicTimer"), std::string::npos);
+}
+
+// A project file dropped on the tool bar or on the tabs opens in a tab of its own.
+TEST_F(ProgramWindows, ProjectFilesDroppedOnTheToolBarOrTheTabsOpen) {
+    ASSERT_NE(OpenSample("First"), nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->show();
+    TAppPanel& app = panel->App();
+    const std::pair<QWidget*, const char*> sites[] = {{panel->ToolBar(), "Second"},
+                                                      {panel->Tabs(), "Third"}};
+    for (const auto& [site, folder] : sites) {
+        const std::string file =
+            m_setUp.SampleCopy("Projects/" + std::string(folder) + "/TimerUart.ks");
+        const int before = app.ProjectCount();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+        const QPoint at = site->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(site, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(site, &drop);
+        QApplication::processEvents();
+        EXPECT_TRUE(enter.isAccepted()) << folder;
+        EXPECT_EQ(app.ProjectCount(), before + 1) << folder;
+    }
+}
+
 // With the panel active the main window's Edit menu copies the focused bean.
 TEST_F(ProgramWindows, MainEditMenuServesTheActivePanel) {
     TProjectStd* project = OpenSample();
@@ -1337,6 +1474,48 @@ TEST_F(ProgramWindows, PaletteEditorRenamesATemplateThroughTheTemplateDialog) {
     EXPECT_FALSE(FileExists(folder + "PeriodicTimer.dev"));
     EXPECT_TRUE(FileExists(folder + "FastTimer.dev"));
     EXPECT_FALSE(FileExists(folder + "SlowTimer.dev"));
+}
+
+// A rename that changes only the letter case keeps the one template: its file stays and the
+// catalogue holds it once, under the new spelling.
+TEST_F(ProgramWindows, PaletteEditorRenamesATemplateInLetterCaseOnly) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    onModal = [](QWidget& modal) {
+        if (auto* dialog = dynamic_cast<TNewDevDlg*>(&modal)) {
+            dialog->NameEdit()->setText(QStringLiteral("SlowTimer"));
+            dialog->OkButton()->click();
+        }
+    };
+    std::string saved;
+    project->SaveBeanAsTemplate("SlowTimer", "", saved, Bean(*project, "PTmr1"));
+    const std::string file = DataFiles().UserRoot() + "/Templts/SlowTimer.dev";
+    ASSERT_TRUE(FileExists(file));
+
+    test::TScriptedResponder answers(ModalYes);
+    onModal = [&](QWidget& modal) {
+        if (auto* editor = dynamic_cast<TPagesEditorDlg*>(&modal)) {
+            QListWidget& candidates = *editor->AllDevices();
+            ASSERT_NE(candidates.currentItem(), nullptr);
+            const QPoint at = candidates.visualItemRect(candidates.currentItem()).center();
+            QTest::mouseClick(candidates.viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(candidates.viewport(), Qt::LeftButton, {}, at);
+        } else if (auto* dialog = dynamic_cast<TNewDevDlg*>(&modal)) {
+            dialog->NameEdit()->setText(QStringLiteral("SLOWTIMER"));
+            dialog->OkButton()->click();
+        }
+    };
+    (void)EditBeansPaletteDialog(host.MainPanel(), "", "SlowTimer");
+    onModal = nullptr;
+    EXPECT_EQ(answers.texts.size(), 2u);
+    EXPECT_TRUE(FileExists(file));
+    const TCatalogueList& templates = *Catalogue().BeanTemplates;
+    EXPECT_EQ(std::count_if(templates.begin(), templates.end(),
+                            [](const TCatalogueEntry& e) { return SameText(e.Name, "SlowTimer"); }),
+              1);
+    const int kept = FindCatalogueEntry(templates, "SlowTimer");
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(templates[static_cast<std::size_t>(kept)].Name, "SLOWTIMER");
 }
 
 // The project menu's "Add Bean(s) ..." opens the modal selector in the middle of the screen.

@@ -390,6 +390,22 @@ TEST_F(ProgramCommands, ManualSearchReadsTheManualOfADataRootAndEnterSearches) {
     EXPECT_EQ(form->PageShown(), 3);
 }
 
+// The texts a label showed, in the order it painted them.
+class TPaintedLabelTexts final : public QObject {
+public:
+    std::vector<std::string> texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            if (const auto* label = qobject_cast<QLabel*>(watched)) {
+                texts.push_back(label->text().toStdString());
+            }
+        }
+        return false;
+    }
+};
+
 // A peripheral's search from the program (the Target CPU window's "Search Related Info in MCU
 // PDF Documentation" asks for it as here) looks for the chapter the selection file names for
 // it and says so.
@@ -417,6 +433,18 @@ TEST_F(ProgramCommands, APeripheralsManualSearchLooksForItsChapter) {
     ASSERT_EQ(form->Results()->count(), 1);
     EXPECT_EQ(form->Results()->item(0)->text().toStdString(), "3");
 
+    // While the chapter is searched, the line says so.
+    QLabel* info = form->findChild<QLabel*>(QStringLiteral("PeripheralInfo"));
+    ASSERT_NE(info, nullptr);
+    TPaintedLabelTexts painted;
+    info->installEventFilter(&painted);
+    form->SearchPeripheral("TC2");
+    QApplication::processEvents();
+    info->removeEventFilter(&painted);
+    ASSERT_FALSE(painted.texts.empty());
+    EXPECT_EQ(painted.texts.front(), "Searching for chapter \"Timer module\"");
+    EXPECT_EQ(painted.texts.back(), "Search results for peripheral \"Timer module\"");
+
     // A peripheral without a chapter of its own is searched by its name; the line stays empty.
     form->SearchPeripheral("USART0");
     QApplication::processEvents();
@@ -425,7 +453,7 @@ TEST_F(ProgramCommands, APeripheralsManualSearchLooksForItsChapter) {
 
 // The manual search shows the chapter pattern in use in the Errors window; a converter the
 // configuration's allow-list refuses is reported there under "Internal make", and the search
-// ends in "Cannot convert file".
+// ends in "Cannot convert file", shown as an internal error.
 TEST_F(ProgramCommands, ManualSearchShowsItsPatternAndARefusedConverterInTheErrorsWindow) {
     m_setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/manual.pdf",
                          test::MinimalPdf({"Contents", "Timer module"}));
@@ -459,7 +487,8 @@ TEST_F(ProgramCommands, ManualSearchShowsItsPatternAndARefusedConverterInTheErro
               std::string::npos)
         << refused[0];
     ASSERT_EQ(modals.size(), 1U);
-    EXPECT_NE(modals[0].find("Cannot convert file"), std::string::npos) << modals[0];
+    EXPECT_NE(modals[0].find("Internal error: Cannot convert file"), std::string::npos)
+        << modals[0];
 }
 
 TEST_F(ProgramCommands, ABusOpenEntersTheOpenHistory) {
