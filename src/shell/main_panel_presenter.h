@@ -148,7 +148,12 @@ public:
     virtual void SetKeepEnvironmentFile(bool keep) { (void)keep; }
     // The first activation after the command line's projects were opened: the last project
     // (or the start panel's choice) and the projects listed as open at the last end.
-    virtual void OpenStartProjects(bool projectsOnCommandLine) { (void)projectsOnCommandLine; }
+    // chooserStarts runs just before the start panel waits for the user's choice.
+    virtual void OpenStartProjects(bool projectsOnCommandLine,
+                                   const std::function<void()>& chooserStarts) {
+        (void)projectsOnCommandLine;
+        (void)chooserStarts;
+    }
     // The first activation: installs the command line's update packages (one name a line) and,
     // at its end, offers those waiting in the data roots' "UPDATE\" folders.
     virtual void InstallUpdatePackages(std::string_view text) = 0;
