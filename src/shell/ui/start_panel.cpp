@@ -28,6 +28,10 @@ QPushButton* MakeChoiceButton(QWidget* parent, const char* objectName, const QSt
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(objectName));
     button->setFlat(true);
+    // Links rather than buttons: they never take the focus nor Enter, which closes the panel
+    // without a choice.
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(hint);
     button->setStyleSheet(
