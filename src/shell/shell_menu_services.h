@@ -72,7 +72,10 @@ public:
     void SetActiveFileText(std::string_view file) override;
     [[nodiscard]] std::optional<std::vector<TToolEntry>> Tools() const override { return m_tools; }
     // A wrong macro is shown in an error box.
-    [[nodiscard]] std::optional<std::string> ExpandToolMacros(std::string_view text) override;
+    // The text with the tool macros expanded, the questions asked; nothing, the error shown,
+    // when a macro is wrong.
+    [[nodiscard]] std::optional<std::string> ExpandToolMacros(std::string_view text);
+    [[nodiscard]] TToolTextTest TestToolMacros(std::string_view text) override;
     [[nodiscard]] bool FileExists(std::string_view path) const override;
     [[nodiscard]] std::string InstallRoot() const override;
     // Runs the program with its parameters as an argument vector (no shell); "*" as file
