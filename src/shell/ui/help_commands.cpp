@@ -368,6 +368,9 @@ void THelpCommands::ShowWait(std::string_view caption, std::string_view label) {
     auto* stop = new QPushButton(QStringLiteral("Stop"), m_wait.get());
     layout->addWidget(stop);
     connect(stop, &QPushButton::clicked, this, [this] { m_check.Stop(); });
+    // Escape and the window's close box end the wait as Stop does: nothing else would be left
+    // to end it, and the main window would stay busy.
+    connect(m_wait.get(), &QDialog::rejected, this, [this] { m_check.Stop(); });
     m_wait->show();
 }
 

@@ -33,6 +33,7 @@
 #include "projectui/ui/project_panel_program.h"
 #include "projectui/ui/project_tree_widget.h"
 #include "shell/i_help_commands.h"
+#include "shell/ui/help_commands.h"
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/palette_toolbar.h"
 #include "shell/ui/pdf_search_form.h"
@@ -50,6 +51,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -64,6 +66,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -1025,6 +1028,43 @@ TEST_F(ProgramCommands, ACancelledReviewLeavesTheCodeOutOfDateForMake) {
     EXPECT_EQ(reviews, std::vector<std::string>{"OK"}) << "Make generated first";
     EXPECT_NE(ReadFileBytes(cpu), first);
     EXPECT_FALSE(project->GetNeedsGeneration());
+}
+
+// Closing the web check's wait window, with Escape or as a window manager closes it, stops the
+// check as its Stop button does: the busy state ends and the user learns it was cancelled.
+TEST_F(ProgramCommands, ClosingTheWebChecksWaitWindowStopsTheCheck) {
+    QTcpServer silent; // takes the request and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const std::string savedUrl = Environment().UpdatePageUrl;
+    Environment().UpdatePageUrl =
+        "http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/news.html";
+    const TWebUpdateCheck& check = dynamic_cast<THelpCommands&>(HelpCommands()).WebCheck();
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "escape" : "close");
+        modals.clear();
+        HelpCommands().CheckWebForUpdates();
+        QDialog* wait = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QStringLiteral("TRunningTool") && widget->isVisible()) {
+                wait = qobject_cast<QDialog*>(widget);
+            }
+        }
+        ASSERT_NE(wait, nullptr);
+        ASSERT_TRUE(check.Running());
+        if (escape) {
+            wait->activateWindow();
+            QApplication::processEvents();
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : wait, Qt::Key_Escape);
+        } else {
+            wait->close();
+        }
+        EXPECT_FALSE(check.Running());
+        EXPECT_EQ(host.MainPanel()->Presenter().BusyLevel(), 0);
+        ASSERT_EQ(modals.size(), 1u);
+        EXPECT_TRUE(modals[0].ends_with(" Action canceled by user")) << modals[0];
+    }
+    Environment().UpdatePageUrl = savedUrl;
 }
 
 TEST_F(ProgramCommands, TestAllGoesThroughTheProgramsProjectsWithoutABox) {
