@@ -22,6 +22,7 @@
 #include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
+#include "project/i_debugger.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "projectui/error_adapter.h"
@@ -33,6 +34,7 @@
 #include "projectui/ui/project_panel_program.h"
 #include "projectui/ui/project_tree_widget.h"
 #include "shell/i_help_commands.h"
+#include "shell/ui/about_dlg.h"
 #include "shell/ui/help_commands.h"
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/palette_toolbar.h"
@@ -1065,6 +1067,31 @@ TEST_F(ProgramCommands, ClosingTheWebChecksWaitWindowStopsTheCheck) {
         EXPECT_TRUE(modals[0].ends_with(" Action canceled by user")) << modals[0];
     }
     Environment().UpdatePageUrl = savedUrl;
+}
+
+// The About box names the debugger the program debugs with.
+TEST_F(ProgramCommands, AboutNamesTheDebuggerInUse) {
+    class TAboutNamedDebugger final : public TRecordingDebugger {
+    public:
+        [[nodiscard]] std::string GetDebuggerIdentification() const override {
+            return "Simulator (chip, 16000000 Hz)";
+        }
+    };
+    TAboutNamedDebugger debugger;
+    debugger.state = 3;
+    IDebugger& previous = Debugger();
+    SetDebugger(&debugger);
+    std::string label;
+    answerDialog = [&](QWidget& modal) {
+        if (const auto* about = dynamic_cast<TAboutDlg*>(&modal)) {
+            label = about->DebugLabel()->text().toStdString();
+        }
+    };
+    Action(TMenuItem::About)->trigger();
+    QApplication::processEvents();
+    answerDialog = nullptr;
+    SetDebugger(&previous);
+    EXPECT_EQ(label, "Debugger: Simulator (chip, 16000000 Hz)");
 }
 
 TEST_F(ProgramCommands, TestAllGoesThroughTheProgramsProjectsWithoutABox) {
