@@ -1126,6 +1126,38 @@ TEST_F(ProgramCommands, TestAllGoesThroughTheProgramsProjectsWithoutABox) {
     EXPECT_NE(protocol.find("Test finished at "), std::string::npos) << "the run went on";
 }
 
+// A tested project's desktop stays unread: the run leaves the windows where the user put them.
+TEST_F(ProgramCommands, TestAllLeavesTheWindowsWhereTheUserPutThem) {
+    const std::string tested = Sample("Tested/Top");
+    QWidget* errors = TopLevel("ds::TErrorWin");
+    ASSERT_NE(errors, nullptr);
+    // The tested project's own desktop puts the Errors window at 640,480.
+    ASSERT_TRUE(host.Services().LoadProject(tested));
+    QApplication::processEvents();
+    errors->show();
+    errors->move(640, 480);
+    QApplication::processEvents();
+    host.Services().WriteDesktop(false);
+    const std::string folder = tested.substr(0, tested.rfind("Top/"));
+    ASSERT_TRUE(FileExists(folder + "Top/TimerUart.dsk"));
+    host.Services().CurrentProject()->SetModifiedFlag(false);
+    ASSERT_TRUE(host.Services().Files().CloseProject(false));
+    errors->move(20, 20);
+    QApplication::processEvents();
+    answerDialog = [&](QWidget& modal) {
+        if (auto* path = modal.findChild<QLineEdit*>(QStringLiteral("ProjectsPath"))) {
+            path->setText(QString::fromStdString(folder));
+            modal.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        }
+    };
+    Action(TMenuItem::TestAllProjects)->trigger();
+    QApplication::processEvents();
+    answerDialog = nullptr;
+    ASSERT_NE(ReadFileBytes(folder + "TestAll.log").find("Testing project: " + tested),
+              std::string::npos);
+    EXPECT_EQ(errors->pos(), QPoint(20, 20));
+}
+
 TEST_F(ProgramCommands, CheckCountsTheErrorsOfTheWholeProjectEveryTime) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
