@@ -3,6 +3,7 @@
 #include "shell/html_hint.h"
 #include "shell/ui/html_hint_window.h"
 
+#include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 
 #include <QApplication>
@@ -118,8 +119,9 @@ QPushButton* TStartPanel::Button(TStartChoice choice) {
 void TStartPanel::ShowSplash() {
     try {
         m_presenter.LoadStartImage();
-    } catch (const std::exception&) {
-        // The splash keeps its plain layout without a picture.
+    } catch (const std::exception& error) {
+        // The splash keeps its plain layout without a picture; the user learns which is missing.
+        ShowMessageBox(ERROR, error.what());
     }
     m_chooser = false;
     CentreOnScreen();

@@ -232,6 +232,17 @@ TEST_F(StartPanelWidget, EnterAndEscapeCloseWithoutChoice) {
     }
 }
 
+// Without its picture the splash tells the user which file is missing and still shows.
+TEST_F(StartPanelWidget, SplashReportsAMissingPicture) {
+    const test::TRecordingResponder responder;
+    TStartPanel panel(nullptr);
+    panel.ShowSplash();
+    EXPECT_TRUE(panel.isVisible());
+    ASSERT_EQ(responder.texts.size(), 1u);
+    EXPECT_TRUE(responder.texts[0].starts_with("Cannot open file \""));
+    EXPECT_TRUE(responder.texts[0].ends_with("KSstartup.bmp\"")) << responder.texts[0];
+}
+
 TEST_F(StartPanelWidget, SplashStepsWithinAFrameReachTheBarWhenTheLoopRuns) {
     Picture(599, 253);
     TStartPanel panel(nullptr);
