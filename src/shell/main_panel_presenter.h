@@ -74,6 +74,8 @@ public:
     virtual void CloseSplash(bool keepHint) = 0;
     // Ends the event loop; the main block then reports the stop code.
     virtual void Terminate() = 0;
+    // Runs the events waiting now (paints, posted calls); the user's input waits.
+    virtual void LetPendingMessagesThrough() = 0;
     [[nodiscard]] virtual bool ModalWindowActive() const = 0;
     [[nodiscard]] virtual bool ApplicationActive() const = 0;
     [[nodiscard]] virtual bool OwnWindowFocused() const = 0;
@@ -247,6 +249,7 @@ public:
     void AppActivate();
 
     // --- busy state -----------------------------------------------------------------------------
+    void LetPendingMessagesThrough() { m_view.LetPendingMessagesThrough(); }
     void BeginBusy(std::string_view caption);
     void EndBusy(bool all);
     // While busy, an activation asks focus to bring the busy caller's window to the front.

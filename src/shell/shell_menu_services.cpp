@@ -324,6 +324,10 @@ public:
 };
 } // namespace
 
+void TShellBuildServices::LetPendingMessagesThrough() {
+    m_panel.LetPendingMessagesThrough();
+}
+
 TToolTextTest TShellBuildServices::TestToolMacros(std::string_view text) {
     TUnaskedToolQuestions questions;
     try {

@@ -37,7 +37,8 @@ public:
     [[nodiscard]] int BusyLevel() const override;
     void BeginBusy(std::string_view caption) override;
     void EndBusy(bool all) override;
-    void LetPendingMessagesThrough() override {}
+    // The windows show the make's end before the debugger starts.
+    void LetPendingMessagesThrough() override;
     [[nodiscard]] std::string ActiveToolWindow() const override;
     void BringWindowToFront(std::string_view name) override;
     // Make and Build change the used memory.

@@ -33,7 +33,9 @@
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 #include "projectui/ui/project_tree_widget.h"
+#include "shell/build_commands.h"
 #include "shell/i_help_commands.h"
+#include "shell/shell_menu_services.h"
 #include "shell/ui/about_dlg.h"
 #include "shell/ui/help_commands.h"
 #include "shell/ui/html_hint_window.h"
@@ -1156,6 +1158,33 @@ TEST_F(ProgramCommands, TestAllLeavesTheWindowsWhereTheUserPutThem) {
     ASSERT_NE(ReadFileBytes(folder + "TestAll.log").find("Testing project: " + tested),
               std::string::npos);
     EXPECT_EQ(errors->pos(), QPoint(20, 20));
+}
+
+// Before Make starts the debugger the windows show the make's end: the paints and the calls
+// waiting then run, the user's input still waits.
+TEST_F(ProgramCommands, MakeLetsWaitingPaintsAndCallsThroughBeforeTheDebugger) {
+    QWidget* errors = TopLevel("ds::TErrorWin");
+    ASSERT_NE(errors, nullptr);
+    errors->show();
+    QApplication::processEvents();
+    class TPaintCounter final : public QObject {
+    public:
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+        int paints = 0;
+    } counter;
+    errors->installEventFilter(&counter);
+    errors->update();
+    bool called = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { called = true; }, Qt::QueuedConnection);
+    IBuildServices& build = const_cast<TShellBuildServices&>(host.Automation()->BuildServices());
+    build.LetPendingMessagesThrough();
+    errors->removeEventFilter(&counter);
+    EXPECT_TRUE(called);
+    EXPECT_EQ(counter.paints, 1);
 }
 
 TEST_F(ProgramCommands, CheckCountsTheErrorsOfTheWholeProjectEveryTime) {
