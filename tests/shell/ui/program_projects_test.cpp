@@ -392,14 +392,24 @@ TEST_F(ProgramProjects, TestingCompileShowsNothingAndAsksNothing) {
         {"wrong_macro", "$?PARAM(Which compiler", false},
         {"asked_at_the_run", "$?PARAM(Which compiler|/bin/true)", true},
     };
+    // The sample's compiler tool, as the loaded sample names it.
+    std::string compiler;
+    {
+        std::unique_ptr<TProgramHost> host = Start();
+        ASSERT_TRUE(
+            host->Services().LoadProject(m_setUp.SampleCopy("Projects/Named/TimerUart.ks")));
+        compiler = host->Automation()->BuildServices().CompilerToolName();
+        End(*host);
+    }
+    ASSERT_FALSE(compiler.empty());
     std::vector<std::string> modals;
     onModal = [&](QWidget& modal) { modals.emplace_back(modal.windowTitle().toStdString()); };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         // The user's copy of the sample's compiler tool.
-        m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Tools/AVR GCC.tol",
-                             "[ToolInfo]\nExeDsc=AVR GCC\nExePth=" + std::string(c.executable) +
-                                 "\nOrder=1\nVisible=No\n\n[_end_]\n");
+        m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Tools/" + compiler + ".tol",
+                             "[ToolInfo]\nExeDsc=" + compiler + "\nExePth=" +
+                                 std::string(c.executable) + "\nOrder=1\nVisible=No\n\n[_end_]\n");
         std::unique_ptr<TProgramHost> host = Start();
         modals.clear();
         ASSERT_TRUE(host->Services().LoadProject(
