@@ -15,7 +15,7 @@ namespace ds {
 TAboutTexts BuildAboutTexts(std::string_view debuggerIdentification) {
     TAboutTexts texts;
     texts.productVersion = GetVersionText();
-    texts.ideVersion = "IDE Stand-alone " + std::string(ProgramVersion());
+    texts.ideVersion = "IDE Stand-alone " + GetInternalVersionText();
     texts.debugLabel = "Debugger: " + std::string(debuggerIdentification);
     texts.debugVisible = !debuggerIdentification.empty();
     texts.ideVersionHint = "KS - root directory: " + InstallRoot();

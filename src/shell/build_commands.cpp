@@ -109,7 +109,13 @@ bool TBuildCommands::CanCompile() const {
     if (tool->usesActiveFile && m_services.ActiveEditorFile().empty()) {
         return false;
     }
-    const std::optional<std::string> executable = m_services.ExpandToolMacros(tool->executable);
+    // A state is tested at every opening of the menu: a wrong macro shows no box, a question is
+    // not asked, and an executable the user names at the run is left to the run to check.
+    const TToolTextTest test = m_services.TestToolMacros(tool->executable);
+    if (test.asks) {
+        return true;
+    }
+    const std::optional<std::string>& executable = test.text;
     if (!executable || executable->empty()) {
         return false;
     }

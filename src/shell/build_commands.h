@@ -58,6 +58,12 @@ struct TToolMenuItem {
     friend bool operator==(const TToolMenuItem&, const TToolMenuItem&) = default;
 };
 
+// A tool text expanded for a test of a command's state.
+struct TToolTextTest {
+    std::optional<std::string> text; // nothing when a macro is wrong or a question went unasked
+    bool asks = false;               // a macro asks the user: only the run learns the text
+};
+
 // The per-user and desktop options the commands read.
 struct TBuildOptions {
     bool codesignBeforeMakeBuildIfNeeded = true;
@@ -117,8 +123,9 @@ public:
     // --- tools -----------------------------------------------------------------------------------
     // Nothing when no tool list was read.
     [[nodiscard]] virtual std::optional<std::vector<TToolEntry>> Tools() const = 0;
-    // The text with the tool macros expanded; nothing when a macro is wrong.
-    [[nodiscard]] virtual std::optional<std::string> ExpandToolMacros(std::string_view text) = 0;
+    // The text with the tool macros expanded for a test of a command's state: nothing is shown
+    // and nothing asked.
+    [[nodiscard]] virtual TToolTextTest TestToolMacros(std::string_view text) = 0;
     [[nodiscard]] virtual bool FileExists(std::string_view path) const = 0;
     [[nodiscard]] virtual std::string InstallRoot() const = 0;
     virtual bool ExecuteTool(const TToolEntry& tool, std::string_view fileArgument) = 0;

@@ -91,9 +91,7 @@ public:
     [[nodiscard]] std::optional<std::vector<TToolEntry>> Tools() const override {
         return std::nullopt;
     }
-    [[nodiscard]] std::optional<std::string> ExpandToolMacros(std::string_view) override {
-        return std::nullopt;
-    }
+    [[nodiscard]] TToolTextTest TestToolMacros(std::string_view) override { return {}; }
     [[nodiscard]] bool FileExists(std::string_view) const override { return false; }
     [[nodiscard]] std::string InstallRoot() const override { return {}; }
     bool ExecuteTool(const TToolEntry&, std::string_view) override { return false; }

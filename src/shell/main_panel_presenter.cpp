@@ -101,7 +101,10 @@ void TMainPanelPresenter::FirstActivation(std::int64_t nowMs) {
                 m_services.ShowErrorWindow();
             }
         }
-        m_services.OpenStartProjects(!m_startProjects.empty());
+        // The chooser waits for the user as long as it takes: the splash's time no longer
+        // runs, or the idle steps under the chooser would end the splash, which is the chooser.
+        m_services.OpenStartProjects(!m_startProjects.empty(),
+                                     [this] { m_splashDeadline.reset(); });
         m_startProjects.clear();
     }
     // The main window is ready: the splash ends, its tip staying up until its time is over.

@@ -74,6 +74,8 @@ public:
     virtual void CloseSplash(bool keepHint) = 0;
     // Ends the event loop; the main block then reports the stop code.
     virtual void Terminate() = 0;
+    // Runs the events waiting now (paints, posted calls); the user's input waits.
+    virtual void LetPendingMessagesThrough() = 0;
     [[nodiscard]] virtual bool ModalWindowActive() const = 0;
     [[nodiscard]] virtual bool ApplicationActive() const = 0;
     [[nodiscard]] virtual bool OwnWindowFocused() const = 0;
@@ -148,7 +150,12 @@ public:
     virtual void SetKeepEnvironmentFile(bool keep) { (void)keep; }
     // The first activation after the command line's projects were opened: the last project
     // (or the start panel's choice) and the projects listed as open at the last end.
-    virtual void OpenStartProjects(bool projectsOnCommandLine) { (void)projectsOnCommandLine; }
+    // chooserStarts runs just before the start panel waits for the user's choice.
+    virtual void OpenStartProjects(bool projectsOnCommandLine,
+                                   const std::function<void()>& chooserStarts) {
+        (void)projectsOnCommandLine;
+        (void)chooserStarts;
+    }
     // The first activation: installs the command line's update packages (one name a line) and,
     // at its end, offers those waiting in the data roots' "UPDATE\" folders.
     virtual void InstallUpdatePackages(std::string_view text) = 0;
@@ -242,6 +249,7 @@ public:
     void AppActivate();
 
     // --- busy state -----------------------------------------------------------------------------
+    void LetPendingMessagesThrough() { m_view.LetPendingMessagesThrough(); }
     void BeginBusy(std::string_view caption);
     void EndBusy(bool all);
     // While busy, an activation asks focus to bring the busy caller's window to the front.

@@ -319,6 +319,38 @@ std::optional<std::string> TShellBuildServices::ExpandToolProgram(std::string_vi
 }
 
 namespace {
+// Asks nothing: it only notes that a macro would have asked.
+class TUnaskedToolQuestions final : public IToolQuestions {
+public:
+    [[nodiscard]] std::optional<std::string> AskToolParameter(std::string_view, std::string_view,
+                                                              std::string_view) override {
+        asked = true;
+        return std::nullopt;
+    }
+    [[nodiscard]] std::optional<std::string> AskToolFile(std::string_view,
+                                                         std::string_view) override {
+        asked = true;
+        return std::nullopt;
+    }
+    bool asked = false;
+};
+} // namespace
+
+void TShellBuildServices::LetPendingMessagesThrough() {
+    m_panel.LetPendingMessagesThrough();
+}
+
+TToolTextTest TShellBuildServices::TestToolMacros(std::string_view text) {
+    TUnaskedToolQuestions questions;
+    try {
+        std::optional<std::string> expanded = ds::ExpandToolMacros(text, MacroValues(), questions);
+        return {std::move(expanded), questions.asked};
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+}
+
+namespace {
 
 // A run's file argument and line serve the expansion of its macros only: cleared when the
 // expansion ends, however it ends, so no later run or check sees them.

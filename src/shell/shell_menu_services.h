@@ -37,7 +37,8 @@ public:
     [[nodiscard]] int BusyLevel() const override;
     void BeginBusy(std::string_view caption) override;
     void EndBusy(bool all) override;
-    void LetPendingMessagesThrough() override {}
+    // The windows show the make's end before the debugger starts.
+    void LetPendingMessagesThrough() override;
     [[nodiscard]] std::string ActiveToolWindow() const override;
     void BringWindowToFront(std::string_view name) override;
     // Make and Build change the used memory.
@@ -72,7 +73,10 @@ public:
     void SetActiveFileText(std::string_view file) override;
     [[nodiscard]] std::optional<std::vector<TToolEntry>> Tools() const override { return m_tools; }
     // A wrong macro is shown in an error box.
-    [[nodiscard]] std::optional<std::string> ExpandToolMacros(std::string_view text) override;
+    // The text with the tool macros expanded, the questions asked; nothing, the error shown,
+    // when a macro is wrong.
+    [[nodiscard]] std::optional<std::string> ExpandToolMacros(std::string_view text);
+    [[nodiscard]] TToolTextTest TestToolMacros(std::string_view text) override;
     [[nodiscard]] bool FileExists(std::string_view path) const override;
     [[nodiscard]] std::string InstallRoot() const override;
     // Runs the program with its parameters as an argument vector (no shell); "*" as file

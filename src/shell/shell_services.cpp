@@ -448,7 +448,8 @@ bool TShellServices::CloseAllProjects() {
     return Panel().CloseAllProjects();
 }
 
-void TShellServices::OpenStartProjects(bool projectsOnCommandLine) {
+void TShellServices::OpenStartProjects(bool projectsOnCommandLine,
+                                       const std::function<void()>& chooserStarts) {
     // The environment file gives "last" now that the model knows its data roots.
     m_lastProject = ReadEnvironmentFile(m_options, EnvironmentContext());
     int choice = static_cast<int>(TStartChoice::OpenLast);
@@ -458,6 +459,9 @@ void TShellServices::OpenStartProjects(bool projectsOnCommandLine) {
             !m_lastProject.empty() &&
             ((!m_lastProject.ends_with('/') && FileExists(m_lastProject)) ||
              FileExists(SplitFileName(m_lastProject).directory + "CpuKelvn.dsk"));
+        if (chooserStarts) {
+            chooserStarts();
+        }
         choice = m_startPanel->RunStartPanel(canReopen).value_or(0);
     }
     switch (choice) {

@@ -70,7 +70,8 @@ public:
     void SetKeepEnvironmentFile(bool keep) override { m_keepEnvironmentFile = keep; }
     // The start panel (not owned); nullptr: none is shown.
     void SetStartPanel(IStartPanel* panel) { m_startPanel = panel; }
-    void OpenStartProjects(bool projectsOnCommandLine) override;
+    void OpenStartProjects(bool projectsOnCommandLine,
+                           const std::function<void()>& chooserStarts) override;
     void InstallUpdatePackages(std::string_view text) override;
     void OfferUpdatePackages() override;
     void FindMissingToolsAtStart() override;

@@ -22,9 +22,10 @@ TEST(AboutBox, TextsNameVersionsDebuggerAndRoot) {
     const test::TTestDataRoots roots;
     ResetEnvironment();
     Environment().ProductVersion = "1.05";
+    Environment().VersionInfo = " beta";
     const TAboutTexts texts = BuildAboutTexts("not initialized");
     EXPECT_EQ(texts.productVersion, "version 1.05");
-    EXPECT_EQ(texts.ideVersion, "IDE Stand-alone " + std::string(ProgramVersion()));
+    EXPECT_EQ(texts.ideVersion, "IDE Stand-alone version 3.57 beta");
     EXPECT_EQ(texts.debugLabel, "Debugger: not initialized");
     EXPECT_TRUE(texts.debugVisible);
     EXPECT_EQ(texts.ideVersionHint, "KS - root directory: " + InstallRoot());

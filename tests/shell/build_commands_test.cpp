@@ -80,11 +80,14 @@ public:
         log.push_back("ActiveFile " + std::string(file));
     }
     std::optional<std::vector<TToolEntry>> Tools() const override { return tools; }
-    std::optional<std::string> ExpandToolMacros(std::string_view text) override {
+    TToolTextTest TestToolMacros(std::string_view text) override {
         if (text == "$(bad)") {
-            return std::nullopt;
+            return {};
         }
-        return std::string(text);
+        if (text.starts_with("$?")) {
+            return {std::nullopt, true};
+        }
+        return {std::string(text), false};
     }
     bool FileExists(std::string_view path) const override {
         return existing.count(std::string(path)) != 0;
@@ -191,6 +194,7 @@ TEST(BuildCommands, CanCompileTable) {
         {"absolute", "/usr/bin/gcc", false, "", "GCC", true},
         {"missing_file", "bin/cc", false, "", "GCC", false},
         {"macro_error", "$(bad)", false, "", "GCC", false},
+        {"named_at_the_run", "$?FILE(Compiler)", false, "", "GCC", true},
         {"needs_active_file_none_open", "bin/gcc", true, "", "GCC", false},
         {"needs_active_file_open", "bin/gcc", true, "main.c", "GCC", true},
         {"no_such_tool", "bin/gcc", false, "", "Other", false},

@@ -161,8 +161,8 @@ public:
     std::string ActiveEditorFile() const override { return {}; }
     void SetActiveFileText(std::string_view) override {}
     std::optional<std::vector<TToolEntry>> Tools() const override { return tools; }
-    std::optional<std::string> ExpandToolMacros(std::string_view text) override {
-        return std::string(text);
+    TToolTextTest TestToolMacros(std::string_view text) override {
+        return {std::string(text), false};
     }
     bool FileExists(std::string_view) const override { return false; }
     std::string InstallRoot() const override { return "/"; }

@@ -30,6 +30,7 @@ public:
     void FocusAfterBusy() override { ++focused; }
     void FocusMainWindowIfNoFocus() override { ++focusChecks; }
     void CloseSplash(bool keepHint) override { splashCloses.push_back(keepHint); }
+    void LetPendingMessagesThrough() override {}
     void Terminate() override { ++terminated; }
     bool ModalWindowActive() const override { return modal; }
     bool ApplicationActive() const override { return active; }

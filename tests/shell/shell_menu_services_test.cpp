@@ -54,6 +54,7 @@ public:
     void FocusAfterBusy() override {}
     void FocusMainWindowIfNoFocus() override {}
     void CloseSplash(bool) override {}
+    void LetPendingMessagesThrough() override {}
     void Terminate() override {}
     [[nodiscard]] bool ModalWindowActive() const override { return false; }
     [[nodiscard]] bool ApplicationActive() const override { return true; }

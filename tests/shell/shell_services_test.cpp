@@ -193,13 +193,13 @@ TEST_F(ShellServicesStarted, ALastFolderOpensTheStartProjectOfItsDesktop) {
     // The start panel may offer the last project; its choice 0 opens it.
     TScriptedStartPanel panel(0);
     m_services.SetStartPanel(&panel);
-    m_services.OpenStartProjects(false);
+    m_services.OpenStartProjects(false, {});
     EXPECT_EQ(panel.asked, std::vector<bool>{true});
     EXPECT_EQ(m_services.CurrentProject()->GetFileName(), folder + "Motor.ks");
     EXPECT_EQ(m_services.History().Entries(), std::vector<std::string>{folder + "Motor.ks"});
 
     // Projects on the command line: no start panel, nothing more is loaded.
-    m_services.OpenStartProjects(true);
+    m_services.OpenStartProjects(true, {});
     EXPECT_EQ(panel.asked.size(), 1U);
     m_services.SetStartPanel(nullptr);
 }
@@ -259,7 +259,7 @@ TEST_F(ShellServicesStarted, TheStartPanelCanEndTheProgram) {
     int ended = 0;
     m_services.onEndProgram = [&] { ++ended; };
     m_services.SetStartPanel(&panel);
-    m_services.OpenStartProjects(false);
+    m_services.OpenStartProjects(false, {});
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(panel.asked, std::vector<bool>{false}) << "no last project to reopen";
     m_services.SetStartPanel(nullptr);
@@ -302,7 +302,7 @@ TEST_F(ShellServicesStarted, TheTutorialCourseOpensItsProjectAndItsHelp) {
         const std::string before = m_services.CurrentProject()->GetFileName();
         Environment().TutorialProjects = row.projects;
         Environment().TutorialHelpPages = row.help;
-        m_services.OpenStartProjects(false);
+        m_services.OpenStartProjects(false, {});
         EXPECT_EQ(help.calls, std::vector<std::string>{row.call});
         if (row.loaded.empty()) {
             EXPECT_EQ(m_services.CurrentProject()->GetFileName(), before);
@@ -325,7 +325,7 @@ TEST_F(ShellServicesStarted, TheTutorialCourseOpensItsProjectAndItsHelp) {
 TEST_F(ShellServicesStarted, AFirstStartWritesTheEnvironmentOptionsAtTheirInitialValues) {
     const std::string file = m_folder.File("Xdg/dadarev-studio/Config/KS/KS_last.ini");
     ASSERT_FALSE(FileExists(file));
-    m_services.OpenStartProjects(false);
+    m_services.OpenStartProjects(false, {});
     m_services.WriteEnvironmentFile();
     const std::string written = ReadFileBytes(file);
     EXPECT_NE(written.find("\nCodesignBeforeMakeBuildIfNeeded=No\n"), std::string::npos) << written;
@@ -348,7 +348,7 @@ TEST(ShellServices, TheWebUpdateDateOutlivesARestart) {
         TShellServices first(inputs);
         first.ReadEnvironmentConfiguration();
         first.CreateInitialProject();
-        first.OpenStartProjects(false);
+        first.OpenStartProjects(false, {});
         first.Options().LastDateOfWebUpdate = 46000.5;
         first.WriteEnvironmentFile();
     }
@@ -359,7 +359,7 @@ TEST(ShellServices, TheWebUpdateDateOutlivesARestart) {
         TShellServices second(inputs);
         second.ReadEnvironmentConfiguration();
         second.CreateInitialProject();
-        second.OpenStartProjects(false);
+        second.OpenStartProjects(false, {});
         EXPECT_EQ(second.Options().LastDateOfWebUpdate, 46000.5);
     }
     Environment().UpdatePageUrl = addressBefore;

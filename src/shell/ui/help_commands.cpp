@@ -19,6 +19,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
+#include "project/i_debugger.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -240,7 +241,7 @@ void THelpCommands::InstallUpdatePackages(std::string_view text) {
 }
 
 std::string THelpCommands::ShowAbout() {
-    TAboutDlg dialog(&m_tips, "not initialized", &m_mainPanel);
+    TAboutDlg dialog(&m_tips, Debugger().GetDebuggerIdentification(), &m_mainPanel);
     dialog.openHomePage = [this] { OpenHomePage(); };
     dialog.Box().openDialog = [&dialog](const std::string& title, const std::string& folder) {
         (void)ExecutePackageDialog(&dialog, ToQString(title), ToQString(folder), false);
@@ -369,6 +370,9 @@ void THelpCommands::ShowWait(std::string_view caption, std::string_view label) {
     auto* stop = new QPushButton(QStringLiteral("Stop"), m_wait.get());
     layout->addWidget(stop);
     connect(stop, &QPushButton::clicked, this, [this] { m_check.Stop(); });
+    // Escape and the window's close box end the wait as Stop does: nothing else would be left
+    // to end it, and the main window would stay busy.
+    connect(m_wait.get(), &QDialog::rejected, this, [this] { m_check.Stop(); });
     m_wait->show();
 }
 

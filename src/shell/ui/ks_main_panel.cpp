@@ -1191,6 +1191,11 @@ void TKS_MainPanel::FocusMainWindowIfNoFocus() {
     }
 }
 
+void TKS_MainPanel::LetPendingMessagesThrough() {
+    // Only what is waiting: a key or a click now would start a command inside the running one.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void TKS_MainPanel::Terminate() {
     m_idleTimer->stop();
     QApplication::quit();

@@ -241,6 +241,7 @@ private:
     void SetWindowsEnabled(bool enabled) override;
     void FocusAfterBusy() override;
     void FocusMainWindowIfNoFocus() override;
+    void LetPendingMessagesThrough() override;
     void CloseSplash(bool keepHint) override {
         if (onCloseSplash) {
             onCloseSplash(keepHint);

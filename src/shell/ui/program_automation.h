@@ -10,6 +10,7 @@
 #include "shell/main_menu_stand_ins.h"
 #include "shell/model_auto_test_project.h"
 #include "shell/plugin_host.h"
+#include "shell/project_file_commands.h"
 #include "shell/shell_menu_services.h"
 #include "shell/shell_services.h"
 #include "shell/ui/auto_test_prj.h"
@@ -266,8 +267,9 @@ public:
         // tested, and the model's current project stays the panel's.
         TAutoTestShellProjects shell;
         shell.close = [this] { return m_services.Files().CloseProject(false); };
+        // A tested project's desktop is not read: the run leaves the user's windows alone.
         shell.load = [this](std::string_view file) {
-            return m_services.Files().LoadProject(file, nullptr, 0);
+            return m_services.Files().LoadProject(file, nullptr, TProjectLoadFlags::NoDesktop);
         };
         shell.current = [this] { return m_services.CurrentProject(); };
         TModelAutoTestProject project(

@@ -3,6 +3,7 @@
 #include "shell/html_hint.h"
 #include "shell/ui/html_hint_window.h"
 
+#include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 
 #include <QApplication>
@@ -28,6 +29,10 @@ QPushButton* MakeChoiceButton(QWidget* parent, const char* objectName, const QSt
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(objectName));
     button->setFlat(true);
+    // Links rather than buttons: they never take the focus nor Enter, which closes the panel
+    // without a choice.
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(hint);
     button->setStyleSheet(
@@ -114,8 +119,9 @@ QPushButton* TStartPanel::Button(TStartChoice choice) {
 void TStartPanel::ShowSplash() {
     try {
         m_presenter.LoadStartImage();
-    } catch (const std::exception&) {
-        // The splash keeps its plain layout without a picture.
+    } catch (const std::exception& error) {
+        // The splash keeps its plain layout without a picture; the user learns which is missing.
+        ShowMessageBox(ERROR, error.what());
     }
     m_chooser = false;
     CentreOnScreen();

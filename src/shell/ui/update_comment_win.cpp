@@ -1,5 +1,7 @@
 #include "shell/ui/update_comment_win.h"
 
+#include "shell/tool_macros.h"
+
 #include "foundation/ui/qt_text.h"
 
 #include <QHBoxLayout>
@@ -68,8 +70,9 @@ TUpdateAnswer ShowUpdateDescription(const TLines& description, bool moreFollow, 
 std::string AskPackagePassword(std::string_view title, std::string_view prompt, QWidget* parent) {
     bool ok = false;
     // Masked and never remembered: the entry has no history list.
-    const QString answer = QInputDialog::getText(parent, ToQString(title), ToQString(prompt),
-                                                 QLineEdit::Password, QString(), &ok);
+    const QString answer =
+        QInputDialog::getText(parent, ToQString(ToolQuestionCaption(title)), ToQString(prompt),
+                              QLineEdit::Password, QString(), &ok);
     return ok ? FromQString(answer) : std::string();
 }
 

@@ -7,12 +7,16 @@
 #include "foundation/number_conv.h"
 #include "project/program_options.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +137,23 @@ TEST(UpdateCommentWin, ButtonsAndDescription) {
     EXPECT_TRUE(more.YesToAllButton()->isVisible());
     QTest::mouseClick(more.YesToAllButton(), Qt::LeftButton);
     EXPECT_EQ(more.Answer(), TUpdateAnswer::YesToAll);
+}
+
+// The package's password is asked in the tool layer's question box, masked.
+TEST(UpdateCommentWin, PasswordIsAskedAsAToolQuestion) {
+    std::string caption;
+    bool masked = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle().toStdString();
+        const auto* line = box->findChild<QLineEdit*>();
+        masked = line != nullptr && line->echoMode() == QLineEdit::Password;
+        box->reject();
+    });
+    EXPECT_EQ(AskPackagePassword("Password", "Enter the password", nullptr), "");
+    EXPECT_EQ(caption, "Question: Password");
+    EXPECT_TRUE(masked);
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -198,12 +199,48 @@ TEST_F(StartPanelWidget, ChooserButtonsChooseAndNarrowPictureMovesThem) {
     EXPECT_EQ(panel.width(), 400);
 }
 
-TEST_F(StartPanelWidget, EscapeClosesWithoutChoice) {
+// Enter and Escape close without a choice whichever button the user's Tab may have reached:
+// the keys go to the widget that has the focus, as the user's do.
+TEST_F(StartPanelWidget, EnterAndEscapeCloseWithoutChoice) {
+    struct TCase {
+        const char* name;
+        bool lastProjectExists;
+        std::vector<Qt::Key> keys;
+    };
+    const TCase cases[] = {
+        {"escape", true, {Qt::Key_Escape}},
+        {"return_with_last_project", true, {Qt::Key_Return}},
+        {"return_without_last_project", false, {Qt::Key_Return}},
+        {"keypad_enter", false, {Qt::Key_Enter}},
+        {"return_after_tab", true, {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}},
+    };
     Picture(599, 253);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TStartPanel panel(nullptr);
+        TStartChoice choice = TStartChoice::None;
+        QTimer::singleShot(0, &panel, [&] {
+            // Active, as the user finds it: the dialog then gives a button the focus.
+            panel.activateWindow();
+            QApplication::processEvents();
+            for (const Qt::Key key : c.keys) {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus != nullptr ? focus : &panel, key);
+            }
+        });
+        EXPECT_FALSE(panel.Presenter().RunStartPanel(c.lastProjectExists, choice));
+    }
+}
+
+// Without its picture the splash tells the user which file is missing and still shows.
+TEST_F(StartPanelWidget, SplashReportsAMissingPicture) {
+    const test::TRecordingResponder responder;
     TStartPanel panel(nullptr);
-    TStartChoice choice = TStartChoice::None;
-    QTimer::singleShot(0, &panel, [&] { QTest::keyClick(&panel, Qt::Key_Escape); });
-    EXPECT_FALSE(panel.Presenter().RunStartPanel(true, choice));
+    panel.ShowSplash();
+    EXPECT_TRUE(panel.isVisible());
+    ASSERT_EQ(responder.texts.size(), 1u);
+    EXPECT_TRUE(responder.texts[0].starts_with("Cannot open file \""));
+    EXPECT_TRUE(responder.texts[0].ends_with("KSstartup.bmp\"")) << responder.texts[0];
 }
 
 TEST_F(StartPanelWidget, SplashStepsWithinAFrameReachTheBarWhenTheLoopRuns) {

@@ -22,6 +22,7 @@
 #include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
+#include "project/i_debugger.h"
 #include "project/i_project_windows.h"
 #include "project/project_std.h"
 #include "projectui/error_adapter.h"
@@ -32,7 +33,11 @@
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 #include "projectui/ui/project_tree_widget.h"
+#include "shell/build_commands.h"
 #include "shell/i_help_commands.h"
+#include "shell/shell_menu_services.h"
+#include "shell/ui/about_dlg.h"
+#include "shell/ui/help_commands.h"
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/palette_toolbar.h"
 #include "shell/ui/pdf_search_form.h"
@@ -50,6 +55,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -64,6 +70,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -1056,6 +1063,68 @@ TEST_F(ProgramCommands, ACancelledReviewLeavesTheCodeOutOfDateForMake) {
     EXPECT_FALSE(project->GetNeedsGeneration());
 }
 
+// Closing the web check's wait window, with Escape or as a window manager closes it, stops the
+// check as its Stop button does: the busy state ends and the user learns it was cancelled.
+TEST_F(ProgramCommands, ClosingTheWebChecksWaitWindowStopsTheCheck) {
+    QTcpServer silent; // takes the request and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const std::string savedUrl = Environment().UpdatePageUrl;
+    Environment().UpdatePageUrl =
+        "http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/news.html";
+    const TWebUpdateCheck& check = dynamic_cast<THelpCommands&>(HelpCommands()).WebCheck();
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "escape" : "close");
+        modals.clear();
+        HelpCommands().CheckWebForUpdates();
+        QDialog* wait = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QStringLiteral("TRunningTool") && widget->isVisible()) {
+                wait = qobject_cast<QDialog*>(widget);
+            }
+        }
+        ASSERT_NE(wait, nullptr);
+        ASSERT_TRUE(check.Running());
+        if (escape) {
+            wait->activateWindow();
+            QApplication::processEvents();
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : wait, Qt::Key_Escape);
+        } else {
+            wait->close();
+        }
+        EXPECT_FALSE(check.Running());
+        EXPECT_EQ(host.MainPanel()->Presenter().BusyLevel(), 0);
+        ASSERT_EQ(modals.size(), 1u);
+        EXPECT_TRUE(modals[0].ends_with(" Action canceled by user")) << modals[0];
+    }
+    Environment().UpdatePageUrl = savedUrl;
+}
+
+// The About box names the debugger the program debugs with.
+TEST_F(ProgramCommands, AboutNamesTheDebuggerInUse) {
+    class TAboutNamedDebugger final : public TRecordingDebugger {
+    public:
+        [[nodiscard]] std::string GetDebuggerIdentification() const override {
+            return "Simulator (chip, 16000000 Hz)";
+        }
+    };
+    TAboutNamedDebugger debugger;
+    debugger.state = 3;
+    IDebugger& previous = Debugger();
+    SetDebugger(&debugger);
+    std::string label;
+    answerDialog = [&](QWidget& modal) {
+        if (const auto* about = dynamic_cast<TAboutDlg*>(&modal)) {
+            label = about->DebugLabel()->text().toStdString();
+        }
+    };
+    Action(TMenuItem::About)->trigger();
+    QApplication::processEvents();
+    answerDialog = nullptr;
+    SetDebugger(&previous);
+    EXPECT_EQ(label, "Debugger: Simulator (chip, 16000000 Hz)");
+}
+
 TEST_F(ProgramCommands, TestAllGoesThroughTheProgramsProjectsWithoutABox) {
     ASSERT_NE(OpenSample("Open"), nullptr);
     host.Services().CurrentProject()->SetModifiedFlag(false);
@@ -1086,6 +1155,65 @@ TEST_F(ProgramCommands, TestAllGoesThroughTheProgramsProjectsWithoutABox) {
     EXPECT_NE(protocol.find("Testing project: " + folder + "Cut/TimerUart.ks"), std::string::npos)
         << protocol;
     EXPECT_NE(protocol.find("Test finished at "), std::string::npos) << "the run went on";
+}
+
+// A tested project's desktop stays unread: the run leaves the windows where the user put them.
+TEST_F(ProgramCommands, TestAllLeavesTheWindowsWhereTheUserPutThem) {
+    const std::string tested = Sample("Tested/Top");
+    QWidget* errors = TopLevel("ds::TErrorWin");
+    ASSERT_NE(errors, nullptr);
+    // The tested project's own desktop puts the Errors window at 640,480.
+    ASSERT_TRUE(host.Services().LoadProject(tested));
+    QApplication::processEvents();
+    errors->show();
+    errors->move(640, 480);
+    QApplication::processEvents();
+    host.Services().WriteDesktop(false);
+    const std::string folder = tested.substr(0, tested.rfind("Top/"));
+    ASSERT_TRUE(FileExists(folder + "Top/TimerUart.dsk"));
+    host.Services().CurrentProject()->SetModifiedFlag(false);
+    ASSERT_TRUE(host.Services().Files().CloseProject(false));
+    errors->move(20, 20);
+    QApplication::processEvents();
+    answerDialog = [&](QWidget& modal) {
+        if (auto* path = modal.findChild<QLineEdit*>(QStringLiteral("ProjectsPath"))) {
+            path->setText(QString::fromStdString(folder));
+            modal.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        }
+    };
+    Action(TMenuItem::TestAllProjects)->trigger();
+    QApplication::processEvents();
+    answerDialog = nullptr;
+    ASSERT_NE(ReadFileBytes(folder + "TestAll.log").find("Testing project: " + tested),
+              std::string::npos);
+    EXPECT_EQ(errors->pos(), QPoint(20, 20));
+}
+
+// Before Make starts the debugger the windows show the make's end: the paints and the calls
+// waiting then run, the user's input still waits.
+TEST_F(ProgramCommands, MakeLetsWaitingPaintsAndCallsThroughBeforeTheDebugger) {
+    QWidget* errors = TopLevel("ds::TErrorWin");
+    ASSERT_NE(errors, nullptr);
+    errors->show();
+    QApplication::processEvents();
+    class TPaintCounter final : public QObject {
+    public:
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+        int paints = 0;
+    } counter;
+    errors->installEventFilter(&counter);
+    errors->update();
+    bool called = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { called = true; }, Qt::QueuedConnection);
+    IBuildServices& build = const_cast<TShellBuildServices&>(host.Automation()->BuildServices());
+    build.LetPendingMessagesThrough();
+    errors->removeEventFilter(&counter);
+    EXPECT_TRUE(called);
+    EXPECT_EQ(counter.paints, 1);
 }
 
 TEST_F(ProgramCommands, CheckCountsTheErrorsOfTheWholeProjectEveryTime) {

@@ -379,5 +379,50 @@ TEST_F(ProgramProjects, TheToolsMenuListsTheVisibleToolsOfTheDataRoots) {
     End(*host);
 }
 
+// Compile's state is a test at each opening of the Tools menu (and each edit-command update): the
+// compiler tool's executable shows no box for a wrong macro and asks no question; a program the
+// user names at the run leaves Compile to the run.
+TEST_F(ProgramProjects, TestingCompileShowsNothingAndAsksNothing) {
+    struct TCase {
+        const char* name;
+        const char* executable;
+        bool enabled;
+    };
+    const TCase cases[] = {
+        {"wrong_macro", "$?PARAM(Which compiler", false},
+        {"asked_at_the_run", "$?PARAM(Which compiler|/bin/true)", true},
+    };
+    // The sample's compiler tool, as the loaded sample names it.
+    std::string compiler;
+    {
+        std::unique_ptr<TProgramHost> host = Start();
+        ASSERT_TRUE(
+            host->Services().LoadProject(m_setUp.SampleCopy("Projects/Named/TimerUart.ks")));
+        compiler = host->Automation()->BuildServices().CompilerToolName();
+        End(*host);
+    }
+    ASSERT_FALSE(compiler.empty());
+    std::vector<std::string> modals;
+    onModal = [&](QWidget& modal) { modals.emplace_back(modal.windowTitle().toStdString()); };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The user's copy of the sample's compiler tool.
+        m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Tools/" + compiler + ".tol",
+                             "[ToolInfo]\nExeDsc=" + compiler + "\nExePth=" +
+                                 std::string(c.executable) + "\nOrder=1\nVisible=No\n\n[_end_]\n");
+        std::unique_ptr<TProgramHost> host = Start();
+        modals.clear();
+        ASSERT_TRUE(host->Services().LoadProject(
+            m_setUp.SampleCopy("Projects/" + std::string(c.name) + "/TimerUart.ks")));
+        for (int i = 0; i < 2; ++i) {
+            emit host->MainPanel()->Menu(TMenu::Tools)->aboutToShow();
+        }
+        EXPECT_EQ(modals, std::vector<std::string>{});
+        EXPECT_EQ(host->MainPanel()->Action(TMenuItem::Compile)->isEnabled(), c.enabled);
+        End(*host);
+    }
+    onModal = nullptr;
+}
+
 } // namespace
 } // namespace ds

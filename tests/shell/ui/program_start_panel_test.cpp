@@ -14,9 +14,11 @@
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel_program.h"
 
+#include "support/fake_clock.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -143,6 +145,34 @@ TEST_F(ProgramStartPanel, TheChooserDecidesTheProjectOfTheStart) {
             << host->Services().CurrentProject()->GetFileName();
         End(*host);
     }
+}
+
+// The chooser waits for the user however long the splash's time has run: the idle steps that
+// come meanwhile leave it up, and the press that follows decides.
+TEST_F(ProgramStartPanel, TheChooserOutlivesTheSplashTime) {
+    test::TScopedFakeClock clock;
+    m_setUp.SetStartPanel(true, Sample());
+    std::unique_ptr<TProgramHost> host = Create();
+    bool stayed = false;
+    m_onModal = [&](QWidget& modal) {
+        const QPointer<TStartPanel> panel = qobject_cast<TStartPanel*>(&modal);
+        if (panel == nullptr) {
+            return;
+        }
+        clock.Clock().Advance(SplashTimeMs + 1000);
+        host->MainPanel()->RunIdleStep();
+        stayed = panel != nullptr && panel->isVisible() && ProgramHelp().StartPanel() == panel;
+        if (stayed) {
+            panel->Button(TStartChoice::NewProject)->click();
+        }
+    };
+    host->MainPanel()->FirstActivation();
+    QApplication::processEvents();
+    m_onModal = nullptr;
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(m_modals, (std::vector<std::string>{"ds::TStartPanel", "ds::TNewProjectDlg"}));
+    EXPECT_EQ(ProgramHelp().StartPanel(), nullptr) << "the choice ends the splash";
+    End(*host);
 }
 
 } // namespace
