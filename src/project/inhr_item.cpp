@@ -294,6 +294,8 @@ void TInhrItem::setTypeSpecName(std::string_view name) {
     const std::string resolved = ResolveInterfaceName(*this, name);
     LoadInterfaceQuietly(resolved);
     if (!resolved.empty() && FindTypeSpec(resolved) == nullptr) {
+        // Reported like any unknown type, but without raising: the rest of the bean still loads.
+        showUnknownTypeSpec(resolved);
         setTypeSpec(nullptr);
         return;
     }
@@ -883,6 +885,7 @@ void TInhrLinkItem::setTypeSpecName(std::string_view name) {
         return;
     }
     if (!resolved.empty() && FindTypeSpec(resolved) == nullptr) {
+        showUnknownTypeSpec(resolved);
         setTypeSpec(nullptr);
     } else {
         TVrntItem::setTypeSpecName(resolved);

@@ -348,6 +348,19 @@ TEST_F(InhrItemTest, MissingOrBrokenInterfaceIsAnErrorOfTheItem) {
     EXPECT_EQ(item.typeSpecName(), "");
     item.checkIt_Ex();
     EXPECT_EQ(item.errorText(), "Error in interface (not specified, not found or bad format)");
+    EXPECT_EQ(responder.texts,
+              std::vector<std::string>{"Error: Unknown type info: Nowhere (in bean: Owner1)"});
+
+    // A link item reports it too and, like the inheritance item, raises nothing.
+    responder.texts.clear();
+    auto link = std::make_unique<TInhrLinkItem>(&owner.Props());
+    TInhrLinkItem& raw = *link;
+    owner.Props().Add(std::move(link));
+    raw.setTypeSpecName("Elsewhere");
+    EXPECT_EQ(raw.typeSpecName(), "");
+    EXPECT_EQ(responder.texts,
+              std::vector<std::string>{"Error: Unknown type info: Elsewhere (in bean: Owner1)"});
+    owner.Props().Clear();
 }
 
 TEST_F(InhrItemTest, StateKeepsTheInheritedBeanBlock) {
