@@ -423,6 +423,28 @@ TEST_F(InspectorBoxWidget, UpAndDownInTheEditorMoveTheSelection) {
     EXPECT_EQ(box.Model().GetSelectedItem(), number);
 }
 
+TEST_F(InspectorBoxWidget, EscWhileRenamingRestoresTheNameWhereItIs) {
+    std::string committed = "(none)";
+    box.Model().EditItemName(*picky, [&committed](std::string_view text) { committed = text; });
+    const QRect overName = box.Editor()->geometry();
+    EXPECT_LT(overName.right(), box.Model().ValueCell(box.Model().RowIndexOf(*picky)).left);
+    QTest::keyClicks(box.Editor(), "Renamed");
+    QTest::keyClick(box.Editor(), Qt::Key_Escape);
+    EXPECT_EQ(box.Editor()->geometry(), overName);
+    EXPECT_EQ(box.Editor()->text(), QStringLiteral("Picky"));
+    EXPECT_EQ(box.Editor()->selectedText(), box.Editor()->text());
+    // Typing into a name cut off at the bottom scrolls it into view, still over the name.
+    box.resize(300, box.Model().RowRect(1).bottom - 4);
+    box.Model().EditItemName(*picky, [&committed](std::string_view text) { committed = text; });
+    QTest::keyClicks(box.Editor(), "Count");
+    ASSERT_GT(box.Model().TopRow(), 0);
+    EXPECT_EQ(box.Editor()->geometry().x(), overName.x());
+    EXPECT_EQ(box.Editor()->geometry().width(), overName.width());
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    EXPECT_EQ(committed, "Count");
+    EXPECT_EQ(picky->value, "old");
+}
+
 TEST_F(InspectorBoxWidget, TheEditorFollowsTheSelectionOutOfTheVisibleRows) {
     box.resize(300, 2 * box.Model().ItemHeight()); // two rows fit
     Select(number);
