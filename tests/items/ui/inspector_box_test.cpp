@@ -692,6 +692,60 @@ TEST_F(InspectorBoxWidget, EveryRowOfAListUpToEighteenShowsWholeInAnyFont) {
     }
 }
 
+// The list is as wide as its widest text and a few pixels: that text shows whole, neither
+// shortened nor cut. Drawn again in a wider list, the row is the same and nothing of it lies
+// beyond the width the list had.
+TEST_F(InspectorBoxWidget, TheWidestEntryShowsWholeInTheListItSizes) {
+    box.resize(600, 600);
+    box.Model().SetColumn1End(100);
+    box.Model().SetColumn2End(160); // a narrow value cell: the text decides the width
+    std::vector<std::string> three = {"short", "The widest entry of this list, Widow", "tiny"};
+    std::vector<std::string> nineteen = three;
+    for (int i = 0; i < 16; ++i) {
+        nineteen.push_back("value " + std::to_string(i));
+    }
+    SetPopupIconSource([](int) {
+        QPixmap square(16, 16);
+        square.fill(Qt::darkGreen);
+        return QIcon(square);
+    });
+    const struct {
+        const char* name;
+        const std::vector<std::string>* values;
+        bool icons;
+    } rows[] = {{"plain", &three, false}, {"icons", &three, true}, {"scrolled", &nineteen, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QImage sized;
+        QImage widened;
+        int width = 0;
+        WhenPopupOpens([&](TValuePopup& popup) {
+            QListWidget* const shown = popup.List();
+            const QRect entry = shown->visualItemRect(shown->item(1));
+            width = shown->viewport()->width();
+            sized = shown->viewport()->grab(entry).toImage();
+            popup.resize(popup.width() + 60, popup.height());
+            QApplication::sendPostedEvents();
+            widened = shown->viewport()->grab(shown->visualItemRect(shown->item(1))).toImage();
+            popup.Finish(false);
+        });
+        const std::vector<std::uint16_t> icons(row.values->size(), 2);
+        (void)box.Model().ShowValuePopup(box.Model().RowIndexOf(*choice),
+                                         row.icons ? icons : std::vector<std::uint16_t>{},
+                                         row.icons, nullptr, *row.values, 0);
+        ASSERT_FALSE(sized.isNull());
+        ASSERT_GT(widened.width(), width);
+        EXPECT_EQ(sized, widened.copy(0, 0, sized.width(), sized.height()));
+        const QRgb background = widened.pixel(widened.width() - 1, widened.height() / 2);
+        for (int x = width; x < widened.width(); ++x) {
+            for (int y = 0; y < widened.height(); ++y) {
+                ASSERT_EQ(widened.pixel(x, y), background) << "drawn at " << x << "," << y;
+            }
+        }
+    }
+    SetPopupIconSource({});
+}
+
 TEST_F(InspectorBoxWidget, ListPlacementUsesTheWindowAroundTheBox) {
     box.Model().SetList(nullptr);
     const struct {
