@@ -684,10 +684,11 @@ void TInspectorBox::mouseMoveEvent(QMouseEvent* event) {
     const auto near = [&](int end) { return end >= 1 && std::abs(at.x() - end) <= 2; };
     const int row = m_model->SelectedRow();
     const TBoxRect button1 = m_model->Button1Rect(row);
-    const bool leftOfButton = !button1.IsValid() || at.x() <= button1.right;
+    // Over the first button a press hits the button, not the column end.
+    const bool pastButton = !button1.IsValid() || at.x() >= button1.right;
     if (m_model->ColumnDrag() != 0 ||
         (m_model->CaptureMouse() && m_model->RowCount() > 0 && m_model->Column1End() > 0 &&
-         (near(m_model->Column1End()) || (leftOfButton && near(m_model->Column2End()))))) {
+         (near(m_model->Column1End()) || (pastButton && near(m_model->Column2End()))))) {
         setCursor(Qt::SplitHCursor);
     } else if (m_model->ValueCell(row).Contains(at.x(), at.y())) {
         setCursor(Qt::IBeamCursor);

@@ -445,6 +445,24 @@ TEST_F(InspectorBoxWidget, EscWhileRenamingRestoresTheNameWhereItIs) {
     EXPECT_EQ(picky->value, "old");
 }
 
+TEST_F(InspectorBoxWidget, SplitCursorAtTheValueColumnsEndOnlyWhereAPressDragsIt) {
+    box.Model().SetColumn1End(100);
+    box.Model().SetColumn2End(220);
+    Select(choice);
+    const int row = box.Model().RowIndexOf(*choice);
+    const TBoxRect button = box.Model().Button1Rect(row);
+    ASSERT_TRUE(button.IsValid());
+    ASSERT_EQ(button.right, box.Model().Column2End());
+    const int y = button.top + 4;
+    for (const int dx : {-2, -1, 0, 1, 2}) {
+        QTest::mouseMove(&box, QPoint(button.right + dx, y));
+        EXPECT_EQ(box.cursor().shape() == Qt::SplitHCursor, dx >= 0) << "x = right + " << dx;
+    }
+    QTest::mousePress(&box, Qt::LeftButton, {}, QPoint(button.right, y));
+    EXPECT_EQ(box.Model().ColumnDrag(), 2);
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, QPoint(button.right, y));
+}
+
 TEST_F(InspectorBoxWidget, TheEditorFollowsTheSelectionOutOfTheVisibleRows) {
     box.resize(300, 2 * box.Model().ItemHeight()); // two rows fit
     Select(number);
