@@ -118,6 +118,33 @@ QIcon EntryIcon(std::uint16_t entry) {
     return QIcon(pixmap);
 }
 
+// While the list is open it has the mouse: a press anywhere else in the program closes it
+// without a choice and goes no further (it neither selects nor acts there).
+class TOutsidePressCatcher final : public QObject {
+public:
+    explicit TOutsidePressCatcher(TValuePopup& popup) : m_popup(popup) {
+        qApp->installEventFilter(this);
+    }
+    ~TOutsidePressCatcher() override { qApp->removeEventFilter(this); }
+    TOutsidePressCatcher(const TOutsidePressCatcher&) = delete;
+    TOutsidePressCatcher& operator=(const TOutsidePressCatcher&) = delete;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress &&
+            event->type() != QEvent::MouseButtonDblClick) {
+            return false;
+        }
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget == &m_popup || m_popup.isAncestorOf(widget)) {
+            return false;
+        }
+        m_popup.Finish(false);
+        return true;
+    }
+
+private:
+    TValuePopup& m_popup;
+};
+
 } // namespace
 
 TValuePopup::TValuePopup(const std::vector<std::string>& values,
@@ -273,6 +300,7 @@ int RunValuePopup(const QRect& globalRect, const std::vector<std::string>& value
         });
     const QMetaObject::Connection quitWatch = QObject::connect(
         qApp, &QCoreApplication::aboutToQuit, &popup, [&popup] { popup.Finish(false); });
+    const TOutsidePressCatcher catcher(popup);
     popup.show();
     popup.raise();
     popup.activateWindow();

@@ -662,6 +662,25 @@ TEST_F(InspectorBoxWidget, ValueListClosesWithoutChoiceOnEscOrDeactivation) {
     EXPECT_EQ(OpenValuePopup(), nullptr);
 }
 
+TEST_F(InspectorBoxWidget, APressOutsideTheListClosesItAndGoesNoFurther) {
+    Select(choice);
+    const std::string before = choice->getText();
+    const int selected = box.Model().SelectedRow();
+    const QPoint onNumber = box.NamePoint(box.Model().RowIndexOf(*number));
+    bool closedByPress = false;
+    WhenPopupOpens([&](TValuePopup& popup) {
+        QTest::keyClick(popup.List(), Qt::Key_Down);
+        QTest::mousePress(&box, Qt::LeftButton, {}, onNumber);
+        closedByPress = popup.Finished();
+        popup.Finish(false);
+    });
+    Key(Qt::Key_Down, Qt::AltModifier);
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, onNumber);
+    EXPECT_TRUE(closedByPress);
+    EXPECT_EQ(choice->getText(), before);
+    EXPECT_EQ(box.Model().SelectedRow(), selected) << "the press selected nothing";
+}
+
 TEST_F(InspectorBoxWidget, ListPlacementFollowsTheRow) {
     Select(choice);
     QRect shown;
