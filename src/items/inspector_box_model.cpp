@@ -986,6 +986,11 @@ bool TInspectorBoxModel::EditorKeyDown(TBoxKey key, TKeyMods mods) {
         DoAction(code, -1, -1);
         return true;
     }
+    const bool moves = key == TBoxKey::Up || key == TBoxKey::PageUp || key == TBoxKey::Down ||
+                       key == TBoxKey::PageDown;
+    if (moves && (mods.shift || mods.ctrl)) {
+        return false; // the line's own handling
+    }
     switch (key) {
     case TBoxKey::Up:
     case TBoxKey::PageUp:

@@ -111,6 +111,11 @@ void TInspectorEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
+    if (key == TBoxKey::Up || key == TBoxKey::Down || key == TBoxKey::PageUp ||
+        key == TBoxKey::PageDown) {
+        // With Shift or Ctrl these keys stay with the line: the box would move the selection.
+        event->accept();
+    }
 }
 
 void TInspectorEdit::inputMethodEvent(QInputMethodEvent* event) {

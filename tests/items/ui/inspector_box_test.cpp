@@ -445,6 +445,21 @@ TEST_F(InspectorBoxWidget, EscWhileRenamingRestoresTheNameWhereItIs) {
     EXPECT_EQ(picky->value, "old");
 }
 
+TEST_F(InspectorBoxWidget, UpAndDownWithShiftOrCtrlStayInTheEditor) {
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown}) {
+        for (const Qt::KeyboardModifier mod : {Qt::ShiftModifier, Qt::ControlModifier}) {
+            SCOPED_TRACE(std::to_string(key) + (mod == Qt::ShiftModifier ? " shift" : " ctrl"));
+            Select(picky);
+            QTest::keyClicks(box.Editor(), "new");
+            Key(key, mod);
+            EXPECT_EQ(box.Model().GetSelectedItem(), picky);
+            EXPECT_EQ(box.Editor()->text(), QStringLiteral("new"));
+            EXPECT_EQ(picky->value, "old") << "nothing committed";
+            QTest::keyClick(box.Editor(), Qt::Key_Escape);
+        }
+    }
+}
+
 TEST_F(InspectorBoxWidget, SplitCursorAtTheValueColumnsEndOnlyWhereAPressDragsIt) {
     box.Model().SetColumn1End(100);
     box.Model().SetColumn2End(220);
