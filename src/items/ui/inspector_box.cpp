@@ -156,6 +156,7 @@ void TInspectorEdit::OfferCharacter(const QString& character) {
 
 void TInspectorEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    m_box.FocusLeftTheBox();
     const Qt::FocusReason reason = event->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
         m_box.EditorLostFocus();
@@ -764,6 +765,18 @@ void TInspectorBox::hideEvent(QHideEvent* event) {
     m_model->ApplyEdit();
     m_model->HideEditor();
     QWidget::hideEvent(event);
+}
+
+void TInspectorBox::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    FocusLeftTheBox();
+}
+
+void TInspectorBox::FocusLeftTheBox() {
+    const QWidget* const now = QApplication::focusWidget();
+    if (m_model->IsMouseDown() && (now == nullptr || (now != this && !isAncestorOf(now)))) {
+        m_model->MouseUp();
+    }
 }
 
 void TInspectorBox::EditorLostFocus() {

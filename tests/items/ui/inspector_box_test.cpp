@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
@@ -555,6 +556,22 @@ TEST_F(InspectorBoxWidget, ClicksReachTheButtonsAndDoubleClicksTheName) {
     Select(group);
     QTest::mouseDClick(&box, Qt::LeftButton, {}, box.NamePoint(box.Model().RowIndexOf(*group)));
     EXPECT_EQ(group->expanded(), TExpanded::expYES);
+}
+
+// Another window taking the focus while the button is down (a window an action opened, say)
+// also takes the release: the box ends its tracking then and opens the editor again.
+TEST_F(InspectorBoxWidget, LosingTheFocusWithTheButtonDownEndsTracking) {
+    Select(number);
+    const QPoint onPicky = box.NamePoint(box.Model().RowIndexOf(*picky));
+    QTest::mousePress(&box, Qt::LeftButton, {}, onPicky);
+    ASSERT_TRUE(box.Model().IsMouseDown());
+    QLineEdit elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    EXPECT_FALSE(box.Model().IsMouseDown());
+    EXPECT_EQ(box.Model().GetSelectedItem(), picky);
+    EXPECT_EQ(box.Model().EditedItem(), picky) << "the editor is open again";
 }
 
 TEST_F(InspectorBoxWidget, ABoxGoesWhileItsEditorHasTheFocus) {
