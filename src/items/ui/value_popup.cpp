@@ -73,10 +73,15 @@ public:
                        QRect(row.left() + PopupIconLeft, row.top(), PopupIconSize, PopupIconSize));
         }
         const bool selected = (option.state & QStyle::State_Selected) != 0;
-        const QPalette::ColorGroup group =
-            (option.state & QStyle::State_Enabled) != 0 ? QPalette::Normal : QPalette::Disabled;
+        const bool enabled = (option.state & QStyle::State_Enabled) != 0;
+        // An icon list draws the texts not selected in the colour of an active caption, which
+        // the palette's highlight stands for.
+        QPalette::ColorRole role = selected ? QPalette::HighlightedText : QPalette::Text;
+        if (m_icons && !selected && enabled) {
+            role = QPalette::Highlight;
+        }
         painter->setPen(
-            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            option.palette.color(enabled ? QPalette::Normal : QPalette::Disabled, role));
         painter->setFont(option.font);
         const QFontMetrics metrics(option.font);
         painter->drawText(

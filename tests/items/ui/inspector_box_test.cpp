@@ -815,6 +815,52 @@ TEST_F(InspectorBoxWidget, TheWidestEntryShowsWholeInTheListItSizes) {
     SetPopupIconSource({});
 }
 
+// In a list with icons the texts of the entries not selected are drawn in the colour of an
+// active window's caption (the palette's highlight); a plain list keeps the text colour. Text
+// pixels are blends of that colour and the background, so the test counts those of its tint.
+TEST_F(InspectorBoxWidget, IconEntriesNotSelectedShowTheCaptionColour) {
+    SetPopupIconSource([](int) {
+        QPixmap square(16, 16);
+        square.fill(Qt::darkGreen);
+        return QIcon(square);
+    });
+    const std::vector<std::string> values = {"alpha", "beta"};
+    for (const bool withIcons : {false, true}) {
+        SCOPED_TRACE(withIcons ? "icons" : "plain");
+        int tinted = -1;
+        WhenPopupOpens([&tinted](TValuePopup& popup) {
+            QListWidget* const entries = popup.List();
+            entries->setPalette([] {
+                QPalette palette;
+                palette.setColor(QPalette::Base, Qt::white);
+                palette.setColor(QPalette::Text, Qt::black);
+                palette.setColor(QPalette::Highlight, Qt::blue);
+                return palette;
+            }());
+            const QImage row =
+                entries->viewport()->grab(entries->visualItemRect(entries->item(1))).toImage();
+            tinted = 0;
+            for (int x = 0; x < row.width(); ++x) {
+                for (int y = 0; y < row.height(); ++y) {
+                    const QRgb pixel = row.pixel(x, y);
+                    tinted += qBlue(pixel) > qRed(pixel) + 40 ? 1 : 0;
+                }
+            }
+            popup.Finish(false);
+        });
+        const std::vector<std::uint16_t> icons(values.size(), 0);
+        (void)box.Model().ShowValuePopup(box.Model().RowIndexOf(*choice),
+                                         withIcons ? icons : std::vector<std::uint16_t>{},
+                                         withIcons, nullptr, values, 0);
+        if (withIcons) {
+            EXPECT_GT(tinted, 0);
+        } else {
+            EXPECT_EQ(tinted, 0);
+        }
+    }
+    SetPopupIconSource({});
+}
+
 TEST_F(InspectorBoxWidget, ListPlacementUsesTheWindowAroundTheBox) {
     box.Model().SetList(nullptr);
     const struct {
