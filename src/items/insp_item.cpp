@@ -836,15 +836,19 @@ void TInspItem::setTypeSpecName(std::string_view name) {
         setTypeSpec(spec);
         return;
     }
+    showUnknownTypeSpec(name);
+    throw std::runtime_error("Unknown type info: " + std::string(name) + ", item: " + m_itemName +
+                             "/" + m_symbol);
+}
+
+void TInspItem::showUnknownTypeSpec(std::string_view name) const {
     std::string shown = "Error: Unknown type info: " + std::string(name);
-    if (root != nullptr) {
+    if (const TInspList* const root = getRootList(); root != nullptr) {
         if (const std::string bean = root->OwnerBeanName(); !bean.empty()) {
             shown += " (in bean: " + bean + ")";
         }
     }
     ShowItemMessage(status(), shown);
-    throw std::runtime_error("Unknown type info: " + std::string(name) + ", item: " + m_itemName +
-                             "/" + m_symbol);
 }
 
 // --- hints -----------------------------------------------------------------------------------

@@ -122,8 +122,11 @@ public:
     virtual void setItemLevel(TItemLevel level);
     virtual void init();
     virtual void setTypeSpec(TTypeSpec* spec);
-    // Throws "Unknown type info: NAME, item: ITEMNAME/SYMBOL" for a name not registered.
+    // Throws "Unknown type info: NAME, item: ITEMNAME/SYMBOL" for a name not registered, after
+    // showing showUnknownTypeSpec's message.
     virtual void setTypeSpecName(std::string_view name);
+    // Shows "Error: Unknown type info: NAME" with the bean the item belongs to.
+    void showUnknownTypeSpec(std::string_view name) const;
     [[nodiscard]] virtual std::string getShowHint(bool& html) const;
     // The hint of the row's second button; empty in the base.
     [[nodiscard]] virtual std::string getButtonHint() const;

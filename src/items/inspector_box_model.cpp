@@ -951,9 +951,8 @@ bool TInspectorBoxModel::EditorChar(std::string_view typed, int selStart, int se
     }
     if (scrolled) {
         m_view.RepaintAll();
-        const TBoxRect cell = ValueCell(m_selected);
-        m_view.ShowEditor(cell, m_editorText, false,
-                          m_editedItem != nullptr && m_editedItem->hasError());
+        m_view.ShowEditor(EditorCell(m_selected), m_editorText, false,
+                          !RenameMode() && m_editedItem != nullptr && m_editedItem->hasError());
     }
     const auto start =
         static_cast<std::size_t>(std::clamp(selStart, 0, static_cast<int>(m_editorText.size())));
@@ -987,6 +986,11 @@ bool TInspectorBoxModel::EditorKeyDown(TBoxKey key, TKeyMods mods) {
         DoAction(code, -1, -1);
         return true;
     }
+    const bool moves = key == TBoxKey::Up || key == TBoxKey::PageUp || key == TBoxKey::Down ||
+                       key == TBoxKey::PageDown;
+    if (moves && (mods.shift || mods.ctrl)) {
+        return false; // the line's own handling
+    }
     switch (key) {
     case TBoxKey::Up:
     case TBoxKey::PageUp:
@@ -1011,7 +1015,8 @@ bool TInspectorBoxModel::EditorKeyDown(TBoxKey key, TKeyMods mods) {
         if (m_editedItem != nullptr) {
             m_editorText = RenameMode() ? m_editedItem->getItemName() : m_editedItem->getText();
             m_editorModified = false;
-            m_view.ShowEditor(ValueCell(m_selected), m_editorText, true, m_editedItem->hasError());
+            m_view.ShowEditor(EditorCell(m_selected), m_editorText, true,
+                              !RenameMode() && m_editedItem->hasError());
         }
         return true;
     default:
@@ -1033,9 +1038,16 @@ void TInspectorBoxModel::EditItemName(TInspItem& item,
     m_editorText = item.getItemName();
     m_editorModified = false;
     m_editorVisible = true;
+    m_view.ShowEditor(EditorCell(row), m_editorText, true, false);
+}
+
+TBoxRect TInspectorBoxModel::EditorCell(int row) const {
     const TBoxRect cell = ValueCell(row);
+    if (!RenameMode()) {
+        return cell;
+    }
     const int left = 10 * LevelOfRow(row) + m_stateColumnWidth + 3;
-    m_view.ShowEditor({left, cell.top, cell.left - 2, cell.bottom}, m_editorText, true, false);
+    return {left, cell.top, cell.left - 2, cell.bottom};
 }
 
 // --- list elements ---------------------------------------------------------------------------

@@ -303,6 +303,8 @@ public:
     [[nodiscard]] bool EditorModified() const { return m_editorModified; }
     [[nodiscard]] TInspItem* EditedItem() const { return m_editedItem; }
     [[nodiscard]] bool RenameMode() const { return static_cast<bool>(m_renameCommit); }
+    // Where the editor of a row sits: over the name while renaming, else over the value.
+    [[nodiscard]] TBoxRect EditorCell(int row) const;
     // The widget's editor text changed by the user.
     void EditorTextEdited(std::string_view text);
     // A typed character (its UTF-8 bytes) at the selection, offered to the edited item's key

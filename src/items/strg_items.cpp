@@ -721,12 +721,31 @@ int TEnumItem::action(IInspectorBox* box, int code, int x, int y) {
         if (box == nullptr) {
             return TActionResult::Handled;
         }
-        const int chosen = box->ShowValuePopup(rowIndex(), values.icons, m_iconPopup,
-                                               getEnumHints(), values.values, m_index);
-        if (chosen < 0 || chosen == m_index) {
+        const std::vector<int>& indices = values.specIndices;
+        const std::vector<std::string>* hints = getEnumHints();
+        int current = m_index;
+        std::vector<std::string> shownHints;
+        if (!indices.empty()) {
+            // The list leaves values out: its entries, the current one and the descriptions
+            // go by the entry's own index in the specification.
+            const auto at = std::find(indices.begin(), indices.end(), m_index);
+            current = at == indices.end() ? -1 : static_cast<int>(at - indices.begin());
+            if (hints != nullptr) {
+                for (const int index : indices) {
+                    shownHints.push_back(index >= 0 && index < static_cast<int>(hints->size())
+                                             ? (*hints)[static_cast<std::size_t>(index)]
+                                             : std::string());
+                }
+                hints = &shownHints;
+            }
+        }
+        const int chosen = box->ShowValuePopup(rowIndex(), values.icons, m_iconPopup, hints,
+                                               values.values, current);
+        if (chosen < 0 || chosen == current ||
+            (!indices.empty() && chosen >= static_cast<int>(indices.size()))) {
             return TActionResult::Handled;
         }
-        setIndex(chosen);
+        setIndex(indices.empty() ? chosen : indices[static_cast<std::size_t>(chosen)]);
         return TActionResult::ValueChanged | TActionResult::Handled;
     }
     if (code == TActionCode::AltLeft || code == TActionCode::AltRight) {

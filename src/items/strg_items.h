@@ -24,12 +24,18 @@ class TEnumSpec;
 struct TPopupValues {
     std::vector<std::string> values;
     std::vector<std::uint16_t> icons;
+    // For a list that leaves values of the type specification out (or renames them): the index
+    // in the specification of each entry. Empty when entry i is the specification's value i.
+    std::vector<int> specIndices;
 
     // Removes entry i and, when the list carries states, its state.
     void Erase(std::size_t i) {
         values.erase(values.begin() + static_cast<std::ptrdiff_t>(i));
         if (i < icons.size()) {
             icons.erase(icons.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (i < specIndices.size()) {
+            specIndices.erase(specIndices.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
 };

@@ -233,12 +233,13 @@ std::optional<std::string> TemplateBeanType(std::string& entry, std::string_view
     return entry;
 }
 
-// The registered templates of the interface usable in the project, examined from the last.
-std::vector<std::string> UsableTemplates(const TEnumSpec& spec, std::string_view interfaceName,
-                                         bool forInheritance) {
+// The registered templates of the interface usable in the project, examined from the last,
+// each with its index among the registered ones.
+TPopupValues UsableTemplates(const TEnumSpec& spec, std::string_view interfaceName,
+                             bool forInheritance) {
     const IBeanProject& project = BeanProject();
     const std::string folder = InterfaceFolder(interfaceName);
-    std::vector<std::string> kept;
+    TPopupValues kept;
     for (auto it = spec.Items.rbegin(); it != spec.Items.rend(); ++it) {
         std::string entry = *it;
         const std::optional<std::string> type = TemplateBeanType(entry, folder, forInheritance);
@@ -253,7 +254,9 @@ std::vector<std::string> UsableTemplates(const TEnumSpec& spec, std::string_view
         if (forInheritance && bean->hasFamilyVariants && entry == *type) {
             entry = CutAtUnderscore(entry);
         }
-        kept.insert(kept.begin(), entry);
+        kept.values.insert(kept.values.begin(), entry);
+        kept.specIndices.insert(kept.specIndices.begin(),
+                                static_cast<int>(spec.Items.rend() - it) - 1);
     }
     return kept;
 }
@@ -291,6 +294,8 @@ void TInhrItem::setTypeSpecName(std::string_view name) {
     const std::string resolved = ResolveInterfaceName(*this, name);
     LoadInterfaceQuietly(resolved);
     if (!resolved.empty() && FindTypeSpec(resolved) == nullptr) {
+        // Reported like any unknown type, but without raising: the rest of the bean still loads.
+        showUnknownTypeSpec(resolved);
         setTypeSpec(nullptr);
         return;
     }
@@ -313,11 +318,8 @@ std::string TInhrItem::getDisplayText() const {
 }
 
 TPopupValues TInhrItem::getItems() const {
-    TPopupValues out;
-    if (const TEnumSpec* const spec = enumSpec(); spec != nullptr) {
-        out.values = UsableTemplates(*spec, typeSpecName(), true);
-    }
-    return out;
+    const TEnumSpec* const spec = enumSpec();
+    return spec != nullptr ? UsableTemplates(*spec, typeSpecName(), true) : TPopupValues{};
 }
 
 void TInhrItem::dropInheritedBean() {
@@ -883,6 +885,7 @@ void TInhrLinkItem::setTypeSpecName(std::string_view name) {
         return;
     }
     if (!resolved.empty() && FindTypeSpec(resolved) == nullptr) {
+        showUnknownTypeSpec(resolved);
         setTypeSpec(nullptr);
     } else {
         TVrntItem::setTypeSpecName(resolved);
@@ -958,7 +961,7 @@ std::optional<std::vector<std::string>> TInhrLinkItem::getTemplates() const {
     if (spec == nullptr) {
         return std::nullopt;
     }
-    return UsableTemplates(*spec, typeSpecName(), false);
+    return UsableTemplates(*spec, typeSpecName(), false).values;
 }
 
 TComp* TInhrLinkItem::createBean(std::string_view templateName, bool flag) {

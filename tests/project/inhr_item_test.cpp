@@ -4,6 +4,8 @@
 #include "project/interface_registry.h"
 #include "project/mthd_item.h"
 
+#include "items/i_inspector_box.h"
+#include "items/item_level.h"
 #include "items/items_test_support.h"
 #include "support/recording_bean.h"
 #include "support/recording_bean_project.h"
@@ -283,6 +285,53 @@ TEST_F(InhrItemTest, OffersOnlyTemplatesUsableInTheProject) {
     EXPECT_EQ(link->getTemplates(), (std::vector<std::string>{"Ta", "TimerBean"}));
 }
 
+// Answers a value list with the entry of a given text and keeps what the list was given.
+class TTemplatePickBox final : public IInspectorBox {
+public:
+    void InvalidateItem(const TInspItem&) override {}
+    int RowIndexOf(const TInspItem&) const override { return -1; }
+    void RebuildRows() override {}
+    void Repaint() override {}
+    void ClearRows() override {}
+    TInspList* ShownList() const override { return nullptr; }
+    void ForgetList(const TInspList&) override {}
+    int ShowValuePopup(int, const std::vector<std::uint16_t>&, bool,
+                       const std::vector<std::string>*, const std::vector<std::string>& values,
+                       int current) override {
+        shownCurrent = current;
+        const auto at = std::find(values.begin(), values.end(), pick);
+        return at == values.end() ? -1 : static_cast<int>(at - values.begin());
+    }
+    bool ExecuteDateEditor(double&, int, int, double, double) override { return false; }
+    [[nodiscard]] std::pair<int, int> ScreenPoint(int x, int y) const override { return {x, y}; }
+
+    std::string pick;
+    int shownCurrent = -2;
+};
+
+TEST_F(InhrItemTest, TemplatePickedInTheListIsTheOneSet) {
+    roots.WriteInstalled("Beans/Tmr.int",
+                         InterfaceFile("Tmr", "meiAlwReq_?Exist",
+                                       "TemplateCount=3\nTemplate=Ta\nTemplate=Tb\n"
+                                       "Template=TimerBean\n"));
+    roots.WriteInstalled("Templts/Ta.dev", "[_TEMPLATE_]\n[TimerBean]\n");
+    roots.WriteInstalled("Templts/Tb.dev", "[_TEMPLATE_]\n[TimerBean]\n");
+    project.templates["Ta"] = {"TimerBean", ""};
+    project.templates["Tb"] = {"TimerBean", "MCU2"};
+    TInhrItem& item = AddInhrItem("Tmr");
+    TTemplatePickBox box;
+    box.pick = "TimerBean";
+    EXPECT_NE(item.action(&box, TActionCode::Button1, 0, 0) & TActionResult::ValueChanged, 0);
+    EXPECT_EQ(item.getText(), "TimerBean");
+    ASSERT_NE(item.inheritedBean(), nullptr);
+    EXPECT_EQ(item.inheritedBean()->GetTypeName(), "TimerBean");
+
+    // Opened again, the list marks the entry of the current template.
+    EXPECT_EQ(item.action(&box, TActionCode::Button1, 0, 0), TActionResult::Handled);
+    EXPECT_EQ(box.shownCurrent, 1);
+    owner.Props().Clear();
+}
+
 TEST_F(InhrItemTest, BeanThatInheritsItselfIsRefused) {
     owner.SetTypeName("TimerBean");
     roots.WriteInstalled("Beans/Tmr.int", InterfaceFile("Tmr", "meiAlwReq_?Exist",
@@ -299,6 +348,19 @@ TEST_F(InhrItemTest, MissingOrBrokenInterfaceIsAnErrorOfTheItem) {
     EXPECT_EQ(item.typeSpecName(), "");
     item.checkIt_Ex();
     EXPECT_EQ(item.errorText(), "Error in interface (not specified, not found or bad format)");
+    EXPECT_EQ(responder.texts,
+              std::vector<std::string>{"Error: Unknown type info: Nowhere (in bean: Owner1)"});
+
+    // A link item reports it too and, like the inheritance item, raises nothing.
+    responder.texts.clear();
+    auto link = std::make_unique<TInhrLinkItem>(&owner.Props());
+    TInhrLinkItem& raw = *link;
+    owner.Props().Add(std::move(link));
+    raw.setTypeSpecName("Elsewhere");
+    EXPECT_EQ(raw.typeSpecName(), "");
+    EXPECT_EQ(responder.texts,
+              std::vector<std::string>{"Error: Unknown type info: Elsewhere (in bean: Owner1)"});
+    owner.Props().Clear();
 }
 
 TEST_F(InhrItemTest, StateKeepsTheInheritedBeanBlock) {

@@ -111,6 +111,11 @@ void TInspectorEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
+    if (key == TBoxKey::Up || key == TBoxKey::Down || key == TBoxKey::PageUp ||
+        key == TBoxKey::PageDown) {
+        // With Shift or Ctrl these keys stay with the line: the box would move the selection.
+        event->accept();
+    }
 }
 
 void TInspectorEdit::inputMethodEvent(QInputMethodEvent* event) {
@@ -151,6 +156,7 @@ void TInspectorEdit::OfferCharacter(const QString& character) {
 
 void TInspectorEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    m_box.FocusLeftTheBox();
     const Qt::FocusReason reason = event->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
         m_box.EditorLostFocus();
@@ -684,10 +690,11 @@ void TInspectorBox::mouseMoveEvent(QMouseEvent* event) {
     const auto near = [&](int end) { return end >= 1 && std::abs(at.x() - end) <= 2; };
     const int row = m_model->SelectedRow();
     const TBoxRect button1 = m_model->Button1Rect(row);
-    const bool leftOfButton = !button1.IsValid() || at.x() <= button1.right;
+    // Over the first button a press hits the button, not the column end.
+    const bool pastButton = !button1.IsValid() || at.x() >= button1.right;
     if (m_model->ColumnDrag() != 0 ||
         (m_model->CaptureMouse() && m_model->RowCount() > 0 && m_model->Column1End() > 0 &&
-         (near(m_model->Column1End()) || (leftOfButton && near(m_model->Column2End()))))) {
+         (near(m_model->Column1End()) || (pastButton && near(m_model->Column2End()))))) {
         setCursor(Qt::SplitHCursor);
     } else if (m_model->ValueCell(row).Contains(at.x(), at.y())) {
         setCursor(Qt::IBeamCursor);
@@ -758,6 +765,18 @@ void TInspectorBox::hideEvent(QHideEvent* event) {
     m_model->ApplyEdit();
     m_model->HideEditor();
     QWidget::hideEvent(event);
+}
+
+void TInspectorBox::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    FocusLeftTheBox();
+}
+
+void TInspectorBox::FocusLeftTheBox() {
+    const QWidget* const now = QApplication::focusWidget();
+    if (m_model->IsMouseDown() && (now == nullptr || (now != this && !isAncestorOf(now)))) {
+        m_model->MouseUp();
+    }
 }
 
 void TInspectorBox::EditorLostFocus() {

@@ -90,6 +90,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -124,6 +125,9 @@ private:
     [[nodiscard]] QString HintText(const QPoint& at) const;
     void SyncScrollBar();
     void EditorLostFocus();
+    // The focus went out of the box and its editor: whoever took it (a window an action opened)
+    // also takes the button's release, so mouse tracking ends here.
+    void FocusLeftTheBox();
 
     TInspectorEdit* m_editor;
     QScrollBar* m_scroll;

@@ -11,7 +11,10 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -27,20 +30,70 @@ namespace {
 constexpr int PopupInspectorRowHeight = 16;
 constexpr int PopupIconSize = 16;
 
+// Where an entry's text starts: the list is sized to the widest text plus a few pixels (more
+// with icons), so the text is drawn at fixed small offsets, never elided, and not with the
+// style's wider margins.
+constexpr int PopupTextLeft = 2;
+constexpr int PopupIconLeft = 3;
+constexpr int PopupIconTextLeft = 20;
+
+int EntryTextLeft(bool icons) {
+    return icons ? PopupIconTextLeft : PopupTextLeft;
+}
+
 // Rows of the one height the list's window was sized for, whatever the style would give them.
 class TPopupRowDelegate final : public QStyledItemDelegate {
 public:
-    TPopupRowDelegate(int height, QObject* parent)
-        : QStyledItemDelegate(parent), m_height(height) {}
+    TPopupRowDelegate(int height, bool icons, QObject* parent)
+        : QStyledItemDelegate(parent), m_height(height), m_icons(icons) {}
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(m_height);
         return size;
     }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        const QIcon icon = opt.icon;
+        // The style fills the row (selection, focus); text and icon go where the width allows.
+        opt.text.clear();
+        opt.icon = QIcon();
+        opt.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+        const QWidget* const widget = option.widget;
+        QStyle* const style = widget != nullptr ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QRect row = option.rect;
+        painter->save();
+        painter->setClipRect(row);
+        if (m_icons && !icon.isNull()) {
+            icon.paint(painter,
+                       QRect(row.left() + PopupIconLeft, row.top(), PopupIconSize, PopupIconSize));
+        }
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        const bool enabled = (option.state & QStyle::State_Enabled) != 0;
+        // An icon list draws the texts not selected in the colour of an active caption, which
+        // the palette's highlight stands for.
+        QPalette::ColorRole role = selected ? QPalette::HighlightedText : QPalette::Text;
+        if (m_icons && !selected && enabled) {
+            role = QPalette::Highlight;
+        }
+        painter->setPen(
+            option.palette.color(enabled ? QPalette::Normal : QPalette::Disabled, role));
+        painter->setFont(option.font);
+        const QFontMetrics metrics(option.font);
+        painter->drawText(
+            QPoint(row.left() + EntryTextLeft(m_icons),
+                   row.top() + (row.height() - metrics.height()) / 2 + metrics.ascent()),
+            text);
+        painter->restore();
+    }
 
 private:
     int m_height;
+    bool m_icons;
 };
 
 TValuePopup* g_open = nullptr;
@@ -70,6 +123,33 @@ QIcon EntryIcon(std::uint16_t entry) {
     return QIcon(pixmap);
 }
 
+// While the list is open it has the mouse: a press anywhere else in the program closes it
+// without a choice and goes no further (it neither selects nor acts there).
+class TOutsidePressCatcher final : public QObject {
+public:
+    explicit TOutsidePressCatcher(TValuePopup& popup) : m_popup(popup) {
+        qApp->installEventFilter(this);
+    }
+    ~TOutsidePressCatcher() override { qApp->removeEventFilter(this); }
+    TOutsidePressCatcher(const TOutsidePressCatcher&) = delete;
+    TOutsidePressCatcher& operator=(const TOutsidePressCatcher&) = delete;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress &&
+            event->type() != QEvent::MouseButtonDblClick) {
+            return false;
+        }
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget == &m_popup || m_popup.isAncestorOf(widget)) {
+            return false;
+        }
+        m_popup.Finish(false);
+        return true;
+    }
+
+private:
+    TValuePopup& m_popup;
+};
+
 } // namespace
 
 TValuePopup::TValuePopup(const std::vector<std::string>& values,
@@ -94,7 +174,8 @@ TValuePopup::TValuePopup(const std::vector<std::string>& values,
     // cover the last row.
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const bool withIcons = icons != nullptr && HasPopupIcons();
-    m_list->setItemDelegate(new TPopupRowDelegate(ValuePopupRowHeight(font, withIcons), m_list));
+    m_list->setItemDelegate(
+        new TPopupRowDelegate(ValuePopupRowHeight(font, withIcons), withIcons, m_list));
     for (std::size_t i = 0; i < values.size(); ++i) {
         auto* entry = new QListWidgetItem(ToQString(values[i]), m_list);
         if (hints != nullptr && i < hints->size()) {
@@ -109,11 +190,12 @@ TValuePopup::TValuePopup(const std::vector<std::string>& values,
     }
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
-    connect(m_list, &QListWidget::itemEntered, this, [this](QListWidgetItem* entry) {
+    connect(m_list, &QListWidget::itemEntered, this, [this, withIcons](QListWidgetItem* entry) {
         // A text wider than the list shows in full before the entry's hint.
         QString hint = entry->data(Qt::UserRole).toString();
         const QFontMetrics metrics(m_list->font());
-        if (metrics.horizontalAdvance(entry->text()) > m_list->viewport()->width()) {
+        if (EntryTextLeft(withIcons) + metrics.horizontalAdvance(entry->text()) >
+            m_list->viewport()->width()) {
             hint = hint.isEmpty() ? entry->text() : entry->text() + QLatin1Char('\n') + hint;
         }
         entry->setToolTip(hint);
@@ -223,6 +305,7 @@ int RunValuePopup(const QRect& globalRect, const std::vector<std::string>& value
         });
     const QMetaObject::Connection quitWatch = QObject::connect(
         qApp, &QCoreApplication::aboutToQuit, &popup, [&popup] { popup.Finish(false); });
+    const TOutsidePressCatcher catcher(popup);
     popup.show();
     popup.raise();
     popup.activateWindow();

@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
@@ -423,6 +424,61 @@ TEST_F(InspectorBoxWidget, UpAndDownInTheEditorMoveTheSelection) {
     EXPECT_EQ(box.Model().GetSelectedItem(), number);
 }
 
+TEST_F(InspectorBoxWidget, EscWhileRenamingRestoresTheNameWhereItIs) {
+    std::string committed = "(none)";
+    box.Model().EditItemName(*picky, [&committed](std::string_view text) { committed = text; });
+    const QRect overName = box.Editor()->geometry();
+    EXPECT_LT(overName.right(), box.Model().ValueCell(box.Model().RowIndexOf(*picky)).left);
+    QTest::keyClicks(box.Editor(), "Renamed");
+    QTest::keyClick(box.Editor(), Qt::Key_Escape);
+    EXPECT_EQ(box.Editor()->geometry(), overName);
+    EXPECT_EQ(box.Editor()->text(), QStringLiteral("Picky"));
+    EXPECT_EQ(box.Editor()->selectedText(), box.Editor()->text());
+    // Typing into a name cut off at the bottom scrolls it into view, still over the name.
+    box.resize(300, box.Model().RowRect(1).bottom - 4);
+    box.Model().EditItemName(*picky, [&committed](std::string_view text) { committed = text; });
+    QTest::keyClicks(box.Editor(), "Count");
+    ASSERT_GT(box.Model().TopRow(), 0);
+    EXPECT_EQ(box.Editor()->geometry().x(), overName.x());
+    EXPECT_EQ(box.Editor()->geometry().width(), overName.width());
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    EXPECT_EQ(committed, "Count");
+    EXPECT_EQ(picky->value, "old");
+}
+
+TEST_F(InspectorBoxWidget, UpAndDownWithShiftOrCtrlStayInTheEditor) {
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown}) {
+        for (const Qt::KeyboardModifier mod : {Qt::ShiftModifier, Qt::ControlModifier}) {
+            SCOPED_TRACE(std::to_string(key) + (mod == Qt::ShiftModifier ? " shift" : " ctrl"));
+            Select(picky);
+            QTest::keyClicks(box.Editor(), "new");
+            Key(key, mod);
+            EXPECT_EQ(box.Model().GetSelectedItem(), picky);
+            EXPECT_EQ(box.Editor()->text(), QStringLiteral("new"));
+            EXPECT_EQ(picky->value, "old") << "nothing committed";
+            QTest::keyClick(box.Editor(), Qt::Key_Escape);
+        }
+    }
+}
+
+TEST_F(InspectorBoxWidget, SplitCursorAtTheValueColumnsEndOnlyWhereAPressDragsIt) {
+    box.Model().SetColumn1End(100);
+    box.Model().SetColumn2End(220);
+    Select(choice);
+    const int row = box.Model().RowIndexOf(*choice);
+    const TBoxRect button = box.Model().Button1Rect(row);
+    ASSERT_TRUE(button.IsValid());
+    ASSERT_EQ(button.right, box.Model().Column2End());
+    const int y = button.top + 4;
+    for (const int dx : {-2, -1, 0, 1, 2}) {
+        QTest::mouseMove(&box, QPoint(button.right + dx, y));
+        EXPECT_EQ(box.cursor().shape() == Qt::SplitHCursor, dx >= 0) << "x = right + " << dx;
+    }
+    QTest::mousePress(&box, Qt::LeftButton, {}, QPoint(button.right, y));
+    EXPECT_EQ(box.Model().ColumnDrag(), 2);
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, QPoint(button.right, y));
+}
+
 TEST_F(InspectorBoxWidget, TheEditorFollowsTheSelectionOutOfTheVisibleRows) {
     box.resize(300, 2 * box.Model().ItemHeight()); // two rows fit
     Select(number);
@@ -500,6 +556,22 @@ TEST_F(InspectorBoxWidget, ClicksReachTheButtonsAndDoubleClicksTheName) {
     Select(group);
     QTest::mouseDClick(&box, Qt::LeftButton, {}, box.NamePoint(box.Model().RowIndexOf(*group)));
     EXPECT_EQ(group->expanded(), TExpanded::expYES);
+}
+
+// Another window taking the focus while the button is down (a window an action opened, say)
+// also takes the release: the box ends its tracking then and opens the editor again.
+TEST_F(InspectorBoxWidget, LosingTheFocusWithTheButtonDownEndsTracking) {
+    Select(number);
+    const QPoint onPicky = box.NamePoint(box.Model().RowIndexOf(*picky));
+    QTest::mousePress(&box, Qt::LeftButton, {}, onPicky);
+    ASSERT_TRUE(box.Model().IsMouseDown());
+    QLineEdit elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    EXPECT_FALSE(box.Model().IsMouseDown());
+    EXPECT_EQ(box.Model().GetSelectedItem(), picky);
+    EXPECT_EQ(box.Model().EditedItem(), picky) << "the editor is open again";
 }
 
 TEST_F(InspectorBoxWidget, ABoxGoesWhileItsEditorHasTheFocus) {
@@ -622,6 +694,25 @@ TEST_F(InspectorBoxWidget, ValueListClosesWithoutChoiceOnEscOrDeactivation) {
     EXPECT_EQ(OpenValuePopup(), nullptr);
 }
 
+TEST_F(InspectorBoxWidget, APressOutsideTheListClosesItAndGoesNoFurther) {
+    Select(choice);
+    const std::string before = choice->getText();
+    const int selected = box.Model().SelectedRow();
+    const QPoint onNumber = box.NamePoint(box.Model().RowIndexOf(*number));
+    bool closedByPress = false;
+    WhenPopupOpens([&](TValuePopup& popup) {
+        QTest::keyClick(popup.List(), Qt::Key_Down);
+        QTest::mousePress(&box, Qt::LeftButton, {}, onNumber);
+        closedByPress = popup.Finished();
+        popup.Finish(false);
+    });
+    Key(Qt::Key_Down, Qt::AltModifier);
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, onNumber);
+    EXPECT_TRUE(closedByPress);
+    EXPECT_EQ(choice->getText(), before);
+    EXPECT_EQ(box.Model().SelectedRow(), selected) << "the press selected nothing";
+}
+
 TEST_F(InspectorBoxWidget, ListPlacementFollowsTheRow) {
     Select(choice);
     QRect shown;
@@ -668,6 +759,106 @@ TEST_F(InspectorBoxWidget, EveryRowOfAListUpToEighteenShowsWholeInAnyFont) {
             EXPECT_FALSE(shown.horizontal);
         }
     }
+}
+
+// The list is as wide as its widest text and a few pixels: that text shows whole, neither
+// shortened nor cut. Drawn again in a wider list, the row is the same and nothing of it lies
+// beyond the width the list had.
+TEST_F(InspectorBoxWidget, TheWidestEntryShowsWholeInTheListItSizes) {
+    box.resize(600, 600);
+    box.Model().SetColumn1End(100);
+    box.Model().SetColumn2End(160); // a narrow value cell: the text decides the width
+    std::vector<std::string> three = {"short", "The widest entry of this list, Widow", "tiny"};
+    std::vector<std::string> nineteen = three;
+    for (int i = 0; i < 16; ++i) {
+        nineteen.push_back("value " + std::to_string(i));
+    }
+    SetPopupIconSource([](int) {
+        QPixmap square(16, 16);
+        square.fill(Qt::darkGreen);
+        return QIcon(square);
+    });
+    const struct {
+        const char* name;
+        const std::vector<std::string>* values;
+        bool icons;
+    } rows[] = {{"plain", &three, false}, {"icons", &three, true}, {"scrolled", &nineteen, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QImage sized;
+        QImage widened;
+        int width = 0;
+        WhenPopupOpens([&](TValuePopup& popup) {
+            QListWidget* const shown = popup.List();
+            const QRect entry = shown->visualItemRect(shown->item(1));
+            width = shown->viewport()->width();
+            sized = shown->viewport()->grab(entry).toImage();
+            popup.resize(popup.width() + 60, popup.height());
+            QApplication::sendPostedEvents();
+            widened = shown->viewport()->grab(shown->visualItemRect(shown->item(1))).toImage();
+            popup.Finish(false);
+        });
+        const std::vector<std::uint16_t> icons(row.values->size(), 2);
+        (void)box.Model().ShowValuePopup(box.Model().RowIndexOf(*choice),
+                                         row.icons ? icons : std::vector<std::uint16_t>{},
+                                         row.icons, nullptr, *row.values, 0);
+        ASSERT_FALSE(sized.isNull());
+        ASSERT_GT(widened.width(), width);
+        EXPECT_EQ(sized, widened.copy(0, 0, sized.width(), sized.height()));
+        const QRgb background = widened.pixel(widened.width() - 1, widened.height() / 2);
+        for (int x = width; x < widened.width(); ++x) {
+            for (int y = 0; y < widened.height(); ++y) {
+                ASSERT_EQ(widened.pixel(x, y), background) << "drawn at " << x << "," << y;
+            }
+        }
+    }
+    SetPopupIconSource({});
+}
+
+// In a list with icons the texts of the entries not selected are drawn in the colour of an
+// active window's caption (the palette's highlight); a plain list keeps the text colour. Text
+// pixels are blends of that colour and the background, so the test counts those of its tint.
+TEST_F(InspectorBoxWidget, IconEntriesNotSelectedShowTheCaptionColour) {
+    SetPopupIconSource([](int) {
+        QPixmap square(16, 16);
+        square.fill(Qt::darkGreen);
+        return QIcon(square);
+    });
+    const std::vector<std::string> values = {"alpha", "beta"};
+    for (const bool withIcons : {false, true}) {
+        SCOPED_TRACE(withIcons ? "icons" : "plain");
+        int tinted = -1;
+        WhenPopupOpens([&tinted](TValuePopup& popup) {
+            QListWidget* const entries = popup.List();
+            entries->setPalette([] {
+                QPalette palette;
+                palette.setColor(QPalette::Base, Qt::white);
+                palette.setColor(QPalette::Text, Qt::black);
+                palette.setColor(QPalette::Highlight, Qt::blue);
+                return palette;
+            }());
+            const QImage row =
+                entries->viewport()->grab(entries->visualItemRect(entries->item(1))).toImage();
+            tinted = 0;
+            for (int x = 0; x < row.width(); ++x) {
+                for (int y = 0; y < row.height(); ++y) {
+                    const QRgb pixel = row.pixel(x, y);
+                    tinted += qBlue(pixel) > qRed(pixel) + 40 ? 1 : 0;
+                }
+            }
+            popup.Finish(false);
+        });
+        const std::vector<std::uint16_t> icons(values.size(), 0);
+        (void)box.Model().ShowValuePopup(box.Model().RowIndexOf(*choice),
+                                         withIcons ? icons : std::vector<std::uint16_t>{},
+                                         withIcons, nullptr, values, 0);
+        if (withIcons) {
+            EXPECT_GT(tinted, 0);
+        } else {
+            EXPECT_EQ(tinted, 0);
+        }
+    }
+    SetPopupIconSource({});
 }
 
 TEST_F(InspectorBoxWidget, ListPlacementUsesTheWindowAroundTheBox) {
