@@ -271,6 +271,37 @@ TEST_F(ShellMenu, ModuleListMacrosNameTheLastGenerationsModules) {
     }
 }
 
+// A make action run by a configured tool takes that tool's environment and patterns with their
+// macros expanded, as a Tools-menu run would; a macro that cannot be expanded fails the action.
+TEST_F(ShellMenu, AMakeActionExpandsItsToolsMacros) {
+    LoadSample();
+    ASSERT_TRUE(build.GenerateCode());
+    m_folder.Write("show.sh", "echo \"[$SHOWN]\"\n");
+    const std::string make = "\"" + m_folder.File("probe.mak") + "\" all";
+    m_folder.Write("probe.mak", "all:\n\t/bin/sh \"" + m_folder.File("show.sh") + "\"\n");
+    const auto writeTool = [this](const std::string& environment) {
+        WriteTool("Sh.tol", "AppRed=Yes\nAppWai=Yes\nExeDsc=Sh\nExePth=/bin/sh\nMsgHin=$ERRMSG\n"
+                            "Environment=" +
+                                environment + "\nVisible=No");
+        build.LoadTools();
+    };
+    writeTool("SHOWN=$DIRPRJ");
+    EXPECT_TRUE(build.RunInternalMake(make));
+    std::vector<std::string> lines = ErrorLines();
+    EXPECT_EQ(lines.at(1), "  +Hint: [" + m_services.CurrentProject()->Status().ProjectDir + "]")
+        << ::testing::PrintToString(lines);
+
+    writeTool("SHOWN=$?PARAM(Which");
+    test::TRecordingResponder responder(ModalOk);
+    EXPECT_FALSE(build.RunInternalMake(make));
+    EXPECT_EQ(responder.texts,
+              (std::vector<std::string>{"Error in $?PARAM macro parameter, \")\" not found"}));
+    lines = ErrorLines();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("  +Hint");
+    })) << ::testing::PrintToString(lines);
+}
+
 TEST_F(ShellMenu, PdfSearchFindsTheTargetCpusManuals) {
     LoadSample();
     EXPECT_FALSE(menu.Facts().hasPdfDocumentation) << "the shipped data has no manual";
