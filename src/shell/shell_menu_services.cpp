@@ -490,10 +490,12 @@ bool TShellBuildServices::RunMake(std::string_view toolName, std::string_view co
         ShowMessageBox(ERROR, "Internal make can be run only after successful project generation");
         return false;
     }
+    const std::string compiledDir = ResolveStoredPath(status.GenerationInfo.LastGenCompiledDir);
     if (workDir.empty()) {
-        workDir = ResolveStoredPath(status.GenerationInfo.LastGenCompiledDir);
+        workDir = compiledDir;
     }
     TToolRunContext context = ConfiguredToolContext();
+    context.compiledDir = compiledDir;
     // A make action finds a tool written with macros by the program it expands to now.
     context.macroValues = [this] { return MacroValues(); };
     TToolRunner runner(std::move(context), status.ErrorReport(), state);

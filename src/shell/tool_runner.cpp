@@ -626,6 +626,10 @@ bool TToolRunner::RunMakeAction(std::string_view action, std::string_view defaul
         copy.name = "Action: " + program;
         copy.appRed = true;
         copy.msgErr = "$ERRMSG";
+        // A bare action runs where the last generation put the compiled files.
+        if (m_state.InternalMakeRunning && !m_context.compiledDir.empty()) {
+            folder = m_context.compiledDir;
+        }
     }
     copy.appWai = true;
     copy.executable = program;

@@ -32,6 +32,9 @@ struct TToolRunContext {
     std::optional<std::vector<std::string>> enabledToolMasks;
     std::string installRoot;
     std::function<TToolMacroValues()> macroValues;
+    // The last generation's folder of compiled files, where a make action that no configured
+    // tool describes runs (empty: the make's folder).
+    std::string compiledDir;
 };
 
 // The configured tools, the environment configuration's allow-list and the program's roots.

@@ -302,6 +302,24 @@ TEST_F(ShellMenu, AMakeActionExpandsItsToolsMacros) {
     })) << ::testing::PrintToString(lines);
 }
 
+// A make action that no configured tool describes runs in the last generation's folder of
+// compiled files, also when the make itself works in a folder of its own.
+TEST_F(ShellMenu, ABareMakeActionRunsWhereTheCompiledFilesAre) {
+    LoadSample();
+    ASSERT_TRUE(build.GenerateCode());
+    const std::string compiled =
+        ResolveStoredPath(m_services.CurrentProject()->Status().GenerationInfo.LastGenCompiledDir);
+    m_folder.Write("MakeHere/probe.mak", "all:\n\t/usr/bin/touch made\n");
+    TToolEntry tool;
+    tool.name = "Make";
+    tool.executable = "#MAKE#";
+    tool.workDir = m_folder.File("MakeHere");
+    tool.parameters = "probe.mak all";
+    EXPECT_TRUE(build.ExecuteTool(tool, "*")) << ::testing::PrintToString(ErrorLines());
+    EXPECT_TRUE(FileExists(JoinPath(compiled, "made")));
+    EXPECT_FALSE(FileExists(m_folder.File("MakeHere/made")));
+}
+
 TEST_F(ShellMenu, PdfSearchFindsTheTargetCpusManuals) {
     LoadSample();
     EXPECT_FALSE(menu.Facts().hasPdfDocumentation) << "the shipped data has no manual";
