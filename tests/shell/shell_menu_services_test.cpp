@@ -607,6 +607,26 @@ TEST_F(ShellMenu, AMissingToolsArgumentsNeverReachAShell) {
     }
 }
 
+// The editor's external tool has every field expanded as a Tools-menu run has, "$TOOLDIR"
+// naming its program's folder.
+TEST_F(ShellMenu, TheEditorsToolHasAllItsMacrosExpanded) {
+    LoadSample();
+    m_folder.Write("show.sh", "echo \"[$SHOWN][$1][$2]\"\n");
+    TToolEntry tool;
+    tool.name = "Editor";
+    tool.executable = "/bin/sh";
+    tool.parameters = "\"" + m_folder.File("show.sh") + "\" $TOOLDIR $GOTOLINE";
+    tool.environment = "SHOWN=$DIRPRJ";
+    tool.appWai = true;
+    tool.appRed = true;
+    tool.msgHin = "$ERRMSG";
+    EXPECT_TRUE(build.RunToolOnFile(tool, m_folder.File("a.c"), "12"));
+    const std::vector<std::string> lines = ErrorLines();
+    EXPECT_EQ(lines.at(1),
+              "  +Hint: [" + m_services.CurrentProject()->Status().ProjectDir + "][/bin][12]")
+        << ::testing::PrintToString(lines);
+}
+
 // A Tools-menu tool without a folder of its own runs in the installation's folder, also when
 // the last generation left a folder of compiled files.
 TEST_F(ShellMenu, AToolWithoutAFolderRunsInTheInstallation) {
