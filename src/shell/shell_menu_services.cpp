@@ -374,6 +374,20 @@ private:
 
 } // namespace
 
+bool TShellBuildServices::ExpandToolFields(TToolEntry& copy) {
+    for (std::string* field :
+         {&copy.inp, &copy.out, &copy.environment, &copy.executable, &copy.workDir,
+          &copy.parameters, &copy.inpPth, &copy.outPth, &copy.errPth, &copy.msgHin, &copy.msgWar,
+          &copy.msgErr, &copy.msgFat}) {
+        const std::optional<std::string> expanded = ExpandToolMacros(*field);
+        if (!expanded) {
+            return false;
+        }
+        *field = *expanded;
+    }
+    return true;
+}
+
 bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view fileArgument) {
     IErrorReport* report = Report();
     TKS_Sts* status = RunStatus();
@@ -428,15 +442,8 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
     {
         // The file reaches the tool through its macros alone ("*": no file).
         const TRunArgumentScope argument(state, fileArgument, {});
-        for (std::string* field :
-             {&copy.inp, &copy.out, &copy.environment, &copy.executable, &copy.workDir,
-              &copy.parameters, &copy.inpPth, &copy.outPth, &copy.errPth, &copy.msgHin,
-              &copy.msgWar, &copy.msgErr, &copy.msgFat}) {
-            const std::optional<std::string> expanded = ExpandToolMacros(*field);
-            if (!expanded) {
-                return false;
-            }
-            *field = *expanded;
+        if (!ExpandToolFields(copy)) {
+            return false;
         }
     }
     if (copy.executable.empty()) {
@@ -471,26 +478,23 @@ bool TShellBuildServices::RunToolOnFile(const TToolEntry& tool, std::string_view
     if (status == nullptr) {
         return false;
     }
-    TToolEntry expanded = tool;
-    std::optional<std::string> executable;
-    std::optional<std::string> parameters;
-    std::optional<std::string> workDir;
-    {
-        const TRunArgumentScope argument(status->ToolRun, file, gotoLine);
-        executable = ExpandToolMacros(tool.executable);
-        parameters = ExpandToolMacros(tool.parameters);
-        workDir = ExpandToolMacros(tool.workDir);
+    TToolRunState& state = status->ToolRun;
+    if (!state.InternalMakeRunning) {
+        state.ToolDir = FolderOfProgram(tool.executable);
     }
-    if (!executable || executable->empty() || !parameters || !workDir) {
+    TToolEntry expanded = tool;
+    bool done = false;
+    {
+        const TRunArgumentScope argument(state, file, gotoLine);
+        done = ExpandToolFields(expanded);
+    }
+    if (!done || expanded.executable.empty()) {
         status->ErrorReport().AddGroupMessage(mfError | mfTool, ToolMessageGroup(tool.name),
                                               "Cannot expand the command of the tool \"" +
                                                   tool.name + "\"");
         return false;
     }
-    expanded.executable = *executable;
-    expanded.parameters = *parameters;
-    expanded.workDir = *workDir;
-    TToolRunner runner(ConfiguredToolContext(), status->ErrorReport(), status->ToolRun);
+    TToolRunner runner(ConfiguredToolContext(), status->ErrorReport(), state);
     return runner.RunTool(expanded, expanded.workDir, true, false);
 }
 
@@ -522,10 +526,12 @@ bool TShellBuildServices::RunMake(std::string_view toolName, std::string_view co
         ShowMessageBox(ERROR, "Internal make can be run only after successful project generation");
         return false;
     }
+    const std::string compiledDir = ResolveStoredPath(status.GenerationInfo.LastGenCompiledDir);
     if (workDir.empty()) {
-        workDir = ResolveStoredPath(status.GenerationInfo.LastGenCompiledDir);
+        workDir = compiledDir;
     }
     TToolRunContext context = ConfiguredToolContext();
+    context.compiledDir = compiledDir;
     // A make action finds a tool written with macros by the program it expands to now.
     context.macroValues = [this] { return MacroValues(); };
     TToolRunner runner(std::move(context), status.ErrorReport(), state);

@@ -99,6 +99,9 @@ private:
     // The record whose tool-run state a run uses: the current project's, else the current one.
     [[nodiscard]] TKS_Sts* RunStatus() const;
     [[nodiscard]] TToolMacroValues MacroValues() const;
+    // Expands every text of a run's copy of a tool in the order its macros may ask their
+    // questions; false at the first that cannot be (its message was shown).
+    [[nodiscard]] bool ExpandToolFields(TToolEntry& copy);
     // The internal make of the current project; workDir empty: the last generation's folder
     // of compiled files.
     bool RunMake(std::string_view toolName, std::string_view commandLine, std::string workDir);

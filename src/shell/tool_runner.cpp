@@ -11,6 +11,7 @@
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/line_pattern.h"
+#include "foundation/message_box.h"
 #include "foundation/path_utils.h"
 #include "foundation/sectioned_text.h"
 #include "platform/clock.h"
@@ -271,10 +272,7 @@ bool TToolRunner::Allowed(std::string_view commandLine) const {
     return false;
 }
 
-std::optional<std::string> TToolRunner::ExpandedProgram(const TToolEntry& tool) const {
-    if (tool.executable.find('$') == std::string::npos) {
-        return tool.executable;
-    }
+TToolMacroValues TToolRunner::RunMacroValues() const {
     TToolMacroValues values;
     if (m_context.macroValues) {
         values = m_context.macroValues();
@@ -283,13 +281,42 @@ std::optional<std::string> TToolRunner::ExpandedProgram(const TToolEntry& tool) 
     }
     values.toolDir = m_state.ToolDir;
     values.internalMakeRunning = m_state.InternalMakeRunning;
+    return values;
+}
+
+std::optional<std::string> TToolRunner::ExpandedProgram(const TToolEntry& tool) const {
+    if (tool.executable.find('$') == std::string::npos) {
+        return tool.executable;
+    }
     // Looking for a make action's tool asks the user nothing.
     TNullToolQuestions unasked;
     try {
-        return ExpandToolMacros(tool.executable, values, unasked);
+        return ExpandToolMacros(tool.executable, RunMacroValues(), unasked);
     } catch (const std::runtime_error&) {
         return std::nullopt;
     }
+}
+
+bool TToolRunner::ExpandActionFields(TToolEntry& copy) const {
+    // The program and its parameters are the action's, which the make has expanded; the folder
+    // is the makefile's.
+    const TToolMacroValues values = RunMacroValues();
+    for (std::string* field :
+         {&copy.inp, &copy.out, &copy.environment, &copy.inpPth, &copy.outPth, &copy.errPth,
+          &copy.msgHin, &copy.msgWar, &copy.msgErr, &copy.msgFat}) {
+        try {
+            const std::optional<std::string> expanded =
+                ExpandToolMacros(*field, values, ToolQuestions());
+            if (!expanded) {
+                return false;
+            }
+            *field = *expanded;
+        } catch (const std::runtime_error& error) {
+            ShowMessageBox(ERROR, error.what());
+            return false;
+        }
+    }
+    return true;
 }
 
 const TToolEntry* TToolRunner::ToolOfProgram(std::string_view program) const {
@@ -591,10 +618,18 @@ bool TToolRunner::RunMakeAction(std::string_view action, std::string_view defaul
         if (m_state.InternalMakeRunning) {
             folder = m_state.MakefileDir;
         }
+        if (!ExpandActionFields(copy)) {
+            m_state.ToolFailed = true;
+            return false;
+        }
     } else {
         copy.name = "Action: " + program;
         copy.appRed = true;
         copy.msgErr = "$ERRMSG";
+        // A bare action runs where the last generation put the compiled files.
+        if (m_state.InternalMakeRunning && !m_context.compiledDir.empty()) {
+            folder = m_context.compiledDir;
+        }
     }
     copy.appWai = true;
     copy.executable = program;

@@ -32,6 +32,9 @@ struct TToolRunContext {
     std::optional<std::vector<std::string>> enabledToolMasks;
     std::string installRoot;
     std::function<TToolMacroValues()> macroValues;
+    // The last generation's folder of compiled files, where a make action that no configured
+    // tool describes runs (empty: the make's folder).
+    std::string compiledDir;
 };
 
 // The configured tools, the environment configuration's allow-list and the program's roots.
@@ -88,6 +91,12 @@ private:
     [[nodiscard]] const TToolEntry* ToolOfProgram(std::string_view program) const;
     // The tool's ExePth with its macros expanded, without a question; nullopt when it cannot be.
     [[nodiscard]] std::optional<std::string> ExpandedProgram(const TToolEntry& tool) const;
+    // The macro values of this run: the context's, with the run's "$TOOLDIR".
+    [[nodiscard]] TToolMacroValues RunMacroValues() const;
+    // The fields a make action takes from its tool (redirections, environment, patterns) with
+    // their macros expanded, asking where a macro asks; false when one cannot be (its message
+    // was shown) or the user chose not to go on.
+    [[nodiscard]] bool ExpandActionFields(TToolEntry& copy) const;
     // Hands one message over to the report; severity 1 hint .. 4 fatal error.
     void HandOver(int severity, std::string_view file, std::string_view text,
                   const TToolMessageMatch* position);

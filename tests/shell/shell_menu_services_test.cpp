@@ -272,6 +272,55 @@ TEST_F(ShellMenu, ModuleListMacrosNameTheLastGenerationsModules) {
     }
 }
 
+// A make action run by a configured tool takes that tool's environment and patterns with their
+// macros expanded, as a Tools-menu run would; a macro that cannot be expanded fails the action.
+TEST_F(ShellMenu, AMakeActionExpandsItsToolsMacros) {
+    LoadSample();
+    ASSERT_TRUE(build.GenerateCode());
+    m_folder.Write("show.sh", "echo \"[$SHOWN]\"\n");
+    const std::string make = "\"" + m_folder.File("probe.mak") + "\" all";
+    m_folder.Write("probe.mak", "all:\n\t/bin/sh \"" + m_folder.File("show.sh") + "\"\n");
+    const auto writeTool = [this](const std::string& environment) {
+        WriteTool("Sh.tol", "AppRed=Yes\nAppWai=Yes\nExeDsc=Sh\nExePth=/bin/sh\nMsgHin=$ERRMSG\n"
+                            "Environment=" +
+                                environment + "\nVisible=No");
+        build.LoadTools();
+    };
+    writeTool("SHOWN=$DIRPRJ");
+    EXPECT_TRUE(build.RunInternalMake(make));
+    std::vector<std::string> lines = ErrorLines();
+    EXPECT_EQ(lines.at(1), "  +Hint: [" + m_services.CurrentProject()->Status().ProjectDir + "]")
+        << ::testing::PrintToString(lines);
+
+    writeTool("SHOWN=$?PARAM(Which");
+    test::TRecordingResponder responder(ModalOk);
+    EXPECT_FALSE(build.RunInternalMake(make));
+    EXPECT_EQ(responder.texts,
+              (std::vector<std::string>{"Error in $?PARAM macro parameter, \")\" not found"}));
+    lines = ErrorLines();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("  +Hint");
+    })) << ::testing::PrintToString(lines);
+}
+
+// A make action that no configured tool describes runs in the last generation's folder of
+// compiled files, also when the make itself works in a folder of its own.
+TEST_F(ShellMenu, ABareMakeActionRunsWhereTheCompiledFilesAre) {
+    LoadSample();
+    ASSERT_TRUE(build.GenerateCode());
+    const std::string compiled =
+        ResolveStoredPath(m_services.CurrentProject()->Status().GenerationInfo.LastGenCompiledDir);
+    m_folder.Write("MakeHere/probe.mak", "all:\n\t/usr/bin/touch made\n");
+    TToolEntry tool;
+    tool.name = "Make";
+    tool.executable = "#MAKE#";
+    tool.workDir = m_folder.File("MakeHere");
+    tool.parameters = "probe.mak all";
+    EXPECT_TRUE(build.ExecuteTool(tool, "*")) << ::testing::PrintToString(ErrorLines());
+    EXPECT_TRUE(FileExists(JoinPath(compiled, "made")));
+    EXPECT_FALSE(FileExists(m_folder.File("MakeHere/made")));
+}
+
 TEST_F(ShellMenu, PdfSearchFindsTheTargetCpusManuals) {
     LoadSample();
     EXPECT_FALSE(menu.Facts().hasPdfDocumentation) << "the shipped data has no manual";
@@ -557,6 +606,26 @@ TEST_F(ShellMenu, AMissingToolsArgumentsNeverReachAShell) {
     for (const char* made : {"X", "X2", "X3", "X4"}) {
         EXPECT_FALSE(FileExists(m_folder.File("My Test Dir/Src/" + std::string(made)))) << made;
     }
+}
+
+// The editor's external tool has every field expanded as a Tools-menu run has, "$TOOLDIR"
+// naming its program's folder.
+TEST_F(ShellMenu, TheEditorsToolHasAllItsMacrosExpanded) {
+    LoadSample();
+    m_folder.Write("show.sh", "echo \"[$SHOWN][$1][$2]\"\n");
+    TToolEntry tool;
+    tool.name = "Editor";
+    tool.executable = "/bin/sh";
+    tool.parameters = "\"" + m_folder.File("show.sh") + "\" $TOOLDIR $GOTOLINE";
+    tool.environment = "SHOWN=$DIRPRJ";
+    tool.appWai = true;
+    tool.appRed = true;
+    tool.msgHin = "$ERRMSG";
+    EXPECT_TRUE(build.RunToolOnFile(tool, m_folder.File("a.c"), "12"));
+    const std::vector<std::string> lines = ErrorLines();
+    EXPECT_EQ(lines.at(1),
+              "  +Hint: [" + m_services.CurrentProject()->Status().ProjectDir + "][/bin][12]")
+        << ::testing::PrintToString(lines);
 }
 
 // A Tools-menu tool without a folder of its own runs in the installation's folder, also when

@@ -255,8 +255,12 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
     connect(m_edit, &QsciScintilla::cursorPositionChanged, this, [this] { CaretMoved(); });
     connect(m_edit, &QsciScintilla::modificationChanged, this,
             [this] { m_presenter.TextChanged(); });
+    connect(m_compareControl, &QsciScintilla::cursorPositionChanged, this,
+            [this] { SyncCompare(false); });
+    connect(m_compareControl->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { SyncCompare(false); });
     connect(m_edit->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        SyncCompare();
+        SyncCompare(true);
         // A scroll moves the caret line: the hint is looked up again after a while.
         const bool shown = m_hint != nullptr && m_hint->isVisible();
         if (m_hintTimer == nullptr || (!shown && m_settings.HintDelay == 0)) {

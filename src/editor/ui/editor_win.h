@@ -263,7 +263,8 @@ private:
     void CaretMoved();
     void MarkMatches();
     void PaintCompare();
-    void SyncCompare();
+    // Puts the other control of the compare on the partner of this control's caret line.
+    void SyncCompare(bool fromLeft);
     [[nodiscard]] long PositionOf(TTextPos pos) const;
     [[nodiscard]] TTextPos PosOf(long position) const;
     void SetBytes(QsciScintilla& control, const std::string& text);
@@ -321,6 +322,10 @@ private:
     std::vector<TCompanionMenuItem> m_companions;
     bool m_updatingTabs = false;
     bool m_syncing = false;
+    // The caret and top line the last sync gave each control (left, right): the control's own
+    // report of that move is not synced back.
+    long m_syncedCaret[2] = {-1, -1};
+    long m_syncedTop[2] = {-1, -1};
     // The shared window is listed under "Editor" while shown; the modal compare is not.
     std::unique_ptr<TListedWidget> m_listed;
     TMainPanelPresenter* m_editMenuOwner = nullptr;

@@ -388,7 +388,7 @@ void TEditorWin::EndEdit() {
 void TEditorWin::CaretMoved() {
     m_presenter.CaretMoved();
     MarkMatches();
-    SyncCompare();
+    SyncCompare(true);
 }
 
 void TEditorWin::MarkMatches() {
@@ -443,7 +443,9 @@ void TEditorWin::ShowCompare(const TFileCompare* compare, const std::string& oth
     const int half = std::max(m_splitter->width() / 2, 50);
     m_splitter->setSizes({half, half});
     PaintCompare();
-    SyncCompare();
+    m_syncedCaret[0] = m_syncedCaret[1] = -1;
+    m_syncedTop[0] = m_syncedTop[1] = -1;
+    SyncCompare(true);
 }
 
 void TEditorWin::PaintCompare() {
@@ -471,19 +473,97 @@ void TEditorWin::PaintCompare() {
     }
 }
 
-// The compare control follows the text control's top line and caret.
-void TEditorWin::SyncCompare() {
-    if (m_compare == nullptr || m_syncing || !m_compareControl->isVisible()) {
+namespace {
+
+// Where a position of a control lies across its text area: x from the area's left edge as the
+// control shows it now, and the area's width.
+struct TCompareColumn {
+    long x = 0;
+    long width = 0;
+};
+
+TCompareColumn ColumnOnScreen(const QsciScintilla& control, long position) {
+    const long line =
+        Send(control, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+    const long start = Send(control, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long left =
+        Send(control, Sci::SCI_POINTXFROMPOSITION, 0, start) + Send(control, Sci::SCI_GETXOFFSET);
+    return {Send(control, Sci::SCI_POINTXFROMPOSITION, 0, position) - left,
+            control.viewport()->width() - left};
+}
+
+} // namespace
+
+// Either control takes the other along: the partner of the source's caret line gets the
+// target's caret, at the same height and on the corresponding character, and the target
+// scrolls sideways to show it.
+void TEditorWin::SyncCompare(bool fromLeft) {
+    if (m_compare == nullptr || m_syncing || !m_compareControl->isVisible() ||
+        !m_edit->isVisible()) {
+        return;
+    }
+    const TCompareSide side = fromLeft ? TCompareSide::Left : TCompareSide::Right;
+    QsciScintilla& source = fromLeft ? *m_edit : *m_compareControl;
+    QsciScintilla& target = fromLeft ? *m_compareControl : *m_edit;
+    const std::size_t from = fromLeft ? 0 : 1;
+    const std::size_t to = 1 - from;
+    const long caret = Send(source, Sci::SCI_GETCURRENTPOS);
+    const long top = Send(source, Sci::SCI_GETFIRSTVISIBLELINE);
+    if (caret == m_syncedCaret[from] && top == m_syncedTop[from]) {
+        return; // the source reports the move the last sync gave it
+    }
+    const std::vector<int>& objects =
+        fromLeft ? m_compare->LeftObjects() : m_compare->RightObjects();
+    const TTextPos at = [&] {
+        const long line =
+            Send(source, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+        const long start =
+            Send(source, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        return TTextPos{static_cast<int>(line), static_cast<int>(caret - start)};
+    }();
+    const int line = std::min(at.line, static_cast<int>(objects.size()) - 1);
+    const int partner = m_compare->Partner(side, line);
+    if (partner < 0) {
         return;
     }
     m_syncing = true;
-    const TViewPos pos = ViewPos();
-    const int partner = m_compare->Partner(TCompareSide::Left, pos.caretLine);
-    if (partner >= 0) {
-        const int offset = pos.caretLine - pos.topLine;
-        Send(*m_compareControl, Sci::SCI_SETFIRSTVISIBLELINE,
-             static_cast<unsigned long>(std::max(partner - offset, 0)));
+    const long partnerStart =
+        Send(target, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(partner));
+    const long partnerEnd =
+        Send(target, Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(partner));
+    const long column = line == at.line ? m_compare->PartnerColumn(side, line, at.col) : 0;
+    const long position = std::min(partnerStart + column, partnerEnd);
+    Send(target, Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
+    Send(target, Sci::SCI_SETFIRSTVISIBLELINE,
+         static_cast<unsigned long>(std::max(partner - (line - static_cast<int>(top)), 0)));
+    // Equal lines scroll alike while the source's caret is well inside its view; otherwise the
+    // target shows its caret, as the last column when it would leave the view.
+    const TCompareColumn shown = ColumnOnScreen(source, caret);
+    const bool equal = m_compare->LineState(side, line).kind == TDiffLineKind::Equal;
+    if (equal && shown.x >= 0 && shown.x <= shown.width * 4 / 5) {
+        Send(target, Sci::SCI_SETXOFFSET,
+             static_cast<unsigned long>(Send(source, Sci::SCI_GETXOFFSET)));
+    } else {
+        const TCompareColumn partnerShown = ColumnOnScreen(target, position);
+        if (partnerShown.x < 0 || partnerShown.x > partnerShown.width * 4 / 5) {
+            // The width of the source's caret character, or of a blank at a line's end.
+            const long next =
+                Send(source, Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(caret));
+            const long charWidth =
+                Send(source, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(next)) == at.line
+                    ? Send(source, Sci::SCI_POINTXFROMPOSITION, 0, next) -
+                          Send(source, Sci::SCI_POINTXFROMPOSITION, 0, caret)
+                    : static_cast<long>(source.SendScintilla(
+                          Sci::SCI_TEXTWIDTH, static_cast<unsigned long>(Sci::STYLE_DEFAULT), " "));
+            const long offset = Send(target, Sci::SCI_GETXOFFSET) + partnerShown.x -
+                                partnerShown.width + std::max(charWidth, 1L);
+            Send(target, Sci::SCI_SETXOFFSET, static_cast<unsigned long>(std::max(offset, 0L)));
+        }
     }
+    m_syncedCaret[to] = Send(target, Sci::SCI_GETCURRENTPOS);
+    m_syncedTop[to] = Send(target, Sci::SCI_GETFIRSTVISIBLELINE);
+    m_syncedCaret[from] = -1;
+    m_syncedTop[from] = -1;
     m_syncing = false;
 }
 

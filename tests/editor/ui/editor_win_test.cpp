@@ -398,6 +398,77 @@ TEST_F(EditorProgram, FileCommandsUseTheShellsDialogs) {
     EXPECT_EQ(window->Presenter().Settings().ToolBarPosition, 0);
 }
 
+// In a compare either side takes the other along, keys pressed in it: the partner line gets the
+// caret at the same height and on the corresponding character, and scrolls sideways with it.
+TEST_F(EditorProgram, CompareSidesTakeEachOtherAlong) {
+    std::string left;
+    std::string right;
+    for (int i = 0; i < 200; ++i) {
+        const std::string line = i == 50    ? "    x = first + second;"
+                                 : i == 120 ? std::string(300, 'w')
+                                            : "common line " + std::to_string(i);
+        left += line + "\n";
+        for (int k = 0; i == 10 && k < 20; ++k) {
+            right += "@@ inserted " + std::to_string(k * 977) + " ###\n";
+        }
+        right += (i == 50 ? "    x = first + other + second;" : line) + "\n";
+    }
+    setUp.folder.Write("Src/left.c", left);
+    setUp.folder.Write("Src/right.c", right);
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    window->resize(600, 400);
+    window->show();
+    AnswerFileDialog(onModal, setUp.folder.File("Src/left.c"));
+    window->FindAction(QStringLiteral("&Open ..."))->trigger();
+    AnswerFileDialog(onModal, setUp.folder.File("Src/right.c"));
+    window->FindAction(QStringLiteral("Compare With ..."))->trigger();
+    ASSERT_NE(window->Presenter().Compare(), nullptr);
+    QsciScintilla& l = *window->Control();
+    QsciScintilla& r = *window->CompareControl();
+    const auto caret = [](QsciScintilla& control) {
+        int line = 0;
+        int col = 0;
+        control.getCursorPosition(&line, &col);
+        return std::pair{line, col};
+    };
+    const auto xOffset = [](QsciScintilla& control) {
+        return control.SendScintilla(QsciScintillaBase::SCI_GETXOFFSET);
+    };
+    const auto press = [](QsciScintilla& control, Qt::Key key, int times = 1,
+                          Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        for (int i = 0; i < times; ++i) {
+            QTest::keyClick(&control, key, modifiers);
+        }
+        QApplication::processEvents();
+    };
+
+    l.setFocus();
+    press(l, Qt::Key_Down, 50);
+    press(l, Qt::Key_End);
+    EXPECT_EQ(caret(r), (std::pair{70, 31}));
+    EXPECT_EQ(70 - r.firstVisibleLine(), 50 - l.firstVisibleLine());
+    // A long equal line: the end of it in view on both sides, and back at the start.
+    press(l, Qt::Key_Down, 70);
+    press(l, Qt::Key_End);
+    EXPECT_EQ(caret(r), (std::pair{140, 300}));
+    EXPECT_GT(xOffset(l), 0);
+    EXPECT_GT(xOffset(r), 0);
+    press(l, Qt::Key_Home);
+    EXPECT_EQ(caret(r), (std::pair{140, 0}));
+    EXPECT_EQ(xOffset(r), 0);
+
+    // The right side takes the left along.
+    r.setFocus();
+    press(r, Qt::Key_End, 1, Qt::ControlModifier);
+    EXPECT_EQ(caret(l).first, 200);
+    EXPECT_EQ(220 - r.firstVisibleLine(), 200 - l.firstVisibleLine());
+    press(r, Qt::Key_Up, 150);
+    EXPECT_EQ(caret(r).first, 70);
+    EXPECT_EQ(caret(l).first, 50);
+    EXPECT_EQ(70 - r.firstVisibleLine(), 50 - l.firstVisibleLine());
+}
+
 // Change Font takes the font dialog's choice into the settings and the text control.
 TEST_F(EditorProgram, ChangeFontTakesTheChosenFont) {
     TEditorWin* window = SourceEditorWindow(host.SourceEditor());
