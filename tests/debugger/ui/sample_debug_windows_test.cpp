@@ -34,6 +34,8 @@
 #include "support/ui/program_test_setup.h"
 #include "support/ui/timer_event_count.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -284,8 +286,14 @@ TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
     EXPECT_LT(lastRaise(watches), lastRaise(editor)) << "the Watch List stays over the editor";
 
     // Stopped, with every window open, nothing wakes the program; the modal windows' watch of
-    // the test sleeps meanwhile. Running, each idle step follows the last at once: the target
-    // runs in time slices of its own and keeps pace with the real chip.
+    // the test sleeps meanwhile. (The step left the focus in the editor at the execution line,
+    // whose caret blinks as any text's does: the user moves on to the Watch List.) Running, each
+    // idle step follows the last at once: the target runs in time slices of its own and keeps
+    // pace with the real chip.
+    EXPECT_EQ(QApplication::focusWidget(), editor->Control());
+    QApplication::setActiveWindow(watches);
+    watches->List()->setFocus();
+    QApplication::processEvents();
     setUp.HoldModalWatch(true);
     test::TTimerEventCount timers;
     // The idle steps that wait for the files' next check end, however slow the machine.
