@@ -371,8 +371,10 @@ void THelpCommands::ShowWait(std::string_view caption, std::string_view label) {
     layout->addWidget(stop);
     connect(stop, &QPushButton::clicked, this, [this] { m_check.Stop(); });
     // Escape and the window's close box end the wait as Stop does: nothing else would be left
-    // to end it, and the main window would stay busy.
-    connect(m_wait.get(), &QDialog::rejected, this, [this] { m_check.Stop(); });
+    // to end it, and the main window would stay busy. The stop comes once the window has done
+    // closing, since ending the check takes the window away.
+    connect(
+        m_wait.get(), &QDialog::rejected, this, [this] { m_check.Stop(); }, Qt::QueuedConnection);
     m_wait->show();
 }
 

@@ -1092,6 +1092,7 @@ TEST_F(ProgramCommands, ClosingTheWebChecksWaitWindowStopsTheCheck) {
         } else {
             wait->close();
         }
+        QApplication::processEvents();
         EXPECT_FALSE(check.Running());
         EXPECT_EQ(host.MainPanel()->Presenter().BusyLevel(), 0);
         ASSERT_EQ(modals.size(), 1u);
