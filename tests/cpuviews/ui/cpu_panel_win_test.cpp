@@ -362,6 +362,13 @@ TEST_F(CpuPanelProgram, ModesOpenAStructureAndAChoiceAnswersItsIndex) {
         ChooseFromList(&Window(), cpu, "Select peripheral mode", {"TC0", "TC2", "TC1"}, -1, -1), 1);
     EXPECT_EQ(opened, QStringLiteral("Select peripheral mode"));
     EXPECT_EQ(ChooseFromList(&Window(), cpu, "", {"TC0"}, 0, 0), -1);
+    // Enter before any line was chosen answers no choice, not the line the focus rests on.
+    onModal = [](QWidget& modal) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused != nullptr && modal.isAncestorOf(focused) ? focused : &modal,
+                        Qt::Key_Return);
+    };
+    EXPECT_EQ(ChooseFromList(&Window(), cpu, "Select peripheral mode", {"TC0", "TC1"}, -1, -1), -1);
 }
 
 TEST_F(CpuPanelProgram, RotationIsStoredInTheCpuBean) {
