@@ -333,7 +333,9 @@ std::vector<TPanelMenuItem> TProjectForm::BeanMenu() const {
         Item(TPanelCommand::CodeGeneration, "Code Generation", {}, b && !frozen && !noModule);
     if (generation.enabled && project != nullptr) {
         const TKS_Sts& sts = project->Status();
-        const std::uint8_t mode = bean->StoredGenCodeMode();
+        // The mode the generation uses: a stored "preserve" counts only while the project
+        // keeps user changes.
+        const auto mode = static_cast<std::uint8_t>(bean->GetGenCodeMode());
         const bool package =
             generated && FileExists(ResolveStoredPath(
                              WithTrailingBackslash(sts.GenerationInfo.LastGenDriversDir) +

@@ -1171,6 +1171,42 @@ TEST_F(ProgramWindows, PanelToolBarOpensItsThreeMenus) {
     EXPECT_NE(ActionOf(*help->menu(), QStringLiteral("Help on &Project Panel")), nullptr);
 }
 
+// The bean menu's Code Generation items tick the mode the generation uses: a bean stored as
+// "preserve" is written always unless the project keeps user changes.
+TEST_F(ProgramWindows, CodeGenerationMenuTicksTheModeTheGenerationUses) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    ASSERT_EQ(timer->StoredGenCodeMode(), 0);
+    const auto tickedItem = [&] {
+        FocusInTree(*panel, *timer);
+        panel->PopupMenu(TPanelMenu::Bean, panel->mapToGlobal(QPoint(10, 10)));
+        QAction* generation = ActionOf(*panel->LastMenu(), QStringLiteral("Code Generation"));
+        panel->LastMenu()->close();
+        QString ticked;
+        if (generation != nullptr && generation->menu() != nullptr) {
+            for (QAction* item : generation->menu()->actions()) {
+                if (item->isChecked()) {
+                    ticked = item->text();
+                }
+            }
+        }
+        return ticked.toStdString();
+    };
+    const struct {
+        std::uint8_t overwrite;
+        const char* ticked;
+    } cases[] = {{0, "Always Write Generated Bean Modules"},
+                 {2, "Preserve User Changes in Generated Bean Modules"}};
+    for (const auto& c : cases) {
+        project->Status().OverwriteBeanDrv = c.overwrite;
+        EXPECT_EQ(tickedItem(), c.ticked) << int(c.overwrite);
+    }
+}
+
 // With the panel active the main window's Edit menu copies the focused bean.
 TEST_F(ProgramWindows, MainEditMenuServesTheActivePanel) {
     TProjectStd* project = OpenSample();
