@@ -1769,6 +1769,42 @@ TEST_F(ProgramWindows, InspectingABeanShowsTheClosedInspector) {
     }
 }
 
+// A double click on a configuration shows its items in the closed inspector.
+TEST_F(ProgramWindows, ConfigurationDoubleClickShowsTheClosedInspector) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    TObjInspWin* window = Inspector();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(window, nullptr);
+    (void)project->CreateConfiguration();
+    QApplication::processEvents();
+    ASSERT_GT(project->GetConfigurationCount(), 0);
+    // The new configuration's name is taken as proposed.
+    if (auto* name = panel->TreeWidget()->findChild<QLineEdit*>()) {
+        QTest::keyClick(name, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    TPrjNode* configuration = project->GetConfiguration(0);
+    window->show();
+    window->close();
+    QApplication::processEvents();
+    ASSERT_FALSE(window->isVisible());
+    FocusInTree(*panel, *configuration);
+    TProjectTreeWidget& treeWidget = *panel->TreeWidget();
+    const QModelIndex index =
+        treeWidget.Model().IndexOf(treeWidget.Tree().FindNodeItem(configuration));
+    ASSERT_TRUE(index.isValid());
+    treeWidget.scrollTo(index);
+    const QPoint at = treeWidget.visualRect(index).center();
+    QTest::mouseClick(treeWidget.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(treeWidget.viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_EQ(window->Presenter().ShownList(),
+              &dynamic_cast<TConfiguration&>(*configuration).ConfigItems());
+    EXPECT_TRUE(window->isVisible());
+}
+
 // The table of beans settings is not built at start; the model's showing of a table builds it
 // and fills the program's own window.
 TEST_F(ProgramWindows, TheBeansTableIsBuiltWhenTheModelFirstShowsIt) {
