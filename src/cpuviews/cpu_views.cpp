@@ -137,6 +137,11 @@ void TCpuViews::ShowTargetCpuBlockDiagram() {
     }
 }
 
+bool TCpuViews::TargetCpuHasBlockDiagram() const {
+    const TCpuPanelPresenter* panel = Built();
+    return panel != nullptr && panel->HasBlockDiagram();
+}
+
 void TCpuViews::ShowResourceMeter() {
     if (showMeter) {
         showMeter();

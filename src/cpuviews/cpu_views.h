@@ -75,6 +75,7 @@ public:
     void ApplyBackground() override;
     void ShowTargetCpu() override;
     void ShowTargetCpuBlockDiagram() override;
+    [[nodiscard]] bool TargetCpuHasBlockDiagram() const override;
     void ShowResourceMeter() override;
     void ShowMemoryMap() override;
     [[nodiscard]] bool MemoryMapExists() const override;

@@ -42,6 +42,8 @@ public:
     virtual void ShowTargetCpu() = 0;
     // The Target CPU window in its MCU block diagram view.
     virtual void ShowTargetCpuBlockDiagram() = 0;
+    // The Target CPU window exists and its CPU has a block diagram to show.
+    [[nodiscard]] virtual bool TargetCpuHasBlockDiagram() const = 0;
     virtual void ShowResourceMeter() = 0;
     // The memory map, the structure of a CPU bean (the project's target CPU when none is
     // given) and the two CPU database browsers.
@@ -96,6 +98,7 @@ public:
     void ApplyBackground() override {}
     void ShowTargetCpu() override {}
     void ShowTargetCpuBlockDiagram() override {}
+    [[nodiscard]] bool TargetCpuHasBlockDiagram() const override { return false; }
     void ShowResourceMeter() override {}
     void ShowMemoryMap() override {}
     [[nodiscard]] bool MemoryMapExists() const override { return false; }

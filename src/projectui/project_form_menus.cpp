@@ -9,6 +9,7 @@
 #include "project/configuration.h"
 #include "project/documentation.h"
 #include "project/evnt_item.h"
+#include "project/i_cpu_views.h"
 #include "project/program.h"
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
@@ -289,8 +290,8 @@ std::vector<TPanelMenuItem> TProjectForm::CpuMenu() const {
     items.push_back(Item(TPanelCommand::PeripheralNames, "CPU &Peripherals Names", "F11", target));
     items.push_back(Item(TPanelCommand::ApplicationOptions, "&Application Options", "Ctrl+F12", c));
     items.push_back(Item(TPanelCommand::ViewPackage, "View Target CPU Package", {}, target));
-    items.push_back(
-        Item(TPanelCommand::ViewBlockDiagram, "View Target CPU Block Diagram", {}, false));
+    items.push_back(Item(TPanelCommand::ViewBlockDiagram, "View Target CPU Block Diagram", {},
+                         target && CpuViews().TargetCpuHasBlockDiagram()));
     items.push_back(Item(TPanelCommand::ViewCpuStructure, "View CPU S&tructure", {}, c));
     items.push_back(Item(TPanelCommand::ViewMemoryMap, "View Memory Map", {}, target));
     std::string peripheral;

@@ -41,6 +41,7 @@ public:
     void ApplyBackground() override { calls.emplace_back("ApplyBackground"); }
     void ShowTargetCpu() override { calls.emplace_back("ShowTargetCpu"); }
     void ShowTargetCpuBlockDiagram() override { calls.emplace_back("ShowTargetCpuBlockDiagram"); }
+    bool TargetCpuHasBlockDiagram() const override { return false; }
     void ShowResourceMeter() override { calls.emplace_back("ShowResourceMeter"); }
     void ShowMemoryMap() override { calls.emplace_back("ShowMemoryMap"); }
     void ShowCpuStructure(TComp*) override { calls.emplace_back("ShowCpuStructure"); }

@@ -27,6 +27,7 @@
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
+#include "projectui/ui/project_tree_widget.h"
 #include "shell/desktop_file.h"
 #include "shell/ui/options_win.h"
 #include "shell/ui/program_host.h"
@@ -573,6 +574,35 @@ TEST_F(CpuPanelProgram, PeripheralNamesEditorFromTheCpuMenu) {
     ASSERT_TRUE(ran);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(Cpu(*project).IsDevice("HostLink"));
+}
+
+// The CPU row's menu in the project panel: the block diagram item of a window that has one.
+TEST_F(CpuPanelProgram, TheCpuRowsMenuShowsTheTargetCpuWindowsViews) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    auto* panel = host.MainPanel()->findChild<TProjectPanel*>();
+    ASSERT_NE(panel, nullptr);
+    TProjectTree& tree = panel->App().Form().Tree();
+    const auto cpuMenuItem = [&](const QString& caption) -> QAction* {
+        tree.SetFocusedItem(tree.FindNodeItem(project->TargetCpuBean()));
+        panel->PopupMenu(TPanelMenu::Cpu, QPoint(10, 10));
+        QAction* found = nullptr;
+        for (QAction* action : panel->LastMenu()->actions()) {
+            if (action->text() == caption) {
+                found = action;
+            }
+        }
+        panel->LastMenu()->close();
+        return found;
+    };
+    QAction* diagram = cpuMenuItem(QStringLiteral("View Target CPU Block Diagram"));
+    ASSERT_NE(diagram, nullptr);
+    EXPECT_TRUE(diagram->isEnabled());
+    diagram->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::BlockDiagram);
 }
 
 // On the sample the pins a bean holds through its peripheral carry the bean's icon (not its
