@@ -129,6 +129,15 @@ void TCpuViews::ShowTargetCpu() {
     }
 }
 
+void TCpuViews::ShowTargetCpuPackage() {
+    ShowTargetCpu();
+    // The bottom view is a package view too and stays.
+    TCpuPanelPresenter* panel = m_panel(true);
+    if (panel != nullptr && panel->ViewMode() == TCpuViewMode::BlockDiagram) {
+        panel->SelectView(TCpuViewMode::Package);
+    }
+}
+
 void TCpuViews::ShowTargetCpuBlockDiagram() {
     ShowTargetCpu();
     TCpuPanelPresenter* panel = m_panel(true);

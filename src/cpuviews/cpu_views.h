@@ -74,6 +74,7 @@ public:
     void ClearView(std::string_view caption) override;
     void ApplyBackground() override;
     void ShowTargetCpu() override;
+    void ShowTargetCpuPackage() override;
     void ShowTargetCpuBlockDiagram() override;
     [[nodiscard]] bool TargetCpuHasBlockDiagram() const override;
     void ShowResourceMeter() override;

@@ -40,6 +40,8 @@ public:
     virtual void ApplyBackground() = 0;
     // The View menu's and the project panel's show commands.
     virtual void ShowTargetCpu() = 0;
+    // The Target CPU window in a package view: the package when it shows the block diagram.
+    virtual void ShowTargetCpuPackage() = 0;
     // The Target CPU window in its MCU block diagram view.
     virtual void ShowTargetCpuBlockDiagram() = 0;
     // The Target CPU window exists and its CPU has a block diagram to show.
@@ -97,6 +99,7 @@ public:
     void ClearView(std::string_view) override {}
     void ApplyBackground() override {}
     void ShowTargetCpu() override {}
+    void ShowTargetCpuPackage() override {}
     void ShowTargetCpuBlockDiagram() override {}
     [[nodiscard]] bool TargetCpuHasBlockDiagram() const override { return false; }
     void ShowResourceMeter() override {}

@@ -40,6 +40,7 @@ public:
     }
     void ApplyBackground() override { calls.emplace_back("ApplyBackground"); }
     void ShowTargetCpu() override { calls.emplace_back("ShowTargetCpu"); }
+    void ShowTargetCpuPackage() override { calls.emplace_back("ShowTargetCpuPackage"); }
     void ShowTargetCpuBlockDiagram() override { calls.emplace_back("ShowTargetCpuBlockDiagram"); }
     bool TargetCpuHasBlockDiagram() const override { return false; }
     void ShowResourceMeter() override { calls.emplace_back("ShowResourceMeter"); }

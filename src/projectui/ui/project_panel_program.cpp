@@ -162,7 +162,7 @@ void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
     } else if (command == TPanelCommand::ViewMakefile) {
         OpenMakefile();
     } else if (command == TPanelCommand::ViewPackage) {
-        CpuViews().ShowTargetCpu();
+        CpuViews().ShowTargetCpuPackage();
     } else if (command == TPanelCommand::ViewMemoryMap) {
         CpuViews().ShowMemoryMap();
     } else if (command == TPanelCommand::ViewCpuStructure) {

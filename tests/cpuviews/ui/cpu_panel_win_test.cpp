@@ -576,7 +576,8 @@ TEST_F(CpuPanelProgram, PeripheralNamesEditorFromTheCpuMenu) {
     EXPECT_TRUE(Cpu(*project).IsDevice("HostLink"));
 }
 
-// The CPU row's menu in the project panel: the block diagram item of a window that has one.
+// The CPU row's menu in the project panel: the block diagram item of a window that has one, and
+// the package item (as the main window's Ctrl+T) back from the diagram.
 TEST_F(CpuPanelProgram, TheCpuRowsMenuShowsTheTargetCpuWindowsViews) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
@@ -603,6 +604,20 @@ TEST_F(CpuPanelProgram, TheCpuRowsMenuShowsTheTargetCpuWindowsViews) {
     diagram->trigger();
     QApplication::processEvents();
     EXPECT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::BlockDiagram);
+    QAction* package = cpuMenuItem(QStringLiteral("View Target CPU Package"));
+    ASSERT_NE(package, nullptr);
+    package->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::Package);
+    // The main window's Ctrl+T too.
+    cpuMenuItem(QStringLiteral("View Target CPU Block Diagram"))->trigger();
+    ASSERT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::BlockDiagram);
+    host.MainPanel()->show();
+    host.MainPanel()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.MainPanel()));
+    QTest::keyClick(host.MainPanel(), Qt::Key_T, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::Package);
 }
 
 // On the sample the pins a bean holds through its peripheral carry the bean's icon (not its
@@ -775,8 +790,9 @@ TEST_F(CpuPanelProgram, BuiltOnTheFirstShowWithTheDesktopItWasGiven) {
     (void)desktop.Apply(written, host.Services().DesktopContext());
     EXPECT_EQ(desktop.Build(host.Services().DesktopContext(), false), written);
     EXPECT_EQ(Window().BuiltPresenter(), nullptr);
-    // The menu's command builds and shows it with the view and zoom read.
-    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    // Showing it builds it with the view and zoom read (the package commands would switch to
+    // the package).
+    CpuViews().ShowTargetCpu();
     QApplication::processEvents();
     ASSERT_TRUE(Window().isVisible());
     ASSERT_NE(Window().BuiltPresenter(), nullptr);
