@@ -577,7 +577,7 @@ TEST_F(CpuPanelProgram, PeripheralNamesEditorFromTheCpuMenu) {
 }
 
 // The CPU row's menu in the project panel: the block diagram item of a window that has one, and
-// the package item (as the main window's Ctrl+T) back from the diagram.
+// the package item (as the main window's Ctrl+T) back from the diagram, and the names editor.
 TEST_F(CpuPanelProgram, TheCpuRowsMenuShowsTheTargetCpuWindowsViews) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
@@ -618,6 +618,22 @@ TEST_F(CpuPanelProgram, TheCpuRowsMenuShowsTheTargetCpuWindowsViews) {
     QTest::keyClick(host.MainPanel(), Qt::Key_T, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::Package);
+
+    // F11 brings the closed window up for the names editor to light the chosen pins in.
+    Window().hide();
+    QApplication::processEvents();
+    std::optional<bool> windowUpForTheEditor;
+    onModal = [&](QWidget& modal) {
+        if (qobject_cast<TEdResDlg*>(&modal) != nullptr) {
+            windowUpForTheEditor = Window().isVisible();
+        }
+    };
+    tree.SetFocusedItem(tree.FindNodeItem(project->TargetCpuBean()));
+    panel->TreeWidget()->setFocus();
+    QTest::keyClick(panel->TreeWidget(), Qt::Key_F11);
+    QApplication::processEvents();
+    ASSERT_TRUE(windowUpForTheEditor.has_value());
+    EXPECT_TRUE(*windowUpForTheEditor);
 }
 
 // On the sample the pins a bean holds through its peripheral carry the bean's icon (not its
