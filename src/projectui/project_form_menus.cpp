@@ -291,7 +291,7 @@ std::vector<TPanelMenuItem> TProjectForm::CpuMenu() const {
     items.push_back(Item(TPanelCommand::ApplicationOptions, "&Application Options", "Ctrl+F12", c));
     items.push_back(Item(TPanelCommand::ViewPackage, "View Target CPU Package", {}, target));
     items.push_back(Item(TPanelCommand::ViewBlockDiagram, "View Target CPU Block Diagram", {},
-                         target && CpuViews().TargetCpuHasBlockDiagram()));
+                         target && CpuViews().TargetCpuHasBlockDiagram(cpu->GetTypeName())));
     items.push_back(Item(TPanelCommand::ViewCpuStructure, "View CPU S&tructure", {}, c));
     items.push_back(Item(TPanelCommand::ViewMemoryMap, "View Memory Map", {}, target));
     std::string peripheral;

@@ -7,6 +7,7 @@
 #include "cpuviews/ui/ed_res_dlg.h"
 #include "cpuviews/ui/io_view_widget.h"
 #include "cpuviews/ui/new_res_name_dlg.h"
+#include "cpuviews/ui/prph_insp_win.h"
 #include "cpuviews/ui/prph_structure_win.h"
 #include "cpuviews/ui/res_meter_win.h"
 #include "foundation/data_roots.h"
@@ -23,7 +24,9 @@
 #include "project/pin_hints.h"
 #include "project/project_std.h"
 #include "projectui/bean_selector_model_host.h"
+#include "projectui/bean_selector_presenter.h"
 #include "projectui/project_tree.h"
+#include "projectui/ui/bean_selector_win.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
@@ -54,6 +57,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -634,6 +638,59 @@ TEST_F(CpuPanelProgram, TheCpuRowsMenuShowsTheTargetCpuWindowsViews) {
     QApplication::processEvents();
     ASSERT_TRUE(windowUpForTheEditor.has_value());
     EXPECT_TRUE(*windowUpForTheEditor);
+}
+
+// The bean selector's peripheral commands on the timer's row open the timer's structure, its
+// registers in the Peripheral Inspector and the Target CPU window's block diagram.
+TEST_F(CpuPanelProgram, TheSelectorsPeripheralCommandsOpenTheCpuViews) {
+    ASSERT_NE(OpenSample(), nullptr);
+    auto* selector = dynamic_cast<TBeanSelectorWin*>(&BeanSelector());
+    ASSERT_NE(selector, nullptr);
+    selector->ShowWindow();
+    ASSERT_TRUE(selector->Presenter().SetMode(TSelectorMode::OnChip));
+    QApplication::processEvents();
+    ASSERT_FALSE(selector->Presenter().Root().children.empty());
+    TSelectorNode* timer = nullptr;
+    const std::function<void(TSelectorNode&)> find = [&](TSelectorNode& node) {
+        for (const auto& child : node.children) {
+            if (timer == nullptr &&
+                selector->Presenter().MenuFor(child.get()) == TSelectorMenu::PrphFolder) {
+                selector->SelectNode(child.get());
+                if (selector->Presenter().PeripheralMenu().device == "TC0") {
+                    timer = child.get();
+                }
+            }
+            find(*child);
+        }
+    };
+    find(*selector->Presenter().Root().children.front());
+    ASSERT_NE(timer, nullptr);
+    selector->SelectNode(timer);
+    const TPrphMenuState menu = selector->Presenter().PeripheralMenu();
+    for (const TPrphCommand command :
+         {TPrphCommand::ShowStructure, TPrphCommand::ShowInitialization,
+          TPrphCommand::BlockDiagram}) {
+        EXPECT_TRUE(menu.enabled[static_cast<std::size_t>(command)]) << static_cast<int>(command);
+    }
+    QString structure;
+    onModal = [&structure](QWidget& modal) {
+        if (auto* window = qobject_cast<TPrphStructureWin*>(&modal)) {
+            structure = window->windowTitle();
+        }
+    };
+    selector->Presenter().RunPeripheralCommand(TPrphCommand::ShowStructure);
+    EXPECT_EQ(structure, QStringLiteral("Structure of TC0"));
+    selector->Presenter().RunPeripheralCommand(TPrphCommand::ShowInitialization);
+    QApplication::processEvents();
+    TPrphInspWin* inspector = PrphInspectorWindowIfMade(host.CpuViews());
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_TRUE(inspector->isVisible());
+    EXPECT_EQ(inspector->Presenter().Mode(), 2);
+    EXPECT_EQ(inspector->Presenter().PeripheralName(), "TC0");
+    selector->Presenter().RunPeripheralCommand(TPrphCommand::BlockDiagram);
+    QApplication::processEvents();
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::BlockDiagram);
 }
 
 // On the sample the pins a bean holds through its peripheral carry the bean's icon (not its
