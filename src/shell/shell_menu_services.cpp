@@ -787,6 +787,7 @@ void TShellMenuServices::UpdateFreezeState() {
     if (TProjectStd* project = Project()) {
         project->NotifyStateChange();
     }
+    BeanSelector().UpdateFreezeState();
     BeanSelector().RequestRefresh();
     InspectorWindow().UpdateTabs();
 }

@@ -1259,30 +1259,41 @@ TEST_F(ProgramWindows, ExportBeansWritesTheSelectionToTheChosenFile) {
     EXPECT_NE(ReadFileBytes(file).find("PTmr1"), std::string::npos);
 }
 
-// Freeze and unfreeze through the main window's menu: the panel's status line and rows follow.
+// Freeze and unfreeze through the main window's menu: the panel's status line and rows follow,
+// and the bean selector's tree.
 TEST_F(ProgramWindows, FreezeShowsInThePanelAndUnfreezeTakesItBack) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
     TProjectPanel* panel = Panel();
     ASSERT_NE(panel, nullptr);
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->ShowWindow();
+    QApplication::processEvents();
     QAction* freeze = host.MainPanel()->Action(TMenuItem::FreezeCode);
     ASSERT_NE(freeze, nullptr);
     const auto textColour = [&] {
         return panel->TreeWidget()->palette().color(QPalette::Active, QPalette::Text);
     };
+    const auto selectorColour = [&] {
+        return selector->Tree()->palette().color(QPalette::Active, QPalette::Text);
+    };
     const QColor normal = textColour();
+    const QColor selectorNormal = selectorColour();
     freeze->trigger();
     QApplication::processEvents();
     ASSERT_TRUE(project->Status().Frozen);
     EXPECT_NE(panel->StatusLine()->text().toStdString().find("Generated code frozen"),
               std::string::npos);
     EXPECT_NE(textColour(), normal);
+    EXPECT_NE(selectorColour(), selectorNormal);
     freeze->trigger();
     QApplication::processEvents();
     ASSERT_FALSE(project->Status().Frozen);
     EXPECT_EQ(panel->StatusLine()->text().toStdString().find("Generated code frozen"),
               std::string::npos);
     EXPECT_EQ(textColour(), normal);
+    EXPECT_EQ(selectorColour(), selectorNormal);
 }
 
 // "Save Bean Settings as Template": the template dialog opens in the middle of the screen, and
