@@ -550,10 +550,13 @@ void TCpuPanelPresenter::ComputeZoomLevels() {
     UpdateBlockDiagramCommand();
 }
 
-void TCpuPanelPresenter::UpdateBlockDiagramCommand() {
+bool TCpuPanelPresenter::HasBlockDiagram() const {
     const TCpu* cpu = Cpu();
-    m_view.SetCommandEnabled(TCpuCommand::ShowBlockDiagram,
-                             cpu != nullptr && m_diagram.Exists(cpu->CpuName()));
+    return cpu != nullptr && m_diagram.Exists(cpu->CpuName());
+}
+
+void TCpuPanelPresenter::UpdateBlockDiagramCommand() {
+    m_view.SetCommandEnabled(TCpuCommand::ShowBlockDiagram, HasBlockDiagram());
 }
 
 void TCpuPanelPresenter::Resize() {

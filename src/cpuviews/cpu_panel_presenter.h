@@ -137,6 +137,8 @@ public:
     [[nodiscard]] int SlideIndex() const { return m_slideIndex; }
     [[nodiscard]] TIOView& Drawing() { return m_drawing; }
     [[nodiscard]] TBlockDiagramPresenter& BlockDiagram() { return m_diagram; }
+    // The shown CPU has a block diagram file.
+    [[nodiscard]] bool HasBlockDiagram() const;
     // --- the block diagram's mouse and skin menu ---
     void BlockDiagramSkinChosen(const TSkinMenuItem& item);
     // A click on a diagram element (-1: the empty area) at the screen point (x, y); true when it

@@ -1,8 +1,11 @@
 #include "cpuviews/cpu_views.h"
 
+#include "cpuviews/block_diagram.h"
 #include "cpuviews/cpu_panel_presenter.h"
+#include "cpuviews/structure_texts.h"
 #include "devices/device_feature_set.h"
 #include "environment/project_options.h"
+#include "foundation/data_files.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 
@@ -11,11 +14,10 @@
 
 namespace ds {
 
-bool CanRenamePeripheralFeatures(std::string_view features, bool frozen) {
-    if (frozen) {
-        return false;
-    }
-    // The features come as the text of a bit set: the highest bit first.
+namespace {
+
+// The features come as the text of a bit set: the highest bit first.
+std::bitset<DeviceFeatureBitCount> FeatureBitsOfText(std::string_view features) {
     std::bitset<DeviceFeatureBitCount> bits;
     const std::size_t n = std::min<std::size_t>(features.size(), DeviceFeatureBitCount);
     for (std::size_t i = 0; i < n; ++i) {
@@ -23,6 +25,16 @@ bool CanRenamePeripheralFeatures(std::string_view features, bool frozen) {
             bits.set(i);
         }
     }
+    return bits;
+}
+
+} // namespace
+
+bool CanRenamePeripheralFeatures(std::string_view features, bool frozen) {
+    if (frozen) {
+        return false;
+    }
+    const std::bitset<DeviceFeatureBitCount> bits = FeatureBitsOfText(features);
     static constexpr std::string_view Renameable[] = {
         "TIMER", "TCOUNTER", "T_CAP", "T_FREE", "W_CON",         "PORT",
         "ADC_C", "SERIAL",   "CAN",   "ISPIN",  "TIMEDUNIVERSAL"};
@@ -129,11 +141,42 @@ void TCpuViews::ShowTargetCpu() {
     }
 }
 
+void TCpuViews::ShowTargetCpuPackage() {
+    ShowTargetCpu();
+    // The bottom view is a package view too and stays.
+    TCpuPanelPresenter* panel = m_panel(true);
+    if (panel != nullptr && panel->ViewMode() == TCpuViewMode::BlockDiagram) {
+        panel->SelectView(TCpuViewMode::Package);
+    }
+}
+
 void TCpuViews::ShowTargetCpuBlockDiagram() {
     ShowTargetCpu();
     TCpuPanelPresenter* panel = m_panel(true);
     if (panel != nullptr && panel->ViewMode() != TCpuViewMode::BlockDiagram) {
         panel->SelectView(TCpuViewMode::BlockDiagram);
+    }
+}
+
+bool TCpuViews::TargetCpuHasBlockDiagram(std::string_view cpuType) const {
+    // The window is made at start and built when first shown: the CPU's file decides.
+    return !cpuType.empty() && DataFiles().DataFileExistsInRoots(BlockDiagramFileName(cpuType, ""));
+}
+
+bool TCpuViews::HasPeripheralStructure(std::string_view features) const {
+    const std::bitset<DeviceFeatureBitCount> bits = FeatureBitsOfText(features);
+    TDeviceFeatureSet set;
+    for (int bit = 0; bit < DeviceFeatureBitCount; ++bit) {
+        if (bits.test(static_cast<std::size_t>(bit))) {
+            set.Include(bit);
+        }
+    }
+    return HasStructureView(set);
+}
+
+void TCpuViews::ShowPeripheralStructure(std::string_view device) {
+    if (showPeripheralStructure) {
+        showPeripheralStructure(device);
     }
 }
 

@@ -52,6 +52,7 @@ public:
     std::function<bool()> memoryMapExists;
     std::function<void()> updateMemoryMap;
     std::function<void(TComp*)> showCpuStructure;
+    std::function<void(std::string_view)> showPeripheralStructure;
     std::function<void()> refreshStructure;
     std::function<void(const TCpu&)> cpuBeanDestroyed;
     std::function<void()> showCpuTypes;
@@ -74,7 +75,11 @@ public:
     void ClearView(std::string_view caption) override;
     void ApplyBackground() override;
     void ShowTargetCpu() override;
+    void ShowTargetCpuPackage() override;
     void ShowTargetCpuBlockDiagram() override;
+    [[nodiscard]] bool TargetCpuHasBlockDiagram(std::string_view cpuType) const override;
+    [[nodiscard]] bool HasPeripheralStructure(std::string_view features) const override;
+    void ShowPeripheralStructure(std::string_view device) override;
     void ShowResourceMeter() override;
     void ShowMemoryMap() override;
     [[nodiscard]] bool MemoryMapExists() const override;

@@ -40,8 +40,16 @@ public:
     virtual void ApplyBackground() = 0;
     // The View menu's and the project panel's show commands.
     virtual void ShowTargetCpu() = 0;
+    // The Target CPU window in a package view: the package when it shows the block diagram.
+    virtual void ShowTargetCpuPackage() = 0;
     // The Target CPU window in its MCU block diagram view.
     virtual void ShowTargetCpuBlockDiagram() = 0;
+    // The Target CPU window can show a block diagram for the CPU of that type.
+    [[nodiscard]] virtual bool TargetCpuHasBlockDiagram(std::string_view cpuType) const = 0;
+    // A device of these features (the text of the feature bit set) has a structure window.
+    [[nodiscard]] virtual bool HasPeripheralStructure(std::string_view features) const = 0;
+    // The structure window of the target CPU's device at the mouse pointer.
+    virtual void ShowPeripheralStructure(std::string_view device) = 0;
     virtual void ShowResourceMeter() = 0;
     // The memory map, the structure of a CPU bean (the project's target CPU when none is
     // given) and the two CPU database browsers.
@@ -95,7 +103,11 @@ public:
     void ClearView(std::string_view) override {}
     void ApplyBackground() override {}
     void ShowTargetCpu() override {}
+    void ShowTargetCpuPackage() override {}
     void ShowTargetCpuBlockDiagram() override {}
+    [[nodiscard]] bool TargetCpuHasBlockDiagram(std::string_view) const override { return false; }
+    [[nodiscard]] bool HasPeripheralStructure(std::string_view) const override { return false; }
+    void ShowPeripheralStructure(std::string_view) override {}
     void ShowResourceMeter() override {}
     void ShowMemoryMap() override {}
     [[nodiscard]] bool MemoryMapExists() const override { return false; }

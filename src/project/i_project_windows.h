@@ -134,6 +134,8 @@ public:
     // Holds (true) or lets go (false) of the tree: no rebuild while a hold is kept, one when the
     // last hold ends.
     virtual void LockUpdates(bool lock) = 0;
+    // The project's frozen flag changed: the tree greyed or not, the status and the tree anew.
+    virtual void UpdateFreezeState() {}
 };
 
 // What the bean template dialog asks and answers.

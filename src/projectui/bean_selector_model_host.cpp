@@ -56,6 +56,22 @@ bool TBeanSelectorModelHost::PeripheralCommandEnabled(TPrphCommand command, std:
         cpu->GetDeviceFeatures(device, features);
         return HasPrphInspView(features);
     }
+    if (command == TPrphCommand::ShowStructure || command == TPrphCommand::ShowInitialization) {
+        const TCpu* cpu = TargetCpu();
+        if (cpu == nullptr || !cpu->IsDevice(device)) {
+            return false;
+        }
+        if (command == TPrphCommand::ShowInitialization) {
+            return cpu->IsDeviceInShareGroup(device);
+        }
+        const TDeviceFeatures features =
+            static_cast<const ICpuResources&>(*cpu).GetDeviceFeatures(device);
+        return CpuViews().HasPeripheralStructure(features.to_string());
+    }
+    if (command == TPrphCommand::BlockDiagram) {
+        const TCpu* cpu = TargetCpu();
+        return cpu != nullptr && CpuViews().TargetCpuHasBlockDiagram(cpu->GetTypeName());
+    }
     if (command == TPrphCommand::Rename) {
         const TProject* project = Project();
         const TCpu* cpu = TargetCpu();
@@ -79,6 +95,19 @@ void TBeanSelectorModelHost::RunPeripheralCommand(TPrphCommand command, std::str
     if (command == TPrphCommand::ShowUsage) {
         PrphInspWindow().ShowPeripheralUsage(device);
         PrphInspWindow().BringToFront();
+        return;
+    }
+    if (command == TPrphCommand::ShowStructure) {
+        CpuViews().ShowPeripheralStructure(device);
+        return;
+    }
+    if (command == TPrphCommand::ShowInitialization) {
+        PrphInspWindow().ShowPeripheralInit(device, 0);
+        PrphInspWindow().BringToFront();
+        return;
+    }
+    if (command == TPrphCommand::BlockDiagram) {
+        CpuViews().ShowTargetCpuBlockDiagram();
         return;
     }
     if (command == TPrphCommand::Rename) {

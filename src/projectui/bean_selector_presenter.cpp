@@ -490,6 +490,7 @@ void TBeanSelectorPresenter::ToggleCpuFilter() {
 }
 
 void TBeanSelectorPresenter::UpdateFreezeState() {
+    m_view.SetTreeGrey(m_host.Frozen());
     UpdateStatus();
     RebuildTree();
 }

@@ -97,6 +97,8 @@ public:
     virtual void ScheduleRefresh() = 0;
     // The quick-help pane shows the page file; the pane keeps its page when none results.
     virtual void ShowQuickHelp(std::string_view file) { (void)file; }
+    // The tree's text in grey (the generated code is frozen) or in the window text colour.
+    virtual void SetTreeGrey(bool grey) { (void)grey; }
 };
 
 // The peripheral commands of the peripheral folders' menu.

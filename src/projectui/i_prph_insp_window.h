@@ -36,6 +36,8 @@ public:
     virtual void Close() = 0;
     // Its current peripheral in initialization view, follow mode 1 or 2.
     virtual void ShowPeripheralInit(int mode) = 0;
+    // The named peripheral in initialization view, follow mode 0, 1 or 2.
+    virtual void ShowPeripheralInit(std::string_view name, int mode) = 0;
     // The peripherals the bean uses, follow mode 1 or 2.
     virtual void ShowBeanPeripherals(TComp& bean, int mode) = 0;
     // The usage view with the device's tab and row selected (none for an empty name).
@@ -52,6 +54,7 @@ public:
     void BringToFront() override {}
     void Close() override {}
     void ShowPeripheralInit(int) override {}
+    void ShowPeripheralInit(std::string_view, int) override {}
     void ShowBeanPeripherals(TComp&, int) override {}
     void ShowPeripheralUsage(std::string_view) override {}
 };

@@ -600,6 +600,7 @@ void TProjectForm::RunCommand(TPanelCommand command, int tag) {
         if (TPrjNode* configuration = m_tree.SelectedConfiguration()) {
             inspector.SetInspectMode(TInspectMode::ConfigurationProperties);
             inspector.InspectComponent(*configuration);
+            inspector.BringToFront();
         }
         return;
     case TPanelCommand::SelectActiveConfiguration:
@@ -782,6 +783,7 @@ void TProjectForm::RunCommand(TPanelCommand command, int tag) {
         if (program != nullptr) {
             inspector.SetInspectMode(TInspectMode::ProgramModule);
             inspector.InspectComponent(*program);
+            inspector.BringToFront();
         }
         return;
     case TPanelCommand::ViewUserModule:

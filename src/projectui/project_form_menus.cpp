@@ -9,6 +9,7 @@
 #include "project/configuration.h"
 #include "project/documentation.h"
 #include "project/evnt_item.h"
+#include "project/i_cpu_views.h"
 #include "project/program.h"
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
@@ -289,8 +290,8 @@ std::vector<TPanelMenuItem> TProjectForm::CpuMenu() const {
     items.push_back(Item(TPanelCommand::PeripheralNames, "CPU &Peripherals Names", "F11", target));
     items.push_back(Item(TPanelCommand::ApplicationOptions, "&Application Options", "Ctrl+F12", c));
     items.push_back(Item(TPanelCommand::ViewPackage, "View Target CPU Package", {}, target));
-    items.push_back(
-        Item(TPanelCommand::ViewBlockDiagram, "View Target CPU Block Diagram", {}, false));
+    items.push_back(Item(TPanelCommand::ViewBlockDiagram, "View Target CPU Block Diagram", {},
+                         target && CpuViews().TargetCpuHasBlockDiagram(cpu->GetTypeName())));
     items.push_back(Item(TPanelCommand::ViewCpuStructure, "View CPU S&tructure", {}, c));
     items.push_back(Item(TPanelCommand::ViewMemoryMap, "View Memory Map", {}, target));
     std::string peripheral;
@@ -333,7 +334,9 @@ std::vector<TPanelMenuItem> TProjectForm::BeanMenu() const {
         Item(TPanelCommand::CodeGeneration, "Code Generation", {}, b && !frozen && !noModule);
     if (generation.enabled && project != nullptr) {
         const TKS_Sts& sts = project->Status();
-        const std::uint8_t mode = bean->StoredGenCodeMode();
+        // The mode the generation uses: a stored "preserve" counts only while the project
+        // keeps user changes.
+        const auto mode = static_cast<std::uint8_t>(bean->GetGenCodeMode());
         const bool package =
             generated && FileExists(ResolveStoredPath(
                              WithTrailingBackslash(sts.GenerationInfo.LastGenDriversDir) +

@@ -837,6 +837,7 @@ void TShellMenuServices::UpdateFreezeState() {
     if (TProjectStd* project = Project()) {
         project->NotifyStateChange();
     }
+    BeanSelector().UpdateFreezeState();
     BeanSelector().RequestRefresh();
     InspectorWindow().UpdateTabs();
 }

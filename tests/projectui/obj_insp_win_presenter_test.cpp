@@ -1056,6 +1056,7 @@ public:
     void BringToFront() override { visible = true; }
     void Close() override { visible = false; }
     void ShowPeripheralInit(int) override {}
+    void ShowPeripheralInit(std::string_view, int) override {}
     void ShowBeanPeripherals(TComp&, int mode) override { modes.push_back(mode); }
     void ShowPeripheralUsage(std::string_view) override {}
 

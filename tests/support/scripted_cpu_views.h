@@ -40,7 +40,13 @@ public:
     }
     void ApplyBackground() override { calls.emplace_back("ApplyBackground"); }
     void ShowTargetCpu() override { calls.emplace_back("ShowTargetCpu"); }
+    void ShowTargetCpuPackage() override { calls.emplace_back("ShowTargetCpuPackage"); }
     void ShowTargetCpuBlockDiagram() override { calls.emplace_back("ShowTargetCpuBlockDiagram"); }
+    bool TargetCpuHasBlockDiagram(std::string_view) const override { return false; }
+    bool HasPeripheralStructure(std::string_view) const override { return false; }
+    void ShowPeripheralStructure(std::string_view device) override {
+        calls.push_back("ShowPeripheralStructure " + std::string(device));
+    }
     void ShowResourceMeter() override { calls.emplace_back("ShowResourceMeter"); }
     void ShowMemoryMap() override { calls.emplace_back("ShowMemoryMap"); }
     void ShowCpuStructure(TComp*) override { calls.emplace_back("ShowCpuStructure"); }

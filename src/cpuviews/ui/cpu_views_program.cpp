@@ -27,6 +27,8 @@
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/non_editing_tool.h"
 
+#include <QCursor>
+
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -122,6 +124,9 @@ public:
         }
     }
     void ShowPeripheralInit(int mode) override { Made().ShowPeripheralInit(mode); }
+    void ShowPeripheralInit(std::string_view name, int mode) override {
+        Made().ShowPeripheralInit(name, mode);
+    }
     void ShowBeanPeripherals(TComp& bean, int mode) override {
         Made().ShowBeanPeripherals(bean, mode);
     }
@@ -191,6 +196,16 @@ struct TProgramCpuViews {
         views->updateMemoryMap = [this] { memoryMap.Update(); };
         views->memoryMapExists = [this] { return memoryMap.WindowExists(); };
         views->showCpuStructure = [this](TComp* cpu) { structure.Show(cpu); };
+        views->showPeripheralStructure = [this, &services, &mainWindow](std::string_view device) {
+            TProjectStd* project = services.CurrentProject();
+            const TCpu* cpu =
+                project != nullptr ? dynamic_cast<TCpu*>(project->TargetCpuBean()) : nullptr;
+            if (cpu != nullptr) {
+                const QPoint at = QCursor::pos();
+                ShowPeripheralStructure(&mainWindow, *cpu, std::string(device), at.x(), at.y(),
+                                        &beanImages);
+            }
+        };
         views->refreshStructure = [this] { structure.Refresh(); };
         views->cpuBeanDestroyed = [this](const TCpu& cpu) { structure.CpuDestroyed(cpu); };
         views->showCpuParams = [this] { browsers.ShowParams(); };

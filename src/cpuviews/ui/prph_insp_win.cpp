@@ -653,7 +653,8 @@ void TPrphInspWin::ShowPeripheralInit(std::string_view name, int follow) {
 }
 
 void TPrphInspWin::UserColorsChanged() {
-    if (m_presenter->List() != nullptr) {
+    // Only the register list is built in the colours; the usage page stays as it is.
+    if (m_presenter->Mode() == 2 && m_presenter->List() != nullptr) {
         Guarded([this] { m_presenter->ShowAgain(); });
     }
     m_scheme->RepaintBoxes();

@@ -99,6 +99,7 @@ public:
     void ShowPeripheralInit(int mode) override;
     void ShowBeanPeripherals(TComp& bean, int mode) override;
     void ShowPeripheralUsage(std::string_view device) override;
+    void ShowPeripheralInit(std::string_view name, int follow) override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -147,8 +148,8 @@ private:
     void SetListOptions(bool sortByAddress, bool groupRegisters) override;
     [[nodiscard]] std::optional<TRect> KeptBounds() const override;
     void ResetView() override;
-    // ShowPeripheralUsage serves IPrphInspWindow and the desktop alike.
-    void ShowPeripheralInit(std::string_view name, int follow) override;
+    // ShowPeripheralUsage and ShowPeripheralInit (public) serve IPrphInspWindow and the desktop
+    // alike.
 
     // IUserColorListener: the rows are built again in the new colours, the boxes repainted.
     void UserColorsChanged() override;

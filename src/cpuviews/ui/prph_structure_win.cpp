@@ -165,7 +165,9 @@ int ChooseFromList(QWidget* parent, const TCpu& cpu, const std::string& caption,
     if (window.exec() != QDialog::Accepted) {
         return -1;
     }
-    return window.List().currentRow();
+    // The list makes its first line current when it takes the focus; only a chosen line counts.
+    const QList<QListWidgetItem*> chosen = window.List().selectedItems();
+    return chosen.isEmpty() ? -1 : window.List().row(chosen.front());
 }
 
 } // namespace ds

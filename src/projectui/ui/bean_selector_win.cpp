@@ -267,6 +267,7 @@ void TBeanSelectorWin::BuildLayout(bool modal) {
     m_tree->setToolTip(QStringLiteral("Double-click to any bean to add into the current project"));
     m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this);
+    SetTreeGrey(m_treeGrey);
     m_quickHelp = new QTextBrowser(m_splitter);
     m_quickHelp->setMinimumWidth(MinPaneWidth);
     m_quickHelp->hide();
@@ -532,6 +533,23 @@ void TBeanSelectorWin::SetAddEnabled(bool enabled) {
     }
     m_addBtn->setEnabled(enabled);
     m_addCloseBtn->setEnabled(enabled);
+}
+
+void TBeanSelectorWin::SetTreeGrey(bool grey) {
+    m_treeGrey = grey;
+    if (m_tree == nullptr) {
+        return;
+    }
+    // The system's colours of every group, never the one the window happens to be in: while the
+    // busy state disables the windows that is the disabled group's grey.
+    const QPalette system = QApplication::palette(m_tree);
+    QPalette palette = m_tree->palette();
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Text,
+                         system.color(grey ? QPalette::Disabled : group, QPalette::Text));
+    }
+    m_tree->setPalette(palette);
 }
 
 void TBeanSelectorWin::SetStatusText(std::string_view text) {

@@ -87,6 +87,7 @@ public:
     // IBeanSelector
     void RebuildTree() override { m_presenter->RebuildTree(); }
     void RequestRefresh() override { m_presenter->RequestRefresh(); }
+    void UpdateFreezeState() override { m_presenter->UpdateFreezeState(); }
     void ShowWindow() override;
     // The modal instance, while it runs, gets its idle step through the tool window's.
     void IdleStep() override;
@@ -112,6 +113,7 @@ private:
     void ShowFocus(const TSelectorNode* node) override;
     void SetAddEnabled(bool enabled) override;
     void SetStatusText(std::string_view text) override;
+    void SetTreeGrey(bool grey) override;
     void SetFilterPanels(bool shown, bool filterOn) override;
     void ScheduleRefresh() override;
     void ShowQuickHelp(std::string_view file) override;
@@ -154,6 +156,8 @@ private:
     int m_tabCount = 4;
     bool m_addEnabled = true;
     std::string m_statusText;
+    // Kept for the tree made later.
+    bool m_treeGrey = false;
     std::optional<std::pair<bool, bool>> m_filterPanels;
 };
 

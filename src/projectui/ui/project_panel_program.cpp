@@ -162,7 +162,7 @@ void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
     } else if (command == TPanelCommand::ViewMakefile) {
         OpenMakefile();
     } else if (command == TPanelCommand::ViewPackage) {
-        CpuViews().ShowTargetCpu();
+        CpuViews().ShowTargetCpuPackage();
     } else if (command == TPanelCommand::ViewMemoryMap) {
         CpuViews().ShowMemoryMap();
     } else if (command == TPanelCommand::ViewCpuStructure) {
@@ -177,6 +177,8 @@ void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
 
 // The peripheral names editor belongs to the CPU views above this window.
 int TProjectPanelProgram::RunPeripheralNamesDialog(TComp& cpu) {
+    // The editor lights the chosen peripheral's pins in the Target CPU window.
+    CpuViews().ShowTargetCpu();
     return CpuViews().RunPeripheralNamesDialog(cpu);
 }
 

@@ -68,7 +68,7 @@ void TProgramHost::ShowMenuWindow(TMenuItem item, bool extended) {
     } else if (item == TMenuItem::FileEditor) {
         (void)ds::SourceEditor().OpenInEditor({}, -1, true);
     } else if (item == TMenuItem::TargetCpuPackage) {
-        ds::CpuViews().ShowTargetCpu();
+        ds::CpuViews().ShowTargetCpuPackage();
     } else if (item == TMenuItem::TargetCpuBlockDiagram) {
         ds::CpuViews().ShowTargetCpuBlockDiagram();
     } else if (item == TMenuItem::ResourceMeter) {

@@ -7,6 +7,7 @@
 #include "cpuviews/ui/ed_res_dlg.h"
 #include "cpuviews/ui/io_view_widget.h"
 #include "cpuviews/ui/new_res_name_dlg.h"
+#include "cpuviews/ui/prph_insp_win.h"
 #include "cpuviews/ui/prph_structure_win.h"
 #include "cpuviews/ui/res_meter_win.h"
 #include "foundation/data_roots.h"
@@ -23,10 +24,13 @@
 #include "project/pin_hints.h"
 #include "project/project_std.h"
 #include "projectui/bean_selector_model_host.h"
+#include "projectui/bean_selector_presenter.h"
 #include "projectui/project_tree.h"
+#include "projectui/ui/bean_selector_win.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
+#include "projectui/ui/project_tree_widget.h"
 #include "shell/desktop_file.h"
 #include "shell/ui/options_win.h"
 #include "shell/ui/program_host.h"
@@ -53,6 +57,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -362,6 +367,13 @@ TEST_F(CpuPanelProgram, ModesOpenAStructureAndAChoiceAnswersItsIndex) {
         ChooseFromList(&Window(), cpu, "Select peripheral mode", {"TC0", "TC2", "TC1"}, -1, -1), 1);
     EXPECT_EQ(opened, QStringLiteral("Select peripheral mode"));
     EXPECT_EQ(ChooseFromList(&Window(), cpu, "", {"TC0"}, 0, 0), -1);
+    // Enter before any line was chosen answers no choice, not the line the focus rests on.
+    onModal = [](QWidget& modal) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused != nullptr && modal.isAncestorOf(focused) ? focused : &modal,
+                        Qt::Key_Return);
+    };
+    EXPECT_EQ(ChooseFromList(&Window(), cpu, "Select peripheral mode", {"TC0", "TC1"}, -1, -1), -1);
 }
 
 TEST_F(CpuPanelProgram, RotationIsStoredInTheCpuBean) {
@@ -568,6 +580,119 @@ TEST_F(CpuPanelProgram, PeripheralNamesEditorFromTheCpuMenu) {
     EXPECT_TRUE(Cpu(*project).IsDevice("HostLink"));
 }
 
+// The CPU row's menu in the project panel: the block diagram item of a window that has one, and
+// the package item (as the main window's Ctrl+T) back from the diagram, and the names editor.
+TEST_F(CpuPanelProgram, TheCpuRowsMenuShowsTheTargetCpuWindowsViews) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    QApplication::processEvents();
+    auto* panel = host.MainPanel()->findChild<TProjectPanel*>();
+    ASSERT_NE(panel, nullptr);
+    TProjectTree& tree = panel->App().Form().Tree();
+    const auto cpuMenuItem = [&](const QString& caption) -> QAction* {
+        tree.SetFocusedItem(tree.FindNodeItem(project->TargetCpuBean()));
+        panel->PopupMenu(TPanelMenu::Cpu, QPoint(10, 10));
+        QAction* found = nullptr;
+        for (QAction* action : panel->LastMenu()->actions()) {
+            if (action->text() == caption) {
+                found = action;
+            }
+        }
+        panel->LastMenu()->close();
+        return found;
+    };
+    QAction* diagram = cpuMenuItem(QStringLiteral("View Target CPU Block Diagram"));
+    ASSERT_NE(diagram, nullptr);
+    EXPECT_TRUE(diagram->isEnabled());
+    diagram->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::BlockDiagram);
+    QAction* package = cpuMenuItem(QStringLiteral("View Target CPU Package"));
+    ASSERT_NE(package, nullptr);
+    package->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::Package);
+    // The main window's Ctrl+T too.
+    cpuMenuItem(QStringLiteral("View Target CPU Block Diagram"))->trigger();
+    ASSERT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::BlockDiagram);
+    host.MainPanel()->show();
+    host.MainPanel()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.MainPanel()));
+    QTest::keyClick(host.MainPanel(), Qt::Key_T, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::Package);
+
+    // F11 brings the closed window up for the names editor to light the chosen pins in.
+    Window().hide();
+    QApplication::processEvents();
+    std::optional<bool> windowUpForTheEditor;
+    onModal = [&](QWidget& modal) {
+        if (qobject_cast<TEdResDlg*>(&modal) != nullptr) {
+            windowUpForTheEditor = Window().isVisible();
+        }
+    };
+    tree.SetFocusedItem(tree.FindNodeItem(project->TargetCpuBean()));
+    panel->TreeWidget()->setFocus();
+    QTest::keyClick(panel->TreeWidget(), Qt::Key_F11);
+    QApplication::processEvents();
+    ASSERT_TRUE(windowUpForTheEditor.has_value());
+    EXPECT_TRUE(*windowUpForTheEditor);
+}
+
+// The bean selector's peripheral commands on the timer's row open the timer's structure, its
+// registers in the Peripheral Inspector and the Target CPU window's block diagram.
+TEST_F(CpuPanelProgram, TheSelectorsPeripheralCommandsOpenTheCpuViews) {
+    ASSERT_NE(OpenSample(), nullptr);
+    auto* selector = dynamic_cast<TBeanSelectorWin*>(&BeanSelector());
+    ASSERT_NE(selector, nullptr);
+    selector->ShowWindow();
+    ASSERT_TRUE(selector->Presenter().SetMode(TSelectorMode::OnChip));
+    QApplication::processEvents();
+    ASSERT_FALSE(selector->Presenter().Root().children.empty());
+    TSelectorNode* timer = nullptr;
+    const std::function<void(TSelectorNode&)> find = [&](TSelectorNode& node) {
+        for (const auto& child : node.children) {
+            if (timer == nullptr &&
+                selector->Presenter().MenuFor(child.get()) == TSelectorMenu::PrphFolder) {
+                selector->SelectNode(child.get());
+                if (selector->Presenter().PeripheralMenu().device == "TC0") {
+                    timer = child.get();
+                }
+            }
+            find(*child);
+        }
+    };
+    find(*selector->Presenter().Root().children.front());
+    ASSERT_NE(timer, nullptr);
+    selector->SelectNode(timer);
+    const TPrphMenuState menu = selector->Presenter().PeripheralMenu();
+    for (const TPrphCommand command :
+         {TPrphCommand::ShowStructure, TPrphCommand::ShowInitialization,
+          TPrphCommand::BlockDiagram}) {
+        EXPECT_TRUE(menu.enabled[static_cast<std::size_t>(command)]) << static_cast<int>(command);
+    }
+    QString structure;
+    onModal = [&structure](QWidget& modal) {
+        if (auto* window = qobject_cast<TPrphStructureWin*>(&modal)) {
+            structure = window->windowTitle();
+        }
+    };
+    selector->Presenter().RunPeripheralCommand(TPrphCommand::ShowStructure);
+    EXPECT_EQ(structure, QStringLiteral("Structure of TC0"));
+    selector->Presenter().RunPeripheralCommand(TPrphCommand::ShowInitialization);
+    QApplication::processEvents();
+    TPrphInspWin* inspector = PrphInspectorWindowIfMade(host.CpuViews());
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_TRUE(inspector->isVisible());
+    EXPECT_EQ(inspector->Presenter().Mode(), 2);
+    EXPECT_EQ(inspector->Presenter().PeripheralName(), "TC0");
+    selector->Presenter().RunPeripheralCommand(TPrphCommand::BlockDiagram);
+    QApplication::processEvents();
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::BlockDiagram);
+}
+
 // On the sample the pins a bean holds through its peripheral carry the bean's icon (not its
 // status sign in the project tree), and the port of the serial pins is used by the serial bean
 // alone.
@@ -738,8 +863,9 @@ TEST_F(CpuPanelProgram, BuiltOnTheFirstShowWithTheDesktopItWasGiven) {
     (void)desktop.Apply(written, host.Services().DesktopContext());
     EXPECT_EQ(desktop.Build(host.Services().DesktopContext(), false), written);
     EXPECT_EQ(Window().BuiltPresenter(), nullptr);
-    // The menu's command builds and shows it with the view and zoom read.
-    host.Automation()->onShowWindow(TMenuItem::TargetCpuPackage, false);
+    // Showing it builds it with the view and zoom read (the package commands would switch to
+    // the package).
+    CpuViews().ShowTargetCpu();
     QApplication::processEvents();
     ASSERT_TRUE(Window().isVisible());
     ASSERT_NE(Window().BuiltPresenter(), nullptr);

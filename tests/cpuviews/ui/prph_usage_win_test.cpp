@@ -8,6 +8,7 @@
 #include "cpuviews/prph_usage_presenter.h"
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/prph_usage_widget.h"
+#include "foundation/user_colors.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
@@ -96,6 +97,13 @@ TEST_F(PrphUsageProgram, TheMenuShowsThePortsOfTheIoTab) {
     // The I/O tab with the serial bean's port opened, as the screenshot shows it.
     Window().ShowPeripheralUsage("PD0");
     QApplication::processEvents();
+    EXPECT_EQ(Window().windowTitle().toStdString(), "Peripheral Usage");
+    // A change of the user's colours leaves the usage page where it is.
+    ASSERT_NE(Window().Presenter().List(), nullptr);
+    UserColors().NotifyChanged();
+    QApplication::processEvents();
+    EXPECT_EQ(Window().Presenter().Mode(), 1);
+    EXPECT_TRUE(Window().Usage().isVisible());
     EXPECT_EQ(Window().windowTitle().toStdString(), "Peripheral Usage");
     Window().resize(560, 420);
     Photograph(Window(), "peripheral_usage_io");

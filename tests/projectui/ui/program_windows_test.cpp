@@ -1308,6 +1308,42 @@ TEST_F(ProgramWindows, ProjectFilesDroppedOnTheToolBarOrTheTabsOpen) {
     }
 }
 
+// The bean menu's Code Generation items tick the mode the generation uses: a bean stored as
+// "preserve" is written always unless the project keeps user changes.
+TEST_F(ProgramWindows, CodeGenerationMenuTicksTheModeTheGenerationUses) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    TBean* timer = Bean(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    ASSERT_EQ(timer->StoredGenCodeMode(), 0);
+    const auto tickedItem = [&] {
+        FocusInTree(*panel, *timer);
+        panel->PopupMenu(TPanelMenu::Bean, panel->mapToGlobal(QPoint(10, 10)));
+        QAction* generation = ActionOf(*panel->LastMenu(), QStringLiteral("Code Generation"));
+        panel->LastMenu()->close();
+        QString ticked;
+        if (generation != nullptr && generation->menu() != nullptr) {
+            for (QAction* item : generation->menu()->actions()) {
+                if (item->isChecked()) {
+                    ticked = item->text();
+                }
+            }
+        }
+        return ticked.toStdString();
+    };
+    const struct {
+        std::uint8_t overwrite;
+        const char* ticked;
+    } cases[] = {{0, "Always Write Generated Bean Modules"},
+                 {2, "Preserve User Changes in Generated Bean Modules"}};
+    for (const auto& c : cases) {
+        project->Status().OverwriteBeanDrv = c.overwrite;
+        EXPECT_EQ(tickedItem(), c.ticked) << int(c.overwrite);
+    }
+}
+
 // With the panel active the main window's Edit menu copies the focused bean.
 TEST_F(ProgramWindows, MainEditMenuServesTheActivePanel) {
     TProjectStd* project = OpenSample();
@@ -1360,30 +1396,41 @@ TEST_F(ProgramWindows, ExportBeansWritesTheSelectionToTheChosenFile) {
     EXPECT_NE(ReadFileBytes(file).find("PTmr1"), std::string::npos);
 }
 
-// Freeze and unfreeze through the main window's menu: the panel's status line and rows follow.
+// Freeze and unfreeze through the main window's menu: the panel's status line and rows follow,
+// and the bean selector's tree.
 TEST_F(ProgramWindows, FreezeShowsInThePanelAndUnfreezeTakesItBack) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
     TProjectPanel* panel = Panel();
     ASSERT_NE(panel, nullptr);
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->ShowWindow();
+    QApplication::processEvents();
     QAction* freeze = host.MainPanel()->Action(TMenuItem::FreezeCode);
     ASSERT_NE(freeze, nullptr);
     const auto textColour = [&] {
         return panel->TreeWidget()->palette().color(QPalette::Active, QPalette::Text);
     };
+    const auto selectorColour = [&] {
+        return selector->Tree()->palette().color(QPalette::Active, QPalette::Text);
+    };
     const QColor normal = textColour();
+    const QColor selectorNormal = selectorColour();
     freeze->trigger();
     QApplication::processEvents();
     ASSERT_TRUE(project->Status().Frozen);
     EXPECT_NE(panel->StatusLine()->text().toStdString().find("Generated code frozen"),
               std::string::npos);
     EXPECT_NE(textColour(), normal);
+    EXPECT_NE(selectorColour(), selectorNormal);
     freeze->trigger();
     QApplication::processEvents();
     ASSERT_FALSE(project->Status().Frozen);
     EXPECT_EQ(panel->StatusLine()->text().toStdString().find("Generated code frozen"),
               std::string::npos);
     EXPECT_EQ(textColour(), normal);
+    EXPECT_EQ(selectorColour(), selectorNormal);
 }
 
 // "Save Bean Settings as Template": the template dialog opens in the middle of the screen, and
@@ -1910,6 +1957,42 @@ TEST_F(ProgramWindows, InspectingABeanShowsTheClosedInspector) {
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->Presenter().InspectedNode(), timer);
     }
+}
+
+// A double click on a configuration shows its items in the closed inspector.
+TEST_F(ProgramWindows, ConfigurationDoubleClickShowsTheClosedInspector) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    TObjInspWin* window = Inspector();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(window, nullptr);
+    (void)project->CreateConfiguration();
+    QApplication::processEvents();
+    ASSERT_GT(project->GetConfigurationCount(), 0);
+    // The new configuration's name is taken as proposed.
+    if (auto* name = panel->TreeWidget()->findChild<QLineEdit*>()) {
+        QTest::keyClick(name, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    TPrjNode* configuration = project->GetConfiguration(0);
+    window->show();
+    window->close();
+    QApplication::processEvents();
+    ASSERT_FALSE(window->isVisible());
+    FocusInTree(*panel, *configuration);
+    TProjectTreeWidget& treeWidget = *panel->TreeWidget();
+    const QModelIndex index =
+        treeWidget.Model().IndexOf(treeWidget.Tree().FindNodeItem(configuration));
+    ASSERT_TRUE(index.isValid());
+    treeWidget.scrollTo(index);
+    const QPoint at = treeWidget.visualRect(index).center();
+    QTest::mouseClick(treeWidget.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(treeWidget.viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_EQ(window->Presenter().ShownList(),
+              &dynamic_cast<TConfiguration&>(*configuration).ConfigItems());
+    EXPECT_TRUE(window->isVisible());
 }
 
 // The table of beans settings is not built at start; the model's showing of a table builds it
