@@ -727,7 +727,7 @@ int TEnumItem::action(IInspectorBox* box, int code, int x, int y) {
         std::vector<std::string> shownHints;
         if (!indices.empty()) {
             // The list leaves values out: its entries, the current one and the descriptions
-            // go by the entry's own index in the specification.
+            // go by the entry's own index in the type's values.
             const auto at = std::find(indices.begin(), indices.end(), m_index);
             current = at == indices.end() ? -1 : static_cast<int>(at - indices.begin());
             if (hints != nullptr) {

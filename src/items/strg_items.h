@@ -25,7 +25,7 @@ struct TPopupValues {
     std::vector<std::string> values;
     std::vector<std::uint16_t> icons;
     // For a list that leaves values of the type specification out (or renames them): the index
-    // in the specification of each entry. Empty when entry i is the specification's value i.
+    // among the type's values of each entry. Empty when entry i is the type's value i.
     std::vector<int> specIndices;
 
     // Removes entry i and, when the list carries states, its state.
