@@ -1,5 +1,7 @@
 #include "projectui/ui/bean_selector_win.h"
 
+#include "projectui/ui/tree_palette.h"
+
 #include "foundation/ui/color_dlg.h"
 #include "foundation/ui/placed_widget.h"
 #include "foundation/ui/qt_text.h"
@@ -540,16 +542,7 @@ void TBeanSelectorWin::SetTreeGrey(bool grey) {
     if (m_tree == nullptr) {
         return;
     }
-    // The system's colours of every group, never the one the window happens to be in: while the
-    // busy state disables the windows that is the disabled group's grey.
-    const QPalette system = QApplication::palette(m_tree);
-    QPalette palette = m_tree->palette();
-    for (const QPalette::ColorGroup group :
-         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Text,
-                         system.color(grey ? QPalette::Disabled : group, QPalette::Text));
-    }
-    m_tree->setPalette(palette);
+    SetTreeTextGrey(*m_tree, grey);
 }
 
 void TBeanSelectorWin::SetStatusText(std::string_view text) {

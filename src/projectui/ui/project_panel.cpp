@@ -1,6 +1,7 @@
 #include "projectui/ui/project_panel.h"
 
 #include "projectui/ui/project_tree_widget.h"
+#include "projectui/ui/tree_palette.h"
 
 #include "projectui/project_tree.h"
 
@@ -340,16 +341,7 @@ void TProjectPanel::ShowStatus(std::string_view saved, std::string_view code,
 }
 
 void TProjectPanel::SetTreeGrey(bool grey) {
-    // The system's colours of every group, never the one the panel happens to be in: while the
-    // busy state disables the windows that is the disabled group's grey.
-    const QPalette system = QApplication::palette(m_tree);
-    QPalette palette = m_tree->palette();
-    for (const QPalette::ColorGroup group :
-         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Text,
-                         system.color(grey ? QPalette::Disabled : group, QPalette::Text));
-    }
-    m_tree->setPalette(palette);
+    SetTreeTextGrey(*m_tree, grey);
 }
 
 void TProjectPanel::ShowMenuAt(TPanelMenu menu, int x, int y) {
