@@ -25,6 +25,7 @@
 
 #include "support/recording_shell.h"
 #include "support/ui/program_test_setup.h"
+#include "support/ui/selector_rows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,26 +115,7 @@ TEST_F(PrphUsageProgram, TheSelectorShowsTheTimersUsage) {
     ASSERT_NE(OpenSample(), nullptr);
     auto* selector = dynamic_cast<TBeanSelectorWin*>(&BeanSelector());
     ASSERT_NE(selector, nullptr);
-    selector->ShowWindow();
-    ASSERT_TRUE(selector->Presenter().SetMode(TSelectorMode::OnChip));
-    QApplication::processEvents();
-    ASSERT_FALSE(selector->Presenter().Root().children.empty());
-    TSelectorNode* timer = nullptr;
-    const std::function<void(TSelectorNode&)> find = [&](TSelectorNode& node) {
-        for (const auto& child : node.children) {
-            if (timer == nullptr &&
-                selector->Presenter().MenuFor(child.get()) == TSelectorMenu::PrphFolder) {
-                selector->SelectNode(child.get());
-                if (selector->Presenter().PeripheralMenu().device == "TC0") {
-                    timer = child.get();
-                }
-            }
-            find(*child);
-        }
-    };
-    find(*selector->Presenter().Root().children.front());
-    ASSERT_NE(timer, nullptr);
-    selector->SelectNode(timer);
+    ASSERT_NE(test::SelectPeripheralRow(*selector, "TC0"), nullptr);
     const TPrphMenuState menu = selector->Presenter().PeripheralMenu();
     EXPECT_TRUE(menu.enabled[static_cast<std::size_t>(TPrphCommand::ShowUsage)]);
     selector->Presenter().RunPeripheralCommand(TPrphCommand::ShowUsage);
