@@ -313,9 +313,8 @@ void TInspectorBox::ShowEditor(const TBoxRect& rect, const std::string& text, bo
     if (!m_model->RenameMode() && m_model->EditedItem() != nullptr) {
         bool html = true;
         const std::string hint = m_model->EditedItem()->getFullHint(html);
-        m_editor->setToolTip(html ? QStringLiteral("<qt>") + ToQString(hint) +
-                                        QStringLiteral("</qt>")
-                                  : ToQString(hint));
+        // "<HTML>" hands the hint to the program's hint window, which reads its colours.
+        m_editor->setToolTip(html ? QStringLiteral("<HTML>") + ToQString(hint) : ToQString(hint));
     } else {
         m_editor->setToolTip({});
     }

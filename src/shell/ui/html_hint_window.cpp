@@ -2,6 +2,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/ui/qt_text.h"
+#include "items/ui/inspector_box.h"
 
 #include <QApplication>
 #include <QFont>
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
@@ -261,22 +263,47 @@ THtmlHintFilter::THtmlHintFilter(QObject* parent) : QObject(parent) {}
 
 THtmlHintFilter::~THtmlHintFilter() = default;
 
+// The hint a widget shows at a point: its tooltip, or for the bean inspector (which answers
+// hints itself) the hint of the row under the point.
+static std::string HintOfWidget(QWidget* widget, QPoint at) {
+    if (auto* box = qobject_cast<TInspectorBox*>(widget)) {
+        return box->Model().HintAt(at.x(), at.y());
+    }
+    return FromQString(widget->toolTip());
+}
+
 bool THtmlHintFilter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::ToolTip: {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr || !IsHtmlHint(FromQString(widget->toolTip()))) {
+        if (widget == nullptr) {
+            return false;
+        }
+        const auto* help = static_cast<QHelpEvent*>(event);
+        std::string hint = HintOfWidget(widget, help->pos());
+        if (!IsHtmlHint(hint)) {
             return false;
         }
         if (!m_window) {
             m_window = std::make_unique<THTMLHintWindow>();
         }
-        const auto* help = static_cast<QHelpEvent*>(event);
         const QPoint place =
             widget == TargetControl() ? TargetPoint() : help->globalPos() + QPoint(0, 20);
-        m_window->ActivateHint(place, FromQString(widget->toolTip()));
+        m_window->ActivateHint(place, hint);
+        m_shown = std::move(hint);
         return true;
     }
+    case QEvent::MouseMove:
+        // Over another row of the inspector the hint shown is no longer the one there.
+        if (auto* box = qobject_cast<TInspectorBox*>(watched);
+            box != nullptr && m_window && m_window->isVisible()) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if (box->Model().HintAt(move->position().toPoint().x(),
+                                    move->position().toPoint().y()) != m_shown) {
+                m_window->hide();
+            }
+        }
+        return false;
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
     case QEvent::Leave:

@@ -123,6 +123,7 @@ public:
 
 private:
     std::unique_ptr<THTMLHintWindow> m_window;
+    std::string m_shown;
 };
 
 // Installs one filter on the application (owned by it).

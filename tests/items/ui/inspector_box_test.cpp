@@ -1,6 +1,7 @@
 #include "items/ui/inspector_box.h"
 #include "items/ui/inspector_images.h"
 #include "items/ui/value_popup.h"
+#include "shell/ui/html_hint_window.h"
 
 #include "items/grup_items.h"
 #include "items/i_external_editors.h"
@@ -634,7 +635,13 @@ TEST_F(InspectorBoxWidget, EditMenuCommandsWorkOnTheEditorText) {
     EXPECT_EQ(picky->value, "oldold");
 }
 
+// The box's own tooltip, where the program's hint window is not installed (an earlier test of
+// the program may have installed it on the application).
 TEST_F(InspectorBoxWidget, HintsFollowTheMouseAndTheButtons) {
+    THtmlHintFilter* const programs = qApp->findChild<THtmlHintFilter*>();
+    if (programs != nullptr) {
+        qApp->removeEventFilter(programs);
+    }
     choice->setHint("Which one");
     const int row = box.Model().RowIndexOf(*choice);
     QHelpEvent overName(QEvent::ToolTip, box.NamePoint(row), box.mapToGlobal(box.NamePoint(row)));
@@ -648,6 +655,9 @@ TEST_F(InspectorBoxWidget, HintsFollowTheMouseAndTheButtons) {
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("The box")))
         << QToolTip::text().toStdString();
     QToolTip::hideText();
+    if (programs != nullptr) {
+        qApp->installEventFilter(programs);
+    }
 }
 
 TEST_F(InspectorBoxWidget, PickingFromTheValueList) {

@@ -1,3 +1,6 @@
+#include "items/items_test_support.h"
+#include "items/numeric_items.h"
+#include "items/ui/inspector_box.h"
 #include "shell/ui/about_dlg.h"
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/start_panel.h"
@@ -162,6 +165,76 @@ TEST(HtmlHintWindow, TargetPlacesTheControlsNextHint) {
     SetHTMLHintTarget(nullptr, QPoint(-1, -1));
     ASSERT_TRUE(filter.eventFilter(&target, &event));
     EXPECT_EQ(filter.Window()->pos(), QPoint(40, 60));
+}
+
+// The bean inspector answers its hints itself; an HTML hint of a row, and of the editor, still
+// shows in the hint window, with its colours read in the program's order (the error line red),
+// and moving to a row with another hint takes it away.
+TEST(HtmlHintWindow, InspectorHintsShowInTheHintWindowInTheProgramsColours) {
+    test::TTestDataRoots roots{test::TTestDataRoots::RepositoryData()};
+    test::TItemsEnv env;
+    TInspList list{&env.Status()};
+    auto owned = std::make_unique<TIntgItem>(&list);
+    TIntgItem* item = owned.get();
+    item->setSymbol("Number");
+    item->setItemName("Number");
+    item->setHint("A number");
+    list.Add(std::move(owned));
+    auto other = std::make_unique<TIntgItem>(&list);
+    other->setSymbol("Other");
+    other->setItemName("Other");
+    other->setHint("Another number");
+    TIntgItem* second = other.get();
+    list.Add(std::move(other));
+    const bool errorsShown = ShowErrorInHint();
+    SetShowErrorInHint(true);
+    item->setErrorText("too big");
+    item->setErrorFlag(true);
+    item->setMessageShown(true);
+    THtmlHintFilter filter;
+    qApp->installEventFilter(&filter);
+    TInspectorBox box;
+    box.resize(300, 200);
+    box.Model().SetList(&list);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const QPoint name = box.NamePoint(box.Model().RowIndexOf(*item));
+    QHelpEvent over(QEvent::ToolTip, name, box.mapToGlobal(name));
+    QApplication::sendEvent(&box, &over);
+    ASSERT_NE(filter.Window(), nullptr);
+    EXPECT_TRUE(filter.Window()->isVisible());
+    EXPECT_FALSE(QToolTip::isVisible());
+    const auto& pieces = filter.Window()->Layout().pieces;
+    const auto error = std::find_if(pieces.begin(), pieces.end(), [](const THintPiece& piece) {
+        return piece.text.find("ERROR: too big") != std::string::npos;
+    });
+    ASSERT_NE(error, pieces.end());
+    EXPECT_EQ(error->font.color, 0x3020E0u);
+    const QImage shot = filter.Window()->grab().toImage();
+    bool red = false;
+    bool blue = false;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            red = red || (c.red() > 150 && c.blue() < 100);
+            blue = blue || (c.blue() > 150 && c.red() < 100);
+        }
+    }
+    EXPECT_TRUE(red && !blue) << "the error line is drawn red";
+    const QPoint next = box.NamePoint(box.Model().RowIndexOf(*second));
+    QTest::mouseMove(&box, next);
+    EXPECT_FALSE(filter.Window()->isVisible());
+
+    QTest::mouseClick(&box, Qt::LeftButton, {}, name);
+    ASSERT_TRUE(box.Editor()->isVisible());
+    QHelpEvent overEditor(QEvent::ToolTip, QPoint(2, 2), box.Editor()->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(box.Editor(), &overEditor);
+    EXPECT_TRUE(filter.Window()->isVisible());
+    EXPECT_FALSE(QToolTip::isVisible());
+    qApp->removeEventFilter(&filter);
+    filter.Window()->hide();
+    SetShowErrorInHint(errorsShown);
+    box.Model().SetList(nullptr);
 }
 
 class StartPanelWidget : public ::testing::Test {
