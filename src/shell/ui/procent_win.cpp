@@ -45,8 +45,17 @@ void TProcentWin::SetCaption(std::string_view caption) {
     setWindowTitle(ToQString(caption));
 }
 
+// A caller that shows a new phase usually works on without letting events through: the
+// changed control paints before it goes on, not at the next throttled repaint.
+static void PaintAtOnce(QWidget* control) {
+    if (control->isVisible()) {
+        control->repaint();
+    }
+}
+
 void TProcentWin::SetLabel(std::string_view text) {
     m_label->setText(ToQString(text));
+    PaintAtOnce(m_label);
 }
 
 void TProcentWin::SetPercentBar(int minimum, int maximum, int position) {
@@ -58,6 +67,7 @@ void TProcentWin::SetLedBar(bool visible, int max, int position) {
     m_led->setVisible(visible);
     m_led->SetMax(max);
     m_led->SetPosition(position);
+    PaintAtOnce(m_led);
 }
 
 void TProcentWin::SetLayout(int clientHeight, bool cancelVisible, int cancelTop) {

@@ -79,5 +79,45 @@ TEST(ProcentWin, ProceduresDriveTheWindowAndCancelStopsThem) {
     SetProcentWinMaker(nullptr);
 }
 
+// Counts the paints a widget receives.
+struct TProcentPaintCount final : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// Without a Cancel button no events are let through: a new label or LED step still shows before
+// the caller goes on, also within the throttled repaint's interval (the clock stands still).
+TEST(ProcentWin, WithoutCancelAChangedControlPaintsAtOnce) {
+    test::TScopedFakeClock clock;
+    InstallProcentWin(nullptr);
+    ShowProgressWindow("Update", "phase 1", 0, 100, 4, false);
+    TProcentWin* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* p = qobject_cast<TProcentWin*>(w); p != nullptr && p->isVisible()) {
+            shown = p;
+        }
+    }
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    QApplication::processEvents();
+    TProcentPaintCount label;
+    TProcentPaintCount led;
+    shown->findChild<QLabel*>()->installEventFilter(&label);
+    shown->Led()->installEventFilter(&led);
+    for (const char* phase : {"phase 2", "phase 3"}) {
+        const int labelBefore = label.paints;
+        const int ledBefore = led.paints;
+        SetProgressLabel(phase);
+        EXPECT_TRUE(StepProgressLED());
+        EXPECT_GT(label.paints, labelBefore) << phase;
+        EXPECT_GT(led.paints, ledBefore) << phase;
+    }
+    CloseProgressWindow();
+    SetProcentWinMaker(nullptr);
+}
+
 } // namespace
 } // namespace ds
