@@ -73,7 +73,12 @@ void TProcentWin::SetLedBar(bool visible, int max, int position) {
 void TProcentWin::SetLayout(int clientHeight, bool cancelVisible, int cancelTop) {
     m_cancel->setVisible(cancelVisible);
     m_cancel->move(m_cancel->x(), cancelTop);
-    setWindowFlag(Qt::WindowCloseButtonHint, cancelVisible);
+    // Without Cancel the window has no border icons: the manager's close box would cancel work
+    // that offered no way to stop. The customize hint makes the manager keep to the hints given.
+    if (windowFlags().testFlag(Qt::CustomizeWindowHint) == cancelVisible) {
+        setWindowFlags(cancelVisible ? Qt::WindowFlags(Qt::Tool)
+                                     : Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    }
     resize(DesignClientWidth, clientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());

@@ -119,5 +119,30 @@ TEST(ProcentWin, WithoutCancelAChangedControlPaintsAtOnce) {
     SetProcentWinMaker(nullptr);
 }
 
+// The window manager's close box comes only with Cancel: closing the window cancels, so a window
+// that offers no Cancel has no border icons (the customize hint keeps the manager to the hints).
+TEST(ProcentWin, CloseBoxOnlyWithCancel) {
+    test::TScopedFakeClock clock;
+    InstallProcentWin(nullptr);
+    for (const bool canCancel : {false, true, false}) {
+        ShowProgressWindow("Update", "Reading beans", 0, 50, 0, canCancel);
+        TProcentWin* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* p = qobject_cast<TProcentWin*>(w); p != nullptr && p->isVisible()) {
+                shown = p;
+            }
+        }
+        ASSERT_NE(shown, nullptr) << canCancel;
+        const Qt::WindowFlags flags = shown->windowFlags();
+        EXPECT_EQ(flags.testFlag(Qt::CustomizeWindowHint), !canCancel) << canCancel;
+        EXPECT_FALSE(!canCancel && (flags.testFlag(Qt::WindowCloseButtonHint) ||
+                                    flags.testFlag(Qt::WindowSystemMenuHint)));
+        EXPECT_EQ(shown->CancelButton()->isVisible(), canCancel);
+        EXPECT_TRUE(ProgressWindowStep(5)) << canCancel;
+    }
+    CloseProgressWindow();
+    SetProcentWinMaker(nullptr);
+}
+
 } // namespace
 } // namespace ds
