@@ -428,10 +428,15 @@ TEST_F(CpuBrowserWindows, CpuTypesBrowseTheSampleChipsVariantsAndAddOne) {
     window->PrepareMenu();
     ASSERT_TRUE(window->addAction->isEnabled());
     const int before = project->GetCpuCount();
+    ASSERT_TRUE(window->isActiveWindow());
     window->addAction->trigger();
     QApplication::processEvents();
     // The preview ended first: the added CPU joins the project beside its own target CPU.
     EXPECT_EQ(project->GetCpuCount(), before + 1);
+    // The project panel, which the overview covers, comes to the front to show it.
+    auto* panel = host.MainPanel()->findChild<TProjectPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isActiveWindow());
     EXPECT_FALSE(project->IsCpuPreview());
     EXPECT_EQ(project->TargetCpuBean(), own);
     EXPECT_FALSE(project->GetCpu(project->GetCpuCount() - 1)->GetEnabled());
