@@ -8,6 +8,7 @@
 #include "foundation/error_display_suspension.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/ui/placed_widget.h"
 #include "items/i_shell.h"
 #include "items/window_names.h"
 #include "project/comp.h"
@@ -179,6 +180,11 @@ void TCpuBrowsersProgram::ShowTypes() {
             [this](const std::string& type, const std::string& variant) {
                 if (TProjectStd* current = m_services.CurrentProject()) {
                     (void)current->AddBean(type, variant, false, true, true);
+                    // The overview covers the project panel: show the panel with the new CPU.
+                    if (QWidget* panel = ApplicationPanel()) {
+                        TPlacedWidget placed(*panel, false);
+                        BringFormToFront(&placed);
+                    }
                 }
             },
             [this] {

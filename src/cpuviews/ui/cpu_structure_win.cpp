@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -122,7 +123,13 @@ std::string TCpuStructureWin::HintAt(QPoint point) const {
         return {};
     }
     const QRect rect = m_tree->visualItemRect(item);
-    const int iconRight = rect.left() + m_tree->iconSize().width() + 4;
+    // The tree sets no icon size of its own: its pictures then take the style's small size.
+    const QSize iconSize = m_tree->iconSize();
+    const int iconWidth =
+        iconSize.isValid()
+            ? iconSize.width()
+            : m_tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_tree);
+    const int iconRight = rect.left() + iconWidth + 4;
     if (point.x() < rect.left()) {
         return {};
     }

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -64,6 +65,15 @@ TStartPanel::TStartPanel(TTipsOfDay* tips, QWidget* parent)
     m_progress->setTextVisible(false);
     resize(StartImageWidth, StartImageHeight);
     ApplyLayout(TStartPanelLayout{});
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        QAction* help = menu.addAction(QStringLiteral("Help"));
+        // F1 is the panel's own key; the menu only shows it.
+        help->setShortcut(QKeySequence(Qt::Key_F1));
+        connect(help, &QAction::triggered, this, [this] { m_presenter.Help(); });
+        menu.exec(mapToGlobal(at));
+    });
 }
 
 TStartPanel::~TStartPanel() = default;

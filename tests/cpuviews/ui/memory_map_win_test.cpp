@@ -35,9 +35,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -300,6 +302,42 @@ TEST_F(CpuBrowserWindows, CpuStructureShowsTheTargetCpuAndKeepsItsPlace) {
     EXPECT_EQ(StructureWindow()->width(), 300);
 }
 
+// A used node answers with its owner over its whole picture and with its description over its
+// text, as the pointer moves.
+TEST_F(CpuBrowserWindows, CpuStructureHintsTheOwnerOverTheWholePicture) {
+    ASSERT_NE(OpenSample(false), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::CpuStructure, false);
+    QApplication::processEvents();
+    TCpuStructureWin* window = StructureWindow();
+    ASSERT_NE(window, nullptr);
+    QTreeWidget& tree = window->Tree();
+    const QList<QTreeWidgetItem*> found =
+        tree.findItems(QStringLiteral("TC0 (presc=64)"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    for (QTreeWidgetItem* up = found[0]->parent(); up != nullptr; up = up->parent()) {
+        up->setExpanded(true);
+    }
+    tree.scrollToItem(found[0]);
+    QApplication::processEvents();
+    const QRect rect = tree.visualItemRect(found[0]);
+    const int icon = tree.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &tree);
+    const struct {
+        int x;
+        const char* hint;
+    } cases[] = {{1, "Bean PTmr1:PeriodicTimer"},
+                 {icon / 2 + 3, "Bean PTmr1:PeriodicTimer"},
+                 {icon + 2, "Bean PTmr1:PeriodicTimer"},
+                 {icon + 30, "8-bit Timer counter"}};
+    for (const auto& c : cases) {
+        const QPointF at(rect.left() + c.x, rect.center().y());
+        QMouseEvent move(QEvent::MouseMove, at, tree.viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &move);
+        EXPECT_TRUE(window->StatusLine().text().startsWith(QLatin1String(c.hint)))
+            << "x = left + " << c.x << ": " << window->StatusLine().text().toStdString();
+    }
+}
+
 // The panel shows the structure of the CPU node it is asked on, not only the target CPU's.
 TEST_F(CpuBrowserWindows, PanelShowsTheStructureOfTheFocusedCpu) {
     TProjectStd* project = OpenSample(false);
@@ -428,10 +466,15 @@ TEST_F(CpuBrowserWindows, CpuTypesBrowseTheSampleChipsVariantsAndAddOne) {
     window->PrepareMenu();
     ASSERT_TRUE(window->addAction->isEnabled());
     const int before = project->GetCpuCount();
+    ASSERT_TRUE(window->isActiveWindow());
     window->addAction->trigger();
     QApplication::processEvents();
     // The preview ended first: the added CPU joins the project beside its own target CPU.
     EXPECT_EQ(project->GetCpuCount(), before + 1);
+    // The project panel, which the overview covers, comes to the front to show it.
+    auto* panel = host.MainPanel()->findChild<TProjectPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isActiveWindow());
     EXPECT_FALSE(project->IsCpuPreview());
     EXPECT_EQ(project->TargetCpuBean(), own);
     EXPECT_FALSE(project->GetCpu(project->GetCpuCount() - 1)->GetEnabled());

@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -303,6 +305,35 @@ TEST_F(StartPanelWidget, EnterAndEscapeCloseWithoutChoice) {
         });
         EXPECT_FALSE(panel.Presenter().RunStartPanel(c.lastProjectExists, choice));
     }
+}
+
+// A right click on the chooser offers "Help", which opens the panel's help topic.
+TEST_F(StartPanelWidget, RightClickOffersHelp) {
+    Picture(599, 253);
+    TStartPanel panel(nullptr);
+    std::vector<std::string> topics;
+    panel.Presenter().showHelpTopic = [&](std::string_view topic) { topics.emplace_back(topic); };
+    std::vector<std::string> captions;
+    QTimer::singleShot(0, &panel, [&] {
+        QTimer::singleShot(0, &panel, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions()) {
+                captions.push_back(action->text().toStdString());
+                EXPECT_EQ(action->shortcut(), QKeySequence(Qt::Key_F1));
+            }
+            menu->actions().at(0)->trigger();
+            menu->close();
+        });
+        const QPoint at = panel.rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, panel.mapToGlobal(at));
+        QApplication::sendEvent(&panel, &event);
+        panel.reject();
+    });
+    TStartChoice choice = TStartChoice::None;
+    EXPECT_FALSE(panel.Presenter().RunStartPanel(false, choice));
+    EXPECT_EQ(captions, std::vector<std::string>{"Help"});
+    EXPECT_EQ(topics, std::vector<std::string>{"StartPanel"});
 }
 
 // Without its picture the splash tells the user which file is missing and still shows.
