@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev      # unit tests
   libbenchmark-dev               # benchmarks
   python3                        # the include-layering and class-name checks
+  locales                        # the source of the decimal-comma locale the tests compile
   clang-format git               # the format check (of tracked files)
   # The sample AVR database is checked against the compiler's own register and vector
   # definitions (avr-gcc -mmcu=atmega328p on <avr/io.h>), and the sources the sample drivers

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <clocale>
+#include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -85,29 +87,57 @@ TEST(CpuQuery, EmptyFieldsAndShowAllMeanAny) {
 }
 
 // The C library's number format switched, for the scope, to a decimal-comma locale, as the
-// toolkit does at start-up for a user of such a locale; inactive when the system has none.
+// toolkit does at start-up for a user of such a locale: the one the test build compiles, else one
+// the system has; inactive when there is none.
 class TQueryCommaLocale {
 public:
     TQueryCommaLocale() {
         const char* const now = std::setlocale(LC_NUMERIC, nullptr);
         m_previous = now != nullptr ? now : "C";
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
-                                 "ru_RU.UTF-8", "ru_RU.utf8"}) {
-            if (std::setlocale(LC_NUMERIC, name) != nullptr &&
-                std::localeconv()->decimal_point[0] == ',') {
-                m_active = true;
-                return;
-            }
+        const char* const path = std::getenv("LOCPATH");
+        m_hadPath = path != nullptr;
+        m_previousPath = m_hadPath ? path : "";
+        ::setenv("LOCPATH", DS_TEST_LOCALE_DIR, 1);
+        if (TrySwitch({"de_DE.UTF-8"})) {
+            return;
+        }
+        RestorePath();
+        if (TrySwitch({"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8",
+                       "ru_RU.utf8"})) {
+            return;
         }
         std::setlocale(LC_NUMERIC, m_previous.c_str());
     }
-    ~TQueryCommaLocale() { std::setlocale(LC_NUMERIC, m_previous.c_str()); }
+    ~TQueryCommaLocale() {
+        std::setlocale(LC_NUMERIC, m_previous.c_str());
+        RestorePath();
+    }
     TQueryCommaLocale(const TQueryCommaLocale&) = delete;
     TQueryCommaLocale& operator=(const TQueryCommaLocale&) = delete;
     [[nodiscard]] bool Active() const { return m_active; }
 
 private:
+    bool TrySwitch(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            if (std::setlocale(LC_NUMERIC, name) != nullptr &&
+                std::localeconv()->decimal_point[0] == ',') {
+                m_active = true;
+                return true;
+            }
+        }
+        return false;
+    }
+    void RestorePath() const {
+        if (m_hadPath) {
+            ::setenv("LOCPATH", m_previousPath.c_str(), 1);
+        } else {
+            ::unsetenv("LOCPATH");
+        }
+    }
+
     std::string m_previous;
+    std::string m_previousPath;
+    bool m_hadPath = false;
     bool m_active = false;
 };
 
