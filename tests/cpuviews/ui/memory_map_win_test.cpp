@@ -234,6 +234,33 @@ TEST_F(CpuBrowserWindows, ProjectPanelAndDebugMenuOpenTheMemoryMap) {
     EXPECT_FALSE(offered());
 }
 
+// Closed and shown again, the window stands where it stood, and the desktop saved while it is
+// open and after it closed keeps the same bounds.
+TEST_F(CpuBrowserWindows, MemoryMapReopensWhereItWasClosed) {
+    ASSERT_NE(OpenSample(false), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::MemoryMap, false);
+    QApplication::processEvents();
+    ASSERT_NE(MapWindow(), nullptr);
+    MapWindow()->setGeometry(140, 160, 330, 420);
+    QApplication::processEvents();
+    const QRect placed = MapWindow()->geometry();
+    const TRect open = MemoryMapProgram(host.CpuViews())->WindowBounds();
+    // The platform gives the window a frame, so frame and client origins differ.
+    ASSERT_NE(MapWindow()->frameGeometry().topLeft(), placed.topLeft());
+    for (int round = 0; round < 2; ++round) {
+        MapWindow()->close();
+        QApplication::processEvents();
+        ASSERT_EQ(MapWindow(), nullptr);
+        EXPECT_TRUE(MemoryMapProgram(host.CpuViews())->WindowBounds() == open);
+        host.Automation()->onShowWindow(TMenuItem::MemoryMap, false);
+        QApplication::processEvents();
+        ASSERT_NE(MapWindow(), nullptr);
+        const QRect again = MapWindow()->geometry();
+        EXPECT_EQ(again.topLeft(), placed.topLeft()) << "round " << round;
+        EXPECT_EQ(again.size(), placed.size()) << "round " << round;
+    }
+}
+
 TEST_F(CpuBrowserWindows, CpuStructureShowsTheTargetCpuAndKeepsItsPlace) {
     TProjectStd* project = OpenSample(true);
     ASSERT_NE(project, nullptr);
