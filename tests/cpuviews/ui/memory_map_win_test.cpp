@@ -290,12 +290,13 @@ TEST_F(CpuBrowserWindows, CpuStructureShowsTheTargetCpuAndKeepsItsPlace) {
     QTreeWidgetItem* clock = root->child(0);
     EXPECT_EQ(clock->text(0), QStringLiteral("SysClkDiv=1: 16MHz"));
     clock->setExpanded(true);
-    bool oscillator = false;
+    QTreeWidgetItem* oscillator = nullptr;
     for (int i = 0; i < clock->childCount(); ++i) {
-        oscillator =
-            oscillator || clock->child(i)->text(0) == QStringLiteral("WDT_OSC (clock=0.128MHz)");
+        if (clock->child(i)->text(0) == QStringLiteral("WDT_OSC (clock=0.128MHz)")) {
+            oscillator = clock->child(i);
+        }
     }
-    EXPECT_TRUE(oscillator);
+    ASSERT_NE(oscillator, nullptr);
     ports->setExpanded(true);
     ports->child(0)->setExpanded(true);
     window->resize(420, 760);
@@ -307,8 +308,14 @@ TEST_F(CpuBrowserWindows, CpuStructureShowsTheTargetCpuAndKeepsItsPlace) {
     window->expandCollapseAction->trigger();
     EXPECT_TRUE(dma->isExpanded());
 
-    // A project refresh keeps what is expanded.
+    // A project refresh keeps what is expanded and the focused node.
+    tree.setCurrentItem(oscillator);
     CpuViews().RefreshStructure();
+    QTreeWidgetItem* current = tree.currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(0), QStringLiteral("WDT_OSC (clock=0.128MHz)"));
+    ASSERT_NE(current->parent(), nullptr);
+    EXPECT_EQ(current->parent()->text(0), QStringLiteral("SysClkDiv=1: 16MHz"));
     QTreeWidgetItem* again = StructureWindow()->Tree().topLevelItem(0);
     bool dmaExpanded = false;
     for (int i = 0; i < again->childCount(); ++i) {
