@@ -51,6 +51,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -465,6 +466,34 @@ TEST_F(CpuBrowserWindows, CpuParametersListTheSampleChipsVariantsAndAddOne) {
     CpuViews().CloseCpuBrowsers();
     QApplication::processEvents();
     EXPECT_EQ(ds::CpuBrowsersProgram(host.CpuViews())->ParamsWindow(), nullptr);
+}
+
+// The query opens in the middle of the overview's screen wherever the overview stands.
+TEST_F(CpuBrowserWindows, CpuQueryOpensCentredOnTheScreen) {
+    ASSERT_NE(OpenSample(false), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::CpuParametersOverview, false);
+    QApplication::processEvents();
+    TCpuParamsWin* window = ds::CpuBrowsersProgram(host.CpuViews())->ParamsWindow();
+    ASSERT_NE(window, nullptr);
+    const QRect screen = window->screen()->geometry();
+    window->setGeometry(screen.left() + 10, screen.top() + 20, 300, 200);
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    ASSERT_NE(window->frameGeometry().center(), screen.center());
+    std::optional<QRect> shown;
+    onModal = [&shown](QWidget& modal) {
+        if (qobject_cast<TCpuQueryDlg*>(&modal) != nullptr) {
+            shown = modal.frameGeometry();
+        }
+    };
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    onModal = {};
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_LE((shown->center() - screen.center()).manhattanLength(), 1)
+        << shown->center().x() << "," << shown->center().y();
+    CpuViews().CloseCpuBrowsers();
+    QApplication::processEvents();
 }
 
 TEST_F(CpuBrowserWindows, CpuTypesBrowseTheSampleChipsVariantsAndAddOne) {
