@@ -552,6 +552,49 @@ TEST_F(CpuBrowserWindows, CpuTypesBrowseTheSampleChipsVariantsAndAddOne) {
     EXPECT_EQ(ds::CpuBrowsersProgram(host.CpuViews())->TypesWindow(), nullptr);
 }
 
+// A click on a variant shows it once, and a click on the focused variant shows it again after
+// adding it ended the preview.
+TEST_F(CpuBrowserWindows, CpuTypesClickOnAVariantPreviewsIt) {
+    TProjectStd* project = OpenSample(true);
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::CpuTypesOverview, false);
+    QApplication::processEvents();
+    TCpuVariantsWin* window = ds::CpuBrowsersProgram(host.CpuViews())->TypesWindow();
+    ASSERT_NE(window, nullptr);
+    QTreeWidget& tree = window->Tree();
+    QTreeWidgetItem* first = window->FindItem(QStringLiteral("ATmega328P"));
+    QTreeWidgetItem* second = window->FindItem(QStringLiteral("ATmega168P"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    tree.setCurrentItem(first);
+    auto* browsed = dynamic_cast<test::TTwoSpaceCpu*>(project->TargetCpuBean());
+    ASSERT_NE(browsed, nullptr);
+    ASSERT_TRUE(project->IsCpuPreview());
+    // Each showing of a variant selects it in the browsing bean once.
+    const auto click = [&](QTreeWidgetItem* item) {
+        const std::size_t before = browsed->errorsShownWhileSelecting.size();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree.visualItemRect(item).center());
+        QApplication::processEvents();
+        return browsed->errorsShownWhileSelecting.size() - before;
+    };
+    EXPECT_EQ(click(second), 1U);
+    EXPECT_EQ(tree.currentItem(), second);
+    EXPECT_EQ(window->windowTitle().toStdString(), "CPU Types Overview [ATmega168P]");
+
+    window->PrepareMenu();
+    ASSERT_TRUE(window->addAction->isEnabled());
+    window->addAction->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(project->IsCpuPreview());
+    EXPECT_EQ(click(second), 1U);
+    EXPECT_TRUE(project->IsCpuPreview());
+    EXPECT_EQ(project->TargetCpuBean(), browsed);
+    EXPECT_EQ(browsed->GetVariantName(), "ATmega168P");
+    CpuViews().CloseCpuBrowsers();
+    QApplication::processEvents();
+}
+
 // The focused variant is the Target CPU window's CPU for browsing; a family item shows none; a
 // save meanwhile writes the project's own CPU; closing the overview brings that CPU back.
 TEST_F(CpuBrowserWindows, CpuTypesPreviewAVariantInTheTargetCpuWindow) {
