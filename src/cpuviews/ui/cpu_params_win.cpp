@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -147,6 +148,18 @@ TCpuQueryDlg::TCpuQueryDlg(QWidget* parent) : QDialog(parent) {
         this));
     layout->addWidget(buttons);
     m_query = AnyQuery();
+}
+
+void TCpuQueryDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Shown, the dialog has its final size and frame; Qt alone would centre it over its parent.
+    const QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : this->screen();
+    if (screen != nullptr) {
+        const QRect area = screen->geometry();
+        const QSize frame = frameGeometry().size();
+        move(area.left() + (area.width() - frame.width()) / 2,
+             area.top() + (area.height() - frame.height()) / 2);
+    }
 }
 
 QLineEdit* TCpuQueryDlg::Field(const char* hint) {

@@ -46,6 +46,10 @@ public:
 
     std::function<std::vector<std::string>(const std::string& producer)> familiesOf;
 
+protected:
+    // Places the dialog in the middle of the screen its overview is on.
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLineEdit* Field(const char* hint);
 

@@ -88,19 +88,26 @@ void TCpuStructureWin::ShowFor(TCpu* cpu) {
 }
 
 void TCpuStructureWin::Refresh() {
+    // The refresh reuses the nodes, so the focused node, when the rebuild reached it again, is
+    // the same object: the user keeps their place in the tree.
+    const TStructNode* current = StructNodeOf(m_tree->currentItem());
     m_presenter.Refresh();
-    SyncTree();
+    SyncTree(current);
 }
 
-void TCpuStructureWin::SyncTree() {
+void TCpuStructureWin::SyncTree(const TStructNode* current) {
     m_syncing = true;
     m_tree->clear();
+    QTreeWidgetItem* currentItem = nullptr;
     const std::function<void(QTreeWidgetItem*, const TStructNode&)> add =
         [&](QTreeWidgetItem* parent, const TStructNode& node) {
             auto* item =
                 parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
             item->setText(0, ToQString(node.text));
             item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
+            if (&node == current) {
+                currentItem = item;
+            }
             if (m_icons != nullptr) {
                 item->setIcon(0, m_icons->Icon(node.icon));
             }
@@ -111,6 +118,9 @@ void TCpuStructureWin::SyncTree() {
         };
     for (const auto& root : m_presenter.Roots()) {
         add(nullptr, *root);
+    }
+    if (currentItem != nullptr) {
+        m_tree->setCurrentItem(currentItem);
     }
     setWindowTitle(ToQString(m_presenter.Caption()));
     m_syncing = false;

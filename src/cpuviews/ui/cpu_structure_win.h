@@ -60,7 +60,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void SyncTree();
+    // Rebuilds the Qt tree from the presenter's nodes; the item of current becomes current.
+    void SyncTree(const TStructNode* current = nullptr);
 
     TCpuStructurePresenter m_presenter;
     const TImageList* m_icons;

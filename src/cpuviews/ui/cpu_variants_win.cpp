@@ -67,8 +67,18 @@ TCpuVariantsWin::TCpuVariantsWin(
         AddItems(nullptr, m_tree, *root, icons);
     }
     setWindowTitle(ToQString(m_presenter.CaptionText()));
-    connect(m_tree, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { FocusItem(item); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        m_focusedByPress = true;
+        FocusItem(item);
+    });
+    // A click on the focused variant shows it again (adding it ended the preview); a click that
+    // made the item current showed it already.
+    m_tree->viewport()->installEventFilter(this);
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this] {
+        if (!m_focusedByPress) {
+            FocusItem(m_tree->currentItem());
+        }
+    });
 
     m_menu = new QMenu(this);
     addAction = m_menu->addAction(QStringLiteral("Add CPU into project"));
@@ -128,6 +138,13 @@ void TCpuVariantsWin::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_closed) {
         FocusItem(m_tree->currentItem());
     }
+}
+
+bool TCpuVariantsWin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonPress) {
+        m_focusedByPress = false;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TCpuVariantsWin::closeEvent(QCloseEvent* event) {

@@ -53,6 +53,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The presenter previews the item's variant (none above the variants); the caption follows.
@@ -64,6 +65,8 @@ private:
     QTreeWidget* m_tree = nullptr;
     QMenu* m_menu = nullptr;
     bool m_closed = false;
+    // The current item changed since the last mouse press on the tree: that click showed it.
+    bool m_focusedByPress = false;
     TListedWidget m_listed{*this, std::string(CpuTypesWindowName)};
 };
 

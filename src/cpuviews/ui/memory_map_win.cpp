@@ -128,7 +128,10 @@ void TMemoryMapWin::UserColorsChanged() {
 }
 
 void TMemoryMapWin::closeEvent(QCloseEvent* event) {
-    m_settings.rect = {x(), y(), x() + width(), y() + height()};
+    // The client rectangle, as the window is placed by and as the desktop saves it while open:
+    // x() and y() are the frame's origin and would move the window at each reopening.
+    const QRect r = geometry();
+    m_settings.rect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     QWidget::closeEvent(event);
     if (onClosed) {
         onClosed();

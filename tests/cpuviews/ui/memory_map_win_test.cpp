@@ -51,6 +51,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,33 @@ TEST_F(CpuBrowserWindows, ProjectPanelAndDebugMenuOpenTheMemoryMap) {
     EXPECT_FALSE(offered());
 }
 
+// Closed and shown again, the window stands where it stood, and the desktop saved while it is
+// open and after it closed keeps the same bounds.
+TEST_F(CpuBrowserWindows, MemoryMapReopensWhereItWasClosed) {
+    ASSERT_NE(OpenSample(false), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::MemoryMap, false);
+    QApplication::processEvents();
+    ASSERT_NE(MapWindow(), nullptr);
+    MapWindow()->setGeometry(140, 160, 330, 420);
+    QApplication::processEvents();
+    const QRect placed = MapWindow()->geometry();
+    const TRect open = MemoryMapProgram(host.CpuViews())->WindowBounds();
+    // The platform gives the window a frame, so frame and client origins differ.
+    ASSERT_NE(MapWindow()->frameGeometry().topLeft(), placed.topLeft());
+    for (int round = 0; round < 2; ++round) {
+        MapWindow()->close();
+        QApplication::processEvents();
+        ASSERT_EQ(MapWindow(), nullptr);
+        EXPECT_TRUE(MemoryMapProgram(host.CpuViews())->WindowBounds() == open);
+        host.Automation()->onShowWindow(TMenuItem::MemoryMap, false);
+        QApplication::processEvents();
+        ASSERT_NE(MapWindow(), nullptr);
+        const QRect again = MapWindow()->geometry();
+        EXPECT_EQ(again.topLeft(), placed.topLeft()) << "round " << round;
+        EXPECT_EQ(again.size(), placed.size()) << "round " << round;
+    }
+}
+
 TEST_F(CpuBrowserWindows, CpuStructureShowsTheTargetCpuAndKeepsItsPlace) {
     TProjectStd* project = OpenSample(true);
     ASSERT_NE(project, nullptr);
@@ -263,12 +291,13 @@ TEST_F(CpuBrowserWindows, CpuStructureShowsTheTargetCpuAndKeepsItsPlace) {
     QTreeWidgetItem* clock = root->child(0);
     EXPECT_EQ(clock->text(0), QStringLiteral("SysClkDiv=1: 16MHz"));
     clock->setExpanded(true);
-    bool oscillator = false;
+    QTreeWidgetItem* oscillator = nullptr;
     for (int i = 0; i < clock->childCount(); ++i) {
-        oscillator =
-            oscillator || clock->child(i)->text(0) == QStringLiteral("WDT_OSC (clock=0.128MHz)");
+        if (clock->child(i)->text(0) == QStringLiteral("WDT_OSC (clock=0.128MHz)")) {
+            oscillator = clock->child(i);
+        }
     }
-    EXPECT_TRUE(oscillator);
+    ASSERT_NE(oscillator, nullptr);
     ports->setExpanded(true);
     ports->child(0)->setExpanded(true);
     window->resize(420, 760);
@@ -280,8 +309,14 @@ TEST_F(CpuBrowserWindows, CpuStructureShowsTheTargetCpuAndKeepsItsPlace) {
     window->expandCollapseAction->trigger();
     EXPECT_TRUE(dma->isExpanded());
 
-    // A project refresh keeps what is expanded.
+    // A project refresh keeps what is expanded and the focused node.
+    tree.setCurrentItem(oscillator);
     CpuViews().RefreshStructure();
+    QTreeWidgetItem* current = tree.currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(0), QStringLiteral("WDT_OSC (clock=0.128MHz)"));
+    ASSERT_NE(current->parent(), nullptr);
+    EXPECT_EQ(current->parent()->text(0), QStringLiteral("SysClkDiv=1: 16MHz"));
     QTreeWidgetItem* again = StructureWindow()->Tree().topLevelItem(0);
     bool dmaExpanded = false;
     for (int i = 0; i < again->childCount(); ++i) {
@@ -433,6 +468,34 @@ TEST_F(CpuBrowserWindows, CpuParametersListTheSampleChipsVariantsAndAddOne) {
     EXPECT_EQ(ds::CpuBrowsersProgram(host.CpuViews())->ParamsWindow(), nullptr);
 }
 
+// The query opens in the middle of the overview's screen wherever the overview stands.
+TEST_F(CpuBrowserWindows, CpuQueryOpensCentredOnTheScreen) {
+    ASSERT_NE(OpenSample(false), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::CpuParametersOverview, false);
+    QApplication::processEvents();
+    TCpuParamsWin* window = ds::CpuBrowsersProgram(host.CpuViews())->ParamsWindow();
+    ASSERT_NE(window, nullptr);
+    const QRect screen = window->screen()->geometry();
+    window->setGeometry(screen.left() + 10, screen.top() + 20, 300, 200);
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    ASSERT_NE(window->frameGeometry().center(), screen.center());
+    std::optional<QRect> shown;
+    onModal = [&shown](QWidget& modal) {
+        if (qobject_cast<TCpuQueryDlg*>(&modal) != nullptr) {
+            shown = modal.frameGeometry();
+        }
+    };
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    onModal = {};
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_LE((shown->center() - screen.center()).manhattanLength(), 1)
+        << shown->center().x() << "," << shown->center().y();
+    CpuViews().CloseCpuBrowsers();
+    QApplication::processEvents();
+}
+
 TEST_F(CpuBrowserWindows, CpuTypesBrowseTheSampleChipsVariantsAndAddOne) {
     TProjectStd* project = OpenSample(false);
     ASSERT_NE(project, nullptr);
@@ -487,6 +550,49 @@ TEST_F(CpuBrowserWindows, CpuTypesBrowseTheSampleChipsVariantsAndAddOne) {
     CpuViews().CloseCpuBrowsers();
     QApplication::processEvents();
     EXPECT_EQ(ds::CpuBrowsersProgram(host.CpuViews())->TypesWindow(), nullptr);
+}
+
+// A click on a variant shows it once, and a click on the focused variant shows it again after
+// adding it ended the preview.
+TEST_F(CpuBrowserWindows, CpuTypesClickOnAVariantPreviewsIt) {
+    TProjectStd* project = OpenSample(true);
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::CpuTypesOverview, false);
+    QApplication::processEvents();
+    TCpuVariantsWin* window = ds::CpuBrowsersProgram(host.CpuViews())->TypesWindow();
+    ASSERT_NE(window, nullptr);
+    QTreeWidget& tree = window->Tree();
+    QTreeWidgetItem* first = window->FindItem(QStringLiteral("ATmega328P"));
+    QTreeWidgetItem* second = window->FindItem(QStringLiteral("ATmega168P"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    tree.setCurrentItem(first);
+    auto* browsed = dynamic_cast<test::TTwoSpaceCpu*>(project->TargetCpuBean());
+    ASSERT_NE(browsed, nullptr);
+    ASSERT_TRUE(project->IsCpuPreview());
+    // Each showing of a variant selects it in the browsing bean once.
+    const auto click = [&](QTreeWidgetItem* item) {
+        const std::size_t before = browsed->errorsShownWhileSelecting.size();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree.visualItemRect(item).center());
+        QApplication::processEvents();
+        return browsed->errorsShownWhileSelecting.size() - before;
+    };
+    EXPECT_EQ(click(second), 1U);
+    EXPECT_EQ(tree.currentItem(), second);
+    EXPECT_EQ(window->windowTitle().toStdString(), "CPU Types Overview [ATmega168P]");
+
+    window->PrepareMenu();
+    ASSERT_TRUE(window->addAction->isEnabled());
+    window->addAction->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(project->IsCpuPreview());
+    EXPECT_EQ(click(second), 1U);
+    EXPECT_TRUE(project->IsCpuPreview());
+    EXPECT_EQ(project->TargetCpuBean(), browsed);
+    EXPECT_EQ(browsed->GetVariantName(), "ATmega168P");
+    CpuViews().CloseCpuBrowsers();
+    QApplication::processEvents();
 }
 
 // The focused variant is the Target CPU window's CPU for browsing; a family item shows none; a
