@@ -3,6 +3,7 @@
 #include "cpu/cpu_bean.h"
 #include "cpu/fixture_cpu.h"
 #include "cpu/i_cpu_windows.h"
+#include "cpuviews/ui/block_diagram_widget.h"
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/ed_res_dlg.h"
 #include "cpuviews/ui/io_view_widget.h"
@@ -53,6 +54,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -887,6 +889,49 @@ TEST_F(CpuPanelProgram, TheBlockDiagramCommandBuildsTheWindow) {
     ASSERT_NE(Window().BuiltPresenter(), nullptr);
     EXPECT_TRUE(Window().isVisible());
     EXPECT_EQ(Window().BuiltPresenter()->ViewMode(), TCpuViewMode::BlockDiagram);
+}
+
+// A right click (Ctrl: even with one skin) on the diagram's empty area or its tool bar offers the
+// skins in the project's window, and nothing in a CPU preview, which keeps no skin.
+TEST_F(CpuPanelProgram, TheSkinMenuIsNotOfferedInACpuPreview) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    CpuViews().ShowTargetCpuBlockDiagram();
+    QApplication::processEvents();
+    ASSERT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::BlockDiagram);
+    TBlockDiagramWidget& diagram = Window().DiagramWidget();
+    auto* bar = Window().findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    const auto skinMenuShown = [&] {
+        for (QMenu* menu : Window().findChildren<QMenu*>(QStringLiteral("MoreDevicesPopup"))) {
+            if (menu->isVisible()) {
+                menu->close();
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto offered = [&](QWidget& target, QPoint at) {
+        QTest::mouseClick(&target, Qt::RightButton, Qt::ControlModifier, at);
+        QApplication::processEvents();
+        return skinMenuShown();
+    };
+    QPoint empty(diagram.width() - 2, diagram.height() - 2);
+    while (diagram.ElementAt(empty) >= 0 && empty.x() > 0) {
+        empty -= QPoint(5, 5);
+    }
+    ASSERT_LT(diagram.ElementAt(empty), 0);
+    const QPoint barEmpty(bar->width() / 2, bar->height() - 3);
+    EXPECT_TRUE(offered(diagram, empty));
+    EXPECT_TRUE(offered(*bar, barEmpty));
+
+    project->PreviewCpu(project->TargetCpuBean());
+    QApplication::processEvents();
+    ASSERT_TRUE(project->IsCpuPreview());
+    ASSERT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::BlockDiagram);
+    EXPECT_FALSE(offered(diagram, empty));
+    EXPECT_FALSE(offered(*bar, barEmpty));
+    project->EndCpuPreview();
 }
 
 } // namespace
