@@ -63,6 +63,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -791,6 +792,46 @@ TEST_F(CpuPanelProgram, ResourceMeterHelp) {
         EXPECT_EQ(shell.Count("ShowHelpTopic ResourceMeter"), 1);
     }
     SetShell(&programShell);
+}
+
+// At any width the full-width meters and the right-hand ones end 15 pixels before the right
+// edge, the right-hand labels start at the middle with their meters 5 pixels after them, and the
+// left-hand meters of the lower rows end 15 pixels before the middle.
+TEST_F(CpuPanelProgram, ResourceMeterLaysItsMetersOutFromTheMiddle) {
+    auto* meter = dynamic_cast<TResMeterWin*>(host.CpuViews().resourceMeter);
+    ASSERT_NE(meter, nullptr);
+    ASSERT_NE(OpenSample(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::ResourceMeter, false);
+    QApplication::processEvents();
+    const auto labelOf = [&](const char* caption) {
+        for (QLabel* label : meter->findChildren<QLabel*>()) {
+            if (label->text() == QString::fromLatin1(caption)) {
+                return label;
+            }
+        }
+        return static_cast<QLabel*>(nullptr);
+    };
+    const auto end = [](const QWidget& widget) { return widget.x() + widget.width(); };
+    for (const int width : {700, 1201}) {
+        SCOPED_TRACE(width);
+        meter->resize(width, meter->height());
+        QApplication::processEvents();
+        ASSERT_EQ(meter->width(), width);
+        const int half = width / 2;
+        EXPECT_EQ(end(meter->MeterWidget(TMeter::Pins)), width - 15);
+        EXPECT_EQ(end(meter->MeterWidget(TMeter::Ports)), width - 15);
+        EXPECT_EQ(end(meter->MeterWidget(TMeter::Compare)), half - 15);
+        EXPECT_EQ(end(meter->MeterWidget(TMeter::Communication)), half - 15);
+        for (const auto& [caption, right] : {std::pair{"Capture regs:", TMeter::Capture},
+                                             std::pair{"A/D channels:", TMeter::AD}}) {
+            SCOPED_TRACE(caption);
+            const QLabel* label = labelOf(caption);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->x(), half);
+            EXPECT_EQ(meter->MeterWidget(right).x(), half + label->sizeHint().width() + 5);
+            EXPECT_EQ(end(meter->MeterWidget(right)), width - 15);
+        }
+    }
 }
 
 TEST_F(CpuPanelProgram, DesktopKeysAndTheZoomIndexRange) {
