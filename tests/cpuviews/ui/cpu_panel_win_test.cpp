@@ -46,7 +46,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColor>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -479,6 +481,21 @@ TEST_F(CpuPanelProgram, NewPeripheralNameKeepsNameAndHint) {
         seen = true;
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("New peripheral name"));
         checkedAtOpening = dialog->RenameInBeans().isChecked();
+        // The read-only default name shows on the button face, the new name on white.
+        const QImage drawn = dialog->grab().toImage();
+        const auto fieldColour = [&](const char* name) {
+            const auto* field = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+            return field == nullptr
+                       ? std::string("no field")
+                       : drawn
+                             .pixelColor(field->mapTo(
+                                 dialog, QPoint(field->width() - 5, field->height() / 2)))
+                             .name()
+                             .toStdString();
+        };
+        const std::string face = dialog->palette().color(QPalette::Button).name().toStdString();
+        EXPECT_EQ(fieldColour("DfltName"), face);
+        EXPECT_NE(fieldColour("NewName"), face);
         if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
             dialog->grab().save(QString::fromUtf8(folder) + "/new_peripheral_name.png");
         }
