@@ -801,6 +801,13 @@ void TCpuPanelPresenter::RebuildBlockDiagram() {
     Resize();
 }
 
+std::vector<TSkinMenuItem> TCpuPanelPresenter::BlockDiagramSkinMenu() const {
+    if (Cpu() == nullptr || Project()->IsCpuPreview() || m_mode != TCpuViewMode::BlockDiagram) {
+        return {};
+    }
+    return m_diagram.SkinMenu();
+}
+
 void TCpuPanelPresenter::BlockDiagramSkinChosen(const TSkinMenuItem& item) {
     if (m_diagram.ChooseSkin(item)) {
         RebuildBlockDiagram();

@@ -140,6 +140,9 @@ public:
     // The shown CPU has a block diagram file.
     [[nodiscard]] bool HasBlockDiagram() const;
     // --- the block diagram's mouse and skin menu ---
+    // The skin menu of a click on the diagram's empty area or its tool bar; empty without a CPU
+    // bean, outside the block diagram and in a CPU preview, which has no skin to keep.
+    [[nodiscard]] std::vector<TSkinMenuItem> BlockDiagramSkinMenu() const;
     void BlockDiagramSkinChosen(const TSkinMenuItem& item);
     // A click on a diagram element (-1: the empty area) at the screen point (x, y); true when it
     // popped up a menu or selected a bean, so the context menu stays closed.

@@ -254,8 +254,8 @@ void TBlockDiagramWidget::CentreOn(int left, int top, int right, int bottom) {
 }
 
 bool TBlockDiagramWidget::PopupSkinMenu(QPoint global, bool ctrl) {
-    const std::vector<TSkinMenuItem> items = m_panel.BlockDiagram().SkinMenu();
-    if (items.size() < 2 && !ctrl) {
+    const std::vector<TSkinMenuItem> items = m_panel.BlockDiagramSkinMenu();
+    if (items.empty() || (items.size() < 2 && !ctrl)) {
         return false;
     }
     QMenu& menu = *m_skinMenu;

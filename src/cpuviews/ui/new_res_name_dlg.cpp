@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,7 +36,11 @@ TNewResNameDlg::TNewResNameDlg(QWidget* parent, std::string_view newName,
     m_defaultName = new QLineEdit(ToQString(defaultName), this);
     m_defaultName->setObjectName(QStringLiteral("DfltName"));
     m_defaultName->setReadOnly(true);
-    m_defaultName->setBackgroundRole(QPalette::Button);
+    // The read-only default name shows on the button face; a line edit paints its field with
+    // the base colour, so the base takes the face's colour.
+    QPalette face = m_defaultName->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    m_defaultName->setPalette(face);
     grid->addWidget(m_defaultName, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("New peripheral hint:"), this), 2, 0, 1, 3);
     m_newHint = new QLineEdit(ToQString(hint), this);

@@ -5,8 +5,11 @@
 #include "shell/ui/progress_led_widget.h"
 
 #include <QAction>
-#include <QGridLayout>
 #include <QLabel>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <array>
 
 namespace ds {
 
@@ -20,39 +23,44 @@ struct TMeterLook {
 };
 
 // Rows 1 and 2 span the window; rows 3 and 4 hold two meters each, the second from the middle.
+// Column 0 is the left half, column 1 the right half.
 constexpr std::array<TMeterLook, MeterCount> MeterLooks = {{
     {"Pins usage:", "Pins usage", 0, 0},
     {"Port usage:", "I/O ports usage", 1, 0},
     {"Compare/reload:", "Compare and reload registers usage", 2, 0},
-    {"Capture regs:", "Capture registers usage", 2, 2},
+    {"Capture regs:", "Capture registers usage", 2, 1},
     {"Communication:", "Communication channels usage", 3, 0},
-    {"A/D channels:", "A/D channels usage", 3, 2},
+    {"A/D channels:", "A/D channels usage", 3, 1},
 }};
+
+constexpr int MeterMarginLeft = 8;
+constexpr int MeterMarginTop = 6;
+// Every meter ends this far before the right edge, a left-hand one before the middle.
+constexpr int MeterEndGap = 15;
+constexpr int LeftLabelGap = 6;
+// A right-hand meter starts this far after its label.
+constexpr int RightLabelGap = 5;
+constexpr int MeterRowGap = 6;
+constexpr int MeterHeight = 14;
 
 } // namespace
 
 TResMeterWin::TResMeterWin(std::function<TCpu*()> cpu) : QWidget(nullptr, Qt::Tool) {
     setObjectName(QStringLiteral("TResMeterWin"));
     setWindowTitle(QStringLiteral("Resource Meter"));
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(8, 6, 15, 6);
     for (std::size_t i = 0; i < MeterLooks.size(); ++i) {
         const TMeterLook& look = MeterLooks[i];
         m_labels[i] = new QLabel(QString::fromUtf8(look.caption), this);
-        m_labels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_labels[i]->setAlignment((look.column == 0 ? Qt::AlignRight : Qt::AlignLeft) |
+                                  Qt::AlignVCenter);
         m_labels[i]->setToolTip(QString::fromUtf8(look.hint));
         m_meters[i] = new TProgressLEDWidget(this);
-        m_meters[i]->setMinimumHeight(14);
-        grid->addWidget(m_labels[i], look.row, look.column);
-        const bool full = look.row < 2;
-        grid->addWidget(m_meters[i], look.row, look.column + 1, 1, full ? 3 : 1);
     }
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
     m_meters[0]->SetColorScale(true);
-    resize(1012, 110);
-    setFixedHeight(sizeHint().height());
+    setFixedHeight(MeterMarginTop * 2 + 4 * RowHeight() + 3 * MeterRowGap);
     setMinimumWidth(400);
+    resize(1012, height());
+    LayOut();
     m_presenter = std::make_unique<TResMeterPresenter>(*this, std::move(cpu));
     // The local menu holds "Help" alone; F1 reaches it while the menu is closed.
     m_help = new QAction(QStringLiteral("Help"), this);
@@ -84,6 +92,46 @@ void TResMeterWin::ShowMeter(TMeter meter, const TMeterState& state) {
 
 void TResMeterWin::SetCompareLabel(std::string_view caption) {
     m_labels[2]->setText(ToQString(caption));
+    LayOut();
+}
+
+int TResMeterWin::RowHeight() const {
+    return std::max(MeterHeight, m_labels[0]->sizeHint().height());
+}
+
+// The meters follow the width: with H2 the middle, the full-width meters and the right-hand
+// ones end 15 pixels before the right edge, the right-hand labels start at H2 with their meters
+// 5 pixels after them, and the left-hand meters of the lower rows end 15 pixels before H2.
+void TResMeterWin::LayOut() {
+    const int w = width();
+    const int half = w / 2;
+    const int row = RowHeight();
+    int leftLabels = 0;
+    for (std::size_t i = 0; i < MeterLooks.size(); ++i) {
+        if (MeterLooks[i].column == 0) {
+            leftLabels = std::max(leftLabels, m_labels[i]->sizeHint().width());
+        }
+    }
+    const int leftMeters = MeterMarginLeft + leftLabels + LeftLabelGap;
+    for (std::size_t i = 0; i < MeterLooks.size(); ++i) {
+        const TMeterLook& look = MeterLooks[i];
+        const int y = MeterMarginTop + look.row * (row + MeterRowGap);
+        if (look.column == 0) {
+            const int end = look.row < 2 ? w - MeterEndGap : half - MeterEndGap;
+            m_labels[i]->setGeometry(MeterMarginLeft, y, leftLabels, row);
+            m_meters[i]->setGeometry(leftMeters, y, std::max(end - leftMeters, 0), row);
+            continue;
+        }
+        const int label = m_labels[i]->sizeHint().width();
+        const int meter = half + label + RightLabelGap;
+        m_labels[i]->setGeometry(half, y, label, row);
+        m_meters[i]->setGeometry(meter, y, std::max(w - MeterEndGap - meter, 0), row);
+    }
+}
+
+void TResMeterWin::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayOut();
 }
 
 // A hidden meter is not kept up to date: it counts anew as it shows.

@@ -36,8 +36,12 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    [[nodiscard]] int RowHeight() const;
+    void LayOut();
+
     std::array<QLabel*, MeterCount> m_labels{};
     std::array<TProgressLEDWidget*, MeterCount> m_meters{};
     std::unique_ptr<TResMeterPresenter> m_presenter;

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -26,6 +27,19 @@ namespace {
 constexpr int BrowseIconSize = 11;
 constexpr int LineHeight = 17;
 constexpr int NodeRole = Qt::UserRole + 1;
+
+// Every row of the tree is 17 pixels high, whatever the font asks for. An item's own size hint
+// with no width is not taken, so the height is set here.
+class TBrowseRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(LineHeight);
+        return size;
+    }
+};
 
 // The five pictures of the tree: module, "Global Symbols", function, variable, parameter.
 QIcon BrowserIcon(int image) {
@@ -92,6 +106,7 @@ TBrowseWin::TBrowseWin(ISymbolSource& symbols, IDebugRunState& run, QWidget* par
     m_tree->setColumnCount(1);
     m_tree->setRootIsDecorated(true);
     m_tree->setUniformRowHeights(true);
+    m_tree->setItemDelegate(new TBrowseRowDelegate(m_tree));
     m_tree->setIconSize(QSize(BrowseIconSize, BrowseIconSize));
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setDragEnabled(false);
@@ -168,7 +183,6 @@ void TBrowseWin::AddItems(QTreeWidgetItem* parent, const TBrowserNode& node) {
     item->setText(0, ToQString(node.Text));
     item->setIcon(0, BrowserIcon(node.Image));
     item->setData(0, NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
-    item->setSizeHint(0, QSize(-1, LineHeight));
     const std::string hint = BrowserHint(node);
     if (!hint.empty()) {
         item->setToolTip(0, ToQString(hint));

@@ -142,6 +142,14 @@ void SetUpControl(QsciScintilla& control) {
     control.setMarginMarkerMask(1, control.marginMarkerMask(1) | (1 << DropMarker));
     Send(control, Sci::SCI_MARKERDEFINE, CompareInsertedMarker, Sci::SC_MARK_BACKGROUND);
     Send(control, Sci::SCI_MARKERDEFINE, CompareChangedMarker, Sci::SC_MARK_BACKGROUND);
+    // A marker paints only a line's background; its text colour comes from an indicator.
+    for (const auto& [indicator, colour] :
+         {std::pair{ExecLineIndicator, 0x000000L}, std::pair{BreakLineIndicator, 0xFFFFFFL},
+          std::pair{DisBreakLineIndicator, 0xFFFFFFL}}) {
+        Send(control, Sci::SCI_INDICSETSTYLE, static_cast<unsigned long>(indicator),
+             Sci::INDIC_TEXTFORE);
+        Send(control, Sci::SCI_INDICSETFORE, static_cast<unsigned long>(indicator), colour);
+    }
     Send(control, Sci::SCI_INDICSETSTYLE, MatchIndicator, Sci::INDIC_TEXTFORE);
     Send(control, Sci::SCI_INDICSETSTYLE, ChangedCharIndicator, Sci::INDIC_TEXTFORE);
     control.setAutoIndent(true);

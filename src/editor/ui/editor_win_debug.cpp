@@ -156,10 +156,27 @@ bool TEditorWin::EditorDisassemblyIdle() {
     return m_presenter.CurrentIsDisassembly() && Disassembly().Idle();
 }
 
+// Marks a line, its end of line included, with a marker for the background and an indicator for
+// the text colour. Text typed at the end of the line takes the colour too.
+static void MarkDebugLine(QsciScintilla& control, int line, int marker, int indicator) {
+    Send(control, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), marker);
+    Send(control, Sci::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+    Send(control, Sci::SCI_INDICATORFILLRANGE,
+         static_cast<unsigned long>(
+             Send(control, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))),
+         Send(control, Sci::SCI_LINELENGTH, static_cast<unsigned long>(line)));
+}
+
+static void ClearDebugLines(QsciScintilla& control, int marker, int indicator) {
+    Send(control, Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(marker));
+    Send(control, Sci::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+    Send(control, Sci::SCI_INDICATORCLEARRANGE, 0UL, Send(control, Sci::SCI_GETLENGTH));
+}
+
 void TEditorWin::SetExecutionLine(int line) {
-    Send(*m_edit, Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(ExecLineMarker));
+    ClearDebugLines(*m_edit, ExecLineMarker, ExecLineIndicator);
     if (line >= 0) {
-        Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), ExecLineMarker);
+        MarkDebugLine(*m_edit, line, ExecLineMarker, ExecLineIndicator);
     }
 }
 
@@ -168,6 +185,8 @@ void TEditorWin::RepaintGutter() {
     for (const int marker : DebugLineMarkers) {
         Send(*m_edit, Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(marker));
     }
+    ClearDebugLines(*m_edit, BreakLineMarker, BreakLineIndicator);
+    ClearDebugLines(*m_edit, DisBreakLineMarker, DisBreakLineIndicator);
     if (m_presenter.CurrentTab() < 0 || m_presenter.CurrentIsDisassembly()) {
         return;
     }
@@ -180,10 +199,10 @@ void TEditorWin::RepaintGutter() {
             Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), CodeMarker);
         } else if (icon == GutterBreakIcon) {
             Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), BreakMarker);
-            Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), BreakLineMarker);
+            MarkDebugLine(*m_edit, line, BreakLineMarker, BreakLineIndicator);
         } else if (icon == GutterDisBreakIcon) {
             Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), DisBreakMarker);
-            Send(*m_edit, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), DisBreakLineMarker);
+            MarkDebugLine(*m_edit, line, DisBreakLineMarker, DisBreakLineIndicator);
         }
     }
 }

@@ -28,8 +28,14 @@ constexpr int DropMarker = 28;
 constexpr int DropMarkMilliseconds = 2500;
 constexpr std::array<int, 5> DebugLineMarkers = {CodeMarker, BreakMarker, DisBreakMarker,
                                                  BreakLineMarker, DisBreakLineMarker};
-constexpr int MatchIndicator = 8;
-constexpr int ChangedCharIndicator = 9;
+// The text colours of the execution and breakpoint lines. Scintilla takes the text colour of
+// the highest indicator, so the execution line wins over a breakpoint and a matched bracket or
+// a changed character over both.
+constexpr int BreakLineIndicator = 8;
+constexpr int DisBreakLineIndicator = 9;
+constexpr int ExecLineIndicator = 10;
+constexpr int MatchIndicator = 11;
+constexpr int ChangedCharIndicator = 12;
 
 long Send(const QsciScintilla& c, unsigned int msg, unsigned long w = 0, long l = 0);
 // The maker of a debugger's disassembly view; empty until the debugger sets one.

@@ -3,6 +3,7 @@
 #include "cpu/cpu_bean.h"
 #include "cpu/fixture_cpu.h"
 #include "cpu/i_cpu_windows.h"
+#include "cpuviews/ui/block_diagram_widget.h"
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/ed_res_dlg.h"
 #include "cpuviews/ui/io_view_widget.h"
@@ -45,7 +46,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColor>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +56,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +65,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -476,6 +481,21 @@ TEST_F(CpuPanelProgram, NewPeripheralNameKeepsNameAndHint) {
         seen = true;
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("New peripheral name"));
         checkedAtOpening = dialog->RenameInBeans().isChecked();
+        // The read-only default name shows on the button face, the new name on white.
+        const QImage drawn = dialog->grab().toImage();
+        const auto fieldColour = [&](const char* name) {
+            const auto* field = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+            return field == nullptr
+                       ? std::string("no field")
+                       : drawn
+                             .pixelColor(field->mapTo(
+                                 dialog, QPoint(field->width() - 5, field->height() / 2)))
+                             .name()
+                             .toStdString();
+        };
+        const std::string face = dialog->palette().color(QPalette::Button).name().toStdString();
+        EXPECT_EQ(fieldColour("DfltName"), face);
+        EXPECT_NE(fieldColour("NewName"), face);
         if (const char* folder = std::getenv("DS_SCREENSHOT_DIR")) {
             dialog->grab().save(QString::fromUtf8(folder) + "/new_peripheral_name.png");
         }
@@ -791,6 +811,46 @@ TEST_F(CpuPanelProgram, ResourceMeterHelp) {
     SetShell(&programShell);
 }
 
+// At any width the full-width meters and the right-hand ones end 15 pixels before the right
+// edge, the right-hand labels start at the middle with their meters 5 pixels after them, and the
+// left-hand meters of the lower rows end 15 pixels before the middle.
+TEST_F(CpuPanelProgram, ResourceMeterLaysItsMetersOutFromTheMiddle) {
+    auto* meter = dynamic_cast<TResMeterWin*>(host.CpuViews().resourceMeter);
+    ASSERT_NE(meter, nullptr);
+    ASSERT_NE(OpenSample(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::ResourceMeter, false);
+    QApplication::processEvents();
+    const auto labelOf = [&](const char* caption) {
+        for (QLabel* label : meter->findChildren<QLabel*>()) {
+            if (label->text() == QString::fromLatin1(caption)) {
+                return label;
+            }
+        }
+        return static_cast<QLabel*>(nullptr);
+    };
+    const auto end = [](const QWidget& widget) { return widget.x() + widget.width(); };
+    for (const int width : {700, 1201}) {
+        SCOPED_TRACE(width);
+        meter->resize(width, meter->height());
+        QApplication::processEvents();
+        ASSERT_EQ(meter->width(), width);
+        const int half = width / 2;
+        EXPECT_EQ(end(meter->MeterWidget(TMeter::Pins)), width - 15);
+        EXPECT_EQ(end(meter->MeterWidget(TMeter::Ports)), width - 15);
+        EXPECT_EQ(end(meter->MeterWidget(TMeter::Compare)), half - 15);
+        EXPECT_EQ(end(meter->MeterWidget(TMeter::Communication)), half - 15);
+        for (const auto& [caption, right] : {std::pair{"Capture regs:", TMeter::Capture},
+                                             std::pair{"A/D channels:", TMeter::AD}}) {
+            SCOPED_TRACE(caption);
+            const QLabel* label = labelOf(caption);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->x(), half);
+            EXPECT_EQ(meter->MeterWidget(right).x(), half + label->sizeHint().width() + 5);
+            EXPECT_EQ(end(meter->MeterWidget(right)), width - 15);
+        }
+    }
+}
+
 TEST_F(CpuPanelProgram, DesktopKeysAndTheZoomIndexRange) {
     TCpuPanelPresenter& presenter = Window().Presenter();
     const TLines stored = {"CpuPanViewMode=NewPackage", "ViewSizeIndex=255"};
@@ -887,6 +947,49 @@ TEST_F(CpuPanelProgram, TheBlockDiagramCommandBuildsTheWindow) {
     ASSERT_NE(Window().BuiltPresenter(), nullptr);
     EXPECT_TRUE(Window().isVisible());
     EXPECT_EQ(Window().BuiltPresenter()->ViewMode(), TCpuViewMode::BlockDiagram);
+}
+
+// A right click (Ctrl: even with one skin) on the diagram's empty area or its tool bar offers the
+// skins in the project's window, and nothing in a CPU preview, which keeps no skin.
+TEST_F(CpuPanelProgram, TheSkinMenuIsNotOfferedInACpuPreview) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    CpuViews().ShowTargetCpuBlockDiagram();
+    QApplication::processEvents();
+    ASSERT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::BlockDiagram);
+    TBlockDiagramWidget& diagram = Window().DiagramWidget();
+    auto* bar = Window().findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    const auto skinMenuShown = [&] {
+        for (QMenu* menu : Window().findChildren<QMenu*>(QStringLiteral("MoreDevicesPopup"))) {
+            if (menu->isVisible()) {
+                menu->close();
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto offered = [&](QWidget& target, QPoint at) {
+        QTest::mouseClick(&target, Qt::RightButton, Qt::ControlModifier, at);
+        QApplication::processEvents();
+        return skinMenuShown();
+    };
+    QPoint empty(diagram.width() - 2, diagram.height() - 2);
+    while (diagram.ElementAt(empty) >= 0 && empty.x() > 0) {
+        empty -= QPoint(5, 5);
+    }
+    ASSERT_LT(diagram.ElementAt(empty), 0);
+    const QPoint barEmpty(bar->width() / 2, bar->height() - 3);
+    EXPECT_TRUE(offered(diagram, empty));
+    EXPECT_TRUE(offered(*bar, barEmpty));
+
+    project->PreviewCpu(project->TargetCpuBean());
+    QApplication::processEvents();
+    ASSERT_TRUE(project->IsCpuPreview());
+    ASSERT_EQ(Window().Presenter().ViewMode(), TCpuViewMode::BlockDiagram);
+    EXPECT_FALSE(offered(diagram, empty));
+    EXPECT_FALSE(offered(*bar, barEmpty));
+    project->EndCpuPreview();
 }
 
 } // namespace

@@ -691,8 +691,11 @@ TEST_F(DebuggerProgram, TheBrowserListsTheRunsSymbolsAndActsOnThem) {
     EXPECT_EQ(tree.currentItem(), globals.child(2));
     Type(tree, Qt::Key_Escape);
     EXPECT_EQ(browser->windowTitle(), QStringLiteral("Browser"));
-    // An item found above the rows in view becomes the second row in view.
+    // Rows are 17 pixels high, whatever the font; an item found above the rows in view becomes
+    // the second row in view.
     const int rowHeight = tree.visualItemRect(&globals).height();
+    EXPECT_EQ(rowHeight, 17);
+    EXPECT_EQ(tree.visualItemRect(globals.child(1)->child(0)).height(), 17);
     browser->resize(browser->width(),
                     browser->height() - tree.viewport()->height() + 4 * rowHeight);
     QApplication::processEvents();

@@ -32,18 +32,64 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace ds {
 namespace {
+
+// Empty when the text of a line is drawn in its colour on its background: every pixel of the
+// line's text lies between the two (the glyphs' smoothing mixes only those), and some glyph is
+// drawn. Otherwise says which pixel is off.
+std::string LineTextColourFault(QsciScintilla& control, int line, QColor back, QColor text) {
+    using Sci = QsciScintillaBase;
+    const QImage image = control.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const long start = control.SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+    const long end = control.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+    const auto x = [&](long position) {
+        return static_cast<int>(control.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position));
+    };
+    const int top =
+        static_cast<int>(control.SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, start));
+    const std::array<int, 3> from{back.red(), back.green(), back.blue()};
+    const std::array<int, 3> to{text.red(), text.green(), text.blue()};
+    std::size_t widest = 0; // the channel that tells the two colours apart best
+    for (std::size_t c = 1; c < 3; ++c) {
+        if (std::abs(to[c] - from[c]) > std::abs(to[widest] - from[widest])) {
+            widest = c;
+        }
+    }
+    int ink = 0;
+    // The caret at the line's start and the caret line's frame are left out.
+    for (int y = top + 2; y < top + control.textHeight(line) - 2; ++y) {
+        for (int px = x(start) + 3; px < x(end); ++px) {
+            const QColor pixel = image.pixelColor(px, y);
+            const std::array<int, 3> got{pixel.red(), pixel.green(), pixel.blue()};
+            const double share = static_cast<double>(got[widest] - from[widest]) /
+                                 static_cast<double>(to[widest] - from[widest]);
+            for (std::size_t c = 0; c < 3; ++c) {
+                const double expected = from[c] + share * (to[c] - from[c]);
+                if (std::abs(got[c] - expected) > 48) {
+                    return "pixel " + std::to_string(px) + "," + std::to_string(y) + " is " +
+                           pixel.name().toStdString();
+                }
+            }
+            ink += share > 0.5 ? 1 : 0;
+        }
+    }
+    return ink > 0 ? std::string() : "no text drawn";
+}
 
 class EditorDebugProgram : public ::testing::Test {
 protected:
@@ -126,6 +172,7 @@ TEST_F(EditorDebugProgram, BreakpointsExecutionLineAndDisassemblyFollowTheRun) {
     QTest::keyClick(editor->Control(), Qt::Key_F8, Qt::ControlModifier);
     EXPECT_EQ(BreakLine(events, 9), 10);
     EXPECT_EQ(editor->GutterIconAt(9), GutterDisBreakIcon);
+    EXPECT_EQ(LineTextColourFault(*editor->Control(), 9, QColor(0, 128, 0), Qt::white), "");
 
     // The run resolves it; the target stopped at line 10's code shows the execution line.
     Script("status=2\nmodules=Events.c\npc=32768\nline.10=32768\nline.12=32772\n"
@@ -140,6 +187,7 @@ TEST_F(EditorDebugProgram, BreakpointsExecutionLineAndDisassemblyFollowTheRun) {
     EXPECT_EQ(editor->GutterIconAt(12), -1);
     EXPECT_EQ(editor->LineLookAt(9), 1);
     EXPECT_EQ(editor->Debug().ExecLine(), 9);
+    EXPECT_EQ(LineTextColourFault(*editor->Control(), 9, QColor(0, 255, 255), Qt::black), "");
     Shoot(*editor, "editor_execution_line.png");
     // The main window's Debug menu reaches the editor's caret through the source editor.
     EXPECT_TRUE(SourceEditor().DebuggablePositionActive());
@@ -154,6 +202,9 @@ TEST_F(EditorDebugProgram, BreakpointsExecutionLineAndDisassemblyFollowTheRun) {
         editor->Control()->viewport(), Qt::LeftButton, {},
         QPoint(2, (11 - editor->Control()->firstVisibleLine()) * lineHeight + lineHeight / 2));
     EXPECT_EQ(BreakLine(events, 10), 12);
+    EXPECT_EQ(editor->LineLookAt(11), 2);
+    EXPECT_EQ(LineTextColourFault(*editor->Control(), 11, QColor(255, 0, 0), Qt::white), "");
+    Shoot(*editor, "editor_breakpoint_line.png");
 
     // The Disassembler command shows Events.c with its instructions.
     editor->UpdateDebugActions();
