@@ -210,7 +210,12 @@ void TProjectStd::ShowItemCode(TComp& comp, std::string_view symbol) {
             return;
         }
         const std::string ext = compiler->Ext(TModuleKind::Code);
-        const std::string module = bean->GetEventHandlerModule(i);
+        // A handler in the bean's own event module is where the last generation wrote it: under
+        // the module's name then, which a rename since has not changed on disk.
+        std::string module = bean->GetEventHandlerModule(i);
+        if (SameText(module, bean->GetEventModuleName()) && !bean->GenEventModule().empty()) {
+            module = bean->GenEventModule();
+        }
         std::string file = sts.GenerationInfo.LastGenEventsDir + module + "." + ext;
         if (LastGenerationFailed() && !FileExists(file)) {
             file = sts.TempDirAbs + module + "." + ext;

@@ -1355,7 +1355,8 @@ TEST_F(ProjectStdTest, ItemCodeOfABeanNeverGeneratedIsRefusedWithAReason) {
 }
 
 // "View Code" on an event without the compiler's handler pattern goes by the event's own
-// declaration: to the handler's definition, not to the first line that calls it.
+// declaration: to the handler's definition, not to the first line that calls it. The handler is
+// looked for in the event module as it was generated, also after the module was renamed.
 TEST_F(ProjectStdTest, EventCodeIsFoundByTheEventsOwnDeclaration) {
     const std::string folder = JoinPath(DataFiles().UserRoot(), "Beans/Beeper");
     MakeDirectories(folder);
@@ -1386,15 +1387,18 @@ TEST_F(ProjectStdTest, EventCodeIsFoundByTheEventsOwnDeclaration) {
     struct TRow {
         std::string name;
         std::string eventCodeDecl;
-        int line; // 1-based
+        std::string eventModule; // the bean's event module now
+        int line;                // 1-based
     };
     const std::vector<TRow> rows = {
-        {"own_declaration", "", 3},
-        {"compiler_pattern", "void #C#(void)", 3},
+        {"own_declaration", "", "Events", 3},
+        {"compiler_pattern", "void #C#(void)", "Events", 3},
+        {"module_renamed_since_generation", "void #C#(void)", "Renamed", 3},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
         compiler.EventCodeDecl = row.eventCodeDecl;
+        dynamic_cast<TBean&>(bean).SetEventModuleName(row.eventModule);
         editor.openedFiles.clear();
         editor.openedLines.clear();
         project.ShowItemCode(bean, "OnBeep");
