@@ -75,16 +75,22 @@ bool OpenAtCode(const std::string& file, const TCodeSearch& search) {
     return selection > TSelection::No;
 }
 
-// Opens the bean's generated code module and answers its file; empty, after a beep, when a
-// failed generation left no module to show.
+// Opens the bean's generated code module and answers its file. After a failed generation a
+// module missing at its generated place is taken from the last generation's temporary place;
+// empty, after a beep, when it is in neither.
 std::string OpenBeanModule(TBean& bean, bool lastGenerationFailed, TKS_Sts& sts) {
-    std::string file = bean.GetModuleFileName(ModuleKindCode, false, false);
-    if (lastGenerationFailed && !FileExists(file)) {
+    const std::string file = bean.GetModuleFileName(ModuleKindCode, false, false);
+    if (!lastGenerationFailed || FileExists(file)) {
+        (void)bean.OpenGeneratedModule(false, true, ModuleKindCode, false, false);
+        return file;
+    }
+    const std::string temporary = bean.GetModuleFileName(ModuleKindCode, false, true);
+    if (!FileExists(temporary)) {
         ItemBeep(&sts);
         return {};
     }
-    (void)bean.OpenGeneratedModule(false, true, ModuleKindCode, false, false);
-    return file;
+    (void)bean.OpenGeneratedModule(true, true, ModuleKindCode, false, false);
+    return temporary;
 }
 
 [[nodiscard]] TInitCodeItem* FindInitCode(const TBean& bean, std::string_view symbol) {
