@@ -380,6 +380,8 @@ public:
     [[nodiscard]] bool Generated() const { return m_generated; }
     virtual void SetGenerated(bool value) { m_generated = value; }
     [[nodiscard]] const std::string& GenCompName() const { return m_genCompName; }
+    // The name of the component's event module at the last generation.
+    [[nodiscard]] const std::string& GenEventModule() const { return m_genEventModule; }
     [[nodiscard]] const std::vector<std::string>& GenEvents() const { return m_genEvents; }
     [[nodiscard]] const std::vector<std::string>& GenMethods() const { return m_genMethods; }
     [[nodiscard]] bool IsMethodGenerated(int i) const;

@@ -75,16 +75,22 @@ bool OpenAtCode(const std::string& file, const TCodeSearch& search) {
     return selection > TSelection::No;
 }
 
-// Opens the bean's generated code module and answers its file; empty, after a beep, when a
-// failed generation left no module to show.
+// Opens the bean's generated code module and answers its file. After a failed generation a
+// module missing at its generated place is taken from the last generation's temporary place;
+// empty, after a beep, when it is in neither.
 std::string OpenBeanModule(TBean& bean, bool lastGenerationFailed, TKS_Sts& sts) {
-    std::string file = bean.GetModuleFileName(ModuleKindCode, false, false);
-    if (lastGenerationFailed && !FileExists(file)) {
+    const std::string file = bean.GetModuleFileName(ModuleKindCode, false, false);
+    if (!lastGenerationFailed || FileExists(file)) {
+        (void)bean.OpenGeneratedModule(false, true, ModuleKindCode, false, false);
+        return file;
+    }
+    const std::string temporary = bean.GetModuleFileName(ModuleKindCode, false, true);
+    if (!FileExists(temporary)) {
         ItemBeep(&sts);
         return {};
     }
-    (void)bean.OpenGeneratedModule(false, true, ModuleKindCode, false, false);
-    return file;
+    (void)bean.OpenGeneratedModule(true, true, ModuleKindCode, false, false);
+    return temporary;
 }
 
 [[nodiscard]] TInitCodeItem* FindInitCode(const TBean& bean, std::string_view symbol) {
@@ -210,7 +216,12 @@ void TProjectStd::ShowItemCode(TComp& comp, std::string_view symbol) {
             return;
         }
         const std::string ext = compiler->Ext(TModuleKind::Code);
-        const std::string module = bean->GetEventHandlerModule(i);
+        // A handler in the bean's own event module is where the last generation wrote it: under
+        // the module's name then, which a rename since has not changed on disk.
+        std::string module = bean->GetEventHandlerModule(i);
+        if (SameText(module, bean->GetEventModuleName()) && !bean->GenEventModule().empty()) {
+            module = bean->GenEventModule();
+        }
         std::string file = sts.GenerationInfo.LastGenEventsDir + module + "." + ext;
         if (LastGenerationFailed() && !FileExists(file)) {
             file = sts.TempDirAbs + module + "." + ext;

@@ -15,6 +15,7 @@
 
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
+#include "items/insp_item.h"
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
 #include "template/status_macro_owner.h"
@@ -1355,7 +1356,8 @@ TEST_F(ProjectStdTest, ItemCodeOfABeanNeverGeneratedIsRefusedWithAReason) {
 }
 
 // "View Code" on an event without the compiler's handler pattern goes by the event's own
-// declaration: to the handler's definition, not to the first line that calls it.
+// declaration: to the handler's definition, not to the first line that calls it. The handler is
+// looked for in the event module as it was generated, also after the module was renamed.
 TEST_F(ProjectStdTest, EventCodeIsFoundByTheEventsOwnDeclaration) {
     const std::string folder = JoinPath(DataFiles().UserRoot(), "Beans/Beeper");
     MakeDirectories(folder);
@@ -1386,21 +1388,76 @@ TEST_F(ProjectStdTest, EventCodeIsFoundByTheEventsOwnDeclaration) {
     struct TRow {
         std::string name;
         std::string eventCodeDecl;
-        int line; // 1-based
+        std::string eventModule; // the bean's event module now
+        int line;                // 1-based
     };
     const std::vector<TRow> rows = {
-        {"own_declaration", "", 3},
-        {"compiler_pattern", "void #C#(void)", 3},
+        {"own_declaration", "", "Events", 3},
+        {"compiler_pattern", "void #C#(void)", "Events", 3},
+        {"module_renamed_since_generation", "void #C#(void)", "Renamed", 3},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
         compiler.EventCodeDecl = row.eventCodeDecl;
+        dynamic_cast<TBean&>(bean).SetEventModuleName(row.eventModule);
         editor.openedFiles.clear();
         editor.openedLines.clear();
         project.ShowItemCode(bean, "OnBeep");
         ASSERT_FALSE(editor.openedLines.empty());
         EXPECT_EQ(editor.openedFiles.back(), env.folder.File("Events.c"));
         EXPECT_EQ(editor.openedLines.back(), row.line);
+    }
+    sts.Compiler = nullptr;
+}
+
+// After a failed generation a bean's module missing at its generated place is looked for at the
+// last generation's temporary place; only when it is in neither does the command beep.
+TEST_F(ProjectStdTest, MethodCodeAfterAFailedGenerationTriesTheTemporaryPlace) {
+    TTestProjectStd project;
+    TKS_Sts& sts = project.Status();
+    sts.Compiler = &compiler;
+    compiler.ModuleSeparator = "_";
+    sts.GenerationInfo.LastGenDriversDir = env.folder.File("Code") + "/";
+    sts.TempDirAbs = env.folder.File("Temp") + "/";
+    TComp& bean = AddBean(project, "PulseTally");
+    bean.SetGenerated(true);
+    TLines generationInfo;
+    bean.SaveGenerationInfo(generationInfo); // the module and the methods as generated
+    project.SetLastGenerationFailed(true);
+    const std::string module = "/* Tally */\n/* Method      :  Tally_Add (one step) */\n";
+    struct TRow {
+        std::string name;
+        std::vector<std::string> modules; // where the module lies
+        std::string opened;               // empty: a beep and nothing opened
+    };
+    const std::vector<TRow> rows = {
+        {"generated_place", {"Code/Tally.c", "Temp/Tally.c"}, "Code/Tally.c"},
+        {"temporary_place", {"Temp/Tally.c"}, "Temp/Tally.c"},
+        {"neither", {}, ""},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char* file : {"Code/Tally.c", "Temp/Tally.c"}) {
+            (void)RemoveFile(env.folder.File(file));
+        }
+        for (const std::string& file : row.modules) {
+            env.folder.Write(file, module);
+        }
+        editor.openedFiles.clear();
+        editor.openedLines.clear();
+        sts.BeepPending = false;
+        BeginNoBeep(&sts);
+        project.ShowItemCode(bean, "Add");
+        EndNoBeep(&sts);
+        EXPECT_EQ(sts.BeepPending, row.opened.empty());
+        sts.BeepPending = false;
+        if (row.opened.empty()) {
+            EXPECT_TRUE(editor.openedFiles.empty());
+            continue;
+        }
+        ASSERT_FALSE(editor.openedLines.empty());
+        EXPECT_EQ(editor.openedFiles.back(), env.folder.File(row.opened));
+        EXPECT_EQ(editor.openedLines.back(), 2);
     }
     sts.Compiler = nullptr;
 }
