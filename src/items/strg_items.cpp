@@ -686,10 +686,15 @@ int TEnumItem::autoconnect(int, int, int, int) {
     if (std::max(m_index, 0) >= static_cast<int>(m_valueMarks.size()) || hasErrorMark(m_index)) {
         return 0;
     }
-    const int count = static_cast<int>(getItems().values.size());
-    for (int i = 0; i < count; ++i) {
-        if (i != m_index && !hasErrorMark(i)) {
-            setIndex(i);
+    const TPopupValues values = getItems();
+    // A list that leaves values out offers only its entries, each by its index in the type's
+    // values; the marks and the index set go by that index.
+    const std::vector<int>& indices = values.specIndices;
+    const std::size_t count = indices.empty() ? values.values.size() : indices.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const int index = indices.empty() ? static_cast<int>(i) : indices[i];
+        if (index != m_index && !hasErrorMark(index)) {
+            setIndex(index);
             return 1;
         }
     }

@@ -20,6 +20,7 @@
 #include "project/i_bean_project.h"
 #include "project/i_debugger.h"
 #include "project/prj_node.h"
+#include "project/program.h"
 #include "project/project_std.h"
 #include "template/compiler_desc.h"
 #include "template/compiler_notation.h"
@@ -73,10 +74,10 @@ constexpr int MaxSaveAsRounds = 32;
 }
 
 // What a save into another folder moves with the project: its absolute folders, the record of
-// its last generation and the names of its documents (a document left behind is named by its
-// absolute path). A copy puts them back, so that the
-// project that stays open goes on reading and opening its own files, not the copy's, and is
-// saved later as it was.
+// its last generation, the names of its documents and the folders of its user modules (a
+// document or module left behind is named by its absolute folder). A copy puts them back, so
+// that the project that stays open goes on reading and opening its own files, not the copy's,
+// and is saved later as it was.
 class TProjectPlace final {
 public:
     explicit TProjectPlace(const TProjectStd& project)
@@ -87,6 +88,11 @@ public:
         for (const auto& node : project.NodeList(static_cast<int>(TNodeKind::Documentation))) {
             if (auto* document = dynamic_cast<TDocumentation*>(node.get())) {
                 m_documents.emplace_back(document, document->GetName());
+            }
+        }
+        for (const auto& node : project.NodeList(static_cast<int>(TNodeKind::ProgramModule))) {
+            if (auto* module = dynamic_cast<TUserProgram*>(node.get())) {
+                m_modules.emplace_back(module, module->GetProgDirText());
             }
         }
     }
@@ -106,6 +112,12 @@ public:
                 project.NotifyProgramChange(document);
             }
         }
+        for (const auto& [module, folder] : m_modules) {
+            if (module->GetProgDirText() != folder) {
+                module->SetProgDirText(folder);
+                project.NotifyProgramChange(module);
+            }
+        }
     }
 
 private:
@@ -114,6 +126,8 @@ private:
     std::array<std::string, 6> m_folders;
     // The copy renames documents, never removes them: the nodes outlive the save.
     std::vector<std::pair<TDocumentation*, std::string>> m_documents;
+    // The same holds for the user modules, whose folder text a copy may make absolute.
+    std::vector<std::pair<TUserProgram*, std::string>> m_modules;
 };
 
 } // namespace

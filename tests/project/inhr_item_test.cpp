@@ -332,6 +332,41 @@ TEST_F(InhrItemTest, TemplatePickedInTheListIsTheOneSet) {
     owner.Props().Clear();
 }
 
+// An item left without a template takes the first usable one that carries no error: entries the
+// list leaves out (here Tb, for another CPU) are never taken, and the marks are those of the
+// registered templates.
+TEST_F(InhrItemTest, AutoconnectTakesAUsableTemplateWithoutAnError) {
+    roots.WriteInstalled("Beans/Tmr.int",
+                         InterfaceFile("Tmr", "meiAlwReq_?Exist",
+                                       "TemplateCount=3\nTemplate=Ta\nTemplate=Tb\n"
+                                       "Template=TimerBean\n"));
+    roots.WriteInstalled("Templts/Ta.dev", "[_TEMPLATE_]\n[TimerBean]\n");
+    roots.WriteInstalled("Templts/Tb.dev", "[_TEMPLATE_]\n[TimerBean]\n");
+    project.templates["Ta"] = {"TimerBean", ""};
+    project.templates["Tb"] = {"TimerBean", "MCU2"};
+    struct TRow {
+        const char* name;
+        std::vector<int> marked; // registered templates with an error
+        const char* taken;       // empty: none
+    };
+    const TRow rows[] = {
+        {"first_usable_marked", {0}, "TimerBean"},
+        {"every_usable_marked", {0, 2}, ""},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TInhrItem& item = AddInhrItem("Tmr");
+        for (const int index : row.marked) {
+            item.setValueError(index, "Not for this timer");
+        }
+        item.checkIt_Ex();
+        ASSERT_EQ(item.errorText(), "No value selected");
+        EXPECT_EQ(item.autoconnect(0, 1, 0, 0), *row.taken != '\0' ? 1 : 0);
+        EXPECT_EQ(item.getText(), row.taken);
+        owner.Props().Clear();
+    }
+}
+
 TEST_F(InhrItemTest, BeanThatInheritsItselfIsRefused) {
     owner.SetTypeName("TimerBean");
     roots.WriteInstalled("Beans/Tmr.int", InterfaceFile("Tmr", "meiAlwReq_?Exist",

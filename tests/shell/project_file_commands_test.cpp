@@ -523,6 +523,53 @@ TEST_F(ProjectFileCommands, ACopyLeavesTheOpenProjectsDocumentNames) {
     EXPECT_NE(ReadFileBytes(motor).find("NodeName=Motor_SIGNALS.txt"), std::string::npos);
 }
 
+// A user module in the project's folder is copied along when the user says so; left behind, its
+// folder is absolute in the copy only: the project that stays open keeps its relative folder
+// and writes it so.
+TEST_F(ProjectFileCommands, ACopyLeavesTheOpenProjectsModuleFolders) {
+    test::TRecordingShell shell;
+    struct TRow {
+        const char* name; // also the project's
+        int answer;       // to "copy external module"
+    };
+    for (const TRow row : {TRow{"Copied", ModalYes}, TRow{"LeftBehind", ModalNo}}) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(files().CloseProject(false));
+        const std::string project = Sample(row.name);
+        const std::string folder = Projects() + row.name + "/";
+        ASSERT_TRUE(files().OpenProjectFile(project));
+        MakeDirectories(folder + "Lib");
+        shell.dialogAnswer = folder + "Lib/Util.c";
+        answers.script = {ModalYes}; // relative path to the module
+        auto* module = dynamic_cast<TUserProgram*>(current().AddUserModule(1, true));
+        ASSERT_NE(module, nullptr);
+        ASSERT_EQ(module->GetProgDirText(), "Lib/");
+        ASSERT_TRUE(files().SaveProject());
+        const std::string copyFolder = Projects() + row.name + "Copy/";
+        view.answers = {copyFolder + "Spare.ks"};
+        answers.texts.clear();
+        answers.script = {row.answer};
+        ASSERT_TRUE(files().SaveProjectAs(true, false));
+        EXPECT_EQ(answers.texts, std::vector<std::string>{"Do you want to copy external module "
+                                                          "\"Lib/Util.c\" into new project "
+                                                          "directory?"});
+        const std::string copied = ReadFileBytes(copyFolder + "Spare.ks");
+        if (row.answer == ModalYes) {
+            EXPECT_TRUE(FileExists(copyFolder + "Lib/Util.c"));
+            EXPECT_NE(copied.find("Value=Lib/"), std::string::npos);
+        } else {
+            EXPECT_NE(copied.find("Value=" + folder + "Lib/"), std::string::npos);
+        }
+
+        EXPECT_EQ(module->GetProgDirText(), "Lib/");
+        EXPECT_EQ(module->GetFullFileName(), folder + "Lib/Util.c");
+        ASSERT_TRUE(files().SaveProject());
+        const std::string saved = ReadFileBytes(project);
+        EXPECT_NE(saved.find("Value=Lib/"), std::string::npos);
+        EXPECT_EQ(saved.find("Value=" + folder), std::string::npos);
+    }
+}
+
 // Saved under a new name, the project's CPU bean is checked again with its change script: an
 // error a script run left on one of its items is gone (a check without the script keeps it).
 TEST_F(ProjectFileCommands, SaveAsChecksTheCpuBeanAgain) {
