@@ -184,7 +184,8 @@ public:
     // the status record; true (out of date) also when a generated file's date changed since.
     bool LoadGenerationInfo(const TLines& lines, int& cursor) override;
     // Whether a shared module or extra file of the last generation has another date than the
-    // record after the cursor stores; false without a record of an earlier generation.
+    // record after the cursor stores, or a bean module it wrote is missing; false without a
+    // record of an earlier generation.
     [[nodiscard]] bool CheckGeneratedFileAges(const TLines& lines, int cursor) const;
     // The model's state block, or before the model is ready its lines kept unchanged.
     bool ReadModelStateText(const TLines& lines, int& cursor);

@@ -376,7 +376,10 @@ bool TCpu::CheckGeneratedFileAges(const TLines& lines, int cursor) const {
     if (!Generated() || sts == nullptr || sts->GenerationContents == nullptr) {
         return false;
     }
-    return GeneratedFileDatesDiffer(lines, cursor, *sts, *sts->GenerationContents);
+    // A module's date is written again wherever the record is saved, so a module that was not
+    // carried along to a new place reads as unchanged; the record's module lists still name it.
+    return GeneratedFileDatesDiffer(lines, cursor, *sts, *sts->GenerationContents) ||
+           GeneratedBeanModuleMissing(*sts, *sts->GenerationContents);
 }
 
 // --- compiler and debugger ---------------------------------------------------------------------

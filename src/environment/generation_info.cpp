@@ -280,6 +280,34 @@ bool GeneratedFileDatesDiffer(const TLines& lines, int cursor, const TKS_Sts& st
     return differ;
 }
 
+// Whether any of a module's header, code and assembler files is in the drivers folder.
+static bool ModuleOnDisk(const TKS_Sts& sts, std::string_view driversDir, const std::string& name) {
+    for (std::size_t kind = 0; kind < KindNames.size(); ++kind) {
+        const std::string ext = GetCompilerFileExt(sts, static_cast<int>(kind));
+        if (!ext.empty() && GeneratedFileDate(driversDir, name + "." + ext) != NoFileDate) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GeneratedBeanModuleMissing(const TKS_Sts& sts, const TGenerationContents& gen) {
+    if (sts.Compiler == nullptr || !gen.GenBeanModules || !gen.GenAllModules) {
+        return false;
+    }
+    const std::string& drivers = gen.GenAbs[static_cast<std::size_t>(TGenDir::Drivers)];
+    const std::vector<std::string>& all = *gen.GenAllModules;
+    for (const std::string& name : *gen.GenBeanModules) {
+        const bool written = std::any_of(all.begin(), all.end(), [&](const std::string& module) {
+            return SameText(module, name);
+        });
+        if (written && !ModuleOnDisk(sts, drivers, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ClearGenerationInfo(TKS_Sts& sts, TGenerationContents& gen) {
     gen.Dest = {};
     gen.GenAbs = {};

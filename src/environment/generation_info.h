@@ -68,5 +68,11 @@ void ReadCpuGenerationLists(const TLines& lines, int& cursor, TGenerationContent
 // without a compiler.
 [[nodiscard]] bool GeneratedFileDatesDiffer(const TLines& lines, int cursor, const TKS_Sts& sts,
                                             const TGenerationContents& gen);
+// Whether a bean module the last generation wrote (a bean's name that both the bean modules
+// and all modules list) has none of its header, code and assembler files in the generated
+// drivers folder now, as after the project was copied without them. A bean without a module of
+// its own is not in all modules and is not looked for; false without a compiler or without
+// either list.
+[[nodiscard]] bool GeneratedBeanModuleMissing(const TKS_Sts& sts, const TGenerationContents& gen);
 
 } // namespace ds

@@ -198,5 +198,36 @@ TEST_F(GenerationInfoTest, TheCpuSectionsListsAndTheDatesOfTheirFiles) {
     EXPECT_FALSE(GeneratedFileDatesDiffer(lines, cursor, *sts, gen));
 }
 
+// A bean module the last generation wrote counts as missing only when none of its files is left;
+// a bean with no module of its own, which all modules does not name, is never looked for.
+TEST_F(GenerationInfoTest, ABeanModuleWrittenLastIsMissingWhenNoneOfItsFilesIsLeft) {
+    struct TRow {
+        std::string name;
+        std::vector<std::string> files; // below the drivers folder
+        std::optional<std::vector<std::string>> beanModules;
+        bool missing;
+    };
+    const std::vector<TRow> rows = {
+        {"code_and_header", {"Timer1.c", "Timer1.h"}, std::vector<std::string>{"Timer1"}, false},
+        {"header_alone", {"Timer1.h"}, std::vector<std::string>{"Timer1"}, false},
+        {"no_file", {}, std::vector<std::string>{"Timer1"}, true},
+        {"no_module_of_its_own", {"Timer1.c"}, std::vector<std::string>{"Timer1", "Lamp1"}, false},
+        {"record_without_bean_modules", {}, std::nullopt, false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string drivers = sts->ProjectDir + "Code/" + row.name + "/";
+        MakeDirectories(drivers);
+        for (const std::string& file : row.files) {
+            WriteFileAtomic(drivers + file, "x");
+        }
+        TGenerationContents gen;
+        gen.GenAbs[1] = drivers;
+        gen.GenAllModules = std::vector<std::string>{"Cpu", "Events", "Timer1"};
+        gen.GenBeanModules = row.beanModules;
+        EXPECT_EQ(GeneratedBeanModuleMissing(*sts, gen), row.missing);
+    }
+}
+
 } // namespace
 } // namespace ds

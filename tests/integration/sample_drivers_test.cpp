@@ -361,6 +361,8 @@ TEST_F(SampleDrivers, ABeanWithoutAModuleOfItsOwnIsLeftOutOfTheModuleList) {
     EXPECT_EQ(std::find(allModules.begin(), allModules.end(), "Lamp1"), allModules.end());
     EXPECT_NE(std::find(allModules.begin(), allModules.end(), timer->GetDeviceName()),
               allModules.end());
+    // Its missing module does not make the generated code read as out of date.
+    EXPECT_FALSE(project.LoadGenerationInfo());
     const int status =
         RunCommand("cd '" + project.Status().BinaryDirAbs + "' && make -f Quiet.mak", output);
     EXPECT_EQ(status, 0) << output;
@@ -613,6 +615,50 @@ TEST_F(SampleDrivers, AGenerationAndASaveWorkInAFolderOfAnyName) {
             EXPECT_NE(entry.name.rfind(".ds-", 0), 0U) << entry.name;
         }
     }
+}
+
+// A copy saved into another folder takes the main and the event modules along, not the beans'
+// own: opened again it offers a generation, which writes them, while the project it was copied
+// from still reads as up to date.
+TEST_F(SampleDrivers, ACopySavedWithoutTheBeanModulesIsOutOfDate) {
+    const std::string file = SampleCopy("Old");
+    const std::string copyFile = m_folder.File("New Place/Copy.ks");
+    IGenerationDriver& driver = GenerationDriver();
+    {
+        TProjectStd project;
+        const TCurrentProject current(project);
+        TTemplateInfo info;
+        project.Load(file, info, 0);
+        ASSERT_TRUE(driver.prepareGeneration(project));
+        driver.generateCode(project);
+        ASSERT_FALSE(project.LastGenerationFailed());
+        ASSERT_TRUE(project.Save(true, false));
+        const test::TRecordingResponder yes(ModalYes);
+        MakeDirectories(m_folder.File("New Place"));
+        ASSERT_TRUE(project.SaveAs(copyFile, false));
+    }
+    const std::string code = m_folder.File("New Place/CODE/");
+    ASSERT_TRUE(FileExists(code + "Copy.c"));
+    ASSERT_FALSE(FileExists(code + "Ser1.c"));
+    {
+        TProjectStd copy;
+        const TCurrentProject current(copy);
+        TTemplateInfo info;
+        copy.Load(copyFile, info, 0);
+        EXPECT_TRUE(copy.GetNeedsGeneration());
+        ASSERT_TRUE(driver.prepareGeneration(copy));
+        driver.generateCode(copy);
+        EXPECT_FALSE(copy.LastGenerationFailed());
+        for (const char* module : {"Cpu.c", "PTmr1.c", "Ser1.c", "Ser1.h"}) {
+            EXPECT_TRUE(FileExists(code + module)) << module;
+        }
+        copy.SetModifiedFlag(false);
+    }
+    TProjectStd original;
+    const TCurrentProject current(original);
+    TTemplateInfo info;
+    original.Load(file, info, 0);
+    EXPECT_FALSE(original.GetNeedsGeneration());
 }
 
 TEST_F(SampleDrivers, ASecondGenerationLeavesOutTheBeanRunsWithTheirResults) {
