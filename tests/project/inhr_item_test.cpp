@@ -85,6 +85,19 @@ protected:
                "[_end_]\n";
     }
 
+    // The interface "Tmr" registering Ta, Tb (for another CPU, so left out of its list) and
+    // TimerBean.
+    void InstallTemplatesWithOneForAnotherCpu() {
+        roots.WriteInstalled("Beans/Tmr.int",
+                             InterfaceFile("Tmr", "meiAlwReq_?Exist",
+                                           "TemplateCount=3\nTemplate=Ta\nTemplate=Tb\n"
+                                           "Template=TimerBean\n"));
+        roots.WriteInstalled("Templts/Ta.dev", "[_TEMPLATE_]\n[TimerBean]\n");
+        roots.WriteInstalled("Templts/Tb.dev", "[_TEMPLATE_]\n[TimerBean]\n");
+        project.templates["Ta"] = {"TimerBean", ""};
+        project.templates["Tb"] = {"TimerBean", "MCU2"};
+    }
+
     TInhrItem& AddInhrItem(std::string_view interfaceName) {
         auto item = std::make_unique<TInhrItem>(&owner.Props());
         item->setSymbol("Timer");
@@ -310,14 +323,7 @@ public:
 };
 
 TEST_F(InhrItemTest, TemplatePickedInTheListIsTheOneSet) {
-    roots.WriteInstalled("Beans/Tmr.int",
-                         InterfaceFile("Tmr", "meiAlwReq_?Exist",
-                                       "TemplateCount=3\nTemplate=Ta\nTemplate=Tb\n"
-                                       "Template=TimerBean\n"));
-    roots.WriteInstalled("Templts/Ta.dev", "[_TEMPLATE_]\n[TimerBean]\n");
-    roots.WriteInstalled("Templts/Tb.dev", "[_TEMPLATE_]\n[TimerBean]\n");
-    project.templates["Ta"] = {"TimerBean", ""};
-    project.templates["Tb"] = {"TimerBean", "MCU2"};
+    InstallTemplatesWithOneForAnotherCpu();
     TInhrItem& item = AddInhrItem("Tmr");
     TTemplatePickBox box;
     box.pick = "TimerBean";
@@ -336,14 +342,7 @@ TEST_F(InhrItemTest, TemplatePickedInTheListIsTheOneSet) {
 // list leaves out (here Tb, for another CPU) are never taken, and the marks are those of the
 // registered templates.
 TEST_F(InhrItemTest, AutoconnectTakesAUsableTemplateWithoutAnError) {
-    roots.WriteInstalled("Beans/Tmr.int",
-                         InterfaceFile("Tmr", "meiAlwReq_?Exist",
-                                       "TemplateCount=3\nTemplate=Ta\nTemplate=Tb\n"
-                                       "Template=TimerBean\n"));
-    roots.WriteInstalled("Templts/Ta.dev", "[_TEMPLATE_]\n[TimerBean]\n");
-    roots.WriteInstalled("Templts/Tb.dev", "[_TEMPLATE_]\n[TimerBean]\n");
-    project.templates["Ta"] = {"TimerBean", ""};
-    project.templates["Tb"] = {"TimerBean", "MCU2"};
+    InstallTemplatesWithOneForAnotherCpu();
     struct TRow {
         const char* name;
         std::vector<int> marked; // registered templates with an error
