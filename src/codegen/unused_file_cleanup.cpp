@@ -14,6 +14,7 @@
 #include "project/program_options.h"
 #include "project/project.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -109,8 +110,11 @@ void TUnusedFileCleanup::DeleteUnusedFiles() {
     }
 }
 
-// The documents an earlier generation wrote and this one did not leave the project.
+// The documents an earlier generation wrote and this one did not leave the project. The record
+// of this run, written before, names the project's stamp: dropping what the run itself left
+// stale changes no code, so the project keeps that stamp and reads as up to date.
 void TUnusedFileCleanup::DeleteStaleDocuments() {
+    const std::int64_t stamp = m_state.project.ModificationStamp();
     std::vector<TPrjNode*> stale;
     for (const auto& node : m_state.project.NodeList(static_cast<int>(TNodeKind::Documentation))) {
         const auto* const document = dynamic_cast<const TDocumentation*>(node.get());
@@ -123,6 +127,7 @@ void TUnusedFileCleanup::DeleteStaleDocuments() {
             m_state.project.SetModified("");
         }
     }
+    m_state.project.SetModificationStamp(stamp);
 }
 
 } // namespace ds

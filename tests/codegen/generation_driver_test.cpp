@@ -736,6 +736,15 @@ TEST_F(GenerationDriverTest, DocumentsNoLongerGeneratedLeaveTheProject) {
     ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
     EXPECT_EQ(documents(), (std::vector<std::string>{"Blinky.txt", "Blinky_SIGNALS.txt",
                                                      "Blinky_Setings.xml", "Notes.txt"}));
+    // Dropped from a project that was up to date, after the record was written: the run leaves
+    // the project up to date all the same.
+    ASSERT_FALSE(m_project->LoadGenerationInfo());
+    addDocument("Older_SIGNALS.txt", TDocumentation::GeneratedDocument);
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(documents(), (std::vector<std::string>{"Blinky.txt", "Blinky_SIGNALS.txt",
+                                                     "Blinky_Setings.xml", "Notes.txt"}));
+    EXPECT_FALSE(m_project->GetNeedsGeneration());
+    EXPECT_FALSE(m_project->LoadGenerationInfo());
 }
 
 // Every run, one with errors too, records the temporary folder it ran with; a clean run writes

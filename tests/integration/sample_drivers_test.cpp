@@ -652,6 +652,9 @@ TEST_F(SampleDrivers, ACopySavedWithoutTheBeanModulesIsOutOfDate) {
         for (const char* module : {"Cpu.c", "PTmr1.c", "Ser1.c", "Ser1.h"}) {
             EXPECT_TRUE(FileExists(code + module)) << module;
         }
+        // The copy, just generated, reads as up to date as the original does.
+        EXPECT_FALSE(copy.GetNeedsGeneration());
+        EXPECT_FALSE(copy.LoadGenerationInfo());
         copy.SetModifiedFlag(false);
     }
     TProjectStd original;
@@ -659,6 +662,52 @@ TEST_F(SampleDrivers, ACopySavedWithoutTheBeanModulesIsOutOfDate) {
     TTemplateInfo info;
     original.Load(file, info, 0);
     EXPECT_FALSE(original.GetNeedsGeneration());
+    EXPECT_FALSE(original.LoadGenerationInfo());
+}
+
+// Saved under another name in its own folder, the project writes its documents under the new
+// name at its next generation and drops the old ones from the project: that generation leaves
+// it up to date, as a generation leaves the project it came from.
+TEST_F(SampleDrivers, ARenamedProjectIsUpToDateRightAfterItsGeneration) {
+    const std::string file = SampleCopy("Renamed");
+    const std::string renamed = m_folder.File("Renamed/Other.ks");
+    const auto generate = [](TProjectStd& project) {
+        IGenerationDriver& driver = GenerationDriver();
+        ASSERT_TRUE(driver.prepareGeneration(project));
+        driver.generateCode(project);
+        ASSERT_FALSE(project.LastGenerationFailed());
+    };
+    const auto oldSignals = [](const TProjectStd& project) {
+        return project.FindNodeByName("TimerUart_SIGNALS.txt", NodeListMask(15), 1);
+    };
+    {
+        TProjectStd project;
+        const TCurrentProject current(project);
+        TTemplateInfo info;
+        project.Load(file, info, 0);
+        generate(project);
+        ASSERT_NE(oldSignals(project), nullptr);
+        EXPECT_FALSE(project.LoadGenerationInfo());
+        ASSERT_TRUE(project.Save(true, false));
+        ASSERT_TRUE(project.SaveAs(renamed, false));
+    }
+    {
+        TProjectStd copy;
+        const TCurrentProject current(copy);
+        TTemplateInfo info;
+        copy.Load(renamed, info, 0);
+        generate(copy);
+        EXPECT_EQ(oldSignals(copy), nullptr);
+        EXPECT_NE(copy.FindNodeByName("Other_SIGNALS.txt", NodeListMask(15), 1), nullptr);
+        EXPECT_FALSE(copy.GetNeedsGeneration());
+        EXPECT_FALSE(copy.LoadGenerationInfo());
+        ASSERT_TRUE(copy.Save(true, false));
+    }
+    TProjectStd reloaded;
+    const TCurrentProject current(reloaded);
+    TTemplateInfo info;
+    reloaded.Load(renamed, info, 0);
+    EXPECT_FALSE(reloaded.GetNeedsGeneration());
 }
 
 TEST_F(SampleDrivers, ASecondGenerationLeavesOutTheBeanRunsWithTheirResults) {
