@@ -263,6 +263,7 @@ TEditorWin::TEditorWin(TEditorSettings& settings, IEditorContext& context, IEdit
     connect(m_edit, &QsciScintilla::cursorPositionChanged, this, [this] { CaretMoved(); });
     connect(m_edit, &QsciScintilla::modificationChanged, this,
             [this] { m_presenter.TextChanged(); });
+    connect(m_edit, &QsciScintilla::textChanged, this, [this] { RecolourDebugLines(); });
     connect(m_compareControl, &QsciScintilla::cursorPositionChanged, this,
             [this] { SyncCompare(false); });
     connect(m_compareControl->verticalScrollBar(), &QScrollBar::valueChanged, this,

@@ -261,6 +261,7 @@ private:
     // The companion button drops its menu down only while the tool bar lies horizontally.
     void PlaceSwitchButtonMenu();
     void CaretMoved();
+    void RecolourDebugLines();
     void MarkMatches();
     void PaintCompare();
     // Puts the other control of the compare on the partner of this control's caret line.

@@ -156,21 +156,43 @@ bool TEditorWin::EditorDisassemblyIdle() {
     return m_presenter.CurrentIsDisassembly() && Disassembly().Idle();
 }
 
-// Marks a line, its end of line included, with a marker for the background and an indicator for
-// the text colour. Text typed at the end of the line takes the colour too.
+// The text colour of a debug line: its indicator over the line's characters, its end of line
+// left out.
+static void ColourDebugLine(QsciScintilla& control, int line, int indicator) {
+    const long start = Send(control, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    Send(control, Sci::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+    Send(control, Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start),
+         Send(control, Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)) - start);
+}
+
+// Marks a line with a marker for the background and an indicator for the text colour.
 static void MarkDebugLine(QsciScintilla& control, int line, int marker, int indicator) {
     Send(control, Sci::SCI_MARKERADD, static_cast<unsigned long>(line), marker);
-    Send(control, Sci::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
-    Send(control, Sci::SCI_INDICATORFILLRANGE,
-         static_cast<unsigned long>(
-             Send(control, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))),
-         Send(control, Sci::SCI_LINELENGTH, static_cast<unsigned long>(line)));
+    ColourDebugLine(control, line, indicator);
 }
 
 static void ClearDebugLines(QsciScintilla& control, int marker, int indicator) {
     Send(control, Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(marker));
     Send(control, Sci::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
     Send(control, Sci::SCI_INDICATORCLEARRANGE, 0UL, Send(control, Sci::SCI_GETLENGTH));
+}
+
+// An edit moves the markers with their lines, but an indicator grows over text inserted at its
+// end, e.g. a line opened after a breakpoint line. The text colours are laid anew from the
+// markers, so they cover exactly the marked lines.
+void TEditorWin::RecolourDebugLines() {
+    for (const auto& [marker, indicator] : {std::pair{ExecLineMarker, ExecLineIndicator},
+                                            std::pair{BreakLineMarker, BreakLineIndicator},
+                                            std::pair{DisBreakLineMarker, DisBreakLineIndicator}}) {
+        Send(*m_edit, Sci::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+        Send(*m_edit, Sci::SCI_INDICATORCLEARRANGE, 0UL, Send(*m_edit, Sci::SCI_GETLENGTH));
+        const long mask = 1L << marker;
+        for (long line = Send(*m_edit, Sci::SCI_MARKERNEXT, 0UL, mask); line >= 0;
+             line =
+                 Send(*m_edit, Sci::SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), mask)) {
+            ColourDebugLine(*m_edit, static_cast<int>(line), indicator);
+        }
+    }
 }
 
 void TEditorWin::SetExecutionLine(int line) {

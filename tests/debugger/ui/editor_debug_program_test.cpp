@@ -91,6 +91,27 @@ std::string LineTextColourFault(QsciScintilla& control, int line, QColor back, Q
     return ink > 0 ? std::string() : "no text drawn";
 }
 
+// The pixels of a line's text that stand out from a white background.
+int InkOnWhite(QsciScintilla& control, int line) {
+    using Sci = QsciScintillaBase;
+    const QImage image = control.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const long start = control.SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+    const long end = control.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+    const auto x = [&](long position) {
+        return static_cast<int>(control.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position));
+    };
+    const int top =
+        static_cast<int>(control.SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, start));
+    int dark = 0;
+    // The caret at either end of the line is left out.
+    for (int y = top + 2; y < top + control.textHeight(line) - 2; ++y) {
+        for (int px = x(start) + 3; px < x(end) - 3; ++px) {
+            dark += image.pixelColor(px, y).lightness() < 200 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
 class EditorDebugProgram : public ::testing::Test {
 protected:
     EditorDebugProgram() {
@@ -256,6 +277,50 @@ TEST_F(EditorDebugProgram, BreakpointsExecutionLineAndDisassemblyFollowTheRun) {
     EXPECT_EQ(editor->Presenter().TabCount(), 1);
     EXPECT_EQ(editor->Debug().ExecLine(), -1);
     EXPECT_EQ(editor->LineLookAt(9), 0);
+}
+
+// The breakpoint line's colours stay on the line that holds the breakpoint while the text is
+// edited: a line opened after it and typed into is drawn as plain text, text typed into the
+// breakpoint line takes its white.
+TEST_F(EditorDebugProgram, EditingNextToABreakpointLineKeepsEachLinesColour) {
+    const std::string events = OpenSampleEvents();
+    ASSERT_FALSE(events.empty());
+    TEditorWin* editor = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(SourceEditor().OpenFileAtLine(events, 10));
+    editor->resize(720, 420);
+    editor->activateWindow();
+    QApplication::processEvents();
+    QsciScintilla& control = *editor->Control();
+    QTest::keyClick(&control, Qt::Key_F8, Qt::ControlModifier);
+    ASSERT_EQ(editor->LineLookAt(9), 3);
+
+    QTest::keyClick(&control, Qt::Key_End);
+    QTest::keyClick(&control, Qt::Key_Return);
+    QTest::keyClicks(&control, "int typed_here;");
+    QApplication::processEvents();
+    EXPECT_EQ(control.text(10).trimmed().toStdString(), "int typed_here;");
+    EXPECT_EQ(editor->LineLookAt(10), 0);
+    EXPECT_GT(InkOnWhite(control, 10), 0);
+    EXPECT_EQ(LineTextColourFault(control, 9, QColor(0, 128, 0), Qt::white), "");
+
+    // Enter in the middle of the breakpoint line moves its tail to a plain line.
+    QTest::keyClick(&control, Qt::Key_Up);
+    QTest::keyClick(&control, Qt::Key_Home);
+    QTest::keyClick(&control, Qt::Key_Right);
+    QTest::keyClick(&control, Qt::Key_Right);
+    QTest::keyClick(&control, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->LineLookAt(10), 0);
+    EXPECT_GT(InkOnWhite(control, 10), 0);
+
+    QTest::keyClick(&control, Qt::Key_Up);
+    QTest::keyClick(&control, Qt::Key_End);
+    QTest::keyClicks(&control, " x y z");
+    QApplication::processEvents();
+    EXPECT_EQ(editor->LineLookAt(9), 3);
+    EXPECT_EQ(LineTextColourFault(control, 9, QColor(0, 128, 0), Qt::white), "");
+    Shoot(*editor, "editor_typed_after_breakpoint_line.png");
 }
 
 // The execution line of a halted target comes into view in a file longer than the window, and
