@@ -261,6 +261,7 @@ private:
     // The companion button drops its menu down only while the tool bar lies horizontally.
     void PlaceSwitchButtonMenu();
     void CaretMoved();
+    void ShowCaretFrame();
     void RecolourDebugLines();
     void MarkMatches();
     void PaintCompare();

@@ -178,7 +178,9 @@ void TEditorWin::ApplyEditorSettings() {
         Send(*control, Sci::SCI_MARKERSETBACK, CompareChangedMarker, EditorColors().changedLine);
     }
     m_edit->setIndentationsUseTabs(m_settings.UseTabChar);
-    m_edit->setCaretLineVisible(m_settings.FrameLine);
+    // An outline only: a filled caret line would hide the execution and breakpoint colours.
+    m_edit->setCaretLineFrameWidth(1);
+    ShowCaretFrame();
     m_presenter.ApplySyntaxColouring();
 }
 

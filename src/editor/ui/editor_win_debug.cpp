@@ -200,6 +200,7 @@ void TEditorWin::SetExecutionLine(int line) {
     if (line >= 0) {
         MarkDebugLine(*m_edit, line, ExecLineMarker, ExecLineIndicator);
     }
+    ShowCaretFrame();
 }
 
 // The gutter shows the debug icon and the breakpoint colour of every line of a text tab.

@@ -389,6 +389,20 @@ void TEditorWin::CaretMoved() {
     m_presenter.CaretMoved();
     MarkMatches();
     SyncCompare(true);
+    ShowCaretFrame();
+}
+
+// The caret line's frame, except on the execution line, which shows its colours and nothing else.
+void TEditorWin::ShowCaretFrame() {
+    int line = 0;
+    int index = 0;
+    m_edit->getCursorPosition(&line, &index);
+    const auto markers =
+        static_cast<unsigned>(Send(*m_edit, Sci::SCI_MARKERGET, static_cast<unsigned long>(line)));
+    const bool shown = m_settings.FrameLine && (markers & (1U << ExecLineMarker)) == 0;
+    if (m_edit->SendScintilla(Sci::SCI_GETCARETLINEVISIBLE) != (shown ? 1 : 0)) {
+        m_edit->setCaretLineVisible(shown);
+    }
 }
 
 void TEditorWin::MarkMatches() {

@@ -10,6 +10,8 @@
 #include "debugger/ui/editor_disasm_view.h"
 #include "debugger/ui/program_debugger_window.h"
 #include "editor/editor_debug.h"
+#include "editor/editor_settings.h"
+#include "editor/editor_win_presenter.h"
 #include "editor/ui/editor_win.h"
 #include "editor/ui/source_editor_window.h"
 #include "foundation/path_utils.h"
@@ -321,6 +323,66 @@ TEST_F(EditorDebugProgram, EditingNextToABreakpointLineKeepsEachLinesColour) {
     EXPECT_EQ(editor->LineLookAt(9), 3);
     EXPECT_EQ(LineTextColourFault(control, 9, QColor(0, 128, 0), Qt::white), "");
     Shoot(*editor, "editor_typed_after_breakpoint_line.png");
+}
+
+// With "FrameLine" the caret line gets an outline only: inside it a breakpoint line keeps its
+// colours. The execution line gets none.
+TEST_F(EditorDebugProgram, TheCaretLineFrameLeavesTheBreakpointColours) {
+    const std::string events = OpenSampleEvents();
+    ASSERT_FALSE(events.empty());
+    TEditorWin* editor = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(SourceEditor().OpenFileAtLine(events, 10));
+    editor->resize(720, 420);
+    editor->show();
+    QApplication::setActiveWindow(editor);
+    QsciScintilla& control = *editor->Control();
+    control.setFocus();
+    QTest::keyClick(&control, Qt::Key_F8, Qt::ControlModifier);
+    editor->Presenter().Settings().FrameLine = true;
+    editor->ApplyEditorSettings();
+    QApplication::processEvents();
+    ASSERT_TRUE(control.hasFocus());
+
+    using Sci = QsciScintillaBase;
+    const int height = control.textHeight(9);
+    const auto look = [&](int line) {
+        const QImage image = control.viewport()->grab().toImage();
+        const int top = static_cast<int>(
+            control.SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL,
+                                  control.SendScintilla(Sci::SCI_POSITIONFROMLINE, line)));
+        const int x = image.width() - 40; // right of the text
+        return std::pair{image.pixelColor(x, top).name().toStdString(),
+                         image.pixelColor(x, top + height / 2).name().toStdString()};
+    };
+    // The frame in Scintilla's caret line colour (yellow) along the line's top, the breakpoint's
+    // green inside.
+    EXPECT_EQ(look(9), std::pair(std::string("#ffff00"), std::string("#008000")));
+    EXPECT_EQ(LineTextColourFault(control, 9, QColor(0, 128, 0), Qt::white), "");
+    Shoot(*editor, "editor_frame_on_breakpoint_line.png");
+
+    QTest::keyClick(&control, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(look(10), std::pair(std::string("#ffff00"), std::string("#ffffff")));
+    EXPECT_EQ(look(9).second, "#008000");
+
+    // The execution line is black on aqua and nothing else: no frame while the caret is on it.
+    Script("status=2\nmodules=Events.c\npc=32768\nline.10=32768\naddrLine.32768=10\n"
+           "nextAddr.32768=32772\nnextLine.10=11\nlastAddr=65536\nopLength=2\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    QApplication::processEvents();
+    ASSERT_EQ(editor->Debug().ExecLine(), 9);
+    QApplication::setActiveWindow(editor);
+    control.setFocus();
+    control.setCursorPosition(9, 0);
+    QApplication::processEvents();
+    ASSERT_TRUE(control.hasFocus());
+    EXPECT_EQ(look(9), std::pair(std::string("#00ffff"), std::string("#00ffff")));
+    EXPECT_EQ(LineTextColourFault(control, 9, QColor(0, 255, 255), Qt::black), "");
+    QTest::keyClick(&control, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(look(10), std::pair(std::string("#ffff00"), std::string("#ffffff")));
 }
 
 // The execution line of a halted target comes into view in a file longer than the window, and
