@@ -29,13 +29,13 @@ constexpr int DropMarkMilliseconds = 2500;
 constexpr std::array<int, 5> DebugLineMarkers = {CodeMarker, BreakMarker, DisBreakMarker,
                                                  BreakLineMarker, DisBreakLineMarker};
 // The text colours of the execution and breakpoint lines. Scintilla takes the text colour of
-// the highest indicator, so the execution line wins over a breakpoint and a matched bracket or
-// a changed character over both.
+// the highest indicator: on a breakpoint line a matched bracket or a changed character keeps its
+// colour, the execution line is drawn in its own colour only and wins over all of them.
 constexpr int BreakLineIndicator = 8;
 constexpr int DisBreakLineIndicator = 9;
-constexpr int ExecLineIndicator = 10;
 constexpr int MatchIndicator = 11;
 constexpr int ChangedCharIndicator = 12;
+constexpr int ExecLineIndicator = 13;
 
 long Send(const QsciScintilla& c, unsigned int msg, unsigned long w = 0, long l = 0);
 // The maker of a debugger's disassembly view; empty until the debugger sets one.

@@ -183,6 +183,17 @@ protected:
 TEST_F(EditorDebugProgram, BreakpointsExecutionLineAndDisassemblyFollowTheRun) {
     const std::string events = OpenSampleEvents();
     ASSERT_FALSE(events.empty());
+    {
+        // Line 10 holds brackets.
+        std::string text = ReadFileBytes(events);
+        std::size_t start = 0;
+        for (int line = 1; line < 10; ++line) {
+            start = text.find('\n', start) + 1;
+        }
+        ASSERT_NE(start, 0U);
+        text.replace(start, text.find('\n', start) - start, "x = (counter + 1);");
+        WriteFileAtomic(events, text);
+    }
     TEditorWin* editor = SourceEditorWindow(host.SourceEditor());
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(SourceEditor().OpenFileAtLine(events, 10));
@@ -211,7 +222,12 @@ TEST_F(EditorDebugProgram, BreakpointsExecutionLineAndDisassemblyFollowTheRun) {
     EXPECT_EQ(editor->LineLookAt(9), 1);
     EXPECT_EQ(editor->Debug().ExecLine(), 9);
     EXPECT_EQ(LineTextColourFault(*editor->Control(), 9, QColor(0, 255, 255), Qt::black), "");
+    // A matched bracket on the execution line is black too.
+    editor->Control()->setCursorPosition(9, 5);
+    QApplication::processEvents();
+    EXPECT_EQ(LineTextColourFault(*editor->Control(), 9, QColor(0, 255, 255), Qt::black), "");
     Shoot(*editor, "editor_execution_line.png");
+    editor->Control()->setCursorPosition(9, 0);
     // The main window's Debug menu reaches the editor's caret through the source editor.
     EXPECT_TRUE(SourceEditor().DebuggablePositionActive());
     SourceEditor().ToggleBreakpoint();
