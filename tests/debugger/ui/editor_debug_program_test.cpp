@@ -51,19 +51,34 @@
 namespace ds {
 namespace {
 
-// Empty when the text of a line is drawn in its colour on its background: every pixel of the
-// line's text lies between the two (the glyphs' smoothing mixes only those), and some glyph is
-// drawn. Otherwise says which pixel is off.
-std::string LineTextColourFault(QsciScintilla& control, int line, QColor back, QColor text) {
+// The viewport's picture and where a line's text lies in it: from its first character to its
+// end, and its top and height.
+struct TDrawnLine {
+    QImage image;
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int height = 0;
+};
+
+TDrawnLine DrawnLine(QsciScintilla& control, int line) {
     using Sci = QsciScintillaBase;
-    const QImage image = control.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const long start = control.SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
     const long end = control.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
     const auto x = [&](long position) {
         return static_cast<int>(control.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position));
     };
-    const int top =
-        static_cast<int>(control.SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, start));
+    return {control.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32), x(start),
+            x(end),
+            static_cast<int>(control.SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, start)),
+            control.textHeight(line)};
+}
+
+// Empty when the text of a line is drawn in its colour on its background: every pixel of the
+// line's text lies between the two (the glyphs' smoothing mixes only those), and some glyph is
+// drawn. Otherwise says which pixel is off.
+std::string LineTextColourFault(QsciScintilla& control, int line, QColor back, QColor text) {
+    const TDrawnLine drawn = DrawnLine(control, line);
     const std::array<int, 3> from{back.red(), back.green(), back.blue()};
     const std::array<int, 3> to{text.red(), text.green(), text.blue()};
     std::size_t widest = 0; // the channel that tells the two colours apart best
@@ -74,9 +89,9 @@ std::string LineTextColourFault(QsciScintilla& control, int line, QColor back, Q
     }
     int ink = 0;
     // The caret at the line's start and the caret line's frame are left out.
-    for (int y = top + 2; y < top + control.textHeight(line) - 2; ++y) {
-        for (int px = x(start) + 3; px < x(end); ++px) {
-            const QColor pixel = image.pixelColor(px, y);
+    for (int y = drawn.top + 2; y < drawn.top + drawn.height - 2; ++y) {
+        for (int px = drawn.left + 3; px < drawn.right; ++px) {
+            const QColor pixel = drawn.image.pixelColor(px, y);
             const std::array<int, 3> got{pixel.red(), pixel.green(), pixel.blue()};
             const double share = static_cast<double>(got[widest] - from[widest]) /
                                  static_cast<double>(to[widest] - from[widest]);
@@ -95,20 +110,12 @@ std::string LineTextColourFault(QsciScintilla& control, int line, QColor back, Q
 
 // The pixels of a line's text that stand out from a white background.
 int InkOnWhite(QsciScintilla& control, int line) {
-    using Sci = QsciScintillaBase;
-    const QImage image = control.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const long start = control.SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-    const long end = control.SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
-    const auto x = [&](long position) {
-        return static_cast<int>(control.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position));
-    };
-    const int top =
-        static_cast<int>(control.SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, start));
+    const TDrawnLine drawn = DrawnLine(control, line);
     int dark = 0;
     // The caret at either end of the line is left out.
-    for (int y = top + 2; y < top + control.textHeight(line) - 2; ++y) {
-        for (int px = x(start) + 3; px < x(end) - 3; ++px) {
-            dark += image.pixelColor(px, y).lightness() < 200 ? 1 : 0;
+    for (int y = drawn.top + 2; y < drawn.top + drawn.height - 2; ++y) {
+        for (int px = drawn.left + 3; px < drawn.right - 3; ++px) {
+            dark += drawn.image.pixelColor(px, y).lightness() < 200 ? 1 : 0;
         }
     }
     return dark;
