@@ -981,7 +981,9 @@ void TProjectStd::WriteProjectTextFlushed(TLines& lines, const TTemplateInfo* te
 
 bool TProjectStd::LoadGenerationInfo() {
     const bool outOfDate = TProject::LoadGenerationInfo();
-    SourceEditor().SetDefaultDirectory(Status().GenerationInfo.LastGenDriversDir);
+    // A project never generated records no drivers folder: its code folder is where its files go.
+    const std::string& drivers = Status().GenerationInfo.LastGenDriversDir;
+    SourceEditor().SetDefaultDirectory(drivers.empty() ? Status().EventsDirAbs : drivers);
     return outOfDate;
 }
 

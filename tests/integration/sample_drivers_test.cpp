@@ -27,6 +27,7 @@
 #include "support/error_entries.h"
 #include "support/line_of.h"
 #include "support/recording_responder.h"
+#include "support/recording_source_editor.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -663,6 +664,33 @@ TEST_F(SampleDrivers, ACopySavedWithoutTheBeanModulesIsOutOfDate) {
     original.Load(file, info, 0);
     EXPECT_FALSE(original.GetNeedsGeneration());
     EXPECT_FALSE(original.LoadGenerationInfo());
+}
+
+// The editor's file dialogs and bare names start where the project's code goes: in a project
+// never generated that is its code folder, after a generation the drivers folder of the last
+// generation, also when the generated project is opened again.
+TEST_F(SampleDrivers, TheEditorStartsInTheCodeFolderBeforeAndAfterAGeneration) {
+    const std::string file = SampleCopy("Editor Start");
+    const std::string code = m_folder.File("Editor Start/CODE/");
+    test::TRecordingSourceEditor editor;
+    {
+        TProjectStd project;
+        const TCurrentProject current(project);
+        TTemplateInfo info;
+        project.Load(file, info, 0);
+        EXPECT_EQ(editor.defaultDirectory, code);
+        ASSERT_TRUE(project.prepareGeneration());
+        ASSERT_TRUE(project.generateCode());
+        EXPECT_EQ(project.Status().GenerationInfo.LastGenDriversDir, code);
+        EXPECT_EQ(editor.defaultDirectory, code);
+        ASSERT_TRUE(project.Save(true, false));
+    }
+    editor.defaultDirectory.clear();
+    TProjectStd reopened;
+    const TCurrentProject current(reopened);
+    TTemplateInfo info;
+    reopened.Load(file, info, 0);
+    EXPECT_EQ(editor.defaultDirectory, code);
 }
 
 // Saved under another name in its own folder, the project writes its documents under the new
