@@ -221,7 +221,8 @@ int TEditorWinPresenter::OpenFile(std::string_view name, bool readOnly, bool add
     StoreCurrentState(false);
     std::string dir = DirOf(name);
     if (dir.empty()) {
-        dir = m_defaultDir;
+        // Folded as FindTab folds, so that the tab is found again under either spelling.
+        dir = NormalEditorFolder(m_defaultDir);
     } else if (dir.front() != '/') {
         dir = NormalEditorFolder(m_defaultDir + dir);
     }

@@ -179,7 +179,16 @@ TEST(EditorWinPresenter, OpenFileAndFindTab) {
         {"existing_tab_switches_companion", EditorAt("main.h"), 0, 1},
         // A second tab on the file would overwrite the first tab's saves.
         {"dot_folders_find_the_open_tab", "/Prj Dir/Code/../Code/./notes.txt", 1, KindOtherFile},
+        // A bare name is taken from the default folder, "/Prj Dir/./Code/": one tab, found again
+        // by its bare name and by its full name.
+        {"bare_name_opens_a_tab", "readme.txt", 4, KindOtherFile},
+        {"bare_name_again_finds_its_tab", "readme.txt", 4, KindOtherFile},
+        {"full_name_finds_the_bare_names_tab", EditorAt("readme.txt"), 4, KindOtherFile},
     };
+    // As on a real disk, either spelling of the folder names the file.
+    e.disk.Put(EditorAt("readme.txt"), "r");
+    e.disk.Put("/Prj Dir/./Code/readme.txt", "r");
+    e.p.SetDefaultDirectory("/Prj Dir/./Code/");
     for (const OpenRow& row : opens) {
         SCOPED_TRACE(row.name);
         const int tab = e.p.OpenFile(row.file, false, false, true);
