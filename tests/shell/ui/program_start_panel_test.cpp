@@ -175,5 +175,36 @@ TEST_F(ProgramStartPanel, TheChooserOutlivesTheSplashTime) {
     End(*host);
 }
 
+// "&Next Tip >>" is offered in the chooser only when a tip of the day is shown.
+TEST_F(ProgramStartPanel, TheChooserOffersTheNextTipOnlyWithATip) {
+    const std::string sample = Sample();
+    for (const bool withTips : {true, false}) {
+        SCOPED_TRACE(withTips ? "tips" : "no tips");
+        if (!withTips) {
+            // The user's tips file, read before the installed one, holds none.
+            m_setUp.folder.Write("Data/dadarev-studio/Config/KS/tips.xml", "<daytips></daytips>");
+        }
+        InitDataRoots(m_setUp.roots);
+        m_setUp.SetStartPanel(true, sample);
+        std::optional<bool> nextTipShown;
+        bool tipShown = false;
+        m_onModal = [&](QWidget& modal) {
+            auto* panel = qobject_cast<TStartPanel*>(&modal);
+            if (panel != nullptr) {
+                tipShown = panel->TipWindow() != nullptr && panel->TipWindow()->isVisible();
+                nextTipShown = panel->NextTipButton()->isVisible();
+            }
+        };
+        std::unique_ptr<TProgramHost> host = Create();
+        host->MainPanel()->FirstActivation();
+        QApplication::processEvents();
+        m_onModal = nullptr;
+        ASSERT_TRUE(nextTipShown.has_value()) << "the chooser was shown";
+        EXPECT_EQ(tipShown, withTips);
+        EXPECT_EQ(*nextTipShown, withTips);
+        End(*host);
+    }
+}
+
 } // namespace
 } // namespace ds
