@@ -70,7 +70,8 @@ void TStartPanelPresenter::Activate(bool chooser) {
     if (m_tips != nullptr && !m_view.TipShown() && !m_tips->GetTipOfTheDay().empty()) {
         m_view.ShowTip(m_tips->GetTipOfTheDayHtml(), std::max(m_view.PanelWidth() - 200, 320));
     }
-    m_view.SetNextTipVisible(chooser);
+    // Only a tip shown can be followed by the next one; the splash has no such button.
+    m_view.SetNextTipVisible(chooser && m_view.TipShown());
 }
 
 void TStartPanelPresenter::NextTip(bool chooser) {

@@ -15,10 +15,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace ds {
@@ -107,6 +109,10 @@ TStartPanel::TChoiceButtons& TStartPanel::Buttons() {
     connect(b.benefits, &QPushButton::clicked, this, [this] { m_presenter.Benefits(); });
     connect(b.nextTip, &QPushButton::clicked, this, [this] { m_presenter.NextTip(m_chooser); });
     b.tutorial->setEnabled(m_tutorialEnabled);
+    for (QPushButton* button :
+         {b.openLast, b.load, b.newProject, b.tutorial, b.benefits, b.nextTip}) {
+        button->installEventFilter(this);
+    }
     PlaceButtons();
     return *m_buttons;
 }
@@ -154,6 +160,24 @@ bool TStartPanel::KeepTip() {
 }
 
 bool TStartPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut && m_buttons) {
+        const auto* shortcut = static_cast<QShortcutEvent*>(event);
+        const TChoiceButtons& b = *m_buttons;
+        QPushButton* const inPanelOrder[] = {b.openLast, b.load,     b.newProject,
+                                             b.tutorial, b.benefits, b.nextTip};
+        if (shortcut->isAmbiguous() && std::find(std::begin(inPanelOrder), std::end(inPanelOrder),
+                                                 watched) != std::end(inPanelOrder)) {
+            // Two buttons may share a letter ("Open &new project", "&Next Tip >>"): the first of
+            // them in the panel's order takes the key, where Qt would press neither.
+            for (QPushButton* button : inPanelOrder) {
+                if (button->isVisible() && button->isEnabled() &&
+                    QKeySequence::mnemonic(button->text()) == shortcut->key()) {
+                    button->animateClick();
+                    return true;
+                }
+            }
+        }
+    }
     if (m_keepingTip) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -18,6 +18,7 @@
 #include "support/ui/program_test_setup.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -173,6 +175,78 @@ TEST_F(ProgramStartPanel, TheChooserOutlivesTheSplashTime) {
     EXPECT_EQ(m_modals, (std::vector<std::string>{"ds::TStartPanel", "ds::TNewProjectDlg"}));
     EXPECT_EQ(ProgramHelp().StartPanel(), nullptr) << "the choice ends the splash";
     End(*host);
+}
+
+// "&Next Tip >>" is offered in the chooser only when a tip of the day is shown.
+TEST_F(ProgramStartPanel, TheChooserOffersTheNextTipOnlyWithATip) {
+    const std::string sample = Sample();
+    for (const bool withTips : {true, false}) {
+        SCOPED_TRACE(withTips ? "tips" : "no tips");
+        if (!withTips) {
+            // The user's tips file, read before the installed one, holds none.
+            m_setUp.folder.Write("Data/dadarev-studio/Config/KS/tips.xml", "<daytips></daytips>");
+        }
+        InitDataRoots(m_setUp.roots);
+        m_setUp.SetStartPanel(true, sample);
+        std::optional<bool> nextTipShown;
+        bool tipShown = false;
+        m_onModal = [&](QWidget& modal) {
+            auto* panel = qobject_cast<TStartPanel*>(&modal);
+            if (panel != nullptr) {
+                tipShown = panel->TipWindow() != nullptr && panel->TipWindow()->isVisible();
+                nextTipShown = panel->NextTipButton()->isVisible();
+            }
+        };
+        std::unique_ptr<TProgramHost> host = Create();
+        host->MainPanel()->FirstActivation();
+        QApplication::processEvents();
+        m_onModal = nullptr;
+        ASSERT_TRUE(nextTipShown.has_value()) << "the chooser was shown";
+        EXPECT_EQ(tipShown, withTips);
+        EXPECT_EQ(*nextTipShown, withTips);
+        End(*host);
+    }
+}
+
+// Alt+N, pressed as a key, opens a new project also while "&Next Tip >>" shares its letter.
+TEST_F(ProgramStartPanel, AltNChoosesANewProjectWithOrWithoutTips) {
+    const std::string sample = Sample();
+    for (const bool withTips : {true, false}) {
+        SCOPED_TRACE(withTips ? "tips" : "no tips");
+        if (!withTips) {
+            m_setUp.folder.Write("Data/dadarev-studio/Config/KS/tips.xml", "<daytips></daytips>");
+        }
+        InitDataRoots(m_setUp.roots);
+        m_setUp.SetStartPanel(true, sample);
+        m_modals.clear();
+        bool nextTipShown = false;
+        m_onModal = [&](QWidget& modal) {
+            auto* panel = qobject_cast<TStartPanel*>(&modal);
+            if (panel == nullptr) {
+                return;
+            }
+            nextTipShown = panel->NextTipButton()->isVisible();
+            panel->activateWindow();
+            QApplication::processEvents();
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : panel, Qt::Key_N, Qt::AltModifier);
+            // A button pressed by its key is let up, and clicked, by the event loop.
+            const QList<QPushButton*> buttons = panel->findChildren<QPushButton*>();
+            if (std::any_of(buttons.begin(), buttons.end(),
+                            [](const QPushButton* button) { return button->isDown(); })) {
+                QEventLoop clicked;
+                QObject::connect(panel, &QDialog::finished, &clicked, &QEventLoop::quit);
+                clicked.exec();
+            }
+        };
+        std::unique_ptr<TProgramHost> host = Create();
+        host->MainPanel()->FirstActivation();
+        QApplication::processEvents();
+        m_onModal = nullptr;
+        EXPECT_EQ(nextTipShown, withTips);
+        EXPECT_EQ(m_modals, (std::vector<std::string>{"ds::TStartPanel", "ds::TNewProjectDlg"}));
+        End(*host);
+    }
 }
 
 } // namespace
