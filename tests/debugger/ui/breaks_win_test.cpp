@@ -505,6 +505,7 @@ TEST_F(DebuggerProgram, WatchesAndEvaluateModifyReadTheRun) {
     TWatchWin* list = ProgramWatchWindow(host.DebuggerFrontEnd());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->minimumSize(), QSize(140, 80));
+    EXPECT_TRUE(list->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     ASSERT_EQ(list->List()->count(), 1);
     EXPECT_EQ(list->List()->item(0)->text(), QStringLiteral("@W0x100: Debugger not initialized"));
     EXPECT_EQ(dialogs.front(), "Watch Properties:");
