@@ -305,8 +305,9 @@ public:
             PlaceWindow(*window, m_state.Rect, false);
             window->editWatch = [this](TWatch& watch) { return RunDialog(watch, false, false); };
             m_holder.Adopt(window, [this](const TRect& bounds) { m_state.Rect = bounds; });
-            window->Presenter().UpdateTimers();
         }
+        // An open list is read anew too: the user asks for it to see the target as it is now.
+        m_holder.Window()->Presenter().UpdateTimers();
         m_holder.Raise();
     }
     void AddWatchDialog(std::string_view expression) override {

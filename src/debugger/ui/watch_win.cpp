@@ -232,8 +232,8 @@ void TWatchDialog::accept() {
 
 TWatchWin::TWatchWin(TWatchState& state, IDebugRunState& run, IDebugEvaluator& evaluator,
                      IBusBreaks& busBreaks, QWidget* parent)
-    : TDebugToolWin(std::string(WatchListCaption), parent, Qt::Tool), m_run(run), m_state(state),
-      m_list(new QListWidget(this)), m_menu(new QMenu(this)),
+    : TDebugToolWin(std::string(WatchListCaption), parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      m_run(run), m_state(state), m_list(new QListWidget(this)), m_menu(new QMenu(this)),
       m_presenter(state, run, evaluator, busBreaks, *this) {
     setObjectName(QStringLiteral("WatchWin"));
     setWindowTitle(ToQString(WatchListCaption));

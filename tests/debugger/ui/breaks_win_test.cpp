@@ -505,6 +505,7 @@ TEST_F(DebuggerProgram, WatchesAndEvaluateModifyReadTheRun) {
     TWatchWin* list = ProgramWatchWindow(host.DebuggerFrontEnd());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->minimumSize(), QSize(140, 80));
+    EXPECT_TRUE(list->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     ASSERT_EQ(list->List()->count(), 1);
     EXPECT_EQ(list->List()->item(0)->text(), QStringLiteral("@W0x100: Debugger not initialized"));
     EXPECT_EQ(dialogs.front(), "Watch Properties:");
@@ -515,6 +516,13 @@ TEST_F(DebuggerProgram, WatchesAndEvaluateModifyReadTheRun) {
     ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
     EXPECT_EQ(list->List()->item(0)->text(), QStringLiteral("@W0x100: 256"));
     EXPECT_FALSE(list->TimersActive());
+    // Opening the open list again reads the target anew: the word cannot be read now.
+    Script("status=2\nmodules=Main.c\nreadMemHideBreaks=1\n");
+    host.MainPanel()->Action(TMenuItem::ViewWatches)->trigger();
+    EXPECT_EQ(ProgramWatchWindow(host.DebuggerFrontEnd()), list);
+    EXPECT_EQ(list->List()->item(0)->text(),
+              QStringLiteral("@W0x100: Error in evaluating, CPU may be busy"));
+    Script("status=2\nmodules=Main.c\n");
     host.MainPanel()->Action(TMenuItem::EvaluateModify)->trigger();
     EXPECT_EQ(dialogs.back(), "256");
     EXPECT_EQ(dialogs.at(dialogs.size() - 2), "Evaluate/Modify:");
