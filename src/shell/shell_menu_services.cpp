@@ -225,9 +225,9 @@ void TShellBuildServices::SetActiveFileText(std::string_view file) {
 void TShellBuildServices::LoadTools() {
     TToolList list = LoadToolDescriptions();
     m_tools = std::move(list.tools);
-    if (!list.problem.empty()) {
-        if (IErrorReport* report = Report()) {
-            report->AddGroupMessage(mfError | mfTool, ExternalToolsGroup, list.problem);
+    if (IErrorReport* report = Report()) {
+        for (const std::string& problem : list.problems) {
+            report->AddGroupMessage(mfError | mfTool, ExternalToolsGroup, problem);
         }
     }
 }

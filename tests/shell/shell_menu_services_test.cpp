@@ -450,7 +450,8 @@ TEST_F(ShellMenu, ABrokenToolDescriptionIsNamedAndEndsTheReading) {
     };
     EXPECT_TRUE(listed("Zip"));
     EXPECT_FALSE(listed("Aaa"));
-    EXPECT_NE(list.problem.find("Aaa.tol\", line 5"), std::string::npos) << list.problem;
+    ASSERT_EQ(list.problems.size(), 1U);
+    EXPECT_NE(list.problems[0].find("Aaa.tol\", line 5"), std::string::npos) << list.problems[0];
 
     int cursor = 0;
     EXPECT_THROW((void)ReadToolDescription({"ExeDsc=X", "Order=4294967296"}, cursor, "X.tol"),
