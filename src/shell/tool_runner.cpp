@@ -397,12 +397,8 @@ void TToolRunner::HandOver(int severity, std::string_view file, std::string_view
     m_report.ReportToolMessage(m_state);
 }
 
-bool TToolRunner::ProgramExists(std::string_view program) const {
-    if (FileExists(program) ||
-        (!m_context.installRoot.empty() && FileExists(JoinPath(m_context.installRoot, program)))) {
-        return true;
-    }
-    if (program.find('/') != std::string_view::npos) {
+bool FoundOnSearchPath(std::string_view program) {
+    if (program.empty() || program.find('/') != std::string_view::npos) {
         return false;
     }
     // A bare name is looked for where the start looks for it.
@@ -416,6 +412,14 @@ bool TToolRunner::ProgramExists(std::string_view program) const {
         at = end + 1;
     }
     return false;
+}
+
+bool TToolRunner::ProgramExists(std::string_view program) const {
+    if (FileExists(program) ||
+        (!m_context.installRoot.empty() && FileExists(JoinPath(m_context.installRoot, program)))) {
+        return true;
+    }
+    return FoundOnSearchPath(program);
 }
 
 namespace {
