@@ -117,6 +117,8 @@ private:
     TToolRunState& m_state;
     TSavedToolPosition m_saved;
     bool m_stop = false;
+    // A make action under an allow-list: no interpreter may stand in for the allowed program.
+    bool m_allowedActionOnly = false;
     TExecThread* m_thread = nullptr;
 };
 
