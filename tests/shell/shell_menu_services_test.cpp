@@ -524,6 +524,15 @@ TEST_F(ShellMenu, ToolsNeedTheirGenerationAndTheEditorsFile) {
         EXPECT_NE(responder.texts.front().find(row.box), std::string::npos)
             << responder.texts.front();
     }
+    // The editor's external tool is refused the same way; nothing runs.
+    TToolEntry tool = base;
+    tool.parameters = rows[0].parameters;
+    test::TRecordingResponder responder(ModalOk);
+    EXPECT_FALSE(build.RunToolOnFile(tool, m_folder.File("a.c"), "1"));
+    ASSERT_EQ(responder.texts.size(), 1U);
+    EXPECT_NE(responder.texts.front().find(rows[0].box), std::string::npos)
+        << responder.texts.front();
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
 }
 
 // Answers every question with Cancel, after running onAsk.
