@@ -452,11 +452,6 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
             return false;
         }
     }
-    if (copy.executable.empty()) {
-        report->AddGroupMessage(mfError | mfTool, ToolMessageGroup(tool.name),
-                                "Cannot expand the command of the tool \"" + tool.name + "\"");
-        return false;
-    }
     // The tool's own folder when it expands; an empty one is left to the runner, which takes
     // the makefile's folder during a make and the installation's folder otherwise.
     const std::string workDir = copy.workDir;
@@ -497,10 +492,8 @@ bool TShellBuildServices::RunToolOnFile(const TToolEntry& tool, std::string_view
         const TRunArgumentScope argument(state, file, gotoLine);
         done = ExpandToolFields(expanded);
     }
-    if (!done || expanded.executable.empty()) {
-        status->ErrorReport().AddGroupMessage(mfError | mfTool, ToolMessageGroup(tool.name),
-                                              "Cannot expand the command of the tool \"" +
-                                                  tool.name + "\"");
+    // A failed expansion showed its box; a program that is not found is the runner's to name.
+    if (!done) {
         return false;
     }
     TToolRunner runner(ConfiguredToolContext(), status->ErrorReport(), state);

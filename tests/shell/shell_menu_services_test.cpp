@@ -535,6 +535,37 @@ TEST_F(ShellMenu, ToolsNeedTheirGenerationAndTheEditorsFile) {
     EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
 }
 
+// A run whose expansion failed ends after its box without a word of its own; a program that
+// expands to nothing is named as not found, on the Tools menu's path and on the editor's.
+TEST_F(ShellMenu, ARunThatCannotStartGetsTheRunnersMessagesOnly) {
+    LoadSample();
+    TToolEntry tool;
+    tool.name = "Edit";
+    tool.executable = "/bin/true";
+    tool.parameters = "$INTERNALMAKE x";
+    tool.appWai = true;
+    {
+        test::TRecordingResponder responder(ModalOk);
+        EXPECT_FALSE(build.RunToolOnFile(tool, m_folder.File("a.c"), "1"));
+        ASSERT_EQ(responder.texts.size(), 1U);
+        EXPECT_NE(responder.texts.front().find("This tool can be called by internal make only"),
+                  std::string::npos)
+            << responder.texts.front();
+        EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
+    }
+    tool.executable.clear();
+    tool.parameters.clear();
+    EXPECT_FALSE(build.ExecuteTool(tool, "*"));
+    EXPECT_EQ(ErrorLines(),
+              (std::vector<std::string>{
+                  "+External tool: Edit []",
+                  "  +ERROR: Application not found or caused previous error(s): \"\""}));
+    (void)m_services.CurrentProject()->Status().ErrorAdapter->DeleteMessages(mfTool, "");
+    EXPECT_FALSE(build.RunToolOnFile(tool, m_folder.File("a.c"), "1"));
+    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{"+External tool: Edit []",
+                                                      "  +ERROR: Application not found: \"\""}));
+}
+
 // Answers every question with Cancel, after running onAsk.
 class TWatchingQuestions final : public IToolQuestions {
 public:
