@@ -51,6 +51,13 @@ std::int64_t ReadRangedField(TLinesView lines, int& cursor, std::string_view nam
     return value;
 }
 
+// A description that cannot be used, though the file around it was read: only that file's tool
+// is left out.
+class TToolPassedOver final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Merges a description into the list: one of the same name takes its fields, else it goes to
 // the front (the files are read from the last to the first).
 void Merge(std::vector<TToolEntry>& tools, TToolEntry tool, bool atFront) {
@@ -104,7 +111,13 @@ TToolEntry ReadToolDescription(TLinesView lines, int& cursor, std::string_view f
     tool.out = ReadStrField(lines, cursor, "Out", "");
     tool.appRed = ReadBoolField(lines, cursor, "AppRed", false);
     tool.appWai = ReadBoolField(lines, cursor, "AppWai", false);
-    tool.appTyp = static_cast<int>(ReadRangedField(lines, cursor, "AppTyp", 0, 0, 4, file));
+    // The runner knows no other kind of program; one such file must not cost the user the
+    // tools of the files read after it.
+    try {
+        tool.appTyp = static_cast<int>(ReadRangedField(lines, cursor, "AppTyp", 0, 0, 4, file));
+    } catch (const std::runtime_error& error) {
+        throw TToolPassedOver(error.what());
+    }
     tool.workDir = ReadStrField(lines, cursor, "PrjPth", "");
     tool.name = CleanToolName(ReadStrField(lines, cursor, "ExeDsc", ""));
     tool.menuName = tool.name;
@@ -230,8 +243,10 @@ TToolList ReadToolDescriptions() {
                 continue;
             }
             Merge(list.tools, ReadToolDescription(*lines, cursor, file), true);
+        } catch (const TToolPassedOver& error) {
+            list.problems.emplace_back(error.what());
         } catch (const std::exception& error) {
-            list.problem = error.what();
+            list.problems.emplace_back(error.what());
             break;
         }
     }

@@ -19,14 +19,14 @@ class IErrorReport;
 // The tools in menu order, and what could not be read (empty when everything was).
 struct TToolList {
     std::vector<TToolEntry> tools;
-    std::string problem;
+    std::vector<std::string> problems;
 };
 
 // One description from its section's fields onward: each key searched forward from the one
 // before, a missing key keeping the default, except "Order" (missing: after the numbered ones),
 // "Visible" (missing: true) and "Environment" (read only as the very next key). The name is
 // cleaned with CleanToolName. Throws std::runtime_error naming the file and line for a
-// "HotKey" outside 0..65535 or an "Order" outside the 32-bit range.
+// "HotKey" outside 0..65535, an "Order" outside the 32-bit range or an "AppTyp" outside 0..4.
 [[nodiscard]] TToolEntry ReadToolDescription(TLinesView lines, int& cursor, std::string_view file);
 // Appends the keys of one description in their stored order (the section is the caller's).
 void WriteToolDescription(const TToolEntry& tool, TLines& lines);
@@ -44,7 +44,8 @@ void WriteToolDescription(const TToolEntry& tool, TLines& lines);
 // The common file's descriptions first (a broken one is skipped; a file already taken over by
 // a save is not read again), then the ".tol" files of the user data root and of the
 // installation root (the user's copy of a name wins); a file without a [ToolInfo] section is
-// passed over, a ".tol" file that cannot be read ends the reading and is named in problem. A
+// passed over, one whose "AppTyp" is outside 0..4 is passed over and named in problems, any
+// other ".tol" file that cannot be read ends the reading and is named in problems. A
 // description whose name is already listed replaces the listed one's fields. Sorted by "Order",
 // equal orders kept in their place, then numbered 1..n.
 [[nodiscard]] TToolList LoadToolDescriptions();

@@ -1,6 +1,7 @@
 #include "shell/missing_tools.h"
 
 #include "shell/external_tools.h"
+#include "shell/tool_runner.h"
 
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
@@ -117,7 +118,7 @@ std::vector<std::size_t> MissingToolIndexes(const std::vector<TToolEntry>& tools
         const std::string& program = tool.executable;
         // "#MAKE#" is the internal make, no program.
         if (!tool.visible || program.empty() || program.front() == '$' || program == "#MAKE#" ||
-            BaseName(program).empty() || FileExists(program)) {
+            BaseName(program).empty() || FileExists(program) || FoundOnSearchPath(program)) {
             continue;
         }
         if (!IsAbsolute(program) &&

@@ -22,7 +22,8 @@ struct TToolSearchPlaces {
 [[nodiscard]] TToolSearchPlaces DefaultToolSearchPlaces();
 
 // The visible tools whose program is neither made of macros nor the internal make and is found
-// neither as written, nor under the installation root, nor under the tool's working folder.
+// neither as written, nor (a bare name) in a folder of PATH as the runner finds it, nor under
+// the installation root, nor under the tool's working folder.
 [[nodiscard]] std::vector<std::size_t> MissingToolIndexes(const std::vector<TToolEntry>& tools,
                                                           std::string_view installRoot);
 

@@ -225,9 +225,9 @@ void TShellBuildServices::SetActiveFileText(std::string_view file) {
 void TShellBuildServices::LoadTools() {
     TToolList list = LoadToolDescriptions();
     m_tools = std::move(list.tools);
-    if (!list.problem.empty()) {
-        if (IErrorReport* report = Report()) {
-            report->AddGroupMessage(mfError | mfTool, ExternalToolsGroup, list.problem);
+    if (IErrorReport* report = Report()) {
+        for (const std::string& problem : list.problems) {
+            report->AddGroupMessage(mfError | mfTool, ExternalToolsGroup, problem);
         }
     }
 }
@@ -372,6 +372,25 @@ private:
     TToolRunState& m_state;
 };
 
+// A tool that reads the last generation's results needs that generation made for the target
+// CPU without errors: false, after the box, when the project lacks it.
+bool GeneratedAsNeeded(TProjectStd* project, const TToolEntry& copy) {
+    if (project != nullptr && project->TargetCpuBean() != nullptr &&
+        project->GeneratedCpu() == project->TargetCpuBean() && !project->LastGenerationFailed()) {
+        return true;
+    }
+    for (const std::string* field :
+         {&copy.inp, &copy.out, &copy.environment, &copy.executable, &copy.workDir,
+          &copy.parameters, &copy.inpPth, &copy.outPth, &copy.errPth, &copy.msgHin, &copy.msgWar,
+          &copy.msgErr, &copy.msgFat}) {
+        if (ToolTextNeedsGeneration(*field)) {
+            ShowMessageBox(ERROR, "This tool can be run only after successful project generation");
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool TShellBuildServices::ExpandToolFields(TToolEntry& copy) {
@@ -416,23 +435,10 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
     state.ToolDir = FolderOfProgram(tool.executable);
     TToolEntry copy = tool;
     copy.appRed = tool.appRed && tool.appWai;
-    // A tool that reads the last generation's results needs that generation made for the target
-    // CPU without errors; one that reads the editor's file needs a file open there.
-    const bool generated = project != nullptr && project->TargetCpuBean() != nullptr &&
-                           project->GeneratedCpu() == project->TargetCpuBean() &&
-                           !project->LastGenerationFailed();
-    if (!generated) {
-        for (const std::string* field :
-             {&copy.inp, &copy.out, &copy.environment, &copy.executable, &copy.workDir,
-              &copy.parameters, &copy.inpPth, &copy.outPth, &copy.errPth, &copy.msgHin,
-              &copy.msgWar, &copy.msgErr, &copy.msgFat}) {
-            if (ToolTextNeedsGeneration(*field)) {
-                ShowMessageBox(ERROR, "This tool can be run only after successful project "
-                                      "generation");
-                return false;
-            }
-        }
+    if (!GeneratedAsNeeded(project, copy)) {
+        return false;
     }
+    // A tool that reads the editor's file needs a file open there.
     if (ToolUsesEditorFile(copy) && fileArgument.empty() &&
         SourceEditor().GetActiveEditorFile().empty()) {
         ShowMessageBox(ERROR, "This tool can be run only if you have selected any file in "
@@ -445,11 +451,6 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
         if (!ExpandToolFields(copy)) {
             return false;
         }
-    }
-    if (copy.executable.empty()) {
-        report->AddGroupMessage(mfError | mfTool, ToolMessageGroup(tool.name),
-                                "Cannot expand the command of the tool \"" + tool.name + "\"");
-        return false;
     }
     // The tool's own folder when it expands; an empty one is left to the runner, which takes
     // the makefile's folder during a make and the installation's folder otherwise.
@@ -483,15 +484,16 @@ bool TShellBuildServices::RunToolOnFile(const TToolEntry& tool, std::string_view
         state.ToolDir = FolderOfProgram(tool.executable);
     }
     TToolEntry expanded = tool;
+    if (!GeneratedAsNeeded(Project(), expanded)) {
+        return false;
+    }
     bool done = false;
     {
         const TRunArgumentScope argument(state, file, gotoLine);
         done = ExpandToolFields(expanded);
     }
-    if (!done || expanded.executable.empty()) {
-        status->ErrorReport().AddGroupMessage(mfError | mfTool, ToolMessageGroup(tool.name),
-                                              "Cannot expand the command of the tool \"" +
-                                                  tool.name + "\"");
+    // A failed expansion showed its box; a program that is not found is the runner's to name.
+    if (!done) {
         return false;
     }
     TToolRunner runner(ConfiguredToolContext(), status->ErrorReport(), state);

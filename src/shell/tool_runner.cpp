@@ -397,12 +397,8 @@ void TToolRunner::HandOver(int severity, std::string_view file, std::string_view
     m_report.ReportToolMessage(m_state);
 }
 
-bool TToolRunner::ProgramExists(std::string_view program) const {
-    if (FileExists(program) ||
-        (!m_context.installRoot.empty() && FileExists(JoinPath(m_context.installRoot, program)))) {
-        return true;
-    }
-    if (program.find('/') != std::string_view::npos) {
+bool FoundOnSearchPath(std::string_view program) {
+    if (program.empty() || program.find('/') != std::string_view::npos) {
         return false;
     }
     // A bare name is looked for where the start looks for it.
@@ -416,6 +412,14 @@ bool TToolRunner::ProgramExists(std::string_view program) const {
         at = end + 1;
     }
     return false;
+}
+
+bool TToolRunner::ProgramExists(std::string_view program) const {
+    if (FileExists(program) ||
+        (!m_context.installRoot.empty() && FileExists(JoinPath(m_context.installRoot, program)))) {
+        return true;
+    }
+    return FoundOnSearchPath(program);
 }
 
 namespace {
@@ -570,7 +574,7 @@ bool TToolRunner::NotStarted(const TToolEntry& tool, const std::vector<std::stri
     // A script that may not be run itself is run by the interpreter its first line names. No
     // command line is ever handed to a shell: a file name or an answer holding ";" or "$(...)"
     // would run as a command.
-    if (viaInterpreter) {
+    if (viaInterpreter && !m_allowedActionOnly) {
         if (const std::optional<std::vector<std::string>> script =
                 ScriptArguments(arguments, workDir)) {
             return RunArguments(tool, *script, workDir, quiet, false);
@@ -640,8 +644,13 @@ bool TToolRunner::RunMakeAction(std::string_view action, std::string_view defaul
     }
     m_state.ToolRunByMake = m_state.InternalMakeRunning;
     // With an allow-list, only the command as allowed may run: not even a script's interpreter.
-    const bool viaInterpreter = !m_context.enabledToolMasks || m_context.enabledToolMasks->empty();
-    const bool done = RunTool(copy, folder, true, viaInterpreter);
+    // A bare name that is not found is still named as one the interpreter might have known.
+    struct TAllowedOnlyScope {
+        bool& flag;
+        ~TAllowedOnlyScope() { flag = false; }
+    } const allowedOnly{m_allowedActionOnly};
+    m_allowedActionOnly = m_context.enabledToolMasks && !m_context.enabledToolMasks->empty();
+    const bool done = RunTool(copy, folder, true, true);
     m_state.ToolDefaultFile.clear();
     m_state.ToolRunByMake = false;
     return done;

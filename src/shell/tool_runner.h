@@ -51,6 +51,9 @@ struct TToolRunContext {
 [[nodiscard]] std::string ReplaceProcessMacros(std::string_view text, const TToolEntry& tool,
                                                const TProcessStart& start);
 
+// A bare program name (no folder) that a folder of PATH holds, as the start finds it.
+[[nodiscard]] bool FoundOnSearchPath(std::string_view program);
+
 // The text of a run's failure status ("Error in creating process"); empty for 0 and 21.
 [[nodiscard]] std::string ToolStatusText(int status);
 
@@ -114,6 +117,8 @@ private:
     TToolRunState& m_state;
     TSavedToolPosition m_saved;
     bool m_stop = false;
+    // A make action under an allow-list: no interpreter may stand in for the allowed program.
+    bool m_allowedActionOnly = false;
     TExecThread* m_thread = nullptr;
 };
 

@@ -103,17 +103,36 @@ TEST_F(ExternalTools, UserRootWinsAndMissingOrdersSortLast) {
     EXPECT_EQ(LoadToolDescriptions().tools[1].executable, "/bin/true");
 }
 
-// A file that holds no tool description is passed over without a word; the tools of the files
-// read after it stay.
+// A file that holds no tool description is passed over without a word, one whose program kind
+// is unknown is passed over and named; the tools of the files read after it stay.
 TEST_F(ExternalTools, AFileWithoutADescriptionIsPassedOver) {
     WriteUserTool("Aaa.tol", "ExeDsc=Aaa\nExePth=/bin/true\nOrder=1");
     WriteUserTool("Bbb.tol", "ExeDsc=Bbb\nExePth=/bin/true\nOrder=2");
-    for (const std::string text : {"", "[Other]\nExeDsc=Zzz\n"}) {
-        SCOPED_TRACE(text);
-        roots.Folder().Write(std::string(UserTools) + "Zzz.tol", text);
+    struct TRow {
+        std::string text;
+        std::string problem; // its start and its end (the folder between is the test's)
+    };
+    const TRow rows[] = {
+        {"", ""},
+        {"[Other]\nExeDsc=Zzz\n", ""},
+        {"[ToolInfo]\nAppWai=Yes\nAppTyp=5\nExeDsc=Zzz\nExePth=/bin/true\n",
+         "Invalid value of \"AppTyp\" in file \"|Zzz.tol\", line 3"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.text);
+        roots.Folder().Write(std::string(UserTools) + "Zzz.tol", row.text);
         InvalidatePathCache(roots.Folder().File(std::string(UserTools)));
         const TToolList list = LoadToolDescriptions();
-        EXPECT_EQ(list.problem, "");
+        if (row.problem.empty()) {
+            EXPECT_TRUE(list.problems.empty());
+        } else {
+            ASSERT_EQ(list.problems.size(), 1U);
+            const std::string& problem = list.problems[0];
+            const std::size_t bar = row.problem.find('|');
+            EXPECT_TRUE(problem.starts_with(row.problem.substr(0, bar)) &&
+                        problem.ends_with(row.problem.substr(bar + 1)))
+                << problem;
+        }
         EXPECT_EQ(Names(), (std::vector<std::string>{"Aaa=1", "Bbb=2"}));
     }
 }

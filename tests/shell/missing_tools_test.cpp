@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <unistd.h>
 
 namespace ds {
@@ -110,6 +115,36 @@ TEST_F(MissingTools, DoNotAskAgainCountsAsDoneAndNothingMissingAsksNothing) {
                                      Tool("Here", m_folder.File("Path/avr-gcc"))};
     EXPECT_TRUE(FindMissingTools(found, true, false, m_places, m_folder.File("Install")));
     EXPECT_TRUE(answers.texts.empty());
+}
+
+// PATH for one test, as the runner reads it when it starts a bare name.
+class TMissingToolsSearchPath final {
+public:
+    explicit TMissingToolsSearchPath(const std::string& path) {
+        if (const char* old = std::getenv("PATH")) {
+            m_old = old;
+        }
+        ::setenv("PATH", path.c_str(), 1);
+    }
+    ~TMissingToolsSearchPath() {
+        if (m_old) {
+            ::setenv("PATH", m_old->c_str(), 1);
+        } else {
+            ::unsetenv("PATH");
+        }
+    }
+    TMissingToolsSearchPath(const TMissingToolsSearchPath&) = delete;
+    TMissingToolsSearchPath& operator=(const TMissingToolsSearchPath&) = delete;
+
+private:
+    std::optional<std::string> m_old;
+};
+
+// A bare name that the runner finds through PATH is no missing tool; one it cannot find is.
+TEST_F(MissingTools, ABareNameFoundThroughPathIsNotMissing) {
+    const TMissingToolsSearchPath path(m_folder.File("NoSuchFolder") + ":" + m_folder.File("Path"));
+    const std::vector<TToolEntry> tools = {Tool("Gcc", "avr-gcc"), Tool("Size", "avr-size")};
+    EXPECT_EQ(MissingToolIndexes(tools, m_folder.File("Install")), std::vector<std::size_t>{1});
 }
 
 } // namespace

@@ -450,7 +450,8 @@ TEST_F(ShellMenu, ABrokenToolDescriptionIsNamedAndEndsTheReading) {
     };
     EXPECT_TRUE(listed("Zip"));
     EXPECT_FALSE(listed("Aaa"));
-    EXPECT_NE(list.problem.find("Aaa.tol\", line 5"), std::string::npos) << list.problem;
+    ASSERT_EQ(list.problems.size(), 1U);
+    EXPECT_NE(list.problems[0].find("Aaa.tol\", line 5"), std::string::npos) << list.problems[0];
 
     int cursor = 0;
     EXPECT_THROW((void)ReadToolDescription({"ExeDsc=X", "Order=4294967296"}, cursor, "X.tol"),
@@ -523,6 +524,46 @@ TEST_F(ShellMenu, ToolsNeedTheirGenerationAndTheEditorsFile) {
         EXPECT_NE(responder.texts.front().find(row.box), std::string::npos)
             << responder.texts.front();
     }
+    // The editor's external tool is refused the same way; nothing runs.
+    TToolEntry tool = base;
+    tool.parameters = rows[0].parameters;
+    test::TRecordingResponder responder(ModalOk);
+    EXPECT_FALSE(build.RunToolOnFile(tool, m_folder.File("a.c"), "1"));
+    ASSERT_EQ(responder.texts.size(), 1U);
+    EXPECT_NE(responder.texts.front().find(rows[0].box), std::string::npos)
+        << responder.texts.front();
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
+}
+
+// A run whose expansion failed ends after its box without a word of its own; a program that
+// expands to nothing is named as not found, on the Tools menu's path and on the editor's.
+TEST_F(ShellMenu, ARunThatCannotStartGetsTheRunnersMessagesOnly) {
+    LoadSample();
+    TToolEntry tool;
+    tool.name = "Edit";
+    tool.executable = "/bin/true";
+    tool.parameters = "$INTERNALMAKE x";
+    tool.appWai = true;
+    {
+        test::TRecordingResponder responder(ModalOk);
+        EXPECT_FALSE(build.RunToolOnFile(tool, m_folder.File("a.c"), "1"));
+        ASSERT_EQ(responder.texts.size(), 1U);
+        EXPECT_NE(responder.texts.front().find("This tool can be called by internal make only"),
+                  std::string::npos)
+            << responder.texts.front();
+        EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
+    }
+    tool.executable.clear();
+    tool.parameters.clear();
+    EXPECT_FALSE(build.ExecuteTool(tool, "*"));
+    EXPECT_EQ(ErrorLines(),
+              (std::vector<std::string>{
+                  "+External tool: Edit []",
+                  "  +ERROR: Application not found or caused previous error(s): \"\""}));
+    (void)m_services.CurrentProject()->Status().ErrorAdapter->DeleteMessages(mfTool, "");
+    EXPECT_FALSE(build.RunToolOnFile(tool, m_folder.File("a.c"), "1"));
+    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{"+External tool: Edit []",
+                                                      "  +ERROR: Application not found: \"\""}));
 }
 
 // Answers every question with Cancel, after running onAsk.

@@ -342,8 +342,16 @@ TEST_F(ToolRunner, MissingProgramsAndTheAllowList) {
     report.entries.clear();
     EXPECT_FALSE(guarded.RunMakeAction("no-such-tool-of-ours x;touch made", "", folder.Path()));
     EXPECT_FALSE(FileExists(folder.File("made")));
+    EXPECT_EQ(report.entries, std::vector<std::string>{rows[0].entry});
+    // An allowed script that may not be run itself is not run by its interpreter either.
+    folder.Write("lint", "#!/bin/sh\ntouch \"" + folder.File("made") + "\"\n");
+    const std::string script = "\"" + folder.File("lint") + "\"";
+    context.enabledToolMasks = std::vector<std::string>{script};
+    TToolRunner scriptGuarded(context, report, state);
+    report.entries.clear();
+    EXPECT_FALSE(scriptGuarded.RunMakeAction(script, "", folder.Path()));
     EXPECT_EQ(report.entries.size(), 1U);
-    EXPECT_NE(report.entries.back().find("Application not found"), std::string::npos);
+    EXPECT_FALSE(FileExists(folder.File("made")));
 }
 
 // A script that may not be run itself runs through the interpreter of its "#!" line, with its

@@ -583,9 +583,10 @@ bool TEditorWin::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == m_edit && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const std::uint16_t code = KeyCodeOf(key->key());
-        if (!key->isAutoRepeat() && code != 0 &&
-            m_keys.HandleKeyUp(code, ModifierBits(key->modifiers()), *this)) {
+        // Every release is the previous key for the next, a modifier's too (it has no code of
+        // the table): a two-key command works only while its modifier stays held.
+        if (!key->isAutoRepeat() &&
+            m_keys.HandleKeyUp(KeyCodeOf(key->key()), ModifierBits(key->modifiers()), *this)) {
             return true;
         }
         return false;

@@ -260,8 +260,44 @@ TEST_F(EditorCommandsProgram, KeysRunTheWindowsCommands) {
     }
 }
 
+// Types keys as a keyboard sends them: the modifiers' own keys are pressed, each key is pressed
+// and released while they are held, and they are released at the end; with releaseBetween they
+// are released and pressed again between the keys.
+void TypeWithModifiersHeld(QWidget* control, const std::vector<Qt::Key>& keys,
+                           Qt::KeyboardModifiers modifiers, bool releaseBetween) {
+    std::vector<Qt::Key> held;
+    if ((modifiers & Qt::ControlModifier) != 0) {
+        held.push_back(Qt::Key_Control);
+    }
+    if ((modifiers & Qt::AltModifier) != 0) {
+        held.push_back(Qt::Key_Alt);
+    }
+    const auto press = [&] {
+        for (const Qt::Key key : held) {
+            QTest::keyPress(control, key);
+        }
+    };
+    const auto release = [&] {
+        for (auto key = held.rbegin(); key != held.rend(); ++key) {
+            QTest::keyRelease(control, *key);
+        }
+    };
+    press();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0 && releaseBetween) {
+            release();
+            press();
+        }
+        const QString text(QChar::fromLatin1(QTest::keyToAscii(keys[i])));
+        QTest::simulateEvent(control, true, keys[i], modifiers, text, false);
+        QTest::simulateEvent(control, false, keys[i], modifiers, text, false);
+    }
+    release();
+}
+
 // The key commands pressed as keys: the press types nothing and runs no shortcut (Ctrl+N is
-// also New), the release runs the command, and the next character is typed again.
+// also New), the release runs the command, and the next character is typed again. A two-key
+// command runs only while its modifier stays held.
 TEST_F(EditorCommandsProgram, KeyCommandsPressedAsKeys) {
     struct Row {
         const char* name;
@@ -270,6 +306,7 @@ TEST_F(EditorCommandsProgram, KeyCommandsPressedAsKeys) {
         std::vector<Qt::Key> keys;
         Qt::KeyboardModifiers modifiers;
         std::string after;
+        bool releaseBetween = false;
     };
     const std::vector<Row> rows = {
         {"alt_p_completes_backwards",
@@ -300,6 +337,14 @@ TEST_F(EditorCommandsProgram, KeyCommandsPressedAsKeys) {
          {Qt::Key_K, Qt::Key_N},
          Qt::ControlModifier,
          "a\nb"},
+        {"ctrl_released_between_does_not_comment",
+         "a\nb",
+         {0, 0},
+         {1, 1},
+         {Qt::Key_K, Qt::Key_B},
+         Qt::ControlModifier,
+         "a\nb",
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -307,9 +352,7 @@ TEST_F(EditorCommandsProgram, KeyCommandsPressedAsKeys) {
         QsciScintilla* control = window.Control();
         control->setFocus();
         window.Select(row.from, row.to);
-        for (const Qt::Key key : row.keys) {
-            QTest::keyClick(control, key, row.modifiers);
-        }
+        TypeWithModifiersHeld(control, row.keys, row.modifiers, row.releaseBetween);
         QApplication::processEvents();
         EXPECT_EQ(window.Presenter().TabCount(), 1);
         EXPECT_EQ(control->text().toStdString(), row.after);

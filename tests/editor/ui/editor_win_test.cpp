@@ -1387,8 +1387,11 @@ TEST(EditorWin, KeyChordsRunOnRelease) {
     e.window.Presenter().OpenFile(e.folder.File("t.tpl"), false, false, true);
     QsciScintilla* control = e.window.Control();
     control->selectAll();
-    QTest::keyRelease(control, Qt::Key_K, Qt::ControlModifier);
-    QTest::keyRelease(control, Qt::Key_B, Qt::ControlModifier);
+    // Ctrl stays held between the two releases.
+    QTest::keyPress(control, Qt::Key_Control);
+    QTest::simulateEvent(control, false, Qt::Key_K, Qt::ControlModifier, QString(), false);
+    QTest::simulateEvent(control, false, Qt::Key_B, Qt::ControlModifier, QString(), false);
+    QTest::keyRelease(control, Qt::Key_Control);
     EXPECT_EQ(control->text(), QStringLiteral("%-a\n%-b\n%-c"));
     control->undo(); // one step
     EXPECT_EQ(control->text(), QStringLiteral("a\nb\nc"));
