@@ -16,13 +16,6 @@ namespace ds {
 
 namespace {
 
-void DefaultWarningBeep() {}
-
-TWarningBeepHandler& BeepHandler() {
-    static TWarningBeepHandler handler = &DefaultWarningBeep;
-    return handler;
-}
-
 bool& ShowErrorInHintFlag() {
     static bool on = true;
     return on;
@@ -79,18 +72,6 @@ const ICatalogueServices& CatalogueServices() {
 
 void SetCatalogueServices(const ICatalogueServices* services) {
     CatalogueSlot() = services;
-}
-
-void WarningBeep() {
-    BeepHandler()();
-}
-
-void SetWarningBeepHandler(TWarningBeepHandler handler) {
-    BeepHandler() = handler != nullptr ? handler : &DefaultWarningBeep;
-}
-
-TWarningBeepHandler CurrentWarningBeepHandler() {
-    return BeepHandler();
 }
 
 void ItemBeep(TKS_Sts* status) {

@@ -9,6 +9,7 @@
 #include "template/i_template_component.h"
 
 #include "foundation/sectioned_text.h"
+#include "foundation/warning_beep.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,13 +24,6 @@ class TAbstractStorage;
 class TInspList;
 class TTypeSpec;
 struct TKS_Sts;
-
-// The system exclamation beep; tests and the shell may replace what it does.
-void WarningBeep();
-using TWarningBeepHandler = void (*)();
-void SetWarningBeepHandler(TWarningBeepHandler handler);
-// The handler installed now (the silent one when none was set).
-[[nodiscard]] TWarningBeepHandler CurrentWarningBeepHandler();
 
 // The one reaction to a refused edit or a corrected value: only recorded (BeepPending) while the
 // status record suppresses beeps. A null record beeps.

@@ -1,6 +1,5 @@
 #include "shell/tool_macros.h"
 
-#include "foundation/message_box.h"
 #include "foundation/path_utils.h"
 #include "template/macro_processor.h"
 
@@ -231,16 +230,9 @@ std::optional<std::string> AskedValue(TSpecial kind, std::string_view rest, std:
             throw std::runtime_error("error in $?FILE parameter, \")\" not found");
         }
         used = close + 1;
-        const std::string start = ParentDirectory(v.installRoot);
-        std::optional<std::string> file = questions.AskToolFile(rest.substr(0, close), start);
-        if (file) {
-            return file;
-        }
-        if (ShowMessageBox(YN_CNFRM, "Unassigned file, do you want to run selected tool "
-                                     "anyway?") != ModalYes) {
-            return std::nullopt;
-        }
-        return std::string();
+        // A dialog closed without a file has asked whether to run without one: an expansion
+        // that asks nobody (a state test, a look-up) shows no box for it.
+        return questions.AskToolFile(rest.substr(0, close), ParentDirectory(v.installRoot));
     }
     if (close == std::string_view::npos) {
         throw std::runtime_error("Error in $?PARAM macro parameter, \")\" not found");

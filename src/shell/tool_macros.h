@@ -58,7 +58,8 @@ public:
     // The "$?PARAM(" box with its caption, prompt and edit line; nullopt for Cancel.
     [[nodiscard]] virtual std::optional<std::string>
     AskToolParameter(std::string_view caption, std::string_view prompt, std::string_view text) = 0;
-    // The "$?FILE(" open-file dialog; nullopt for Cancel.
+    // The "$?FILE(" open-file dialog. Closed without a file it asks "Unassigned file, do you
+    // want to run selected tool anyway?": an empty text for Yes, else nullopt (the run stops).
     [[nodiscard]] virtual std::optional<std::string> AskToolFile(std::string_view title,
                                                                  std::string_view folder) = 0;
 };

@@ -4,6 +4,8 @@
 #include "template/library_call.h"
 #include "template/macro_processor.h"
 
+#include "foundation/warning_beep.h"
+
 namespace ds {
 
 namespace {
@@ -51,6 +53,10 @@ TNullTemplateHost::GetItemAttribute(TMacroProcessor& mp, std::string_view item, 
 void TNullTemplateHost::SetItemAttribute(TMacroProcessor& mp, std::string_view item,
                                          std::string_view, std::string_view) {
     RefuseItemAccess(mp, "set", item);
+}
+
+void TNullTemplateHost::Beep() {
+    WarningBeep();
 }
 
 ILibraryCallWindow& TNullTemplateHost::LibraryWindow() {

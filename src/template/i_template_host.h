@@ -106,7 +106,8 @@ public:
     std::vector<std::string>* EventOutput(ITemplateComponent*, std::string_view, int) override {
         return nullptr;
     }
-    void Beep() override {}
+    // A run without a project beeps as one with a project does.
+    void Beep() override;
 };
 
 // The host of the owner's status record: the owner itself when it implements ITemplateHost,

@@ -141,14 +141,13 @@ bool TMacroProcessor::EvalBoolExpression(std::string& line, std::size_t& pos, bo
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         value = it->second == '&' ? (it->first && value) : (it->first || value);
     }
-    if (pos < line.size() && line[pos] != ')') {
+    if (!skip && pos < line.size() && line[pos] != ')') {
         // Only the caller's skip silences the report: a chain decided early has read its rest
         // quietly, but the character after it is still this level's to report.
-        if (!skip) {
-            MacroError("unexpected char in bool expresion:" + std::string(1, line[pos]));
-        }
+        MacroError("unexpected char in bool expresion:" + std::string(1, line[pos]));
         pos = line.size(); // the rest of the line cannot be read as a condition
     }
+    // A skipped level ends on the character: the level that is not skipped reports it.
     return value;
 }
 

@@ -182,11 +182,12 @@ TEST(ToolMacros, QuestionsGiveTheAnswerTheDefaultOrStopTheRun) {
     questions.answers = {std::string("/tmp/a.c"), std::nullopt, std::nullopt};
     EXPECT_EQ(ExpandToolMacros("<$?FILE(Pick)>", v, questions), "</tmp/a.c>");
     EXPECT_EQ(questions.asked.back(), "Pick|/opt/ds/");
-    test::TScriptedResponder responder(ModalNo);
-    responder.answers = {ModalYes};
+    // Going on without a file is the questions' answer: the expansion itself shows no box.
+    test::TScriptedResponder responder(ModalYes);
+    questions.answers = {std::string(), std::nullopt};
     EXPECT_EQ(ExpandToolMacros("<$?FILE(Pick)>", v, questions), "<>");
     EXPECT_EQ(ExpandToolMacros("<$?FILE(Pick)>", v, questions), std::nullopt);
-    EXPECT_EQ(responder.texts.back(), "Unassigned file, do you want to run selected tool anyway?");
+    EXPECT_EQ(responder.texts, std::vector<std::string>{});
 
     TToolMacroValues running = v;
     running.internalMakeRunning = true;

@@ -99,6 +99,17 @@ TEST(Conditions, BooleanOperandsAndChains) {
         {"unexpected_char_after_decided_and", "(S == \"x\" && S == \"abc\" junk)", "no",
          "unexpected char in bool expresion:j\nright bracket not found in boolean "
          "expression\n"},
+        // A decided rest read in a nested group or a negation leaves the stray character to the
+        // level that reads it.
+        {"unexpected_char_in_decided_group", "(S == \"abc\" || (S == \"x\" junk))", "yes",
+         "unexpected char in bool expresion:j\nright bracket not found in boolean "
+         "expression\n"},
+        {"unexpected_char_in_decided_and_group", "(S == \"x\" && (S == \"abc\" junk))", "no",
+         "unexpected char in bool expresion:j\nright bracket not found in boolean "
+         "expression\n"},
+        {"unexpected_char_after_decided_negation", "(S == \"abc\" || !S == \"x\" junk)", "yes",
+         "unexpected char in bool expresion:j\nright bracket not found in boolean "
+         "expression\n"},
         {"missing_bracket", "(defined(S)", "yes",
          "right bracket not found in boolean expression\n"},
         {"incorrect_char_after", "defined(S) x", "yes",

@@ -3,6 +3,7 @@
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
+#include "foundation/warning_beep.h"
 #include "platform/file_system.h"
 #include "support/test_data_roots.h"
 #include "support/test_folder.h"
@@ -241,12 +242,28 @@ TEST_F(StatusTemplateHost, AppendedLinesWrapAtTheCompilersLength) {
     sts->Compiler = nullptr;
 }
 
+int& StatusHostBeeps() {
+    static int beeps = 0;
+    return beeps;
+}
+
+void CountStatusHostBeep() {
+    ++StatusHostBeeps();
+}
+
+// A run without a project sounds the program's warning beep too, only noted while suppressed.
 TEST_F(StatusTemplateHost, BeepIsOnlyNotedWhileSuppressed) {
+    const TWarningBeepHandler previous = CurrentWarningBeepHandler();
+    SetWarningBeepHandler(&CountStatusHostBeep);
+    StatusHostBeeps() = 0;
     (void)Run({"%errorBeep"});
+    EXPECT_EQ(StatusHostBeeps(), 1);
     EXPECT_FALSE(sts->BeepPending);
     sts->NoBeepCount = 1;
     (void)Run({"%errorBeep"});
+    EXPECT_EQ(StatusHostBeeps(), 1);
     EXPECT_TRUE(sts->BeepPending);
+    SetWarningBeepHandler(previous);
 }
 
 TEST_F(StatusTemplateHost, DataRootsUserRootFirst) {

@@ -367,7 +367,7 @@ void THelpCommands::ShowWait(std::string_view caption, std::string_view label) {
     m_wait->setWindowTitle(ToQString(caption));
     auto* layout = new QVBoxLayout(m_wait.get());
     layout->addWidget(new QLabel(ToQString(label).trimmed(), m_wait.get()));
-    auto* stop = new QPushButton(QStringLiteral("Stop"), m_wait.get());
+    auto* stop = new QPushButton(QStringLiteral("&Stop"), m_wait.get());
     layout->addWidget(stop);
     connect(stop, &QPushButton::clicked, this, [this] { m_check.Stop(); });
     // Escape and the window's close box end the wait as Stop does: nothing else would be left

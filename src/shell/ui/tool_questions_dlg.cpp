@@ -1,5 +1,6 @@
 #include "shell/ui/tool_questions_dlg.h"
 
+#include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 
 #include <QApplication>
@@ -78,10 +79,14 @@ std::optional<std::string> TToolQuestionsDlg::AskToolFile(std::string_view title
                        QStringLiteral("Any file (*)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        return FromQString(dialog.selectedFiles().front());
+    }
+    if (ShowMessageBox(YN_CNFRM, "Unassigned file, do you want to run selected tool anyway?") !=
+        ModalYes) {
         return std::nullopt;
     }
-    return FromQString(dialog.selectedFiles().front());
+    return std::string();
 }
 
 } // namespace ds

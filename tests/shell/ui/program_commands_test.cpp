@@ -1064,7 +1064,8 @@ TEST_F(ProgramCommands, ACancelledReviewLeavesTheCodeOutOfDateForMake) {
 }
 
 // Closing the web check's wait window, with Escape or as a window manager closes it, stops the
-// check as its Stop button does: the busy state ends and the user learns it was cancelled.
+// check as its "&Stop" button does (pressed here by its key): the busy state ends and the user
+// learns it was cancelled.
 TEST_F(ProgramCommands, ClosingTheWebChecksWaitWindowStopsTheCheck) {
     QTcpServer silent; // takes the request and never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
@@ -1072,8 +1073,9 @@ TEST_F(ProgramCommands, ClosingTheWebChecksWaitWindowStopsTheCheck) {
     Environment().UpdatePageUrl =
         "http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/news.html";
     const TWebUpdateCheck& check = dynamic_cast<THelpCommands&>(HelpCommands()).WebCheck();
-    for (const bool escape : {true, false}) {
-        SCOPED_TRACE(escape ? "escape" : "close");
+    enum class TEnd { Escape, Close, StopKey };
+    for (const TEnd end : {TEnd::Escape, TEnd::Close, TEnd::StopKey}) {
+        SCOPED_TRACE(int(end));
         modals.clear();
         HelpCommands().CheckWebForUpdates();
         QDialog* wait = nullptr;
@@ -1084,13 +1086,21 @@ TEST_F(ProgramCommands, ClosingTheWebChecksWaitWindowStopsTheCheck) {
         }
         ASSERT_NE(wait, nullptr);
         ASSERT_TRUE(check.Running());
-        if (escape) {
+        if (end == TEnd::Close) {
+            wait->close();
+        } else {
             wait->activateWindow();
             QApplication::processEvents();
-            QWidget* focus = QApplication::focusWidget();
-            QTest::keyClick(focus != nullptr ? focus : wait, Qt::Key_Escape);
-        } else {
-            wait->close();
+            if (end == TEnd::Escape) {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus != nullptr ? focus : wait, Qt::Key_Escape);
+            } else {
+                auto* const stop = wait->findChild<QPushButton*>();
+                ASSERT_NE(stop, nullptr);
+                EXPECT_EQ(stop->text(), QStringLiteral("&Stop"));
+                stop->setFocus();
+                QTest::keyClick(stop, Qt::Key_Space);
+            }
         }
         QApplication::processEvents();
         EXPECT_FALSE(check.Running());

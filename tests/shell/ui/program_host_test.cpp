@@ -591,6 +591,34 @@ TEST_F(ProgramHost, ToolParametersAreAskedInTheQuestionBox) {
     EXPECT_EQ(dynamic_cast<TToolQuestionsDlg*>(&ToolQuestions()), nullptr);
 }
 
+// The "$?FILE(" macro asks through the open-file dialog; closed without a file, it asks whether
+// the tool runs without one: Yes gives an empty file, No stops the run.
+TEST_F(ProgramHost, ToolFilesAreAskedInTheFileDialog) {
+    CreateWindows();
+    TToolMacroValues values;
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        modals.clear();
+        std::vector<std::string> texts;
+        answerModal = [&](QWidget& modal) {
+            if (auto* box = qobject_cast<TMessageDlg*>(&modal)) {
+                for (const QLabel* label : box->findChildren<QLabel*>()) {
+                    texts.push_back(label->text().toStdString());
+                }
+                box->Button(yes ? ModalYes : ModalNo)->click();
+            }
+        };
+        EXPECT_EQ(ExpandToolMacros("<$?FILE(Pick)>", values, ToolQuestions()),
+                  yes ? std::optional<std::string>("<>") : std::nullopt);
+        EXPECT_EQ(modals, (std::vector<std::string>{"QFileDialog", "ds::TMessageDlg"}));
+        EXPECT_NE(std::find(texts.begin(), texts.end(),
+                            "Unassigned file, do you want to run selected tool anyway?"),
+                  texts.end());
+    }
+    answerModal = nullptr;
+    ReleaseWindows();
+}
+
 // The Options and View menus' commands reach their windows: the Options window and the help
 // menu's editor (modal, closed at once here) and the overview, gathered with the main window's
 // progress.

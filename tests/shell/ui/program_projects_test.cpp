@@ -391,6 +391,8 @@ TEST_F(ProgramProjects, TestingCompileShowsNothingAndAsksNothing) {
     const TCase cases[] = {
         {"wrong_macro", "$?PARAM(Which compiler", false},
         {"asked_at_the_run", "$?PARAM(Which compiler|/bin/true)", true},
+        {"wrong_file_macro", "$?FILE(Which compiler", false},
+        {"file_asked_at_the_run", "$?FILE(Which compiler)", true},
     };
     // The sample's compiler tool, as the loaded sample names it.
     std::string compiler;
