@@ -145,6 +145,22 @@ protected:
                              "log=" + m_setUp.folder.File("calls.log") + "\n" + lines);
     }
     // The sample with the fake debugger chosen, generated, compiled, and its Events.c.
+    // The generated sample's Events.c shown at line 10 in the editor, 720 by 420 and active,
+    // the caret in its text; none when it cannot be opened.
+    TEditorWin* EventsAtLineTen() {
+        const std::string events = OpenSampleEvents();
+        TEditorWin* editor = SourceEditorWindow(host.SourceEditor());
+        if (events.empty() || editor == nullptr || !SourceEditor().OpenFileAtLine(events, 10)) {
+            return nullptr;
+        }
+        editor->resize(720, 420);
+        editor->show();
+        QApplication::setActiveWindow(editor);
+        editor->Control()->setFocus();
+        QApplication::processEvents();
+        return editor;
+    }
+
     std::string OpenSampleEvents() {
         EXPECT_TRUE(host.Services().Files().OpenProjectFile(m_setUp.SampleCopyWithDebugger(
             "Data/dadarev-studio/Projects/TimerUart/TimerUart.ks", "Fake debugger")));
@@ -308,14 +324,8 @@ TEST_F(EditorDebugProgram, BreakpointsExecutionLineAndDisassemblyFollowTheRun) {
 // edited: a line opened after it and typed into is drawn as plain text, text typed into the
 // breakpoint line takes its white.
 TEST_F(EditorDebugProgram, EditingNextToABreakpointLineKeepsEachLinesColour) {
-    const std::string events = OpenSampleEvents();
-    ASSERT_FALSE(events.empty());
-    TEditorWin* editor = SourceEditorWindow(host.SourceEditor());
+    TEditorWin* editor = EventsAtLineTen();
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(SourceEditor().OpenFileAtLine(events, 10));
-    editor->resize(720, 420);
-    editor->activateWindow();
-    QApplication::processEvents();
     QsciScintilla& control = *editor->Control();
     QTest::keyClick(&control, Qt::Key_F8, Qt::ControlModifier);
     ASSERT_EQ(editor->LineLookAt(9), 3);
@@ -351,16 +361,9 @@ TEST_F(EditorDebugProgram, EditingNextToABreakpointLineKeepsEachLinesColour) {
 // With "FrameLine" the caret line gets an outline only: inside it a breakpoint line keeps its
 // colours. The execution line gets none.
 TEST_F(EditorDebugProgram, TheCaretLineFrameLeavesTheBreakpointColours) {
-    const std::string events = OpenSampleEvents();
-    ASSERT_FALSE(events.empty());
-    TEditorWin* editor = SourceEditorWindow(host.SourceEditor());
+    TEditorWin* editor = EventsAtLineTen();
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(SourceEditor().OpenFileAtLine(events, 10));
-    editor->resize(720, 420);
-    editor->show();
-    QApplication::setActiveWindow(editor);
     QsciScintilla& control = *editor->Control();
-    control.setFocus();
     QTest::keyClick(&control, Qt::Key_F8, Qt::ControlModifier);
     editor->Presenter().Settings().FrameLine = true;
     editor->ApplyEditorSettings();

@@ -58,6 +58,15 @@ protected:
     static void End(TProgramHost& host) { test::EndProgram(host); }
 
     // A copy of the sample project in the user's projects folder.
+    // The start panel on, with the installed tips of the day or, without, the user's tips file
+    // (read before the installed one) holding none.
+    void StartWithTips(bool withTips, const std::string& sample) {
+        if (!withTips) {
+            m_setUp.folder.Write("Data/dadarev-studio/Config/KS/tips.xml", "<daytips></daytips>");
+        }
+        InitDataRoots(m_setUp.roots);
+        m_setUp.SetStartPanel(true, sample);
+    }
     std::string Sample() { return m_setUp.SampleCopy("Data/dadarev-studio/Projects/Pump/Pump.ks"); }
 
     // Sees each modal window before the watch closes it.
@@ -182,12 +191,7 @@ TEST_F(ProgramStartPanel, TheChooserOffersTheNextTipOnlyWithATip) {
     const std::string sample = Sample();
     for (const bool withTips : {true, false}) {
         SCOPED_TRACE(withTips ? "tips" : "no tips");
-        if (!withTips) {
-            // The user's tips file, read before the installed one, holds none.
-            m_setUp.folder.Write("Data/dadarev-studio/Config/KS/tips.xml", "<daytips></daytips>");
-        }
-        InitDataRoots(m_setUp.roots);
-        m_setUp.SetStartPanel(true, sample);
+        StartWithTips(withTips, sample);
         std::optional<bool> nextTipShown;
         bool tipShown = false;
         m_onModal = [&](QWidget& modal) {
@@ -213,11 +217,7 @@ TEST_F(ProgramStartPanel, AltNChoosesANewProjectWithOrWithoutTips) {
     const std::string sample = Sample();
     for (const bool withTips : {true, false}) {
         SCOPED_TRACE(withTips ? "tips" : "no tips");
-        if (!withTips) {
-            m_setUp.folder.Write("Data/dadarev-studio/Config/KS/tips.xml", "<daytips></daytips>");
-        }
-        InitDataRoots(m_setUp.roots);
-        m_setUp.SetStartPanel(true, sample);
+        StartWithTips(withTips, sample);
         m_modals.clear();
         bool nextTipShown = false;
         m_onModal = [&](QWidget& modal) {
