@@ -4,6 +4,7 @@
 #include "project/cpu_items.h"
 
 #include "items/items_test_support.h"
+#include "support/env_scope.h"
 #include "support/test_data_roots.h"
 #include "support/two_space_cpu.h"
 
@@ -94,24 +95,18 @@ public:
     TQueryCommaLocale() {
         const char* const now = std::setlocale(LC_NUMERIC, nullptr);
         m_previous = now != nullptr ? now : "C";
-        const char* const path = std::getenv("LOCPATH");
-        m_hadPath = path != nullptr;
-        m_previousPath = m_hadPath ? path : "";
-        ::setenv("LOCPATH", DS_TEST_LOCALE_DIR, 1);
+        m_path.emplace("LOCPATH", DS_TEST_LOCALE_DIR);
         if (TrySwitch({"de_DE.UTF-8"})) {
             return;
         }
-        RestorePath();
+        m_path.reset();
         if (TrySwitch({"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8",
                        "ru_RU.utf8"})) {
             return;
         }
         std::setlocale(LC_NUMERIC, m_previous.c_str());
     }
-    ~TQueryCommaLocale() {
-        std::setlocale(LC_NUMERIC, m_previous.c_str());
-        RestorePath();
-    }
+    ~TQueryCommaLocale() { std::setlocale(LC_NUMERIC, m_previous.c_str()); }
     TQueryCommaLocale(const TQueryCommaLocale&) = delete;
     TQueryCommaLocale& operator=(const TQueryCommaLocale&) = delete;
     [[nodiscard]] bool Active() const { return m_active; }
@@ -127,17 +122,8 @@ private:
         }
         return false;
     }
-    void RestorePath() const {
-        if (m_hadPath) {
-            ::setenv("LOCPATH", m_previousPath.c_str(), 1);
-        } else {
-            ::unsetenv("LOCPATH");
-        }
-    }
-
     std::string m_previous;
-    std::string m_previousPath;
-    bool m_hadPath = false;
+    std::optional<test::TEnvScope> m_path; // the compiled locale's folder while it is in use
     bool m_active = false;
 };
 

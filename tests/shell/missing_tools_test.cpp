@@ -5,13 +5,13 @@
 #include "foundation/i_message_responder.h"
 #include "foundation/message_box.h"
 
+#include "support/env_scope.h"
 #include "support/scripted_responder.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,32 +117,9 @@ TEST_F(MissingTools, DoNotAskAgainCountsAsDoneAndNothingMissingAsksNothing) {
     EXPECT_TRUE(answers.texts.empty());
 }
 
-// PATH for one test, as the runner reads it when it starts a bare name.
-class TMissingToolsSearchPath final {
-public:
-    explicit TMissingToolsSearchPath(const std::string& path) {
-        if (const char* old = std::getenv("PATH")) {
-            m_old = old;
-        }
-        ::setenv("PATH", path.c_str(), 1);
-    }
-    ~TMissingToolsSearchPath() {
-        if (m_old) {
-            ::setenv("PATH", m_old->c_str(), 1);
-        } else {
-            ::unsetenv("PATH");
-        }
-    }
-    TMissingToolsSearchPath(const TMissingToolsSearchPath&) = delete;
-    TMissingToolsSearchPath& operator=(const TMissingToolsSearchPath&) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
-
 // A bare name that the runner finds through PATH is no missing tool; one it cannot find is.
 TEST_F(MissingTools, ABareNameFoundThroughPathIsNotMissing) {
-    const TMissingToolsSearchPath path(m_folder.File("NoSuchFolder") + ":" + m_folder.File("Path"));
+    const test::TEnvScope path("PATH", m_folder.File("NoSuchFolder") + ":" + m_folder.File("Path"));
     const std::vector<TToolEntry> tools = {Tool("Gcc", "avr-gcc"), Tool("Size", "avr-size")};
     EXPECT_EQ(MissingToolIndexes(tools, m_folder.File("Install")), std::vector<std::size_t>{1});
 }

@@ -2,9 +2,8 @@
 // What the sweeps of temporary files and folders need in a test: the id of a process that no
 // longer runs, and $TMPDIR pointed at a folder of the test for one scope.
 
-#include "platform/file_system.h"
+#include "support/env_scope.h"
 
-#include <optional>
 #include <string>
 
 #include <cstdlib>
@@ -27,21 +26,10 @@ inline long DeadProcessId() {
 // $TMPDIR names the folder for the scope's life; the previous value comes back after it.
 class TTmpDirScope final {
 public:
-    explicit TTmpDirScope(const std::string& folder) : m_before(GetEnv("TMPDIR")) {
-        ::setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TTmpDirScope() {
-        if (m_before) {
-            ::setenv("TMPDIR", m_before->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-    TTmpDirScope(const TTmpDirScope&) = delete;
-    TTmpDirScope& operator=(const TTmpDirScope&) = delete;
+    explicit TTmpDirScope(const std::string& folder) : m_scope("TMPDIR", folder) {}
 
 private:
-    std::optional<std::string> m_before;
+    TEnvScope m_scope;
 };
 
 } // namespace ds::test
