@@ -7,10 +7,17 @@ namespace ds {
 
 void TUndoQueue::SetDepth(int depth) {
     depth = std::max(depth, 0);
+    m_depth = depth;
     while (m_current >= depth) {
         DropOldest();
     }
     m_slots.resize(static_cast<std::size_t>(depth));
+}
+
+void TUndoQueue::GrowWorkingDepth(int slots) {
+    if (slots > WorkingDepth()) {
+        m_slots.resize(static_cast<std::size_t>(slots));
+    }
 }
 
 bool TUndoQueue::Push(std::string_view caption, std::string_view hint, const TUndoLines& snapshot,
@@ -19,7 +26,7 @@ bool TUndoQueue::Push(std::string_view caption, std::string_view hint, const TUn
         return false;
     }
     m_redoCount = 0;
-    if (m_current + 1 == GetDepth()) {
+    if (m_current + 1 == WorkingDepth()) {
         DropOldest();
     }
     ++m_current;
@@ -44,7 +51,7 @@ const TUndoLines* TUndoQueue::UndoData() const noexcept {
 }
 
 bool TUndoQueue::CanRedo() const noexcept {
-    return m_current >= -1 && m_current < GetDepth() - 2 && m_redoCount > 0;
+    return m_current >= -1 && m_current < WorkingDepth() - 2 && m_redoCount > 0;
 }
 
 std::string TUndoQueue::RedoCaption() const {

@@ -30,9 +30,14 @@ public:
     TUndoQueue(const TUndoQueue&) = delete;
     TUndoQueue& operator=(const TUndoQueue&) = delete;
 
-    // Keeps the newest steps that still fit; a negative depth counts as 0.
+    // The depth the user chose. Keeps the newest steps that still fit; a negative depth counts
+    // as 0.
     void SetDepth(int depth);
-    int GetDepth() const noexcept { return static_cast<int>(m_slots.size()); }
+    int GetDepth() const noexcept { return m_depth; }
+    // Gives the queue at least that many slots and leaves the user's depth as it is: the step
+    // that makes the present state redoable needs a slot beside the one it would drop.
+    void GrowWorkingDepth(int slots);
+    int WorkingDepth() const noexcept { return static_cast<int>(m_slots.size()); }
 
     // False (and nothing changes) at depth 0. A push clears the redo history; at a full queue
     // the oldest step is dropped.
@@ -58,6 +63,7 @@ private:
     void DropOldest();
 
     std::vector<TUndoAction> m_slots;
+    int m_depth = 0;
     int m_current = -1;
     int m_redoCount = 0;
 };

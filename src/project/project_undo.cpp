@@ -72,10 +72,9 @@ void TProject::UndoRedo(bool redo) {
             // The present state becomes the step to redo. It is written before anything is
             // cleared: right after a change the snapshot is not taken yet, and the text written
             // then is all a redo can bring back. A queue of depth 1 would drop the only undo step
-            // for it, and the step back would fail: such a queue grows to 2 first.
-            if (queue.GetDepth() < 2) {
-                queue.SetDepth(2);
-            }
+            // for it, and the step back would fail: such a queue works with 2 slots, while the
+            // depth the user chose stays what the options show and store.
+            queue.GrowWorkingDepth(2);
             TLines present;
             if (m_snapshotValid) {
                 present = m_undoSnapshot;

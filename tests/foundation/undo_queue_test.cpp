@@ -118,6 +118,24 @@ TEST(UndoQueue, ShrinkingKeepsNewestSteps) {
     EXPECT_EQ(q.UndoCaption(), "A4");
 }
 
+TEST(UndoQueue, AGrownWorkingDepthKeepsTheUsersDepth) {
+    TUndoQueue q;
+    q.SetDepth(1);
+    q.GrowWorkingDepth(2);
+    EXPECT_EQ(q.GetDepth(), 1);
+    EXPECT_EQ(q.WorkingDepth(), 2);
+    q.Push("A1", "", State("S0"), 0);
+    TUndoLines loaded;
+    ProjectUndo(q, State("S1"), loaded);
+    EXPECT_EQ(loaded, State("S0"));
+    EXPECT_EQ(q.RedoCaption(), "A1");
+    q.GrowWorkingDepth(1); // never shrinks
+    EXPECT_EQ(q.WorkingDepth(), 2);
+    q.SetDepth(3);
+    EXPECT_EQ(q.GetDepth(), 3);
+    EXPECT_EQ(q.WorkingDepth(), 3);
+}
+
 TEST(UndoQueue, PushAfterUndoClearsRedo) {
     TUndoQueue q;
     q.SetDepth(5);

@@ -305,6 +305,8 @@ TEST_F(ProjectTest, UndoAndRedoThroughChanged) {
         ASSERT_EQ(undoable.GetConfigurationCount(), 1);
         EXPECT_EQ(undoable.GetConfiguration(0)->GetName(), "Before");
         EXPECT_EQ(undoable.Status().UndoQueue->RedoCaption(), "Rename configuration");
+        // A depth-1 queue needs a second slot to redo; the user's choice stays what it was.
+        EXPECT_EQ(undoable.Status().UndoQueue->GetDepth(), depth);
         undoable.UndoRedo(true);
         ASSERT_EQ(undoable.GetConfigurationCount(), 1);
         EXPECT_EQ(undoable.GetConfiguration(0)->GetName(), "After");

@@ -7,6 +7,7 @@
 #include "foundation/ks_sts.h"
 #include "foundation/undo_queue.h"
 #include "platform/file_system.h"
+#include "project/configuration.h"
 #include "project/project_std.h"
 
 #include "project/program_options.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,21 @@ TEST_F(OptionsWin, TheUndoDepthIsAProjectChange) {
     (void)presenter.Store();
     EXPECT_EQ(project.Status().UndoQueue->GetDepth(), 3);
     EXPECT_TRUE(project.Modified());
+}
+
+TEST_F(OptionsWin, ShowsAndKeepsTheUsersUndoDepthOfOneAfterAnUndo) {
+    project.Status().UndoQueue->SetDepth(1);
+    project.ProcessPendingRequests(); // the snapshot before the change
+    project.AddNode(std::make_unique<TConfiguration>(&project.Status()))->SetName("Before");
+    project.Changed("Add configuration");
+    project.ProcessPendingRequests();
+    project.UndoRedo(false);
+    ASSERT_EQ(project.GetConfigurationCount(), 0);
+    TOptionsWinPresenter presenter(Homes(), view);
+    presenter.Load();
+    EXPECT_EQ(view.shown.at("KSprjUndo").number, 1);
+    (void)presenter.Store();
+    EXPECT_EQ(project.Status().UndoQueue->GetDepth(), 1);
 }
 
 TEST_F(OptionsWin, OkKeepsTheDriversSubdirectoryTheUserNeverSaw) {

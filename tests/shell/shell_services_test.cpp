@@ -232,6 +232,17 @@ TEST_F(ShellServicesStarted, ADesktopsOptionsTakeEffectWithABoundedUndoDepth) {
     EXPECT_EQ(m_services.CurrentProject()->Status().UndoQueue->GetDepth(), MaxUndoDepth);
 }
 
+TEST_F(ShellServicesStarted, TheDesktopStoresTheUsersUndoDepthOfOneAfterAnUndo) {
+    TDesktopContext context = m_services.DesktopContext();
+    (void)m_services.Desktop().Apply(TLines{"[Options]", "KsPrjUndoDepht=1", "[_end_]"}, context);
+    TProjectStd& project = *m_services.CurrentProject();
+    project.ProcessPendingRequests(); // the snapshot before the change
+    project.SetModified("Rename");
+    project.ProcessPendingRequests();
+    project.UndoRedo(false);
+    EXPECT_EQ(m_services.DesktopContext().project.undoDepth, 1U);
+}
+
 TEST_F(ShellServicesStarted, TheIdleFileCheckReloadsATypeFileChangedOnDisk) {
     const std::string data = std::string(DS_FIXTURES_DIR) + "/../../data/";
     m_folder.Write("A/TimerUart.ks", ReadFileBytes(data + "Projects/TimerUart/TimerUart.ks"));
