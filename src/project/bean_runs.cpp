@@ -469,6 +469,9 @@ std::uint8_t TBean::RunChangeScript(TInspItem* item, std::string_view group,
         param.destination = &output;
         param.component = this;
         mp.ProcessDriverFile(param);
+        // The script's output is the run's message list until the run ends: whatever the bean
+        // asks after the script (its counts) may read it there.
+        sts->ChangeScriptMessages.AddStrings(output);
         result = mp.ResultByte();
         errors.UpdateCounters(false);
         if (!neededCheck && NoteCounts(m_properties.get()) != counts) {

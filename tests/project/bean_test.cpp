@@ -9,7 +9,9 @@
 #include "items/item_class_registry.h"
 #include "items/strg_items.h"
 
+#include "foundation/english_string_list.h"
 #include "foundation/i_error_report.h"
+#include "foundation/ks_sts.h"
 #include "foundation/strings_storage.h"
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
@@ -463,6 +465,45 @@ TEST_F(BeanTest, ChangeScriptThatChangesACountLeavesTheBeanToBeChecked) {
         (void)bean->RunChangeScriptFile(nullptr, {}, std::nullopt);
         EXPECT_EQ(bean->NeedsCheck(), row.checkDue);
     }
+}
+
+// A count item whose maximum is the number of lines the running change script has put out so far,
+// and which keeps the lines it saw last.
+class TScriptOutputCountItem final : public TIntgItem, public ICountItem {
+public:
+    explicit TScriptOutputCountItem(TInspList* owner) : TIntgItem(owner) {}
+    [[nodiscard]] std::int64_t GetMaxCount() const override {
+        seen.clear();
+        const TEnglishStringList& messages = status()->ChangeScriptMessages;
+        for (int i = 0; i < messages.Count(); ++i) {
+            seen.push_back(messages[i]);
+        }
+        return messages.Count();
+    }
+    [[nodiscard]] std::int64_t GetMinCount() const override { return 0; }
+    void SetMinCount(std::int64_t) override {}
+    void SetMaxCount(std::int64_t) override {}
+    mutable std::vector<std::string> seen; // written by a const query: the test's record
+};
+
+TEST_F(BeanTest, ChangeScriptOutputIsCollectedForTheRunOnly) {
+    RegisterItemClass("TScriptOutputCountItem", MakeItemOfClass<TScriptOutputCountItem>);
+    std::string text = Description("Tst");
+    text.replace(text.find("PropertyCount=4"), 15, "PropertyCount=5");
+    text.insert(text.find("[EndOfProperty]"),
+                "[Property]\nType=TScriptOutputCountItem\nName=Lines\nSymbol=Lines\n");
+    Install("Tst", text);
+    roots.WriteInstalled("Beans/Tst/Tst.chg", "%define Unused 1\nA line of output\n");
+    const auto bean = Make();
+    ASSERT_NE(bean, nullptr);
+    auto* const lines = dynamic_cast<TScriptOutputCountItem*>(bean->FindItem("Lines"));
+    ASSERT_NE(lines, nullptr);
+    bean->SetNeedsCheck(false);
+    (void)bean->RunChangeScriptFile(nullptr, {}, std::nullopt);
+    // The counts noted after the script saw its line; the list is empty again after the run.
+    EXPECT_EQ(lines->seen, std::vector<std::string>{"A line of output"});
+    EXPECT_TRUE(bean->NeedsCheck());
+    EXPECT_EQ(env.Status().ChangeScriptMessages.Count(), 0);
 }
 
 TEST_F(BeanTest, TestRunNeverNestsAndRestoresTheRunText) {
