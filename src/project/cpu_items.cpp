@@ -737,7 +737,8 @@ std::string TCpuFreqItem::getShowHint(bool& html) const {
     } else {
         hint +=
             "Frequency in range from " + LimitText(minimum) + " to " + LimitText(maximum) + unit;
-        if (warning > minimum && warning < maximum) {
+        // A limit of 0 or below means none, also where the range starts below 0.
+        if (warning > 0 && warning > minimum && warning < maximum) {
             hint += ", but producer recommends frequency under " + LimitText(warning) + unit + ".";
         } else if (warning > 0 && warning <= minimum && maximum > warning) {
             hint += ", but producer recommends frequency " + LimitText(warning) + unit + ".";

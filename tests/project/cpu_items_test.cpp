@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace ds {
 namespace {
 
@@ -119,6 +122,33 @@ TEST(IntgEnumItem, AStoredIndexBeyondTheListReadsAsANumber) {
     TLines saved;
     item.saveState(saved);
     EXPECT_NE(std::find(saved.begin(), saved.end(), "Index=-1"), saved.end());
+}
+
+// A recommended limit counts only above 0, also where the range itself starts below it.
+TEST(CpuFreqItem, HintNamesARecommendedLimitOnlyWhenOneIsSet) {
+    struct TRow {
+        std::string name;
+        double warnIfGtr;
+        std::string hint;
+    };
+    const std::vector<TRow> rows = {
+        {"no_limit", -1, "Frequency in range from -5.0 to 10.0MHz"},
+        {"zero_limit", 0, "Frequency in range from -5.0 to 10.0MHz"},
+        {"limit_inside", 4,
+         "Frequency in range from -5.0 to 10.0MHz, but producer recommends frequency under "
+         "4.0MHz."},
+    };
+    test::TItemsEnv env;
+    TInspList list(&env.Status());
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TCpuFreqItem item(&list);
+        item.setMinValue(-5.0);
+        item.setMaxValue(10.0);
+        item.SetWarnIfGtr(row.warnIfGtr);
+        bool html = false;
+        EXPECT_EQ(item.getShowHint(html), row.hint);
+    }
 }
 
 TEST_F(CpuItemsTest, CrystalIsKeptInRangeAndPassedToTheCpu) {
