@@ -519,8 +519,14 @@ bool TComp::LoadGenerationInfo(const TLines& lines, int& cursor) {
     const std::int64_t count = ReadInt64Field(lines, cursor, "GenMethodPos", 0);
     // Positions follow one another; a count beyond the entries present stops at the first gap.
     for (std::int64_t i = 0; i <= count; ++i) {
+        const int before = cursor;
         const std::string name = ReadStrField(lines, cursor, "MethodPos" + std::to_string(i), "");
         if (name.empty()) {
+            // A method opened without a name recorded an entry of its own: it is passed over,
+            // and the search for the next name steps over its position keys.
+            if (cursor != before) {
+                continue;
+            }
             if (!IsFieldAt(lines, cursor, "MethodPos" + std::to_string(i + 1))) {
                 break;
             }

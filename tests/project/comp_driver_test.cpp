@@ -2,6 +2,7 @@
 
 #include "template/compiler_desc.h"
 #include "template/macro_processor.h"
+#include "template/macro_records.h"
 
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
@@ -347,6 +348,28 @@ TEST_F(CompDriver, GenerationInfoRoundTrip) {
     TLines again;
     read.SaveGenerationInfo(again);
     EXPECT_NE(std::find(again.begin(), again.end(), "GenEventModule=Events"), again.end());
+}
+
+// A driver line that opens a method without a name records a position with an empty name;
+// the positions stored after it are read back all the same.
+TEST_F(CompDriver, PositionsAfterOneWithoutANameAreReadBack) {
+    TMethodPos pos;
+    pos.lineBeg = 3;
+    pos.lineEnd = 9;
+    comp.GenMethodPositions() = {{"", pos}, {"Enable", pos}, {"Disable", pos}};
+    TLines lines;
+    comp.SaveGenerationInfo(lines);
+    lines.emplace_back("[_end_]");
+    TTestComp read(sts.get());
+    int cursor = 0;
+    (void)read.LoadGenerationInfo(lines, cursor);
+    std::vector<std::string> names;
+    for (const auto& [name, readPos] : read.GenMethodPositions()) {
+        names.push_back(name);
+        EXPECT_EQ(readPos.lineBeg, 3);
+        EXPECT_EQ(readPos.lineEnd, 9);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Enable", "Disable"}));
 }
 
 TEST_F(CompDriver, OutOfDateModules) {
