@@ -379,6 +379,8 @@ bool TProject::FinalEvaluation() {
     if ((cpu->GetErrorFlags() & ~CpuTimingError) == 0 && cpu->CanEvaluate()) {
         (void)cpu->TestRun(2);
     }
+    // The CPU's own timing items show what the timing build achieved, as the beans' items did.
+    cpu->ShowAdjustedTiming();
     if ((cpu->ErrorFlags() & ItemOrTimingError) != 0) {
         cpu->ReportGeneralError();
         result = false;

@@ -8,6 +8,10 @@
 
 #include "foundation/ks_sts.h"
 #include "items/hw_item_stand_ins.h"
+#include "items/i_hw_resource_item.h"
+#include "items/item_class_registry.h"
+#include "items/strg_items.h"
+#include "platform/file_system.h"
 
 #include "items/items_test_support.h"
 #include "project/project_test_support.h"
@@ -15,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -136,6 +142,36 @@ TEST_F(ProjectTargetCpuTest, ChoosesTheTimingConfigurationWithTheFewestFailures)
         EXPECT_EQ(model.selectedTimingConfigurations, row.selections);
         EXPECT_EQ((cpu->ErrorFlags() & 0x80) != 0, !row.success);
     }
+}
+
+// A timing item that counts how often it was asked to show its adjusted values.
+class TShownTimingItem final : public TStrgItem, public ITimingItem {
+public:
+    explicit TShownTimingItem(TInspList* owner) : TStrgItem(owner) {}
+    void SetTiming() override {}
+    bool CheckTiming(bool) override { return true; }
+    void ClearTimingError() override {}
+    bool ShowTimingError() override { return false; }
+    void ShowAdjustedTiming() override { ++shown; }
+    void DisableTiming() override {}
+    int shown = 0;
+};
+
+// The CPU's own timing items show what the timing build achieved, as the beans' items do.
+TEST_F(ProjectTargetCpuTest, RecheckAllShowsTheAdjustedTimingOfTheCpusItems) {
+    RegisterItemClass("TShownTimingItem", MakeItemOfClass<TShownTimingItem>);
+    std::string description(test::CpuDescription);
+    description.replace(description.find("PropertyCount=1"), 15, "PropertyCount=2");
+    description.insert(description.find("[EndOfProperty]"),
+                       "[Property]\nType=TShownTimingItem\nName=Tick\nSymbol=Tick\n");
+    WriteFileAtomic(JoinPath(DataFiles().UserRoot(), "CPUs/Davez/Davez.bean"), description);
+    test::TTestCpuBean& cpu = AddCpu();
+    auto* const tick = dynamic_cast<TShownTimingItem*>(cpu.FindItem("Tick"));
+    ASSERT_NE(tick, nullptr);
+    project.SetTargetCpu(&cpu);
+    tick->shown = 0;
+    (void)project.RecheckAll();
+    EXPECT_GT(tick->shown, 0);
 }
 
 TEST_F(ProjectTargetCpuTest, RecheckAllOfAnEmptyProjectIsTrueWithoutEntries) {
