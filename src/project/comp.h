@@ -275,6 +275,9 @@ public:
     // Takes part in no change script and no evaluation (an inspected CPU bean, a bean being
     // destroyed).
     bool m_noEvaluation = false;
+    // Set while the project's re-check has the bean take its devices; the end of every re-check
+    // clears it on all beans and the CPU bean, so no mark outlives the re-check that set it.
+    bool m_beingEvaluated = false;
 
     // --- hooks that beans fill --------------------------------------------------------------
     virtual void ResetItems() {}

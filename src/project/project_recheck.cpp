@@ -359,6 +359,7 @@ void TProject::AllocateBeans(std::vector<TComp*>& evaluated) {
             if (m_targetCpu.Bean() == nullptr) {
                 continue;
             }
+            const TFlagGuard marked(comp->m_beingEvaluated, true);
             const TFlagGuard rebuilding(m_status->Rebuilding, true);
             comp->OnEnable();
             evaluated.push_back(comp);
@@ -403,6 +404,7 @@ void TProject::FinishRecheck() {
     m_evaluating = false;
     m_status->RecheckRunning = false;
     for (TComp* comp : BeansFromLast(NodeList(4))) {
+        comp->m_beingEvaluated = false;
         auto* bean = dynamic_cast<TBean*>(comp);
         if (bean == nullptr || !bean->IsActive() || bean->GetErrorFlags() == 0) {
             continue;
@@ -411,6 +413,9 @@ void TProject::FinishRecheck() {
         if ((bean->ErrorFlags() & TBeanError::ItemError) != 0) {
             bean->ReportGeneralError();
         }
+    }
+    if (m_targetCpu.Bean() != nullptr) {
+        m_targetCpu.Bean()->m_beingEvaluated = false;
     }
     RefreshAfterChange(false);
     m_status->ErrorReport().UpdateCounters(false);

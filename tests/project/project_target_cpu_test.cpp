@@ -70,11 +70,16 @@ public:
             onChanged(names);
         }
     }
+    void OnEnable() override {
+        markedWhileEnabling.push_back(m_beingEvaluated);
+        TBean::OnEnable();
+    }
     std::function<bool()> failsWhen;
     std::function<void(const std::vector<std::string>&)> onChanged;
     std::function<void()> onScript;
     int applications = 0;
     int errorsAfterSettings = 0;
+    std::vector<bool> markedWhileEnabling;
 };
 
 class ProjectTargetCpuTest : public ::testing::Test {
@@ -172,6 +177,24 @@ TEST_F(ProjectTargetCpuTest, RecheckAllShowsTheAdjustedTimingOfTheCpusItems) {
     tick->shown = 0;
     (void)project.RecheckAll();
     EXPECT_GT(tick->shown, 0);
+}
+
+// A bean is marked as being evaluated while the re-check has it take its devices; no mark, not
+// even one left from before, outlives the re-check.
+TEST_F(ProjectTargetCpuTest, RecheckAllMarksABeanBeingEvaluatedOnlyForTheRecheck) {
+    test::TTestCpuBean& cpu = AddCpu();
+    TLamp& lamp = AddLamp("Lamp_X");
+    TLamp& off = AddLamp("Lamp_X");
+    off.SetEnabled(false);
+    off.m_beingEvaluated = true;
+    cpu.m_beingEvaluated = true;
+    lamp.markedWhileEnabling.clear();
+    (void)project.RecheckAll();
+    ASSERT_FALSE(lamp.markedWhileEnabling.empty());
+    EXPECT_EQ(lamp.markedWhileEnabling, std::vector<bool>(lamp.markedWhileEnabling.size(), true));
+    EXPECT_FALSE(lamp.m_beingEvaluated);
+    EXPECT_FALSE(off.m_beingEvaluated);
+    EXPECT_FALSE(cpu.m_beingEvaluated);
 }
 
 TEST_F(ProjectTargetCpuTest, RecheckAllOfAnEmptyProjectIsTrueWithoutEntries) {
