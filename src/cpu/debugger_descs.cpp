@@ -4,6 +4,7 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/input_error.h"
+#include "foundation/number_conv.h"
 #include "foundation/path_utils.h"
 #include "foundation/text_utils.h"
 #include "items/insp_list.h"
@@ -69,9 +70,9 @@ bool InOptionalList(const std::optional<std::vector<std::string>>& list, std::st
                                 [&](const std::string& e) { return SameText(e, text); });
 }
 
+// Another text reads false, as in the field reader.
 bool NeedGeneration(std::string_view value) {
-    const std::string_view v = TrimText(value);
-    return SameText(v, "YES") || v == "1";
+    return TryStrToBool(TrimText(value)).value_or(false);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "foundation/number_conv.h"
 
+#include "foundation/ascii.h"
 #include "foundation/text_utils.h"
 
 #include <algorithm>
@@ -48,6 +49,16 @@ std::int32_t StrToInt32(std::string_view text) {
         throw std::runtime_error("'" + std::string(text) + "' is not a valid integer value");
     }
     return value;
+}
+
+std::optional<bool> TryStrToBool(std::string_view text) {
+    if (SameText(text, "YES") || text == "1") {
+        return true;
+    }
+    if (SameText(text, "NO") || text == "0") {
+        return false;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::int64_t> TryStrToInt64(std::string_view text) {

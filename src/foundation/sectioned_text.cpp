@@ -530,13 +530,13 @@ bool ReadBoolField(TLinesView lines, int& cursor, std::string_view name, bool de
     }
     const std::string_view value = ValueAt(lines, cursor, name);
     const std::string_view text = name.empty() ? value : TrimText(value);
-    const bool yes = SameText(text, "YES") || text == "1";
-    const bool no = SameText(text, "NO") || text == "0";
-    if (!yes && !no) {
+    // Another text reads false, not the default, and leaves the cursor on the line.
+    const std::optional<bool> answer = TryStrToBool(text);
+    if (!answer) {
         return false;
     }
     ++cursor;
-    return yes;
+    return *answer;
 }
 
 bool ReadBoolFieldIfAt(TLinesView lines, int& cursor, std::string_view name, bool def) {

@@ -61,8 +61,9 @@ std::int32_t IntegerValue(std::string_view value, std::int32_t def) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(*number & 0xFFFFFFFF));
 }
 
+// This storage also writes "Y"; any other text than a true one reads false.
 bool BoolValue(std::string_view value) {
-    return SameText(value, "Y") || SameText(value, "YES") || value == "1";
+    return SameText(value, "Y") || TryStrToBool(value).value_or(false);
 }
 
 TExtended FloatValue(std::string_view value, TExtended def) {

@@ -8,6 +8,7 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/message_box.h"
+#include "foundation/number_conv.h"
 #include "foundation/packed_list.h"
 #include "template/macro_processor.h"
 
@@ -174,14 +175,7 @@ void ReportStateError(const TInspItem& item, int line, std::string_view message)
 namespace {
 
 std::optional<bool> BoolFromText(std::string_view value) {
-    const std::string_view text = TrimText(value);
-    if (SameText(text, "YES") || text == "1") {
-        return true;
-    }
-    if (SameText(text, "NO") || text == "0") {
-        return false;
-    }
-    return std::nullopt;
+    return TryStrToBool(TrimText(value));
 }
 
 // The storage forms write "Y" and "N" as well.

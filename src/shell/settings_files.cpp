@@ -5,6 +5,7 @@
 #include "foundation/data_roots.h"
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
+#include "foundation/number_conv.h"
 #include "foundation/path_utils.h"
 #include "foundation/user_colors.h"
 #include "platform/file_system.h"
@@ -122,14 +123,9 @@ static bool ReadOptionBool(TLinesView lines, int& cursor, std::string_view name,
         return def;
     }
     cursor = at + 1;
-    const std::string_view value = GetFieldValue(lines[static_cast<std::size_t>(at)]);
-    if (SameText(value, "YES") || value == "1") {
-        return true;
-    }
-    if (SameText(value, "NO") || value == "0") {
-        return false;
-    }
-    return def;
+    // Unlike the data files' field reader, another text here gives the default: a damaged
+    // option must not switch a feature off.
+    return TryStrToBool(GetFieldValue(lines[static_cast<std::size_t>(at)])).value_or(def);
 }
 
 static void ReadProgramOptions(TLinesView lines, int& cursor, TProgramOptions& o) {
