@@ -214,7 +214,9 @@ void TPluginHost::Execute(const std::shared_ptr<TPlugin>& plugin) {
             if (plugin->canUnload == nullptr) {
                 Report(path + " plugin is missing 'dllCanUnload' function", false);
             }
-            Report("Could not load " + path, true);
+            // The library did load: only a library that cannot be loaded at all is worth a box
+            // when there is no Errors window.
+            Report("Could not load " + path, false);
             plugin->library.reset();
             return;
         }

@@ -235,10 +235,14 @@ TEST(PluginHost, LinksForeignFilesAndOpenFoldersAreRefused) {
     f.Stop();
 }
 
+// Only a library that cannot be loaded at all is shown; a library that loads but lacks an
+// export has nowhere to be reported without the Errors window.
 TEST(PluginHost, CouldNotLoadIsABoxWithoutErrorWindow) {
     TPluginFixture f;
     f.report.errorWindow = false;
     f.pluginHost->Start(TPluginFixture::Announcement("missing.so", "M"), "m.xml");
+    f.Install("plugin_partial");
+    f.pluginHost->Start(TPluginFixture::Announcement("plugin_partial.so", "Partial"), "p.xml");
     f.Install("plugin_newer");
     f.pluginHost->Start(TPluginFixture::Announcement("plugin_newer.so", "Newer"), "n.xml");
     f.pluginHost->WaitUntilSettled();
