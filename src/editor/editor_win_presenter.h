@@ -75,6 +75,9 @@ public:
     }
     [[nodiscard]] std::string FileNameOfTab(int tab, int kind) const;
     [[nodiscard]] std::string CurrentFileName() const;
+    // The name the user knows the file by, in questions and captions: FileNameOfTab, or
+    // "Untitled" for a new file that has no name yet.
+    [[nodiscard]] std::string ShownFileName(int tab, int kind) const;
     [[nodiscard]] int FindTab(std::string_view fullName, bool disassembly) const;
     // Returns the tab index or -1 (nothing to open).
     int OpenFile(std::string_view name, bool readOnly, bool addToHistory, bool activate);

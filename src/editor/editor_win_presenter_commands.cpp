@@ -146,7 +146,7 @@ int TEditorWinPresenter::SaveModified(std::string_view reason, bool withoutAskin
             int answer = ModalYes;
             if (!withoutAsking) {
                 answer = ShowMessageBox(offerCancel ? YNC_CNFRM : YN_CNFRM,
-                                        "File was changed (" + FileNameOfTab(t, j) +
+                                        "File was changed (" + ShownFileName(t, j) +
                                             ").\r\nDo you want to save it before " +
                                             std::string(reason) + "?");
             }

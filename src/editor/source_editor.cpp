@@ -44,8 +44,8 @@ void TSourceEditor::CheckEditorFilesOnDisk(int mode) {
     m_presenter.CheckFilesOnDisk(mode != 0);
 }
 
-void TSourceEditor::CloseEditorWindow() {
-    if (!m_presenter.CloseAllTabs(true, false)) {
+void TSourceEditor::CloseEditorWindow(bool ask) {
+    if (!m_presenter.CloseAllTabs(ask, false)) {
         m_presenter.WarningBeep(); // a file the user chose to save was not saved
     }
     m_window.HideEditorWindow();

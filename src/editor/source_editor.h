@@ -21,7 +21,7 @@ public:
     bool OpenDocumentReadOnly(std::string_view file) override;
     int SaveModifiedEditorFiles(std::string_view purpose, bool ask) override;
     void CheckEditorFilesOnDisk(int mode) override;
-    void CloseEditorWindow() override;
+    void CloseEditorWindow(bool ask) override;
     void RenameFileInEditor(std::string_view oldName, std::string_view newName) override;
     void UpdateEditorFileKinds() override;
     [[nodiscard]] std::string GetActiveEditorFile() const override;

@@ -33,7 +33,10 @@ public:
     // Offers to reload documents changed on disk; with mode AfterGenerationCheck, a document
     // the user did not modify that generation rewrote reloads without a question.
     virtual void CheckEditorFilesOnDisk(int mode) = 0;
-    virtual void CloseEditorWindow() = 0;
+    // Closes every document and hides the window. With ask, each modified document is asked
+    // about first (no Cancel); without it, the caller has asked about them already and the
+    // documents the user chose not to save are dropped.
+    virtual void CloseEditorWindow(bool ask) = 0;
     virtual void RenameFileInEditor(std::string_view oldName, std::string_view newName) = 0;
     virtual void UpdateEditorFileKinds() = 0;
     [[nodiscard]] virtual std::string GetActiveEditorFile() const = 0;
@@ -75,7 +78,7 @@ public:
     bool OpenDocumentReadOnly(std::string_view) override { return false; }
     int SaveModifiedEditorFiles(std::string_view, bool) override { return 0; }
     void CheckEditorFilesOnDisk(int) override {}
-    void CloseEditorWindow() override {}
+    void CloseEditorWindow(bool) override {}
     void RenameFileInEditor(std::string_view, std::string_view) override {}
     void UpdateEditorFileKinds() override {}
     void ShowTextModal(std::string_view, const std::vector<std::string>&) override {}

@@ -629,7 +629,9 @@ bool TProjectStd::Close(bool notify) {
         (void)Debugger().DoneDebug();
         Debugger().DeleteAllWatches();
         Debugger().ClearAllBreakpoints();
-        SourceEditor().CloseEditorWindow();
+        // Every modified document was asked about above: a No there is the user's answer
+        // for the document, not to be asked again as its tab closes.
+        SourceEditor().CloseEditorWindow(false);
         BeansTableWindow().CloseTable();
         closed = TProject::Close(notify);
         if (closed && m_projectTree != nullptr) {

@@ -104,7 +104,7 @@ void TAppPanelLink::ClearAllBreakpoints() {
 }
 
 void TAppPanelLink::CloseEditorWindow() {
-    SourceEditor().CloseEditorWindow();
+    SourceEditor().CloseEditorWindow(true);
 }
 
 bool TAppPanelLink::AutoDesktop() const {

@@ -51,7 +51,8 @@ public:
     // "&About Dadarev Studio && Tip of the Day": the text of its code field when it closed.
     virtual std::string ShowAbout() = 0;
     // The start panel's chooser; true with the choice (0 last, 1 existing, 2 new, 5 tutorial)
-    // when a choice button was pressed.
+    // when a choice button was pressed. Throws the start picture's error: the chooser is then
+    // not shown.
     virtual bool RunStartPanel(bool lastProjectExists, int& choice) = 0;
     // The manual search window on the target CPU's manual, looking the peripheral up.
     virtual void SearchManual(const TManualSearch& search) = 0;

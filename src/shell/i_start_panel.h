@@ -21,14 +21,17 @@ enum class TStartChoice : int {
 class IStartPanel {
 public:
     virtual ~IStartPanel();
-    // Runs the panel (canReopenLast enables its "last project" choice); nullopt when it was not
-    // shown.
+    // Runs the panel (canReopenLast enables its "last project" choice); nullopt when it could
+    // not be shown: no choice was made, and none is acted on.
     [[nodiscard]] virtual std::optional<int> RunStartPanel(bool canReopenLast) = 0;
 };
 
 class TNullStartPanel final : public IStartPanel {
 public:
-    [[nodiscard]] std::optional<int> RunStartPanel(bool) override { return std::nullopt; }
+    // As a start without the panel: the last project.
+    [[nodiscard]] std::optional<int> RunStartPanel(bool) override {
+        return static_cast<int>(TStartChoice::OpenLast);
+    }
 };
 
 } // namespace ds

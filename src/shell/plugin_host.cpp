@@ -214,7 +214,9 @@ void TPluginHost::Execute(const std::shared_ptr<TPlugin>& plugin) {
             if (plugin->canUnload == nullptr) {
                 Report(path + " plugin is missing 'dllCanUnload' function", false);
             }
-            Report("Could not load " + path, true);
+            // The library did load: only a library that cannot be loaded at all is worth a box
+            // when there is no Errors window.
+            Report("Could not load " + path, false);
             plugin->library.reset();
             return;
         }
@@ -232,8 +234,10 @@ void TPluginHost::Execute(const std::shared_ptr<TPlugin>& plugin) {
     if (!descriptor.empty()) {
         try {
             const TPluginTags tags = ReadPluginTags(descriptor);
-            accepted = SameText(tags.plugin, plugin->name) && tags.version &&
-                       PluginVersionAccepted(*tags.version);
+            // A plug-in that names itself nowhere is not the one announced, even when the
+            // announcement names none either.
+            accepted = !tags.plugin.empty() && SameText(tags.plugin, plugin->name) &&
+                       tags.version && PluginVersionAccepted(*tags.version);
         } catch (const std::exception&) {
             accepted = false; // a broken descriptor asks for nothing we serve
         }

@@ -462,7 +462,13 @@ void TShellServices::OpenStartProjects(bool projectsOnCommandLine,
         if (chooserStarts) {
             chooserStarts();
         }
-        choice = m_startPanel->RunStartPanel(canReopen).value_or(0);
+        const std::optional<int> chosen = m_startPanel->RunStartPanel(canReopen);
+        if (!chosen) {
+            // The chooser could not be shown: the program starts with its empty project.
+            StartWithoutProject();
+            return;
+        }
+        choice = *chosen;
     }
     switch (choice) {
     case static_cast<int>(TStartChoice::None):

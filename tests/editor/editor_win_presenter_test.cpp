@@ -202,8 +202,9 @@ TEST(EditorWinPresenter, OpenFileAndFindTab) {
 TEST(EditorWinPresenter, UntitledFile) {
     PresenterEditor e;
     e.p.NewFile();
-    EXPECT_EQ(e.view.tabs, (std::vector<std::string>{""}));
+    EXPECT_EQ(e.view.tabs, (std::vector<std::string>{"Untitled"}));
     EXPECT_EQ(e.p.CurrentFileName(), "");
+    EXPECT_EQ(e.view.caption, "Editor - Untitled");
     e.view.Type("text");
     e.p.TextChanged();
     EXPECT_EQ(e.view.status[1], " Modified");
@@ -229,7 +230,7 @@ TEST(EditorWinPresenter, AnUntitledFileIsSavedThroughSaveAs) {
     };
     const std::string closing = "New file was changed, do you want to save it?";
     const std::string generating =
-        "File was changed ().\r\nDo you want to save it before code generation?";
+        "File was changed (Untitled).\r\nDo you want to save it before code generation?";
     const TRow rows[] = {
         {"save", TAsk::Save, EditorAt("new.c"), 0, {}},
         {"save_cancelled", TAsk::Save, "", 0, {}},
@@ -276,7 +277,7 @@ TEST(EditorWinPresenter, AnUntitledFileIsSavedThroughSaveAs) {
         ASSERT_EQ(e.p.CurrentTab(), 0);
         EXPECT_EQ(e.view.Text(), "typed");
         EXPECT_EQ(e.p.Tab(0).Modified[0], !saved);
-        EXPECT_EQ(e.view.tabs.at(0), saved ? "new.c" : "");
+        EXPECT_EQ(e.view.tabs.at(0), saved ? "new.c" : "Untitled");
         if (saved) {
             EXPECT_EQ(e.disk.files.at(EditorAt("new.c")).bytes, "typed");
             EXPECT_EQ(e.view.status[1], " Saved");
@@ -417,7 +418,7 @@ TEST(EditorWinPresenter, ARefusedCloseOfTheWindowBeeps) {
         e.p.NewFile();
         e.view.Type("typed");
         e.responder.answers = {row.answer};
-        editor.CloseEditorWindow();
+        editor.CloseEditorWindow(true);
         EXPECT_EQ(e.view.beeps, row.beeps);
         EXPECT_EQ(e.p.TabCount(), row.tabs);
         EXPECT_TRUE(window.hidden);

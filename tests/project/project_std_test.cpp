@@ -71,7 +71,7 @@ public:
     bool OpenDocumentReadOnly(std::string_view) override { return false; }
     int SaveModifiedEditorFiles(std::string_view, bool) override { return saveAnswer; }
     void CheckEditorFilesOnDisk(int) override {}
-    void CloseEditorWindow() override { ++closed; }
+    void CloseEditorWindow(bool) override { ++closed; }
     void RenameFileInEditor(std::string_view, std::string_view) override {}
     void UpdateEditorFileKinds() override {}
     void ShowTextModal(std::string_view, const std::vector<std::string>&) override {}

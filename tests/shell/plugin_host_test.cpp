@@ -160,6 +160,7 @@ TEST(PluginHost, RefusedLibrariesAreReportedInOrder) {
     TPluginFixture f;
     f.Install("plugin_newer");
     f.Install("plugin_partial");
+    f.Install("plugin_nameless");
     const std::string writable = f.Install("plugin_stubborn");
     SetOthersWriteBits(writable, true);
     f.folder.Write("x.so", ReadFileBytes(LibraryFile("plugin_stubborn")));
@@ -183,6 +184,9 @@ TEST(PluginHost, RefusedLibrariesAreReportedInOrder) {
         {TPluginFixture::Announcement("plugin_stubborn.so", "Stubborn"),
          {"Could not load " + writable}},
         {"<KS_Plugin><Plugin name=\"NoModule\"/></KS_Plugin>", {"Could not load " + f.plugins}},
+        // Neither names the plug-in: no name is no match.
+        {"<KS_Plugin><Module name=\"plugin_nameless.so\"/></KS_Plugin>",
+         {"Plugin name or required COM API version mismatch " + f.plugins + "plugin_nameless.so"}},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.announcement);
@@ -235,10 +239,14 @@ TEST(PluginHost, LinksForeignFilesAndOpenFoldersAreRefused) {
     f.Stop();
 }
 
+// Only a library that cannot be loaded at all is shown; a library that loads but lacks an
+// export has nowhere to be reported without the Errors window.
 TEST(PluginHost, CouldNotLoadIsABoxWithoutErrorWindow) {
     TPluginFixture f;
     f.report.errorWindow = false;
     f.pluginHost->Start(TPluginFixture::Announcement("missing.so", "M"), "m.xml");
+    f.Install("plugin_partial");
+    f.pluginHost->Start(TPluginFixture::Announcement("plugin_partial.so", "Partial"), "p.xml");
     f.Install("plugin_newer");
     f.pluginHost->Start(TPluginFixture::Announcement("plugin_newer.so", "Newer"), "n.xml");
     f.pluginHost->WaitUntilSettled();

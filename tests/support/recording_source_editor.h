@@ -40,7 +40,7 @@ public:
     void CheckEditorFilesOnDisk(int mode) override {
         calls.push_back("Check " + std::to_string(mode));
     }
-    void CloseEditorWindow() override { calls.emplace_back("Close"); }
+    void CloseEditorWindow(bool) override { calls.emplace_back("Close"); }
     void RenameFileInEditor(std::string_view oldName, std::string_view newName) override {
         calls.push_back("Rename " + std::string(oldName) + " " + std::string(newName));
     }

@@ -238,9 +238,9 @@ public:
             m_made->service.CheckEditorFilesOnDisk(mode);
         }
     }
-    void CloseEditorWindow() override {
+    void CloseEditorWindow(bool ask) override {
         if (m_made) {
-            m_made->service.CloseEditorWindow();
+            m_made->service.CloseEditorWindow(ask);
         }
     }
     void RenameFileInEditor(std::string_view oldName, std::string_view newName) override {

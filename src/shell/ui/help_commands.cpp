@@ -256,12 +256,7 @@ bool THelpCommands::RunStartPanel(bool lastProjectExists, int& choice) {
     }
     m_chooserShown = true;
     TStartChoice chosen = TStartChoice::OpenLast;
-    bool result = false;
-    try {
-        result = m_startPanel->Presenter().RunStartPanel(lastProjectExists, chosen);
-    } catch (const std::exception& e) {
-        ShowMessageBox(ERROR, e.what());
-    }
+    const bool result = m_startPanel->Presenter().RunStartPanel(lastProjectExists, chosen);
     choice = result ? static_cast<int>(chosen) : 0;
     return result;
 }

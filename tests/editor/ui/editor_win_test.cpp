@@ -811,7 +811,7 @@ TEST_F(EditorProgram, ViewMapFileOpensTheLastGenerationsMapFile) {
     EXPECT_EQ(window->windowTitle(), QString::fromStdString("Editor - " + map + " - READ-ONLY"));
     EXPECT_TRUE(window->isVisible());
 
-    SourceEditor().CloseEditorWindow();
+    SourceEditor().CloseEditorWindow(true);
     ASSERT_EQ(SourceEditor().GetActiveEditorFile(), "");
     RunCpuMenuItem(*project, QStringLiteral("View MAP File"));
     EXPECT_EQ(SourceEditor().GetActiveEditorFile(), map);
@@ -1178,7 +1178,7 @@ TEST_F(EditorProgram, GenerationWaitsForAnUntitledFileThatWasNotSaved) {
         ClickModalButton(modal, QStringLiteral("&Yes"));
     };
     const std::string question =
-        "File was changed ().\r\nDo you want to save it before code generation?";
+        "File was changed (Untitled).\r\nDo you want to save it before code generation?";
     EXPECT_EQ(SourceEditor().SaveModifiedEditorFiles("code generation", true), 2);
     EXPECT_EQ(asked, (std::vector<std::string>{question, "Save file as"}));
     asked.clear();

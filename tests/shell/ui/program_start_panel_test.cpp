@@ -15,6 +15,8 @@
 #include "projectui/ui/project_panel_program.h"
 
 #include "support/fake_clock.h"
+#include "support/recording_responder.h"
+#include "support/test_folder.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QApplication>
@@ -156,6 +158,31 @@ TEST_F(ProgramStartPanel, TheChooserDecidesTheProjectOfTheStart) {
             << host->Services().CurrentProject()->GetFileName();
         End(*host);
     }
+}
+
+// Without its start picture the chooser is not shown: the user learns which file is missing,
+// and no choice is made for them, the last project staying closed.
+TEST_F(ProgramStartPanel, AMissingPictureShowsItsErrorAndNoChoiceIsMade) {
+    const std::string install = m_setUp.folder.File("Install");
+    test::CopyTree(std::string(DS_FIXTURES_DIR) + "/../../data", install);
+    ASSERT_TRUE(RemoveFile(install + "/Config/KS/KSstartup.bmp"));
+    m_setUp.roots.installRoot = install;
+    InitDataRoots(m_setUp.roots);
+    const std::string sample = Sample();
+    m_setUp.SetStartPanel(true, sample);
+    std::unique_ptr<TProgramHost> host = Create();
+    m_modals.clear();
+    {
+        const test::TRecordingResponder responder;
+        host->MainPanel()->FirstActivation();
+        QApplication::processEvents();
+        EXPECT_EQ(responder.texts, std::vector<std::string>{"Cannot open file \"" + install +
+                                                            "/Config/KS/KSstartup.bmp\""});
+    }
+    EXPECT_TRUE(m_modals.empty()) << ::testing::PrintToString(m_modals);
+    ASSERT_NE(host->Services().CurrentProject(), nullptr);
+    EXPECT_NE(host->Services().CurrentProject()->GetFileName(), sample);
+    End(*host);
 }
 
 // The chooser waits for the user however long the splash's time has run: the idle steps that
