@@ -274,11 +274,13 @@ TToolMacroValues TShellBuildServices::MacroValues() const {
     values.genDriversDirAbs = last.LastGenDriversDir;
     values.genEventsDirAbs = last.LastGenEventsDir;
     values.genBinaryDirAbs = last.LastGenCompiledDir;
-    // The generation records its folders only as absolute ones; the texts as entered are the
-    // project's options, which a generation does not change.
-    values.genCodeDir = sts.CodeDir;
-    values.genDriversDir = sts.DriversDir;
-    values.genBinaryDir = sts.BinaryDir;
+    // The folder texts as the last generation recorded them, which later option changes leave
+    // alone; a generation writes them and a load reads them back.
+    if (const TGenerationContents* recorded = sts.GenerationContents.get()) {
+        values.genCodeDir = recorded->Dest[static_cast<std::size_t>(TGenDir::Events)];
+        values.genDriversDir = recorded->Dest[static_cast<std::size_t>(TGenDir::Drivers)];
+        values.genBinaryDir = recorded->Dest[static_cast<std::size_t>(TGenDir::Binary)];
+    }
     values.genProjectName = last.LastGenProjectName;
     values.makefile = GetMakefileName(sts);
     values.hasCpu = project->TargetCpuBean() != nullptr;

@@ -9,6 +9,7 @@
 #include "cpu/cpu_bean.h"
 #include "environment/env_config.h"
 #include "environment/generation_info.h"
+#include "environment/project_options.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
@@ -269,6 +270,56 @@ TEST_F(ShellMenu, ModuleListMacrosNameTheLastGenerationsModules) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("  +Hint: ") + expected),
                   lines.end())
             << expected << ::testing::PrintToString(lines);
+    }
+}
+
+// The generation-relative folder macros name the folder texts the last generation recorded,
+// whatever the options say since: right after the generation, and after a reload that reads
+// them back from the generation information. An absolute text reads back empty: the record
+// keeps such a folder by its resolution alone.
+TEST_F(ShellMenu, GenerationRelativeFolderMacrosNameTheLastGenerationsTexts) {
+    LoadSample();
+    const std::string absolute = m_folder.File("Abs Code") + "/";
+    for (const char* made : {"Work/OUT", "Work/X", "Work/Code ", "X", "Abs Code"}) {
+        MakeDirectories(m_folder.File(made));
+    }
+    struct TRow {
+        std::string name;
+        std::string events;
+        std::string reloaded; // the events text after a reload
+    };
+    const std::vector<TRow> rows = {
+        {"plain", "CODE\\", "CODE\\"},
+        {"inner_parent_step", "CODE\\..\\OUT\\", "CODE\\..\\OUT\\"},
+        {"leading_parent_step", "..\\X\\", "..\\X\\"},
+        {"leading_current_step", ".\\X\\", ".\\X\\"},
+        {"trailing_blank", "Code \\", "Code \\"},
+        {"absolute", absolute, ""},
+    };
+    const std::string macros = "$GENDIRRELEVENT|$GENDIRRELDRV|$GENDIRRELBIN|$GENDRVTOEVENT|"
+                               "$GENEVENTTODRV|$GENEVENTTOBIN|$GENBINTOEVENT";
+    const auto expected = [](const std::string& events) {
+        return events + "|" + events + "Drv\\|" + events + "Bin\\|..\\|Drv\\|Bin\\|..\\";
+    };
+    test::TRecordingResponder responder(ModalYes);
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TKS_Sts& sts = m_services.CurrentProject()->Status();
+        sts.CodeDir = row.events;
+        sts.DriversDir = "Drv\\";
+        sts.BinaryDir = "Bin\\";
+        UpdateDestinationDirs(sts);
+        ASSERT_TRUE(build.GenerateCode()) << ::testing::PrintToString(ErrorLines());
+        sts.CodeDir = "NEWCODE\\";
+        sts.DriversDir.clear();
+        sts.BinaryDir.clear();
+        EXPECT_EQ(build.ExpandToolMacros(macros), expected(row.events));
+        EXPECT_EQ(build.TestToolMacros(macros).text, expected(row.events));
+        EXPECT_EQ(build.ExpandToolMacros("$DIRRELEVENT$EVENTTODRV"), "NEWCODE\\");
+
+        ASSERT_TRUE(m_services.LoadProject(m_folder.File("Work/Motor.ks")));
+        EXPECT_EQ(build.ExpandToolMacros(macros), expected(row.reloaded));
+        EXPECT_EQ(build.TestToolMacros(macros).text, expected(row.reloaded));
     }
 }
 
