@@ -586,6 +586,68 @@ TEST_F(ShellMenu, ToolsNeedTheirGenerationAndTheEditorsFile) {
     EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
 }
 
+// The Tools menu and the editor run a tool through the same steps: a waiting tool first takes
+// the earlier tool runs' entries off the Errors window, whatever check refuses it then, and a
+// working folder on the network is refused with its entry. A tool that does not wait keeps
+// them.
+TEST_F(ShellMenu, EveryCallerRunsAToolThroughTheSameSteps) {
+    LoadSample();
+    const std::string unc = "Network (UNC) directory is not supported in the working directory "
+                            "of the tool";
+    const std::string generation = "This tool can be run only after successful project generation";
+    struct TRow {
+        std::string name;
+        bool wait;
+        std::string workDir;
+        std::string parameters;
+        bool done;
+        bool uncEntry;
+        std::string box;
+    };
+    const std::vector<TRow> rows = {
+        {"runs", true, "", "", true, false, ""},
+        {"own_folder", true, m_folder.File("Work"), "", true, false, ""},
+        {"refused_before_generation", true, "", "$GENDIRBIN", false, false, generation},
+        {"network_folder", true, "\\\\server\\share", "", false, true, ""},
+        {"network_folder_from_macro", true, "\\\\$PRJNAME", "", false, true, ""},
+        {"network_folder_trailing_blank", true, "\\\\server ", "", false, true, ""},
+        // Not on the network, and no folder here either: the runner's own error.
+        {"one_leading_separator", true, "\\", "", false, false, ""},
+        {"no_wait_keeps_earlier_entries", false, "\\\\server\\share", "", false, true, ""},
+    };
+    const std::vector<std::string> callers = {"tools_menu", "editor"};
+    for (const TRow& row : rows) {
+        for (const std::string& caller : callers) {
+            SCOPED_TRACE(row.name + " " + caller);
+            IErrorReport& report = m_services.CurrentProject()->Status().ErrorReport();
+            (void)report.DeleteMessages(mfTool, "");
+            ASSERT_EQ(ErrorLines(), std::vector<std::string>{});
+            report.AddGroupMessage(mfError | mfTool, "Earlier", "earlier tool run");
+            TToolEntry tool;
+            tool.name = "Probe";
+            tool.executable = "/bin/true";
+            tool.appWai = row.wait;
+            tool.workDir = row.workDir;
+            tool.parameters = row.parameters;
+            test::TRecordingResponder responder(ModalOk);
+            const bool done = caller == "editor"
+                                  ? build.RunToolOnFile(tool, m_folder.File("a.c"), "1")
+                                  : build.ExecuteTool(tool, "*");
+            EXPECT_EQ(done, row.done);
+            EXPECT_EQ(responder.texts, row.box.empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{row.box});
+            const std::vector<std::string> lines = ErrorLines();
+            const auto listed = [&lines](const std::string& text) {
+                return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                    return line.find(text) != std::string::npos;
+                });
+            };
+            EXPECT_EQ(listed("earlier tool run"), !row.wait) << ::testing::PrintToString(lines);
+            EXPECT_EQ(listed(unc), row.uncEntry) << ::testing::PrintToString(lines);
+        }
+    }
+}
+
 // A run whose expansion failed ends after its box without a word of its own; a program that
 // expands to nothing is named as not found, on the Tools menu's path and on the editor's.
 TEST_F(ShellMenu, ARunThatCannotStartGetsTheRunnersMessagesOnly) {
