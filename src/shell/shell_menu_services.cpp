@@ -410,25 +410,23 @@ bool TShellBuildServices::ExpandToolFields(TToolEntry& copy) {
 }
 
 bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view fileArgument) {
-    IErrorReport* report = Report();
+    if (tool.executable != InternalMakeTool) {
+        return RunToolSteps(tool, fileArgument, {}, false, true);
+    }
     TKS_Sts* status = RunStatus();
-    if (report == nullptr || status == nullptr) {
+    if (status == nullptr) {
         return false;
     }
-    TToolRunState& state = status->ToolRun;
-    if (tool.executable == InternalMakeTool) {
-        std::optional<std::string> commandLine;
-        std::optional<std::string> workDir;
-        {
-            const TRunArgumentScope argument(state, fileArgument, {});
-            commandLine = ExpandToolMacros(tool.parameters);
-            if (commandLine) {
-                workDir = ExpandToolMacros(tool.workDir);
-            }
+    std::optional<std::string> commandLine;
+    std::optional<std::string> workDir;
+    {
+        const TRunArgumentScope argument(status->ToolRun, fileArgument, {});
+        commandLine = ExpandToolMacros(tool.parameters);
+        if (commandLine) {
+            workDir = ExpandToolMacros(tool.workDir);
         }
-        return commandLine && workDir && RunMake(tool.name, *commandLine, *workDir);
     }
-    return RunToolSteps(tool, fileArgument, {}, false, true);
+    return commandLine && workDir && RunMake(tool.name, *commandLine, *workDir);
 }
 
 bool TShellBuildServices::RunToolOnFile(const TToolEntry& tool, std::string_view file,
