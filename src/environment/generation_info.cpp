@@ -1,5 +1,6 @@
 #include "environment/generation_info.h"
 
+#include "environment/project_options.h"
 #include "foundation/ascii.h"
 #include "foundation/ks_sts.h"
 #include "foundation/path_utils.h"
@@ -10,6 +11,7 @@
 #include "template/compiler_notation.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ds {
 
@@ -114,16 +116,13 @@ void ResolveRelativeDir(std::string_view base, std::string& relative, std::strin
     if (relative.empty()) {
         return;
     }
-    std::string folder;
-    if (IsPathSeparator(relative.front())) {
-        folder = ResolveStoredPath(relative);
-    } else if (IsSafeRelativeName(relative) || relative.rfind("..", 0) == 0) {
-        folder = AbsolutePath(ResolveStoredPath(NativeSeparators(absolute + relative)));
-    }
-    if (folder.empty() || !DirectoryExists(folder)) {
+    // The options this text was written from are resolved the same way, so the folder read
+    // back is the one the generation wrote to.
+    const std::optional<std::string> folder = StoredFolderPath(absolute, relative);
+    if (!folder || !DirectoryExists(*folder)) {
         return;
     }
-    absolute = AsNativeFolder(folder);
+    absolute = AsNativeFolder(*folder);
     // A folder that was stored absolute is kept by its resolution alone.
     if (SameText(AsNativeFolder(NativeSeparators(relative)), absolute)) {
         relative.clear();

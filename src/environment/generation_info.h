@@ -52,8 +52,9 @@ void WriteGenerationInfo(TLines& lines, const TKS_Sts& sts, const TGenerationCon
 // Reads them; the cursor stands after the header "Options". The record's last-generation fields
 // follow what was read.
 void ReadGenerationInfo(const TLines& lines, int& cursor, TKS_Sts& sts, TGenerationContents& gen);
-// The absolute folder of a relative one below a native base (the base when it does not exist);
-// a stored absolute text equal to its resolution is emptied.
+// The absolute folder of a relative one below a native base, resolved as the options resolve
+// it (StoredFolderPath); the base when that folder does not exist. A stored absolute text
+// equal to its resolution is emptied.
 void ResolveRelativeDir(std::string_view base, std::string& relative, std::string& absolute);
 void ClearGenerationInfo(TKS_Sts& sts, TGenerationContents& gen);
 // A date field that the file lacks; it matches no file's date.

@@ -642,12 +642,7 @@ void TPagesEditorPresenter::EditTemplate(std::string_view name) {
     // The template dialog's own check refuses a name that is no identifier or names an
     // installed bean, and asks before another template of the name is overwritten; a template
     // whose name stays as it was closes unchecked, its author being fixed.
-    TBeanTemplateRequest edit;
-    edit.name = name;
-    edit.author = header.author;
-    edit.description = header.description;
-    edit.icon = header.icon;
-    edit.iconFolder = std::string(isCpu ? "CPUs\\" : "Beans\\") + header.beanType + "\\";
+    TBeanTemplateRequest edit = TemplateDialogRequest(name, header, isCpu ? "CPUs\\" : "Beans\\");
     edit.authorEditable = false;
     if (!TemplateDialog().RunBeanTemplateDialog(edit)) {
         return;

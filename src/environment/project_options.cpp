@@ -71,14 +71,16 @@ static std::optional<std::string> EnvironmentFolder(const std::string& name) {
     return std::nullopt;
 }
 
-// The absolute native form of a stored folder option below (or, with "..\", beside) base.
-static std::string AbsoluteFolder(std::string_view base, std::string_view option) {
-    if (option.size() >= 2 && option[1] == ':') {
-        throw std::runtime_error("Invalid directory: \"" + std::string(option) + "\"");
+std::optional<std::string> StoredFolderPath(std::string_view base, std::string_view text) {
+    if (text.size() >= 2 && text[1] == ':') {
+        return std::nullopt;
     }
-    const std::string joined = IsPathSeparator(option.front())
-                                   ? std::string(option)
-                                   : AsNativeFolder(std::string(base)) + std::string(option);
+    const bool absolute = !text.empty() && IsPathSeparator(text.front());
+    if (!absolute && base.empty()) {
+        return std::nullopt;
+    }
+    const std::string joined =
+        absolute ? std::string(text) : AsNativeFolder(std::string(base)) + std::string(text);
     std::string folder = AbsolutePath(ResolveStoredPath(NativeSeparators(joined)));
     while (folder.size() > 1 && IsPathSeparator(folder.back())) {
         folder.pop_back();
@@ -108,7 +110,11 @@ bool EnsureDirectory(std::string_view base, std::string& option, bool create, st
         absolute.clear();
         return false;
     }
-    const std::string folder = AbsoluteFolder(baseFolder, option);
+    const std::optional<std::string> resolved = StoredFolderPath(baseFolder, option);
+    if (!resolved) {
+        throw std::runtime_error("Invalid directory: \"" + option + "\"");
+    }
+    const std::string& folder = *resolved;
     if (DirectoryExists(folder) || !create) {
         absolute = AsNativeFolder(folder);
         return false;

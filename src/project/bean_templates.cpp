@@ -1,5 +1,7 @@
 #include "project/bean_templates.h"
 
+#include "project/i_project_windows.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -53,6 +55,18 @@ void WriteBeanTemplateHeader(TLines& lines, const TBeanTemplateHeader& header) {
     WriteStrField(lines, "Icon", header.icon);
     WriteStrField(lines, "PrphSettings4Cpu", header.prphSettingsForCpu);
     WriteStrField(lines, "PrphMode", header.prphMode);
+}
+
+TBeanTemplateRequest TemplateDialogRequest(std::string_view name, const TBeanTemplateHeader& header,
+                                           std::string_view typesFolder) {
+    TBeanTemplateRequest request;
+    request.name = std::string(name);
+    request.author = header.author;
+    request.description = header.description;
+    request.icon = header.icon;
+    request.iconFolder = std::string(typesFolder) + header.beanType + "\\";
+    request.prphSettingsForCpu = header.prphSettingsForCpu;
+    return request;
 }
 
 std::string BackslashesToUnderscores(std::string_view text) {

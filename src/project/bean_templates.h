@@ -12,6 +12,8 @@
 
 namespace ds {
 
+struct TBeanTemplateRequest;
+
 // The first section of every template file.
 constexpr std::string_view TemplateHeaderSection = "_TEMPLATE_";
 // The folder of the catalogue's templates below a data root, and the two extensions.
@@ -42,6 +44,14 @@ struct TBeanTemplateHeader {
 [[nodiscard]] TBeanTemplateHeader ReadBeanTemplateHeader(const TLines& lines, int& cursor);
 // Appends the header section (no empty line before it) with the keys a saved template has.
 void WriteBeanTemplateHeader(TLines& lines, const TBeanTemplateHeader& header);
+
+// The bean template dialog's request for a template of this header: the name, the author, the
+// description, the icon and the folder it is loaded from (typesFolder, "Beans\" or "CPUs\",
+// followed by the header's bean type), and the CPU the settings depend on, whose warning the
+// dialog shows. Saving a bean as a template and editing a saved one both ask the dialog with it.
+[[nodiscard]] TBeanTemplateRequest TemplateDialogRequest(std::string_view name,
+                                                         const TBeanTemplateHeader& header,
+                                                         std::string_view typesFolder);
 
 // The text with every "\" replaced by "_".
 [[nodiscard]] std::string BackslashesToUnderscores(std::string_view text);

@@ -562,32 +562,33 @@ void TProject::SaveBeanAsTemplate(std::string_view templateName, std::string_vie
     auto* full = dynamic_cast<TBean*>(bean);
     const bool isCpu = bean->IsCpuBean();
     IProjectEnvironment& env = ProjectEnvironment();
-    TBeanTemplateRequest request;
-    request.bean = bean;
-    request.name = templateName;
-    if (request.name.empty() && full != nullptr) {
-        request.name = BackslashesToUnderscores(full->TemplateName());
+    std::string name(templateName);
+    if (name.empty() && full != nullptr) {
+        name = BackslashesToUnderscores(full->TemplateName());
     }
-    if (request.name.empty()) {
-        request.name = bean->GetDeviceName();
+    if (name.empty()) {
+        name = bean->GetDeviceName();
     }
-    request.description = description.empty() ? bean->GetTypeDescription() : description;
-    request.templates = env.TemplateNames(isCpu);
     TBeanTemplateHeader header;
     header.beanType = bean->GetTypeName();
     header.icon = bean->IconName();
+    // The dialog asks the author; its answer is written.
+    header.author.clear();
+    header.description = description.empty() ? bean->GetTypeDescription() : description;
     if (full != nullptr) {
         header.categories = full->Categories();
     }
+    std::vector<std::string> peripherals;
     if (m_targetCpu.Bean() != nullptr && !isCpu) {
-        request.peripherals = UsedPeripherals(*bean);
-        if (!request.peripherals.empty()) {
+        peripherals = UsedPeripherals(*bean);
+        if (!peripherals.empty()) {
             header.prphSettingsForCpu = TargetCpuType();
         }
     }
-    request.icon = header.icon;
-    request.iconFolder = bean->GetFilesDir() + header.beanType + "\\";
-    request.prphSettingsForCpu = header.prphSettingsForCpu;
+    TBeanTemplateRequest request = TemplateDialogRequest(name, header, bean->GetFilesDir());
+    request.bean = bean;
+    request.peripherals = std::move(peripherals);
+    request.templates = env.TemplateNames(isCpu);
     if (!TemplateDialog().RunBeanTemplateDialog(request) || request.name.empty()) {
         return;
     }

@@ -307,12 +307,14 @@ private:
     }
 
     [[nodiscard]] bool OutOfDate(const TTarget& target) {
+        // A macro's "dependencies" are its mark and its value, no files: a file that happens to
+        // bear its name does not make it an up-to-date target.
+        if (target.IsMacro()) {
+            return true;
+        }
         const std::optional<std::int64_t> targetTime = FileModTimeNs(Resolve(target.name));
         if (!targetTime) {
             return true;
-        }
-        if (target.IsMacro()) {
-            return false;
         }
         for (const std::string& dependency : target.dependencies) {
             const std::optional<std::int64_t> time = FileModTimeNs(Resolve(dependency));

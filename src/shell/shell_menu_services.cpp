@@ -274,11 +274,13 @@ TToolMacroValues TShellBuildServices::MacroValues() const {
     values.genDriversDirAbs = last.LastGenDriversDir;
     values.genEventsDirAbs = last.LastGenEventsDir;
     values.genBinaryDirAbs = last.LastGenCompiledDir;
-    // The generation records its folders only as absolute ones; the texts as entered are the
-    // project's options, which a generation does not change.
-    values.genCodeDir = sts.CodeDir;
-    values.genDriversDir = sts.DriversDir;
-    values.genBinaryDir = sts.BinaryDir;
+    // The folder texts as the last generation recorded them, which later option changes leave
+    // alone; a generation writes them and a load reads them back.
+    if (const TGenerationContents* recorded = sts.GenerationContents.get()) {
+        values.genCodeDir = recorded->Dest[static_cast<std::size_t>(TGenDir::Events)];
+        values.genDriversDir = recorded->Dest[static_cast<std::size_t>(TGenDir::Drivers)];
+        values.genBinaryDir = recorded->Dest[static_cast<std::size_t>(TGenDir::Binary)];
+    }
     values.genProjectName = last.LastGenProjectName;
     values.makefile = GetMakefileName(sts);
     values.hasCpu = project->TargetCpuBean() != nullptr;
@@ -408,34 +410,50 @@ bool TShellBuildServices::ExpandToolFields(TToolEntry& copy) {
 }
 
 bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view fileArgument) {
+    if (tool.executable != InternalMakeTool) {
+        return RunToolSteps(tool, fileArgument, {}, false, true);
+    }
+    TKS_Sts* status = RunStatus();
+    if (status == nullptr) {
+        return false;
+    }
+    std::optional<std::string> commandLine;
+    std::optional<std::string> workDir;
+    {
+        const TRunArgumentScope argument(status->ToolRun, fileArgument, {});
+        commandLine = ExpandToolMacros(tool.parameters);
+        if (commandLine) {
+            workDir = ExpandToolMacros(tool.workDir);
+        }
+    }
+    return commandLine && workDir && RunMake(tool.name, *commandLine, *workDir);
+}
+
+bool TShellBuildServices::RunToolOnFile(const TToolEntry& tool, std::string_view file,
+                                        std::string_view gotoLine) {
+    return RunToolSteps(tool, file, gotoLine, true, false);
+}
+
+bool TShellBuildServices::RunToolSteps(const TToolEntry& tool, std::string_view fileArgument,
+                                       std::string_view gotoLine, bool quiet, bool viaInterpreter) {
     IErrorReport* report = Report();
     TKS_Sts* status = RunStatus();
-    if (report == nullptr || status == nullptr) {
+    if (report == nullptr || status == nullptr || RunningToolWindow().IsOpen()) {
         return false;
     }
     TToolRunState& state = status->ToolRun;
-    if (tool.executable == InternalMakeTool) {
-        std::optional<std::string> commandLine;
-        std::optional<std::string> workDir;
-        {
-            const TRunArgumentScope argument(state, fileArgument, {});
-            commandLine = ExpandToolMacros(tool.parameters);
-            if (commandLine) {
-                workDir = ExpandToolMacros(tool.workDir);
-            }
-        }
-        return commandLine && workDir && RunMake(tool.name, *commandLine, *workDir);
+    if (!state.InternalMakeRunning) {
+        state.ToolDir = FolderOfProgram(tool.executable);
     }
-    if (RunningToolWindow().IsOpen()) {
-        return false;
-    }
-    // The run works on a copy whose fields are expanded in the order the macros may ask their
-    // questions; the first that cannot be expanded ends the run (its message was shown).
-    TProjectStd* project = Project();
-    state.ToolDir = FolderOfProgram(tool.executable);
+    // The run works on a copy; only a waiting tool's output can be redirected.
     TToolEntry copy = tool;
     copy.appRed = tool.appRed && tool.appWai;
-    if (!GeneratedAsNeeded(project, copy)) {
+    // A waiting tool replaces the tool messages of the runs before, also when a check below
+    // refuses it: what is left listed is then about this run alone.
+    if (copy.appWai && !state.InternalMakeRunning) {
+        (void)report->DeleteMessages(mfTool, "");
+    }
+    if (!GeneratedAsNeeded(Project(), copy)) {
         return false;
     }
     // A tool that reads the editor's file needs a file open there.
@@ -446,8 +464,10 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
         return false;
     }
     {
-        // The file reaches the tool through its macros alone ("*": no file).
-        const TRunArgumentScope argument(state, fileArgument, {});
+        // The file reaches the tool through its macros alone ("*": no file). The fields are
+        // expanded in the order the macros may ask their questions; the first that cannot be
+        // ends the run (its message was shown).
+        const TRunArgumentScope argument(state, fileArgument, gotoLine);
         if (!ExpandToolFields(copy)) {
             return false;
         }
@@ -461,43 +481,12 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
                                 "directory of the tool");
         return false;
     }
-    // A waiting tool replaces the tool messages of the runs before.
-    if (copy.appWai) {
-        (void)report->DeleteMessages(mfTool, "");
-    }
     state.ToolDefaultFile = SourceEditor().GetActiveEditorFile();
     TToolRunner runner(ConfiguredToolContext(), *report, state);
-    const bool done = runner.RunTool(copy, workDir, false, true);
+    const bool done = runner.RunTool(copy, workDir, quiet, viaInterpreter);
     state.ToolDefaultFile.clear();
     report->UpdateCounters(false);
     return done;
-}
-
-bool TShellBuildServices::RunToolOnFile(const TToolEntry& tool, std::string_view file,
-                                        std::string_view gotoLine) {
-    TKS_Sts* status = RunStatus();
-    if (status == nullptr) {
-        return false;
-    }
-    TToolRunState& state = status->ToolRun;
-    if (!state.InternalMakeRunning) {
-        state.ToolDir = FolderOfProgram(tool.executable);
-    }
-    TToolEntry expanded = tool;
-    if (!GeneratedAsNeeded(Project(), expanded)) {
-        return false;
-    }
-    bool done = false;
-    {
-        const TRunArgumentScope argument(state, file, gotoLine);
-        done = ExpandToolFields(expanded);
-    }
-    // A failed expansion showed its box; a program that is not found is the runner's to name.
-    if (!done) {
-        return false;
-    }
-    TToolRunner runner(ConfiguredToolContext(), status->ErrorReport(), state);
-    return runner.RunTool(expanded, expanded.workDir, true, false);
 }
 
 bool TShellBuildServices::RunInternalMake(std::string_view commandLine) {

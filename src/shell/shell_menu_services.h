@@ -102,6 +102,13 @@ private:
     // Expands every text of a run's copy of a tool in the order its macros may ask their
     // questions; false at the first that cannot be (its message was shown).
     [[nodiscard]] bool ExpandToolFields(TToolEntry& copy);
+    // The runner's steps for a tool outside the internal make, the same for every caller:
+    // copy, removal of earlier tool entries (a waiting tool), the generation and editor-file
+    // checks, the expansion with the file argument and line, the network-folder check, the run.
+    // quiet: no success entry; viaInterpreter: a bare program name that is not found is tried
+    // through the command interpreter.
+    bool RunToolSteps(const TToolEntry& tool, std::string_view fileArgument,
+                      std::string_view gotoLine, bool quiet, bool viaInterpreter);
     // The internal make of the current project; workDir empty: the last generation's folder
     // of compiled files.
     bool RunMake(std::string_view toolName, std::string_view commandLine, std::string workDir);

@@ -9,6 +9,7 @@
 #include "foundation/ks_sts.h"
 #include "items/i_catalogue_services.h"
 #include "platform/file_system.h"
+#include "project/bean_templates.h"
 #include "project/comp.h"
 #include "project/i_project_windows.h"
 #include "support/recording_responder.h"
@@ -352,6 +353,47 @@ TEST(PagesEditor, RenameTemplateKeepsTheOtherHeaders) {
     EXPECT_EQ(Catalogue().BeanTemplates->front().Name, "renamed");
     EXPECT_EQ(Catalogue().BeanTemplates->front().Descr->Description, "new text");
     EXPECT_TRUE(editor.Modified());
+}
+
+// Opened from the editor, the template dialog is asked what a template saved from the project
+// asks it: the request is built from the stored header the same way, the CPU its settings
+// depend on included, so the dialog warns of it.
+TEST(PagesEditor, EditingATemplateAsksTheDialogAsSavingItDid) {
+    struct TRow {
+        std::string name;
+        std::string headerLine;
+        std::string cpu;
+    };
+    const std::vector<TRow> rows = {
+        {"depends_on_a_cpu", "PrphSettings4Cpu=ATmega328P\r\n", "ATmega328P"},
+        {"any_cpu", "", ""},
+        {"empty_value", "PrphSettings4Cpu=\r\n", ""},
+        {"trailing_blank", "PrphSettings4Cpu=ATmega328P \r\n", "ATmega328P "},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TTestDataRoots roots;
+        TEditorCatalogue catalogue;
+        const std::string text = "[_TEMPLATE_]\r\nAuthor=me\r\n" + row.headerLine +
+                                 "Description=old\r\nIcon=old.bmp\r\n[TimerInt]\r\n";
+        roots.WriteInstalled("Templts/tmpl.dev", text);
+        TRecordingPagesView view;
+        TAnsweringTemplateDialog dialog;
+        TPagesEditorPresenter editor(view, "", "tmpl");
+        editor.EditTemplate("tmpl");
+        const TLines lines = SplitLines(text);
+        int cursor = 0;
+        const TBeanTemplateRequest expected =
+            TemplateDialogRequest("tmpl", ReadBeanTemplateHeader(lines, cursor), "Beans\\");
+        EXPECT_EQ(dialog.asked.prphSettingsForCpu, row.cpu);
+        EXPECT_EQ(dialog.asked.prphSettingsForCpu, expected.prphSettingsForCpu);
+        EXPECT_EQ(dialog.asked.name, expected.name);
+        EXPECT_EQ(dialog.asked.author, expected.author);
+        EXPECT_EQ(dialog.asked.description, expected.description);
+        EXPECT_EQ(dialog.asked.icon, expected.icon);
+        EXPECT_EQ(dialog.asked.iconFolder, expected.iconFolder);
+        EXPECT_FALSE(dialog.asked.authorEditable);
+    }
 }
 
 // The dialog asked before the other template of the name is overwritten; the rename question

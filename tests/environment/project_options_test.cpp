@@ -1,6 +1,7 @@
 #include "environment/project_options.h"
 
 #include "environment/env_test_support.h"
+#include "environment/generation_info.h"
 #include "foundation/ks_sts.h"
 #include "foundation/strings_storage.h"
 #include "platform/file_system.h"
@@ -9,6 +10,11 @@
 #include "template/compiler_desc.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -193,6 +199,65 @@ TEST_F(ProjectOptionsTest, EnsureDirectoryCases) {
     }
     EXPECT_TRUE(DirectoryExists(base + "Quiet/Deep"));
     EXPECT_FALSE(DirectoryExists(folder.File("Outside")));
+}
+
+// A stored folder text names one folder whoever reads it: the options of the project, the
+// record of the last generation, and the shared resolution itself. A reader of the record
+// falls back on its base when the folder is missing; the options name the folder to be made.
+TEST_F(ProjectOptionsTest, AStoredFolderNamesOneFolderForEveryReader) {
+    const std::string base = sts->ProjectDir;
+    const std::string beside = folder.File("Shared");
+    for (const char* made : {"Code", "Out"}) {
+        MakeDirectories(base + made);
+    }
+    MakeDirectories(beside);
+    struct Row {
+        std::string name;
+        std::string text;
+        std::optional<std::string> folder; // nullopt: names no folder here
+    };
+    const std::vector<Row> rows = {
+        {"plain", "Out\\", base + "Out"},
+        {"other_case_no_separator", "OUT", base + "Out"},
+        {"inner_parent_step", "CODE\\..\\OUT\\", base + "Out"},
+        {"leading_parent_step", "..\\Shared\\", beside},
+        {"leading_current_step", ".\\Out\\", base + "Out"},
+        {"native_separators", "Code/../Out/", base + "Out"},
+        {"trailing_blank", "Out ", base + "Out "},
+        {"absolute", beside + "/", beside},
+        {"missing", "Missing\\", base + "Missing"},
+        {"drive_letter", "C:\\Out\\", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(StoredFolderPath(base, row.text), row.folder);
+        const bool exists = row.folder && DirectoryExists(*row.folder);
+
+        std::string option = row.text;
+        std::string absolute;
+        if (row.folder) {
+            EXPECT_FALSE(EnsureDirectory(base, option, false, absolute, false));
+            EXPECT_EQ(absolute, *row.folder + "/");
+        } else {
+            EXPECT_THROW((void)EnsureDirectory(base, option, false, absolute, false),
+                         std::runtime_error);
+        }
+
+        const TLines options = {"EventsDirectory=" + row.text};
+        int cursor = 0;
+        auto reader = NewStatusRecord();
+        reader->ProjectDir = base;
+        EXPECT_EQ(ReadProjectOptions(options, cursor, false, *reader, false, counters),
+                  !row.folder);
+        EXPECT_EQ(reader->EventsDirAbs, row.folder ? *row.folder + "/" : base);
+
+        const TLines stored = {"DestEventsDirectory=" + row.text};
+        cursor = 0;
+        TGenerationContents gen;
+        ReadGenerationInfo(stored, cursor, *sts, gen);
+        EXPECT_EQ(gen.GenAbs[0], exists ? *row.folder + "/" : base);
+        EXPECT_EQ(sts->GenerationInfo.LastGenEventsDir, gen.GenAbs[0]);
+    }
 }
 
 TEST_F(ProjectOptionsTest, TemporaryDirectoryFromTheEnvironment) {

@@ -1,6 +1,7 @@
 #include "project/project.h"
 
 #include "project/bean.h"
+#include "project/bean_templates.h"
 #include "project/comp.h"
 #include "project/i_cpu_bean.h"
 #include "project/i_project_environment.h"
@@ -63,6 +64,7 @@ public:
 class TNamingTemplateDialog final : public ITemplateDialog {
 public:
     [[nodiscard]] bool RunBeanTemplateDialog(TBeanTemplateRequest& request) override {
+        asked = request;
         proposed = request.name;
         peripherals = request.peripherals;
         templates = request.templates;
@@ -72,6 +74,7 @@ public:
         return !answer.empty();
     }
     std::string answer;
+    TBeanTemplateRequest asked;
     std::string proposed;
     std::vector<std::string> peripherals;
     std::vector<std::string> templates;
@@ -438,6 +441,26 @@ TEST_F(ProjectAddBeansTest, SavedTemplatesAreAddedAndRestored) {
     EXPECT_EQ(project.Status().UndoQueue->UndoCaption(),
               "Restore default template settings Counter");
     EXPECT_EQ(Beeps(), 0);
+}
+
+// Saving a bean as a template asks the dialog as the edit of the saved template asks it again:
+// both requests come from one header.
+TEST_F(ProjectAddBeansTest, ASavedTemplateAsksTheDialogAsEditingItDoes) {
+    ASSERT_NE(Add("Davez"), nullptr);
+    TComp* tally = project.AddBean("PulseTally", "TMR1,PTA", true, false, false);
+    ASSERT_NE(tally, nullptr);
+    dialog.answer = "Tallied";
+    std::string fileName;
+    project.SaveBeanAsTemplate("", "Counts", fileName, tally);
+    ASSERT_EQ(fileName, "Tallied");
+    const TLines lines = LoadStringsFromFile(UserFile("Templts/Tallied.dev"));
+    int cursor = 0;
+    const TBeanTemplateRequest reread =
+        TemplateDialogRequest(fileName, ReadBeanTemplateHeader(lines, cursor), "Beans\\");
+    EXPECT_EQ(reread.prphSettingsForCpu, dialog.asked.prphSettingsForCpu);
+    EXPECT_EQ(reread.description, dialog.asked.description);
+    EXPECT_EQ(reread.icon, dialog.asked.icon);
+    EXPECT_EQ(reread.iconFolder, dialog.asked.iconFolder);
 }
 
 TEST_F(ProjectAddBeansTest, SavingACpuTemplateDeletesTheBeanTemplateOfThatName) {

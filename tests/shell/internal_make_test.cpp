@@ -208,6 +208,23 @@ TEST_F(InternalMakeRun, BuildsOutOfDateTargetsInDependencyOrder) {
     EXPECT_EQ(runner.actions, (std::vector<std::string>{"gcc -c b.c -o b.o", "gcc -o p.elf"}));
 }
 
+// A macro entry is no file to bring up to date: made as a target (the first entry, no target
+// named) it has no actions, whether or not a file of its name lies in the make folder.
+TEST_F(InternalMakeRun, AMacroIsNeverAnUpToDateTarget) {
+    Write("p.mak", "CC=xcc\nall:\n\t$(CC) -o p.elf\n", 1);
+    for (const char* name : {"no_file", "file_of_its_name", "file_newer_than_its_value"}) {
+        SCOPED_TRACE(name);
+        if (std::string_view(name) != "no_file") {
+            Write("CC", "", std::string_view(name) == "file_of_its_name" ? 5 : 50);
+            Write("xcc", "", 10);
+        }
+        EXPECT_FALSE(Make("p.mak"));
+        EXPECT_EQ(Last(),
+                  "Internal make|" + ErrorFlags + "|Error while making target No actions defined");
+        EXPECT_TRUE(runner.actions.empty());
+    }
+}
+
 TEST_F(InternalMakeRun, ImplicitRulesMakeDependenciesWithTheirActions) {
     Write("p.mak", ".c.o:\n\tcc -c $< -o $*.o\nall: x.o\n\techo done\n", 1);
     Write("x.c", "", 10);

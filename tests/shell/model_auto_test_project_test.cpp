@@ -1,5 +1,6 @@
 #include "shell/model_auto_test_project.h"
 
+#include "support/recording_source_editor.h"
 #include "support/test_data_roots.h"
 #include "support/test_folder.h"
 
@@ -196,6 +197,47 @@ TEST_F(ModelAutoTestProject, FindsBeansGeneratedUnderAnotherNameAndAnOwnTemporar
 
     timer->SetEnabled(false);
     EXPECT_EQ(project.ConsistencyFindings().size(), 1U); // a disabled bean is not generated
+}
+
+// The sample's code folder stored with an inner ".." step: the record of its generation reads
+// back as the folder generated to, so a second run finds no moved folder, and the next
+// generation leaves the editor's files of the project folder where they are.
+TEST_F(ModelAutoTestProject, ACodeFolderWithAnInnerParentStepReadsBackAsGenerated) {
+    std::string sample =
+        ReadFileBytes(test::TTestDataRoots::RepositoryData() + "/Projects/TimerUart/TimerUart.ks");
+    const std::string stored = "EventsDirectory=CODE\\\n";
+    const std::size_t at = sample.find(stored);
+    ASSERT_NE(at, std::string::npos);
+    sample.replace(at, stored.size(), "EventsDirectory=CODE\\..\\OUT\\\n");
+    m_folder.Write("Prj/TimerUart.ks", sample);
+    m_folder.Write("Prj/OUT/placeholder", "");
+    const std::string file = m_folder.File("Prj/TimerUart.ks");
+    const std::string out = m_folder.File("Prj/OUT") + "/";
+    test::TRecordingSourceEditor editor;
+    const auto moved = [](const TAutoTestFinding& finding) {
+        return finding.text == "Directory for code from previous generation is different.";
+    };
+    TModelAutoTestProject project(ErrorWindowLines);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(project.LoadProject(file));
+        const TKS_Sts& sts = project.Project()->Status();
+        EXPECT_EQ(sts.EventsDirAbs, out);
+        const std::vector<TAutoTestFinding> findings = project.ConsistencyFindings();
+        EXPECT_TRUE(std::none_of(findings.begin(), findings.end(), moved));
+        editor.calls.clear();
+        project.GenerateCode();
+        ASSERT_FALSE(project.Project()->LastGenerationFailed())
+            << ::testing::PrintToString(ErrorWindowLines());
+        EXPECT_EQ(sts.GenerationInfo.LastGenEventsDir, out);
+        if (run == 1) {
+            EXPECT_TRUE(
+                std::none_of(editor.calls.begin(), editor.calls.end(),
+                             [](const std::string& call) { return call.starts_with("Rename "); }))
+                << ::testing::PrintToString(editor.calls);
+        }
+        EXPECT_TRUE(project.CloseProject());
+    }
 }
 
 // What the loader shows while it reads the sample cut at 3,000 bytes is kept for the run, which

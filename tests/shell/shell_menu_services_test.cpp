@@ -9,6 +9,7 @@
 #include "cpu/cpu_bean.h"
 #include "environment/env_config.h"
 #include "environment/generation_info.h"
+#include "environment/project_options.h"
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/ks_sts.h"
@@ -269,6 +270,56 @@ TEST_F(ShellMenu, ModuleListMacrosNameTheLastGenerationsModules) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("  +Hint: ") + expected),
                   lines.end())
             << expected << ::testing::PrintToString(lines);
+    }
+}
+
+// The generation-relative folder macros name the folder texts the last generation recorded,
+// whatever the options say since: right after the generation, and after a reload that reads
+// them back from the generation information. An absolute text reads back empty: the record
+// keeps such a folder by its resolution alone.
+TEST_F(ShellMenu, GenerationRelativeFolderMacrosNameTheLastGenerationsTexts) {
+    LoadSample();
+    const std::string absolute = m_folder.File("Abs Code") + "/";
+    for (const char* made : {"Work/OUT", "Work/X", "Work/Code ", "X", "Abs Code"}) {
+        MakeDirectories(m_folder.File(made));
+    }
+    struct TRow {
+        std::string name;
+        std::string events;
+        std::string reloaded; // the events text after a reload
+    };
+    const std::vector<TRow> rows = {
+        {"plain", "CODE\\", "CODE\\"},
+        {"inner_parent_step", "CODE\\..\\OUT\\", "CODE\\..\\OUT\\"},
+        {"leading_parent_step", "..\\X\\", "..\\X\\"},
+        {"leading_current_step", ".\\X\\", ".\\X\\"},
+        {"trailing_blank", "Code \\", "Code \\"},
+        {"absolute", absolute, ""},
+    };
+    const std::string macros = "$GENDIRRELEVENT|$GENDIRRELDRV|$GENDIRRELBIN|$GENDRVTOEVENT|"
+                               "$GENEVENTTODRV|$GENEVENTTOBIN|$GENBINTOEVENT";
+    const auto expected = [](const std::string& events) {
+        return events + "|" + events + "Drv\\|" + events + "Bin\\|..\\|Drv\\|Bin\\|..\\";
+    };
+    test::TRecordingResponder responder(ModalYes);
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TKS_Sts& sts = m_services.CurrentProject()->Status();
+        sts.CodeDir = row.events;
+        sts.DriversDir = "Drv\\";
+        sts.BinaryDir = "Bin\\";
+        UpdateDestinationDirs(sts);
+        ASSERT_TRUE(build.GenerateCode()) << ::testing::PrintToString(ErrorLines());
+        sts.CodeDir = "NEWCODE\\";
+        sts.DriversDir.clear();
+        sts.BinaryDir.clear();
+        EXPECT_EQ(build.ExpandToolMacros(macros), expected(row.events));
+        EXPECT_EQ(build.TestToolMacros(macros).text, expected(row.events));
+        EXPECT_EQ(build.ExpandToolMacros("$DIRRELEVENT$EVENTTODRV"), "NEWCODE\\");
+
+        ASSERT_TRUE(m_services.LoadProject(m_folder.File("Work/Motor.ks")));
+        EXPECT_EQ(build.ExpandToolMacros(macros), expected(row.reloaded));
+        EXPECT_EQ(build.TestToolMacros(macros).text, expected(row.reloaded));
     }
 }
 
@@ -533,6 +584,68 @@ TEST_F(ShellMenu, ToolsNeedTheirGenerationAndTheEditorsFile) {
     EXPECT_NE(responder.texts.front().find(rows[0].box), std::string::npos)
         << responder.texts.front();
     EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
+}
+
+// The Tools menu and the editor run a tool through the same steps: a waiting tool first takes
+// the earlier tool runs' entries off the Errors window, whatever check refuses it then, and a
+// working folder on the network is refused with its entry. A tool that does not wait keeps
+// them.
+TEST_F(ShellMenu, EveryCallerRunsAToolThroughTheSameSteps) {
+    LoadSample();
+    const std::string unc = "Network (UNC) directory is not supported in the working directory "
+                            "of the tool";
+    const std::string generation = "This tool can be run only after successful project generation";
+    struct TRow {
+        std::string name;
+        bool wait;
+        std::string workDir;
+        std::string parameters;
+        bool done;
+        bool uncEntry;
+        std::string box;
+    };
+    const std::vector<TRow> rows = {
+        {"runs", true, "", "", true, false, ""},
+        {"own_folder", true, m_folder.File("Work"), "", true, false, ""},
+        {"refused_before_generation", true, "", "$GENDIRBIN", false, false, generation},
+        {"network_folder", true, "\\\\server\\share", "", false, true, ""},
+        {"network_folder_from_macro", true, "\\\\$PRJNAME", "", false, true, ""},
+        {"network_folder_trailing_blank", true, "\\\\server ", "", false, true, ""},
+        // Not on the network, and no folder here either: the runner's own error.
+        {"one_leading_separator", true, "\\", "", false, false, ""},
+        {"no_wait_keeps_earlier_entries", false, "\\\\server\\share", "", false, true, ""},
+    };
+    const std::vector<std::string> callers = {"tools_menu", "editor"};
+    for (const TRow& row : rows) {
+        for (const std::string& caller : callers) {
+            SCOPED_TRACE(row.name + " " + caller);
+            IErrorReport& report = m_services.CurrentProject()->Status().ErrorReport();
+            (void)report.DeleteMessages(mfTool, "");
+            ASSERT_EQ(ErrorLines(), std::vector<std::string>{});
+            report.AddGroupMessage(mfError | mfTool, "Earlier", "earlier tool run");
+            TToolEntry tool;
+            tool.name = "Probe";
+            tool.executable = "/bin/true";
+            tool.appWai = row.wait;
+            tool.workDir = row.workDir;
+            tool.parameters = row.parameters;
+            test::TRecordingResponder responder(ModalOk);
+            const bool done = caller == "editor"
+                                  ? build.RunToolOnFile(tool, m_folder.File("a.c"), "1")
+                                  : build.ExecuteTool(tool, "*");
+            EXPECT_EQ(done, row.done);
+            EXPECT_EQ(responder.texts, row.box.empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{row.box});
+            const std::vector<std::string> lines = ErrorLines();
+            const auto listed = [&lines](const std::string& text) {
+                return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                    return line.find(text) != std::string::npos;
+                });
+            };
+            EXPECT_EQ(listed("earlier tool run"), !row.wait) << ::testing::PrintToString(lines);
+            EXPECT_EQ(listed(unc), row.uncEntry) << ::testing::PrintToString(lines);
+        }
+    }
 }
 
 // A run whose expansion failed ends after its box without a word of its own; a program that

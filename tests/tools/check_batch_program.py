@@ -80,6 +80,23 @@ def main():
         for words in absent:
             if words in done.stdout + done.stderr:
                 problems.append(f"{name}: {words!r} in\n{done.stdout}{done.stderr}")
+    # The sample's code folder stored with an inner ".." step: a second run reads back the
+    # folder the first one generated to, so no folder is said to have moved.
+    parent_step = os.path.join(work, "Parent Step")
+    os.makedirs(os.path.join(parent_step, "OUT"))
+    stored = b"EventsDirectory=CODE\\\n"
+    if stored not in sample_text:
+        problems.append("parent_step: the sample names no code folder CODE")
+    with open(os.path.join(parent_step, "TimerUart.ks"), "wb") as f:
+        f.write(sample_text.replace(stored, b"EventsDirectory=CODE\\..\\OUT\\\n"))
+    moved = "Directory for code from previous generation is different."
+    for run in (1, 2):
+        done = subprocess.run([program, "-TestAll=" + parent_step], capture_output=True,
+                              text=True, env=env)
+        if moved in done.stdout + done.stderr:
+            problems.append(f"parent_step run {run}: {moved!r} in\n{done.stdout}{done.stderr}")
+    if not os.listdir(os.path.join(parent_step, "OUT")):
+        problems.append("parent_step: nothing was generated into OUT")
     for folder in (empty, os.path.join(user, "Projects")):
         if not os.path.isfile(os.path.join(folder, "TestAll.log")):
             problems.append(f"no TestAll.log in {folder}")
