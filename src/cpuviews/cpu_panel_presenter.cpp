@@ -879,22 +879,26 @@ void TCpuPanelPresenter::CentreOnDevices(std::vector<std::string> devices) {
     if (cpu == nullptr) {
         return;
     }
+    const TCpuBlockDiagramModel model(*cpu, [](std::string_view) { return std::string(); });
+    // A single device without a picture is looked for through its members, as deep as it takes;
+    // those searched are kept, because a pin and its peripheral may each be the other's only
+    // cooperating device with neither drawn.
+    std::vector<std::string> searched;
     int left = 0;
     int top = 0;
     int right = 0;
     int bottom = 0;
-    if (!m_diagram.DevicesArea(devices, left, top, right, bottom) && devices.size() == 1) {
-        const TCpuBlockDiagramModel model(*cpu, [](std::string_view) { return std::string(); });
+    while (!m_diagram.DevicesArea(devices, left, top, right, bottom)) {
+        if (devices.size() != 1 ||
+            std::find(searched.begin(), searched.end(), devices.front()) != searched.end()) {
+            return;
+        }
+        searched.push_back(devices.front());
         std::vector<std::string> members = model.VisibleMembers(devices.front());
         if (members.empty()) {
             members = model.Cooperatives(devices.front(), "VIS");
         }
         devices = std::move(members);
-        if (!m_diagram.DevicesArea(devices, left, top, right, bottom)) {
-            return;
-        }
-    } else if (devices.empty() || !m_diagram.DevicesArea(devices, left, top, right, bottom)) {
-        return;
     }
     m_diagram.View().CentreOn(left, top, right, bottom);
 }

@@ -169,6 +169,10 @@ void TEdResPresenter::ShowSelection() {
 
 void TEdResPresenter::SetNameText(std::string_view text) {
     m_nameText = text;
+    EntryFollowsName();
+}
+
+void TEdResPresenter::EntryFollowsName() {
     if (m_selected >= 0) {
         m_view.ShowEntryText(m_selected, m_nameText);
     }
@@ -262,6 +266,7 @@ void TEdResPresenter::CopyDefault() {
     m_nameText = m_cpu->GetDeviceDefaultName(m_currentName);
     m_view.ShowFields(m_nameText, m_nameEnabled, m_cpu->GetDeviceDefaultName(m_currentName),
                       m_hintText);
+    EntryFollowsName();
     m_view.FocusNewName();
 }
 
@@ -280,22 +285,25 @@ void TEdResPresenter::RestoreAllDefaults() {
 
 bool TEdResPresenter::CloseQuery(bool ok) {
     if (!ok) {
-        bool restored = false;
-        if (m_nameEnabled && m_nameText != m_currentName) {
+        const bool nameRestored = m_nameEnabled && m_nameText != m_currentName;
+        const bool hintRestored = m_hintText != m_currentHint;
+        if (!nameRestored && !hintRestored) {
+            return true;
+        }
+        if (nameRestored) {
             m_nameText = m_currentName;
-            restored = true;
         }
-        if (m_hintText != m_currentHint) {
-            m_hintText = m_currentHint;
-            restored = true;
+        m_hintText = m_currentHint;
+        m_view.ShowFields(m_nameText, m_nameEnabled,
+                          m_currentName.empty() ? std::string(NoneText)
+                                                : m_cpu->GetDeviceDefaultName(m_currentName),
+                          m_hintText);
+        if (nameRestored) {
+            EntryFollowsName();
+            // Selected, so that the user sees what came back and may type over it.
+            m_view.FocusNewName();
         }
-        if (restored) {
-            m_view.ShowFields(m_nameText, m_nameEnabled,
-                              m_currentName.empty() ? std::string(NoneText)
-                                                    : m_cpu->GetDeviceDefaultName(m_currentName),
-                              m_hintText);
-        }
-        return !restored;
+        return false;
     }
     if (m_cpu == nullptr) {
         return true;

@@ -77,6 +77,8 @@ private:
     [[nodiscard]] std::vector<std::string> Devices(TResType type) const;
     void Fill();
     void ShowSelection();
+    // The selected entry shows the name being edited.
+    void EntryFollowsName();
     void Rebuild();
 
     IEdResView& m_view;

@@ -676,6 +676,8 @@ void TDebugSession::UpdateDebugStatus() {
         m_host.ShowDebugMessage(TDebugMessageKind::Information,
                                 "Application was stopped due to exception.");
     } else if (goOn && !m_stepLoopActive) {
+        // The same time slice as the step's first: a failure reads the same, whichever slice
+        // it came in, and the slice has shown it.
         if (SingleStepLoop(m_stepInto, m_sourceStep) != DebugResult::Done) {
             StopTracing();
         }

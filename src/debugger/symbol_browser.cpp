@@ -64,11 +64,11 @@ std::string Decl(std::string text, bool parenthesize, const ksdbgType* type, int
     }
 }
 
-void SortByName(std::vector<const ksdbgSymbol*>& symbols) {
-    std::stable_sort(symbols.begin(), symbols.end(),
-                     [](const ksdbgSymbol* a, const ksdbgSymbol* b) {
-                         return std::string_view(a->name) < std::string_view(b->name);
-                     });
+// Symbols and modules alike, by their names' bytes; equal names keep the library's order.
+template <typename TRecord> void SortByName(std::vector<const TRecord*>& records) {
+    std::stable_sort(records.begin(), records.end(), [](const TRecord* a, const TRecord* b) {
+        return std::string_view(a->name) < std::string_view(b->name);
+    });
 }
 
 bool IsVariableKind(std::uint8_t kind) {
@@ -271,7 +271,9 @@ std::vector<TBrowserNode> BuildBrowserTree(ISymbolSource& source) {
     if (!source.HasObjectInfo()) {
         return tree;
     }
-    for (const ksdbgUnit* unit : source.Units()) {
+    std::vector<const ksdbgUnit*> units = source.Units();
+    SortByName(units);
+    for (const ksdbgUnit* unit : units) {
         TBrowserNode module;
         module.Text = unit->name;
         module.Image = BrowserImage::Module;

@@ -162,8 +162,15 @@ TEST_F(EdResPresenterTest, CancelRestoresAnUnappliedEditFirst) {
     editor.SelectType(TResType::Communication);
     editor.SetNameText("Serial");
     editor.SetHintText("The host link");
+    const int focused = view.focused;
     EXPECT_FALSE(editor.CloseQuery(false));
     EXPECT_EQ(view.newName, "USART0");
+    EXPECT_EQ(view.entries, std::vector<std::string>{"USART0"});
+    EXPECT_EQ(view.focused, focused + 1) << "the name restored is selected";
+    // The database name copied in shows in the list too.
+    editor.SetNameText("Link");
+    editor.CopyDefault();
+    EXPECT_EQ(view.entries, std::vector<std::string>{"USART0"});
     EXPECT_TRUE(editor.CloseQuery(false));
     EXPECT_TRUE(cpu->IsDevice("USART0"));
     // OK applies name and hint.

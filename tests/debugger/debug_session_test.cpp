@@ -241,6 +241,40 @@ TEST_F(DebugSessionTest, ASourceStepRunsInSlicesFromTheIdleStep) {
     EXPECT_EQ(script.Calls().back(), "idle");
 }
 
+// A failing single step reads the same whether it fails in the step's first time slice or in
+// one the idle step continues it with: one error, and the step ends.
+TEST_F(DebugSessionTest, AFailingStepSliceShowsOneErrorAndEndsTheStep) {
+    struct Row {
+        const char* name;
+        bool inContinuation;
+    };
+    const Row rows[] = {{"first_slice", false}, {"continuing_slice", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        script.Write("status=2\n");
+        ASSERT_EQ(session.StartDebug(), DebugResult::Done);
+        host.Shown.clear();
+        const std::string failing = "status=5\nsingleStep=-1\nlastError=boom\n";
+        if (row.inContinuation) {
+            script.Write("status=5\nstepFinishAfter=1000\n");
+            EXPECT_EQ(session.DebugStep(false, true), DebugResult::Done);
+            ASSERT_EQ(session.GetDebugState(), DebugStateTracing);
+            script.Write(failing);
+            session.DebuggerIdle();
+        } else {
+            script.Write(failing);
+            EXPECT_EQ(session.DebugStep(false, true), DebugResult::Failed);
+        }
+        EXPECT_EQ(host.Shown,
+                  std::vector<std::string>{"ERROR DEBUGGER: Error during single step. boom"});
+        EXPECT_NE(session.GetDebugState(), DebugStateTracing);
+        // The step is over: the next idle step leaves the target to the library.
+        session.DebuggerIdle();
+        EXPECT_EQ(script.Calls().back(), "idle");
+        (void)session.DoneDebug();
+    }
+}
+
 TEST_F(DebugSessionTest, StopEndsAStepAtOnceAndStopsTheTargetItRuns) {
     struct Row {
         const char* name;

@@ -57,7 +57,7 @@ public:
     }
 
     bool HasObjectInfo() override { return Loaded; }
-    std::vector<const ksdbgUnit*> Units() override { return {&units[0], &units[1]}; }
+    std::vector<const ksdbgUnit*> Units() override { return UnitOrder; }
     std::vector<const ksdbgSymbol*> AllSymbols(std::uint16_t unit) override {
         std::vector<const ksdbgSymbol*> symbols;
         for (const ksdbgSymbol& symbol : m_symbols) {
@@ -79,6 +79,8 @@ public:
 
     bool Loaded = true;
     ksdbgUnit units[2]{};
+    // The order the library lists its modules in.
+    std::vector<const ksdbgUnit*> UnitOrder{&units[0], &units[1]};
     ksdbgType tInt{}, tVoid{}, arrayOf10{}, pointer{}, array18{};
     std::int32_t bounds10[2] = {0, 9};
     std::int32_t bounds18[2] = {1, 8};
@@ -135,6 +137,17 @@ TEST(SymbolBrowser, TheTreeShowsDeclarationsAndPrototypes) {
     const std::vector<TBrowserNode> empty = BuildBrowserTree(world);
     ASSERT_EQ(empty.size(), 1U) << "without object information only the globals' item";
     EXPECT_TRUE(empty[0].Children.empty());
+}
+
+TEST(SymbolBrowser, ModulesFollowTheGlobalsSortedByName) {
+    TBrowserWorld world;
+    world.UnitOrder = {&world.units[1], &world.units[0]};
+    const std::vector<TBrowserNode> tree = BuildBrowserTree(world);
+    ASSERT_EQ(tree.size(), 3U);
+    EXPECT_EQ(tree[0].Text, "Global Symbols");
+    EXPECT_EQ(tree[1].Text, "main");
+    EXPECT_EQ(tree[2].Text, "util");
+    EXPECT_EQ(Texts(tree[2]), (std::vector<std::string>{"int x", "int helper();"}));
 }
 
 TEST(SymbolBrowser, FindAsYouTypeSelectsByLeadingCharacters) {

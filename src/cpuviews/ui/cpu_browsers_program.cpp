@@ -73,24 +73,31 @@ std::unique_ptr<TBrowsingCpus> MakeBrowsingBeans() {
     return beans;
 }
 
+// A bean of the built-in CPU model, its model not yet loaded; a model whose bean cannot be made
+// is reported.
+void AddModelBean(TBrowsingCpus& beans, int index) {
+    try {
+        std::unique_ptr<TComp> bean = CreateCpuBean(index, true, 0, &beans.Status());
+        if (dynamic_cast<TCpu*>(bean.get()) != nullptr) {
+            bean->SetName("CpuVar" + std::to_string(beans.Count()));
+            beans.Add(std::move(bean));
+        }
+    } catch (const std::exception&) {
+        (void)ShowMessageBox(MsgKindError | MsgButtonOk,
+                             "Error in creating CPU bean: " + GetCompTypeName(index));
+    }
+}
+
 // A bean of each built-in CPU model, its model not yet loaded; a model whose bean cannot be made
 // is reported and the others are still made.
 std::unique_ptr<TBrowsingCpus> MakeModelBeans() {
     auto beans = std::make_unique<TBrowsingCpus>();
+    // The bar counts the models made, so it is full only once the last one is.
     const TProgressWindowShown progress(CpuTypesWindowName, "Initialization of the CPU list",
-                                        LastCpuModel);
+                                        LastCpuModel + 1);
     for (int index = 0; index <= LastCpuModel; ++index) {
-        (void)ProgressWindowStep(index);
-        try {
-            std::unique_ptr<TComp> bean = CreateCpuBean(index, true, 0, &beans->Status());
-            if (dynamic_cast<TCpu*>(bean.get()) != nullptr) {
-                bean->SetName("CpuVar" + std::to_string(beans->Count()));
-                beans->Add(std::move(bean));
-            }
-        } catch (const std::exception&) {
-            (void)ShowMessageBox(MsgKindError | MsgButtonOk,
-                                 "Error in creating CPU bean: " + GetCompTypeName(index));
-        }
+        AddModelBean(*beans, index);
+        (void)ProgressWindowStep(index + 1);
     }
     return beans;
 }
@@ -174,9 +181,9 @@ QWidget* TCpuBrowsersProgram::ApplicationPanel() const {
 void TCpuBrowsersProgram::ShowTypes() {
     if (!m_types) {
         const TBusyCaption busy("Creating CPU variants");
-        TProjectStd* project = m_services.CurrentProject();
+        // The models' beans live in a record of their own, so the list needs no project.
         m_types = std::make_unique<TCpuVariantsWin>(
-            project != nullptr ? MakeModelBeans() : std::make_unique<TBrowsingCpus>(), m_preview,
+            MakeModelBeans(), m_preview,
             [this](const std::string& type, const std::string& variant) {
                 if (TProjectStd* current = m_services.CurrentProject()) {
                     (void)current->AddBean(type, variant, false, true, true);

@@ -3,8 +3,10 @@
 #include "foundation/ks_sts.h"
 #include "foundation/ui/qt_text.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -72,9 +74,10 @@ TEdResDlg::TEdResDlg(QWidget* parent, TCpu* cpu, std::string_view cpuBeanName, c
     QPushButton* defaults =
         buttons->addButton(QStringLiteral("Restore &default"), QDialogButtonBox::ResetRole);
     defaults->setToolTip(QStringLiteral("Restore all default paripheral names"));
-    QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
-    ok->setToolTip(QStringLiteral("Accept changes"));
-    buttons->addButton(QDialogButtonBox::Cancel)->setToolTip(QStringLiteral("Cancel changes"));
+    m_okBtn = buttons->addButton(QDialogButtonBox::Ok);
+    m_okBtn->setToolTip(QStringLiteral("Accept changes"));
+    m_cancelBtn = buttons->addButton(QDialogButtonBox::Cancel);
+    m_cancelBtn->setToolTip(QStringLiteral("Cancel changes"));
     QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
     help->setObjectName(QStringLiteral("HelpBtn"));
     help->setToolTip(QStringLiteral("Help!"));
@@ -82,7 +85,7 @@ TEdResDlg::TEdResDlg(QWidget* parent, TCpu* cpu, std::string_view cpuBeanName, c
     right->addWidget(buttons, 6, 0, 1, 3);
     outer->addLayout(right, 1);
     if (sts.Frozen) {
-        for (QWidget* off : {static_cast<QWidget*>(defaults), static_cast<QWidget*>(ok),
+        for (QWidget* off : {static_cast<QWidget*>(defaults), static_cast<QWidget*>(m_okBtn),
                              static_cast<QWidget*>(m_newHint), static_cast<QWidget*>(copy)}) {
             off->setEnabled(false);
         }
@@ -99,7 +102,10 @@ TEdResDlg::TEdResDlg(QWidget* parent, TCpu* cpu, std::string_view cpuBeanName, c
     });
     connect(m_newName, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_presenter->SetNameText(FromQString(text)); });
-    connect(m_newName, &QLineEdit::editingFinished, this, [this] { m_presenter->NewNameExit(); });
+    // The name is applied when the focus leaves it for another control (below), not on
+    // editingFinished: Return also emits that and then presses OK, whose own check would ask
+    // the same question a second time.
+    m_newName->installEventFilter(this);
     connect(m_newHint, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_presenter->SetHintText(FromQString(text)); });
     connect(m_newHint, &QLineEdit::editingFinished, this, [this] { m_presenter->NewHintExit(); });
@@ -158,9 +164,23 @@ void TEdResDlg::ListMouseMove(int y) {
     }
 }
 
+bool TEdResDlg::LeavesNameForControl(const QFocusEvent& event) const {
+    // Another window taking the focus (a question, a menu) is not leaving the edit; OK and
+    // Cancel decide themselves what becomes of the name when they close the dialog.
+    if (event.reason() == Qt::ActiveWindowFocusReason || event.reason() == Qt::PopupFocusReason) {
+        return false;
+    }
+    const QWidget* next = QApplication::focusWidget();
+    return next != m_okBtn && next != m_cancelBtn;
+}
+
 bool TEdResDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_resources->viewport() && event->type() == QEvent::MouseMove) {
         ListMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+    }
+    if (watched == m_newName && event->type() == QEvent::FocusOut &&
+        LeavesNameForControl(*static_cast<QFocusEvent*>(event))) {
+        m_presenter->NewNameExit();
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QButtonGroup;
+class QFocusEvent;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -44,11 +45,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The focus leaves the name edit for another control of the dialog other than OK and
+    // Cancel, as a user moving on from the name.
+    [[nodiscard]] bool LeavesNameForControl(const QFocusEvent& event) const;
+
     QButtonGroup* m_types = nullptr;
     QListWidget* m_resources = nullptr;
     QLineEdit* m_newName = nullptr;
     QLineEdit* m_defaultName = nullptr;
     QLineEdit* m_newHint = nullptr;
+    QPushButton* m_okBtn = nullptr;
+    QPushButton* m_cancelBtn = nullptr;
     bool m_filling = false;
     std::unique_ptr<TEdResPresenter> m_presenter;
 };

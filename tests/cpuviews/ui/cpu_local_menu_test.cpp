@@ -402,6 +402,53 @@ TEST_F(CpuLocalMenuProgram, WithoutBeanPositionsClicksListMembersAndSwitchTheDra
     EXPECT_GE(diagram.Diagram().Find("I_USART0"), 0);
 }
 
+// The drawing switched by a double click is scrolled to the clicked device's picture; a device
+// without one is looked for through its visible members or cooperating devices, as deep as it
+// takes: here the vector leads to the compare output, and that to its pin.
+TEST_F(CpuLocalMenuProgram, ASwitchedDrawingCentresOnTheDevicesNearestPicture) {
+    // Both drawings need both scroll bars, so the client area keeps its size at the switch.
+    const std::string corner = "<i v=\"PORTD\" i=\"port\" x=\"1900\" y=\"1500\" w=\"40\" "
+                               "h=\"40\"/>\n";
+    setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/Davez_BlockDiagram.xml",
+                       "<blockdiagram>\n"
+                       "<i v=\"TIMER2_COMPA_vect\" i=\"timer\" x=\"40\" y=\"50\"/>\n" +
+                           corner + "</blockdiagram>\n");
+    setUp.folder.Write("Data/dadarev-studio/CPUs/Davez/Davez_BlockDiagramBig.xml",
+                       "<blockdiagram>\n"
+                       "<i v=\"PORTC\" i=\"port\" x=\"0\" y=\"0\" w=\"40\" h=\"40\"/>\n"
+                       "<i v=\"PB3\" i=\"port\" x=\"900\" y=\"700\" w=\"300\" h=\"200\"/>\n" +
+                           corner + "</blockdiagram>\n");
+    InvalidatePathCache();
+    ASSERT_NE(Open(TMenuItem::TargetCpuBlockDiagram), nullptr);
+    TBlockDiagramPresenter& diagram = Window().Presenter().BlockDiagram();
+    ASSERT_EQ(diagram.Diagram().error, "");
+    TBlockDiagramWidget& widget = Window().DiagramWidget();
+    const auto doubleClick = [&](std::string_view name) {
+        const int index = diagram.Diagram().Find(name);
+        ASSERT_GE(index, 0) << name;
+        const auto& e = diagram.Diagram().elements.at(static_cast<std::size_t>(index));
+        const QPoint at(e.left + 2, e.top + 2);
+        QMouseEvent event(QEvent::MouseButtonDblClick, at, widget.mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &event);
+        QApplication::processEvents();
+    };
+    doubleClick("I_TIMER2_COMPA_vect");
+    ASSERT_EQ(diagram.SkinVariant(), "Big");
+    auto* scroll = Window().findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const auto& pin =
+        diagram.Diagram().elements.at(static_cast<std::size_t>(diagram.Diagram().Find("I_PB3")));
+    const QSize client = scroll->viewport()->size();
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(),
+              (pin.left + pin.Right() - client.width()) / 2);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), (pin.top + pin.Bottom() - client.height()) / 2);
+    // The pin and its compare output are each other's only cooperating device, and the
+    // default drawing shows neither: the search ends.
+    doubleClick("I_PB3");
+    EXPECT_EQ(diagram.SkinVariant(), "");
+}
+
 // Two pin beans on one port: a context click on the port's bean position offers both beans,
 // a plain click selects neither.
 TEST_F(CpuLocalMenuProgram, APortOfTwoBeansListsThemOnAContextClick) {

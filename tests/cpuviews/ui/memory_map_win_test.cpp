@@ -813,6 +813,57 @@ TEST_F(CpuBrowserWindows, BrowsersShowProgressTakeTheirPlacesAndLeaveTheProjectA
     EXPECT_FALSE(project->Modified());
 }
 
+// The types overview needs no project to list the built-in models, and its progress counts the
+// models made: full only when the last is made.
+TEST_F(CpuBrowserWindows, CpuTypesListTheModelsWithoutAProjectCountingThoseMade) {
+    ASSERT_NE(OpenSample(false), nullptr);
+    // As when no project tab is selected.
+    host.Services().ActivateProject(nullptr);
+    QApplication::processEvents();
+    auto bars = std::make_shared<std::vector<std::string>>();
+    class TRecordingBar final : public IProcentWinView {
+    public:
+        explicit TRecordingBar(std::shared_ptr<std::vector<std::string>> lines)
+            : m_lines(std::move(lines)) {}
+        void SetCaption(std::string_view) override {}
+        void SetLabel(std::string_view) override {}
+        void SetPercentBar(int, int maximum, int position) override {
+            m_lines->push_back(std::to_string(position) + "/" + std::to_string(maximum));
+        }
+        void SetLedBar(bool, int, int) override {}
+        void SetLayout(int, bool, int) override {}
+        void SetCancelEnabled(bool) override {}
+        void ShowWindow(bool) override {}
+        void RepaintNow() override {}
+        void ProcessPendingMessages() override {}
+        void SetCancelHandler(std::function<void()>) override {}
+
+    private:
+        std::shared_ptr<std::vector<std::string>> m_lines;
+    };
+    SetProcentWinMaker([bars] { return std::make_unique<TRecordingBar>(bars); });
+    host.Automation()->onShowWindow(TMenuItem::CpuTypesOverview, false);
+    QApplication::processEvents();
+    TCpuVariantsWin* types = CpuBrowsersProgram(host.CpuViews())->TypesWindow();
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->Tree().topLevelItemCount(), 1);
+    QTreeWidgetItem* variant = types->FindItem(QStringLiteral("ATmega168P"));
+    ASSERT_NE(variant, nullptr);
+    // Browsing shows the variant; there is no project to add it to.
+    types->Tree().setCurrentItem(variant);
+    EXPECT_EQ(types->windowTitle().toStdString(), "CPU Types Overview [ATmega168P]");
+    types->PrepareMenu();
+    EXPECT_FALSE(types->addAction->isEnabled());
+    std::vector<std::string> expected;
+    for (int made = 0; made <= 12; ++made) {
+        expected.push_back(std::to_string(made) + "/12");
+    }
+    expected.emplace_back("12/12"); // closing fills the bar
+    EXPECT_EQ(*bars, expected);
+    CpuViews().CloseCpuBrowsers();
+    QApplication::processEvents();
+}
+
 // What choosing the browsing beans' variants reports does not show in the Errors window: its
 // display is suspended while the parameters list is built.
 TEST_F(CpuBrowserWindows, TheErrorsWindowKeepsStillWhileTheParametersListIsBuilt) {
