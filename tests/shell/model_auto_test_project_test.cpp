@@ -173,6 +173,43 @@ TEST_F(ModelAutoTestProject, MakeRunsTheGeneratedMakefileAndReportsItsFailure) {
     EXPECT_TRUE(project.CloseProject());
 }
 
+// A linker that dies while it writes leaves its output cut short and newer than what it was
+// linked from: the next make must not take it for up to date. A script stands in for the linker:
+// the first time it writes part of the program and kills itself, the next time it links whole.
+TEST_F(ModelAutoTestProject, AProgramWhoseLinkerWasKilledIsLinkedByTheNextMake) {
+    const std::string file = m_folder.File("Work Dir/Demo.ks");
+    (void)WriteProject(file);
+    TModelAutoTestProject project(ErrorWindowLines);
+    ASSERT_TRUE(project.LoadProject(file));
+    const std::string code = m_folder.File("Work Dir/Code Out");
+    m_folder.Write("Work Dir/Code Out/ld.sh", "#!/bin/sh\n"
+                                              "if [ -e \"$1.again\" ]; then\n"
+                                              "  printf 'linked whole' > \"$1\"; exit 0\n"
+                                              "fi\n"
+                                              ": > \"$1.again\"\n"
+                                              "printf 'half' > \"$1\"\n"
+                                              "kill -KILL $$\n");
+    m_folder.Write("Work Dir/Code Out/a.o", "object");
+    m_folder.Write("Work Dir/Code Out/Demo.mak",
+                   "all: Demo.elf\nDemo.elf: a.o\n\t\"" + code + "/ld.sh\" Demo.elf\n");
+    TKS_Sts& sts = project.Project()->Status();
+    sts.GenerationInfo.LastGenCompiledDir = code + "/";
+    sts.GenerationInfo.LastGenProjectName = "Demo";
+    ASSERT_TRUE(project.CanMake());
+
+    project.DeleteMessages();
+    project.Make();
+    EXPECT_EQ(project.ErrorCount(), 1);
+    EXPECT_FALSE(FileExists(code + "/Demo.elf"));
+
+    project.DeleteMessages();
+    project.Make();
+    EXPECT_EQ(project.ErrorCount(), 0);
+    EXPECT_TRUE(project.Project()->BuildState());
+    EXPECT_EQ(ReadFileBytes(code + "/Demo.elf"), "linked whole");
+    EXPECT_TRUE(project.CloseProject());
+}
+
 TEST_F(ModelAutoTestProject, FindsBeansGeneratedUnderAnotherNameAndAnOwnTemporaryFolder) {
     const std::string file = m_folder.File("Work Dir/Demo.ks");
     (void)WriteProject(file);
