@@ -111,6 +111,10 @@ public:
     [[nodiscard]] std::string ProtocolFile() const;
     // Whether the run ended early (a cancel or "Stop on errors").
     [[nodiscard]] bool Stopped() const noexcept { return m_stopped; }
+    // Whether the protocol's file could not be written at the end; the protocol then counts an
+    // error entry that names it (UnwrittenProtocolText).
+    [[nodiscard]] bool ProtocolUnwritten() const noexcept { return m_protocolUnwritten; }
+    [[nodiscard]] std::string UnwrittenProtocolText() const;
 
     // The windowed run's steps around the run: after the current project was closed (the
     // Errors window to the front, the busy state), and after the tree was tested and before the
@@ -129,7 +133,8 @@ private:
     bool ReportWithErrorLines(std::string_view message, bool mayCancel);
     void AppendErrorLines();
     void AppendLines(std::vector<std::string> lines);
-    void SaveProtocol();
+    // False when the file could not be written.
+    bool SaveProtocol();
     void StartProtocol();
     void EndProtocol();
     // In the source editor under "TestAllPrjLog", when the editor can show lists.
@@ -140,6 +145,7 @@ private:
     TAutoTestOptions m_options;
     std::vector<std::string> m_protocol;
     bool m_stopped = false;
+    bool m_protocolUnwritten = false;
 };
 
 } // namespace ds

@@ -2,6 +2,7 @@
 
 #include "shell/auto_test_window.h"
 
+#include "support/disk_fault_scope.h"
 #include "support/fake_clock.h"
 #include "support/recording_responder.h"
 #include "support/recording_source_editor.h"
@@ -256,6 +257,40 @@ TEST_F(ProjectAutoTest, ErrorsShownWhileLoadingAreCounted) {
     ASSERT_TRUE(stopped.TestAllProjects());
     EXPECT_EQ(stopped.ErrorsFound(), 1);
     EXPECT_EQ(m_project.calls, (std::vector<std::string>{"close", "load a.ks", "close"}));
+}
+
+// The disk fails from the make on: the file keeps the protocol as saved before, without the
+// run's end, and the run counts that as an error that names the file.
+TEST_F(ProjectAutoTest, AProtocolThatCannotBeWrittenAtTheEndIsAnError) {
+    WriteProject("a.ks");
+    m_project.files["a.ks"] = {};
+    const test::TDiskFaultScope counting(TDiskFaultPlan{});
+    m_project.onMake = [] {
+        ArmDiskFaults(test::FailingDisk(DiskCallBit(TDiskCall::Write) |
+                                        DiskCallBit(TDiskCall::Flush) |
+                                        DiskCallBit(TDiskCall::Rename)));
+    };
+    TProjectAutoTest run(m_project, m_wait, Options());
+    ASSERT_TRUE(run.TestAllProjects());
+    ArmDiskFaults(std::nullopt);
+    const std::string unwritten = "Error in writing into file \"" + Start() + "TestAll.log\"";
+    EXPECT_TRUE(run.ProtocolUnwritten());
+    EXPECT_EQ(run.UnwrittenProtocolText(), unwritten);
+    const std::vector<std::string>& protocol = run.Protocol();
+    ASSERT_GE(protocol.size(), 2U);
+    EXPECT_EQ(protocol.end()[-2], "#ERROR>" + unwritten);
+    EXPECT_EQ(protocol.back(), "Total errors found: 1");
+    EXPECT_EQ(run.ErrorsFound(), 1);
+    const std::string saved = m_roots.Folder().Read("Start Tree/TestAll.log");
+    EXPECT_NE(saved.find("Testing project: " + Start() + "a.ks"), std::string::npos);
+    EXPECT_EQ(saved.find("Total errors found"), std::string::npos);
+
+    // Written whole, the same run is clean.
+    TProjectAutoTest clean(m_project, m_wait, Options());
+    m_project.onMake = nullptr;
+    ASSERT_TRUE(clean.TestAllProjects());
+    EXPECT_FALSE(clean.ProtocolUnwritten());
+    EXPECT_EQ(clean.Protocol().back(), "Total errors found: 0");
 }
 
 TEST_F(ProjectAutoTest, TheProtocolIsShownInTheEditorWhenItCanShowLists) {
