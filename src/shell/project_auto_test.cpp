@@ -141,7 +141,7 @@ bool TProjectAutoTest::TestAllProjects() {
         onTreeTested();
     }
     m_wait->ShowCancel(false);
-    (void)m_project->CloseProject();
+    (void)CloseTestedProject();
     EndProtocol();
     if (!SaveProtocol()) {
         // The file promised to the user stays as the last save left it, without the run's end:
@@ -241,7 +241,16 @@ bool TProjectAutoTest::TestProjectFile(const std::string& folder, const std::str
         return true;
     }
     m_wait->StepProgress();
+    return CloseTestedProject();
+}
+
+bool TProjectAutoTest::CloseTestedProject() {
     (void)m_project->CloseProject();
+    for (const std::string& error : m_project->CloseErrors()) {
+        if (ReportTestError(error, false)) {
+            return true;
+        }
+    }
     return false;
 }
 

@@ -54,6 +54,9 @@ public:
     virtual void SetTestMode(int mode) = 0;
     // Closes the current project; false when that was refused.
     virtual bool CloseProject() = 0;
+    // The errors shown while the last CloseProject closed the project (a recovery copy that could
+    // not be deleted), in order.
+    [[nodiscard]] virtual std::vector<std::string> CloseErrors() = 0;
     // Loads the file as the current project without its desktop; false when it failed (the
     // loader reported why).
     virtual bool LoadProject(std::string_view file) = 0;
@@ -131,6 +134,9 @@ private:
     // One configuration (index -1: the current one). Sets stop when the run is to stop.
     void TestConfiguration(int index, bool& stop);
     bool ReportWithErrorLines(std::string_view message, bool mayCancel);
+    // Closes the tested project and reports what its closing showed; true when the run is to
+    // stop.
+    bool CloseTestedProject();
     void AppendErrorLines();
     void AppendLines(std::vector<std::string> lines);
     // False when the file could not be written.

@@ -37,6 +37,7 @@ struct TFakeProjectFile {
     bool makeErrors = false;
     std::string throwAtCheck; // an exception's message
     std::vector<TAutoTestFinding> findings;
+    std::vector<std::string> closeErrors; // what closing it showed
 };
 
 TFakeProjectFile WithConfigurations(std::vector<std::string> names) {
@@ -57,8 +58,12 @@ public:
     void SetTestMode(int mode) override { modes.push_back(mode); }
     bool CloseProject() override {
         calls.emplace_back("close");
+        m_closed = m_current;
         m_current = nullptr;
         return true;
+    }
+    std::vector<std::string> CloseErrors() override {
+        return m_closed != nullptr ? m_closed->closeErrors : std::vector<std::string>{};
     }
     bool LoadProject(std::string_view file) override {
         const std::string name(file.substr(file.rfind('/') + 1));
@@ -110,6 +115,7 @@ public:
 
 private:
     TFakeProjectFile* m_current = nullptr;
+    TFakeProjectFile* m_closed = nullptr;
     int m_errors = 0;
 };
 
@@ -291,6 +297,31 @@ TEST_F(ProjectAutoTest, AProtocolThatCannotBeWrittenAtTheEndIsAnError) {
     ASSERT_TRUE(clean.TestAllProjects());
     EXPECT_FALSE(clean.ProtocolUnwritten());
     EXPECT_EQ(clean.Protocol().back(), "Total errors found: 0");
+}
+
+// A project whose closing showed an error (its recovery copy stayed) is no clean project.
+TEST_F(ProjectAutoTest, ErrorsShownWhileClosingAreCounted) {
+    WriteProject("a.ks");
+    WriteProject("b.ks");
+    m_project.files["a.ks"] = {};
+    m_project.files["a.ks"].closeErrors = {"Cannot delete file: \"a.~ks\""};
+    m_project.files["b.ks"] = {};
+    TProjectAutoTest run(m_project, m_wait, Options());
+    ASSERT_TRUE(run.TestAllProjects());
+    EXPECT_EQ(run.ErrorsFound(), 1);
+    const std::vector<std::string>& protocol = run.Protocol();
+    const auto at =
+        std::find(protocol.begin(), protocol.end(), "#ERROR>Cannot delete file: \"a.~ks\"");
+    ASSERT_NE(at, protocol.end());
+    EXPECT_NE(at[1].find("Testing project: " + Start() + "b.ks"), std::string::npos);
+
+    TAutoTestOptions options = Options();
+    options.stopOnErrors = true;
+    m_project.calls.clear();
+    TProjectAutoTest stopped(m_project, m_wait, options);
+    ASSERT_TRUE(stopped.TestAllProjects());
+    EXPECT_EQ(m_project.calls, (std::vector<std::string>{"close", "load a.ks", "options", "check",
+                                                         "generate", "make", "close", "close"}));
 }
 
 TEST_F(ProjectAutoTest, TheProtocolIsShownInTheEditorWhenItCanShowLists) {
