@@ -906,6 +906,18 @@ bool KeepCopyWithRetry(std::string_view file, std::string_view copy) {
     return true;
 }
 
+bool RemoveFileWithRetry(std::string_view path) {
+    const bool gone = RetrySilently([&] {
+        if (!RemoveFile(path) && FileExists(path)) {
+            throw std::runtime_error("Cannot delete file: \"" + std::string(path) + "\"");
+        }
+    });
+    if (gone) {
+        NotePathRemoved(std::string(path));
+    }
+    return gone;
+}
+
 void SweepDeadTemporaries(std::string_view folder) {
     if (!folder.empty()) {
         RemoveDeadTemporariesOnce(ResolveStoredPath(folder));

@@ -281,6 +281,9 @@ inline void FreePackageSet() noexcept {
 // a question. False when it still failed: an older copy is then as it was. For the ".undo" and
 // backup copies that must stand before their file is replaced. Stored names.
 [[nodiscard]] bool KeepCopyWithRetry(std::string_view file, std::string_view copy);
+// Removes the file (a native path), retried silently as a write is; true when it is gone (also
+// when it never was there).
+[[nodiscard]] bool RemoveFileWithRetry(std::string_view path);
 // Removes from a folder (a stored name) the temporary files that processes which no longer run
 // left there, once per run (RemoveDeadTemporariesOnce).
 void SweepDeadTemporaries(std::string_view folder);

@@ -93,6 +93,14 @@ struct TTemplateInfo {
     std::string hint;
 };
 
+// The project's own values of the generation options that a test of all projects overrides for
+// its run (no deleting or renaming of earlier files, existing modules used).
+struct TTestOverriddenOptions {
+    bool useExistingModules = false;
+    bool renamePeripheries = true;
+    bool delUnusedPreviouslyGenFiles = true;
+};
+
 // The header of the text form and the project-format version written into it.
 constexpr std::string_view ProjectHeaderPrefix = "Dadarev Studio Version ";
 constexpr std::uint16_t ProjectFormatVersion = 855;
@@ -304,6 +312,12 @@ public:
     virtual void SetNeedsGeneration(bool value) { m_needsGeneration = value; }
     [[nodiscard]] std::int64_t ModificationStamp() const { return m_modificationStamp; }
     void SetModificationStamp(std::int64_t stamp) { m_modificationStamp = stamp; }
+    // While a test of all projects overrides them, the values the project's file and its
+    // recovery copy are written with: a copy left by a test that was killed is then the user's
+    // project, not the test's. None outside a test.
+    void SetOwnOptionsUnderTest(std::optional<TTestOverriddenOptions> own) {
+        m_ownOptionsUnderTest = own;
+    }
     [[nodiscard]] std::int64_t GeneratedStamp() const { return m_generatedStamp; }
     void SetGeneratedStamp(std::int64_t stamp) { m_generatedStamp = stamp; }
     // A generation runs (the generation driver sets it from start to clean-up).
@@ -437,6 +451,8 @@ public:
     bool OpenProjectTemplate(std::string_view templateName, TTemplateInfo& templateInfo);
     // Writes NAME.ks (recovery: NAME.~ks) whole or not at all. True when written.
     bool SaveProject(bool withGenerationInfo, bool recovery);
+    // The text of the project file, with the project's own options during a test.
+    [[nodiscard]] std::string SavedFileText();
     bool SaveAsProjectTemplate(std::string_view fileName, std::string_view description,
                                std::string_view hint);
     // True when the generated code is out of date; never throws.
@@ -764,6 +780,7 @@ private:
     bool m_needsGeneration = false;
     std::int64_t m_modificationStamp = 0;
     std::int64_t m_generatedStamp = 0;
+    std::optional<TTestOverriddenOptions> m_ownOptionsUnderTest;
     TLines m_undoSnapshot;
     bool m_snapshotValid = false;
     bool m_closing = false;

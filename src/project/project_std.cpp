@@ -592,8 +592,8 @@ bool TProjectStd::Save(bool withGenerationInfo, bool recoveryCopy) {
 
 void TProjectStd::DeleteRecoveryCopy() {
     const std::string copy = RecoveryCopyName();
-    if (FileExists(copy)) {
-        (void)RemoveFile(copy);
+    if (FileExists(copy) && !RemoveFileWithRetry(copy)) {
+        (void)ShowMessageBox(ERROR, "Cannot delete file: \"" + copy + "\"");
     }
 }
 

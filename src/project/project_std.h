@@ -124,6 +124,8 @@ public:
     // copy: the project is saved as a copy and stays open where it is, so the editor keeps its
     // tabs and its folder for new files.
     bool SaveAs(std::string_view fileName, bool copy);
+    // Deletes NAME.~ks, retried as a write is; a copy that stays is shown as an error, since the
+    // next opening offers it in place of the project file.
     void DeleteRecoveryCopy();
     [[nodiscard]] std::string RecoveryCopyName() const;
     bool Clear(bool keepBeans) override;

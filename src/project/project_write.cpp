@@ -191,6 +191,42 @@ bool TProject::WriteFileWhole(std::string_view text, std::string_view fileName) 
     return SaveTextWithRetry(text, fileName, false, true);
 }
 
+namespace {
+
+// Puts the values into the places the project file's options are written from, and back at the
+// end of the scope.
+class TOwnOptionsSwap final {
+public:
+    TOwnOptionsSwap(TKS_Sts& sts, const TTestOverriddenOptions& own) : m_sts(sts) { Swap(own); }
+    ~TOwnOptionsSwap() { Swap(m_kept); }
+    TOwnOptionsSwap(const TOwnOptionsSwap&) = delete;
+    TOwnOptionsSwap& operator=(const TOwnOptionsSwap&) = delete;
+
+private:
+    void Swap(const TTestOverriddenOptions values) {
+        TProgramOptions& options = ProgramOptions();
+        m_kept = {m_sts.UseExistingModules, options.RenamePeripheries,
+                  options.DelUnusedPreviouslyGenFiles};
+        m_sts.UseExistingModules = values.useExistingModules;
+        options.RenamePeripheries = values.renamePeripheries;
+        options.DelUnusedPreviouslyGenFiles = values.delUnusedPreviouslyGenFiles;
+    }
+
+    TKS_Sts& m_sts;
+    TTestOverriddenOptions m_kept;
+};
+
+} // namespace
+
+std::string TProject::SavedFileText() {
+    if (!m_ownOptionsUnderTest) {
+        return ProjectFileText(nullptr);
+    }
+    // For the text alone: the test's run goes on with its own values.
+    const TOwnOptionsSwap own(*m_status, *m_ownOptionsUnderTest);
+    return ProjectFileText(nullptr);
+}
+
 bool TProject::SaveProject(bool withGenerationInfo, bool recovery) {
     const TFileMoveRun moves;
     InspectorWindow().LeaveTab();
@@ -200,7 +236,7 @@ bool TProject::SaveProject(bool withGenerationInfo, bool recovery) {
     if (!recovery && ProgramOptions().AutosaveWithProject) {
         (void)SourceEditor().SaveModifiedEditorFiles("saving project", false);
     }
-    const std::string text = ProjectFileText(nullptr);
+    const std::string text = SavedFileText();
     bool written = false;
     if (recovery) {
         written = WriteFileWhole(text, GetBasePath() + ".~ks");

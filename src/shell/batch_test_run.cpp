@@ -29,6 +29,14 @@ int TestProjectTree(const TAutoTestOptions& options,
         std::fprintf(stderr, "The current project could not be closed; nothing was tested\n");
         return BatchExitErrors;
     }
+    if (run.ProtocolUnwritten()) {
+        std::fprintf(stderr, "%s\n", run.UnwrittenProtocolText().c_str());
+    }
+    // A protocol that reached neither its file nor the output is no clean run either.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "The protocol could not be written to the standard output\n");
+        return BatchExitErrors;
+    }
     return run.ErrorsFound() == 0 && !run.Stopped() ? BatchExitClean : BatchExitErrors;
 }
 

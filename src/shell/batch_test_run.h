@@ -10,9 +10,9 @@ namespace ds {
 
 struct TAutoTestOptions;
 
-// The batch program's exit codes: 0 no error counted, 1 errors found or the run stopped, 2 a
-// wrong command line or a start that failed. Never the error count: 256 errors would read as
-// success.
+// The batch program's exit codes: 0 no error counted, 1 errors found, the run stopped or its
+// protocol not written, 2 a wrong command line or a start that failed. Never the error count: 256
+// errors would read as success.
 inline constexpr int BatchExitClean = 0;
 inline constexpr int BatchExitErrors = 1;
 inline constexpr int BatchExitWrongCommandLine = 2;

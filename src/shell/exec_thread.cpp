@@ -1,5 +1,6 @@
 #include "shell/exec_thread.h"
 
+#include "foundation/text_utils.h"
 #include "platform/clock.h"
 #include "platform/file_reader.h"
 #include "platform/file_system.h"
@@ -100,6 +101,7 @@ bool TExecThread::ParseLine(std::string_view line, const TToolEntry& patterns) {
     }
     const std::string* texts[] = {&patterns.msgHin, &patterns.msgWar, &patterns.msgErr,
                                   &patterns.msgFat};
+    bool matched = false;
     for (int severity = 1; severity <= 4; ++severity) {
         TToolMessageMatch match;
         const TPatternResult result =
@@ -109,13 +111,33 @@ bool TExecThread::ParseLine(std::string_view line, const TToolEntry& patterns) {
             return false;
         }
         if (result == TPatternResult::Matched) {
+            matched = true;
+            m_errorMatched = m_errorMatched || severity >= 3;
             TToolMessageRecord record{severity, match.file, match.message, match};
             if (!Post(std::move(record))) {
                 return false;
             }
         }
     }
+    if (!matched && m_keepUnmatched && m_unmatched.size() < MaxUnmatchedLines) {
+        m_unmatched.push_back(TextExcerpt(line, MaxUnmatchedLength));
+    }
     return true;
+}
+
+bool TExecThread::ParseOutputs(const TToolEntry& patterns) {
+    if (!ParseFile(m_job.start.outputFile, ToolStatusOutputError, patterns)) {
+        return false;
+    }
+    if (m_job.start.errorFile == m_job.start.outputFile) {
+        return true;
+    }
+    if (!m_job.ownErrorFile.empty()) {
+        // A file the tool did not write is no failure: there is nothing to parse.
+        return !FileExists(m_job.ownErrorFile) ||
+               ParseFile(m_job.ownErrorFile, ToolStatusErrorOutputError, patterns);
+    }
+    return ParseFile(m_job.start.errorFile, ToolStatusErrorOutputError, patterns);
 }
 
 bool TExecThread::ParseFile(const std::string& path, int failStatus, const TToolEntry& patterns) {
@@ -203,6 +225,9 @@ void TExecThread::Run() {
         return;
     }
     TToolEntry patterns = tool;
+    // A failed tool's own words on why it failed ("file not recognized", an assembler's "Fatal
+    // error") often fit none of its patterns; without them the user learns only the exit code.
+    m_keepUnmatched = *exitCode != 0 && tool.nonZeroExitCode == TNonZeroExit::ErrMsg;
     if (*exitCode != 0 && tool.nonZeroExitCode != TNonZeroExit::Ignore) {
         if (!Post({3,
                    m_job.group,
@@ -224,20 +249,15 @@ void TExecThread::Run() {
             patterns.msgFat = "$ERRMSG";
         }
     }
-    if (!ParseFile(m_job.start.outputFile, ToolStatusOutputError, patterns)) {
+    if (!ParseOutputs(patterns) || m_errorMatched) {
         return;
     }
-    if (m_job.start.errorFile == m_job.start.outputFile) {
-        return;
-    }
-    if (!m_job.ownErrorFile.empty()) {
-        // A file the tool did not write is no failure: there is nothing to parse.
-        if (FileExists(m_job.ownErrorFile)) {
-            (void)ParseFile(m_job.ownErrorFile, ToolStatusErrorOutputError, patterns);
+    // No pattern explained the failure: the lines that matched none are its explanation.
+    for (std::string& line : m_unmatched) {
+        if (!Post({3, "", std::move(line), {}})) {
+            return;
         }
-        return;
     }
-    (void)ParseFile(m_job.start.errorFile, ToolStatusErrorOutputError, patterns);
 }
 
 void TExecThread::Execute() noexcept {

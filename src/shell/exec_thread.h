@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace ds {
 
@@ -106,6 +107,14 @@ private:
     // pattern that cannot be read: status set).
     bool ParseFile(const std::string& path, int failStatus, const TToolEntry& patterns);
     bool ParseLine(std::string_view line, const TToolEntry& patterns);
+    // The output, then the error output when it is another file; false when the reading was
+    // ended.
+    bool ParseOutputs(const TToolEntry& patterns);
+
+    // The lines of a failed tool that matched no pattern are kept up to the Errors window's
+    // number of entries, each cut as a pattern's message is.
+    static constexpr std::size_t MaxUnmatchedLines = 512;
+    static constexpr std::size_t MaxUnmatchedLength = 511;
 
     TExecJob m_job;
     IToolWait& m_wait;
@@ -118,6 +127,9 @@ private:
     std::size_t m_posted = 0;
     std::size_t m_handedCount = 0;
     bool m_collect = true;
+    bool m_keepUnmatched = false;
+    bool m_errorMatched = false; // an error or fatal error pattern matched
+    std::vector<std::string> m_unmatched;
     bool m_finished = false;
     bool m_abandoned = false;
     bool m_joined = false;

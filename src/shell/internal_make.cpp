@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace ds {
@@ -165,6 +167,8 @@ public:
     }
 
     [[nodiscard]] int ActionCount() const { return m_actionCount; }
+    // Targets of failed actions that could neither be deleted nor dated back.
+    [[nodiscard]] const std::vector<std::string>& Undeletable() const { return m_undeletable; }
 
 private:
     [[nodiscard]] const TTarget* FindImplicitRule(std::string_view extension) const {
@@ -344,12 +348,33 @@ private:
         }
         const std::string dependency =
             target.dependencies.size() == 1 ? Resolve(target.dependencies[0]) : std::string();
+        const std::string file = Resolve(target.name);
+        const std::optional<TFileIdentity> before = FileIdentityOf(file);
         for (const std::string& action : *target.actions) {
             if (std::string error = ExecuteAction(action, dependency); !error.empty()) {
+                DiscardUnfinishedTarget(file, before);
                 return error;
             }
         }
         return {};
+    }
+
+    // An action that failed, was killed or was stopped may have left its target cut short, and
+    // the target's new time would pass it for up to date in every later make: what it wrote
+    // goes, as make deletes the target of a command that died. A target the action did not
+    // touch stays. One that cannot be deleted is dated back so that the next make rebuilds it,
+    // and named when even that fails, as the user must then delete it.
+    void DiscardUnfinishedTarget(const std::string& file,
+                                 const std::optional<TFileIdentity>& before) {
+        const std::optional<TFileIdentity> after = FileIdentityOf(file);
+        if (!after || after == before || RemoveFile(file)) {
+            return;
+        }
+        try {
+            SetFileModTimeNs(file, 0);
+        } catch (const std::runtime_error&) {
+            m_undeletable.push_back(file);
+        }
     }
 
     std::string ExecuteAction(std::string_view action, const std::string& dependency) {
@@ -491,6 +516,7 @@ private:
     std::vector<bool> m_made;
     std::vector<bool> m_making;
     std::vector<std::string> m_path;
+    std::vector<std::string> m_undeletable;
     int m_actionCount = 0;
 };
 
@@ -505,7 +531,7 @@ std::string InFolder(std::string_view workDir, const std::string& makefile) {
 // action said why it failed.
 std::string MakeFromFile(const TMakeCommand& command, std::string_view workDir,
                          const TInternalMakeSetup& setup, IMakeActionRunner& runner,
-                         int& actionCount) {
+                         int& actionCount, std::vector<std::string>& undeletable) {
     const std::string makefile = InFolder(workDir, command.makefile);
     if (!FileExists(makefile)) {
         return "Makefile not found: \"" + command.makefile + "\"";
@@ -529,6 +555,7 @@ std::string MakeFromFile(const TMakeCommand& command, std::string_view workDir,
     }
     std::string error = run.MakeRoot(*root);
     actionCount = run.ActionCount();
+    undeletable = run.Undeletable();
     if (runner.StopRequested()) {
         return "Internal make terminated by user";
     }
@@ -577,6 +604,7 @@ bool RunInternalMake(std::string_view toolName, std::string_view commandLine,
     std::string error;
     TMakeCommand command;
     int actionCount = 0;
+    std::vector<std::string> undeletable;
     // The makefile's folder is known from the command line on and forgotten however the make
     // ends: tools of the make's actions without a folder of their own run there.
     struct TMakefileDirScope {
@@ -592,9 +620,12 @@ bool RunInternalMake(std::string_view toolName, std::string_view commandLine,
         if (setup.state != nullptr) {
             setup.state->MakefileDir = ParentDirectory(InFolder(workDir, command.makefile));
         }
-        error = MakeFromFile(command, workDir, setup, *setup.runner, actionCount);
+        error = MakeFromFile(command, workDir, setup, *setup.runner, actionCount, undeletable);
     } catch (const std::runtime_error& e) {
         error = e.what();
+    }
+    for (const std::string& file : undeletable) {
+        report.AddGroupMessage(mfError | mfTool, group, "Cannot delete file: \"" + file + "\"");
     }
     if (error == ActionReported) {
         return false;

@@ -85,7 +85,8 @@ struct TInternalMakeSetup {
 // goes to the group toolName + " - Internal make" ("Internal make" without a name), as an error
 // with the tool flag for a wrong command line or makefile, a failed target or a cycle, else the
 // closing information "Internal make successfuly complete the ..." with the number of actions
-// run. Earlier tool entries are removed first. True when the make succeeded.
+// run. Earlier tool entries are removed first. What a failed, killed or stopped action wrote to
+// its target is deleted, so that the next make makes it again. True when the make succeeded.
 bool RunInternalMake(std::string_view toolName, std::string_view commandLine,
                      std::string_view workDir, IErrorReport& report,
                      const TInternalMakeSetup& setup);

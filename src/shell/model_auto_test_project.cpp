@@ -19,8 +19,11 @@
 #include "project/project_std.h"
 
 #include <cassert>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace ds {
 
@@ -44,15 +47,15 @@ std::string ProtocolText(std::string_view text) {
     return result;
 }
 
-// Notes the errors shown while a project is read and hands every question on to the responder
-// that was installed before, so the run can count what the user would have seen.
-class TLoadErrorRecorder final : public IMessageResponder {
+// Notes the errors shown while a project is read or closed and hands every question on to the
+// responder that was installed before, so the run can count what the user would have seen.
+class TShownErrorRecorder final : public IMessageResponder {
 public:
-    explicit TLoadErrorRecorder(std::vector<std::string>& errors)
+    explicit TShownErrorRecorder(std::vector<std::string>& errors)
         : m_errors(errors), m_previous(SetMessageResponder(this)) {}
-    ~TLoadErrorRecorder() override { SetMessageResponder(m_previous); }
-    TLoadErrorRecorder(const TLoadErrorRecorder&) = delete;
-    TLoadErrorRecorder& operator=(const TLoadErrorRecorder&) = delete;
+    ~TShownErrorRecorder() override { SetMessageResponder(m_previous); }
+    TShownErrorRecorder(const TShownErrorRecorder&) = delete;
+    TShownErrorRecorder& operator=(const TShownErrorRecorder&) = delete;
 
     TMessageAnswer Respond(const TMessageRequest& request) override {
         if (request.kind == TMsgKind::Error || request.kind == TMsgKind::InternalError) {
@@ -107,10 +110,13 @@ void TModelAutoTestProject::Forget() noexcept {
 }
 
 bool TModelAutoTestProject::CloseProject() {
+    m_closeErrors.clear();
+    const TShownErrorRecorder recorder(m_closeErrors);
     if (m_shell.close) {
         TProjectStd* const project = m_shell.current();
         if (m_loadedByTest && project != nullptr) {
             project->SetModifiedFlag(false);
+            project->SetOwnOptionsUnderTest(std::nullopt);
         }
         m_loadedByTest = false;
         return m_shell.close();
@@ -120,6 +126,10 @@ bool TModelAutoTestProject::CloseProject() {
     }
     Forget();
     return true;
+}
+
+std::vector<std::string> TModelAutoTestProject::CloseErrors() {
+    return m_closeErrors;
 }
 
 bool TModelAutoTestProject::LoadProject(std::string_view file) {
@@ -133,7 +143,7 @@ bool TModelAutoTestProject::LoadProject(std::string_view file) {
     MakeProjectCurrent(m_project.get());
     std::string failure;
     try {
-        const TLoadErrorRecorder recorder(m_loadErrors);
+        const TShownErrorRecorder recorder(m_loadErrors);
         m_project->SetFileName(file);
         TTemplateInfo templateInfo;
         m_project->Load(file, templateInfo, 0);
@@ -157,12 +167,18 @@ std::vector<std::string> TModelAutoTestProject::LoadErrors() {
 }
 
 void TModelAutoTestProject::SetTestOptions() {
+    TProjectStd& project = Current();
     TProgramOptions& options = ProgramOptions();
+    // The test's values are no part of the project: its recovery copy keeps those it was read
+    // with.
+    project.SetOwnOptionsUnderTest(TTestOverriddenOptions{project.Status().UseExistingModules,
+                                                          options.RenamePeripheries,
+                                                          options.DelUnusedPreviouslyGenFiles});
     options.DelUnusedPreviouslyGenFiles = false;
     options.RenamePeripheries = false;
     options.AutoShowGeneratedSrc = false;
     options.AutoShowEventModules = false;
-    Current().Status().UseExistingModules = true;
+    project.Status().UseExistingModules = true;
 }
 
 int TModelAutoTestProject::ConfigurationCount() {

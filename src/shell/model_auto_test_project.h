@@ -41,6 +41,8 @@ public:
 
     void SetTestMode(int mode) override { SetAutoTestMode(mode); }
     bool CloseProject() override;
+    // The error boxes shown while the last CloseProject closed the project.
+    [[nodiscard]] std::vector<std::string> CloseErrors() override;
     // A file that cannot be read is shown as "Cannot load project from file: " with the reason.
     bool LoadProject(std::string_view file) override;
     // The error boxes of the last load (they are shown as well), then the failure's own.
@@ -69,6 +71,7 @@ private:
     bool m_loadedByTest = false;
     std::unique_ptr<TProjectStd> m_project;
     std::vector<std::string> m_loadErrors;
+    std::vector<std::string> m_closeErrors;
 };
 
 } // namespace ds

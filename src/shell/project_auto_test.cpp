@@ -76,10 +76,14 @@ int TProjectAutoTest::ErrorsFound() const {
         }));
 }
 
-void TProjectAutoTest::SaveProtocol() {
+bool TProjectAutoTest::SaveProtocol() {
     // A protocol that cannot be written is no reason to stop the run: it is printed or shown at
-    // the end all the same.
-    (void)SaveStringsWithRetry(m_protocol, ProtocolFile(), true, m_options.showMessages);
+    // the end all the same, and each save writes it whole, so only the last one decides.
+    return SaveStringsWithRetry(m_protocol, ProtocolFile(), true, m_options.showMessages);
+}
+
+std::string TProjectAutoTest::UnwrittenProtocolText() const {
+    return "Error in writing into file \"" + ProtocolFile() + "\"";
 }
 
 void TProjectAutoTest::StartProtocol() {
@@ -137,9 +141,16 @@ bool TProjectAutoTest::TestAllProjects() {
         onTreeTested();
     }
     m_wait->ShowCancel(false);
-    (void)m_project->CloseProject();
+    (void)CloseTestedProject();
     EndProtocol();
-    SaveProtocol();
+    if (!SaveProtocol()) {
+        // The file promised to the user stays as the last save left it, without the run's end:
+        // the run counts that as an error in the protocol printed or shown.
+        m_protocolUnwritten = true;
+        m_protocol.pop_back();
+        m_protocol.push_back("#ERROR>" + UnwrittenProtocolText());
+        m_protocol.push_back("Total errors found: " + std::to_string(ErrorsFound()));
+    }
     ShowProtocol();
     return true;
 }
@@ -206,7 +217,7 @@ bool TProjectAutoTest::TestProjectFile(const std::string& folder, const std::str
     const std::string file = folder + name;
     m_protocol.push_back("\r\n" + HashRule() + "\r\nTesting project: " + file + "\r\n" +
                          HashRule() + "\r\n");
-    SaveProtocol();
+    (void)SaveProtocol();
     bool stop = false;
     try {
         if (!m_project->LoadProject(file)) {
@@ -230,7 +241,16 @@ bool TProjectAutoTest::TestProjectFile(const std::string& folder, const std::str
         return true;
     }
     m_wait->StepProgress();
+    return CloseTestedProject();
+}
+
+bool TProjectAutoTest::CloseTestedProject() {
     (void)m_project->CloseProject();
+    for (const std::string& error : m_project->CloseErrors()) {
+        if (ReportTestError(error, false)) {
+            return true;
+        }
+    }
     return false;
 }
 
@@ -287,7 +307,7 @@ void TProjectAutoTest::TestConfiguration(int index, bool& stop) {
         stop = ReportWithErrorLines("There are errors after code generation", true);
         return;
     }
-    SaveProtocol();
+    (void)SaveProtocol();
     if (!m_project->CanMake()) {
         stop = ReportTestError("It's not possible to run make", true);
         return;
@@ -328,7 +348,7 @@ bool TProjectAutoTest::ReportTestError(std::string_view message, bool mayCancel)
     if (m_options.stopOnErrors) {
         m_protocol.emplace_back("#STOP> On error.");
     }
-    SaveProtocol();
+    (void)SaveProtocol();
     return cancelled || m_options.stopOnErrors;
 }
 

@@ -54,6 +54,9 @@ public:
     virtual void SetTestMode(int mode) = 0;
     // Closes the current project; false when that was refused.
     virtual bool CloseProject() = 0;
+    // The errors shown while the last CloseProject closed the project (a recovery copy that could
+    // not be deleted), in order.
+    [[nodiscard]] virtual std::vector<std::string> CloseErrors() = 0;
     // Loads the file as the current project without its desktop; false when it failed (the
     // loader reported why).
     virtual bool LoadProject(std::string_view file) = 0;
@@ -111,6 +114,10 @@ public:
     [[nodiscard]] std::string ProtocolFile() const;
     // Whether the run ended early (a cancel or "Stop on errors").
     [[nodiscard]] bool Stopped() const noexcept { return m_stopped; }
+    // Whether the protocol's file could not be written at the end; the protocol then counts an
+    // error entry that names it (UnwrittenProtocolText).
+    [[nodiscard]] bool ProtocolUnwritten() const noexcept { return m_protocolUnwritten; }
+    [[nodiscard]] std::string UnwrittenProtocolText() const;
 
     // The windowed run's steps around the run: after the current project was closed (the
     // Errors window to the front, the busy state), and after the tree was tested and before the
@@ -127,9 +134,13 @@ private:
     // One configuration (index -1: the current one). Sets stop when the run is to stop.
     void TestConfiguration(int index, bool& stop);
     bool ReportWithErrorLines(std::string_view message, bool mayCancel);
+    // Closes the tested project and reports what its closing showed; true when the run is to
+    // stop.
+    bool CloseTestedProject();
     void AppendErrorLines();
     void AppendLines(std::vector<std::string> lines);
-    void SaveProtocol();
+    // False when the file could not be written.
+    bool SaveProtocol();
     void StartProtocol();
     void EndProtocol();
     // In the source editor under "TestAllPrjLog", when the editor can show lists.
@@ -140,6 +151,7 @@ private:
     TAutoTestOptions m_options;
     std::vector<std::string> m_protocol;
     bool m_stopped = false;
+    bool m_protocolUnwritten = false;
 };
 
 } // namespace ds

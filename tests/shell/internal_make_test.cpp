@@ -1,5 +1,6 @@
 #include "shell/internal_make.h"
 
+#include "support/disk_fault_scope.h"
 #include "support/test_folder.h"
 
 #include "foundation/i_error_report.h"
@@ -100,14 +101,19 @@ public:
         actions.emplace_back(action);
         files.emplace_back(defaultFile);
         makefileDirs.push_back(state != nullptr ? state->MakefileDir : "(none)");
-        if (std::find(failing.begin(), failing.end(), std::string(action)) != failing.end()) {
+        const bool fails =
+            std::find(failing.begin(), failing.end(), std::string(action)) != failing.end();
+        if (fails && !failingWrite) {
             return false;
         }
         const std::size_t out = action.find("-o ");
         if (out != std::string_view::npos) {
             const std::string target(action.substr(out + 3));
-            m_folder.Write("Code Dir/" + target, "made");
+            m_folder.Write("Code Dir/" + target, fails ? "half" : "made");
             SetFileModTimeNs(m_folder.File("Code Dir/" + target), now += Second);
+        }
+        if (fails) {
+            return false;
         }
         if (stopAfter != 0 && actions.size() >= stopAfter) {
             stop = true;
@@ -120,6 +126,8 @@ public:
     std::vector<std::string> actions;
     std::vector<std::string> files;
     std::vector<std::string> failing;
+    // The failing actions write part of their target first, as a tool that dies midway.
+    bool failingWrite = false;
     // The run state watched: its makefile folder when each action ran.
     const TToolRunState* state = nullptr;
     std::vector<std::string> makefileDirs;
@@ -353,6 +361,46 @@ TEST_F(InternalMakeRun, AFailedOrStoppedActionEndsTheMake) {
     EXPECT_FALSE(Make("p.mak all"));
     EXPECT_EQ(runner.actions, std::vector<std::string>{"bad -o a"});
     EXPECT_EQ(Last(), "Internal make|" + ErrorFlags + "|Internal make terminated by user");
+}
+
+// A target that its failing or stopped action wrote is cut short: it is deleted, else its new
+// time would pass it for up to date in the next make. A target the action did not write stays,
+// and one that cannot be deleted is dated back so that the next make rebuilds it.
+TEST_F(InternalMakeRun, WhatAFailedActionWroteIsMadeAgainByTheNextMake) {
+    Write("p.mak", "all: p.elf\np.elf: a.o\n\tld -o p.elf\na.o: a.c\n\tcc -o a.o\n", 1);
+    Write("a.c", "", 10);
+    runner.failing = {"ld -o p.elf"};
+    runner.failingWrite = true;
+    EXPECT_FALSE(Make("p.mak all"));
+    EXPECT_FALSE(FileExists(folder.File("Code Dir/p.elf")));
+    EXPECT_EQ(folder.Read("Code Dir/a.o"), "made");
+
+    runner.failing.clear();
+    runner.actions.clear();
+    ASSERT_TRUE(Make("p.mak all"));
+    EXPECT_EQ(runner.actions, std::vector<std::string>{"ld -o p.elf"});
+    EXPECT_EQ(folder.Read("Code Dir/p.elf"), "made");
+
+    // Out of date again, but the failing action leaves the old target as it was.
+    Write("a.c", "", 500);
+    runner.failing = {"cc -o a.o"};
+    runner.failingWrite = false;
+    EXPECT_FALSE(Make("p.mak all"));
+    EXPECT_EQ(folder.Read("Code Dir/a.o"), "made");
+
+    // Failed while it wrote, with the deletion refused: dated back, made again.
+    runner.failing = {"cc -o a.o"};
+    runner.failingWrite = true;
+    {
+        const test::TDiskFaultScope faults(test::FailingDisk(DiskCallBit(TDiskCall::Remove)));
+        EXPECT_FALSE(Make("p.mak all"));
+    }
+    EXPECT_EQ(folder.Read("Code Dir/a.o"), "half");
+    runner.failing.clear();
+    runner.actions.clear();
+    ASSERT_TRUE(Make("p.mak all"));
+    EXPECT_EQ(runner.actions, (std::vector<std::string>{"cc -o a.o", "ld -o p.elf"}));
+    EXPECT_EQ(folder.Read("Code Dir/a.o"), "made");
 }
 
 // The actions see the makefile's folder (here not the make's own) in the run state while the make

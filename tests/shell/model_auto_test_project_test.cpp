@@ -1,5 +1,7 @@
 #include "shell/model_auto_test_project.h"
 
+#include "support/disk_fault_scope.h"
+#include "support/fake_clock.h"
 #include "support/recording_source_editor.h"
 #include "support/test_data_roots.h"
 #include "support/test_folder.h"
@@ -9,10 +11,13 @@
 #include "foundation/headless_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/sectioned_text.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "project/configuration.h"
 #include "project/i_bean_project.h"
 #include "project/i_generation_driver.h"
+#include "project/program_options.h"
 #include "project/project_std.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
@@ -172,6 +177,114 @@ TEST_F(ModelAutoTestProject, MakeRunsTheGeneratedMakefileAndReportsItsFailure) {
                          "operations processed.") != std::string::npos;
     }));
     EXPECT_TRUE(project.CloseProject());
+}
+
+// A linker that dies while it writes leaves its output cut short and newer than what it was
+// linked from: the next make must not take it for up to date. A script stands in for the linker:
+// the first time it writes part of the program and kills itself, the next time it links whole.
+TEST_F(ModelAutoTestProject, AProgramWhoseLinkerWasKilledIsLinkedByTheNextMake) {
+    const std::string file = m_folder.File("Work Dir/Demo.ks");
+    (void)WriteProject(file);
+    TModelAutoTestProject project(ErrorWindowLines);
+    ASSERT_TRUE(project.LoadProject(file));
+    const std::string code = m_folder.File("Work Dir/Code Out");
+    m_folder.Write("Work Dir/Code Out/ld.sh", "#!/bin/sh\n"
+                                              "if [ -e \"$1.again\" ]; then\n"
+                                              "  printf 'linked whole' > \"$1\"; exit 0\n"
+                                              "fi\n"
+                                              ": > \"$1.again\"\n"
+                                              "printf 'half' > \"$1\"\n"
+                                              "kill -KILL $$\n");
+    m_folder.Write("Work Dir/Code Out/a.o", "object");
+    m_folder.Write("Work Dir/Code Out/Demo.mak",
+                   "all: Demo.elf\nDemo.elf: a.o\n\t\"" + code + "/ld.sh\" Demo.elf\n");
+    TKS_Sts& sts = project.Project()->Status();
+    sts.GenerationInfo.LastGenCompiledDir = code + "/";
+    sts.GenerationInfo.LastGenProjectName = "Demo";
+    ASSERT_TRUE(project.CanMake());
+
+    project.DeleteMessages();
+    project.Make();
+    EXPECT_EQ(project.ErrorCount(), 1);
+    EXPECT_FALSE(FileExists(code + "/Demo.elf"));
+
+    project.DeleteMessages();
+    project.Make();
+    EXPECT_EQ(project.ErrorCount(), 0);
+    EXPECT_TRUE(project.Project()->BuildState());
+    EXPECT_EQ(ReadFileBytes(code + "/Demo.elf"), "linked whole");
+    EXPECT_TRUE(project.CloseProject());
+}
+
+// The option lines of a project file that a test run overrides.
+std::vector<std::string> OverriddenOptionLines(const std::string& file) {
+    std::vector<std::string> lines;
+    for (const std::string& line : SplitLines(ReadFileBytes(file))) {
+        for (const char* key :
+             {"UseExistingModules=", "RenamePeripheries=", "DelUnusedPreviouslyGenFiles="}) {
+            if (line.rfind(key, 0) == 0) {
+                lines.push_back(line);
+            }
+        }
+    }
+    return lines;
+}
+
+// Disarms the disk faults at the first retry's wait.
+class TDisarmingClock final : public IClock {
+public:
+    [[nodiscard]] std::int64_t NowMs() const override { return 0; }
+    void SleepMs(std::int64_t) override { ArmDiskFaults(std::nullopt); }
+};
+
+// A generation of a changed project leaves a recovery copy until the project is closed; a run
+// killed meanwhile leaves it, and the next opening offers it as the user's project. So it holds
+// the project's own options, not the test's. A deletion that fails once is retried; one that
+// keeps failing is shown and counted.
+TEST_F(ModelAutoTestProject, ARecoveryCopyIsTheUsersProjectAndItsDeletionIsRetriedOrShown) {
+    TRecordingGenerationDriver generation;
+    IGenerationDriver* const registered = &GenerationDriver();
+    SetGenerationDriver(&generation);
+    const std::string file = m_folder.File("Work Dir/Demo.ks");
+    const std::string copy = m_folder.File("Work Dir/Demo.~ks");
+    (void)WriteProject(file);
+    const std::vector<std::string> own = OverriddenOptionLines(file);
+    ASSERT_EQ(own.size(), 3U);
+    TModelAutoTestProject project(ErrorWindowLines);
+    const auto generate = [&] {
+        ASSERT_TRUE(project.LoadProject(file));
+        project.SetTestOptions();
+        project.Project()->SetModifiedFlag(true);
+        project.GenerateCode();
+        ASSERT_TRUE(FileExists(copy));
+    };
+
+    generate();
+    EXPECT_EQ(OverriddenOptionLines(copy), own);
+    // The run itself goes on with the test's values.
+    EXPECT_TRUE(project.Project()->Status().UseExistingModules);
+    EXPECT_FALSE(ProgramOptions().RenamePeripheries);
+    EXPECT_FALSE(ProgramOptions().DelUnusedPreviouslyGenFiles);
+    {
+        TDisarmingClock clock;
+        SetCurrentClock(&clock);
+        const test::TDiskFaultScope faults(test::FailingDisk(DiskCallBit(TDiskCall::Remove)));
+        EXPECT_TRUE(project.CloseProject());
+        SetCurrentClock(nullptr);
+    }
+    EXPECT_FALSE(FileExists(copy));
+    EXPECT_TRUE(project.CloseErrors().empty());
+
+    generate();
+    {
+        const test::TScopedFakeClock clock;
+        const test::TDiskFaultScope faults(test::FailingDisk(DiskCallBit(TDiskCall::Remove)));
+        EXPECT_TRUE(project.CloseProject());
+    }
+    EXPECT_TRUE(FileExists(copy));
+    EXPECT_EQ(project.CloseErrors(),
+              std::vector<std::string>{"Cannot delete file: \"" + copy + "\""});
+    SetGenerationDriver(registered);
 }
 
 TEST_F(ModelAutoTestProject, FindsBeansGeneratedUnderAnotherNameAndAnOwnTemporaryFolder) {

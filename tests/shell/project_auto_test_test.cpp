@@ -2,6 +2,7 @@
 
 #include "shell/auto_test_window.h"
 
+#include "support/disk_fault_scope.h"
 #include "support/fake_clock.h"
 #include "support/recording_responder.h"
 #include "support/recording_source_editor.h"
@@ -36,6 +37,7 @@ struct TFakeProjectFile {
     bool makeErrors = false;
     std::string throwAtCheck; // an exception's message
     std::vector<TAutoTestFinding> findings;
+    std::vector<std::string> closeErrors; // what closing it showed
 };
 
 TFakeProjectFile WithConfigurations(std::vector<std::string> names) {
@@ -56,8 +58,12 @@ public:
     void SetTestMode(int mode) override { modes.push_back(mode); }
     bool CloseProject() override {
         calls.emplace_back("close");
+        m_closed = m_current;
         m_current = nullptr;
         return true;
+    }
+    std::vector<std::string> CloseErrors() override {
+        return m_closed != nullptr ? m_closed->closeErrors : std::vector<std::string>{};
     }
     bool LoadProject(std::string_view file) override {
         const std::string name(file.substr(file.rfind('/') + 1));
@@ -109,6 +115,7 @@ public:
 
 private:
     TFakeProjectFile* m_current = nullptr;
+    TFakeProjectFile* m_closed = nullptr;
     int m_errors = 0;
 };
 
@@ -256,6 +263,65 @@ TEST_F(ProjectAutoTest, ErrorsShownWhileLoadingAreCounted) {
     ASSERT_TRUE(stopped.TestAllProjects());
     EXPECT_EQ(stopped.ErrorsFound(), 1);
     EXPECT_EQ(m_project.calls, (std::vector<std::string>{"close", "load a.ks", "close"}));
+}
+
+// The disk fails from the make on: the file keeps the protocol as saved before, without the
+// run's end, and the run counts that as an error that names the file.
+TEST_F(ProjectAutoTest, AProtocolThatCannotBeWrittenAtTheEndIsAnError) {
+    WriteProject("a.ks");
+    m_project.files["a.ks"] = {};
+    const test::TDiskFaultScope counting(TDiskFaultPlan{});
+    m_project.onMake = [] {
+        ArmDiskFaults(test::FailingDisk(DiskCallBit(TDiskCall::Write) |
+                                        DiskCallBit(TDiskCall::Flush) |
+                                        DiskCallBit(TDiskCall::Rename)));
+    };
+    TProjectAutoTest run(m_project, m_wait, Options());
+    ASSERT_TRUE(run.TestAllProjects());
+    ArmDiskFaults(std::nullopt);
+    const std::string unwritten = "Error in writing into file \"" + Start() + "TestAll.log\"";
+    EXPECT_TRUE(run.ProtocolUnwritten());
+    EXPECT_EQ(run.UnwrittenProtocolText(), unwritten);
+    const std::vector<std::string>& protocol = run.Protocol();
+    ASSERT_GE(protocol.size(), 2U);
+    EXPECT_EQ(protocol.end()[-2], "#ERROR>" + unwritten);
+    EXPECT_EQ(protocol.back(), "Total errors found: 1");
+    EXPECT_EQ(run.ErrorsFound(), 1);
+    const std::string saved = m_roots.Folder().Read("Start Tree/TestAll.log");
+    EXPECT_NE(saved.find("Testing project: " + Start() + "a.ks"), std::string::npos);
+    EXPECT_EQ(saved.find("Total errors found"), std::string::npos);
+
+    // Written whole, the same run is clean.
+    TProjectAutoTest clean(m_project, m_wait, Options());
+    m_project.onMake = nullptr;
+    ASSERT_TRUE(clean.TestAllProjects());
+    EXPECT_FALSE(clean.ProtocolUnwritten());
+    EXPECT_EQ(clean.Protocol().back(), "Total errors found: 0");
+}
+
+// A project whose closing showed an error (its recovery copy stayed) is no clean project.
+TEST_F(ProjectAutoTest, ErrorsShownWhileClosingAreCounted) {
+    WriteProject("a.ks");
+    WriteProject("b.ks");
+    m_project.files["a.ks"] = {};
+    m_project.files["a.ks"].closeErrors = {"Cannot delete file: \"a.~ks\""};
+    m_project.files["b.ks"] = {};
+    TProjectAutoTest run(m_project, m_wait, Options());
+    ASSERT_TRUE(run.TestAllProjects());
+    EXPECT_EQ(run.ErrorsFound(), 1);
+    const std::vector<std::string>& protocol = run.Protocol();
+    const auto at =
+        std::find(protocol.begin(), protocol.end(), "#ERROR>Cannot delete file: \"a.~ks\"");
+    ASSERT_NE(at, protocol.end());
+    EXPECT_NE(at[1].find("Testing project: " + Start() + "b.ks"), std::string::npos);
+
+    TAutoTestOptions options = Options();
+    options.stopOnErrors = true;
+    m_project.calls.clear();
+    TProjectAutoTest stopped(m_project, m_wait, options);
+    ASSERT_TRUE(stopped.TestAllProjects());
+    EXPECT_EQ(m_project.calls, (std::vector<std::string>{"close", "load a.ks", "options", "check",
+                                                         "generate", "make", "close", "close"}));
 }
 
 TEST_F(ProjectAutoTest, TheProtocolIsShownInTheEditorWhenItCanShowLists) {

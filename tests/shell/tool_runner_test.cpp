@@ -127,6 +127,49 @@ TEST_F(ToolRunner, ParsesBothOutputsAndTakesTheExitCodeAsConfigured) {
                                   "External tool: ok [/bin/sh]|Tool operation was successful"});
 }
 
+// A tool that fails with words no pattern knows (the assembler cannot write its object file, the
+// linker cannot read one) is explained by those words, which name the file; a failure that a
+// pattern explained, and an exit code ignored, add no such lines.
+TEST_F(ToolRunner, AFailedToolsUnknownLinesExplainTheFailure) {
+    const std::string fatal = "/tmp/cc1.s: Fatal error: can't write 118 bytes to section .text of "
+                              "Cpu.o because: 'Input/output error'";
+    const std::string group = "External tool: as [/bin/sh]";
+    struct TRow {
+        const char* name;
+        std::string script;
+        TNonZeroExit mode;
+        std::vector<std::string> entries;
+    };
+    const TRow rows[] = {
+        {"unknown_words",
+         "echo 'b.c:3:4: warning: odd'\necho \"" + fatal +
+             "\" >&2\necho 'collect2: error: ld returned 1 exit status' >&2\nexit 1\n",
+         TNonZeroExit::ErrMsg,
+         {"3 " + group + ":0:0 Tool returned the exit code: 1", "2 b.c:3:4 odd", "3 :0:0 " + fatal,
+          "3 :0:0 collect2: error: ld returned 1 exit status"}},
+        {"explained",
+         "echo 'a.c:1:2: error: bad'\necho \"" + fatal + "\"\nexit 1\n",
+         TNonZeroExit::ErrMsg,
+         {"3 " + group + ":0:0 Tool returned the exit code: 1", "3 a.c:1:2 bad"}},
+        {"ignored",
+         "echo \"" + fatal + "\"\nexit 1\n",
+         TNonZeroExit::Ignore,
+         {group + "|Tool operation was successful"}},
+        {"succeeded",
+         "echo \"" + fatal + "\"\n",
+         TNonZeroExit::ErrMsg,
+         {group + "|Tool operation was successful"}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        report.entries.clear();
+        TToolEntry tool = Script("as", row.script);
+        tool.nonZeroExitCode = row.mode;
+        (void)Run(tool);
+        EXPECT_EQ(report.entries, row.entries);
+    }
+}
+
 TEST_F(ToolRunner, AnOwnErrorFileIsParsedWhenTheToolWroteIt) {
     TToolEntry tool = Script("lst", "echo 'x.c:5:1: error: listed' > errors.lst\n");
     tool.errPth = "-errors.lst";

@@ -41,6 +41,9 @@ def main():
     os.makedirs(binary)
     with open(os.path.join(binary, "Binary.ks"), "wb") as f:
         f.write(random.Random(141).randbytes(4096))
+    # A protocol that cannot be written (a folder stands in its place) is an error of the run.
+    unwritable = os.path.join(work, "Unwritable Log")
+    os.makedirs(os.path.join(unwritable, "TestAll.log"))
     # The user folders lie in the work folder: the program never writes into the real home.
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "xdg"))
     cases = [
@@ -65,6 +68,9 @@ def main():
         ("missing_variant", ["-TestAll=" + other_chip], 1,
          'CPU variant "ATmega2560" is not in the CPU database; "ATmega328P" is used until a '
          "variant is chosen"),
+        ("protocol_unwritable", ["-TestAll=" + unwritable], 1,
+         "Total errors found: 1\nError in writing into file \"" +
+         os.path.join(unwritable, "TestAll.log") + "\"\n"),
         ("binary_file", ["-TestAll=" + binary], 1,
          "#ERROR>Cannot open project: " + os.path.join(binary, "Binary.ks") + "\n"
          "Cannot load project from file: \"" + os.path.join(binary, "Binary.ks") + "\"\n (" +
@@ -97,6 +103,12 @@ def main():
             problems.append(f"parent_step run {run}: {moved!r} in\n{done.stdout}{done.stderr}")
     if not os.listdir(os.path.join(parent_step, "OUT")):
         problems.append("parent_step: nothing was generated into OUT")
+    # Nor is a run whose protocol cannot be printed.
+    with open("/dev/full", "w") as full:
+        done = subprocess.run([program, "-TestAll=" + empty], stdout=full,
+                              stderr=subprocess.PIPE, text=True, env=env)
+    if done.returncode != 1 or "could not be written to the standard output" not in done.stderr:
+        problems.append(f"output_unwritable: exit code {done.returncode}\n{done.stderr}")
     for folder in (empty, os.path.join(user, "Projects")):
         if not os.path.isfile(os.path.join(folder, "TestAll.log")):
             problems.append(f"no TestAll.log in {folder}")

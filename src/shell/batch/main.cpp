@@ -1,9 +1,9 @@
 // dadarev-studio-batch: the automatic test of projects without windows. It reads the program's
 // command line plus "-TestAll=FOLDER" and "-StopOnErrors", starts the model, tests every project
-// of the folder tree, prints the protocol and ends with 0 (no error counted), 1 (errors found or
-// the run stopped) or 2 (a wrong command line or a start that failed). Never the error count:
-// 256 errors would read as success. Like the windowed program's entry, this file connects the
-// model to the Errors window's list above it.
+// of the folder tree, prints the protocol and ends with 0 (no error counted), 1 (errors found,
+// the run stopped or its protocol not written) or 2 (a wrong command line or a start that
+// failed). Never the error count: 256 errors would read as success. Like the windowed program's
+// entry, this file connects the model to the Errors window's list above it.
 
 #include "codegen/model_services.h"
 #include "foundation/data_roots.h"
