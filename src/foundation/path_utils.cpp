@@ -139,6 +139,31 @@ std::string ExpandRelativePath(std::string_view base, std::string_view relative,
     return WithTrailingBackslash(dir + std::string(relative));
 }
 
+std::optional<std::vector<std::string_view>> StepsInside(std::string_view relative) {
+    std::vector<std::string_view> steps;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find_first_of("\\/", start);
+        if (end == std::string_view::npos) {
+            end = relative.size();
+        }
+        const std::string_view step = relative.substr(start, end - start);
+        start = end + 1;
+        if (step.empty() || step == ".") {
+            continue;
+        }
+        if (step != "..") {
+            steps.push_back(step);
+            continue;
+        }
+        if (steps.empty()) {
+            return std::nullopt;
+        }
+        steps.pop_back();
+    }
+    return steps;
+}
+
 std::string NormalizedPath(std::string_view path) {
     std::string prefix;
     if (HasDrive(path)) {

@@ -57,6 +57,12 @@ struct TSplitFileName {
 // path, its start, where the ".." stays). No disk access.
 [[nodiscard]] std::string NormalizedPath(std::string_view path);
 
+// The steps of a relative stored name ("\" or "/" between them), with empty and "." steps
+// dropped and each ".." taking the step before it off; nullopt when a ".." would climb above the
+// name's start. Names whose text decides where a file is read or written stay in their folder
+// through this. No disk access.
+[[nodiscard]] std::optional<std::vector<std::string_view>> StepsInside(std::string_view relative);
+
 // Reads the disk: path names a file or folder strictly below folder. Both are normalised first
 // (NormalizedPath), so "Proj\CODE\..\..\x" is not inside "Proj", and then resolved as stored
 // names, so the letter case the disk has decides. Empty names are inside nothing.

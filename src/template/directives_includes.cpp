@@ -105,27 +105,12 @@ std::optional<std::string> NormalizeDataName(std::string_view name) {
         name.find(':') != std::string_view::npos) {
         return std::nullopt;
     }
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const auto sep = name.find_first_of("\\/", start);
-        const std::string_view part = name.substr(
-            start, sep == std::string_view::npos ? std::string_view::npos : sep - start);
-        if (part == "..") {
-            if (parts.empty()) {
-                return std::nullopt;
-            }
-            parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        if (sep == std::string_view::npos) {
-            break;
-        }
-        start = sep + 1;
+    const std::optional<std::vector<std::string_view>> parts = StepsInside(name);
+    if (!parts) {
+        return std::nullopt;
     }
     std::string out;
-    for (const std::string_view p : parts) {
+    for (const std::string_view p : *parts) {
         out += (out.empty() ? "" : "\\") + std::string(p);
     }
     return out.empty() ? std::nullopt : std::optional<std::string>(out);

@@ -68,30 +68,12 @@ std::optional<std::string> ResolveInsideProject(std::string_view projectDir,
         }
         name = std::move(*relative);
     }
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t slash = name.find('/', start);
-        const std::size_t end = slash == std::string::npos ? name.size() : slash;
-        const std::string part = name.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") {
-            continue;
-        }
-        if (part == "..") {
-            if (parts.empty()) {
-                return std::nullopt;
-            }
-            parts.pop_back();
-            continue;
-        }
-        parts.push_back(part);
-    }
-    if (parts.empty()) {
+    const std::optional<std::vector<std::string_view>> parts = StepsInside(name);
+    if (!parts || parts->empty()) {
         return std::nullopt;
     }
     std::string rel;
-    for (const std::string& p : parts) {
+    for (const std::string_view p : *parts) {
         if (!rel.empty()) {
             rel += '/';
         }

@@ -1,5 +1,6 @@
 #include "template/macro_processor.h"
 
+#include "foundation/path_utils.h"
 #include "platform/repeat_caches.h"
 #include "support/test_folder.h"
 #include "template/project_path.h"
@@ -1004,6 +1005,39 @@ TEST(ProjectPath, ExtraFileNamesStayInsideTheProject) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(ResolveInsideProject("/prj", row.stored), row.expected);
+    }
+}
+
+// The project's extra files and the data files of %include fold "." and ".." by one rule: the
+// steps the fold gives are the ones the project reader lands on.
+TEST(ProjectPath, StepsAreFoldedByTheSharedRule) {
+    struct Row {
+        const char* name;
+        const char* stored;
+        std::optional<std::string> steps;
+    };
+    const Row rows[] = {
+        {"plain", "Code\\x.c", "Code/x.c"},
+        {"inner_parent", "CODE\\..\\OUT\\x.c", "OUT/x.c"},
+        {"dot_and_doubles", ".\\Code\\\\.\\x.c", "Code/x.c"},
+        {"native_separators", "Code/sub/../x.c", "Code/x.c"},
+        {"trailing_blank", "Code\\x.c ", "Code/x.c "},
+        {"leading_parent", "..\\X\\x.c", std::nullopt},
+        {"climbs_after_a_step", "a\\..\\..\\x", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto steps = StepsInside(row.stored);
+        std::optional<std::string> joined;
+        if (steps) {
+            joined = std::string();
+            for (const std::string_view s : *steps) {
+                *joined += (joined->empty() ? "" : "/") + std::string(s);
+            }
+        }
+        EXPECT_EQ(joined, row.steps);
+        EXPECT_EQ(ResolveInsideProject("/prj", row.stored),
+                  row.steps ? std::optional<std::string>("/prj/" + *row.steps) : std::nullopt);
     }
 }
 
