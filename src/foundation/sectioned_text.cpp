@@ -524,19 +524,27 @@ void WriteCardinalField(TLines& lines, std::string_view name, std::uint32_t valu
     WriteStrField(lines, name, std::to_string(value));
 }
 
+std::optional<bool> BoolFieldText(std::string_view text) {
+    if (SameText(text, "YES") || text == "1") {
+        return true;
+    }
+    if (SameText(text, "NO") || text == "0") {
+        return false;
+    }
+    return std::nullopt;
+}
+
 bool ReadBoolField(TLinesView lines, int& cursor, std::string_view name, bool def) {
     if (!FindField(lines, cursor, name)) {
         return def;
     }
     const std::string_view value = ValueAt(lines, cursor, name);
-    const std::string_view text = name.empty() ? value : TrimText(value);
-    const bool yes = SameText(text, "YES") || text == "1";
-    const bool no = SameText(text, "NO") || text == "0";
-    if (!yes && !no) {
+    const std::optional<bool> read = BoolFieldText(name.empty() ? value : TrimText(value));
+    if (!read) {
         return false;
     }
     ++cursor;
-    return yes;
+    return *read;
 }
 
 bool ReadBoolFieldIfAt(TLinesView lines, int& cursor, std::string_view name, bool def) {

@@ -183,6 +183,9 @@ void WriteTextField(TLines& lines, std::string_view name, std::string_view value
 void WriteInt64Field(TLines& lines, std::string_view name, std::int64_t value);
 void WriteCardinalField(TLines& lines, std::string_view name, std::uint32_t value);
 
+// The boolean words of data files: "YES" in any letter case or exactly "1" is true, "NO" in any
+// letter case or exactly "0" is false; nullopt for any other text, taken as it stands.
+[[nodiscard]] std::optional<bool> BoolFieldText(std::string_view text);
 // "YES"/"NO" in any letter case or exactly "1"/"0", blanks around them ignored (not so for a bare
 // value line). Any other text gives false, not def, and leaves the cursor on the field line.
 [[nodiscard]] bool ReadBoolField(TLinesView lines, int& cursor, std::string_view name, bool def);
