@@ -699,6 +699,9 @@ public:
     // lines.
     [[nodiscard]] const TEnglishStringList& GetSortedRegisterBitList() const;
     [[nodiscard]] const TEnglishStringList& GetSortedResourceList() const;
+    // The register has an entry "name=..." in the sorted resource list, the name matched with
+    // case as every look-up of the list matches it.
+    [[nodiscard]] bool IsListedRegister(std::string_view name) const;
 
     // --- the CPU bean's own operations ----------------------------------------------------------
     // Loads the model on first use; false with the reason otherwise. A failed attempt is final.

@@ -88,7 +88,8 @@ bool TCpuModel::ExecuteAction(std::string_view action, std::string_view name,
     if (!kind) {
         return false;
     }
-    // The setters that answer "changed" report whether they set the flag again.
+    // The setters that answer "changed" report whether they set the flag again. The flag is
+    // cleared also when an argument is missing: the answer "no change" leaves no stale flag.
     const auto changed = [this](auto&& call) {
         m_core.Changed = false;
         call();
@@ -117,7 +118,11 @@ bool TCpuModel::ExecuteAction(std::string_view action, std::string_view name,
     case TModelAction::TimingBuild:
         return TimingBuild();
     case TModelAction::NameSet:
-        return params != nullptr && changed([&] { NameSet(name, params->Text); });
+        return changed([&] {
+            if (params != nullptr) {
+                NameSet(name, params->Text);
+            }
+        });
     case TModelAction::NameBuild:
         NameBuild();
         return true;
@@ -127,9 +132,17 @@ bool TCpuModel::ExecuteAction(std::string_view action, std::string_view name,
     case TModelAction::PrescalerSet:
         return RunPrescalerAction(name, params, owner);
     case TModelAction::ClockMainSet:
-        return real && changed([&] { ClockMainSet(*real); });
+        return changed([&] {
+            if (real) {
+                ClockMainSet(*real);
+            }
+        });
     case TModelAction::ClockLowSet:
-        return real && changed([&] { ClockLowSet(*real); });
+        return changed([&] {
+            if (real) {
+                ClockLowSet(*real);
+            }
+        });
     case TModelAction::ClockPLLSet:
         return real && ClockPLLSet(*real, params->Value2);
     case TModelAction::ClockSystemPrescalerSet: {
@@ -138,15 +151,21 @@ bool TCpuModel::ExecuteAction(std::string_view action, std::string_view name,
                                : params->Integer(std::numeric_limits<std::int64_t>::min(),
                                                  std::numeric_limits<std::int64_t>::max());
         // The index is a 16-bit number: a wider value counts by its low 16 bits.
-        return index && changed([&] {
-                   ClockSystemPrescalerSet(
-                       static_cast<std::int16_t>(static_cast<std::uint16_t>(*index)));
-               });
+        return changed([&] {
+            if (index) {
+                ClockSystemPrescalerSet(
+                    static_cast<std::int16_t>(static_cast<std::uint16_t>(*index)));
+            }
+        });
     }
     case TModelAction::ClockSystemPrescalerDefault:
         return changed([&] { ClockSystemPrescalerDefault(); });
     case TModelAction::HintSet:
-        return params != nullptr && changed([&] { HintSet(name, params->Text); });
+        return changed([&] {
+            if (params != nullptr) {
+                HintSet(name, params->Text);
+            }
+        });
     case TModelAction::CPURename: {
         const TCpu* const* other =
             params == nullptr ? nullptr : std::get_if<const TCpu*>(&params->Value);

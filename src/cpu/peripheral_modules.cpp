@@ -88,17 +88,6 @@ std::vector<std::string> ListOf(TNewList list) {
     return list ? std::move(*list) : std::vector<std::string>();
 }
 
-// The register has an entry "name=..." in the sorted resource list.
-bool IsListedRegister(const TEnglishStringList& list, std::string_view name) {
-    const std::string key = std::string(name) + "=";
-    for (int i = 0; i < list.Count(); ++i) {
-        if (list[i].starts_with(key)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The visible devices and modules that make the table, without the parts of modules and the
 // timers that split; the IOMAP modules are returned on the side.
 std::vector<std::string> ModuleTableNames(const TCpu& cpu, std::vector<std::string>& iomapModules) {
@@ -176,8 +165,7 @@ void AddSpecialRegisters(const TCpu& cpu, std::string_view device, TModuleRegist
             const TSpecialEntry entry = ParseSpecialEntry(line);
             const std::optional<std::int64_t> value = TryStrToInt64(entry.Value);
             if (!value || entry.Name.starts_with("KS_PRPHREQ_") ||
-                entry.Name.starts_with("KS_PRPHFORBID_") ||
-                !IsListedRegister(cpu.GetSortedResourceList(), entry.Name)) {
+                entry.Name.starts_with("KS_PRPHFORBID_") || !cpu.IsListedRegister(entry.Name)) {
                 continue;
             }
             registers.Add(entry.Name, entry.Argument, *value);

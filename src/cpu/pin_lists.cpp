@@ -339,6 +339,10 @@ const TEnglishStringList& TCpu::GetSortedResourceList() const {
     return SortedRegisterList(true).Lines;
 }
 
+bool TCpu::IsListedRegister(std::string_view name) const {
+    return SortedRegisterList(true).EntryValue(name).has_value();
+}
+
 std::string TCpu::GetRegisterBitInfo(std::string_view name, std::string_view field,
                                      TRegisterQuery kind, int bit) const {
     const std::optional<std::string> value =

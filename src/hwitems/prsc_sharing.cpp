@@ -263,7 +263,8 @@ void TPrscItem::ShowInternalResults() {
             child->setAdjustedValue(GetItemSpeedMode(*child),
                                     FloatToIntText(static_cast<TExtended>(first.Prescaler)));
         } else if (child->GetPrescalerType() == TPrscType::prescINTERN_COMPARE) {
-            const TExtended count = std::trunc(static_cast<TExtended>(first.Count));
+            // The real count, not Count: a cascaded channel packs its stage values there.
+            const TExtended count = std::trunc(first.Ratio);
             child->setAdjustedValue(GetItemSpeedMode(*child), FloatToIntText(count));
         }
     }

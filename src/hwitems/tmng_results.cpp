@@ -421,11 +421,11 @@ void TTmngItem::showAdjustedTiming() {
                                : "Bean is disabled");
         }
     }
-    if (auto* const prescaler = dynamic_cast<IPrescalerItem*>(m_prescaler);
+    // The three texts at once and one check of the whole item: a check per mode would see the
+    // modes half updated, and an unchanged text would leave the item unchecked.
+    if (auto* const prescaler = dynamic_cast<TPrscItem*>(m_prescaler);
         prescaler != nullptr && !IsCompareValue()) {
-        for (int mode = 0; mode <= 2; ++mode) {
-            prescaler->SetAdjustedValue(mode, prescalers[static_cast<std::size_t>(mode)]);
-        }
+        prescaler->setAdjustedValues(prescalers);
     }
     (void)cpu->SetSpeedMode(ToSpeedMode(current));
 }

@@ -32,6 +32,10 @@ TInspectorShared& InspectorShared() {
     return shared;
 }
 
+int ValuePopupRows(int entries) {
+    return entries <= PopupAllRowsUpTo ? entries : PopupMaxRows;
+}
+
 TPopupPlacement PlaceValuePopup(const TPopupRequest& request) {
     const auto& cell = request.valueCell;
     const int spaceAbove = request.boxTop + cell.top;
@@ -51,7 +55,7 @@ TPopupPlacement PlaceValuePopup(const TPopupRequest& request) {
     }
     left -= 1;
     right += 1;
-    int rows = request.entries <= PopupAllRowsUpTo ? request.entries : PopupMaxRows;
+    int rows = ValuePopupRows(request.entries);
     int height = rows * request.rowHeight + 2;
     int top = cell.bottom; // box coordinates
     if (request.boxTop + top + height > request.parentHeight) {

@@ -55,6 +55,9 @@ struct TPopupRequest {
     int rowHeight = 16;    // height of one list row
 };
 
+// The rows a value list shows before it needs a scroll bar: all of up to 18 entries, else 16.
+// Every value list is this high, opened under an inspector row or at a point of a dialog.
+[[nodiscard]] int ValuePopupRows(int entries);
 [[nodiscard]] TPopupPlacement PlaceValuePopup(const TPopupRequest& request);
 
 // The box in the client area of its parent, where the value list is placed.

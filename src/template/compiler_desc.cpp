@@ -4,6 +4,9 @@
 #include "foundation/data_files.h"
 #include "foundation/input_error.h"
 #include "foundation/line_pattern.h"
+#include "foundation/number_conv.h"
+#include "foundation/sectioned_text.h"
+#include "foundation/text_utils.h"
 #include "platform/file_system.h"
 #include "template/text_lines.h"
 
@@ -66,17 +69,6 @@ std::optional<std::string> FieldAt(TCursor& c, std::string_view key, bool multiL
     return value;
 }
 
-std::optional<bool> ParseBool(std::string_view text) {
-    const std::string_view t = TrimBlanks(text);
-    if (SameText(t, "YES") || t == "1") {
-        return true;
-    }
-    if (SameText(t, "NO") || t == "0") {
-        return false;
-    }
-    return std::nullopt;
-}
-
 void AddSortedUnique(std::vector<std::string>& list, std::string_view value, bool refuseRepeat,
                      const TCursor& c) {
     const auto it = std::lower_bound(list.begin(), list.end(), value, TextLess());
@@ -105,17 +97,18 @@ TSetter Text(std::string TCompilerDesc::*field, std::size_t cap = std::string::n
     };
 }
 
+// As every data file reads a boolean: another word reads false, not the default.
 TSetter Bool(bool TCompilerDesc::*field) {
     return [field](TCompilerDesc& d, const std::string& v, const TCursor&) {
-        if (const auto b = ParseBool(v)) {
-            d.*field = *b;
-        }
+        d.*field = TryStrToBool(TrimText(v)).value_or(false);
     };
 }
 
+// As every data file reads an integer ("$" and "0x" give hexadecimal); blanks around the value
+// are allowed, as descriptions always allowed them. A text that is no number keeps the default.
 template <typename T> TSetter Unsigned(T TCompilerDesc::*field, std::int64_t max) {
     return [field, max](TCompilerDesc& d, const std::string& v, const TCursor& c) {
-        const auto n = ParseDecimal(v);
+        const auto n = TryStrToInt64(TrimText(v));
         if (!n) {
             return;
         }

@@ -6,8 +6,10 @@
 #include "environment/catalogue.h"
 #include "environment/env_config.h"
 #include "foundation/ks_sts.h"
+#include "foundation/undo_queue.h"
 #include "project/bean_lists.h"
 #include "project/comp.h"
+#include "project/project.h"
 
 #include "items/items_test_support.h"
 #include "support/recording_project_windows.h"
@@ -476,6 +478,52 @@ TEST(BeanManager, ComputeModeAddsTheCpuDatabaseVersion) {
             shown = shown || grid.Cell(r, grid.beanInfoColumn).starts_with("CPU DB version: ");
         }
         EXPECT_EQ(shown, compute);
+    }
+    EXPECT_TRUE(responder.texts.empty());
+    ResetCatalogue();
+    ResetEnvironment();
+}
+
+// The overview lists what the data files say, whatever the project's target CPU: gathering it,
+// the CPU beans of compute mode included, leaves the project's target CPU, its undo steps and
+// its modified mark as they were.
+TEST(BeanManager, GatheringLeavesTheProjectAsItWas) {
+    RegisterBeanItemClasses();
+    RegisterCpuBeanClasses();
+    test::TItemsEnv env;
+    test::TRecordingResponder responder;
+    const test::TTestDataRoots roots;
+    test::InstallSampleCpu(roots);
+    ResetCatalogue();
+    ResetEnvironment();
+    Environment().CpuModelStates[static_cast<std::size_t>(FindCpuModelIndex("Davez"))] =
+        CpuModelInstalled;
+    Catalogue().InstalledBeans.emplace();
+    Catalogue().InstalledCpus.emplace();
+    Catalogue().InstalledCpus->push_back({"Davez", nullptr});
+    TGatherOptions options;
+    options.computeMode = true;
+    options.status = &env.Status();
+    const TBeanListing withoutProject = GatherBeanInformation(options);
+    {
+        test::TSampleCpuProject project{env.Status()};
+        TComp* const cpu = project.AddSampleCpu();
+        ASSERT_NE(cpu, nullptr);
+        project.SetModifiedFlag(false);
+        const TCpu* const model = env.Status().Cpu;
+        ASSERT_NE(model, nullptr);
+        const int undoStep = env.Status().UndoQueue->Current();
+        const std::string undoCaption = env.Status().UndoQueue->UndoCaption();
+        const TBeanListing listing = GatherBeanInformation(options);
+        ASSERT_EQ(listing.infos.size(), withoutProject.infos.size());
+        EXPECT_EQ(listing.infos[0].cpuDbVersion, withoutProject.infos[0].cpuDbVersion);
+        EXPECT_EQ(listing.infos[0].driverLines, withoutProject.infos[0].driverLines);
+        EXPECT_EQ(project.TargetCpuBean(), cpu);
+        EXPECT_TRUE(cpu->GetEnabled());
+        EXPECT_EQ(env.Status().Cpu, model);
+        EXPECT_FALSE(project.Modified());
+        EXPECT_EQ(env.Status().UndoQueue->Current(), undoStep);
+        EXPECT_EQ(env.Status().UndoQueue->UndoCaption(), undoCaption);
     }
     EXPECT_TRUE(responder.texts.empty());
     ResetCatalogue();

@@ -198,6 +198,40 @@ TEST_F(PeripheralModulesTest, ATimerGroupIsKeyedByItsDatabaseName) {
     EXPECT_EQ(std::find(keys.begin(), keys.end(), "70=TPM1"), keys.end());
 }
 
+// A special entry joins the module table when its name is a register of the sorted register
+// list, matched with case as the list is sorted.
+TEST_F(PeripheralModulesTest, ASpecialEntryJoinsWhenItNamesAListedRegister) {
+    struct Row {
+        const char* name;
+        const char* special;
+        std::vector<std::string> registers; // of SCI1, in address order
+    };
+    const std::vector<std::string> own = {"SCIBD", "SCICR"};
+    const auto with = [&own](const char* name) {
+        std::vector<std::string> names = own;
+        names.emplace_back(name);
+        return names;
+    };
+    const Row rows[] = {
+        {"same_case", "SCIX(Extra)=40", with("SCIX")},
+        {"lower_case", "scix(Extra)=40", own},
+        {"mixed_case", "ScIx(Extra)=40", own},
+        {"prefix_of_a_register", "SCI(Extra)=40", own},
+        {"longer_than_a_register", "SCIXY(Extra)=40", own},
+        {"no_register", "NOTREG(Extra)=40", own},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        cpu.devices[0].Specials = {row.special};
+        const std::vector<TPeripheralModule> table = cpu.GetPeripheralModules();
+        const auto sci = std::find_if(table.begin(), table.end(), [](const TPeripheralModule& m) {
+            return m.Key == "30=SCI1";
+        });
+        ASSERT_NE(sci, table.end());
+        EXPECT_EQ(sci->Info.RegisterNames, row.registers);
+    }
+}
+
 TEST(PeripheralModules, NamesRegisterRoles) {
     EXPECT_EQ(RegisterRoleName(61), "BaudRate");
     EXPECT_EQ(RegisterRoleName(100), "ODE_Enable");

@@ -189,11 +189,28 @@ TEST_F(RegisterListsTest, ZeroIsNoCrystal) {
     EXPECT_DOUBLE_EQ(cpu.GetXtal(), 0);
 }
 
-// A use without an owner changes nothing and answers so, whatever the flag held before.
-TEST_F(RegisterListsTest, AUseWithoutOwnerChangesNothing) {
-    cpu.Core().Changed = true;
-    EXPECT_FALSE(cpu.ExecuteAction("ResourceUse", "SCI0", nullptr, nullptr));
-    EXPECT_FALSE(cpu.Core().Changed);
+// An action that answers "changed" but lacks its owner or parameters changes nothing and
+// answers so, whatever the flag held before.
+TEST_F(RegisterListsTest, AChangingActionWithoutItsArgumentsChangesNothing) {
+    struct Row {
+        const char* name;
+        const char* action;
+        const char* device;
+    };
+    const Row rows[] = {
+        {"use_without_owner", "ResourceUse", "SCI0"},
+        {"rename_without_text", "NameSet", "SCI0"},
+        {"crystal_without_value", "ClockMainSet", ""},
+        {"low_clock_without_value", "ClockLowSet", ""},
+        {"system_prescaler_without_index", "ClockSystemPrescalerSet", ""},
+        {"hint_without_text", "HintSet", "SCI0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        cpu.Core().Changed = true;
+        EXPECT_FALSE(cpu.ExecuteAction(row.action, row.device, nullptr, nullptr));
+        EXPECT_FALSE(cpu.Core().Changed);
+    }
     EXPECT_TRUE(cpu.Core().LocateExistingDevice("SCI0")->IsFree());
 }
 

@@ -137,7 +137,9 @@ public:
             return false;
         }
         request.At(1).Prescaler = 4;
-        request.At(1).Count = 250;
+        // The compare count is the real ratio; Count may hold packed stage values instead.
+        request.At(1).Ratio = 250.75;
+        request.At(1).Count = 0x00FA0004;
         return true;
     }
     using tCPUUniversal_GDN::ResourceUse;
@@ -870,7 +872,7 @@ TEST_F(PrscItemTest, AdjustedValues) {
     davez->resultDevice = "TMRA";
     presc.ShowInternalResults();
     EXPECT_EQ(internal.AdjustedValues()[0], "4");
-    EXPECT_EQ(compare.AdjustedValues()[0], "250");
+    EXPECT_EQ(compare.AdjustedValues()[0], "250") << "the ratio truncated, not the count";
     EXPECT_EQ(compare.getAdjustedValue(0), 0) << "an intern-compare item answers 0";
 
     presc.clearAdjustedValue(0);

@@ -887,6 +887,28 @@ TEST_F(TmngItemTest, APrescalerThatIsNoValueFailsOnlyItsOwnTiming) {
     period->SetPrescalerValue(nullptr);
 }
 
+// Showing the solution hands the prescaler item its three adjusted texts at once and re-checks
+// it, also when the texts are those it holds (as at the project's final evaluation).
+TEST_F(TmngItemTest, ShowingTheSolutionReChecksThePrescalerItem) {
+    ASSERT_NE(period, nullptr);
+    period->setText("1 ms");
+    TInspList list(&env.Status());
+    auto made = std::make_unique<TPrscItem>(&list);
+    TPrscItem* const presc = made.get();
+    list.Add(std::move(made));
+    presc->setItemName("Prescaler");
+    presc->setText("64");
+    period->SetPrescalerValue(presc);
+    ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+    const std::array<std::string, 3> adjusted = presc->AdjustedValues();
+    EXPECT_EQ(adjusted[0], "64");
+    presc->setError("marked");
+    period->showAdjustedTiming();
+    EXPECT_EQ(presc->AdjustedValues(), adjusted);
+    EXPECT_NE(presc->errorText(), "marked");
+    period->SetPrescalerValue(nullptr);
+}
+
 // A PWM period on compare items: the item's own maximum is the limit of the count, also on the
 // overflow test item, which is a compare item too.
 constexpr std::string_view PwmDescription =

@@ -1,6 +1,7 @@
 #include "template/compiler_desc.h"
 
 #include "foundation/data_files.h"
+#include "foundation/sectioned_text.h"
 #include "support/test_folder.h"
 #include "template/text_lines.h"
 
@@ -94,6 +95,77 @@ TEST(CompilerDesc, RefusesBrokenFiles) {
             EXPECT_FALSE(Read(row.text));
         }
     }
+}
+
+// Booleans read as every data file reads them: the shared field reader and the description
+// give the same answer for each text, an unknown word reading false rather than the default.
+TEST(CompilerDesc, ReadsBooleansAsTheFieldReaderDoes) {
+    struct Row {
+        const char* name;
+        const char* text;
+        bool expected;
+    };
+    const Row rows[] = {
+        {"yes", "Yes", true},
+        {"upper_yes", "YES", true},
+        {"lower_no", "no", false},
+        {"mixed_no", "nO", false},
+        {"one", "1", true},
+        {"zero", "0", false},
+        {"trailing_blank", "No ", false},
+        {"blanks_around", " yes ", true},
+        {"unknown_word", "maybe", false},
+        {"true_is_no_word_of_ours", "true", false},
+        {"empty", "", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int cursor = 0;
+        EXPECT_EQ(ReadBoolField(TLines{"B=" + std::string(row.text)}, cursor, "B", true),
+                  row.expected);
+        for (const char* key : {"CaseSensitive=", "C_CaseSensitive="}) {
+            SCOPED_TRACE(key);
+            const auto d = Read("[Cc]\n[Options]\n" + std::string(key) + row.text + "\n");
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->CaseSensitive, row.expected); // true when absent
+        }
+    }
+}
+
+// Integers take the data files' integer form, hexadecimal after "$" or "0x" included; blanks
+// around the value are allowed, as descriptions always allowed them. A text that is no number
+// keeps the default.
+TEST(CompilerDesc, ReadsIntegersAsTheFieldReaderDoes) {
+    struct Row {
+        const char* name;
+        const char* text;
+        int expected;    // IdentifierMaxLen, 32 when absent
+        int fieldReader; // the shared reader, default 32
+    };
+    const Row rows[] = {
+        {"decimal", "40", 40, 40},         {"dollar_hex", "$40", 64, 64},
+        {"c_hex", "0x40", 64, 64},         {"upper_c_hex", "0X4a", 74, 74},
+        {"plus_sign", "+40", 40, 40},      {"leading_blank", " 40", 40, 40},
+        {"trailing_blank", "40 ", 40, 32}, {"no_number", "forty", 32, 32},
+        {"bare_dollar", "$", 32, 32},      {"hex_without_prefix", "4A", 32, 32},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int cursor = 0;
+        EXPECT_EQ(ReadInt64Field(TLines{"N=" + std::string(row.text)}, cursor, "N", 32),
+                  row.fieldReader);
+        for (const char* key : {"IdentifierMaxLen=", "C_IdentifierMaxLen="}) {
+            SCOPED_TRACE(key);
+            const auto d = Read("[Cc]\n[Options]\n" + std::string(key) + row.text + "\n");
+            ASSERT_TRUE(d);
+            EXPECT_EQ(static_cast<int>(d->IdentifierMaxLen), row.expected);
+        }
+    }
+    // The range is checked on the value read, whatever its form.
+    EXPECT_THROW((void)Read("[Cc]\n[Options]\nIdentifierMaxLen=$100\n"), std::runtime_error);
+    const auto wide = Read("[Cc]\n[Options]\nMaxOutputLineLen=$FFFF\n");
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->MaxOutputLineLen, 65535);
 }
 
 TEST(CompilerDesc, LooksUpLoadedDescriptions) {

@@ -5,6 +5,7 @@
 #include "hwitems/hw_item_services.h"
 #include "hwitems/timing_editor_internal.h"
 #include "items/insp_list.h"
+#include "items/inspector_box_model.h"
 #include "items/inspector_colors.h"
 #include "items/ui/value_popup.h"
 
@@ -348,7 +349,7 @@ int TTimingEditorDlg::ChooseValue(bool fromRequested, int x, int y,
     }
     QWidget* const anchor =
         fromRequested ? m_controls[TTimingControl::ReqValue] : m_settings[m_shown];
-    const int rows = std::min<int>(static_cast<int>(entries.size()), 12);
+    const int rows = ValuePopupRows(static_cast<int>(entries.size()));
     // The rows as the list draws them in this font, and its frame.
     const QRect rect(x, y, std::max(anchor->width() / 2, 120),
                      rows * ValuePopupRowHeight(font(), false) + 2);

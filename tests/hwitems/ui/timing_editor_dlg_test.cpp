@@ -5,6 +5,7 @@
 #include "hwitems/ui/timing_editor_dlg.h"
 
 #include "hwitems/tmng_fixture.h"
+#include "items/ui/value_popup.h"
 #include "support/recording_shell.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -117,6 +119,49 @@ TEST(TimingEditorDlg, ShowsTheRequirementAndWritesTheListOnOk) {
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(timing.List, (TLines{"2 ms"}));
     EXPECT_EQ(timing.RuntimeSetting, TTotalTiming::FromList);
+}
+
+// The value list opened at a point of the dialog sizes itself as the inspector's list does:
+// up to 18 entries every row shows whole; more show 16 rows and a scroll bar.
+TEST(TimingEditorDlg, TheValueListShowsTheRowsTheInspectorListShows) {
+    struct Row {
+        const char* name;
+        int entries;
+        int whole;
+    };
+    const Row rows[] = {
+        {"three", 3, 3},      {"twelve", 12, 12},   {"sixteen", 16, 16},
+        {"eighteen", 18, 18}, {"nineteen", 19, 16}, {"twenty_five", 25, 16},
+    };
+    TTimingEditorDlg dlg;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> entries;
+        for (int i = 0; i < row.entries; ++i) {
+            entries.push_back("value " + std::to_string(i));
+        }
+        int whole = -1;
+        bool scrolls = false;
+        QTimer::singleShot(0, [&whole, &scrolls] {
+            TValuePopup* const popup = OpenValuePopup();
+            ASSERT_NE(popup, nullptr);
+            QListWidget* const list = popup->List();
+            const QRect view = list->viewport()->rect();
+            whole = 0;
+            for (int i = 0; i < list->count(); ++i) {
+                const QRect shown = list->visualItemRect(list->item(i));
+                whole +=
+                    !shown.isEmpty() && shown.top() >= view.top() && shown.bottom() <= view.bottom()
+                        ? 1
+                        : 0;
+            }
+            scrolls = list->verticalScrollBar()->isVisible();
+            popup->Finish(false);
+        });
+        EXPECT_EQ(dlg.ChooseValue(false, 0, 0, entries, 0), -1);
+        EXPECT_EQ(whole, row.whole);
+        EXPECT_EQ(scrolls, row.entries > 18);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "codegen/i_smart_bean_action.h"
 #include "codegen/ui/smart_bean_gen_dlg.h"
 #include "cpu/ui/bean_manager_win.h"
+#include "editor/ui/source_editor_window.h"
 #include "environment/catalogue.h"
 #include "foundation/data_roots.h"
 #include "foundation/file_pak.h"
@@ -17,6 +18,7 @@
 #include "foundation/ui/qt_text.h"
 #include "items/glbl_item.h"
 #include "items/i_shell.h"
+#include "items/i_source_editor.h"
 #include "items/insp_item.h"
 #include "items/ui/default_value_question_dlg.h"
 #include "items/window_names.h"
@@ -28,8 +30,10 @@
 #include "projectui/error_list.h"
 #include "projectui/ui/error_win.h"
 #include "shell/i_help_commands.h"
+#include "shell/main_panel_presenter.h"
 #include "shell/procent_win_presenter.h"
 #include "shell/ui/check_list_dlg.h"
+#include "shell/ui/ks_main_panel.h"
 #include "shell/ui/model_windows.h"
 #include "shell/ui/palette_toolbar.h"
 #include "shell/ui/running_tool_win.h"
@@ -666,6 +670,53 @@ TEST_F(ProgramHost, MenuCommandsOpenTheOptionsWindowAndTheOverview) {
     (void)host.Services().Desktop().Apply(desktop, {});
     EXPECT_EQ(BeanManagerSettings().rect.right, 520);
     EXPECT_EQ(BeanManagerSettings().driverInfoFilter, closed.driverInfoFilter);
+    ReleaseWindows();
+}
+
+// While the overview gathers, letting events through for its Cancel, the program is busy: its
+// windows are disabled, so an activation then finds none of them focused and checks no file
+// against the disk, nor does the idle step. Once the overview is open, an activation checks again.
+TEST_F(ProgramHost, TheOverviewChecksNoFileWhileItGathers) {
+    host.SetSourceEditorMaker(MakeProgramSourceEditor);
+    CreateWindows();
+    ASSERT_NE(host.MainPanel(), nullptr);
+    TMainPanelPresenter& panel = host.MainPanel()->Presenter();
+    // A file the editor shows is removed behind its back: a check asks about it.
+    test::TTestFolder folder;
+    folder.Write("Notes.txt", "kept\n");
+    ASSERT_TRUE(SourceEditor().OpenInEditor(folder.File("Notes.txt"), -1, true));
+    QApplication::processEvents();
+    std::filesystem::remove(std::filesystem::path(folder.File("Notes.txt")));
+    const auto questions = [this] {
+        return std::count(modals.begin(), modals.end(), "ds::TMessageDlg");
+    };
+
+    TBeanManagerOpening opening;
+    opening.shell = host.MainPanel();
+    TProjectStd* const project = host.Services().CurrentProject();
+    opening.status = project != nullptr ? &project->Status() : nullptr;
+    int asked = 0;
+    std::vector<std::ptrdiff_t> askedWhileGathering;
+    opening.cancelled = [&] {
+        const std::ptrdiff_t before = questions();
+        panel.AppActivate();
+        (void)panel.IdleStep(++asked * 1000);
+        askedWhileGathering.push_back(questions() - before);
+        return false;
+    };
+    QPointer<TBeanManagerWin> overview = ShowBeanManager(host.MainPanel(), opening);
+    ASSERT_FALSE(overview.isNull());
+    ASSERT_FALSE(askedWhileGathering.empty());
+    EXPECT_EQ(std::count(askedWhileGathering.begin(), askedWhileGathering.end(), 0),
+              static_cast<std::ptrdiff_t>(askedWhileGathering.size()));
+    EXPECT_EQ(panel.BusyLevel(), 0);
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr) << "an activation checks only with focus";
+    const std::ptrdiff_t before = questions();
+    panel.AppActivate();
+    EXPECT_EQ(questions(), before + 1) << "the removed file is asked about now";
+    overview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ReleaseWindows();
 }
 
