@@ -4,7 +4,16 @@
 
 #include "shell/ui/program_host.h"
 
+#include "cpuviews/ui/cpu_panel_win.h"
 #include "cpuviews/ui/cpu_views_program.h"
+#include "cpuviews/ui/registers_control_widget.h"
+#include "debugger/program_debugger.h"
+#include "debugger/ui/breaks_win.h"
+#include "debugger/ui/dump_win.h"
+#include "debugger/ui/program_debugger_window.h"
+#include "debugger/ui/registers_win.h"
+#include "debugger/ui/watch_win.h"
+#include "debugger/watches.h"
 #include "editor/ui/editor_win.h"
 #include "editor/ui/source_editor_window.h"
 #include "foundation/path_utils.h"
@@ -12,9 +21,18 @@
 #include "items/i_source_editor.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
+#include "project/i_debugger.h"
+#include "project/i_project_windows.h"
 #include "project/project_std.h"
+#include "projectui/project_tree.h"
+#include "projectui/ui/bean_selector_win.h"
+#include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
+#include "projectui/ui/project_panel.h"
+#include "projectui/ui/project_panel_program.h"
+#include "projectui/ui/project_tree_widget.h"
 #include "shell/ui/ks_main_panel.h"
+#include "shell/ui/tool_window_keys.h"
 
 #include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
@@ -23,21 +41,71 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QKeySequence>
+#include <QListWidget>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ds {
 namespace {
 
+// Records the pages the desktop would open instead of starting a browser.
+class TMainKeysPages final : public QObject {
+    Q_OBJECT
+
+public:
+    TMainKeysPages() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~TMainKeysPages() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    TMainKeysPages(const TMainKeysPages&) = delete;
+    TMainKeysPages& operator=(const TMainKeysPages&) = delete;
+    std::vector<std::string> files;
+
+public slots:
+    void Open(const QUrl& url) { files.push_back(url.toLocalFile().toStdString()); }
+};
+
+// A window of the table: the widget a click leaves focused, and the keys of the main menu its
+// focused widget runs itself (a panel's node menu) rather than as actions of the window.
+struct TKeysWindow {
+    const char* name;
+    std::function<QWidget*()> widget;
+    std::vector<QKeySequence> claimed;
+};
+
 class ProgramMainMenuKeys : public ::testing::Test {
 protected:
-    ProgramMainMenuKeys() {
+    // allWindows: the debugger and the CPU views made too.
+    explicit ProgramMainMenuKeys(bool allWindows = true) {
+        m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Debugger/Fake.dbgr",
+                             "[Debugger=Fake]\n[DebuggerDescription]\nDescription=Fake debugger\n"
+                             "DbgDllName=ksdbg_fake\n[Properties]\nPropertyCount=1\n[Property]\n"
+                             "Type=TStrgItem\nName=Script\nSymbol=Dbg_Script\nDefaultValue=" +
+                                 m_setUp.folder.File("fake.script") + "\n[EndOfProperty]\n");
+        m_setUp.folder.Write("fake.script",
+                             "status=2\nmodules=Events.c\n"
+                             "registers=PC:16=7;CCR:8(V:1,R:2,H:1,I:1,N:1,Z:1,C:1!)=200;\n");
         host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
         host.SetSourceEditorMaker(MakeProgramSourceEditor);
+        if (allWindows) {
+            host.SetDebuggerMaker(MakeProgramDebugger);
+            host.SetCpuViewsMaker(MakeProgramCpuViews);
+        }
         test::CreateProgramWindows(host);
         host.MainPanel()->FirstActivation();
         host.MainPanel()->show();
@@ -60,8 +128,10 @@ protected:
         QApplication::processEvents();
         widget.setFocus(Qt::OtherFocusReason);
         QApplication::processEvents();
-        QWidget* focus = QApplication::focusWidget();
-        if (QApplication::activeWindow() != window || focus == nullptr ||
+        // A window none of whose widgets takes the focus gets the keys itself.
+        QWidget* focus =
+            QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window;
+        if (QApplication::activeWindow() != window ||
             (focus != &widget && !widget.isAncestorOf(focus))) {
             ADD_FAILURE() << "The focus is not on " << widget.metaObject()->className();
             return nullptr;
@@ -69,10 +139,13 @@ protected:
         return focus;
     }
 
-    // The sample generated and its Events.c shown in the editor, the caret in its text.
-    TEditorWin* EventsInEditor() {
+    // The sample (with the fake debugger chosen, when asked) generated and its Events.c shown in
+    // the editor.
+    TEditorWin* EventsInEditor(bool fakeDebugger) {
+        const std::string file = "Data/dadarev-studio/Projects/TimerUart/TimerUart.ks";
         EXPECT_TRUE(host.Services().Files().OpenProjectFile(
-            m_setUp.SampleCopy("Data/dadarev-studio/Projects/TimerUart/TimerUart.ks")));
+            fakeDebugger ? m_setUp.SampleCopyWithDebugger(file, "Fake debugger")
+                         : m_setUp.SampleCopy(file)));
         QApplication::processEvents();
         TProjectStd* project = Project();
         if (project == nullptr) {
@@ -80,8 +153,8 @@ protected:
         }
         Shell().GenerateCode();
         QApplication::processEvents();
-        const std::string events = NormalizedPath(
-            JoinPath(project->Status().GenerationInfo.LastGenEventsDir, "Events.c"));
+        const std::string events =
+            NormalizedPath(JoinPath(project->Status().GenerationInfo.LastGenEventsDir, "Events.c"));
         TEditorWin* editor = SourceEditorWindow(host.SourceEditor());
         if (!FileExists(events) || editor == nullptr || !SourceEditor().OpenFileAtLine(events, 1)) {
             ADD_FAILURE() << "Events.c does not open: " << events;
@@ -90,12 +163,88 @@ protected:
         return editor;
     }
 
+    // The main menu's items with a key, but for Exit (which ends the run) and the Edit menu's
+    // (which run the active window's own edit commands by design).
+    [[nodiscard]] std::vector<QAction*> MainKeyActions() const {
+        std::vector<QAction*> found;
+        for (const TMenu menu : {TMenu::File, TMenu::View, TMenu::Code, TMenu::Tools, TMenu::Debug,
+                                 TMenu::Options, TMenu::Window, TMenu::Help}) {
+            for (QAction* action : host.MainPanel()->Menu(menu)->actions()) {
+                if (!action->shortcut().isEmpty() && action->isVisible() &&
+                    action != Action(TMenuItem::Exit)) {
+                    found.push_back(action);
+                }
+            }
+        }
+        return found;
+    }
+    // Every menu opens, so its items take their states.
+    void RefreshMenus() const {
+        for (const TMenu menu : {TMenu::File, TMenu::View, TMenu::Code, TMenu::Tools, TMenu::Debug,
+                                 TMenu::Options, TMenu::Window, TMenu::Help}) {
+            emit host.MainPanel()->Menu(menu)->aboutToShow();
+        }
+    }
+    // Each main menu key pressed on the window's focused widget: the window's own action runs
+    // where it holds the key, nothing of the main menu where its widget claims the key, and the
+    // main menu's command everywhere else.
+    void PressMainKeys(const TKeysWindow& row) {
+        SCOPED_TRACE(row.name);
+        for (QAction* mainAction : MainKeyActions()) {
+            const QKeySequence key = mainAction->shortcut();
+            SCOPED_TRACE(key.toString().toStdString());
+            QWidget* target = row.widget();
+            ASSERT_NE(target, nullptr);
+            QWidget* focused = Focus(*target);
+            ASSERT_NE(focused, nullptr);
+            RefreshMenus();
+            QAction* own = TToolWindowKeys::OwnAction(*focused->window(), key);
+            const bool claimed =
+                std::find(row.claimed.begin(), row.claimed.end(), key) != row.claimed.end();
+            const bool mainEnabled = mainAction->isEnabled();
+            QSignalSpy mainRan(mainAction, &QAction::triggered);
+            std::optional<QSignalSpy> ownRan;
+            if (own != nullptr) {
+                ownRan.emplace(own, &QAction::triggered);
+            }
+            const bool ownEnabled = own != nullptr && own->isEnabled();
+            QTest::keyClick(focused, key[0].key(), key[0].keyboardModifiers());
+            QApplication::processEvents();
+            if (own != nullptr || claimed) {
+                EXPECT_EQ(mainRan.count(), 0) << "the window holds the key";
+                if (ownEnabled) {
+                    EXPECT_GE(ownRan->count(), 1) << "the window's own command";
+                }
+                continue;
+            }
+            EXPECT_EQ(mainRan.count(), mainEnabled ? 1 : 0) << "the main menu's command";
+        }
+    }
+    // The sample generated and taken as compiled, its run started on the fake library.
+    void StartDebug() {
+        Project()->SetBuildState(true);
+        if (Debugger().GetDebugState() == DebugStateNone) {
+            Action(TMenuItem::StartEndDebug)->trigger();
+            QApplication::processEvents();
+        }
+        ASSERT_NE(Debugger().GetDebugState(), DebugStateNone);
+        SetProgramWatchDialog(host.DebuggerFrontEnd(),
+                              [](TWatchDialogPresenter&) { return false; });
+    }
+
     test::TProgramTestSetUp m_setUp;
+    TMainKeysPages pages;
     TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
-TEST_F(ProgramMainMenuKeys, F9MakesFromTheEditorsTextAndTheInspector) {
-    TEditorWin* editor = EventsInEditor();
+// The program with the editor and the inspector, whose make alone changes the build state.
+class ProgramMakeKey : public ProgramMainMenuKeys {
+protected:
+    ProgramMakeKey() : ProgramMainMenuKeys(false) {}
+};
+
+TEST_F(ProgramMakeKey, F9MakesFromTheEditorsTextAndTheInspector) {
+    TEditorWin* editor = EventsInEditor(false);
     ASSERT_NE(editor, nullptr);
     QAction* make = Action(TMenuItem::Make);
     emit host.MainPanel()->Menu(TMenu::Tools)->aboutToShow();
@@ -124,5 +273,103 @@ TEST_F(ProgramMainMenuKeys, F9MakesFromTheEditorsTextAndTheInspector) {
     EXPECT_TRUE(Project()->BuildState()) << "the make ran";
 }
 
+TEST_F(ProgramMainMenuKeys, TheMainMenusKeysActFromTheToolWindows) {
+    TEditorWin* editor = EventsInEditor(true);
+    ASSERT_NE(editor, nullptr);
+    TBean* timer = test::BeanOfName(*Project(), "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    inspector->Presenter().Inspect(timer);
+    TProjectPanel* panel = host.MainPanel()->findChild<TProjectPanel*>();
+    ASSERT_NE(panel, nullptr);
+    auto* errors = dynamic_cast<TErrorWin*>(host.ErrorWindow());
+    ASSERT_NE(errors, nullptr);
+    auto* selector = dynamic_cast<TBeanSelectorWin*>(&BeanSelector());
+    ASSERT_NE(selector, nullptr);
+    selector->Presenter().RebuildTree();
+    const QKeySequence f1(Qt::Key_F1);
+    const std::vector<TKeysWindow> rows = {
+        {"editor", [&] { return static_cast<QWidget*>(editor->Control()); }, {}},
+        {"inspector", [&] { return inspector->Control(); }, {}},
+        {"project panel",
+         [&]() -> QWidget* {
+             (void)panel->TreeWidget()->Tree().SelectNode(*timer);
+             return panel->TreeWidget();
+         },
+         // The bean's menu: help, Bean Enabled, its template and its events' code.
+         {f1, QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::Key_T),
+          QKeySequence(Qt::Key_F4)}},
+        {"Errors window", [&] { return static_cast<QWidget*>(errors->Tree()); }, {}},
+        {"Bean Selector",
+         [&]() -> QWidget* {
+             // The tree is built anew as the project changes.
+             TSelectorNode* timers = selector->Presenter().FindByPath("Timers-PeriodicTimer");
+             if (timers == nullptr) {
+                 return nullptr;
+             }
+             selector->SelectNode(timers);
+             return selector->Tree();
+         },
+         // The bean's help and the window's Update.
+         {f1, QKeySequence(Qt::CTRL | Qt::Key_R)}},
+        {"Target CPU", [&]() -> QWidget* { return CpuPanelWindow(host.CpuViews()); }, {}},
+    };
+    for (const TKeysWindow& row : rows) {
+        PressMainKeys(row);
+    }
+    EXPECT_FALSE(pages.files.empty()) << "F1 showed a page";
+}
+
+TEST_F(ProgramMainMenuKeys, TheMainMenusKeysActFromTheDebugWindows) {
+    ASSERT_NE(EventsInEditor(true), nullptr);
+    StartDebug();
+    const std::vector<TKeysWindow> rows = {
+        {"CPU Registers",
+         [&]() -> QWidget* {
+             StartDebug();
+             host.MainPanel()->Action(TMenuItem::ViewRegisters)->trigger();
+             TRegistersWin* registers = ProgramRegistersWindow(host.DebuggerFrontEnd());
+             return registers != nullptr ? &registers->ControlWidget() : nullptr;
+         },
+         {}},
+        {"Memory Dump",
+         [&]() -> QWidget* {
+             StartDebug();
+             ProgramDebugger(host.DebuggerFrontEnd())->ShowDumpWindow();
+             TDumpWin* dump = ProgramDumpWindow(host.DebuggerFrontEnd());
+             if (dump == nullptr) {
+                 return nullptr;
+             }
+             dump->askAddress = [](std::uint32_t, std::uint32_t) {
+                 return std::optional<std::uint32_t>();
+             };
+             return dump->Grid();
+         },
+         {}},
+        {"Watch List",
+         [&]() -> QWidget* {
+             StartDebug();
+             host.MainPanel()->Action(TMenuItem::ViewWatches)->trigger();
+             TWatchWin* watches = ProgramWatchWindow(host.DebuggerFrontEnd());
+             return watches != nullptr ? watches->List() : nullptr;
+         },
+         {}},
+        {"Breakpoints",
+         [&]() -> QWidget* {
+             StartDebug();
+             host.MainPanel()->Action(TMenuItem::ViewBreakpoints)->trigger();
+             TBreaksWin* breaks = ProgramBreaksWindow(host.DebuggerFrontEnd());
+             return breaks != nullptr ? breaks->BreakList() : nullptr;
+         },
+         {}},
+    };
+    for (const TKeysWindow& row : rows) {
+        PressMainKeys(row);
+    }
+}
+
 } // namespace
 } // namespace ds
+
+#include "program_main_menu_keys_test.moc"
