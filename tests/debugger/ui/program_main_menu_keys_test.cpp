@@ -1,9 +1,11 @@
 // The main menu's keys pressed as keys in the program's other windows, offscreen on the shipped
 // sample: a key the window does not hold itself runs the main menu's command, with the focus
 // left on the window's focused widget; a key the window holds runs the window's own command.
+// F1 in a dialog shows what its Help button shows, or without one the page of its opener.
 
 #include "shell/ui/program_host.h"
 
+#include "codegen/i_check_list_dialog.h"
 #include "cpuviews/ui/cpu_panel_win.h"
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/registers_control_widget.h"
@@ -19,6 +21,8 @@
 #include "foundation/path_utils.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/i_debugger.h"
@@ -31,6 +35,7 @@
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 #include "projectui/ui/project_tree_widget.h"
+#include "shell/ui/dialog_help_key.h"
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/tool_window_keys.h"
 
@@ -39,6 +44,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -232,7 +238,13 @@ protected:
                               [](TWatchDialogPresenter&) { return false; });
     }
 
-    test::TProgramTestSetUp m_setUp;
+    // Sees each modal window before the set-up closes it.
+    std::function<void(QWidget&)> onModal;
+    test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
+        if (onModal) {
+            onModal(modal);
+        }
+    }};
     TMainKeysPages pages;
     TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
@@ -366,6 +378,136 @@ TEST_F(ProgramMainMenuKeys, TheMainMenusKeysActFromTheDebugWindows) {
     };
     for (const TKeysWindow& row : rows) {
         PressMainKeys(row);
+    }
+}
+
+// A dialog of the F1 table: how it opens, and where F1 shows its page without a Help button.
+struct THelpKeyDialog {
+    const char* name;
+    std::function<void()> open;
+    // The opener's page as its own F1 shows it; empty where the dialog has a Help button.
+    std::function<std::string()> openerPage;
+};
+
+TEST_F(ProgramMainMenuKeys, F1InADialogAnswersAsItsHelpButtonOrItsOpener) {
+    ASSERT_NE(EventsInEditor(true), nullptr);
+    TBean* timer = test::BeanOfName(*Project(), "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    TProjectPanel* panel = host.MainPanel()->findChild<TProjectPanel*>();
+    ASSERT_NE(panel, nullptr);
+    const auto lastPage = [this] {
+        return pages.files.empty() ? std::string() : pages.files.back();
+    };
+    // The main window's own F1: its help index.
+    const auto mainPage = [&] {
+        pages.files.clear();
+        Action(TMenuItem::HelpIndex)->trigger();
+        return lastPage();
+    };
+    const auto fromMain = [&](TMenuItem item) {
+        return [&, item] {
+            QWidget* main = host.MainPanel();
+            main->activateWindow();
+            QApplication::processEvents();
+            Action(item)->trigger();
+        };
+    };
+    const std::vector<THelpKeyDialog> rows = {
+        {"Environment and Project Options", fromMain(TMenuItem::EnvironmentOptions), {}},
+        {"Application Options", fromMain(TMenuItem::ApplicationOptions), {}},
+        {"Tools Setup", fromMain(TMenuItem::ToolsSetup), {}},
+        {"Help Menu Setup", fromMain(TMenuItem::HelpMenuSetup), {}},
+        {"Timing", [&] { test::PressItemButton(host, *timer, *period); }, {}},
+        {"CPU Query", fromMain(TMenuItem::CpuParametersOverview), {}},
+        // Opened from the project panel's bean: the bean's page, as F1 shows it there.
+        {"Bean Template",
+         [&] {
+             ASSERT_TRUE(panel->TreeWidget()->Tree().SelectNode(*timer));
+             QWidget* tree = Focus(*panel->TreeWidget());
+             ASSERT_NE(tree, nullptr);
+             QTest::keyClick(tree, Qt::Key_T, Qt::ControlModifier);
+         },
+         [&] {
+             QWidget* tree = Focus(*panel->TreeWidget());
+             if (tree == nullptr) {
+                 return std::string();
+             }
+             pages.files.clear();
+             QTest::keyClick(tree, Qt::Key_F1);
+             return lastPage();
+         }},
+        {"New Project", fromMain(TMenuItem::NewProject), mainPage},
+        {"Window List", fromMain(TMenuItem::WindowList), mainPage},
+        {"Modified Files",
+         [&] {
+             host.MainPanel()->activateWindow();
+             QApplication::processEvents();
+             TCheckListRequest request;
+             request.caption = "Modified Files";
+             request.items = {"Events.c"};
+             std::vector<std::string> checked = request.items;
+             (void)CheckListDialog().RunCheckListDialog(request, checked);
+         },
+         mainPage},
+        {"Watch Properties",
+         [&] {
+             Project()->SetBuildState(true);
+             Action(TMenuItem::StartEndDebug)->trigger();
+             QApplication::processEvents();
+             ASSERT_NE(Debugger().GetDebugState(), DebugStateNone);
+             Action(TMenuItem::AddWatch)->trigger();
+         },
+         [&] {
+             TWatchWin* watches = ProgramWatchWindow(host.DebuggerFrontEnd());
+             QWidget* list = watches != nullptr ? Focus(*watches->List()) : nullptr;
+             if (list == nullptr) {
+                 return std::string();
+             }
+             pages.files.clear();
+             QTest::keyClick(list, Qt::Key_F1);
+             return lastPage();
+         }},
+    };
+    for (const THelpKeyDialog& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string expected;
+        std::string pressed;
+        bool seen = false;
+        // The dialog's F1, then its Help button; a window that F1 itself opens is left alone.
+        onModal = [&](QWidget& modal) {
+            if (seen) {
+                return;
+            }
+            seen = true;
+            QWidget* focus = QApplication::focusWidget();
+            if (focus == nullptr || focus->window() != &modal) {
+                focus = &modal;
+            }
+            pages.files.clear();
+            QTest::keyClick(focus, Qt::Key_F1);
+            QApplication::processEvents();
+            pressed = lastPage();
+            QAbstractButton* button = TDialogHelpKey::HelpButton(modal);
+            EXPECT_EQ(button != nullptr, !row.openerPage) << modal.metaObject()->className();
+            if (button != nullptr) {
+                pages.files.clear();
+                button->click();
+                QApplication::processEvents();
+                expected = lastPage();
+            }
+        };
+        row.open();
+        QApplication::processEvents();
+        onModal = nullptr;
+        EXPECT_TRUE(seen) << "the dialog opened";
+        if (row.openerPage) {
+            // Asked after the dialog, so the opener's page does not come from the dialog's.
+            expected = row.openerPage();
+        }
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(pressed, expected);
     }
 }
 
