@@ -35,8 +35,10 @@
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 #include "projectui/ui/project_tree_widget.h"
+#include "shell/start_panel.h"
 #include "shell/ui/dialog_help_key.h"
 #include "shell/ui/ks_main_panel.h"
+#include "shell/ui/start_panel.h"
 #include "shell/ui/tool_window_keys.h"
 
 #include "support/ui/inspector_steps.h"
@@ -481,6 +483,10 @@ TEST_F(ProgramMainMenuKeys, F1InADialogAnswersAsItsHelpButtonOrItsOpener) {
                 return;
             }
             seen = true;
+            // Active, as the user meets it.
+            modal.activateWindow();
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), &modal);
             QWidget* focus = QApplication::focusWidget();
             if (focus == nullptr || focus->window() != &modal) {
                 focus = &modal;
@@ -509,6 +515,28 @@ TEST_F(ProgramMainMenuKeys, F1InADialogAnswersAsItsHelpButtonOrItsOpener) {
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(pressed, expected);
     }
+}
+
+// A dialog whose F1 is its own, pressed on the dialog itself: the start panel's chooser shows
+// its own topic, not the page of the window below it.
+TEST_F(ProgramMainMenuKeys, TheStartPanelsF1StaysItsOwn) {
+    TStartPanel panel(nullptr, host.MainPanel());
+    std::vector<std::string> topics;
+    panel.Presenter().showHelpTopic = [&](std::string_view topic) { topics.emplace_back(topic); };
+    onModal = [&](QWidget& modal) {
+        modal.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &modal);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr && focus->window() == &modal ? focus : &modal, Qt::Key_F1);
+        QApplication::processEvents();
+    };
+    pages.files.clear();
+    TStartChoice choice = TStartChoice::None;
+    (void)panel.Presenter().RunStartPanel(false, choice);
+    onModal = nullptr;
+    EXPECT_EQ(topics, std::vector<std::string>{"StartPanel"});
+    EXPECT_TRUE(pages.files.empty()) << "no other page";
 }
 
 } // namespace
