@@ -8,6 +8,8 @@
 #include "codegen/i_check_list_dialog.h"
 #include "cpuviews/ui/cpu_panel_win.h"
 #include "cpuviews/ui/cpu_views_program.h"
+#include "cpuviews/ui/memory_map_program.h"
+#include "cpuviews/ui/memory_map_win.h"
 #include "cpuviews/ui/registers_control_widget.h"
 #include "debugger/program_debugger.h"
 #include "debugger/ui/breaks_win.h"
@@ -328,6 +330,17 @@ TEST_F(ProgramMainMenuKeys, TheMainMenusKeysActFromTheToolWindows) {
          // The bean's help and the window's Update.
          {f1, QKeySequence(Qt::CTRL | Qt::Key_R)}},
         {"Target CPU", [&]() -> QWidget* { return CpuPanelWindow(host.CpuViews()); }, {}},
+        {"Memory Map",
+         [&]() -> QWidget* {
+             TMemoryMapProgram* map = MemoryMapProgram(host.CpuViews());
+             if (map == nullptr) {
+                 return nullptr;
+             }
+             map->ShowWindow();
+             return map->Window();
+         },
+         {}},
+        {"Resource Meter", [&] { return host.CpuViews().resourceMeter; }, {}},
     };
     for (const TKeysWindow& row : rows) {
         PressMainKeys(row);
