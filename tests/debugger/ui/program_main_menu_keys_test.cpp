@@ -434,6 +434,7 @@ TEST_F(ProgramMainMenuKeys, F1InADialogAnswersAsItsHelpButtonOrItsOpener) {
         {"Application Options", fromMain(TMenuItem::ApplicationOptions), {}},
         {"Tools Setup", fromMain(TMenuItem::ToolsSetup), {}},
         {"Help Menu Setup", fromMain(TMenuItem::HelpMenuSetup), {}},
+        {"Beans Palette Editor", fromMain(TMenuItem::PaletteEditor), {}},
         {"Timing", [&] { test::PressItemButton(host, *timer, *period); }, {}},
         {"CPU Query", fromMain(TMenuItem::CpuParametersOverview), {}},
         // Opened from the project panel's bean: the bean's page, as F1 shows it there.
