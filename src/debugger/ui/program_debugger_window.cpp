@@ -385,10 +385,14 @@ private:
         if (runDialog) {
             confirmed = runDialog(dialog);
         } else {
+            // A watch's properties belong to the Watch List, whose help F1 shows there too;
+            // Evaluate/Modify is the main window's.
+            QWidget* owner = !evaluateForm && m_holder.Window() != nullptr
+                                 ? static_cast<QWidget*>(m_holder.Window())
+                                 : m_holder.MainWindow();
             TWatchDialog window(
                 dialog, m_state, focusNewValue, [this] { return m_dump.IsDumpWindowOpen(); },
-                [this](std::uint32_t address) { m_dump.DumpSetAddress(address); },
-                m_holder.MainWindow());
+                [this](std::uint32_t address) { m_dump.DumpSetAddress(address); }, owner);
             confirmed = window.exec() == QDialog::Accepted;
         }
         if (!confirmed || evaluateForm) {

@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPrintDialog>
@@ -343,24 +344,74 @@ QAction* TEditorWin::NewKeyAction(const char* caption, const QKeySequence& keys)
     return action;
 }
 
+namespace {
+
+// The keys of the menu's items, its submenus' included.
+void CollectEditorMenuKeys(const QMenu& menu, std::vector<QKeySequence>& keys) {
+    for (const QAction* action : menu.actions()) {
+        if (action->menu() != nullptr) {
+            CollectEditorMenuKeys(*action->menu(), keys);
+        }
+        for (const QKeySequence& key : action->shortcuts()) {
+            keys.push_back(key);
+        }
+    }
+}
+
+// The text control's stock commands that the window runs itself through its edit actions or the
+// main menu's Edit items, whose keys stay the control's.
+bool IsEditorClipboardCommand(const QsciCommand& command) {
+    const QsciCommand::Command kind = command.command();
+    return kind == QsciCommand::SelectionCut || kind == QsciCommand::SelectionCopy ||
+           kind == QsciCommand::Paste || kind == QsciCommand::Undo || kind == QsciCommand::Redo;
+}
+
+} // namespace
+
 void TEditorWin::FreeWindowKeys() {
     // The text control binds some of the window's keys to commands of its own (Ctrl+Y redo,
     // Ctrl+T line transpose, Ctrl+L line cut) and takes them before any shortcut: they belong
     // to the window's commands.
-    QsciCommandSet& commands = *m_edit->standardCommands();
+    std::vector<QKeySequence> ownKeys;
     for (const QAction* action : actions()) {
         for (const QKeySequence& keys : action->shortcuts()) {
-            if (keys.isEmpty()) {
-                continue;
+            ownKeys.push_back(keys);
+        }
+    }
+    // So do the main menu's keys that the window does not hold (Ctrl+D, Ctrl+Shift+T): they run
+    // the main menu's command here as in every other window, but for the clipboard's.
+    std::vector<QKeySequence> mainKeys;
+    if (const QWidget* owner = parentWidget(); owner != nullptr) {
+        for (const QMenuBar* bar :
+             owner->window()->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly)) {
+            for (const QAction* action : bar->actions()) {
+                if (action->menu() != nullptr) {
+                    CollectEditorMenuKeys(*action->menu(), mainKeys);
+                }
             }
-            const int key = keys[0].toCombined();
-            for (QsciCommand* command : commands.commands()) {
-                if (command->key() == key) {
-                    command->setKey(0);
-                }
-                if (command->alternateKey() == key) {
-                    command->setAlternateKey(0);
-                }
+        }
+    }
+    const auto free = [](QsciCommand& command, int key) {
+        if (command.key() == key) {
+            command.setKey(0);
+        }
+        if (command.alternateKey() == key) {
+            command.setAlternateKey(0);
+        }
+    };
+    QsciCommandSet& commands = *m_edit->standardCommands();
+    for (QsciCommand* command : commands.commands()) {
+        for (const QKeySequence& keys : ownKeys) {
+            if (!keys.isEmpty()) {
+                free(*command, keys[0].toCombined());
+            }
+        }
+        if (IsEditorClipboardCommand(*command)) {
+            continue;
+        }
+        for (const QKeySequence& keys : mainKeys) {
+            if (!keys.isEmpty()) {
+                free(*command, keys[0].toCombined());
             }
         }
     }

@@ -7,9 +7,10 @@
 #include "shell/ui/image_list.h"
 #include "shell/ui/ks_main_panel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QScreen>
 #include <QStyle>
@@ -42,6 +43,12 @@ TBeansTableWnd::TBeansTableWnd(QWidget* parent)
     setWindowFlags(Qt::Tool);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The window holds F1 as an action of its own, so the main menu's F1 never takes it.
+    m_help = new QAction(QStringLiteral("Help on Table of Beans Settings"), this);
+    m_help->setShortcut(QKeySequence(Qt::Key_F1));
+    m_help->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_help, &QAction::triggered, this, [] { Shell().ShowHelpTopic("Tablesettings"); });
+    addAction(m_help);
 }
 
 TBeansTableWnd::~TBeansTableWnd() = default;
@@ -67,9 +74,7 @@ QTreeWidget* TBeansTableWnd::List() {
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
-        QAction* help = menu.addAction(QStringLiteral("Help on Table of Beans Settings"));
-        help->setShortcut(QKeySequence(Qt::Key_F1));
-        connect(help, &QAction::triggered, this, [] { Shell().ShowHelpTopic("Tablesettings"); });
+        menu.addAction(m_help);
         menu.exec(m_list->viewport()->mapToGlobal(at));
     });
     connect(m_list, &QTreeWidget::itemEntered, this, [this](QTreeWidgetItem* item, int column) {
@@ -84,15 +89,6 @@ void TBeansTableWnd::setVisible(bool visible) {
         (void)List();
     }
     QWidget::setVisible(visible);
-}
-
-void TBeansTableWnd::keyPressEvent(QKeyEvent* event) {
-    // "Help on Table of Beans Settings".
-    if (event->key() == Qt::Key_F1) {
-        Shell().ShowHelpTopic("Tablesettings");
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void TBeansTableWnd::showEvent(QShowEvent* event) {

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QTreeWidget;
 
 namespace ds {
@@ -43,7 +44,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowTable() override;
@@ -52,6 +52,7 @@ private:
 
     TBeansTablePresenter m_presenter;
     QTreeWidget* m_list = nullptr;
+    QAction* m_help = nullptr;
     TListedWidget m_listed;
 };
 

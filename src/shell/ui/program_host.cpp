@@ -1,5 +1,6 @@
 #include "shell/ui/program_host.h"
 
+#include "shell/ui/dialog_help_key.h"
 #include "shell/ui/help_commands.h"
 #include "shell/ui/non_editing_tool.h"
 #include "shell/ui/tool_window_keys.h"

@@ -41,6 +41,7 @@ class QTimer;
 namespace ds {
 
 class TDesktopFile;
+class TDialogHelpKey;
 class THandOverServer;
 class THelpCommands;
 class TPlacedWidget;
@@ -260,6 +261,7 @@ private:
     std::unique_ptr<TKS_MainPanel> m_mainPanel;
     std::unique_ptr<TToolWindowPlacer> m_toolWindowPlacer;
     std::unique_ptr<TToolWindowKeys> m_toolWindowKeys;
+    std::unique_ptr<TDialogHelpKey> m_dialogHelpKey;
     std::unique_ptr<TOptionWindows> m_optionWindows;
     // The tool Tools Setup selected last, selected first at its next opening.
     int m_toolsSetupIndex = 0;

@@ -1,5 +1,6 @@
 #include "shell/ui/program_host.h"
 
+#include "shell/ui/dialog_help_key.h"
 #include "shell/ui/help_commands.h"
 #include "shell/ui/html_hint_window.h"
 #include "shell/ui/procent_win.h"
@@ -107,6 +108,7 @@ bool TProgramHost::CreateWindow(std::string_view className) {
         [this] { return m_inspectorWin ? m_inspectorWin->frameGeometry().width() : 0; },
         [this] { return m_services.Options().TileCpuPanelAndInspector; });
     m_toolWindowKeys = std::make_unique<TToolWindowKeys>(*m_mainPanel);
+    m_dialogHelpKey = std::make_unique<TDialogHelpKey>(*m_mainPanel);
     SetShell(m_mainPanel.get());
     // A refused or corrected edit sounds the system beep while the window is there.
     SetWarningBeepHandler(&TKS_MainPanel::SystemBeep);
@@ -260,6 +262,7 @@ void TProgramHost::ReleaseWindow(std::string_view className) {
     m_services.SetUpdateRunShell(nullptr);
     SetShell(nullptr);
     SetWarningBeepHandler(nullptr);
+    m_dialogHelpKey.reset();
     m_toolWindowKeys.reset();
     m_toolWindowPlacer.reset();
     m_mainPanel.reset();

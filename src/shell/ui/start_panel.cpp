@@ -67,13 +67,17 @@ TStartPanel::TStartPanel(TTipsOfDay* tips, QWidget* parent)
     m_progress->setTextVisible(false);
     resize(StartImageWidth, StartImageHeight);
     ApplyLayout(TStartPanelLayout{});
+    // F1 is the panel's own key, held as an action of the panel so no other window's help takes
+    // it; the menu only shows it.
+    m_help = new QAction(QStringLiteral("Help"), this);
+    m_help->setShortcut(QKeySequence(Qt::Key_F1));
+    m_help->setShortcutContext(Qt::WindowShortcut);
+    connect(m_help, &QAction::triggered, this, [this] { m_presenter.Help(); });
+    addAction(m_help);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
-        QAction* help = menu.addAction(QStringLiteral("Help"));
-        // F1 is the panel's own key; the menu only shows it.
-        help->setShortcut(QKeySequence(Qt::Key_F1));
-        connect(help, &QAction::triggered, this, [this] { m_presenter.Help(); });
+        menu.addAction(m_help);
         menu.exec(mapToGlobal(at));
     });
 }
@@ -402,10 +406,6 @@ void TStartPanel::moveEvent(QMoveEvent* event) {
 }
 
 void TStartPanel::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        m_presenter.Help();
-        return;
-    }
     // Enter and Escape close without a choice.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
         event->key() == Qt::Key_Escape) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -92,6 +93,7 @@ private:
     QProgressBar* m_progress;
     std::unique_ptr<THTMLHintWindow> m_tip;
     bool m_chooser = false;
+    QAction* m_help = nullptr;
     bool m_keepingTip = false;
     QElapsedTimer m_progressPainted;
     int m_progressPending = -1; // a step not painted yet

@@ -85,6 +85,26 @@ QAction* TToolWindowKeys::OwnAction(const QWidget& window, const QKeySequence& k
     return LiveAction(window, key, false);
 }
 
+bool TToolWindowKeys::SharesMainKeys(const QWidget& window) const {
+    if (!window.isWindow() || &window == m_mainWindow || window.isModal() ||
+        QApplication::activeModalWidget() != nullptr) {
+        return false;
+    }
+    const Qt::WindowType type = window.windowType();
+    return type == Qt::Tool || type == Qt::Window;
+}
+
+void TToolWindowKeys::Run(QKeyEvent& key, QAction& action) {
+    // Run here, where Qt runs a shortcut: the focused widget (an edit line that takes every key)
+    // gets no say.
+    key.accept();
+    const QKeyCombination pressed = key.keyCombination();
+    if (action.isEnabled()) {
+        action.trigger();
+    }
+    m_taken = pressed;
+}
+
 bool TToolWindowKeys::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress && m_taken) {
@@ -97,28 +117,30 @@ bool TToolWindowKeys::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::ShortcutOverride || !watched->isWidgetType() || m_mainWindow == nullptr) {
         return false;
     }
-    // A key reaches the window itself when none of its widgets claimed it; only the main window's
-    // tool windows share its keys.
+    // A key reaches the window itself when none of its widgets claimed it.
     auto* window = static_cast<QWidget*>(watched);
-    if (!window->isWindow() || window->windowType() != Qt::Tool ||
-        window->parentWidget() == nullptr || window->parentWidget()->window() != m_mainWindow) {
+    if (!SharesMainKeys(*window)) {
         return false;
     }
     auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
-    QAction* own = OwnAction(*window, pressed);
-    // A key the main window does not hold live stays with Qt's shortcuts. A disabled own action
-    // still keeps the key from the main window's command of another meaning.
-    if (own == nullptr || LiveAction(*m_mainWindow, pressed, true) == nullptr) {
+    QAction* const mainAction = LiveAction(*m_mainWindow, pressed, true);
+    // A key the main window does not hold live stays with Qt's shortcuts.
+    if (mainAction == nullptr) {
         return false;
     }
-    // Run here, where Qt runs a shortcut: the focused widget (an edit line that takes every key)
-    // gets no say.
-    key->accept();
-    if (own->isEnabled()) {
-        own->trigger();
+    // A disabled own action still keeps the key from the main window's command of another
+    // meaning.
+    if (QAction* own = OwnAction(*window, pressed)) {
+        Run(*key, *own);
+        return true;
     }
-    m_taken = key->keyCombination();
+    // A window that runs keys of its own (a panel's menus built as they open) claims them here,
+    // before the main window's command.
+    if (static_cast<QObject*>(window)->event(event) && key->isAccepted()) {
+        return true;
+    }
+    Run(*key, *mainAction);
     return true;
 }
 

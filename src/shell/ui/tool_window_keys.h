@@ -1,8 +1,10 @@
 #pragma once
-// The keys of the main window's tool windows: a key that the active tool window's own menus or
-// actions hold is that window's, also where the main window holds it too. Qt keeps the main
-// window's window shortcuts live while one of its tool windows is active, and of two live actions
-// on one key it runs neither. The program host owns it for the main window's life.
+// The main window's keys in the program's other windows: a key that the active window's own menus,
+// actions or key handling hold is that window's, also where the main window holds it too; every
+// other key of the main menu runs the main menu's command, from every non-modal window (the
+// editor, the inspector, the CPU views, the debug windows), with the focus left where it is. Qt
+// keeps the main window's shortcuts live only in a tool window the main window owns, and of two
+// live actions on one key it runs neither. The program host owns it for the main window's life.
 
 #include <QKeyCombination>
 #include <QObject>
@@ -12,6 +14,7 @@
 #include <optional>
 
 class QAction;
+class QKeyEvent;
 class QKeySequence;
 
 namespace ds {
@@ -31,6 +34,12 @@ public:
     [[nodiscard]] static QAction* OwnAction(const QWidget& window, const QKeySequence& key);
 
 private:
+    // Whether a key pressed in the window may run the main window's command: a window of its own
+    // other than the main window, a tool window or a plain one, while no modal window is open.
+    [[nodiscard]] bool SharesMainKeys(const QWidget& window) const;
+    // The key taken as the action's shortcut; a disabled action runs nothing.
+    void Run(QKeyEvent& key, QAction& action);
+
     QPointer<QWidget> m_mainWindow;
     // The key just run as a window's shortcut, whose key press follows.
     std::optional<QKeyCombination> m_taken;

@@ -257,6 +257,11 @@ TEST(BeansTableWnd, ColumnClickedTwiceReversesAndF1AsksForItsTopic) {
     EXPECT_TRUE(win.Presenter().SortDescending());
     win.List()->header()->sectionClicked(0);
     EXPECT_FALSE(win.Presenter().SortDescending());
+    // F1 on the shown table's focused list.
+    win.show();
+    win.activateWindow();
+    win.List()->setFocus();
+    QApplication::processEvents();
     QTest::keyClick(win.List(), Qt::Key_F1);
     EXPECT_EQ(shell.calls, std::vector<std::string>{"ShowHelpTopic Tablesettings"});
 }

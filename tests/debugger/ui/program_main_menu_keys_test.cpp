@@ -1,0 +1,559 @@
+// The main menu's keys pressed as keys in the program's other windows, offscreen on the shipped
+// sample: a key the window does not hold itself runs the main menu's command, with the focus
+// left on the window's focused widget; a key the window holds runs the window's own command.
+// F1 in a dialog shows what its Help button shows, or without one the page of its opener.
+
+#include "shell/ui/program_host.h"
+
+#include "codegen/i_check_list_dialog.h"
+#include "cpuviews/ui/cpu_panel_win.h"
+#include "cpuviews/ui/cpu_views_program.h"
+#include "cpuviews/ui/memory_map_program.h"
+#include "cpuviews/ui/memory_map_win.h"
+#include "cpuviews/ui/registers_control_widget.h"
+#include "debugger/program_debugger.h"
+#include "debugger/ui/breaks_win.h"
+#include "debugger/ui/dump_win.h"
+#include "debugger/ui/program_debugger_window.h"
+#include "debugger/ui/registers_win.h"
+#include "debugger/ui/watch_win.h"
+#include "debugger/watches.h"
+#include "editor/ui/editor_win.h"
+#include "editor/ui/source_editor_window.h"
+#include "foundation/path_utils.h"
+#include "items/i_shell.h"
+#include "items/i_source_editor.h"
+#include "items/insp_item.h"
+#include "items/insp_list.h"
+#include "platform/file_system.h"
+#include "project/bean.h"
+#include "project/i_debugger.h"
+#include "project/i_project_windows.h"
+#include "project/project_std.h"
+#include "projectui/project_tree.h"
+#include "projectui/ui/bean_selector_win.h"
+#include "projectui/ui/error_win.h"
+#include "projectui/ui/obj_insp_win.h"
+#include "projectui/ui/project_panel.h"
+#include "projectui/ui/project_panel_program.h"
+#include "projectui/ui/project_tree_widget.h"
+#include "shell/start_panel.h"
+#include "shell/ui/dialog_help_key.h"
+#include "shell/ui/ks_main_panel.h"
+#include "shell/ui/start_panel.h"
+#include "shell/ui/tool_window_keys.h"
+
+#include "support/ui/inspector_steps.h"
+#include "support/ui/program_test_setup.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QKeySequence>
+#include <QListWidget>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// Records the pages the desktop would open instead of starting a browser.
+class TMainKeysPages final : public QObject {
+    Q_OBJECT
+
+public:
+    TMainKeysPages() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~TMainKeysPages() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    TMainKeysPages(const TMainKeysPages&) = delete;
+    TMainKeysPages& operator=(const TMainKeysPages&) = delete;
+    std::vector<std::string> files;
+
+public slots:
+    void Open(const QUrl& url) { files.push_back(url.toLocalFile().toStdString()); }
+};
+
+// A window of the table: the widget a click leaves focused, and the keys of the main menu its
+// focused widget runs itself (a panel's node menu) rather than as actions of the window.
+struct TKeysWindow {
+    const char* name;
+    std::function<QWidget*()> widget;
+    std::vector<QKeySequence> claimed;
+};
+
+class ProgramMainMenuKeys : public ::testing::Test {
+protected:
+    // allWindows: the debugger and the CPU views made too.
+    explicit ProgramMainMenuKeys(bool allWindows = true) {
+        m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Debugger/Fake.dbgr",
+                             "[Debugger=Fake]\n[DebuggerDescription]\nDescription=Fake debugger\n"
+                             "DbgDllName=ksdbg_fake\n[Properties]\nPropertyCount=1\n[Property]\n"
+                             "Type=TStrgItem\nName=Script\nSymbol=Dbg_Script\nDefaultValue=" +
+                                 m_setUp.folder.File("fake.script") + "\n[EndOfProperty]\n");
+        m_setUp.folder.Write("fake.script",
+                             "status=2\nmodules=Events.c\n"
+                             "registers=PC:16=7;CCR:8(V:1,R:2,H:1,I:1,N:1,Z:1,C:1!)=200;\n");
+        host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
+        host.SetSourceEditorMaker(MakeProgramSourceEditor);
+        if (allWindows) {
+            host.SetDebuggerMaker(MakeProgramDebugger);
+            host.SetCpuViewsMaker(MakeProgramCpuViews);
+        }
+        test::CreateProgramWindows(host);
+        host.MainPanel()->FirstActivation();
+        host.MainPanel()->show();
+        QApplication::processEvents();
+    }
+    ~ProgramMainMenuKeys() override {
+        (void)host.MainPanel()->Presenter().CloseQuery();
+        test::ReleaseProgramWindows(host);
+    }
+
+    [[nodiscard]] TProjectStd* Project() { return host.Services().CurrentProject(); }
+    [[nodiscard]] QAction* Action(TMenuItem item) const { return host.MainPanel()->Action(item); }
+
+    // The window active and the widget focused (or its focus proxy), as a click on the widget
+    // leaves them; answers the widget focused, null with a failure when the focus went elsewhere.
+    static QWidget* Focus(QWidget& widget) {
+        QWidget* window = widget.window();
+        window->show();
+        window->activateWindow();
+        QApplication::processEvents();
+        widget.setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        // A window none of whose widgets takes the focus gets the keys itself.
+        QWidget* focus =
+            QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window;
+        if (QApplication::activeWindow() != window ||
+            (focus != &widget && !widget.isAncestorOf(focus))) {
+            ADD_FAILURE() << "The focus is not on " << widget.metaObject()->className();
+            return nullptr;
+        }
+        return focus;
+    }
+
+    // The sample (with the fake debugger chosen, when asked) generated and its Events.c shown in
+    // the editor.
+    TEditorWin* EventsInEditor(bool fakeDebugger) {
+        const std::string file = "Data/dadarev-studio/Projects/TimerUart/TimerUart.ks";
+        EXPECT_TRUE(host.Services().Files().OpenProjectFile(
+            fakeDebugger ? m_setUp.SampleCopyWithDebugger(file, "Fake debugger")
+                         : m_setUp.SampleCopy(file)));
+        QApplication::processEvents();
+        TProjectStd* project = Project();
+        if (project == nullptr) {
+            return nullptr;
+        }
+        Shell().GenerateCode();
+        QApplication::processEvents();
+        const std::string events =
+            NormalizedPath(JoinPath(project->Status().GenerationInfo.LastGenEventsDir, "Events.c"));
+        TEditorWin* editor = SourceEditorWindow(host.SourceEditor());
+        if (!FileExists(events) || editor == nullptr || !SourceEditor().OpenFileAtLine(events, 1)) {
+            ADD_FAILURE() << "Events.c does not open: " << events;
+            return nullptr;
+        }
+        return editor;
+    }
+
+    // The main menu's items with a key, but for Exit (which ends the run) and the Edit menu's
+    // (which run the active window's own edit commands by design).
+    [[nodiscard]] std::vector<QAction*> MainKeyActions() const {
+        std::vector<QAction*> found;
+        for (const TMenu menu : {TMenu::File, TMenu::View, TMenu::Code, TMenu::Tools, TMenu::Debug,
+                                 TMenu::Options, TMenu::Window, TMenu::Help}) {
+            for (QAction* action : host.MainPanel()->Menu(menu)->actions()) {
+                if (!action->shortcut().isEmpty() && action->isVisible() &&
+                    action != Action(TMenuItem::Exit)) {
+                    found.push_back(action);
+                }
+            }
+        }
+        return found;
+    }
+    // Every menu opens, so its items take their states.
+    void RefreshMenus() const {
+        for (const TMenu menu : {TMenu::File, TMenu::View, TMenu::Code, TMenu::Tools, TMenu::Debug,
+                                 TMenu::Options, TMenu::Window, TMenu::Help}) {
+            emit host.MainPanel()->Menu(menu)->aboutToShow();
+        }
+    }
+    // Each main menu key pressed on the window's focused widget: the window's own action runs
+    // where it holds the key, nothing of the main menu where its widget claims the key, and the
+    // main menu's command everywhere else.
+    void PressMainKeys(const TKeysWindow& row) {
+        SCOPED_TRACE(row.name);
+        for (QAction* mainAction : MainKeyActions()) {
+            const QKeySequence key = mainAction->shortcut();
+            SCOPED_TRACE(key.toString().toStdString());
+            QWidget* target = row.widget();
+            ASSERT_NE(target, nullptr);
+            QWidget* focused = Focus(*target);
+            ASSERT_NE(focused, nullptr);
+            RefreshMenus();
+            QAction* own = TToolWindowKeys::OwnAction(*focused->window(), key);
+            const bool claimed =
+                std::find(row.claimed.begin(), row.claimed.end(), key) != row.claimed.end();
+            const bool mainEnabled = mainAction->isEnabled();
+            QSignalSpy mainRan(mainAction, &QAction::triggered);
+            std::optional<QSignalSpy> ownRan;
+            if (own != nullptr) {
+                ownRan.emplace(own, &QAction::triggered);
+            }
+            const bool ownEnabled = own != nullptr && own->isEnabled();
+            QTest::keyClick(focused, key[0].key(), key[0].keyboardModifiers());
+            QApplication::processEvents();
+            if (own != nullptr || claimed) {
+                EXPECT_EQ(mainRan.count(), 0) << "the window holds the key";
+                if (ownEnabled) {
+                    EXPECT_GE(ownRan->count(), 1) << "the window's own command";
+                }
+                continue;
+            }
+            EXPECT_EQ(mainRan.count(), mainEnabled ? 1 : 0) << "the main menu's command";
+        }
+    }
+    // The sample generated and taken as compiled, its run started on the fake library.
+    void StartDebug() {
+        Project()->SetBuildState(true);
+        if (Debugger().GetDebugState() == DebugStateNone) {
+            Action(TMenuItem::StartEndDebug)->trigger();
+            QApplication::processEvents();
+        }
+        ASSERT_NE(Debugger().GetDebugState(), DebugStateNone);
+        SetProgramWatchDialog(host.DebuggerFrontEnd(),
+                              [](TWatchDialogPresenter&) { return false; });
+    }
+
+    // Sees each modal window before the set-up closes it.
+    std::function<void(QWidget&)> onModal;
+    test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
+        if (onModal) {
+            onModal(modal);
+        }
+    }};
+    TMainKeysPages pages;
+    TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+};
+
+// The program with the editor and the inspector, whose make alone changes the build state.
+class ProgramMakeKey : public ProgramMainMenuKeys {
+protected:
+    ProgramMakeKey() : ProgramMainMenuKeys(false) {}
+};
+
+TEST_F(ProgramMakeKey, F9MakesFromTheEditorsTextAndTheInspector) {
+    TEditorWin* editor = EventsInEditor(false);
+    ASSERT_NE(editor, nullptr);
+    QAction* make = Action(TMenuItem::Make);
+    emit host.MainPanel()->Menu(TMenu::Tools)->aboutToShow();
+    ASSERT_TRUE(make->isEnabled());
+    QSignalSpy made(make, &QAction::triggered);
+
+    QWidget* text = Focus(*editor->Control());
+    ASSERT_NE(text, nullptr);
+    Project()->SetBuildState(false);
+    QTest::keyClick(text, Qt::Key_F9);
+    QApplication::processEvents();
+    EXPECT_EQ(made.count(), 1) << "F9 in the editor's text";
+    EXPECT_TRUE(Project()->BuildState()) << "the make ran";
+
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    TBean* timer = test::BeanOfName(*Project(), "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    inspector->Presenter().Inspect(timer);
+    QWidget* names = Focus(*inspector->Control());
+    ASSERT_NE(names, nullptr);
+    Project()->SetBuildState(false);
+    QTest::keyClick(names, Qt::Key_F9);
+    QApplication::processEvents();
+    EXPECT_EQ(made.count(), 2) << "F9 on the inspector's property names";
+    EXPECT_TRUE(Project()->BuildState()) << "the make ran";
+}
+
+TEST_F(ProgramMainMenuKeys, TheMainMenusKeysActFromTheToolWindows) {
+    TEditorWin* editor = EventsInEditor(true);
+    ASSERT_NE(editor, nullptr);
+    TBean* timer = test::BeanOfName(*Project(), "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    inspector->Presenter().Inspect(timer);
+    TProjectPanel* panel = host.MainPanel()->findChild<TProjectPanel*>();
+    ASSERT_NE(panel, nullptr);
+    auto* errors = dynamic_cast<TErrorWin*>(host.ErrorWindow());
+    ASSERT_NE(errors, nullptr);
+    auto* selector = dynamic_cast<TBeanSelectorWin*>(&BeanSelector());
+    ASSERT_NE(selector, nullptr);
+    selector->Presenter().RebuildTree();
+    const QKeySequence f1(Qt::Key_F1);
+    const std::vector<TKeysWindow> rows = {
+        {"editor", [&] { return static_cast<QWidget*>(editor->Control()); }, {}},
+        {"inspector", [&] { return inspector->Control(); }, {}},
+        {"project panel",
+         [&]() -> QWidget* {
+             (void)panel->TreeWidget()->Tree().SelectNode(*timer);
+             return panel->TreeWidget();
+         },
+         // The bean's menu: help, Bean Enabled, its template and its events' code.
+         {f1, QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::Key_T),
+          QKeySequence(Qt::Key_F4)}},
+        {"Errors window", [&] { return static_cast<QWidget*>(errors->Tree()); }, {}},
+        {"Bean Selector",
+         [&]() -> QWidget* {
+             // The tree is built anew as the project changes.
+             TSelectorNode* timers = selector->Presenter().FindByPath("Timers-PeriodicTimer");
+             if (timers == nullptr) {
+                 return nullptr;
+             }
+             selector->SelectNode(timers);
+             return selector->Tree();
+         },
+         // The bean's help and the window's Update.
+         {f1, QKeySequence(Qt::CTRL | Qt::Key_R)}},
+        {"Target CPU", [&]() -> QWidget* { return CpuPanelWindow(host.CpuViews()); }, {}},
+        {"Memory Map",
+         [&]() -> QWidget* {
+             TMemoryMapProgram* map = MemoryMapProgram(host.CpuViews());
+             if (map == nullptr) {
+                 return nullptr;
+             }
+             map->ShowWindow();
+             return map->Window();
+         },
+         {}},
+        {"Resource Meter", [&] { return host.CpuViews().resourceMeter; }, {}},
+    };
+    for (const TKeysWindow& row : rows) {
+        PressMainKeys(row);
+    }
+    EXPECT_FALSE(pages.files.empty()) << "F1 showed a page";
+}
+
+TEST_F(ProgramMainMenuKeys, TheMainMenusKeysActFromTheDebugWindows) {
+    ASSERT_NE(EventsInEditor(true), nullptr);
+    StartDebug();
+    const std::vector<TKeysWindow> rows = {
+        {"CPU Registers",
+         [&]() -> QWidget* {
+             StartDebug();
+             host.MainPanel()->Action(TMenuItem::ViewRegisters)->trigger();
+             TRegistersWin* registers = ProgramRegistersWindow(host.DebuggerFrontEnd());
+             return registers != nullptr ? &registers->ControlWidget() : nullptr;
+         },
+         {}},
+        {"Memory Dump",
+         [&]() -> QWidget* {
+             StartDebug();
+             ProgramDebugger(host.DebuggerFrontEnd())->ShowDumpWindow();
+             TDumpWin* dump = ProgramDumpWindow(host.DebuggerFrontEnd());
+             if (dump == nullptr) {
+                 return nullptr;
+             }
+             dump->askAddress = [](std::uint32_t, std::uint32_t) {
+                 return std::optional<std::uint32_t>();
+             };
+             return dump->Grid();
+         },
+         {}},
+        {"Watch List",
+         [&]() -> QWidget* {
+             StartDebug();
+             host.MainPanel()->Action(TMenuItem::ViewWatches)->trigger();
+             TWatchWin* watches = ProgramWatchWindow(host.DebuggerFrontEnd());
+             return watches != nullptr ? watches->List() : nullptr;
+         },
+         {}},
+        {"Breakpoints",
+         [&]() -> QWidget* {
+             StartDebug();
+             host.MainPanel()->Action(TMenuItem::ViewBreakpoints)->trigger();
+             TBreaksWin* breaks = ProgramBreaksWindow(host.DebuggerFrontEnd());
+             return breaks != nullptr ? breaks->BreakList() : nullptr;
+         },
+         {}},
+    };
+    for (const TKeysWindow& row : rows) {
+        PressMainKeys(row);
+    }
+}
+
+// A dialog of the F1 table: how it opens, and where F1 shows its page without a Help button.
+struct THelpKeyDialog {
+    const char* name;
+    std::function<void()> open;
+    // The opener's page as its own F1 shows it; empty where the dialog has a Help button.
+    std::function<std::string()> openerPage;
+};
+
+TEST_F(ProgramMainMenuKeys, F1InADialogAnswersAsItsHelpButtonOrItsOpener) {
+    ASSERT_NE(EventsInEditor(true), nullptr);
+    TBean* timer = test::BeanOfName(*Project(), "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    TProjectPanel* panel = host.MainPanel()->findChild<TProjectPanel*>();
+    ASSERT_NE(panel, nullptr);
+    const auto lastPage = [this] {
+        return pages.files.empty() ? std::string() : pages.files.back();
+    };
+    // The main window's own F1: its help index.
+    const auto mainPage = [&] {
+        pages.files.clear();
+        Action(TMenuItem::HelpIndex)->trigger();
+        return lastPage();
+    };
+    const auto fromMain = [&](TMenuItem item) {
+        return [&, item] {
+            QWidget* main = host.MainPanel();
+            main->activateWindow();
+            QApplication::processEvents();
+            Action(item)->trigger();
+        };
+    };
+    const std::vector<THelpKeyDialog> rows = {
+        {"Environment and Project Options", fromMain(TMenuItem::EnvironmentOptions), {}},
+        {"Application Options", fromMain(TMenuItem::ApplicationOptions), {}},
+        {"Tools Setup", fromMain(TMenuItem::ToolsSetup), {}},
+        {"Help Menu Setup", fromMain(TMenuItem::HelpMenuSetup), {}},
+        {"Beans Palette Editor", fromMain(TMenuItem::PaletteEditor), {}},
+        {"Timing", [&] { test::PressItemButton(host, *timer, *period); }, {}},
+        {"CPU Query", fromMain(TMenuItem::CpuParametersOverview), {}},
+        // Opened from the project panel's bean: the bean's page, as F1 shows it there.
+        {"Bean Template",
+         [&] {
+             ASSERT_TRUE(panel->TreeWidget()->Tree().SelectNode(*timer));
+             QWidget* tree = Focus(*panel->TreeWidget());
+             ASSERT_NE(tree, nullptr);
+             QTest::keyClick(tree, Qt::Key_T, Qt::ControlModifier);
+         },
+         [&] {
+             QWidget* tree = Focus(*panel->TreeWidget());
+             if (tree == nullptr) {
+                 return std::string();
+             }
+             pages.files.clear();
+             QTest::keyClick(tree, Qt::Key_F1);
+             return lastPage();
+         }},
+        {"New Project", fromMain(TMenuItem::NewProject), mainPage},
+        {"Window List", fromMain(TMenuItem::WindowList), mainPage},
+        {"Modified Files",
+         [&] {
+             host.MainPanel()->activateWindow();
+             QApplication::processEvents();
+             TCheckListRequest request;
+             request.caption = "Modified Files";
+             request.items = {"Events.c"};
+             std::vector<std::string> checked = request.items;
+             (void)CheckListDialog().RunCheckListDialog(request, checked);
+         },
+         mainPage},
+        {"Watch Properties",
+         [&] {
+             Project()->SetBuildState(true);
+             Action(TMenuItem::StartEndDebug)->trigger();
+             QApplication::processEvents();
+             ASSERT_NE(Debugger().GetDebugState(), DebugStateNone);
+             Action(TMenuItem::AddWatch)->trigger();
+         },
+         [&] {
+             TWatchWin* watches = ProgramWatchWindow(host.DebuggerFrontEnd());
+             QWidget* list = watches != nullptr ? Focus(*watches->List()) : nullptr;
+             if (list == nullptr) {
+                 return std::string();
+             }
+             pages.files.clear();
+             QTest::keyClick(list, Qt::Key_F1);
+             return lastPage();
+         }},
+    };
+    for (const THelpKeyDialog& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string expected;
+        std::string pressed;
+        bool seen = false;
+        // The dialog's F1, then its Help button; a window that F1 itself opens is left alone.
+        onModal = [&](QWidget& modal) {
+            if (seen) {
+                return;
+            }
+            seen = true;
+            // Active, as the user meets it.
+            modal.activateWindow();
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), &modal);
+            QWidget* focus = QApplication::focusWidget();
+            if (focus == nullptr || focus->window() != &modal) {
+                focus = &modal;
+            }
+            pages.files.clear();
+            QTest::keyClick(focus, Qt::Key_F1);
+            QApplication::processEvents();
+            pressed = lastPage();
+            QAbstractButton* button = TDialogHelpKey::HelpButton(modal);
+            EXPECT_EQ(button != nullptr, !row.openerPage) << modal.metaObject()->className();
+            if (button != nullptr) {
+                pages.files.clear();
+                button->click();
+                QApplication::processEvents();
+                expected = lastPage();
+            }
+        };
+        row.open();
+        QApplication::processEvents();
+        onModal = nullptr;
+        EXPECT_TRUE(seen) << "the dialog opened";
+        if (row.openerPage) {
+            // Asked after the dialog, so the opener's page does not come from the dialog's.
+            expected = row.openerPage();
+        }
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(pressed, expected);
+    }
+}
+
+// A dialog whose F1 is its own, pressed on the dialog itself: the start panel's chooser shows
+// its own topic, not the page of the window below it.
+TEST_F(ProgramMainMenuKeys, TheStartPanelsF1StaysItsOwn) {
+    TStartPanel panel(nullptr, host.MainPanel());
+    std::vector<std::string> topics;
+    panel.Presenter().showHelpTopic = [&](std::string_view topic) { topics.emplace_back(topic); };
+    onModal = [&](QWidget& modal) {
+        modal.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &modal);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr && focus->window() == &modal ? focus : &modal, Qt::Key_F1);
+        QApplication::processEvents();
+    };
+    pages.files.clear();
+    TStartChoice choice = TStartChoice::None;
+    (void)panel.Presenter().RunStartPanel(false, choice);
+    onModal = nullptr;
+    EXPECT_EQ(topics, std::vector<std::string>{"StartPanel"});
+    EXPECT_TRUE(pages.files.empty()) << "no other page";
+}
+
+} // namespace
+} // namespace ds
+
+#include "program_main_menu_keys_test.moc"
