@@ -1,11 +1,11 @@
 // The README's road through the running program, offscreen, keys pressed as keys where the user
 // presses them: a fresh user data root and the run command's copy of the sample project; a click
 // on the timer in the project panel and its period typed into the inspector; Ctrl+G; Events.c
-// opened from the panel and a line of user code typed into the timer's event; Ctrl+S; F9 builds
+// opened from the panel and the user's lines typed into the timer's event; Ctrl+S; F9 builds
 // with avr-gcc and starts no debug session (the option is off at first); Shift+F10 starts one on
 // the simulated chip; Ctrl+F8 puts a breakpoint on the new line, Ctrl+F9 runs to it, Ctrl+F7
-// watches the counter, F8 steps over it and Shift+F10 ends the session. README.md tells the same
-// road key by key. Skipped without avr-gcc.
+// watches the counter, F8 steps, Ctrl+F9 comes back and Shift+F10 ends the session. README.md
+// tells the same road key by key. Skipped without avr-gcc.
 
 #include "shell/ui/program_host.h"
 
