@@ -28,6 +28,7 @@
 #include "project/i_debugger.h"
 #include "project/program_options.h"
 #include "project/project_std.h"
+#include "projectui/obj_insp_win_presenter.h"
 #include "projectui/project_tree.h"
 #include "projectui/ui/obj_insp_win.h"
 #include "projectui/ui/project_panel.h"
@@ -37,12 +38,14 @@
 
 #include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
+#include "support/ui/screen_shot.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -217,6 +220,7 @@ TEST_F(ProgramReadmeRoad, TheReadmesRoadByKeys) {
     QTest::keyClick(box->Editor(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(period->getText(), "2 ms");
+    test::ShootScreenIfAsked("road_1_period.png");
 
     // Back in the project panel (a click on PTmr1), Ctrl+G generates the code.
     ClickRow(*timerRow, false);
@@ -247,6 +251,7 @@ TEST_F(ProgramReadmeRoad, TheReadmesRoadByKeys) {
     }
     Press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_NE(ReadFileBytes(events).find(RoadUserCode[1]), std::string::npos) << "Ctrl+S saved";
+    test::ShootScreenIfAsked("road_2_user_code.png");
 
     // F9, pressed in the editor, makes the program and starts no debug session.
     if (RoadMainKeysReachTheEditor) {
@@ -258,6 +263,7 @@ TEST_F(ProgramReadmeRoad, TheReadmesRoadByKeys) {
     ASSERT_TRUE(project->BuildState()) << "F9 built the program";
     EXPECT_TRUE(FileExists(project->Status().EventsDirAbs + "TimerUart.elf"));
     EXPECT_EQ(Debugger().GetDebugState(), DebugStateNone);
+    test::ShootScreenIfAsked("road_3_make.png");
 
     // Shift+F10 starts the debug session on the simulated chip (the focus back where it was).
     Activate(*(RoadMainKeysReachTheEditor ? static_cast<QWidget*>(&control)
@@ -286,6 +292,7 @@ TEST_F(ProgramReadmeRoad, TheReadmesRoadByKeys) {
     ASSERT_NE(watches, nullptr);
     ASSERT_GE(watches->List()->count(), 1);
     EXPECT_EQ(watches->List()->item(0)->text().toStdString(), "calls: 0");
+    test::ShootScreenIfAsked("road_4_watch.png");
 
     // F8 steps over the line: the event's code (one line for the optimiser) ends, and the editor
     // shows the timer's interrupt routine in PTmr1.c, where the counter is out of scope. Ctrl+F9
@@ -303,6 +310,7 @@ TEST_F(ProgramReadmeRoad, TheReadmesRoadByKeys) {
     EXPECT_TRUE(SameText(editor->Presenter().CurrentFileName(), events));
     EXPECT_EQ(editor->Debug().ExecLine(), userLine - 1);
     EXPECT_EQ(watches->List()->item(0)->text().toStdString(), "calls: 1");
+    test::ShootScreenIfAsked("road_5_step_and_run.png");
 
     // Shift+F10 ends the session.
     Activate(*(RoadMainKeysReachTheEditor ? static_cast<QWidget*>(&control)
@@ -349,6 +357,73 @@ TEST_F(ProgramReadmeRoad, ATemplateProjectOffersStartDebugAndAGreyOneSaysWhy) {
     EXPECT_EQ(startDebug->toolTip().toStdString(),
               "Start Debug needs a debugger: choose one in Options > Application Options "
               "(Ctrl+F12)");
+}
+
+// Records the raises of the editor and the inspector, in order.
+class TRoadRaises final : public QObject {
+public:
+    TRoadRaises() { QApplication::instance()->installEventFilter(this); }
+    ~TRoadRaises() override { QApplication::instance()->removeEventFilter(this); }
+    TRoadRaises(const TRoadRaises&) = delete;
+    TRoadRaises& operator=(const TRoadRaises&) = delete;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ZOrderChange && (watched == editor || watched == inspector)) {
+            raised.push_back(watched);
+        }
+        return false;
+    }
+    std::vector<QObject*> raised;
+    QObject* editor = nullptr;
+    QObject* inspector = nullptr;
+};
+
+// With the editor over the inspector (as on a small screen), a single click on a bean in the
+// project panel brings the inspector, showing that bean, over the editor; the focus stays in the
+// panel. A click on one of the bean's events does not.
+TEST_F(ProgramReadmeRoad, ASingleClickOnABeanRaisesTheInspector) {
+    TProjectStd* project = host->Services().CurrentProject();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = test::BeanOfName(*project, "PTmr1");
+    TBean* serial = test::BeanOfName(*project, "Ser1");
+    ASSERT_NE(timer, nullptr);
+    ASSERT_NE(serial, nullptr);
+    TProjectTree& tree = Panel().TreeWidget()->Tree();
+    ClickRow(*tree.FindNodeItem(timer), false);
+    Press(Qt::Key_G, Qt::ControlModifier);
+    TTreeItem* eventRow = nullptr;
+    for (TTreeItem* item : tree.AllItems()) {
+        eventRow = item->text == "OnInterrupt" ? item : eventRow;
+    }
+    ASSERT_NE(eventRow, nullptr);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host->InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_TRUE(inspector->isVisible());
+
+    TRoadRaises raises;
+    raises.inspector = inspector;
+    ClickRow(*eventRow, true);
+    TEditorWin* editor = SourceEditorWindow(host->SourceEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    raises.editor = editor;
+    raises.raised.clear();
+    ClickRow(*eventRow, false);
+    EXPECT_EQ(raises.raised, std::vector<QObject*>{}) << "a click on an event raises nothing";
+
+    raises.raised.clear();
+    ClickRow(*tree.FindNodeItem(serial), false);
+    ASSERT_FALSE(raises.raised.empty()) << "the click raised no window";
+    EXPECT_EQ(raises.raised.back(), inspector);
+    EXPECT_EQ(inspector->Presenter().InspectedNode(), serial);
+    EXPECT_EQ(QApplication::focusWidget(), Panel().TreeWidget());
+    test::ShootScreenIfAsked("road_6_click_raises_inspector.png");
+
+    // The bean already shown: a click raises the inspector all the same.
+    ClickRow(*eventRow, true);
+    raises.raised.clear();
+    ClickRow(*tree.FindNodeItem(serial), false);
+    ASSERT_FALSE(raises.raised.empty()) << "the click raised no window";
+    EXPECT_EQ(raises.raised.back(), inspector);
 }
 
 } // namespace
