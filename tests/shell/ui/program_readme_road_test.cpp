@@ -20,6 +20,7 @@
 #include "editor/ui/source_editor_window.h"
 #include "environment/ui/new_project_dlg.h"
 #include "foundation/ascii.h"
+#include "foundation/path_utils.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/ui/inspector_box.h"
@@ -36,6 +37,7 @@
 #include "projectui/ui/projectui_windows.h"
 #include "shell/ui/ks_main_panel.h"
 
+#include "support/ui/file_dialog_answer.h"
 #include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
 #include "support/ui/screen_shot.h"
@@ -46,6 +48,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -424,6 +427,71 @@ TEST_F(ProgramReadmeRoad, ASingleClickOnABeanRaisesTheInspector) {
     ClickRow(*tree.FindNodeItem(serial), false);
     ASSERT_FALSE(raises.raised.empty()) << "the click raised no window";
     EXPECT_EQ(raises.raised.back(), inspector);
+}
+
+// Copy Project To with text typed into a module and not saved: the editor's files are saved
+// before the copy is taken, so the copy and the project both hold the text the user sees.
+TEST_F(ProgramReadmeRoad, CopyProjectToTakesTheEditorsUnsavedText) {
+    TProjectStd* project = host->Services().CurrentProject();
+    ASSERT_NE(project, nullptr);
+    TProjectTree& tree = Panel().TreeWidget()->Tree();
+    TBean* timer = test::BeanOfName(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    ClickRow(*tree.FindNodeItem(timer), false);
+    Press(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(host->Services().Files().SaveProject());
+    TTreeItem* eventRow = nullptr;
+    for (TTreeItem* item : tree.AllItems()) {
+        eventRow = item->text == "OnInterrupt" ? item : eventRow;
+    }
+    ASSERT_NE(eventRow, nullptr);
+    ClickRow(*eventRow, true);
+    TEditorWin* editor = SourceEditorWindow(host->SourceEditor());
+    ASSERT_NE(editor, nullptr);
+    Activate(*editor->Control());
+    ClickLineEnd(*editor->Control(), "called once every period");
+    QTest::keyClicks(editor->Control(), QStringLiteral(" /* EDIT-X */"));
+    const std::string events = project->Status().EventsDirAbs + "Events.c";
+    ASSERT_EQ(ReadFileBytes(events).find("EDIT-X"), std::string::npos) << "not saved yet";
+
+    const std::string copy = m_setUp.folder.File("Data/dadarev-studio/Projects/Spare2/Spare2.ks");
+    MakeDirectories(ParentDirectory(copy));
+    // The file dialog answered with the copy's name; Yes to each question (copy the modules).
+    onModal = [&](QWidget& modal) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
+            test::ChooseInFileDialog(*dialog, copy);
+            return;
+        }
+        for (QPushButton* button : modal.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("&Yes")) {
+                button->click();
+                return;
+            }
+        }
+    };
+    Panel().PopupMenu(TPanelMenu::Prj, QPoint(0, 0));
+    ASSERT_NE(Panel().LastMenu(), nullptr);
+    QAction* item = nullptr;
+    for (QAction* candidate : Panel().LastMenu()->actions()) {
+        item = candidate->text() == QStringLiteral("Copy Project To ...") ? candidate : item;
+    }
+    ASSERT_NE(item, nullptr);
+    Panel().LastMenu()->close();
+    item->trigger();
+    QApplication::processEvents();
+    onModal = nullptr;
+
+    ASSERT_TRUE(FileExists(copy));
+    EXPECT_EQ(host->Services().CurrentProject()->GetFileName(), m_sample) << "the project stays";
+    EXPECT_NE(ReadFileBytes(events).find("EDIT-X"), std::string::npos);
+    const std::string copied =
+        m_setUp.folder.File("Data/dadarev-studio/Projects/Spare2/CODE/Events.c");
+    ASSERT_TRUE(FileExists(copied));
+    EXPECT_NE(ReadFileBytes(copied).find("EDIT-X"), std::string::npos)
+        << "the copy holds the text the user sees";
+    // Saved, the program ends without asking.
+    Activate(*editor->Control());
+    Press(Qt::Key_S, Qt::ControlModifier);
 }
 
 } // namespace
