@@ -427,6 +427,14 @@ TEST_F(ProgramReadmeRoad, ASingleClickOnABeanRaisesTheInspector) {
     ClickRow(*tree.FindNodeItem(serial), false);
     ASSERT_FALSE(raises.raised.empty()) << "the click raised no window";
     EXPECT_EQ(raises.raised.back(), inspector);
+
+    // The CPU bean is a bean too.
+    ClickRow(*eventRow, true);
+    raises.raised.clear();
+    ClickRow(*tree.FindNodeItem(project->TargetCpuBean()), false);
+    ASSERT_FALSE(raises.raised.empty()) << "the click raised no window";
+    EXPECT_EQ(raises.raised.back(), inspector);
+    test::ShootScreenIfAsked("road_7_cpu_bean.png");
 }
 
 // Copy Project To with text typed into a module and not saved: the editor's files are saved
