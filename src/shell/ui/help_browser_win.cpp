@@ -1,7 +1,10 @@
 #include "shell/ui/help_browser_win.h"
 
+#include "shell/ui/listed_widget.h"
+
 #include "foundation/data_roots.h"
 #include "foundation/ui/qt_text.h"
+#include "items/window_names.h"
 #include "platform/path_resolver.h"
 
 #include <QAction>
@@ -63,6 +66,8 @@ THelpBrowserWin::THelpBrowserWin(const std::string& bookFolder,
     setObjectName(QStringLiteral("THelpBrowserWin"));
     setWindowTitle(QStringLiteral("Dadarev Studio help"));
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Listed while shown, so the Window List (Alt+0) and F6 reach it as any tool window.
+    TListedWidgetFollower::Follow(*this, std::string(HelpWindowName));
     m_presenter = std::make_unique<THelpBrowserPresenter>(static_cast<IHelpBrowserView&>(*this),
                                                           bookFolder, std::move(openWebPage));
     auto* layout = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/ui/inspector_box.h"
+#include "items/window_names.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/project_std.h"
@@ -16,6 +17,7 @@
 #include "shell/main_menu_presenter.h"
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/program_host.h"
+#include "shell/window_list.h"
 
 #include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
@@ -256,7 +258,7 @@ TEST_F(HelpWindow, HelpFromAModalDialogIsUsableBesideIt) {
 }
 
 // F1 in a tool window opens the help beside that window, wherever the help window stood
-// before, and never over the main window's menus.
+// before, and never over the main window's menus; the Window List lists the help window.
 TEST_F(HelpWindow, HelpOpensBesideTheWindowAskedAboutBelowTheMenus) {
     ASSERT_NE(project, nullptr);
     TKS_MainPanel& main = *host.MainPanel();
@@ -291,6 +293,8 @@ TEST_F(HelpWindow, HelpOpensBesideTheWindowAskedAboutBelowTheMenus) {
         EXPECT_FALSE(help.intersects(main.frameGeometry())) << "over the menus: " << help.y();
         EXPECT_TRUE(screen.contains(help));
     }
+    // The Window List (Alt+0) lists it.
+    EXPECT_NE(WindowList().FindListedWindow(HelpWindowName), nullptr);
 }
 
 } // namespace
