@@ -90,7 +90,7 @@ if [[ -x "$build/tests/ds_gui_tests" ]]; then
   cmake --build "$build" -j2 --target ds_gui_tests
   XDG_DATA_HOME="$work/data" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb \
     DS_SHOT_DIR="$out" xvfb-run -a -s "-screen 0 ${size}x24" "$build/tests/ds_gui_tests" \
-    --gtest_filter='ScreenPlacement.*:ToolWindowPlacer.*:WholeTexts.OpenDialog*' >/dev/null \
+    --gtest_filter='ScreenPlacement.*:ToolWindowPlacer.*:WholeTexts.OpenDialog*:ProgramReadmeRoad.*' >/dev/null \
     || echo "a test of first places failed: run it alone to see why" >&2
 fi
 echo "screenshots in $out:"

@@ -565,6 +565,9 @@ std::string TInspectorBoxModel::HintAt(int x, int y) const {
         hint = item->getNameHint() + separator + hint;
     } else if (Button2Rect(row).Contains(x, y)) {
         hint = item->getValueHint() + separator + hint;
+    } else if (m_column2End > 0 && x > m_column2End && !item->errorText().empty()) {
+        // The message column is often narrower than its text: the hint gives it whole.
+        hint = item->errorText() + separator + hint;
     }
     return html ? "<HTML>" + hint : hint;
 }

@@ -29,5 +29,6 @@ inline constexpr std::string_view InterruptVectorsWindowName = "Interrupt Vector
 inline constexpr std::string_view CpuRegistersWindowName = "CPU Registers";
 inline constexpr std::string_view BrowserWindowName = "Browser";
 inline constexpr std::string_view PdfSearchWindowName = "PDF Search";
+inline constexpr std::string_view HelpWindowName = "Help";
 
 } // namespace ds

@@ -95,6 +95,9 @@ public:
     virtual void ShowWhenHidden() = 0;
     // Shows the window when it is hidden or minimised and brings it to the front, focused.
     virtual void BringToFront() = 0;
+    // Raises a shown window over the others and leaves the focus where it is; a hidden window
+    // stays hidden.
+    virtual void RaiseShown() = 0;
     // Selects the item's row in the inspector box (its groups are expanded already). Windows
     // without an inspector box ignore it.
     virtual void SelectItem(TInspItem& item) { (void)item; }
@@ -234,6 +237,7 @@ public:
     [[nodiscard]] bool TemplateEditorMode() const override { return false; }
     void ShowWhenHidden() override {}
     void BringToFront() override {}
+    void RaiseShown() override {}
 };
 
 class TNullBeansTableWindow final : public IBeansTableWindow {

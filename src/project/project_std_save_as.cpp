@@ -7,6 +7,7 @@
 #include "project/documentation.h"
 #include "project/i_project_environment.h"
 #include "project/program.h"
+#include "project/program_options.h"
 #include "project/project_internal.h"
 #include "project/project_std_internal.h"
 
@@ -48,6 +49,11 @@ namespace {
 
 bool TProjectStd::SaveAs(std::string_view fileName, bool copy) {
     const TFlagScope copying(m_savingCopy, copy);
+    // The save at the end takes the editor's files along into the project that stays open; saved
+    // before the copy is taken, they reach the copy too, so both hold the text the user sees.
+    if (copy && ProgramOptions().AutosaveWithProject) {
+        (void)SourceEditor().SaveModifiedEditorFiles("saving project", false);
+    }
     const std::string oldDir = GetProjectDir();
     CopyToDirectory(fileName);
     SetFileName(fileName);

@@ -278,6 +278,12 @@ void TObjInspWinPresenter::BringToFront() {
     m_view.BringToFront();
 }
 
+void TObjInspWinPresenter::RaiseShown() {
+    if (m_view.IsShown()) {
+        m_view.Raise();
+    }
+}
+
 std::string TObjInspWinPresenter::WindowName() const {
     return std::string(InspectorWindowName);
 }

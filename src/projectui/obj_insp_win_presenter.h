@@ -96,6 +96,8 @@ public:
     // True when the window directly behind this one is the peripheral inspector.
     [[nodiscard]] virtual bool PrphInspBehind() const = 0;
     virtual void BringToFront() = 0;
+    // Raises the window without taking the focus.
+    virtual void Raise() = 0;
     virtual void ProcessPendingEvents() = 0;
 };
 
@@ -136,6 +138,7 @@ public:
     [[nodiscard]] bool TemplateEditorMode() const override { return m_templateEditor; }
     void ShowWhenHidden() override;
     void BringToFront() override;
+    void RaiseShown() override;
     void SelectItem(TInspItem& item) override;
     [[nodiscard]] std::string WindowName() const override;
     [[nodiscard]] std::string TabCaption() const override;

@@ -270,6 +270,8 @@ public:
     static constexpr int BadDrag = 254;
 
 private:
+    // A single click on a bean's row raises the shown inspector.
+    void RaiseInspectorOfClickedBean(const TTreeItem& item, TItemPart part);
     struct TGroupNodes;
 
     [[nodiscard]] IProjectTreeView& View() const { return *m_view; }

@@ -1055,6 +1055,20 @@ void TProjectTree::MoveSelectionTo(TTreeItem* parent, std::size_t insertAt, int 
 
 // --- mouse and hints -------------------------------------------------------------------------
 
+// On a small screen a window opened later (the editor, the CPU package) can cover the whole
+// inspector; a click on a bean shows its properties there, so the inspector comes over the others,
+// the focus staying in the panel for the keys the user presses next.
+void TProjectTree::RaiseInspectorOfClickedBean(const TTreeItem& item, TItemPart part) {
+    if (item.node == nullptr ||
+        (part != TItemPart::Text && part != TItemPart::Gap && part != TItemPart::Icon)) {
+        return;
+    }
+    const int kind = EditedKindOf(*item.node);
+    if (kind == 2 || kind == 4) {
+        InspectorWindow().RaiseShown();
+    }
+}
+
 void TProjectTree::MouseDown(TTreeItem* item, TItemPart part, bool doubleClick, bool ctrlOrShift) {
     struct TNavigation {
         bool& flag;
@@ -1068,7 +1082,11 @@ void TProjectTree::MouseDown(TTreeItem* item, TItemPart part, bool doubleClick, 
     const bool noItem = item == nullptr || part == TItemPart::Indent ||
                         part == TItemPart::RightOfText || part == TItemPart::NoItem;
     m_currentPopup = GetPopupFor(item != nullptr ? item->node : nullptr, noItem, false);
-    if (!doubleClick || item == nullptr) {
+    if (item == nullptr) {
+        return;
+    }
+    if (!doubleClick) {
+        RaiseInspectorOfClickedBean(*item, part);
         return;
     }
     if (part == TItemPart::StateIcon) {

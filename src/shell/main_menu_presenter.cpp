@@ -199,6 +199,18 @@ void TMainMenuPresenter::UpdateView(const TMenuFacts& facts) {
     m_view.SetEnabled(TMenuItem::ViewSignalList, facts.signalListExists);
 }
 
+// A grey item alone does not say why; the user reads the missing step in its hint.
+std::string_view StartDebugHint(const TMenuFacts& facts) {
+    if (Initialized(facts.debugState) || facts.debuggerSelected) {
+        return {};
+    }
+    if (!facts.hasCpuBean) {
+        return "Start Debug needs a project with a target CPU";
+    }
+    return "Start Debug needs a debugger: choose one in Options > Application Options "
+           "(Ctrl+F12)";
+}
+
 void TMainMenuPresenter::UpdateCode(const TMenuFacts& facts) {
     m_view.SetEnabled(TMenuItem::GenerateCode, !facts.frozen);
     m_view.SetEnabled(TMenuItem::UndoGeneration, facts.canUndoGeneration);
@@ -240,6 +252,7 @@ void TMainMenuPresenter::UpdateDebug(const TMenuFacts& facts) {
     m_view.SetEnabled(TMenuItem::VerifyCode, initialized && Halted(state));
     m_view.SetCaption(TMenuItem::StartEndDebug, initialized ? "End Debug" : "Start Debug");
     m_view.SetEnabled(TMenuItem::StartEndDebug, initialized || selected);
+    m_view.SetHint(TMenuItem::StartEndDebug, StartDebugHint(facts));
 }
 
 void TMainMenuPresenter::UpdateOptions(const TMenuFacts& facts) {

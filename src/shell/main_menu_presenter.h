@@ -267,6 +267,8 @@ public:
     virtual void SetEnabled(TMenuItem item, bool enabled) = 0;
     virtual void SetChecked(TMenuItem item, bool checked) = 0;
     virtual void SetCaption(TMenuItem item, std::string_view caption) = 0;
+    // The item's hint; empty for none.
+    virtual void SetHint(TMenuItem item, std::string_view hint) = 0;
     // The window items of the Window menu, their index the window's.
     virtual void ShowWindowItems(const std::vector<std::string>& captions) = 0;
     // The tool items after the Tools menu's separator.
@@ -286,6 +288,9 @@ public:
 
 // The developer menu's caption, which the About box's code field must match.
 inline constexpr std::string_view DeveloperMenuCaption = "Developer";
+
+// Start Debug's hint while it is grey: what the user must do first.
+[[nodiscard]] std::string_view StartDebugHint(const TMenuFacts& facts);
 
 // The Window menu's captions for the registered windows.
 [[nodiscard]] std::vector<std::string> WindowItemCaptions(const std::vector<std::string>& names);

@@ -305,5 +305,15 @@ TEST_F(ShippedData, TheStartOffersTheInstalledDebuggerDescriptions) {
     EXPECT_EQ(DebuggerDescs().FindDebuggerDesc("Sim debugger"), nullptr);
 }
 
+// A project made from the sample chip's template is the sample as shipped (its debugger
+// included, so it debugs as the sample does): the template differs by its own section alone.
+TEST_F(ShippedData, TheSampleTemplateMakesTheSampleProject) {
+    std::string templ = ReadFileBytes(Installed("Config/KS/PrjTempl/TimerUart.ks"));
+    const std::size_t section = templ.find("[Template]\n");
+    ASSERT_NE(section, std::string::npos);
+    templ.erase(section, templ.find("\n\n", section) + 2 - section);
+    EXPECT_EQ(templ, ReadFileBytes(Installed("Projects/TimerUart/TimerUart.ks")));
+}
+
 } // namespace
 } // namespace ds

@@ -153,6 +153,26 @@ TEST_F(InspectorBoxModel, ErroneousHiddenItemShowsAtExpertOnlyWithoutOrdinaryErr
     EXPECT_EQ(box.DisplayFlags(), 5U);
 }
 
+// The third column's message is cut where the column is narrow: its hint starts with the whole
+// message; the other columns keep their hints.
+TEST_F(InspectorBoxModel, TheMessageColumnsHintShowsTheWholeMessage) {
+    auto* item = AddBoxTestItem<TProbeItem>(list, "Mode");
+    const std::string message = "The CPU speed mode is disabled in the CPU bean";
+    item->setErrorText(message);
+    box.SetList(&list);
+    box.SetColumn1End(100);
+    box.SetColumn2End(200);
+    const int y = 2;
+    ASSERT_EQ(box.RowAtY(y), 0);
+    bool html = true;
+    const std::string own = item->getFullHint(html);
+    EXPECT_EQ(box.HintAt(250, y),
+              (html ? "<HTML>" + message + "<BR/><BR/>" : message + "\r\r") + own);
+    EXPECT_EQ(box.HintAt(50, y), (html ? "<HTML>" : "") + own);
+    item->setErrorText("");
+    EXPECT_EQ(box.HintAt(250, y), (html ? "<HTML>" : "") + own) << "no message, no line of it";
+}
+
 TEST_F(InspectorBoxModel, ColumnsKeepTheirMinimumWidths) {
     box.SetColumn1End(20);
     EXPECT_EQ(box.Column1End(), 50);

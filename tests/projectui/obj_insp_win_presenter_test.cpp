@@ -104,6 +104,7 @@ public:
     void SetShown(bool on) override { shown = on; }
     [[nodiscard]] bool PrphInspBehind() const override { return false; }
     void BringToFront() override {}
+    void Raise() override {}
     void ProcessPendingEvents() override {}
 
     [[nodiscard]] bool Enabled(TInspCommand command) const {

@@ -276,6 +276,31 @@ TEST(MainMenuPresenter, DebugMenuTableFromNoDebuggerToRunning) {
     }
 }
 
+// A grey Start Debug tells in its hint what it needs; an enabled one keeps no such hint.
+TEST(MainMenuPresenter, AGreyStartDebugSaysWhatItNeeds) {
+    struct TRow {
+        std::string name;
+        bool cpu, selected;
+        int state;
+        std::string hint;
+    };
+    const std::string debugger =
+        "Start Debug needs a debugger: choose one in Options > Application Options (Ctrl+F12)";
+    for (const TRow& row : std::vector<TRow>{
+             {"no_project", false, false, 0, "Start Debug needs a project with a target CPU"},
+             {"no_debugger", true, false, 0, debugger},
+             {"debugger_chosen", true, true, 0, ""},
+             {"session_on", true, false, DebugStateStopped, ""}}) {
+        SCOPED_TRACE(row.name);
+        TMenuFixture f;
+        f.services.facts.hasCpuBean = row.cpu;
+        f.services.facts.debuggerSelected = row.selected;
+        f.services.facts.debugState = row.state;
+        f.presenter.MenuOpening(TMenu::Debug);
+        EXPECT_EQ(f.view.hints.at(TMenuItem::StartEndDebug), row.hint);
+    }
+}
+
 TEST(MainMenuPresenter, FrozenAndCpuTables) {
     struct TRow {
         std::string name;

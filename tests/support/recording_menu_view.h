@@ -18,6 +18,9 @@ public:
     void SetCaption(TMenuItem item, std::string_view caption) override {
         captions[item] = std::string(caption);
     }
+    void SetHint(TMenuItem item, std::string_view hint) override {
+        hints[item] = std::string(hint);
+    }
     void ShowWindowItems(const std::vector<std::string>& items) override { windowItems = items; }
     void ShowToolItems(const std::vector<TToolMenuItem>& items) override { toolItems = items; }
     void ShowTemplatesPopup(std::string_view hint,
@@ -39,6 +42,7 @@ public:
     std::map<TMenuItem, bool> enabled;
     std::map<TMenuItem, bool> checked;
     std::map<TMenuItem, std::string> captions;
+    std::map<TMenuItem, std::string> hints;
     std::vector<std::string> windowItems;
     std::vector<TToolMenuItem> toolItems;
     std::string popupHint;

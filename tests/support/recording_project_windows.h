@@ -123,6 +123,7 @@ public:
     [[nodiscard]] bool TemplateEditorMode() const override { return templateEditorMode; }
     void ShowWhenHidden() override { calls.emplace_back("ShowWhenHidden"); }
     void BringToFront() override { calls.emplace_back("BringToFront"); }
+    void RaiseShown() override { calls.emplace_back("RaiseShown"); }
     void SelectItem(TInspItem& item) override;
     [[nodiscard]] std::string WindowName() const override { return windowName; }
     [[nodiscard]] std::string TabCaption() const override { return tabCaption; }

@@ -248,6 +248,8 @@ void TErrorWin::ShowGroup(const TErrorGroup& group, TShownGroup& shown) {
     const QStyle& st = *style();
     QTreeWidgetItem* top = shown.item;
     top->setText(0, ToQString(group.text));
+    // A line wider than the window is cut; its hint holds it whole.
+    top->setToolTip(0, top->text(0));
     top->setIcon(0, GroupIcon(st, group));
     auto& rows = shown.entries;
     const std::size_t count = group.entries.size();
@@ -274,6 +276,7 @@ void TErrorWin::ShowGroup(const TErrorGroup& group, TShownGroup& shown) {
     for (std::size_t e = head; e < count - tail; ++e) {
         const TErrorEntry& entry = group.entries[e];
         auto* child = new QTreeWidgetItem(QStringList{ToQString(entry.text)});
+        child->setToolTip(0, child->text(0));
         child->setIcon(0, StatusIcon(st, entry.image));
         made.push_back(child);
         rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(e), {entry.text, entry.image});

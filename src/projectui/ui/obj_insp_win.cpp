@@ -803,6 +803,10 @@ void TObjInspWin::BringToFront() {
     activateWindow();
 }
 
+void TObjInspWin::Raise() {
+    raise();
+}
+
 void TObjInspWin::ProcessPendingEvents() {
     QApplication::processEvents();
 }

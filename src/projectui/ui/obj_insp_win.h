@@ -110,6 +110,7 @@ private:
     void SetShown(bool shown) override;
     [[nodiscard]] bool PrphInspBehind() const override;
     void BringToFront() override;
+    void Raise() override;
     void ProcessPendingEvents() override;
 
     // IEditCommandTarget: the control's in-place editor.

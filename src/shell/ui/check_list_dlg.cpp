@@ -3,10 +3,12 @@
 #include "foundation/ui/qt_text.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -115,6 +117,15 @@ TCheckListDlgHost::~TCheckListDlgHost() = default;
 
 bool TCheckListDlgHost::Execute(TCheckListPresenter& presenter) {
     TCheckListDlg dialog(presenter, QApplication::activeWindow());
+    // Centred on the window that happened to be active, the question came at a new place each
+    // time (the panel's Generate Code, Make's generation from the main window): it comes in the
+    // middle of the screen instead.
+    dialog.adjustSize();
+    const QScreen* screen =
+        dialog.screen() != nullptr ? dialog.screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    }
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -1,7 +1,10 @@
 #include "shell/ui/help_browser_win.h"
 
+#include "shell/ui/listed_widget.h"
+
 #include "foundation/data_roots.h"
 #include "foundation/ui/qt_text.h"
+#include "items/window_names.h"
 #include "platform/path_resolver.h"
 
 #include <QAction>
@@ -10,6 +13,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -18,6 +22,7 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace ds {
@@ -61,6 +66,8 @@ THelpBrowserWin::THelpBrowserWin(const std::string& bookFolder,
     setObjectName(QStringLiteral("THelpBrowserWin"));
     setWindowTitle(QStringLiteral("Dadarev Studio help"));
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Listed while shown, so the Window List (Alt+0) and F6 reach it as any tool window.
+    TListedWidgetFollower::Follow(*this, std::string(HelpWindowName));
     m_presenter = std::make_unique<THelpBrowserPresenter>(static_cast<IHelpBrowserView&>(*this),
                                                           bookFolder, std::move(openWebPage));
     auto* layout = new QVBoxLayout(this);
@@ -138,23 +145,59 @@ void THelpBrowserWin::StayUsableOver(QWidget* modal) {
     }
     LeaveModal();
     const bool shown = isVisible();
-    const QSize frame = frameGeometry().size() - size();
     setParent(modal, windowFlags());
     m_modal = modal;
     modal->installEventFilter(this);
-    const QRect d = modal->frameGeometry();
     const QScreen* screen =
         modal->screen() != nullptr ? modal->screen() : QGuiApplication::primaryScreen();
-    const QRect a = screen->availableGeometry();
-    const TRect r = HelpBesideDialog(
-        {d.left(), d.top(), d.right() + 1, d.bottom() + 1}, HelpWindowWidth + frame.width(),
-        HelpWindowHeight + frame.height(), HelpWindowLeastWidth + frame.width(),
-        {a.left(), a.top(), a.right() + 1, a.bottom() + 1});
-    move(r.left, r.top);
-    resize(r.right - r.left - frame.width(), r.bottom - r.top - frame.height());
+    PlaceFrame(modal->frameGeometry(), screen->availableGeometry());
     if (shown) {
         show();
     }
+}
+
+void THelpBrowserWin::PlaceFrame(const QRect& window, const QRect& work) {
+    const QSize frame = frameGeometry().size() - size();
+    const TRect r =
+        HelpBesideDialog({window.left(), window.top(), window.right() + 1, window.bottom() + 1},
+                         HelpWindowWidth + frame.width(), HelpWindowHeight + frame.height(),
+                         HelpWindowLeastWidth + frame.width(),
+                         {work.left(), work.top(), work.right() + 1, work.bottom() + 1});
+    move(r.left, r.top);
+    resize(r.right - r.left - frame.width(), r.bottom - r.top - frame.height());
+}
+
+// The program's main window is the bar of menus and palette at the top of the screen.
+static const QWidget* HelpMainWindow() {
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && qobject_cast<const QMainWindow*>(widget) != nullptr) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+void THelpBrowserWin::PlaceBeside(const QWidget* asked) {
+    if (m_modal != nullptr) {
+        return;
+    }
+    const QWidget* main = HelpMainWindow();
+    const QWidget* on = asked != nullptr ? asked : main;
+    const QScreen* screen =
+        on != nullptr && on->screen() != nullptr ? on->screen() : QGuiApplication::primaryScreen();
+    QRect work = screen->availableGeometry();
+    // A main window as tall as half the screen is the user's own choice of place; only a bar is
+    // kept clear.
+    if (main != nullptr && main->frameGeometry().height() * 2 < work.height()) {
+        work.setTop(std::max(work.top(), main->frameGeometry().bottom() + 1));
+    }
+    if (asked == nullptr || asked == this || asked == main) {
+        const QRect now = frameGeometry();
+        move(now.left(), std::clamp(now.top(), work.top(),
+                                    std::max(work.top(), work.bottom() + 1 - now.height())));
+        return;
+    }
+    PlaceFrame(asked->frameGeometry(), work);
 }
 
 bool THelpBrowserWin::eventFilter(QObject* watched, QEvent* event) {
@@ -198,8 +241,19 @@ bool TProgramHelpViewer::ShowPage(std::string_view path, std::string_view anchor
     if (!m_window) {
         m_window = new THelpBrowserWin(ResolveUnderRoot(InstallRoot(), "DOCs\\"), m_openWebPage);
     }
-    m_window->StayUsableOver(QApplication::activeModalWidget());
-    return m_window->Presenter().ShowPage(path, anchor);
+    QWidget* const modal = QApplication::activeModalWidget();
+    if (modal != nullptr) {
+        m_window->StayUsableOver(modal);
+        return m_window->Presenter().ShowPage(path, anchor);
+    }
+    // Taken before the page brings the help window to the front; placed once shown, when the
+    // window system has given the window its frame.
+    const QWidget* const asked = QApplication::activeWindow();
+    if (!m_window->Presenter().ShowPage(path, anchor)) {
+        return false;
+    }
+    m_window->PlaceBeside(asked);
+    return true;
 }
 
 } // namespace ds

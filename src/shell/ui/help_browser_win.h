@@ -46,6 +46,10 @@ public:
     // its own, so the window becomes the dialog's, beside it, until the dialog hides. Nothing
     // without a dialog or where the window is its already.
     void StayUsableOver(QWidget* modal);
+    // Help asked for from a window without a modal dialog open: beside that window, below the
+    // main window's bar, so neither the window nor the menus are hidden. The main window itself
+    // (or none) leaves the window where it is, only moved below the bar.
+    void PlaceBeside(const QWidget* asked);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +58,8 @@ private:
     void FollowLink(const QUrl& url);
     // The window the program's own again, where it is, shown as it was.
     void LeaveModal();
+    // The frame beside the window in the work area.
+    void PlaceFrame(const QRect& window, const QRect& work);
 
     std::unique_ptr<THelpBrowserPresenter> m_presenter;
     THelpTextBrowser* m_browser = nullptr;

@@ -524,6 +524,8 @@ void TKS_MainPanel::BuildMenus() {
     tools->addSeparator();
 
     QMenu* debug = addMenu(TMenu::Debug, "&Debug");
+    // Start Debug says in its hint what it waits for while it is grey.
+    debug->setToolTipsVisible(true);
     AddItem(debug, I::Run, "Run", "Ctrl+F9");
     AddItem(debug, I::GoToCursor, "Go To Cursor", "F4");
     AddItem(debug, I::Stop, "Stop", "Ctrl+F10");
@@ -670,6 +672,15 @@ QMenu* TKS_MainPanel::Menu(TMenu menu) const {
 void TKS_MainPanel::SetEnabled(TMenuItem item, bool enabled) {
     if (QAction* action = Action(item)) {
         action->setEnabled(enabled);
+    }
+}
+
+void TKS_MainPanel::SetHint(TMenuItem item, std::string_view hint) {
+    if (QAction* action = Action(item)) {
+        // An action without a tool tip of its own shows its caption as one; an empty hint keeps
+        // that.
+        action->setToolTip(ToQString(hint));
+        action->setStatusTip(ToQString(hint));
     }
 }
 

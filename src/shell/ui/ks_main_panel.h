@@ -278,6 +278,7 @@ private:
     void SetEnabled(TMenuItem item, bool enabled) override;
     void SetChecked(TMenuItem item, bool checked) override;
     void SetCaption(TMenuItem item, std::string_view caption) override;
+    void SetHint(TMenuItem item, std::string_view hint) override;
     void ShowWindowItems(const std::vector<std::string>& captions) override;
     void ShowToolItems(const std::vector<TToolMenuItem>& items) override;
     void ShowTemplatesPopup(std::string_view defaultHint,

@@ -50,6 +50,18 @@ TEST_F(ErrorWin, DoubleClickOnToolEntryAsksTheEditorForItsLine) {
                                                       " 17 focus"}));
 }
 
+// A narrow Errors window cuts its lines: each line's hint holds its whole text.
+TEST_F(ErrorWin, EachLinesHintHoldsItsWholeText) {
+    const std::string text = "Internal make successfuly complete the \"all\" target of the project";
+    list.AddMessage(mfHint | mfTool, "Internal make", text, nullptr);
+    QTreeWidgetItem* group = win.Tree()->topLevelItem(0);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->childCount(), 1);
+    EXPECT_EQ(group->toolTip(0), group->text(0));
+    EXPECT_EQ(group->child(0)->toolTip(0), group->child(0)->text(0));
+    EXPECT_NE(group->child(0)->toolTip(0).toStdString().find(text), std::string::npos);
+}
+
 TEST_F(ErrorWin, AToolGroupShowsItsKeyBesideItsStatus) {
     list.AddMessage(mfError | mfTool, "main.c", "syntax error", nullptr);
     list.AddMessage(mfWarning, "Bean1", "b", nullptr);

@@ -2,11 +2,16 @@
 
 #include "shell/ui/window_list_dlg.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace ds {
 namespace {
@@ -44,6 +49,33 @@ TEST(CheckListDlg, HiddenCancel) {
     EXPECT_EQ(dlg.Button("Cancel"), nullptr);
     dlg.Button("OK")->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+// The review opens at one place whichever window was active when it was asked for (the project
+// panel's Generate Code, Make's generation from another window).
+TEST(CheckListDlg, OpensAtOnePlaceWhicheverWindowIsActive) {
+    TCheckListRequest request;
+    request.caption = "Modified Files";
+    request.items = {"Cpu.c"};
+    std::vector<QPoint> places;
+    for (const QRect& place : {QRect(0, 130, 340, 600), QRect(450, 200, 600, 400)}) {
+        QWidget active;
+        active.setGeometry(place);
+        active.show();
+        QApplication::setActiveWindow(&active);
+        QApplication::processEvents();
+        QTimer::singleShot(0, [&places] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            places.push_back(dialog->frameGeometry().topLeft());
+            dialog->close();
+        });
+        TCheckListPresenter presenter(request, {});
+        TCheckListDlgHost host;
+        EXPECT_FALSE(host.Execute(presenter));
+    }
+    ASSERT_EQ(places.size(), 2U);
+    EXPECT_EQ(places[0], places[1]);
 }
 
 TEST(WindowListDlg, DoubleClickSelects) {

@@ -7,6 +7,7 @@
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/ui/inspector_box.h"
+#include "items/window_names.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/project_std.h"
@@ -14,7 +15,9 @@
 #include "projectui/ui/obj_insp_win.h"
 #include "projectui/ui/project_panel_program.h"
 #include "shell/main_menu_presenter.h"
+#include "shell/ui/ks_main_panel.h"
 #include "shell/ui/program_host.h"
+#include "shell/window_list.h"
 
 #include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
@@ -28,6 +31,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRect>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -250,6 +255,46 @@ TEST_F(HelpWindow, HelpFromAModalDialogIsUsableBesideIt) {
     QWidget* window = Window();
     ASSERT_NE(window, nullptr) << "closed with the dialog";
     EXPECT_EQ(window->parentWidget(), nullptr);
+}
+
+// F1 in a tool window opens the help beside that window, wherever the help window stood
+// before, and never over the main window's menus; the Window List lists the help window.
+TEST_F(HelpWindow, HelpOpensBesideTheWindowAskedAboutBelowTheMenus) {
+    ASSERT_NE(project, nullptr);
+    TKS_MainPanel& main = *host.MainPanel();
+    main.show();
+    main.setGeometry(0, 0, 800, 100);
+    TBean* timer = test::BeanOfName(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    inspector->show();
+    inspector->Presenter().Inspect(timer);
+    QAction* inspectorHelp = KeyAction(*inspector, QKeySequence(Qt::Key_F1));
+    ASSERT_NE(inspectorHelp, nullptr);
+    const QRect screen = main.screen()->availableGeometry();
+    struct TRow {
+        const char* name;
+        QRect inspector;
+    };
+    for (const TRow& row : {TRow{"left", {0, 140, 280, 400}}, TRow{"right", {500, 140, 280, 400}},
+                            TRow{"left_again", {10, 150, 280, 400}}}) {
+        SCOPED_TRACE(row.name);
+        inspector->setGeometry(row.inspector);
+        QApplication::setActiveWindow(inspector);
+        QApplication::processEvents();
+        inspectorHelp->trigger();
+        QApplication::processEvents();
+        QWidget* window = Window();
+        ASSERT_NE(window, nullptr);
+        const QRect help = window->frameGeometry();
+        EXPECT_FALSE(help.intersects(inspector->frameGeometry()))
+            << help.x() << "," << help.y() << " " << help.width() << "x" << help.height();
+        EXPECT_FALSE(help.intersects(main.frameGeometry())) << "over the menus: " << help.y();
+        EXPECT_TRUE(screen.contains(help));
+    }
+    // The Window List (Alt+0) lists it.
+    EXPECT_NE(WindowList().FindListedWindow(HelpWindowName), nullptr);
 }
 
 } // namespace
