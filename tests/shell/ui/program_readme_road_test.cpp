@@ -72,11 +72,6 @@ namespace {
 constexpr std::array<std::string_view, 4> RoadUserCode{"static unsigned char calls;",
                                                        "if (++calls == 50U) {", "calls = 0U;", "}"};
 
-// TODO: F9 and Shift+F10 are to be pressed in the editor, where the README's user presses them;
-// these main menu keys do not reach the editor yet, so until they do the road presses them with
-// the focus in the project panel. Set to true once they do.
-constexpr bool RoadMainKeysReachTheEditor = false;
-
 class ProgramReadmeRoad : public ::testing::Test {
 protected:
     ProgramReadmeRoad() {
@@ -257,11 +252,7 @@ TEST_F(ProgramReadmeRoad, TheReadmesRoadByKeys) {
     test::ShootScreenIfAsked("road_2_user_code.png");
 
     // F9, pressed in the editor, makes the program and starts no debug session.
-    if (RoadMainKeysReachTheEditor) {
-        Activate(control);
-    } else {
-        ClickRow(*timerRow, false);
-    }
+    Activate(control);
     Press(Qt::Key_F9);
     ASSERT_TRUE(project->BuildState()) << "F9 built the program";
     EXPECT_TRUE(FileExists(project->Status().EventsDirAbs + "TimerUart.elf"));
@@ -269,8 +260,7 @@ TEST_F(ProgramReadmeRoad, TheReadmesRoadByKeys) {
     test::ShootScreenIfAsked("road_3_make.png");
 
     // Shift+F10 starts the debug session on the simulated chip (the focus back where it was).
-    Activate(*(RoadMainKeysReachTheEditor ? static_cast<QWidget*>(&control)
-                                          : static_cast<QWidget*>(Panel().TreeWidget())));
+    Activate(control);
     Press(Qt::Key_F10, Qt::ShiftModifier);
     ASSERT_NE(Debugger().GetDebugState(), DebugStateNone) << "Shift+F10 started debugging";
 
@@ -316,8 +306,7 @@ TEST_F(ProgramReadmeRoad, TheReadmesRoadByKeys) {
     test::ShootScreenIfAsked("road_5_step_and_run.png");
 
     // Shift+F10 ends the session.
-    Activate(*(RoadMainKeysReachTheEditor ? static_cast<QWidget*>(&control)
-                                          : static_cast<QWidget*>(Panel().TreeWidget())));
+    Activate(control);
     Press(Qt::Key_F10, Qt::ShiftModifier);
     EXPECT_EQ(Debugger().GetDebugState(), DebugStateNone);
 }
