@@ -1,6 +1,7 @@
 #include "cpuviews/block_diagram.h"
 
 #include "foundation/ascii.h"
+#include "foundation/text_utils.h"
 #include "foundation/xml_reader.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
@@ -95,20 +96,6 @@ public:
         return value;
     }
 };
-
-bool IsIdentifier(std::string_view name) {
-    if (name.empty()) {
-        return false;
-    }
-    const auto letter = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    };
-    if (!letter(name.front())) {
-        return false;
-    }
-    return std::all_of(name.begin(), name.end(),
-                       [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
-}
 
 std::vector<std::string> SplitCommas(std::string_view text) {
     std::vector<std::string> items;
