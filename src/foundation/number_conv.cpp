@@ -105,6 +105,14 @@ std::optional<std::int64_t> TryStrToInt64(std::string_view text) {
     return static_cast<std::int64_t>(0 - magnitude);
 }
 
+std::int64_t StrToInt64(std::string_view text) {
+    const auto value = TryStrToInt64(text);
+    if (!value) {
+        throw std::runtime_error("'" + std::string(text) + "' is not a valid integer value");
+    }
+    return *value;
+}
+
 // Whether the unsigned text is digits with at most one point and an optional exponent.
 static bool IsStrictFloatSyntax(std::string_view s) {
     std::size_t i = 0;

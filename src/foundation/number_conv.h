@@ -18,6 +18,9 @@ namespace ds {
 // bits and wrap into the signed range ("$FFFFFFFFFFFFFFFF" is -1). nullopt for anything else,
 // decimal overflow included.
 [[nodiscard]] std::optional<std::int64_t> TryStrToInt64(std::string_view text);
+// TryStrToInt64 for a value that must be a number; throws "'TEXT' is not a valid integer value"
+// otherwise.
+[[nodiscard]] std::int64_t StrToInt64(std::string_view text);
 // The boolean forms of data files: "YES" in any letter case or exactly "1" is true, "NO" in any
 // letter case or exactly "0" is false; nullopt for any other text. Blanks are not trimmed: each
 // reader decides that, and what another text means, by its own file's rule.
