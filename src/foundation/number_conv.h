@@ -131,7 +131,8 @@ using TDateTime = double;
 [[nodiscard]] std::string BigFloatToIntText(TExtended x);
 
 // "D.M.YYYY" (surrounding blanks ignored) as a date, -1 for anything else. Years of one or two
-// digits are taken in 1950..2049.
+// digits are taken in 1950..2049. Dates that files and web pages carry; what a user types into a
+// date item is read by the item's own short-date rule ("/" and "-" too), which this one is not.
 [[nodiscard]] TDateTime StrToDateDMY(std::string_view text);
 
 // Float texts. "Trim" forms drop trailing zeros and a trailing point; "Min1" forms keep at least
