@@ -106,6 +106,15 @@ std::optional<std::int64_t> TryStrToInt64(std::string_view text) {
     return static_cast<std::int64_t>(0 - magnitude);
 }
 
+std::optional<std::int32_t> TryStrToInt32(std::string_view text) {
+    const auto value = TryStrToInt64(text);
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+        *value > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(*value);
+}
+
 std::int64_t StrToInt64(std::string_view text) {
     const auto value = TryStrToInt64(text);
     if (!value) {

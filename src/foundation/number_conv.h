@@ -18,6 +18,9 @@ namespace ds {
 // bits and wrap into the signed range ("$FFFFFFFFFFFFFFFF" is -1). nullopt for anything else,
 // decimal overflow included.
 [[nodiscard]] std::optional<std::int64_t> TryStrToInt64(std::string_view text);
+// TryStrToInt64 of a value that must fit a signed 32-bit integer; nullopt beyond that range
+// ("$FFFFFFFF" included).
+[[nodiscard]] std::optional<std::int32_t> TryStrToInt32(std::string_view text);
 // TryStrToInt64 for a value that must be a number; throws "'TEXT' is not a valid integer value"
 // otherwise.
 [[nodiscard]] std::int64_t StrToInt64(std::string_view text);
