@@ -84,18 +84,9 @@ std::string YesNo(bool value) {
     return std::string(BoolNames[value ? 1 : 0]);
 }
 
-// A 32-bit signed integer as templates write them (decimal, or hexadecimal after "$" or "0x").
-std::optional<std::int32_t> ParseInt32(std::string_view text) {
-    const auto v = TryStrToInt64(text);
-    if (!v || *v < INT32_MIN || *v > INT32_MAX) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(*v);
-}
-
 // The conversion failure of an integer that has no message of its own ends the template run.
 std::int32_t Int32OrThrow(std::string_view text) {
-    if (const auto v = ParseInt32(text)) {
+    if (const auto v = TryStrToInt32(text)) {
         return *v;
     }
     throw std::runtime_error("'" + std::string(text) + "' is not a valid integer value");
@@ -537,7 +528,7 @@ bool AttrIndex(TAccess& a) {
     if (a.IsGet()) {
         return a.Done(std::to_string(*current));
     }
-    const auto wanted = ParseInt32(a.value);
+    const auto wanted = TryStrToInt32(a.value);
     if (!wanted) {
         return a.Fail("Error in integer value: " + a.value + " for property \"" + a.path +
                       "\" Index");
@@ -574,7 +565,7 @@ std::pair<int, std::string> IndexAndText(std::string_view value) {
     const std::string_view number = value.substr(0, blank);
     const std::string text =
         blank == std::string_view::npos ? std::string() : std::string(value.substr(blank + 1));
-    return {ParseInt32(number).value_or(-1), text};
+    return {TryStrToInt32(number).value_or(-1), text};
 }
 
 bool AttrIndexError(TAccess& a) {
@@ -649,7 +640,7 @@ bool AttrTypeSpecName(TAccess& a) {
 }
 
 bool SetIntgBound(TAccess& a, TIntgItem& item, bool max) {
-    const auto v = ParseInt32(a.value);
+    const auto v = TryStrToInt32(a.value);
     if (!v) {
         return a.Fail("Error in integer value: " + a.value + " for property \"" + a.path + "\"");
     }
@@ -674,7 +665,7 @@ bool SetRealBound(TAccess& a, TRealItem& item, bool max) {
 }
 
 bool SetListBound(TAccess& a, TListItem& item, bool max) {
-    const auto v = ParseInt32(a.value);
+    const auto v = TryStrToInt32(a.value);
     if (!v) {
         return a.Fail("Error in integer value: " + a.value + " for property \"" + a.path + "\"");
     }
@@ -735,7 +726,7 @@ bool AttrItemsNameFirstIndex(TAccess& a) {
     if (a.IsGet()) {
         return a.Done(std::to_string(list->itemsNameFirstIndex()));
     }
-    const int index = ParseInt32(a.value).value_or(-1);
+    const int index = TryStrToInt32(a.value).value_or(-1);
     if (index < 0) {
         return a.Fail("Error in Index");
     }
@@ -796,7 +787,7 @@ bool LineAccess(TAccess& a) {
         a.attribute.size() > Open
             ? std::string_view(a.attribute).substr(Open, a.attribute.size() - Open - 1)
             : std::string_view();
-    const int k = ParseInt32(number).value_or(-1) - 1;
+    const int k = TryStrToInt32(number).value_or(-1) - 1;
     std::vector<std::string>& lines = strings->stringList();
     const int count = static_cast<int>(lines.size());
     if (k >= 0 && k < count) {

@@ -1,12 +1,13 @@
 #include "cpuviews/block_diagram.h"
 
 #include "foundation/ascii.h"
+#include "foundation/number_conv.h"
+#include "foundation/text_utils.h"
 #include "foundation/xml_reader.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -51,64 +52,23 @@ public:
     [[nodiscard]] std::string Text(std::string_view name, std::string_view fallback) const {
         return Get(name).value_or(std::string(fallback));
     }
-    // A whole-number attribute: decimal, "$" or "0x" hexadecimal; the default otherwise.
+    // A whole-number attribute in the standard integer form of data files; the default when
+    // absent or not such a number.
     [[nodiscard]] std::int64_t Int(std::string_view name, std::int64_t fallback) const {
         const auto text = Get(name);
-        if (!text || text->empty()) {
-            return fallback;
-        }
-        std::string_view s = *text;
-        int base = 10;
-        bool negative = false;
-        if (s.front() == '-') {
-            negative = true;
-            s.remove_prefix(1);
-        }
-        if (s.starts_with('$')) {
-            base = 16;
-            s.remove_prefix(1);
-        } else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-            base = 16;
-            s.remove_prefix(2);
-        }
-        std::int64_t value = 0;
-        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
-        if (ec != std::errc() || end != s.data() + s.size() || s.empty()) {
-            return fallback;
-        }
-        return negative ? -value : value;
+        return text ? TryStrToInt64(*text).value_or(fallback) : fallback;
     }
     [[nodiscard]] int Int32(std::string_view name, int fallback) const {
         return static_cast<int>(std::clamp<std::int64_t>(Int(name, fallback), -1000000, 1000000));
     }
-    // A real with "." as the decimal separator; the default when it is not a number.
+    // A real in the float form of data files ("." as the point whatever the locale); the
+    // default when absent or not such a number.
     [[nodiscard]] double Real(std::string_view name, double fallback) const {
         const auto text = Get(name);
-        if (!text || text->empty()) {
-            return fallback;
-        }
-        double value = 0;
-        const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-        if (ec != std::errc() || end != text->data() + text->size() || !std::isfinite(value)) {
-            return fallback;
-        }
-        return value;
+        const auto value = text ? TryStrToFloat(*text) : std::nullopt;
+        return value ? static_cast<double>(*value) : fallback;
     }
 };
-
-bool IsIdentifier(std::string_view name) {
-    if (name.empty()) {
-        return false;
-    }
-    const auto letter = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    };
-    if (!letter(name.front())) {
-        return false;
-    }
-    return std::all_of(name.begin(), name.end(),
-                       [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
-}
 
 std::vector<std::string> SplitCommas(std::string_view text) {
     std::vector<std::string> items;

@@ -107,12 +107,8 @@ std::int32_t RegisterSortKey(std::string_view description) {
     if (description.empty()) {
         return 0;
     }
-    const std::string text = AddressText(description);
-    const auto value = TryStrToInt64(text);
-    if (!value) {
-        throw std::runtime_error("'" + text + "' is not a valid integer value");
-    }
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(*value & 0xFFFFFFFF));
+    const std::int64_t value = StrToInt64(AddressText(description));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFF));
 }
 
 void SortByObjectValue(std::vector<std::pair<std::string, std::int32_t>>& list, int first,

@@ -21,14 +21,6 @@ namespace {
 constexpr std::string_view BitValueType = "typeKS_REGISTERBITVAL";
 constexpr std::size_t MaxRegisterBits = 64;
 
-std::int64_t StrToInt64(std::string_view text) {
-    const auto value = TryStrToInt64(text);
-    if (!value) {
-        throw std::runtime_error("'" + std::string(text) + "' is not a valid integer value");
-    }
-    return *value;
-}
-
 int BitNumber(std::string_view text) {
     const std::int64_t value = StrToInt64(text);
     // Past every register width: getBitValue refuses it.

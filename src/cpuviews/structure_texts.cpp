@@ -16,6 +16,8 @@ namespace {
 
 // The pin feature of an RTS line; the database has no keyword for it.
 constexpr int FeatRtsPin = 154;
+// The structure window's list keeps at least 4 rows and scrolls beyond 16; the inspector's value
+// lists show up to 18 entries whole, a rule of their own.
 constexpr int MinRows = 4;
 constexpr int MaxRows = 16;
 

@@ -9,17 +9,7 @@
 #include "foundation/data_roots.h"
 #include "foundation/sectioned_text.h"
 
-#include <limits>
-
 namespace ds {
-
-namespace {
-
-// Any place is taken as it was kept; the window keeps itself on its screen when it opens.
-constexpr TScreenSize AnyScreen{std::numeric_limits<int>::max() / 2,
-                                std::numeric_limits<int>::max() / 2};
-
-} // namespace
 
 IBreaksWindow::~IBreaksWindow() = default;
 IDumpWindow::~IDumpWindow() = default;
@@ -39,7 +29,7 @@ void TBreakpointsSection::SaveDesktop(TLines& lines, bool userLayout) const {
 void TBreakpointsSection::LoadDesktop(TLinesView lines, int& cursor, bool userLayout) {
     const bool visible = ReadBoolField(lines, cursor, "WindowVisible", false);
     TRect bounds;
-    if (ReadRectField(lines, cursor, "Rect", bounds, AnyScreen)) {
+    if (ReadRectField(lines, cursor, "Rect", bounds, UnclampedScreen)) {
         m_window.SetBreaksWindowBounds(bounds);
     }
     if (userLayout) {

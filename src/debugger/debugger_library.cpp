@@ -2,6 +2,7 @@
 
 #include "foundation/ascii.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "platform/program_file.h"
 #include "platform/shared_library.h"
 
@@ -44,12 +45,6 @@ constexpr std::array<std::string_view, 22> AnalyzerMessages{
 
 [[noreturn]] void LoadFailed(std::string_view dllName) {
     throw std::runtime_error("Error during loading debugger-DLL: \"" + std::string(dllName) + "\"");
-}
-
-// A name from a data file must not lead the loader out of the debugger folder.
-bool SafeLibraryName(std::string_view name) {
-    return !name.empty() && name.find_first_of("/\\") == std::string_view::npos &&
-           name.find("..") == std::string_view::npos;
 }
 
 // Binds entry points in the library's order, remembering whether one the front end calls is
@@ -167,7 +162,8 @@ IDebuggerCallbacks::~IDebuggerCallbacks() = default;
 
 std::unique_ptr<TDebuggerLibrary> TDebuggerLibrary::Load(std::string_view dllName,
                                                          std::string_view folder) {
-    if (!SafeLibraryName(dllName)) {
+    // A name from a data file must not lead the loader out of the debugger folder.
+    if (!IsPlainFileName(dllName)) {
         LoadFailed(dllName);
     }
     std::unique_ptr<TSharedLibrary> library =

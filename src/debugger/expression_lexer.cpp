@@ -8,14 +8,6 @@
 namespace ds {
 namespace {
 
-bool IsDecimal(char c) noexcept {
-    return c >= '0' && c <= '9';
-}
-
-bool IsIdentStart(char c) noexcept {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
 // The value of hexadecimal digits that must fit in bits; more raises the overflow error.
 std::uint64_t HexValue(std::string_view digits, int bits) {
     std::uint64_t value = 0;
@@ -117,11 +109,11 @@ void TLex::NextToken() {
         c = Read();
     }
     m_token.Start = m_pos;
-    if (IsDecimal(c)) {
+    if (IsDigit(c)) {
         ReadNumber(c);
-    } else if (IsIdentStart(c)) {
+    } else if (IsIdentifierStart(c)) {
         std::string name(1, c);
-        for (c = Read(); IsIdentStart(c) || IsDecimal(c); c = Read()) {
+        for (c = Read(); IsIdentifierChar(c); c = Read()) {
             name += c;
         }
         Back();
@@ -170,7 +162,7 @@ void TLex::ReadNumber(char first) {
     }
     std::int64_t value = first - '0';
     std::string digits(1, first);
-    for (char c = Read(); IsDecimal(c); c = Read()) {
+    for (char c = Read(); IsDigit(c); c = Read()) {
         digits += c;
         value = value * 10 + (c - '0');
         if (value > std::numeric_limits<std::int32_t>::max()) {

@@ -41,7 +41,7 @@ void TIntVectDesktopSection::LoadDesktop(TLinesView lines, int& cursor, bool) {
     m_state.Sync.WindowVisible =
         ReadBoolField(lines, cursor, "WindowVisible", m_state.Sync.WindowVisible);
     TRect rect = m_state.Rect;
-    if (ReadRectField(lines, cursor, "Rect", rect, TScreenSize{32767, 32767})) {
+    if (ReadRectField(lines, cursor, "Rect", rect, UnclampedScreen)) {
         m_state.Rect = rect;
     }
 }

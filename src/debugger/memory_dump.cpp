@@ -104,7 +104,7 @@ void TDumpDesktopSection::SaveDesktop(TLines& lines, bool userLayout) const {
 void TDumpDesktopSection::LoadDesktop(TLinesView lines, int& cursor, bool userLayout) {
     m_state.Sync.WindowVisible = ReadBoolField(lines, cursor, "WindowVisible", false);
     TRect rect = m_state.Rect;
-    if (ReadRectField(lines, cursor, "Rect", rect, TScreenSize{32767, 32767})) {
+    if (ReadRectField(lines, cursor, "Rect", rect, UnclampedScreen)) {
         m_state.Rect = rect;
     }
     if (userLayout) {

@@ -346,7 +346,7 @@ void TBrowseDesktopSection::SaveDesktop(TLines& lines, bool) const {
 
 void TBrowseDesktopSection::LoadDesktop(TLinesView lines, int& cursor, bool) {
     TRect rect = m_state.Rect;
-    if (ReadRectField(lines, cursor, "Rect", rect, TScreenSize{32767, 32767})) {
+    if (ReadRectField(lines, cursor, "Rect", rect, UnclampedScreen)) {
         m_state.Rect = rect;
     }
     m_state.Sync.WindowVisible = ReadBoolField(lines, cursor, "WindowVisible", false);

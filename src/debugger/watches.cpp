@@ -76,7 +76,7 @@ void TWatchesDesktopSection::SaveDesktop(TLines& lines, bool userLayout) const {
 
 void TWatchesDesktopSection::LoadDesktop(TLinesView lines, int& cursor, bool userLayout) {
     TRect rect = m_state.Rect;
-    if (ReadRectField(lines, cursor, "Rect", rect, TScreenSize{32767, 32767})) {
+    if (ReadRectField(lines, cursor, "Rect", rect, UnclampedScreen)) {
         m_state.Rect = rect;
     }
     m_state.Sync.WindowVisible = ReadBoolField(lines, cursor, "WindowVisible", false);

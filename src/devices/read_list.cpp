@@ -176,14 +176,7 @@ std::string TReadList::ReadHeader() {
 }
 
 std::int32_t TReadList::ReadInt32() {
-    return ReadParsed<std::int32_t>([](std::string_view t) -> std::optional<std::int32_t> {
-        const std::optional<std::int64_t> v = TryStrToInt64(t);
-        if (!v || *v < std::numeric_limits<std::int32_t>::min() ||
-            *v > std::numeric_limits<std::int32_t>::max()) {
-            return std::nullopt;
-        }
-        return static_cast<std::int32_t>(*v);
-    });
+    return ReadParsed<std::int32_t>([](std::string_view t) { return TryStrToInt32(t); });
 }
 
 std::int64_t TReadList::ReadHex64() {

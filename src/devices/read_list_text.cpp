@@ -60,7 +60,8 @@ std::uint16_t TReadListText::ReadWord() {
     const std::string& line = CurrentLine();
     const std::optional<std::int64_t> value = TryStrToInt64(line);
     // The integer conversion of the database takes 32-bit signed values; only hexadecimal texts
-    // may use the unsigned half ("$FFFFFFFF" is -1).
+    // may use the unsigned half ("$FFFFFFFF" is -1), as a word keeps only its low 16 bits. The
+    // 32-bit numbers (TryStrToInt32) refuse that half: their value is the whole number.
     const std::int64_t highest = IsHexadecimalText(line) ? std::numeric_limits<std::uint32_t>::max()
                                                          : std::numeric_limits<std::int32_t>::max();
     if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > highest) {

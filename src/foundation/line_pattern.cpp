@@ -10,10 +10,6 @@ namespace ds {
 
 namespace {
 
-bool IsPatternIdentChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // Everything but the characters that end a file or path name (blanks and commas included).
 bool IsNameChar(char c) {
     switch (c) {
@@ -33,12 +29,6 @@ bool IsNameChar(char c) {
     }
 }
 
-bool IsPatternBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-bool IsPatternDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 bool IsLowerOrUnderscore(char c) {
     return (c >= 'a' && c <= 'z') || c == '_';
 }
@@ -120,7 +110,7 @@ private:
 bool TLineMatcher::Run() {
     m_known = std::move(m_cap.first);
     m_cap.first.clear();
-    m_t = RunEnd(0, IsPatternBlank);
+    m_t = RunEnd(0, IsBlank);
     for (;;) {
         const bool patternEnded = m_p >= m_pattern.size();
         if (TextEnded() && (patternEnded || m_skipMode)) {
@@ -135,9 +125,9 @@ bool TLineMatcher::Run() {
             return true;
         }
         const char pc = m_pattern[m_p];
-        if (IsPatternBlank(pc)) {
-            EndSkipAt(IsPatternBlank);
-            m_t = RunEnd(m_t, IsPatternBlank);
+        if (IsBlank(pc)) {
+            EndSkipAt(IsBlank);
+            m_t = RunEnd(m_t, IsBlank);
             ++m_p;
             continue;
         }
@@ -167,8 +157,8 @@ bool TLineMatcher::Token(char kind) {
         EndSkipAt([](char c) { return c == '#'; });
         return !TextEnded() && m_text[m_t++] == '#';
     case 'n': {
-        EndSkipAt(IsPatternDigit);
-        const std::size_t end = RunEnd(m_t, IsPatternDigit);
+        EndSkipAt(IsDigit);
+        const std::size_t end = RunEnd(m_t, IsDigit);
         const bool any = end > m_t;
         m_t = end;
         return any;
@@ -181,7 +171,7 @@ bool TLineMatcher::Token(char kind) {
         EndSkipAt(IsNameChar);
         return Path(kind);
     default:
-        EndSkipAt(kind == 'M' || kind == 'C' ? IsPatternIdentChar : IsNameChar);
+        EndSkipAt(kind == 'M' || kind == 'C' ? IsIdentifierChar : IsNameChar);
         return Name(kind);
     }
 }
@@ -202,7 +192,7 @@ std::size_t TLineMatcher::CutBeforeUnderscore(std::string_view name, bool useKno
 
 bool TLineMatcher::Name(char kind) {
     const bool identifier = kind == 'M' || kind == 'C';
-    const std::size_t end = RunEnd(m_t, identifier ? IsPatternIdentChar : IsNameChar);
+    const std::size_t end = RunEnd(m_t, identifier ? IsIdentifierChar : IsNameChar);
     if (end == m_t) {
         return false;
     }
@@ -301,12 +291,12 @@ std::string FirstIdentifier(std::string_view text) {
             i += 3;
             continue;
         }
-        if (!IsPatternIdentChar(text[i])) {
+        if (!IsIdentifierChar(text[i])) {
             ++i;
             continue;
         }
         std::size_t end = i;
-        while (end < text.size() && IsPatternIdentChar(text[end])) {
+        while (end < text.size() && IsIdentifierChar(text[end])) {
             ++end;
         }
         return std::string(text.substr(i, end - i));
@@ -335,7 +325,7 @@ void NormalizeLinePattern(std::string& text) {
             out += ' ';
         }
         out += c;
-        const bool blankFollows = i + 1 < text.size() && IsPatternBlank(text[i + 1]);
+        const bool blankFollows = i + 1 < text.size() && IsBlank(text[i + 1]);
         if (!blankFollows) {
             out += ' ';
         }

@@ -2,6 +2,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/text_utils.h"
+#include "platform/civil_date.h"
 
 #include <algorithm>
 #include <array>
@@ -103,6 +104,23 @@ std::optional<std::int64_t> TryStrToInt64(std::string_view text) {
         return std::nullopt;
     }
     return static_cast<std::int64_t>(0 - magnitude);
+}
+
+std::optional<std::int32_t> TryStrToInt32(std::string_view text) {
+    const auto value = TryStrToInt64(text);
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+        *value > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(*value);
+}
+
+std::int64_t StrToInt64(std::string_view text) {
+    const auto value = TryStrToInt64(text);
+    if (!value) {
+        throw std::runtime_error("'" + std::string(text) + "' is not a valid integer value");
+    }
+    return *value;
 }
 
 // Whether the unsigned text is digits with at most one point and an optional exponent.
@@ -553,25 +571,6 @@ std::string BigFloatToIntText(TExtended x) {
 
 // ---- Dates.
 
-static bool IsLeapYear(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-static int DaysInMonth(int y, int m) {
-    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeapYear(y) ? 29 : Days[m - 1];
-}
-
-// Days from 1 January of year 1 to the given date (proleptic Gregorian calendar).
-static std::int64_t DaysFromYearOne(int y, int m, int d) {
-    const std::int64_t py = y - 1;
-    std::int64_t days = py * 365 + py / 4 - py / 100 + py / 400;
-    for (int i = 1; i < m; ++i) {
-        days += DaysInMonth(y, i);
-    }
-    return days + d - 1;
-}
-
 static std::optional<int> DatePart(std::string_view part, std::size_t maxDigits) {
     if (part.empty() || part.size() > maxDigits) {
         return std::nullopt;
@@ -601,11 +600,12 @@ TDateTime StrToDateDMY(std::string_view text) {
     if (yearText.size() <= 2) {
         *year += *year < 50 ? 2000 : 1900;
     }
-    if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month)) {
+    if (*year < 1 || *month < 1 || *month > 12 || *day < 1 ||
+        *day > CivilDaysInMonth(*year, *month)) {
         return -1;
     }
-    constexpr std::int64_t Epoch = 693593; // days from 1 January 1 to 30 December 1899
-    return static_cast<TDateTime>(DaysFromYearOne(*year, *month, *day) - Epoch);
+    constexpr std::int64_t UnixEpochSerial = 25569; // 1 January 1970 counted from 30 December 1899
+    return static_cast<TDateTime>(DaysFromCivil(*year, *month, *day) + UnixEpochSerial);
 }
 
 // ---- Float texts.

@@ -18,6 +18,12 @@ namespace ds {
 // bits and wrap into the signed range ("$FFFFFFFFFFFFFFFF" is -1). nullopt for anything else,
 // decimal overflow included.
 [[nodiscard]] std::optional<std::int64_t> TryStrToInt64(std::string_view text);
+// TryStrToInt64 of a value that must fit a signed 32-bit integer; nullopt beyond that range
+// ("$FFFFFFFF" included).
+[[nodiscard]] std::optional<std::int32_t> TryStrToInt32(std::string_view text);
+// TryStrToInt64 for a value that must be a number; throws "'TEXT' is not a valid integer value"
+// otherwise.
+[[nodiscard]] std::int64_t StrToInt64(std::string_view text);
 // The boolean forms of data files: "YES" in any letter case or exactly "1" is true, "NO" in any
 // letter case or exactly "0" is false; nullopt for any other text. Blanks are not trimmed: each
 // reader decides that, and what another text means, by its own file's rule.
@@ -128,7 +134,8 @@ using TDateTime = double;
 [[nodiscard]] std::string BigFloatToIntText(TExtended x);
 
 // "D.M.YYYY" (surrounding blanks ignored) as a date, -1 for anything else. Years of one or two
-// digits are taken in 1950..2049.
+// digits are taken in 1950..2049. Dates that files and web pages carry; what a user types into a
+// date item is read by the item's own short-date rule ("/" and "-" too), which this one is not.
 [[nodiscard]] TDateTime StrToDateDMY(std::string_view text);
 
 // Float texts. "Trim" forms drop trailing zeros and a trailing point; "Min1" forms keep at least

@@ -215,6 +215,9 @@ void WriteLinesField(TLines& lines, std::string_view name, const TLines& source)
 [[nodiscard]] bool ReadRectField(TLinesView lines, int& cursor, std::string_view name, TRect& rect,
                                  TScreenSize screen);
 void WriteRectField(TLines& lines, std::string_view name, const TRect& rect);
+// The screen to read the place of a window with that moves itself onto the screen it opens on
+// when it is shown: every place a desktop can have is read as it was kept.
+inline constexpr TScreenSize UnclampedScreen{32767, 32767};
 
 // "NORMAL", "MINIMAL" or "MAXIMAL", letter case included; anything else reads as normal.
 [[nodiscard]] TWindowState ReadWindowStateField(TLinesView lines, int& cursor,

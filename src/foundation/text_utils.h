@@ -21,9 +21,27 @@ namespace ds {
 [[nodiscard]] constexpr bool IsBlank(char c) noexcept {
     return c == ' ' || c == '\t';
 }
+// The first character of an identifier: an ASCII letter or "_". Other bytes (UTF-8 included)
+// never are, whatever the user's locale.
+[[nodiscard]] constexpr bool IsIdentifierStart(char c) noexcept {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
 // A character of an identifier: an ASCII letter, a digit or "_".
 [[nodiscard]] constexpr bool IsIdentifierChar(char c) noexcept {
-    return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return IsDigit(c) || IsIdentifierStart(c);
+}
+// A C identifier: not empty, IsIdentifierStart then IsIdentifierChar only. Blanks around it
+// make it none.
+[[nodiscard]] constexpr bool IsIdentifier(std::string_view text) noexcept {
+    if (text.empty() || !IsIdentifierStart(text.front())) {
+        return false;
+    }
+    for (const char c : text) {
+        if (!IsIdentifierChar(c)) {
+            return false;
+        }
+    }
+    return true;
 }
 // Moves pos (0-based) past the blanks that start there; a pos at or past the end stays.
 constexpr void SkipBlanks(std::string_view text, std::size_t& pos) noexcept {

@@ -1,6 +1,7 @@
 #include "foundation/xml_reader.h"
 
 #include "foundation/ascii.h"
+#include "foundation/text_utils.h"
 #include "foundation/utf8.h"
 
 #include <algorithm>
@@ -51,12 +52,8 @@ const char* SkipToStop(const char* s, const char* end, const std::array<bool, 25
     return s;
 }
 
-bool IsNameStart(char c) noexcept {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
 bool NeedsNamePrefix(std::string_view name) noexcept {
-    return name.empty() || !IsNameStart(name.front());
+    return name.empty() || !IsIdentifierStart(name.front());
 }
 
 // Position just after the first close marker at or after from, or npos when the construct

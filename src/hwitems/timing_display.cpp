@@ -1,9 +1,9 @@
 #include "hwitems/timing_display.h"
 
 #include "foundation/number_conv.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <stdexcept>
 
@@ -586,13 +586,11 @@ std::string PickedSettingToken(std::string_view text, std::size_t pos) {
     std::string token(text.substr(begin, end - begin));
     const std::size_t by = token.find(" by ");
     if (by != std::string::npos) {
-        if (by == 0 || std::isdigit(static_cast<unsigned char>(token[by - 1])) == 0) {
+        if (by == 0 || !IsDigit(token[by - 1])) {
             token.resize(by);
         } else {
             std::size_t after = by + 4;
-            while (after < token.size() &&
-                   (std::isdigit(static_cast<unsigned char>(token[after])) != 0 ||
-                    token[after] == '.')) {
+            while (after < token.size() && (IsDigit(token[after]) || token[after] == '.')) {
                 ++after;
             }
             token.erase(by, after - by);

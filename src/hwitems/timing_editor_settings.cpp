@@ -8,9 +8,9 @@
 #include "cpu/cpu_bean.h"
 #include "devices/device_feature_set.h"
 #include "devices/interval_set_arithmetic.h"
+#include "foundation/text_utils.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace ds {
 
@@ -277,8 +277,7 @@ void TTimingEditorPresenter::PickValue(bool fromRequested, int x, int y, const s
     }
     const std::string& entry = entries[static_cast<std::size_t>(chosen)].second;
     std::size_t end = 0;
-    while (end < entry.size() &&
-           (std::isdigit(static_cast<unsigned char>(entry[end])) != 0 || entry[end] == '.')) {
+    while (end < entry.size() && (IsDigit(entry[end]) || entry[end] == '.')) {
         ++end;
     }
     std::string unit = Trimmed(entry.substr(end));

@@ -27,10 +27,6 @@ constexpr std::array<std::string_view, 7> DayShort = {"Sun", "Mon", "Tue", "Wed"
 constexpr std::array<std::string_view, 7> DayLong = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                      "Thursday", "Friday", "Saturday"};
 
-bool IsLeap(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
 // Dates from files may be any number; texts are made only for years 1 to 9999, so a broken
 // value never overflows the calendar arithmetic.
 constexpr double FirstDay = -693593.0; // 1 January 0001
@@ -133,8 +129,7 @@ std::string_view TrimmedDateText(std::string_view s) {
 } // namespace
 
 int DaysInMonth(int year, int month) {
-    constexpr std::array<int, 12> Days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeap(year) ? 29 : Days[static_cast<std::size_t>(month - 1)];
+    return CivilDaysInMonth(year, month);
 }
 
 double AddMonths(double dateTime, int months) {

@@ -45,6 +45,8 @@ struct TDateTimeFormats {
 [[nodiscard]] std::string FormatDateTime(std::string_view format, double dateTime);
 
 // A short date ("d.m.yyyy", "." or "/" or "-" between the parts); nullopt when not a valid date.
+// What a user types into a date item; dates stored in files are read by StrToDateDMY instead,
+// which takes "." alone and puts two-digit years in 1950..2049, not 2000..2099.
 [[nodiscard]] std::optional<double> ParseShortDate(std::string_view text);
 // A time "h:n", "h:n:s" or "h:n:s:zzz" (or "." before the milliseconds), optionally followed by
 // "am" or "pm"; nullopt when not a valid time. The result is the fraction of a day.

@@ -16,6 +16,8 @@ namespace ds {
 namespace {
 
 constexpr int MinColumn = 50;
+// A value list shows every entry up to 18 and only then scrolls in 16 rows, with no least
+// height; the peripheral structure window's list (at least 4, at most 16 rows) is another rule.
 constexpr int PopupMaxRows = 16;
 constexpr int PopupAllRowsUpTo = 18;
 

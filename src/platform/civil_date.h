@@ -13,6 +13,17 @@ struct TCivilDate {
     int day = 1;   // 1 to 31
 };
 
+// Every fourth year, but of the whole centuries only every fourth.
+[[nodiscard]] constexpr bool IsCivilLeapYear(std::int64_t year) noexcept {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// 28 to 31 for a month of 1 to 12.
+[[nodiscard]] constexpr int CivilDaysInMonth(std::int64_t year, int month) noexcept {
+    constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsCivilLeapYear(year) ? 29 : Days[month - 1];
+}
+
 [[nodiscard]] constexpr std::int64_t DaysFromCivil(std::int64_t year, int month, int day) noexcept {
     year -= month <= 2 ? 1 : 0;
     const std::int64_t era = (year >= 0 ? year : year - 399) / 400;

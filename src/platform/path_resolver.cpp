@@ -303,6 +303,15 @@ bool IsSafeRelativeName(std::string_view name) noexcept {
     return true;
 }
 
+bool IsPlainFileName(std::string_view name) noexcept {
+    if (name.empty() || name == "." || name.find("..") != std::string_view::npos) {
+        return false;
+    }
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32;
+    });
+}
+
 std::string NativeSeparators(std::string_view name) {
     std::string out(name);
     for (char& c : out) {

@@ -14,6 +14,11 @@ namespace ds {
 // "/", no drive letter ("X:") and no ".." segment. Names composed from file text must pass it.
 [[nodiscard]] bool IsSafeRelativeName(std::string_view name) noexcept;
 
+// True for one plain file name that picks a file of a fixed folder (a library, a help page, a
+// module) and cannot step out of it on any system that shares the data: not empty, not ".", no
+// "/", "\" or ":" (a drive or a stream), no ".." anywhere, no control character (below 32).
+[[nodiscard]] bool IsPlainFileName(std::string_view name) noexcept;
+
 // "\" becomes "/"; nothing else changes.
 [[nodiscard]] std::string NativeSeparators(std::string_view name);
 

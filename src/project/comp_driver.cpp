@@ -20,6 +20,7 @@
 
 #include "platform/file_date.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "platform/repeat_caches.h"
 
 #include <stdexcept>
@@ -41,13 +42,6 @@ constexpr std::array<TModuleOutput, 4> ModuleOutputs = {{
     {ModuleKindAsembl, "Error in writing assembler implementation of the driver"},
     {ModuleKindJava, "Error in writing Java interface of the driver"},
 }};
-
-// A module's file name is the device name from the project file; a name that steps into another
-// folder would make generation write outside the code folder.
-bool IsSafeModuleName(std::string_view name) {
-    return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos &&
-           name.find("..") == std::string_view::npos;
-}
 
 std::string ExtensionOf(const TCompilerDesc* compiler, int kind) {
     if (compiler == nullptr) {
@@ -132,7 +126,9 @@ void TComp::WriteModule(int kind, const TTextLines& output, int writeMode,
     }
     const auto error = std::find_if(ModuleOutputs.begin(), ModuleOutputs.end(),
                                     [kind](const TModuleOutput& m) { return m.kind == kind; });
-    if (!IsSafeModuleName(GetDeviceName())) {
+    // A module's file name is the device name from the project file; a name that steps into
+    // another folder would make generation write outside the code folder.
+    if (!IsPlainFileName(GetDeviceName())) {
         ReportGenerationError(0, error->writeError);
         return;
     }

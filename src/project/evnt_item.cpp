@@ -65,10 +65,6 @@ TEvntItem* EventOf(const TComp* bean, std::string_view symbol) {
     return dynamic_cast<TEvntItem*>(FindBeanEvent(bean, symbol));
 }
 
-bool IsEventIdentChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // Replaces the identifier from by to outside strings and character literals.
 std::string ReplaceIdentifier(std::string_view line, std::string_view from, std::string_view to) {
     std::string out;
@@ -94,9 +90,9 @@ std::string ReplaceIdentifier(std::string_view line, std::string_view from, std:
             ++i;
             continue;
         }
-        if (IsEventIdentChar(c)) {
+        if (IsIdentifierChar(c)) {
             std::size_t end = i;
-            while (end < line.size() && IsEventIdentChar(line[end])) {
+            while (end < line.size() && IsIdentifierChar(line[end])) {
                 ++end;
             }
             const std::string_view word = line.substr(i, end - i);

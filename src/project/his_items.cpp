@@ -41,10 +41,6 @@ constexpr std::string_view EndHeader = "[_end_]";
 // The Errors window's kind flags of a driver description's errors: an error of a tool group.
 constexpr TMessageFlags CnfMessageFlags = 0x401;
 
-bool IsHisIdentChar(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
 bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -296,7 +292,7 @@ private:
     // The identifier at pos; pos moves behind it.
     static std::string identifierAt(std::string_view text, std::size_t& pos) {
         const std::size_t start = pos;
-        while (pos < text.size() && IsHisIdentChar(text[pos])) {
+        while (pos < text.size() && IsIdentifierChar(text[pos])) {
             ++pos;
         }
         return std::string(text.substr(start, pos - start));
@@ -375,7 +371,7 @@ private:
             const std::size_t comma = names.find(',', start);
             const std::string_view name = names.substr(
                 start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-            if (name.empty() || !std::all_of(name.begin(), name.end(), IsHisIdentChar)) {
+            if (name.empty() || !std::all_of(name.begin(), name.end(), IsIdentifierChar)) {
                 throw std::runtime_error("Invalid syntax in GROUP content definition");
             }
             TInspItem* const item = m_list.FindBySymbol("_" + std::string(name));

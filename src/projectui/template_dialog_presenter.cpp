@@ -170,6 +170,8 @@ bool TTemplateDialogPresenter::CanClose() {
         ShowMessageBox(ERROR, "Enter bean template name");
         return false;
     }
+    // Identifier characters only, but unlike IsIdentifier a leading digit is taken: template
+    // names stored by earlier versions may start with one.
     const auto bad = std::find_if_not(name.begin(), name.end(), IsIdentifierChar);
     if (bad != name.end()) {
         ShowMessageBox(ERROR, std::string("Template name must be an identifier. Bad character "

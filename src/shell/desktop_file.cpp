@@ -45,10 +45,6 @@ namespace {
 // A desktop names each window once; more sections than this are a damaged file.
 constexpr int MaxDesktopSections = 256;
 
-// A remembered rectangle of a tool window not made is read as stored: the window is moved onto
-// the screen it opens on when it is shown.
-constexpr TScreenSize UnclampedScreen{32767, 32767};
-
 constexpr std::string_view DesktopOptionsSection = "Options";
 constexpr std::string_view EndSection = "_end_";
 

@@ -3,6 +3,7 @@
 #include "foundation/ascii.h"
 #include "foundation/html_text.h"
 #include "foundation/input_error.h"
+#include "platform/path_resolver.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -159,10 +160,10 @@ std::string THelpIndexCursor::String() {
     }
 }
 
-// A page of the book is one plain file name: a link made of it never leaves the book.
+// A page of the book is one plain file name: a link made of it never leaves the book. A link
+// also ends its file name at "?" or "#", so a page may hold neither, unlike other file names.
 bool IsBookPageName(std::string_view page) {
-    return !page.empty() && page != "." && page != ".." &&
-           page.find_first_of("/\\:?#") == std::string_view::npos;
+    return IsPlainFileName(page) && page.find_first_of("?#") == std::string_view::npos;
 }
 
 THelpIndexEntry ReadIndexEntry(THelpIndexCursor& cursor) {

@@ -6,6 +6,7 @@
 #include "foundation/xml_reader.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "platform/shared_library.h"
 
 #include <algorithm>
@@ -48,12 +49,6 @@ std::string AttributeValue(const std::vector<std::string>& names,
         }
     }
     return {};
-}
-
-// A library name that stays in the plug-ins folder: no folder part, no "." or "..".
-bool BareFileName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\") == std::string_view::npos;
 }
 
 } // namespace
@@ -189,7 +184,7 @@ void TPluginHost::Execute(const std::shared_ptr<TPlugin>& plugin) {
     // Only a library of the installation's own plug-ins folder that no other user may replace
     // is loaded: an announcement can come from the user's data root. The file checked is the
     // file loaded.
-    if (!BareFileName(plugin->module)) {
+    if (!IsPlainFileName(plugin->module)) {
         Report("Could not load " + path, true);
         return;
     }

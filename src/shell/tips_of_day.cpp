@@ -9,7 +9,6 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
-#include <charconv>
 #include <stdexcept>
 
 namespace ds {
@@ -31,15 +30,6 @@ std::optional<std::string> Attribute(const std::vector<std::string>& names,
         }
     }
     return std::nullopt;
-}
-
-std::optional<int> ToInt(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 std::optional<std::string> LoadText(TDataFiles& files, std::string_view relative) {
@@ -108,9 +98,9 @@ bool TTipsOfDay::ReadTips() {
                 (void)ReadXmlTagEnd(p);
             }
             TTipOfADayInfo tip;
-            tip.id = ToInt(*id).value_or(-1);
+            tip.id = TryStrToInt32(*id).value_or(-1);
             const auto level = Attribute(names, values, "level");
-            tip.level = level ? ToInt(*level).value_or(1) : 0;
+            tip.level = level ? TryStrToInt32(*level).value_or(1) : 0;
             tip.group = Attribute(names, values, "group").value_or("General");
             if (const auto version = Attribute(names, values, "KSversion")) {
                 tip.excluded = version->find("standalone") == std::string::npos;
@@ -156,11 +146,11 @@ void TTipsOfDay::ReadStatistics() {
                 SkipXmlElement(p, "tip", true);
             }
             const auto id = Attribute(names, values, "id");
-            const int number = id ? ToInt(*id).value_or(-1) : -1;
+            const int number = id ? TryStrToInt32(*id).value_or(-1) : -1;
             const auto used = Attribute(names, values, "used");
             for (TTipOfADayInfo& tip : m_tips) {
                 if (number >= 0 && tip.id == number) {
-                    tip.used = used ? ToInt(*used).value_or(0) : 0;
+                    tip.used = used ? TryStrToInt32(*used).value_or(0) : 0;
                 }
             }
         }

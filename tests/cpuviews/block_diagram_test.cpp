@@ -1,11 +1,16 @@
 #include "cpuviews/block_diagram.h"
 
+#include "cpuviews/prph_insp_presenter.h"
 #include "foundation/ascii.h"
+#include "foundation/number_conv.h"
+#include "foundation/sectioned_text.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace ds {
@@ -215,6 +220,80 @@ TEST_F(BlockDiagramReader, ErrorsNameTheLineAndReplaceTheDiagram) {
     }
     // the same names under different prefixes do not collide
     EXPECT_TRUE(Read("<i v=\"a\"/><l v=\"a\"/><d v=\"a\"/>").error.empty());
+}
+
+// The message a call raises, "none" when it returns.
+template <typename F> std::string Raised(F call) {
+    try {
+        (void)call();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "none";
+}
+
+// A diagram's numbers are those of every data file: the same texts read as the same values
+// through the field reader and through a diagram attribute, and a text that is none takes the
+// default in both.
+TEST_F(BlockDiagramReader, AttributesReadNumbersAsDataFieldsDo) {
+    struct TRow {
+        const char* name;
+        std::string text;
+        std::optional<std::int64_t> integer;
+        std::optional<double> real;
+    };
+    const std::vector<TRow> rows = {
+        {"decimal", "40", 40, 40.0},
+        {"negative", "-40", -40, -40.0},
+        {"plus_sign", "+7", 7, 7.0},
+        {"leading_blanks", "  12", 12, 12.0},
+        {"dollar_hex", "$40", 0x40, std::nullopt},
+        {"c_hex", "0x40", 0x40, std::nullopt},
+        {"negative_hex", "-$10", -16, std::nullopt},
+        {"sign_after_dollar", "$-10", std::nullopt, std::nullopt},
+        {"double_sign", "--5", std::nullopt, std::nullopt},
+        {"fraction", "2.5", std::nullopt, 2.5},
+        {"exponent", "1e3", std::nullopt, 1000.0},
+        {"comma_point", "2,5", std::nullopt, std::nullopt},
+        {"word", "maybe", std::nullopt, std::nullopt},
+        {"trailing_blank", "40 ", std::nullopt, std::nullopt},
+        {"infinity", "inf", std::nullopt, std::nullopt},
+        {"empty", "", std::nullopt, std::nullopt},
+    };
+    constexpr std::int64_t IntDefault = 77;
+    constexpr double RealDefault = 10;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::int64_t integer = row.integer.value_or(IntDefault);
+        const double real = row.real.value_or(RealDefault);
+        EXPECT_EQ(TryStrToInt64(row.text), row.integer);
+        const TLines field = {"Value=" + row.text};
+        int cursor = 0;
+        EXPECT_EQ(ReadInt64Field(field, cursor, "Value", IntDefault), integer);
+        cursor = 0;
+        EXPECT_EQ(static_cast<double>(ReadFloatField(field, cursor, "Value", RealDefault)), real);
+        // The readers of values that must be numbers (register addresses) raise instead.
+        const std::string notANumber = "'" + row.text + "' is not a valid integer value";
+        if (row.integer) {
+            EXPECT_EQ(StrToInt64(row.text), *row.integer);
+        } else {
+            EXPECT_EQ(Raised([&] { return StrToInt64(row.text); }), notANumber);
+        }
+        if (row.text.find(',') == std::string::npos) {
+            const std::string description = row.text + ",0,0,0";
+            if (row.integer) {
+                EXPECT_EQ(RegisterSortKey(description), static_cast<std::int32_t>(*row.integer));
+            } else {
+                EXPECT_EQ(Raised([&] { return RegisterSortKey(description); }), notANumber);
+            }
+        }
+
+        const TBlockDiagram d = Read("<l v=\"a\" l=\"" + row.text + "\" s=\"" + row.text + "\"/>");
+        ASSERT_TRUE(d.error.empty()) << d.error;
+        const TBlockDiagElement& line = d.elements.at(0);
+        EXPECT_EQ(line.layer, row.integer.value_or(LineLayer));
+        EXPECT_EQ(line.length, real);
+    }
 }
 
 TEST_F(BlockDiagramReader, NotADiagramReadsNothing) {

@@ -2,6 +2,7 @@
 
 #include "debugger/fake_debugger_library.h"
 #include "foundation/path_utils.h"
+#include "support/plain_file_name_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,10 @@ TEST(DebuggerLibrary, RefusesNamesLeavingTheFolderAndIncompleteLibraries) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(LoadError(row.dllName),
                   "Error during loading debugger-DLL: \"" + std::string(row.dllName) + "\"");
+    }
+    for (const test::TPlainNameRow& row : test::NotPlainFileNames()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(LoadError(row.text), "Error during loading debugger-DLL: \"" + row.text + "\"");
     }
     EXPECT_EQ(LoadError("ksdbg_fake"), "loaded");
     EXPECT_EQ(LoadError("ksdbg_fake_noregvalue"), "loaded");

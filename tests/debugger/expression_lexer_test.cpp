@@ -1,5 +1,9 @@
 #include "debugger/expression_lexer.h"
 
+#include "cpuviews/block_diagram.h"
+#include "foundation/line_pattern.h"
+#include "foundation/text_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -114,6 +118,62 @@ TEST(ExpressionLexer, NumbersThatDoNotFitRaise) {
     lex.SetText("2147483647");
     lex.NextToken();
     EXPECT_EQ(lex.Token().Value, 2147483647);
+}
+
+// A diagram reader that knows no device: only the names of its elements matter here.
+class TNoDevices final : public IBlockDiagramCpu {
+public:
+    [[nodiscard]] bool IsDevice(std::string_view) const override { return false; }
+    [[nodiscard]] std::string ResolveDeviceName(std::string_view name) const override {
+        return std::string(name);
+    }
+    [[nodiscard]] std::string DeviceHint(std::string_view) const override { return {}; }
+};
+
+// One identifier rule: a watch expression's name token, a diagram element's name and the
+// identifier runs of tool-output patterns agree on every text.
+TEST(IdentifierRule, EveryReaderAgrees) {
+    struct TRow {
+        const char* name;
+        std::string text;
+        bool identifier; // a whole identifier
+        bool chars;      // identifier characters only (a leading digit allowed)
+    };
+    const std::vector<TRow> rows = {
+        {"letters", "abc", true, true},
+        {"underscore_first", "_x1", true, true},
+        {"word_maybe", "maybe", true, true},
+        {"digit_first", "1a", false, true},
+        {"hex_form", "0x40", false, true},
+        {"dollar", "$40", false, false},
+        {"trailing_blank", "a ", false, false},
+        {"leading_blank", " a", false, false},
+        {"dash", "a-b", false, false},
+        {"stored_path", "CODE\\..\\OUT\\", false, false},
+        {"non_ascii_letter", "\xC3\xA9t\xC3\xA9", false, false},
+        {"empty", "", false, false},
+    };
+    const TNoDevices cpu;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(IsIdentifier(row.text), row.identifier);
+
+        TLex lex;
+        lex.SetText(row.text);
+        lex.NextToken();
+        const TFAttr first = lex.Token();
+        lex.NextToken();
+        EXPECT_EQ(first.Kind == K::tokIdent && first.Text == row.text &&
+                      lex.Token().Kind == K::tokEnd,
+                  row.identifier);
+
+        EXPECT_EQ(FirstIdentifier(row.text) == row.text && !row.text.empty(), row.chars);
+
+        // An element's name is a prefix and the text: a leading digit is then inside it.
+        const TBlockDiagram d = ReadBlockDiagram(
+            "<blockdiagram>\r\n<l v=\"" + row.text + "\"/>\r\n</blockdiagram>", cpu, "");
+        EXPECT_EQ(d.error.empty(), row.chars || row.text.empty()) << d.error;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "items/date_time_text.h"
 
+#include "foundation/number_conv.h"
 #include "template/macro_processor.h"
 #include "template/symbol_list.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace ds {
 namespace {
@@ -241,6 +243,35 @@ TEST(DateTimeText, DaysCountFromTheEndOf1899) {
     EXPECT_EQ(FormatDateTime("dddddd", EncodeDate(2000, 3, 1)), "Wednesday, 1 March 2000");
     EXPECT_EQ(FormatDateTime("yyyy", 1e300), "9999") << "broken values stay in the calendar";
     EXPECT_FALSE(ParseTime("24:00").has_value());
+}
+
+// One calendar: a date file text ("d.m.yyyy") and a date typed into an item give the same day,
+// or no date, for every four-digit year. (Their separators and two-digit years differ on purpose.)
+TEST(DateTimeText, FileDatesAndTypedDatesShareTheCalendar) {
+    struct TRow {
+        const char* name;
+        const char* text;
+        std::optional<double> serial;
+    };
+    const TRow rows[] = {
+        {"leap_century", "29.02.2000", 36585},
+        {"century_not_leap", "29.02.1900", std::nullopt},
+        {"leap_year", "29.2.2024", 45351},
+        {"not_leap_year", "29.2.2023", std::nullopt},
+        {"thirty_day_month", "31.04.2024", std::nullopt},
+        {"month_end", "30.04.2024", 45412},
+        {"last_day", "31.12.9999", 2958465},
+        {"day_zero", "0.1.2000", std::nullopt},
+        {"month_thirteen", "1.13.2000", std::nullopt},
+        {"blanks_around", " 31.12.2005 ", 38717},
+        {"word", "maybe", std::nullopt},
+        {"hex_day", "0x1.1.2000", std::nullopt},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ParseShortDate(row.text), row.serial);
+        EXPECT_EQ(StrToDateDMY(row.text), row.serial.value_or(-1));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/cached_lookups.h"
 #include "platform/file_system.h"
 #include "platform/repeat_caches.h"
+#include "support/plain_file_name_rows.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,17 @@ TEST(PathResolver, RefusesNamesThatLeaveTheRoot) {
         } else {
             EXPECT_THROW((void)ResolveUnderRoot(dir.Path(), row.stored), std::runtime_error);
         }
+    }
+}
+
+TEST(PathResolver, APlainFileNameIsOneNameOfItsFolder) {
+    for (const test::TPlainNameRow& row : test::NotPlainFileNames()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(IsPlainFileName(row.text));
+    }
+    for (const char* name : {"a.so", "Mixed Case.html", "x.y.z", "trailing blank ", "~x"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(IsPlainFileName(name));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "projectui/error_list.h"
 
 #include "support/disk_fault_scope.h"
+#include "support/plain_file_name_rows.h"
 #include "support/recording_responder.h"
 #include "support/recording_source_editor.h"
 #include "support/test_comp.h"
@@ -139,9 +140,9 @@ TEST_F(CompDriver, EmptyOutputs) {
 }
 
 TEST_F(CompDriver, DeviceNamesThatLeaveTheCodeFolderWriteNothing) {
-    for (const std::string name : {"..\\evil", "sub/TI1", "a..b", "C:x"}) {
-        SCOPED_TRACE(name);
-        comp.SetName(name);
+    for (const test::TPlainNameRow& row : test::NotPlainFileNames()) {
+        SCOPED_TRACE(row.name);
+        comp.SetName(row.text);
         const TWrittenFiles written =
             Generate({"%INTERFACE", "int x;", "%IMPLEMENTATION", "int y;"});
         EXPECT_TRUE(written.empty());

@@ -1,6 +1,7 @@
 #include "shell/help_book.h"
 
 #include "platform/file_system.h"
+#include "support/plain_file_name_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,35 @@ TEST(HelpBook, ReadsTheIndexOrNamesTheLineOfItsFault) {
             EXPECT_EQ(titles, row.titles);
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(e.what(), row.error);
+        }
+    }
+}
+
+// A page is a plain file name as every other file name read from data is, and a link also ends
+// it at "?" or "#".
+TEST(HelpBook, RefusesPagesThatAreNoPlainFileName) {
+    const auto escaped = [](std::string_view text) {
+        std::string out;
+        for (const char c : text) {
+            out += c == '\\'   ? std::string("\\\\")
+                   : c == '\t' ? std::string("\\t")
+                               : std::string(1, c);
+        }
+        return out;
+    };
+    std::vector<test::TPlainNameRow> rows = test::NotPlainFileNames();
+    rows.push_back({"query", "a.html?x"});
+    rows.push_back({"fragment", "a.html#x"});
+    for (const test::TPlainNameRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string text =
+            "var HELP_INDEX = [\n{\"page\": \"" + escaped(row.text) + "\", \"title\": \"x\"}]";
+        try {
+            (void)ReadHelpSearchIndex(text, "idx.js");
+            ADD_FAILURE() << "taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "idx.js(2): Invalid page name \"" + row.text + "\" in the search index");
         }
     }
 }

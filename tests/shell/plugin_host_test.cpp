@@ -7,6 +7,7 @@
 #include "platform/shared_library.h"
 
 #include "support/fake_clock.h"
+#include "support/plain_file_name_rows.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +189,12 @@ TEST(PluginHost, RefusedLibrariesAreReportedInOrder) {
         {"<KS_Plugin><Module name=\"plugin_nameless.so\"/></KS_Plugin>",
          {"Plugin name or required COM API version mismatch " + f.plugins + "plugin_nameless.so"}},
     };
-    for (const TRow& row : rows) {
+    std::vector<TRow> plainNames = rows;
+    for (const test::TPlainNameRow& row : test::NotPlainFileNames()) {
+        plainNames.push_back({TPluginFixture::Announcement(row.text, "Stubborn"),
+                              {"Could not load " + f.plugins + row.text}});
+    }
+    for (const TRow& row : plainNames) {
         SCOPED_TRACE(row.announcement);
         f.report.warnings.clear();
         f.pluginHost->Start(row.announcement, "a.xml");

@@ -2,12 +2,17 @@
 
 #include "support/test_data_roots.h"
 
+#include "devices/read_list.h"
+
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
+#include "foundation/number_conv.h"
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -96,6 +101,48 @@ TEST_F(TipsOfDayTest, NoFileNoTip) {
     TTipsOfDay tips = Make();
     EXPECT_EQ(tips.GetTipOfTheDay(), "");
     EXPECT_EQ(tips.GetTipOfTheDayHtml(), "");
+}
+
+// A tip's id is a 32-bit number as the CPU database's numbers and the templates' are: the same
+// texts give the same number, or none, in each.
+TEST_F(TipsOfDayTest, IdsAreThirtyTwoBitNumbersAsInEveryDataFile) {
+    struct TRow {
+        const char* name;
+        std::string text;
+        std::optional<std::int32_t> value;
+    };
+    const std::vector<TRow> rows = {
+        {"decimal", "5", 5},
+        {"leading_blank", " 5", 5},
+        {"plus_sign", "+5", 5},
+        {"dollar_hex", "$40", 0x40},
+        {"c_hex", "0x40", 0x40},
+        {"highest", "2147483647", 2147483647},
+        {"beyond_32_bits", "2147483648", std::nullopt},
+        {"hex_beyond_32_bits", "$FFFFFFFF", std::nullopt},
+        {"negative", "-3", -3},
+        {"fraction", "4.0", std::nullopt},
+        {"word", "maybe", std::nullopt},
+        {"trailing_blank", "5 ", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TryStrToInt32(row.text), row.value);
+
+        TReadList database("CPUs\\Test.dat", {row.text});
+        if (row.value) {
+            EXPECT_EQ(database.ReadInt32(), *row.value);
+        } else {
+            EXPECT_THROW((void)database.ReadInt32(), std::runtime_error);
+        }
+
+        // A tip whose id is no number, or a negative one, is never shown.
+        Tips("<tip id=\"" + row.text + "\">Text</tip>");
+        TTipsOfDay tips = Make();
+        const bool shown = row.value && *row.value >= 0;
+        EXPECT_EQ(tips.GetTipOfTheDay(), shown ? "General=Text" : "");
+    }
 }
 
 } // namespace
