@@ -826,14 +826,7 @@ void SetTemplateHeaderFields(TLines& lines, std::string_view description, std::s
 }
 
 bool IsPlainTemplateName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") {
-        return false;
-    }
-    if (name.find_first_of("/\\:") != std::string_view::npos) {
-        return false;
-    }
-    if (std::any_of(name.begin(), name.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+    if (!IsPlainFileName(name)) {
         return false;
     }
     // Device names stay reserved with any extension on the systems that share data folders.

@@ -12,6 +12,7 @@
 #include "project/bean_templates.h"
 #include "project/comp.h"
 #include "project/i_project_windows.h"
+#include "support/plain_file_name_rows.h"
 #include "support/recording_responder.h"
 #include "support/scripted_responder.h"
 #include "support/test_data_roots.h"
@@ -313,6 +314,9 @@ TEST(PagesEditor, PlainTemplateNames) {
     for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "c:x", "CON", "nul.txt", "Com3",
                             "lpt9", "tab\there"}) {
         EXPECT_FALSE(IsPlainTemplateName(bad)) << bad;
+    }
+    for (const test::TPlainNameRow& row : test::NotPlainFileNames()) {
+        EXPECT_FALSE(IsPlainTemplateName(row.text)) << row.name;
     }
 }
 
