@@ -86,6 +86,7 @@ void TDebugSession::Error(std::string_view message) {
 
 void TDebugSession::Refresh() {
     if (m_updateCounter == 0) {
+        m_stepViewsStale = false;
         m_host.RefreshDebugViews();
         if (!m_stepping && !m_resetDisplay) {
             ShowExecutionPoint();
@@ -159,6 +160,7 @@ int TDebugSession::StartDebug() {
 int TDebugSession::StartSteps(const TDebugTarget& target) {
     m_stepping = false;
     m_sliceExpired = false;
+    m_stepViewsStale = false;
     m_updateCounter = 0;
     if (m_state == DebugStateNone) {
         const int loaded = LoadObjectInfo(target);
@@ -508,6 +510,7 @@ int TDebugSession::SingleStepLoop(bool into, bool sourceLevel) {
         }
     }
     m_stepLoopActive = false;
+    RefreshViewsAfterStep();
     return result;
 }
 
@@ -517,6 +520,17 @@ void TDebugSession::StopTracing() {
     }
     m_stepping = false;
     m_sliceExpired = false;
+    // Mostly a status poll ends the step and refreshes every view right after; reading them
+    // here as well would read the target twice for one step.
+    m_stepViewsStale = true;
+    m_host.RefreshCaption();
+}
+
+void TDebugSession::RefreshViewsAfterStep() {
+    if (!m_stepViewsStale || m_updateCounter != 0) {
+        return;
+    }
+    m_stepViewsStale = false;
     m_host.RefreshDebugViews();
 }
 
@@ -526,10 +540,13 @@ int TDebugSession::DebugStop() {
         // A step over a long call runs in the target between the slices: the step ends there
         // too, or the target would run on after the user saw the stop.
         if (m_state == DebugStateRunning || LibraryRunning()) {
-            return StopTarget();
+            const int result = StopTarget();
+            RefreshViewsAfterStep();
+            return result;
         }
         // Stopped between two instructions: the execution point is where the step got to.
         UpdateDebugStatus();
+        RefreshViewsAfterStep();
         return DebugResult::Done;
     }
     if (m_state < DebugStateStopped) {
@@ -634,6 +651,7 @@ void TDebugSession::UpdateDebugStatus() {
     std::uint32_t pc = 0;
     if (m_library->Entry().getDebugStatus(&code, &pc) != 0) {
         StopTracing();
+        RefreshViewsAfterStep();
         return;
     }
     if (code == KSDBG_STATUS_RESET) {

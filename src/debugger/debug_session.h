@@ -136,7 +136,11 @@ private:
     [[nodiscard]] bool IsExecPointKnown() const;
     void ShowExecutionPoint();
     int SingleStepLoop(bool into, bool sourceLevel);
+    // Ends the step in progress. Only the caption changes here: the refresh that follows the
+    // end of a step reads the views once, or RefreshViewsAfterStep does where none follows.
     void StopTracing();
+    // The views of a step that ended without a refresh after it are read now.
+    void RefreshViewsAfterStep();
     // The library reports the target running (a step over a call between its slices).
     [[nodiscard]] bool LibraryRunning() const;
     // Stops the running target: state STOPPED, or the error "Error during stop.".
@@ -162,6 +166,8 @@ private:
     bool m_sliceExpired = false;
     bool m_stepInto = false;
     bool m_sourceStep = false;
+    // A step ended and the views have not been read since.
+    bool m_stepViewsStale = false;
     // Set by the run and step commands: the execution point shows as disassembly.
     bool m_showDisassembly = false;
     // Only during the refresh that ends a start.

@@ -11,8 +11,9 @@ public:
     // Opens the window (at its kept place, its tree filled from the run) or brings it to the
     // front.
     virtual void ShowBrowseWindow() = 0;
-    // The run's state changed: an open window stays as it is during a run and closes with its
-    // end; a closed one comes back with a new run when it was open at the end of the last.
+    // The run's state changed: an open window keeps its tree during a run, its commands
+    // following the run's state, and closes with its end; a closed one comes back with a new
+    // run when it was open at the end of the last.
     virtual void SyncBrowseWindow(bool sessionActive) = 0;
 };
 

@@ -56,6 +56,8 @@ public:
     [[nodiscard]] virtual bool StepProgress(int position) = 0;
     // The caption, the debugger windows and the editor's debug display.
     virtual void RefreshDebugViews() = 0;
+    // The main window's caption alone, which names the run's state.
+    virtual void RefreshCaption() = 0;
     // The Memory Map window, when open, shows the project's memory anew: a run began or ended.
     virtual void RefreshMemoryMap() = 0;
     // The Breakpoints window and the editor's gutter show the breakpoints anew.

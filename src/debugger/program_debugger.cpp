@@ -213,6 +213,10 @@ void TProgramDebugger::RefreshDebugViews() {
     DebugViews().RefreshDebugViews();
 }
 
+void TProgramDebugger::RefreshCaption() {
+    Shell().UpdateCaption();
+}
+
 void TProgramDebugger::BreakpointsChanged() {
     m_window->RefreshBreaksWindow();
     DebugViews().BreakpointsChanged();

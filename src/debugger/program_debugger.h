@@ -108,6 +108,7 @@ public:
     void CloseTransferProgress() override;
     [[nodiscard]] bool StepProgress(int position) override;
     void BreakpointsChanged() override;
+    void RefreshCaption() override;
     void RefreshMemoryMap() override;
     void ShowExecutionPoint(std::string_view module, int line, bool disassembly) override;
     void ClearExecutionMark() override;

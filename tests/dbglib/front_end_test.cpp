@@ -46,6 +46,7 @@ public:
     void CloseTransferProgress() override {}
     bool StepProgress(int /*position*/) override { return true; }
     void RefreshDebugViews() override {}
+    void RefreshCaption() override {}
     void RefreshMemoryMap() override {}
     void BreakpointsChanged() override {}
     void ShowBreaksWindow() override {}

@@ -46,7 +46,13 @@ public:
         return CancelAtPosition < 0 || position < CancelAtPosition;
     }
     void CloseTransferProgress() override { Shown.emplace_back("progress closed"); }
-    void RefreshDebugViews() override { ++Refreshes; }
+    void RefreshDebugViews() override {
+        ++Refreshes;
+        RefreshedIn.push_back(Session != nullptr ? Session->GetDebugState() : DebugStateNone);
+    }
+    void RefreshCaption() override {
+        CaptionIn.push_back(Session != nullptr ? Session->GetDebugState() : DebugStateNone);
+    }
     // The views' refreshes counted when the Memory Map was refreshed.
     void RefreshMemoryMap() override { MemoryMapRefreshes.push_back(Refreshes); }
     void BreakpointsChanged() override { ++BreakpointChanges; }
@@ -69,6 +75,10 @@ public:
     std::vector<int> Positions;
     int CancelAtPosition = -1;
     int Refreshes = 0;
+    // The run's state seen by each refresh of the views, and of the caption alone.
+    std::vector<int> RefreshedIn;
+    std::vector<int> CaptionIn;
+    const TDebugSession* Session = nullptr;
     std::vector<int> MemoryMapRefreshes;
     int BreakpointChanges = 0;
     std::vector<std::string> ExecutionPoints;
@@ -78,6 +88,7 @@ public:
 class DebugSessionTest : public ::testing::Test {
 protected:
     DebugSessionTest() {
+        host.Session = &session;
         session.SetPropertySource(
             [this](std::string_view symbol) { return script.DebuggerProperty(symbol); });
     }
@@ -300,6 +311,74 @@ TEST_F(DebugSessionTest, StopEndsAStepAtOnceAndStopsTheTargetItRuns) {
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "stop"), row.stopCalled ? 1 : 0)
             << testing::PrintToString(calls);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "run"), 0);
+        (void)session.DoneDebug();
+    }
+}
+
+// However a step ends, the caption says so and the views are read once after it, with the
+// step over; the refreshes between the instructions of a source step, still tracing, are not
+// those. A step that reaches its line shows the execution point once.
+TEST_F(DebugSessionTest, EveryEndOfAStepRefreshesTheViewsOnce) {
+    enum class TStepEnd { InTheStep, Idle, Stop };
+    struct Row {
+        const char* name;
+        const char* stepScript;
+        // Written before the step is ended by the idle step or the stop; empty: none.
+        const char* thenScript;
+        TStepEnd end;
+        bool reachesItsLine;
+    };
+    const Row rows[] = {
+        {"ends_in_its_first_slice", "status=5\nstepFinishAfter=1\n", "", TStepEnd::InTheStep, true},
+        {"ends_at_the_next_poll", "status=5\nstepFinishAfter=1000\n",
+         "status=5\nstepFinishAfter=1\n", TStepEnd::Idle, true},
+        {"ends_in_a_later_slice", "status=5\nstepFinishAfter=7\n", "", TStepEnd::Idle, true},
+        {"fails_in_its_first_slice", "status=5\nsingleStep=-1\n", "", TStepEnd::InTheStep, false},
+        {"fails_in_a_later_slice", "status=5\nstepFinishAfter=1000\n", "status=5\nsingleStep=-1\n",
+         TStepEnd::Idle, false},
+        {"status_unreadable", "status=5\nstepFinishAfter=1000\n", "status=5\ngetDebugStatus=-1\n",
+         TStepEnd::Idle, false},
+        {"stopped_between_instructions", "status=5\n", "", TStepEnd::Stop, false},
+        {"stopped_in_a_stepped_over_call", "status=4\n", "", TStepEnd::Stop, false},
+    };
+    const auto settled = [](const std::vector<int>& states) {
+        return std::count_if(states.begin(), states.end(),
+                             [](int state) { return state != DebugStateTracing; });
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        script.Write("status=2\nmodules=main.c\n");
+        ASSERT_EQ(session.StartDebug(), DebugResult::Done);
+        ASSERT_EQ(session.Modules().size(), 1U);
+        script.Write("status=5\n");
+        session.UpdateDebugStatus();
+        ASSERT_EQ(session.GetDebugState(), DebugStateStopped);
+        host.RefreshedIn.clear();
+        host.CaptionIn.clear();
+        host.ExecutionPoints.clear();
+        script.Write(row.stepScript);
+        (void)session.DebugStep(false, true);
+        if (row.end != TStepEnd::InTheStep) {
+            ASSERT_EQ(session.GetDebugState(), DebugStateTracing);
+        }
+        if (*row.thenScript != '\0') {
+            script.Write(row.thenScript);
+        }
+        if (row.end == TStepEnd::Idle) {
+            for (int slice = 0; slice < 100 && session.GetDebugState() == DebugStateTracing;
+                 ++slice) {
+                session.DebuggerIdle();
+            }
+        } else if (row.end == TStepEnd::Stop) {
+            EXPECT_EQ(session.DebugStop(), DebugResult::Done);
+        }
+        EXPECT_NE(session.GetDebugState(), DebugStateTracing);
+        EXPECT_EQ(settled(host.CaptionIn), 1) << testing::PrintToString(host.CaptionIn);
+        EXPECT_EQ(settled(host.RefreshedIn), 1) << testing::PrintToString(host.RefreshedIn);
+        if (row.reachesItsLine) {
+            EXPECT_EQ(host.ExecutionPoints,
+                      (std::vector<std::string>{"clear", "source " + session.Modules()[0] + ":0"}));
+        }
         (void)session.DoneDebug();
     }
 }

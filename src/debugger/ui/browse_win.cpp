@@ -136,10 +136,14 @@ TBrowseWin::TBrowseWin(ISymbolSource& symbols, IDebugRunState& run, QWidget* par
             call(expression);
         }
     };
-    connect(editWatchAction, &QAction::triggered, this,
-            [this, onExpression] { onExpression(onEvaluate); });
-    connect(evaluateAction, &QAction::triggered, this,
-            [this, onExpression] { onExpression(onEvaluate); });
+    // The run may have started since the enabling was worked out: the command asks again.
+    const auto evaluate = [this, onExpression] {
+        if (CanEvaluate(NodeOf(m_tree->currentItem()))) {
+            onExpression(onEvaluate);
+        }
+    };
+    connect(editWatchAction, &QAction::triggered, this, evaluate);
+    connect(evaluateAction, &QAction::triggered, this, evaluate);
     connect(addWatchAction, &QAction::triggered, this,
             [this, onExpression] { onExpression(onAddWatch); });
     connect(viewSourceAction, &QAction::triggered, this, [this] { OpenSource(false); });
@@ -192,6 +196,11 @@ void TBrowseWin::AddItems(QTreeWidgetItem* parent, const TBrowserNode& node) {
     }
 }
 
+bool TBrowseWin::CanEvaluate(const TBrowserNode* node) const {
+    return node != nullptr && node->Symbol != nullptr && IsVariableImage(node->Image) &&
+           m_run.IsTargetHalted();
+}
+
 void TBrowseWin::UpdateMenu() {
     const TBrowserNode* node = NodeOf(m_tree->currentItem());
     const int image = node != nullptr ? node->Image : 0;
@@ -199,8 +208,8 @@ void TBrowseWin::UpdateMenu() {
     const bool function =
         node != nullptr && node->Symbol != nullptr && image == BrowserImage::Function;
     addWatchAction->setEnabled(variable);
-    editWatchAction->setEnabled(variable && m_run.IsTargetHalted());
-    evaluateAction->setEnabled(variable && m_run.IsTargetHalted());
+    editWatchAction->setEnabled(CanEvaluate(node));
+    evaluateAction->setEnabled(CanEvaluate(node));
     viewSourceAction->setEnabled(function);
     gotoSourceAction->setEnabled(function);
 }
@@ -211,7 +220,7 @@ void TBrowseWin::Activated(QTreeWidgetItem* item) {
         return;
     }
     if (IsVariableImage(node->Image)) {
-        if (onEvaluate) {
+        if (CanEvaluate(node) && onEvaluate) {
             onEvaluate(ExpressionOf(item));
         }
     } else {

@@ -39,7 +39,8 @@ public:
     [[nodiscard]] const TBrowserNode* NodeOf(const QTreeWidgetItem* item) const;
     // The watch expression of an item; empty without a symbol.
     [[nodiscard]] std::string ExpressionOf(const QTreeWidgetItem* item) const;
-    // Enables the local menu's commands for the current item.
+    // Enables the local menu's commands for the current item and the run's state; the debugger
+    // calls it at each refresh of its views, as the run starts and stops.
     void UpdateMenu();
 
     QAction* editWatchAction = nullptr;
@@ -67,6 +68,8 @@ private:
     void FindAsYouType();
     void OpenSource(bool focus);
     void Activated(QTreeWidgetItem* item);
+    // Edit watch and Evaluate/Modify read the target: a variable's, while the target is halted.
+    [[nodiscard]] bool CanEvaluate(const TBrowserNode* node) const;
 
     IDebugRunState& m_run;
     QTreeWidget* m_tree;

@@ -447,7 +447,11 @@ public:
         case TDebugWindowAction::Show:
             ShowBrowseWindow();
             break;
-        case TDebugWindowAction::Update: // the tree is the run's already
+        case TDebugWindowAction::Update:
+            // The tree is the run's already; the commands that read the target follow its
+            // state.
+            m_holder.Window()->UpdateMenu();
+            break;
         case TDebugWindowAction::None:
             break;
         }

@@ -35,6 +35,7 @@
 #include "projectui/ui/project_panel_program.h"
 #include "shell/window_list.h"
 
+#include "support/recording_shell.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -940,6 +941,90 @@ TEST_F(DebuggerProgram, TheCpuRegistersWindowShowsAndWritesBackTheRunsRegisters)
     window->updateAction->trigger();
     ASSERT_EQ(window->ControlWidget().Control().Registers().size(), 2U);
     EXPECT_EQ(window->ControlWidget().Control().Registers()[0]->Value, 2U);
+}
+
+// The browser's keys act as keys in the tree. Edit watch and Evaluate/Modify read the target,
+// so they follow the run: off while it runs, whichever item is current and whether or not the
+// menu was opened since, and on again once it stops.
+TEST_F(DebuggerProgram, TheBrowsersKeysActAsKeysAndEvaluateOnlyAHaltedTarget) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    std::vector<std::string> dialogs;
+    SetProgramWatchDialog(host.DebuggerFrontEnd(), [&](TWatchDialogPresenter& dialog) {
+        dialogs.push_back(std::string(dialog.Caption()) + ":" + dialog.Watch.Expression);
+        return false;
+    });
+    Script("status=2\nmodules=Main.c\nobjInitialized=1\nunits=Main,Timer\n"
+           "symbols=counter:1:1:0:256,main:0:1:0:4660,add:0:1:0:4700,ticks:1:3:1:260,"
+           "Timer_OnInterrupt:0:3:1:4800\nparams.add=a,b\ninterrupts=Timer_OnInterrupt\n"
+           "getLineFromAddr=7\nstepFinishAfter=-1\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    host.MainPanel()->Action(TMenuItem::ViewBrowser)->trigger();
+    TBrowseWin* browser = ProgramBrowseWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(browser, nullptr);
+    QTreeWidget& tree = *browser->Tree();
+    QTreeWidgetItem& globals = *tree.topLevelItem(0);
+    QTreeWidgetItem& timer = *tree.topLevelItem(2);
+    timer.setExpanded(true);
+    const auto focusTree = [&] {
+        browser->activateWindow();
+        QApplication::processEvents();
+        tree.setFocus();
+    };
+    const auto evaluateByKeysAndClick = [&] {
+        focusTree();
+        QTest::keyClick(&tree, Qt::Key_Return);
+        QTest::keyClick(&tree, Qt::Key_F4, Qt::ControlModifier);
+        // As a mouse sends it: a click, then the double click and its release.
+        const QPoint at = tree.visualItemRect(tree.currentItem()).center();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    focusTree();
+    tree.setCurrentItem(timer.child(0));
+    evaluateByKeysAndClick();
+    EXPECT_EQ(dialogs, std::vector<std::string>(3, "Evaluate/Modify:\\Timer.ticks"));
+    QTest::keyClick(&tree, Qt::Key_F7, Qt::ControlModifier);
+    TWatchWin* list = ProgramWatchWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->List()->count(), 1);
+    focusTree();
+    {
+        test::TRecordingShell shell;
+        QTest::keyClick(&tree, Qt::Key_F1);
+        EXPECT_EQ(shell.Count("ShowHelpTopic Browser"), 1);
+    }
+    const std::string main =
+        NormalizedPath(JoinPath(project->Status().GenerationInfo.LastGenProjectDir, "Main.c"));
+    WriteFileAtomic(main, "int main(void) {}\n");
+    tree.setCurrentItem(globals.child(2));
+    QTest::keyClick(&tree, Qt::Key_F3);
+    EXPECT_TRUE(SameText(SourceEditor().GetActiveEditorFile(), main))
+        << SourceEditor().GetActiveEditorFile();
+    EXPECT_EQ(QApplication::activeWindow(), browser) << "view source keeps the focus";
+
+    // A variable chosen while halted, then the target runs.
+    tree.setCurrentItem(timer.child(0));
+    dialogs.clear();
+    Script("status=4\n");
+    Front().Session().UpdateDebugStatus();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateRunning);
+    EXPECT_FALSE(browser->editWatchAction->isEnabled());
+    EXPECT_FALSE(browser->evaluateAction->isEnabled());
+    EXPECT_TRUE(browser->addWatchAction->isEnabled());
+    evaluateByKeysAndClick();
+    EXPECT_EQ(dialogs, std::vector<std::string>{}) << "evaluated a running target";
+
+    // Stopped again, the same item evaluates again.
+    Script("status=5\nmodules=Main.c\ngetLineFromAddr=7\n");
+    Front().Session().UpdateDebugStatus();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateStopped);
+    EXPECT_TRUE(browser->evaluateAction->isEnabled());
+    ASSERT_EQ(tree.currentItem(), timer.child(0));
+    evaluateByKeysAndClick();
+    EXPECT_EQ(dialogs, std::vector<std::string>(3, "Evaluate/Modify:\\Timer.ticks"));
 }
 
 } // namespace
