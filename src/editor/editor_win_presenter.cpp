@@ -23,9 +23,6 @@ IExternalTextEditor::~IExternalTextEditor() = default;
 
 namespace {
 
-// A new file's tab shows this in place of the empty caption that marks it as untitled.
-constexpr std::string_view UntitledFileName = "Untitled";
-
 // Compiler file kind and default extension of each companion kind.
 struct TCompanionKind {
     TModuleKind fileKind;
@@ -183,14 +180,6 @@ std::string TEditorWinPresenter::FileNameOfTab(int tab, int kind) const {
     return info.Dir + BaseOf(info.Caption) + "." + info.Exts[k];
 }
 
-std::string TEditorWinPresenter::ShownFileName(int tab, int kind) const {
-    std::string name = FileNameOfTab(tab, kind);
-    if (name.empty() && tab >= 0 && tab < TabCount() && Tab(tab).Kind == KindOtherFile) {
-        name = UntitledFileName;
-    }
-    return name;
-}
-
 std::string TEditorWinPresenter::CurrentFileName() const {
     const TEditorFileInfo* info = CurrentInfo();
     return info == nullptr ? std::string() : FileNameOfTab(m_current, info->CurKind());
@@ -284,7 +273,7 @@ int TEditorWinPresenter::OpenFile(std::string_view name, bool readOnly, bool add
         info->Bookmarks.fill(NoBookmarks());
         m_tabs.push_back(std::move(info));
         tab = TabCount() - 1;
-        m_view.InsertTab(tab, fileName.empty() ? std::string(UntitledFileName) : fileName);
+        m_view.InsertTab(tab, fileName);
         if (CurrentInfo() == nullptr) {
             activate = true;
         } else if (!activate) {
@@ -651,8 +640,7 @@ void TEditorWinPresenter::UpdateEditorCaption() {
                           (OpcodesFromTarget ? "TARGET SYSTEM" : "COMPILED BINARY file"));
         return;
     }
-    m_view.SetCaption("Editor - " + ShownFileName(m_current, info->CurKind()) +
-                      (info->ReadOnly ? " - READ-ONLY" : ""));
+    m_view.SetCaption("Editor - " + CurrentFileName() + (info->ReadOnly ? " - READ-ONLY" : ""));
 }
 
 void TEditorWinPresenter::UpdateEditorStatus() {

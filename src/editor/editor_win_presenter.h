@@ -75,9 +75,6 @@ public:
     }
     [[nodiscard]] std::string FileNameOfTab(int tab, int kind) const;
     [[nodiscard]] std::string CurrentFileName() const;
-    // The name the user knows the file by, in questions and captions: FileNameOfTab, or
-    // "Untitled" for a new file that has no name yet.
-    [[nodiscard]] std::string ShownFileName(int tab, int kind) const;
     [[nodiscard]] int FindTab(std::string_view fullName, bool disassembly) const;
     // Returns the tab index or -1 (nothing to open).
     int OpenFile(std::string_view name, bool readOnly, bool addToHistory, bool activate);
@@ -124,6 +121,10 @@ public:
     void SaveAll();
     // 1 nothing saved, 0 saved, 2 cancelled.
     int SaveModified(std::string_view reason, bool withoutAsking, bool offerCancel);
+    // SaveModified with Cancel, before the files close for good: the one question about each
+    // file. An untitled file has no name for the question, so it is asked about as its tab's
+    // own close would ask.
+    int SaveModifiedBeforeClosing(std::string_view reason);
     bool AskSaveOnClose(int tab, int kind, bool offerCancel);
     bool CloseTab(int tab, bool ask, bool offerCancel);
     bool CloseAllTabs(bool ask, bool offerCancel);
@@ -197,6 +198,10 @@ private:
     bool WriteWithBackups(const std::string& name, const std::string& text);
     void RemoveTabAt(int index);
     bool AskCompanionsOnClose(int tab, bool offerCancel);
+    int SaveModifiedAsking(std::string_view reason, bool withoutAsking, bool offerCancel,
+                           bool closing);
+    [[nodiscard]] std::string SaveQuestion(int tab, int kind, std::string_view reason,
+                                           bool closing) const;
     void ResortTab(TEditorFileInfo& info, const TCompilerDesc* desc);
     void DropCompanion(TEditorFileInfo& info, int tab, int kind);
     bool CheckCompanion(int tab, int kind, bool afterGeneration, const std::string& active,

@@ -128,8 +128,38 @@ void TEditorWinPresenter::SaveAll() {
     (void)SaveModified({}, true, true);
 }
 
+namespace {
+
+// The question as a tab closes; name is empty for an untitled file.
+[[nodiscard]] std::string ChangedFileCloseQuestion(std::string_view name) {
+    return (name.empty() ? std::string("New file was changed")
+                         : "File " + Quoted(name) + " was changed") +
+           ", do you want to save it?";
+}
+
+} // namespace
+
+std::string TEditorWinPresenter::SaveQuestion(int tab, int kind, std::string_view reason,
+                                              bool closing) const {
+    const std::string name = FileNameOfTab(tab, kind);
+    if (closing && name.empty()) {
+        return ChangedFileCloseQuestion(name);
+    }
+    return "File was changed (" + name + ").\r\nDo you want to save it before " +
+           std::string(reason) + "?";
+}
+
 int TEditorWinPresenter::SaveModified(std::string_view reason, bool withoutAsking,
                                       bool offerCancel) {
+    return SaveModifiedAsking(reason, withoutAsking, offerCancel, false);
+}
+
+int TEditorWinPresenter::SaveModifiedBeforeClosing(std::string_view reason) {
+    return SaveModifiedAsking(reason, false, true, true);
+}
+
+int TEditorWinPresenter::SaveModifiedAsking(std::string_view reason, bool withoutAsking,
+                                            bool offerCancel, bool closing) {
     int result = 1;
     StoreCurrentState(false);
     for (int t = TabCount() - 1; t >= 0 && result != 2; --t) {
@@ -146,9 +176,7 @@ int TEditorWinPresenter::SaveModified(std::string_view reason, bool withoutAskin
             int answer = ModalYes;
             if (!withoutAsking) {
                 answer = ShowMessageBox(offerCancel ? YNC_CNFRM : YN_CNFRM,
-                                        "File was changed (" + ShownFileName(t, j) +
-                                            ").\r\nDo you want to save it before " +
-                                            std::string(reason) + "?");
+                                        SaveQuestion(t, j, reason, closing));
             }
             if (answer == ModalYes) {
                 // A file that was not saved (its Save As cancelled, its write given up) is
@@ -168,11 +196,8 @@ int TEditorWinPresenter::SaveModified(std::string_view reason, bool withoutAskin
 }
 
 bool TEditorWinPresenter::AskSaveOnClose(int tab, int kind, bool offerCancel) {
-    const std::string name = FileNameOfTab(tab, kind);
-    const std::string text = (name.empty() ? std::string("New file was changed")
-                                           : "File " + Quoted(name) + " was changed") +
-                             ", do you want to save it?";
-    const int answer = ShowMessageBox(offerCancel ? YNC_CNFRM : YN_CNFRM, text);
+    const int answer = ShowMessageBox(offerCancel ? YNC_CNFRM : YN_CNFRM,
+                                      ChangedFileCloseQuestion(FileNameOfTab(tab, kind)));
     if (answer == ModalYes) {
         return SaveFile(tab, kind);
     }

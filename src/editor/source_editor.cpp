@@ -40,6 +40,10 @@ int TSourceEditor::SaveModifiedEditorFiles(std::string_view purpose, bool ask) {
     return m_presenter.SaveModified(purpose, !ask, true);
 }
 
+int TSourceEditor::SaveModifiedBeforeClosing(std::string_view purpose) {
+    return m_presenter.SaveModifiedBeforeClosing(purpose);
+}
+
 void TSourceEditor::CheckEditorFilesOnDisk(int mode) {
     m_presenter.CheckFilesOnDisk(mode != 0);
 }

@@ -20,6 +20,7 @@ public:
     bool OpenInEditor(std::string_view file, int line, bool focus) override;
     bool OpenDocumentReadOnly(std::string_view file) override;
     int SaveModifiedEditorFiles(std::string_view purpose, bool ask) override;
+    int SaveModifiedBeforeClosing(std::string_view purpose) override;
     void CheckEditorFilesOnDisk(int mode) override;
     void CloseEditorWindow(bool ask) override;
     void RenameFileInEditor(std::string_view oldName, std::string_view newName) override;

@@ -30,6 +30,9 @@ public:
     virtual bool OpenDocumentReadOnly(std::string_view file) = 0;
     // Saves or offers to save modified documents; 2 means the user cancelled.
     virtual int SaveModifiedEditorFiles(std::string_view purpose, bool ask) = 0;
+    // Asks about each modified document, Cancel offered, before they close for good; an
+    // untitled one is asked about as its own close would ask. 2 means the user cancelled.
+    virtual int SaveModifiedBeforeClosing(std::string_view purpose) = 0;
     // Offers to reload documents changed on disk; with mode AfterGenerationCheck, a document
     // the user did not modify that generation rewrote reloads without a question.
     virtual void CheckEditorFilesOnDisk(int mode) = 0;
@@ -77,6 +80,7 @@ public:
     bool OpenInEditor(std::string_view, int, bool) override { return false; }
     bool OpenDocumentReadOnly(std::string_view) override { return false; }
     int SaveModifiedEditorFiles(std::string_view, bool) override { return 0; }
+    int SaveModifiedBeforeClosing(std::string_view) override { return 0; }
     void CheckEditorFilesOnDisk(int) override {}
     void CloseEditorWindow(bool) override {}
     void RenameFileInEditor(std::string_view, std::string_view) override {}

@@ -305,6 +305,7 @@ void TComp::generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
         std::vector<std::pair<std::string, TTextLines*>> callerSections;
         ~TDetach() {
             mp.ClearCurrentLists();
+            mp.SetUserModulesAllowed(false);
             param.sourceName.clear();
             param.destination = nullptr;
             param.sections = std::move(callerSections);
@@ -342,6 +343,9 @@ void TComp::generateDriver(TMacroProcParam& param, TWrittenFiles& writtenFiles,
     param.methodPositions = IsCpuBean() ? nullptr : &m_methodPositions;
     param.component = this;
     param.sourceName = "Drivers\\" + MakeCompIdentifier(m_typeName) + ".src";
+    // A user module is handed over to whoever takes the extra objects; with no taker its text
+    // would be lost, so the directive then leaves the lines in the driver's own output.
+    mp.SetUserModulesAllowed(extraObjects != nullptr);
     RunOrReplayDriver(param, {&header, &code, &assembler, &java}, runCollections, extraFiles);
 
     if (IsCpuBean()) {

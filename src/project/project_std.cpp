@@ -613,7 +613,7 @@ bool TProjectStd::Clear(bool keepBeans) {
 }
 
 bool TProjectStd::Close(bool notify) {
-    if (SourceEditor().SaveModifiedEditorFiles("closing project", true) == ModalCancel) {
+    if (SourceEditor().SaveModifiedBeforeClosing("closing project") == ModalCancel) {
         return false;
     }
     DeleteRecoveryCopy();

@@ -1666,6 +1666,19 @@ TEST_F(GenerationDriverTest, AUserModuleOfTheMainTemplateIsWrittenIntoTheCodeFol
     EXPECT_EQ(StampOf(Code("Util.c")), before);
 }
 
+// A bean's driver template may declare a user module as the main template does: it is handed
+// over to the generation and written into the code folder, not lost.
+TEST_F(GenerationDriverTest, AUserModuleOfABeansDriverIsWrittenIntoTheCodeFolder) {
+    m_folder.Write("Install/Drivers/NoticeLamp.src",
+                   "%IMPLEMENTATION\n/* lamp */\n%USER_MODULE %'DeviceName'User.c\n"
+                   "/* made for %'DeviceName' */\n");
+    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    EXPECT_EQ(ReadFileBytes(Code(m_lamp->GetDeviceName() + "User.c")),
+              "/* made for " + m_lamp->GetDeviceName() + " */\n");
+    EXPECT_EQ(ReadFileBytes(Code(m_lamp->GetDeviceName() + ".c")).find("made for"),
+              std::string::npos);
+}
+
 // A plain user module (generated once, then the user's) that does not exist yet is written by
 // the first run; the user's edit is kept by the next one.
 TEST_F(GenerationDriverTest, APlainUserModuleIsWrittenByTheFirstRunAndThenKept) {

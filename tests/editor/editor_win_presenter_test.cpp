@@ -202,9 +202,9 @@ TEST(EditorWinPresenter, OpenFileAndFindTab) {
 TEST(EditorWinPresenter, UntitledFile) {
     PresenterEditor e;
     e.p.NewFile();
-    EXPECT_EQ(e.view.tabs, (std::vector<std::string>{"Untitled"}));
+    EXPECT_EQ(e.view.tabs, (std::vector<std::string>{""}));
     EXPECT_EQ(e.p.CurrentFileName(), "");
-    EXPECT_EQ(e.view.caption, "Editor - Untitled");
+    EXPECT_EQ(e.view.caption, "Editor - ");
     e.view.Type("text");
     e.p.TextChanged();
     EXPECT_EQ(e.view.status[1], " Modified");
@@ -230,7 +230,7 @@ TEST(EditorWinPresenter, AnUntitledFileIsSavedThroughSaveAs) {
     };
     const std::string closing = "New file was changed, do you want to save it?";
     const std::string generating =
-        "File was changed (Untitled).\r\nDo you want to save it before code generation?";
+        "File was changed ().\r\nDo you want to save it before code generation?";
     const TRow rows[] = {
         {"save", TAsk::Save, EditorAt("new.c"), 0, {}},
         {"save_cancelled", TAsk::Save, "", 0, {}},
@@ -277,12 +277,31 @@ TEST(EditorWinPresenter, AnUntitledFileIsSavedThroughSaveAs) {
         ASSERT_EQ(e.p.CurrentTab(), 0);
         EXPECT_EQ(e.view.Text(), "typed");
         EXPECT_EQ(e.p.Tab(0).Modified[0], !saved);
-        EXPECT_EQ(e.view.tabs.at(0), saved ? "new.c" : "Untitled");
+        EXPECT_EQ(e.view.tabs.at(0), saved ? "new.c" : "");
         if (saved) {
             EXPECT_EQ(e.disk.files.at(EditorAt("new.c")).bytes, "typed");
             EXPECT_EQ(e.view.status[1], " Saved");
         }
     }
+}
+
+// Before the files close for good, a named file is asked about with the reason and an
+// untitled one as its tab's close asks, each once, from the last tab; No leaves both unsaved.
+TEST(EditorWinPresenter, BeforeClosingAnUntitledFileIsAskedAsItsCloseAsks) {
+    PresenterEditor e;
+    e.disk.Put(EditorAt("other.c"), "other");
+    e.p.NewFile();
+    e.view.Type("typed");
+    ASSERT_EQ(e.p.OpenFile(EditorAt("other.c"), false, false, true), 1);
+    e.view.Type("changed");
+    e.responder.answers = {ModalNo, ModalNo};
+    EXPECT_EQ(e.p.SaveModifiedBeforeClosing("closing project"), 1);
+    EXPECT_EQ(e.responder.texts,
+              (std::vector<std::string>{"File was changed (" + EditorAt("other.c") +
+                                            ").\r\nDo you want to save it before closing project?",
+                                        "New file was changed, do you want to save it?"}));
+    EXPECT_EQ(e.disk.files.at(EditorAt("other.c")).bytes, "other");
+    EXPECT_EQ(e.disk.files.size(), 1U);
 }
 
 TEST(EditorWinPresenter, SavesWithBackupsAndKeepsBytes) {

@@ -228,6 +228,32 @@ TEST_F(CompDriver, DriverTemplateNameFromTheType) {
     EXPECT_TRUE(Mentions(ReportedTexts(*sts), "Drivers\\8bit_Timer.src"));
 }
 
+// A driver run whose caller takes the extra objects may hand over user modules; without such a
+// caller a user module has nowhere to go and its lines stay in the driver. Neither run leaves
+// user modules allowed for the next template.
+TEST_F(CompDriver, AUserModuleGoesToTheCallerThatTakesExtraObjects) {
+    folder.Write("Code/keep", "");
+    const std::vector<std::string> driver = {"%USER_MODULE User1.c", "int u;"};
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken" : "not_taken");
+        TMacroProcParam param;
+        param.sourceLines = &driver;
+        TWrittenFiles written;
+        std::vector<TExtraFileEntry> extraObjects;
+        comp.generateDriver(param, written, projectFiles, taken ? &extraObjects : nullptr, nullptr,
+                            nullptr);
+        EXPECT_FALSE(sts->MacroProcessor->UserModulesAllowed());
+        if (!taken) {
+            continue;
+        }
+        ASSERT_EQ(extraObjects.size(), 1u);
+        ASSERT_NE(extraObjects[0].file, nullptr);
+        EXPECT_EQ(extraObjects[0].file->kind, 6);
+        const std::string text = ReadFileBytes(extraObjects[0].file->tempFileName);
+        EXPECT_NE(text.find("int u;"), std::string::npos) << text;
+    }
+}
+
 class TRecordingResponder final : public IMessageResponder {
 public:
     TRecordingResponder() : m_previous(SetMessageResponder(this)) {}

@@ -208,6 +208,50 @@ TEST_F(ProjectAddBeansTest, ADisabledFirstInstanceAsksNothing) {
     EXPECT_EQ(project.GetBeanCount(), 2);
 }
 
+// Disabling the first instance of a one-instance group checks the other instances in use again:
+// an active second one loses its complaint about the first; one that runs in no speed mode is
+// not in use and is left as it was.
+TEST_F(ProjectAddBeansTest, DisablingTheFirstInstanceChecksTheActiveOthers) {
+    WriteUserFile("Beans/Pace/Pace.bean",
+                  "[Pace]\nDescription=A bean of the tests\nVersion=01.00\n[Options]\n"
+                  "Shortcut=Pc\nOneBeanInstance=!yes\n[Properties]\nPropertyCount=4\n"
+                  "[Property]\nType=TCompNameItem\nName=Bean name\nSymbol=DeviceName\n"
+                  "DefaultValue=Pc\n"
+                  "[Property]\nType=TSpeedItem\nName=High speed\nSymbol=HighSpeed\n"
+                  "DefaultValue=yes\n"
+                  "[Property]\nType=TSpeedItem\nName=Low speed\nSymbol=LowSpeed\n"
+                  "[Property]\nType=TSpeedItem\nName=Slow speed\nSymbol=SlowSpeed\n"
+                  "[EndOfProperty]\n[Methods]\nMethodCount=0\n[Events]\nEventCount=0\n"
+                  "[_end_]\n");
+    env.catalogue.beans.insert("Pace");
+    const std::string complaint = "Only one instance of bean Pace is supported in the project.";
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "in_no_speed_mode");
+        test::TTestProject fresh;
+        env.responder.answer = ModalYes;
+        TComp* first = fresh.AddBean("Pace", "", false, false, false);
+        TComp* second = fresh.AddBean("Pace", "", false, false, false);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        for (int mode = 0; mode < 3 && !active; ++mode) {
+            second->SetSpeedModeEnabled(mode, false);
+        }
+        dynamic_cast<TBean&>(*second).Check();
+        ASSERT_EQ(second->IsActive(), active);
+        const auto complained = [&] {
+            const std::vector<std::string> texts = test::TProjectEnv::Reported(fresh.Status());
+            return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+                return text.starts_with(second->GetDeviceName() + ":") &&
+                       text.find(complaint) != std::string::npos;
+            });
+        };
+        EXPECT_TRUE(complained());
+        fresh.EnableDisableBean(*first, false);
+        EXPECT_EQ(complained(), !active)
+            << ::testing::PrintToString(test::TProjectEnv::Reported(fresh.Status()));
+    }
+}
+
 TEST_F(ProjectAddBeansTest, ACatalogueCpuTakesItsOnlyLanguageCompilerAndHexFormats) {
     struct TRow {
         std::string name;

@@ -70,6 +70,7 @@ public:
     }
     bool OpenDocumentReadOnly(std::string_view) override { return false; }
     int SaveModifiedEditorFiles(std::string_view, bool) override { return saveAnswer; }
+    int SaveModifiedBeforeClosing(std::string_view) override { return saveAnswer; }
     void CheckEditorFilesOnDisk(int) override {}
     void CloseEditorWindow(bool) override { ++closed; }
     void RenameFileInEditor(std::string_view, std::string_view) override {}

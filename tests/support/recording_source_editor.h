@@ -37,6 +37,10 @@ public:
         calls.push_back("Save " + std::string(purpose));
         return saveAnswer;
     }
+    int SaveModifiedBeforeClosing(std::string_view purpose) override {
+        calls.push_back("Save before closing " + std::string(purpose));
+        return saveAnswer;
+    }
     void CheckEditorFilesOnDisk(int mode) override {
         calls.push_back("Check " + std::to_string(mode));
     }

@@ -233,6 +233,10 @@ public:
         constexpr int NothingModified = 1;
         return m_made ? m_made->service.SaveModifiedEditorFiles(purpose, ask) : NothingModified;
     }
+    int SaveModifiedBeforeClosing(std::string_view purpose) override {
+        constexpr int NothingModified = 1;
+        return m_made ? m_made->service.SaveModifiedBeforeClosing(purpose) : NothingModified;
+    }
     void CheckEditorFilesOnDisk(int mode) override {
         if (m_made) {
             m_made->service.CheckEditorFilesOnDisk(mode);

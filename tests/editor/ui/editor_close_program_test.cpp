@@ -1,5 +1,5 @@
 // The editor's files when the program closes, offscreen: each changed file is asked about once,
-// an untitled one by a name the user can tell, and a No leaves the file on disk as it was.
+// an untitled one as its tab's close asks, and a No leaves the file on disk as it was.
 
 #include "shell/ui/program_host.h"
 
@@ -116,9 +116,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, EditorCloseProgramAnswers, ::testing::ValuesIn
                              return std::string(info.param.name);
                          });
 
-// An untitled file is named "Untitled" on its tab and in the one question about it; an
-// untouched one is not asked about.
-TEST_F(EditorCloseProgram, AnUntitledFileIsNamedAndAskedAboutOnce) {
+// An untitled file has an empty tab caption; closing the program asks about it once, in the
+// words its tab's own close uses; an untouched one is not asked about.
+TEST_F(EditorCloseProgram, AnUntitledFileIsAskedAboutOnce) {
     TEditorWin* editor = SourceEditorWindow(host.SourceEditor());
     ASSERT_NE(editor, nullptr);
     QAction* newFile = editor->FindAction(QStringLiteral("&New"));
@@ -128,13 +128,36 @@ TEST_F(EditorCloseProgram, AnUntitledFileIsNamedAndAskedAboutOnce) {
     QApplication::processEvents();
     const QTabBar& tabs = *editor->TabBar();
     ASSERT_EQ(tabs.count(), 2);
-    EXPECT_EQ(tabs.tabText(0).toStdString(), "Untitled");
-    EXPECT_EQ(tabs.tabText(1).toStdString(), "Untitled");
+    EXPECT_EQ(tabs.tabText(0).toStdString(), "");
+    EXPECT_EQ(tabs.tabText(1).toStdString(), "");
+    EXPECT_EQ(editor->windowTitle().toStdString(), "Editor - ");
     Type(*editor, "typed");
     test::TScriptedResponder answers(ModalNo);
     EXPECT_TRUE(CloseProgram());
-    EXPECT_EQ(answers.texts, std::vector<std::string>{"File was changed (Untitled).\r\nDo you "
-                                                      "want to save it before closing project?"});
+    EXPECT_EQ(answers.texts,
+              std::vector<std::string>{"New file was changed, do you want to save it?"});
+}
+
+// Cancel, or Yes whose Save As dialog is closed unanswered, keeps the program open with the
+// untitled text; the next close asks again.
+TEST_F(EditorCloseProgram, AnUntitledFileThatIsNotSavedKeepsTheProgramOpen) {
+    TEditorWin* editor = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->FindAction(QStringLiteral("&New"))->trigger();
+    QApplication::processEvents();
+    Type(*editor, "precious");
+    const std::string question = "New file was changed, do you want to save it?";
+    for (const int answer : {ModalCancel, ModalYes}) {
+        SCOPED_TRACE(answer == ModalCancel ? "cancel" : "yes_save_as_cancelled");
+        test::TScriptedResponder answers(answer);
+        EXPECT_FALSE(CloseProgram());
+        EXPECT_EQ(answers.texts, std::vector<std::string>{question});
+        EXPECT_EQ(editor->Control()->text(), QStringLiteral("precious"));
+        EXPECT_TRUE(editor->Presenter().AnyFileModified());
+    }
+    test::TScriptedResponder answers(ModalNo);
+    EXPECT_TRUE(CloseProgram());
+    EXPECT_EQ(answers.texts, std::vector<std::string>{question});
 }
 
 } // namespace
