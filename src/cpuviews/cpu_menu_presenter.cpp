@@ -4,6 +4,7 @@
 #include "cpuviews/structure_texts.h"
 #include "foundation/ascii.h"
 #include "foundation/text_utils.h"
+#include "projectui/i_prph_insp_window.h"
 
 #include <algorithm>
 
@@ -13,12 +14,6 @@ ICpuMenuModel::~ICpuMenuModel() = default;
 ICpuMenuView::~ICpuMenuView() = default;
 
 namespace {
-
-// The Peripheral Inspector's usage view shows visible devices and port pins.
-bool HasUsageView(const TDeviceFeatureSet& features) {
-    return HasFeature(features, "VIS") ||
-           (HasFeature(features, "ISPIN") && HasFeature(features, "PORT"));
-}
 
 bool AllBeginWith(const std::vector<std::string>& names, std::string_view prefix) {
     return std::all_of(names.begin(), names.end(),
@@ -96,7 +91,7 @@ void TCpuMenuPresenter::PreparePeripheral(const std::vector<std::string>* device
     const bool pin = HasFeature(features, "ISPIN");
     m_pinPrepared = pin;
     m_state.structureEnabled = HasStructureView(features) || m_selected.size() > 1;
-    m_state.usageEnabled = HasUsageView(features);
+    m_state.usageEnabled = HasPrphInspView(features);
     m_state.renameEnabled = m_model.CanRename(features);
     if (!m_model.Frozen()) {
         if (pin && devices != nullptr) {
@@ -250,13 +245,13 @@ void TCpuMenuPresenter::PopupOnPackage(THit hit, int pinNo, const std::string& r
     const bool freeIcon = hit == THit::ButtonIcon && buttonImage == 0;
     if (hit == THit::Pin) {
         m_state.renameEnabled = !m_model.Frozen();
-        m_state.usageEnabled = HasUsageView(m_model.Features(m_model.PinName(pinNo)));
+        m_state.usageEnabled = HasPrphInspView(m_model.Features(m_model.PinName(pinNo)));
     } else if (button || freeIcon) {
         m_selected = {resource};
         const TDeviceFeatureSet features = m_model.Features(resource);
         m_state.structureEnabled = HasStructureView(features) || m_selected.size() > 1;
         if (button) {
-            m_state.usageEnabled = HasUsageView(features);
+            m_state.usageEnabled = HasPrphInspView(features);
             m_state.renameEnabled = m_model.CanRename(features);
         }
         if (!m_model.Frozen()) {
