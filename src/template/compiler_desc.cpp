@@ -303,12 +303,19 @@ void ParseOptions(TCursor& c, TCompilerDesc& d) {
     Complete(d, c);
 }
 
-bool FindSectionFrom(TCursor& c, std::string_view name) {
+// Moves past the next section header when it opens the options; a description whose head is
+// followed by another section has no options.
+bool EnterOptionsSection(TCursor& c) {
     for (std::size_t i = c.pos; i < c.lines.size(); ++i) {
-        if (IsSectionLine(c.lines[i]) && SameText(SectionName(c.lines[i]), name)) {
-            c.pos = i + 1;
-            return true;
+        if (!IsSectionLine(c.lines[i])) {
+            continue;
         }
+        const std::string name = SectionName(c.lines[i]);
+        if (!SameText(name, "Options") && !SameText(name, "CompilerDescription")) {
+            return false;
+        }
+        c.pos = i + 1;
+        return true;
     }
     return false;
 }
@@ -373,12 +380,8 @@ std::optional<TCompilerDesc> ReadCompilerDescription(std::string_view fileName,
     TCompilerDesc d;
     d.Name = std::string(name);
     ReadHead(c, d);
-    const std::size_t afterHead = c.pos;
-    if (!FindSectionFrom(c, "Options")) {
-        c.pos = afterHead;
-        if (!FindSectionFrom(c, "CompilerDescription")) {
-            return std::nullopt;
-        }
+    if (!EnterOptionsSection(c)) {
+        return std::nullopt;
     }
     ParseOptions(c, d);
     return d;
