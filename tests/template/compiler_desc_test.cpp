@@ -46,7 +46,7 @@ TEST(CompilerDesc, ReadsKeysWrittenInAnyOrderAndWithPrefix) {
     EXPECT_TRUE(d->NoBytes);
     EXPECT_EQ(d->KeyWord, (std::vector<std::string>{"char", "int"}));
     EXPECT_EQ(d->IdentifierType, TIdentifierType::Chars);
-    EXPECT_EQ(d->MacroDefine, "#define \n  #F# #T#");
+    EXPECT_EQ(d->MacroDefine, "#define \r\n  #F# #T#");
     EXPECT_EQ(d->StringDelimiter, '"');
     EXPECT_EQ(d->CharDelimiter, '\'');
     ASSERT_TRUE(d->InterruptImplementCode);
@@ -168,6 +168,30 @@ TEST(CompilerDesc, ReadsIntegersAsTheFieldReaderDoes) {
     const auto wide = Read("[Cc]\n[Options]\nMaxOutputLineLen=$FFFF\n");
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->MaxOutputLineLen, 65535);
+}
+
+// A multi-line text reads as every data file reads one: a trailing "\\" continues it with CR LF
+// and "\\x" stands for x; the field after it is read where the text ends.
+TEST(CompilerDesc, MultiLineTextsReadAsEveryDataFileReadsThem) {
+    struct Row {
+        const char* name;
+        const char* text;
+        const char* macroDefine;
+    };
+    const Row rows[] = {
+        {"escaped_backslash", "MacroDefine=a\\\\b\n", "a\\b"},
+        {"escaped_letter", "MacroDefine=x\\ty\n", "xty"},
+        {"continued", "MacroDefine=#define \\\n #F# #T#\n", "#define \r\n #F# #T#"},
+        {"continued_twice", "C_MacroDefine=a\\\nb\\\nc\n", "a\r\nb\r\nc"},
+        {"key_with_blanks", " macrodefine =#F# .equ #T#\n", "#F# .equ #T#"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto d = Read("[Cc]\n[Options]\n" + std::string(row.text) + "Language=C\n");
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->MacroDefine, row.macroDefine);
+        EXPECT_EQ(d->Language, "C");
+    }
 }
 
 // The shipped descriptions: each reads its options section with the values it states.
