@@ -436,11 +436,14 @@ std::string BeanGridHtml(const TBeanGrid& grid, std::string_view versionText,
 
 namespace {
 
+// Counts every include of a listed directory before reading the driver, so that a directory
+// stays in the Drivers menu when the driver file it names is missing.
 void GatherBeanDrivers(TDriverInfoGatherer& gatherer, TBeanInfo& info,
-                       const std::vector<std::string>& dirs) {
+                       const std::vector<std::string>& dirs, std::vector<int>& dirIncludes) {
     info.driverLines.assign(dirs.size(), {});
     ForEachIncludedDriver(info.name, dirs,
                           [&](std::size_t at, const std::string&, const std::string& file) {
+                              ++dirIncludes[at];
                               (void)gatherer.GatherDriverInfo(
                                   info.isCpu, info.name, dirs[at] + file, info.driverLines[at]);
                           });
@@ -564,6 +567,7 @@ TBeanListing GatherBeanInformation(const TGatherOptions& options) {
         progress->SetProgressMax(static_cast<int>(listing.infos.size()));
     }
     listing.dirs = ListDriverDirectories();
+    listing.dirIncludes.assign(listing.dirs.size(), 0);
     if (progress != nullptr) {
         progress->SetProgressStage(1);
     }
@@ -578,7 +582,7 @@ TBeanListing GatherBeanInformation(const TGatherOptions& options) {
             progress->ProgressStep(++position);
         }
         info.beanLines = ReadBeanInfo(info.isCpu, info.name);
-        GatherBeanDrivers(gatherer, info, listing.dirs);
+        GatherBeanDrivers(gatherer, info, listing.dirs, listing.dirIncludes);
     }
     if (progress != nullptr) {
         progress->ProgressStep(0);
@@ -666,8 +670,10 @@ TColorValue& BeanManagerTypicalSettingsColour() {
 }
 
 TBeanManagerPresenter::TBeanManagerPresenter(IBeanManagerView& view, std::vector<TBeanInfo> infos,
-                                             int beanCount, std::vector<std::string> dirs)
-    : m_view(view), m_infos(std::move(infos)), m_beanCount(beanCount), m_dirs(std::move(dirs)) {
+                                             int beanCount, std::vector<std::string> dirs,
+                                             std::vector<int> dirIncludes)
+    : m_view(view), m_infos(std::move(infos)), m_beanCount(beanCount), m_dirs(std::move(dirs)),
+      m_dirIncludes(std::move(dirIncludes)) {
     ++g_openOverviews;
     SetChoices(m_choices);
 }
@@ -685,10 +691,7 @@ void TBeanManagerPresenter::SetChoices(const TBeanGridChoices& choices) {
 std::vector<std::pair<std::string, int>> TBeanManagerPresenter::DriverDirItems() const {
     std::vector<std::pair<std::string, int>> items;
     for (std::size_t d = 0; d < m_dirs.size(); ++d) {
-        const bool used = std::any_of(m_infos.begin(), m_infos.end(), [d](const TBeanInfo& info) {
-            return d < info.driverLines.size() && !info.driverLines[d].empty();
-        });
-        if (used) {
+        if (d < m_dirIncludes.size() && m_dirIncludes[d] > 0) {
             items.emplace_back(DriverDirCaption(m_dirs[d]), static_cast<int>(d));
         }
     }

@@ -86,6 +86,9 @@ struct TBeanListing {
     std::vector<TBeanInfo> infos;
     int beanCount = 0;
     std::vector<std::string> dirs;
+    // Per driver directory: how many "%include" lines of the entries' sources name it, a driver
+    // file that is missing or unreadable included; the Drivers menu offers those above zero.
+    std::vector<int> dirIncludes;
     // The gathering stopped at a Cancel (the overview is then not shown).
     bool cancelled = false;
 };
@@ -151,16 +154,17 @@ public:
 
 class TBeanManagerPresenter final {
 public:
+    // dirIncludes counts the includes of each directory of dirs (missing ones count 0).
     TBeanManagerPresenter(IBeanManagerView& view, std::vector<TBeanInfo> infos, int beanCount,
-                          std::vector<std::string> dirs);
+                          std::vector<std::string> dirs, std::vector<int> dirIncludes);
     ~TBeanManagerPresenter();
     TBeanManagerPresenter(const TBeanManagerPresenter&) = delete;
     TBeanManagerPresenter& operator=(const TBeanManagerPresenter&) = delete;
 
     void SetChoices(const TBeanGridChoices& choices);
     [[nodiscard]] const TBeanGridChoices& Choices() const noexcept { return m_choices; }
-    // The Drivers menu: the captions of the directories that hold a driver of some entry, with
-    // each one's position in the directory list.
+    // The Drivers menu: the captions of the directories some entry's source includes from,
+    // also when the driver file is missing, with each one's position in the directory list.
     [[nodiscard]] std::vector<std::pair<std::string, int>> DriverDirItems() const;
     [[nodiscard]] std::string Hint(int row, int column) const;
     // The name of the entry whose rows hold the row; empty for none.
@@ -175,6 +179,7 @@ private:
     std::vector<TBeanInfo> m_infos;
     int m_beanCount;
     std::vector<std::string> m_dirs;
+    std::vector<int> m_dirIncludes;
     TBeanGridChoices m_choices;
     TBeanGrid m_grid;
 };

@@ -92,7 +92,8 @@ bool TTmngItem::CheckCompareValues(int mode, TTimingRequest& request) {
     m_ticksPerPrescalerInput[m] = main->m_ticksPerPrescalerInput[m];
     const TExtended perCount = m_ticksPerCount[m];
     const TTimingType type = GetTimingType();
-    const std::int64_t mainCount = period.At(1).Count;
+    // The real count: a cascaded channel packs its stage values into the integer Count.
+    const TExtended mainCount = period.At(1).Ratio;
     const int count = std::min<int>(request.RequirementCount, TimingRequirementPlaces);
     for (int k = count; k >= 1; --k) {
         TTimingRequirementPlace& place = request.At(k);
@@ -117,20 +118,21 @@ bool TTmngItem::CheckCompareValues(int mode, TTimingRequest& request) {
                 c = std::max<TExtended>(c, 1);
             }
             if (!IsNoHiLimit(type) && c >= mainCount) {
-                c = ReachesFullPeriod(type) ? TExtended(mainCount) : TExtended(mainCount - 1);
+                c = ReachesFullPeriod(type) ? mainCount : mainCount - 1;
             }
         } else {
             c = perCount != 0 ? std::round(place.Wanted * period.At(1).Achieved / perCount / 100)
                               : 0;
             c = TakesZeroCount(type) ? std::max<TExtended>(c, 0) : std::max<TExtended>(c, 1);
             if (ReachesFullPeriod(type)) {
-                c = std::min<TExtended>(c, TExtended(mainCount));
+                c = std::min<TExtended>(c, mainCount);
             } else if (c >= mainCount) {
-                c = TExtended(mainCount - 1);
+                c = mainCount - 1;
             }
         }
         place.Achieved = c * perCount;
-        place.Count = static_cast<std::int64_t>(c);
+        place.Ratio = c;
+        place.Count = static_cast<std::int64_t>(std::trunc(c));
         if (m_timing.UnitType == TUnitType::unitPRCNT) {
             continue;
         }
@@ -234,7 +236,8 @@ bool TTmngItem::checkTiming(bool clockFailed) {
         }
         const TTimingRequirementPlace& first = request.At(1);
         if (first.Prescaler != 0) {
-            const TExtended count = TExtended(first.Count);
+            // The real count, not Count: a cascaded channel packs its stage values there.
+            const TExtended count = first.Ratio;
             if (m_timing.RuntimeSetting == 2) {
                 m_ticksPerCount[m] = 0;
             } else if (type == TTimingType::tmgBAUD || type == TTimingType::tmgUNIVERSAL ||
@@ -671,8 +674,7 @@ TIntervalSetPtr TTmngItem::ModeVariants(TCpu& cpu, int mode, const TMainTimingVa
     TIntervalSetPtr set;
     if (m_mainTiming != nullptr && m_mainTiming->State() == TTmngState::Solved) {
         const TTimingRequirementPlace& period = m_mainTiming->Request(mode).At(1);
-        const TExtended perCount =
-            period.Count != 0 ? period.Achieved / TExtended(period.Count) : TExtended(0);
+        const TExtended perCount = period.Ratio != 0 ? period.Achieved / period.Ratio : 0;
         set = cpu.GetDependentTimingValues(PeripheralText(), features, request.CountLimit,
                                            request.MinCount, perCount);
     } else {

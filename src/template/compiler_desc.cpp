@@ -48,7 +48,8 @@ std::string SectionName(std::string_view line) {
 }
 
 // The value of the field "key=value" on the cursor's line, or nullopt when another line stands
-// there. Multi-line values continue on the next line while a line ends in "\".
+// there. A multi-line value is read as every data file reads one (a trailing "\" continues it
+// as CR LF, "\x" stands for x), from the key as the line spells it.
 std::optional<std::string> FieldAt(TCursor& c, std::string_view key, bool multiLine = false) {
     if (c.AtEnd()) {
         return std::nullopt;
@@ -59,14 +60,15 @@ std::optional<std::string> FieldAt(TCursor& c, std::string_view key, bool multiL
         !SameText(TrimBlanks(std::string_view(line).substr(0, eq)), key)) {
         return std::nullopt;
     }
-    std::string value = line.substr(eq + 1);
-    ++c.pos;
-    while (multiLine && !value.empty() && value.back() == '\\' && !c.AtEnd()) {
-        value.pop_back();
-        value += '\n';
-        value += c.lines[c.pos++];
+    if (multiLine) {
+        int cursor = static_cast<int>(c.pos);
+        std::string value =
+            ReadTextField(TLinesView(c.lines), cursor, std::string_view(line).substr(0, eq), "");
+        c.pos = static_cast<std::size_t>(cursor);
+        return value;
     }
-    return value;
+    ++c.pos;
+    return line.substr(eq + 1);
 }
 
 void AddSortedUnique(std::vector<std::string>& list, std::string_view value, bool refuseRepeat,
@@ -303,12 +305,19 @@ void ParseOptions(TCursor& c, TCompilerDesc& d) {
     Complete(d, c);
 }
 
-bool FindSectionFrom(TCursor& c, std::string_view name) {
+// Moves past the next section header when it opens the options; a description whose head is
+// followed by another section has no options.
+bool EnterOptionsSection(TCursor& c) {
     for (std::size_t i = c.pos; i < c.lines.size(); ++i) {
-        if (IsSectionLine(c.lines[i]) && SameText(SectionName(c.lines[i]), name)) {
-            c.pos = i + 1;
-            return true;
+        if (!IsSectionLine(c.lines[i])) {
+            continue;
         }
+        const std::string name = SectionName(c.lines[i]);
+        if (!SameText(name, "Options") && !SameText(name, "CompilerDescription")) {
+            return false;
+        }
+        c.pos = i + 1;
+        return true;
     }
     return false;
 }
@@ -373,12 +382,8 @@ std::optional<TCompilerDesc> ReadCompilerDescription(std::string_view fileName,
     TCompilerDesc d;
     d.Name = std::string(name);
     ReadHead(c, d);
-    const std::size_t afterHead = c.pos;
-    if (!FindSectionFrom(c, "Options")) {
-        c.pos = afterHead;
-        if (!FindSectionFrom(c, "CompilerDescription")) {
-            return std::nullopt;
-        }
+    if (!EnterOptionsSection(c)) {
+        return std::nullopt;
     }
     ParseOptions(c, d);
     return d;

@@ -256,7 +256,7 @@ TEST(BeanManager, PresenterKeepsTheOverviewOpen) {
     TRecordingBeanView view;
     EXPECT_FALSE(BeanManagerOpen());
     {
-        TBeanManagerPresenter presenter(view, SampleInfos(), 3, SampleDirs);
+        TBeanManagerPresenter presenter(view, SampleInfos(), 3, SampleDirs, {2, 1});
         EXPECT_TRUE(BeanManagerOpen());
         EXPECT_EQ(presenter.DriverDirItems(),
                   (std::vector<std::pair<std::string, int>>{{"BEANS", 0}, {"OTHER", 1}}));
@@ -267,6 +267,36 @@ TEST(BeanManager, PresenterKeepsTheOverviewOpen) {
         EXPECT_EQ(presenter.BeanOfRow(2), "Davez");
     }
     EXPECT_FALSE(BeanManagerOpen());
+}
+
+// A directory counts for the Drivers menu by the includes that name it, so one whose driver
+// file is missing is still offered; a directory nothing includes from is not.
+TEST(BeanManager, TheDriversMenuOffersADirectoryWhoseIncludedDriverIsMissing) {
+    test::TTestDataRoots roots;
+    ResetCatalogue();
+    ResetEnvironment();
+    Environment().CpuModelStates.fill(CpuModelNotInstalled);
+    Catalogue().InstalledBeans.emplace();
+    Catalogue().InstalledCpus.emplace();
+    Catalogue().InstalledBeans->push_back(
+        TCatalogueEntry{"TimerInt", std::make_unique<TSavedCompDescr>(nullptr)});
+    roots.WriteInstalled("Beans/TimerInt/TimerInt.bean", "[TimerInt]\r\nDescription=T\r\n");
+    roots.WriteInstalled("Drivers/Beans/keep", "");
+    roots.WriteInstalled("Drivers/Other/keep", "");
+    roots.WriteInstalled("Drivers/Unused/keep", "");
+    roots.WriteInstalled("Drivers/TimerInt.src", "%include Other\\Missing.%DriverExtension\r\n"
+                                                 "%include other\\Gone.drv\r\n"
+                                                 "%include Elsewhere\\X.drv\r\n");
+    TBeanListing listing = GatherBeanInformation({});
+    ASSERT_EQ(listing.infos.size(), 1u);
+    ASSERT_EQ(listing.dirs, (std::vector<std::string>{"Beans\\", "Other\\", "Unused\\"}));
+    EXPECT_EQ(listing.dirIncludes, (std::vector<int>{0, 2, 0}));
+    TRecordingBeanView view;
+    const TBeanManagerPresenter presenter(view, std::move(listing.infos), listing.beanCount,
+                                          listing.dirs, listing.dirIncludes);
+    EXPECT_EQ(presenter.DriverDirItems(), (std::vector<std::pair<std::string, int>>{{"OTHER", 1}}));
+    ResetCatalogue();
+    ResetEnvironment();
 }
 
 TEST(BeanManager, GathersTheListedEntries) {

@@ -1118,6 +1118,59 @@ TEST_F(TmngItemTest, AchievableValuesOfACompareItemFollowItsMainPeriod) {
     EXPECT_EQ(davez->CurrentSpeedMode(), TSpeedMode::High);
 }
 
+// The sample chip answering a period as a cascaded channel does: the real count stays in
+// Ratio, the integer Count holds the packed values of the stages.
+class TPackedCountCpu final : public tCPUUniversal_GDN {
+public:
+    TPackedCountCpu(int kindIndex, TKS_Sts* owner) : tCPUUniversal_GDN(kindIndex, owner) {}
+    bool GetTimingResult(std::string_view name, TTimingRequest& request) override {
+        if (!tCPUUniversal_GDN::GetTimingResult(name, request)) {
+            return false;
+        }
+        if (request.TimingMode == 2 || request.TimingMode == 3) {
+            request.At(1).Count = 0x00FA0004;
+        }
+        return true;
+    }
+};
+
+class PackedCountTmngTest : public TTmngFixture<TPackedCountCpu> {};
+
+// 1 ms is 16000 ticks in 250 counts of prescaler 64: the ticks per count, the compare values
+// and the achievable values of a compare item all follow the real count.
+TEST_F(PackedCountTmngTest, TicksPerCountFollowTheRealCountNotThePackedOne) {
+    ASSERT_NE(duty, nullptr);
+    period->setText("1 ms");
+    duty->SetTimingType(TTimingType::tmgCMPVAL_full);
+    duty->setText("50 %");
+    (void)project.ChooseTimingSpeedMode();
+    ASSERT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+    ASSERT_EQ(period->Request(0).At(1).Count, 0x00FA0004);
+    ASSERT_NEAR(static_cast<double>(period->Request(0).At(1).Ratio), 250, 1e-9);
+    EXPECT_NEAR(static_cast<double>(period->TicksPerCount(0)), 64, 1e-9);
+    EXPECT_NEAR(static_cast<double>(period->TicksPerPrescalerInput(0)), 1, 1e-9);
+    const struct {
+        std::string name;
+        std::string value;
+        std::int64_t count;
+    } rows[] = {{"half", "50 %", 125}, {"whole_period", "100 %", 250}, {"time", "0.5 ms", 125}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        duty->setText(row.value);
+        (void)project.ChooseTimingSpeedMode();
+        ASSERT_EQ(duty->State(), TTmngState::Solved) << duty->errorText();
+        EXPECT_EQ(duty->Request(0).At(1).Count, row.count);
+        EXPECT_NEAR(static_cast<double>(duty->Request(0).At(1).Ratio), row.count, 1e-9);
+        EXPECT_NEAR(static_cast<double>(duty->Request(0).At(1).Achieved), 64.0 * row.count, 1e-6);
+    }
+    std::array<TIntervalSetPtr, 3> sets;
+    std::array<std::string, 3> messages;
+    (void)duty->getTimingVariants(sets, messages);
+    ASSERT_NE(sets[0], nullptr) << messages[0];
+    ASSERT_EQ(sets[0]->Count(), 1U);
+    ExpectInterval((*sets[0])[0], 0, 16000, 64);
+}
+
 TEST_F(TmngItemTest, AchievableValuesOfAPeriodAndWithoutAPeripheral) {
     ASSERT_NE(period, nullptr);
     period->setText("1 ms");

@@ -46,7 +46,7 @@ TEST(CompilerDesc, ReadsKeysWrittenInAnyOrderAndWithPrefix) {
     EXPECT_TRUE(d->NoBytes);
     EXPECT_EQ(d->KeyWord, (std::vector<std::string>{"char", "int"}));
     EXPECT_EQ(d->IdentifierType, TIdentifierType::Chars);
-    EXPECT_EQ(d->MacroDefine, "#define \n  #F# #T#");
+    EXPECT_EQ(d->MacroDefine, "#define \r\n  #F# #T#");
     EXPECT_EQ(d->StringDelimiter, '"');
     EXPECT_EQ(d->CharDelimiter, '\'');
     ASSERT_TRUE(d->InterruptImplementCode);
@@ -82,6 +82,8 @@ TEST(CompilerDesc, RefusesBrokenFiles) {
         {"other_first_section", "[Other]\n[Options]\n", false},
         {"wrong_case_name", "[cc]\n[Options]\n", false},
         {"no_options", "[Cc]\nDescription=x\n[Properties]\n", false},
+        {"options_after_another_section",
+         "[Cc]\nDescription=D\n[Properties]\nX=1\n[Options]\nLanguage=C\n", false},
         {"file_version_6", "[Cc]\nFileVersion=6\n[Options]\n", true},
         {"repeated_target_ext", "[Cc]\n[Options]\nTargetExt=c\nTargetExt=C\n", true},
         {"identifier_len_256", "[Cc]\n[Options]\nIdentifierMaxLen=256\n", true},
@@ -166,6 +168,57 @@ TEST(CompilerDesc, ReadsIntegersAsTheFieldReaderDoes) {
     const auto wide = Read("[Cc]\n[Options]\nMaxOutputLineLen=$FFFF\n");
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->MaxOutputLineLen, 65535);
+}
+
+// A multi-line text reads as every data file reads one: a trailing "\\" continues it with CR LF
+// and "\\x" stands for x; the field after it is read where the text ends.
+TEST(CompilerDesc, MultiLineTextsReadAsEveryDataFileReadsThem) {
+    struct Row {
+        const char* name;
+        const char* text;
+        const char* macroDefine;
+    };
+    const Row rows[] = {
+        {"escaped_backslash", "MacroDefine=a\\\\b\n", "a\\b"},
+        {"escaped_letter", "MacroDefine=x\\ty\n", "xty"},
+        {"continued", "MacroDefine=#define \\\n #F# #T#\n", "#define \r\n #F# #T#"},
+        {"continued_twice", "C_MacroDefine=a\\\nb\\\nc\n", "a\r\nb\r\nc"},
+        {"key_with_blanks", " macrodefine =#F# .equ #T#\n", "#F# .equ #T#"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto d = Read("[Cc]\n[Options]\n" + std::string(row.text) + "Language=C\n");
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->MacroDefine, row.macroDefine);
+        EXPECT_EQ(d->Language, "C");
+    }
+}
+
+// The shipped descriptions: each reads its options section with the values it states.
+TEST(CompilerDesc, TheShippedDescriptionsReadTheirOptions) {
+    struct Row {
+        const char* name;
+        const char* language;
+        const char* macroDefine;
+        const char* codeExt;
+    };
+    const Row rows[] = {
+        {"AvrGcc", "ANSIC", "#define #F# #T#", "c"},
+        {"GnuArmC", "ANSIC", "#define #F# #T#", "c"},
+        {"TinyAsm", "ASM", "#F# .equ #T#", "asm"},
+    };
+    const std::string install = AbsolutePath(JoinPath(DS_FIXTURES_DIR, "../../data"));
+    TCompilerDescriptions list;
+    list.Load({install});
+    EXPECT_TRUE(list.Problems().empty());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TCompilerDesc* const d = list.FindByName(row.name);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Language, row.language);
+        EXPECT_EQ(d->MacroDefine, row.macroDefine);
+        EXPECT_EQ(d->Ext(TModuleKind::Code), row.codeExt);
+    }
 }
 
 TEST(CompilerDesc, LooksUpLoadedDescriptions) {

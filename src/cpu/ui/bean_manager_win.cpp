@@ -92,7 +92,8 @@ TBeanManagerWin::TBeanManagerWin(TBeanListing listing, QWidget* parent)
     resize(900, 560);
 
     m_presenter = std::make_unique<TBeanManagerPresenter>(
-        *this, std::move(listing.infos), listing.beanCount, std::move(listing.dirs));
+        *this, std::move(listing.infos), listing.beanCount, std::move(listing.dirs),
+        std::move(listing.dirIncludes));
     // The View choices of the last opening; the menus are built to show them.
     m_presenter->SetChoices(ChoicesOfSettings(BeanManagerSettings()));
     BuildViewMenu();

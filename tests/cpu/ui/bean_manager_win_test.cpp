@@ -40,6 +40,7 @@ TBeanListing Listing() {
                      {"Davez", true, {"Description=CPU"}, {{}, {}}, {}}};
     listing.beanCount = 1;
     listing.dirs = {"Beans\\", "Other\\"};
+    listing.dirIncludes = {1, 0};
     return listing;
 }
 
