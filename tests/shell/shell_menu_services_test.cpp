@@ -323,6 +323,36 @@ TEST_F(ShellMenu, GenerationRelativeFolderMacrosNameTheLastGenerationsTexts) {
     }
 }
 
+// A code folder stored absolute: generated to, then saved twice with reloads between. Each
+// reload finds the record of the last generation naming that folder, and the next generation
+// sees no moved folder, so it leaves the editor's files of the project folder where they are.
+TEST_F(ShellMenu, AnAbsoluteCodeFolderOutlivesEverySave) {
+    LoadSample();
+    const std::string absolute = m_folder.File("Abs Code") + "/";
+    MakeDirectories(absolute);
+    test::TRecordingResponder responder(ModalYes);
+    TKS_Sts& sts = m_services.CurrentProject()->Status();
+    sts.CodeDir = absolute;
+    UpdateDestinationDirs(sts);
+    ASSERT_TRUE(build.GenerateCode()) << ::testing::PrintToString(ErrorLines());
+    ASSERT_TRUE(m_services.CurrentProject()->Save(true, false));
+    for (int reload = 0; reload < 3; ++reload) {
+        SCOPED_TRACE(reload);
+        ASSERT_TRUE(m_services.LoadProject(m_folder.File("Work/Motor.ks")));
+        const TKS_Sts& again = m_services.CurrentProject()->Status();
+        EXPECT_EQ(again.EventsDirAbs, absolute);
+        EXPECT_EQ(again.GenerationInfo.LastGenEventsDir, absolute);
+        if (reload < 2) {
+            ASSERT_TRUE(m_services.CurrentProject()->Save(true, false));
+        }
+    }
+    editor.calls.clear();
+    ASSERT_TRUE(build.GenerateCode()) << ::testing::PrintToString(ErrorLines());
+    EXPECT_TRUE(std::none_of(editor.calls.begin(), editor.calls.end(), [](const std::string& call) {
+        return call.starts_with("Rename ");
+    })) << ::testing::PrintToString(editor.calls);
+}
+
 // A make action run by a configured tool takes that tool's environment and patterns with their
 // macros expanded, as a Tools-menu run would; a macro that cannot be expanded fails the action.
 TEST_F(ShellMenu, AMakeActionExpandsItsToolsMacros) {
