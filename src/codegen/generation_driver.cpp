@@ -172,7 +172,8 @@ void TGenerationRunner::RunSteps() {
     last.LastGenProjectDir = m_state.sts.ProjectDir;
     if (m_state.sts.GenerationContents) {
         constexpr auto temporary = static_cast<std::size_t>(TGenDir::Temporary);
-        m_state.sts.GenerationContents->Dest[temporary] = m_state.sts.TempDir;
+        RecordGeneratedDest(*m_state.sts.GenerationContents, TGenDir::Temporary,
+                            m_state.sts.TempDir);
         m_state.sts.GenerationContents->GenAbs[temporary] = m_state.sts.TempDirAbs;
     }
     if (m_state.Cancelled()) {

@@ -251,14 +251,13 @@ void TModuleWriter::AfterCommit() {
     // project resolves the last generation's folders to the project folder, misses the old
     // modules and writes every one again.
     if (m_state.sts.GenerationContents) {
-        auto& dest = m_state.sts.GenerationContents->Dest;
-        dest[static_cast<std::size_t>(TGenDir::Events)] = m_state.sts.CodeDir;
-        dest[static_cast<std::size_t>(TGenDir::Drivers)] = m_state.sts.DriversDir;
-        dest[static_cast<std::size_t>(TGenDir::Documentation)] = m_state.sts.DocDir;
-        dest[static_cast<std::size_t>(TGenDir::Binary)] = m_state.sts.BinaryDir;
-        dest[static_cast<std::size_t>(TGenDir::Fpga)] = m_state.sts.FpgaDir;
-        m_state.sts.GenerationContents->GenAbs[static_cast<std::size_t>(TGenDir::Fpga)] =
-            m_state.sts.FpgaDirAbs;
+        TGenerationContents& gen = *m_state.sts.GenerationContents;
+        RecordGeneratedDest(gen, TGenDir::Events, m_state.sts.CodeDir);
+        RecordGeneratedDest(gen, TGenDir::Drivers, m_state.sts.DriversDir);
+        RecordGeneratedDest(gen, TGenDir::Documentation, m_state.sts.DocDir);
+        RecordGeneratedDest(gen, TGenDir::Binary, m_state.sts.BinaryDir);
+        RecordGeneratedDest(gen, TGenDir::Fpga, m_state.sts.FpgaDir);
+        gen.GenAbs[static_cast<std::size_t>(TGenDir::Fpga)] = m_state.sts.FpgaDirAbs;
     }
 }
 

@@ -72,12 +72,21 @@ static std::vector<std::string> ExtraFileNames(const TGenerationContents& gen) {
     return names;
 }
 
+// The text stored for a folder: as read or generated, or the folder itself where reading
+// emptied an absolute text, which reads back as the same folder.
+static const std::string& StoredDestText(const TGenerationContents& gen, std::size_t i) {
+    if (gen.Dest[i].empty() && gen.DestReadAbsolute[i] && !gen.GenAbs[i].empty()) {
+        return gen.GenAbs[i];
+    }
+    return gen.Dest[i];
+}
+
 void WriteGenerationInfo(TLines& lines, const TKS_Sts& sts, const TGenerationContents& gen) {
     WriteSection(lines, "Options", false);
     WriteStrField(lines, "ProjectName", gen.GenProjectName);
     WriteStrField(lines, "ProjectDirectory", gen.GenProjectDirText);
     for (std::size_t i = 0; i < GenDirCount; ++i) {
-        WriteStrField(lines, DestKeys[i], gen.Dest[i]);
+        WriteStrField(lines, DestKeys[i], StoredDestText(gen, i));
     }
     WriteSection(lines, "GenFiles", false);
     WriteBoolField(lines, "LinkerFileGenerated", gen.LinkerFileGenerated);
@@ -202,8 +211,10 @@ void ReadGenerationInfo(const TLines& lines, int& cursor, TKS_Sts& sts, TGenerat
     const auto& events = gen.GenAbs[static_cast<std::size_t>(TGenDir::Events)];
     for (std::size_t i = 0; i < GenDirCount; ++i) {
         const bool subDir = i == 1 || i == 3 || i == 4;
+        const bool stored = !gen.Dest[i].empty();
         ResolveRelativeDir(subDir ? std::string_view(events) : std::string_view(gen.GenProjectDir),
                            gen.Dest[i], gen.GenAbs[i]);
+        gen.DestReadAbsolute[i] = stored && gen.Dest[i].empty();
     }
     const bool hasFiles = FindSection(lines, cursor, "GenFiles");
     gen.LinkerFileGenerated =
@@ -309,12 +320,19 @@ bool GeneratedBeanModuleMissing(const TKS_Sts& sts, const TGenerationContents& g
 
 void ClearGenerationInfo(TKS_Sts& sts, TGenerationContents& gen) {
     gen.Dest = {};
+    gen.DestReadAbsolute = {};
     gen.GenAbs = {};
     gen.GenProjectDir.clear();
     gen.GenProjectDirText.clear();
     gen.GenProjectName.clear();
     sts.GenerationInfo.SignalListFile.clear();
     CopyToRecord(sts, gen);
+}
+
+void RecordGeneratedDest(TGenerationContents& gen, TGenDir dir, std::string text) {
+    const auto i = static_cast<std::size_t>(dir);
+    gen.Dest[i] = std::move(text);
+    gen.DestReadAbsolute[i] = false;
 }
 
 } // namespace ds

@@ -37,6 +37,10 @@ struct TGenerationContents {
     std::string GenProjectDirText;               // as stored
     std::array<std::string, GenDirCount> Dest;   // relative texts as stored
     std::array<std::string, GenDirCount> GenAbs; // their absolute folders
+    // Texts that reading emptied because they named their folder absolute. The writer stores
+    // such a folder again: written empty it would read back as the base folder, and the next
+    // generation would move the editor's files there.
+    std::array<bool, GenDirCount> DestReadAbsolute{};
     bool LinkerFileGenerated = false;
     bool MakefileGenerated = false;
     std::vector<std::string> GenSharedModules;
@@ -57,6 +61,8 @@ void ReadGenerationInfo(const TLines& lines, int& cursor, TKS_Sts& sts, TGenerat
 // equal to its resolution is emptied.
 void ResolveRelativeDir(std::string_view base, std::string& relative, std::string& absolute);
 void ClearGenerationInfo(TKS_Sts& sts, TGenerationContents& gen);
+// Records the folder text a generation wrote to, in place of the one read from the file.
+void RecordGeneratedDest(TGenerationContents& gen, TGenDir dir, std::string text);
 // A date field that the file lacks; it matches no file's date.
 inline constexpr std::int64_t MissingDateField = -2;
 // Reads the lists that a CPU bean's section of the file may hold, each only when it is the next

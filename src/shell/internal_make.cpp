@@ -30,14 +30,13 @@ constexpr std::string_view TooDeep = "Make: too deep dependency chain";
 // What a failed action returns when the runner has reported the failure itself.
 constexpr std::string_view ActionReported = "\x01";
 
+// A quoted name runs to its closing quote, or to the end of the line without one; the make
+// then names what it looked for as not found.
 std::string ReadMakefileName(std::string_view text, std::size_t& at) {
     if (at < text.size() && text[at] == '"') {
-        const std::size_t close = text.find('"', at + 1);
-        if (close == std::string_view::npos) {
-            throw std::runtime_error("The makefile name has no closing double quote");
-        }
+        const std::size_t close = std::min(text.find('"', at + 1), text.size());
         std::string name(text.substr(at + 1, close - at - 1));
-        at = close + 1;
+        at = std::min(close + 1, text.size());
         return name;
     }
     const std::size_t start = at;
@@ -533,7 +532,7 @@ std::string MakeFromFile(const TMakeCommand& command, std::string_view workDir,
                          const TInternalMakeSetup& setup, IMakeActionRunner& runner,
                          int& actionCount, std::vector<std::string>& undeletable) {
     const std::string makefile = InFolder(workDir, command.makefile);
-    if (!FileExists(makefile)) {
+    if (command.makefile.empty() || !FileExists(makefile)) {
         return "Makefile not found: \"" + command.makefile + "\"";
     }
     TMakefileError parseError;
@@ -580,9 +579,6 @@ TMakeCommand ParseMakeCommand(std::string_view commandLine) {
     std::size_t at = 0;
     SkipBlanks(commandLine, at);
     command.makefile = ReadMakefileName(commandLine, at);
-    if (command.makefile.empty()) {
-        throw std::runtime_error("No makefile named");
-    }
     SkipBlanks(commandLine, at);
     ReadOption(commandLine, at, command);
     SkipBlanks(commandLine, at);

@@ -35,10 +35,10 @@ struct TMakeCommand {
     std::string target; // empty: the makefile's first target
 };
 
-// The makefile (up to the first blank, or between double quotes), blanks and tabs, an optional
-// "-A" with "+", "-", a blank or a tab after it, blanks and tabs, and the target (trailing blanks
-// removed). Throws std::runtime_error: "Error in option, invalid syntax", "Uknown option", or
-// for a makefile name without its closing quote or an empty one.
+// The makefile (up to the first blank, or between double quotes: to the end of the line without
+// the closing one; may be empty), blanks and tabs, an optional "-A" with "+", "-", a blank or a
+// tab after it, blanks and tabs, and the target (trailing blanks removed). Throws
+// std::runtime_error: "Error in option, invalid syntax" or "Uknown option".
 [[nodiscard]] TMakeCommand ParseMakeCommand(std::string_view commandLine);
 
 // Runs the make's actions. The tool runner implements it; tests script it.

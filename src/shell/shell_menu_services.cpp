@@ -413,20 +413,20 @@ bool TShellBuildServices::ExecuteTool(const TToolEntry& tool, std::string_view f
     if (tool.executable != InternalMakeTool) {
         return RunToolSteps(tool, fileArgument, {}, false, true);
     }
-    TKS_Sts* status = RunStatus();
-    if (status == nullptr) {
-        return false;
-    }
-    std::optional<std::string> commandLine;
-    std::optional<std::string> workDir;
-    {
-        const TRunArgumentScope argument(status->ToolRun, fileArgument, {});
-        commandLine = ExpandToolMacros(tool.parameters);
-        if (commandLine) {
-            workDir = ExpandToolMacros(tool.workDir);
+    // The make refuses before anything is expanded, so a refused make asks none of the tool's
+    // questions; its folder comes before its command line.
+    return RunMake(tool.name, [&](TToolRunState& state) -> std::optional<TMakeArguments> {
+        const TRunArgumentScope argument(state, fileArgument, {});
+        std::optional<std::string> workDir = ExpandToolMacros(tool.workDir);
+        if (!workDir) {
+            return std::nullopt;
         }
-    }
-    return commandLine && workDir && RunMake(tool.name, *commandLine, *workDir);
+        std::optional<std::string> commandLine = ExpandToolMacros(tool.parameters);
+        if (!commandLine) {
+            return std::nullopt;
+        }
+        return TMakeArguments{std::move(*workDir), std::move(*commandLine)};
+    });
 }
 
 bool TShellBuildServices::RunToolOnFile(const TToolEntry& tool, std::string_view file,
@@ -490,11 +490,12 @@ bool TShellBuildServices::RunToolSteps(const TToolEntry& tool, std::string_view 
 }
 
 bool TShellBuildServices::RunInternalMake(std::string_view commandLine) {
-    return RunMake("", commandLine, "");
+    return RunMake("", [commandLine](TToolRunState&) {
+        return std::optional<TMakeArguments>(TMakeArguments{{}, std::string(commandLine)});
+    });
 }
 
-bool TShellBuildServices::RunMake(std::string_view toolName, std::string_view commandLine,
-                                  std::string workDir) {
+bool TShellBuildServices::RunMake(std::string_view toolName, const TMakeArgumentSource& arguments) {
     TProjectStd* project = Project();
     if (project == nullptr) {
         return false;
@@ -517,10 +518,12 @@ bool TShellBuildServices::RunMake(std::string_view toolName, std::string_view co
         ShowMessageBox(ERROR, "Internal make can be run only after successful project generation");
         return false;
     }
-    const std::string compiledDir = ResolveStoredPath(status.GenerationInfo.LastGenCompiledDir);
-    if (workDir.empty()) {
-        workDir = compiledDir;
+    const std::optional<TMakeArguments> given = arguments(state);
+    if (!given) {
+        return false;
     }
+    const std::string compiledDir = ResolveStoredPath(status.GenerationInfo.LastGenCompiledDir);
+    const std::string workDir = given->workDir.empty() ? compiledDir : given->workDir;
     TToolRunContext context = ConfiguredToolContext();
     context.compiledDir = compiledDir;
     // A make action finds a tool written with macros by the program it expands to now.
@@ -554,7 +557,7 @@ bool TShellBuildServices::RunMake(std::string_view toolName, std::string_view co
         TMakeRunScope(const TMakeRunScope&) = delete;
         TMakeRunScope& operator=(const TMakeRunScope&) = delete;
     } running(state, runner, workDir);
-    return ds::RunInternalMake(toolName, commandLine, workDir, status.ErrorReport(), setup);
+    return ds::RunInternalMake(toolName, given->commandLine, workDir, status.ErrorReport(), setup);
 }
 
 TProjectStd* TShellMenuServices::Project() const {

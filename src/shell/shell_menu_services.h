@@ -12,6 +12,8 @@
 #include "shell/tool_macros.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace ds {
 
@@ -21,6 +23,7 @@ class TMainPanelPresenter;
 class TShellServices;
 class TProjectStd;
 struct TKS_Sts;
+struct TToolRunState;
 
 // The document D + N + suffix + "." + E of the last generation (D its documentation folder, N
 // its project name, E the compiler's documentation extension); empty when the project records
@@ -109,9 +112,17 @@ private:
     // through the command interpreter.
     bool RunToolSteps(const TToolEntry& tool, std::string_view fileArgument,
                       std::string_view gotoLine, bool quiet, bool viaInterpreter);
-    // The internal make of the current project; workDir empty: the last generation's folder
-    // of compiled files.
-    bool RunMake(std::string_view toolName, std::string_view commandLine, std::string workDir);
+    // The internal make's folder (empty: the last generation's folder of compiled files) and
+    // command line.
+    struct TMakeArguments {
+        std::string workDir;
+        std::string commandLine;
+    };
+    // Gives the arguments once the make's checks passed, expanding them with the run state;
+    // nullopt when an expansion failed (its message was shown).
+    using TMakeArgumentSource = std::function<std::optional<TMakeArguments>(TToolRunState&)>;
+    // The internal make of the current project.
+    bool RunMake(std::string_view toolName, const TMakeArgumentSource& arguments);
 
     TShellServices& m_shell;
     TMainPanelPresenter& m_panel;

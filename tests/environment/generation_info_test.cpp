@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace ds {
 namespace {
 
@@ -117,6 +120,39 @@ TEST_F(GenerationInfoTest, AbsoluteStoredDirectoryIsEmptied) {
     ReadGenerationInfo(lines, cursor, *sts, gen);
     EXPECT_EQ(gen.Dest[0], "");
     EXPECT_EQ(gen.GenAbs[0], code);
+}
+
+// A folder stored absolute reads back with an empty text, and is written absolute again, so
+// that it outlives any number of saves; a text a generation records takes its place.
+TEST_F(GenerationInfoTest, AnAbsoluteStoredDirectoryIsWrittenBackAsItsFolder) {
+    const std::string code = folder.File("Elsewhere/Code") + "/";
+    MakeDirectories(code);
+    TLines lines = {"[Options]", "DestEventsDirectory=" + code, "DestDriversSubDirectory=Drv\\",
+                    "DestDocumentationDirectory="};
+    TGenerationContents gen;
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        int cursor = 1;
+        gen = {};
+        ReadGenerationInfo(lines, cursor, *sts, gen);
+        EXPECT_EQ(gen.Dest[0], "");
+        EXPECT_EQ(gen.GenAbs[0], code);
+        EXPECT_EQ(sts->GenerationInfo.LastGenEventsDir, code);
+        lines.clear();
+        WriteGenerationInfo(lines, *sts, gen);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "DestEventsDirectory=" + code),
+                  lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "DestDriversSubDirectory=Drv\\"),
+                  lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "DestDocumentationDirectory="),
+                  lines.end());
+    }
+    // A generation into the project folder records an empty text, which is what is written.
+    RecordGeneratedDest(gen, TGenDir::Events, "");
+    gen.GenAbs[0] = sts->ProjectDir;
+    lines.clear();
+    WriteGenerationInfo(lines, *sts, gen);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "DestEventsDirectory="), lines.end());
 }
 
 TEST_F(GenerationInfoTest, WithoutGenFilesTheFlagsComeFromTheFiles) {

@@ -69,9 +69,10 @@ TEST(InternalMake, ParsesTheCommandLine) {
         {"no_option_target", "x.mak clean", "x.mak", false, "clean", ""},
         {"bad_option_syntax", "x.mak -Ax all", "", false, "", "Error in option, invalid syntax"},
         {"unknown_option", "x.mak -q all", "", false, "", "Uknown option"},
-        {"unclosed_quote", "\"x.mak -A- all", "", false, "",
-         "The makefile name has no closing double quote"},
-        {"empty", "  ", "", false, "", "No makefile named"},
+        // A quoted name runs to the closing quote, or to the end of the line without one.
+        {"unclosed_quote", "\"x.mak -A- all ", "x.mak -A- all ", false, "", ""},
+        // No name is a makefile that is not found.
+        {"empty", "  ", "", false, "", ""},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -271,6 +272,8 @@ TEST_F(InternalMakeRun, ReportsEachErrorOnce) {
          "Target \"clean\" not found in makefile"},
         {"unknown_option", "all:\n", "p.mak -x", "Uknown option"},
         {"missing_makefile", "", "none.mak all", "Makefile not found: \"none.mak\""},
+        {"no_makefile_named", "", "  ", "Makefile not found: \"\""},
+        {"unclosed_quote", "", "\"none.mak all", "Makefile not found: \"none.mak all\""},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -323,6 +323,36 @@ TEST_F(ShellMenu, GenerationRelativeFolderMacrosNameTheLastGenerationsTexts) {
     }
 }
 
+// A code folder stored absolute: generated to, then saved twice with reloads between. Each
+// reload finds the record of the last generation naming that folder, and the next generation
+// sees no moved folder, so it leaves the editor's files of the project folder where they are.
+TEST_F(ShellMenu, AnAbsoluteCodeFolderOutlivesEverySave) {
+    LoadSample();
+    const std::string absolute = m_folder.File("Abs Code") + "/";
+    MakeDirectories(absolute);
+    test::TRecordingResponder responder(ModalYes);
+    TKS_Sts& sts = m_services.CurrentProject()->Status();
+    sts.CodeDir = absolute;
+    UpdateDestinationDirs(sts);
+    ASSERT_TRUE(build.GenerateCode()) << ::testing::PrintToString(ErrorLines());
+    ASSERT_TRUE(m_services.CurrentProject()->Save(true, false));
+    for (int reload = 0; reload < 3; ++reload) {
+        SCOPED_TRACE(reload);
+        ASSERT_TRUE(m_services.LoadProject(m_folder.File("Work/Motor.ks")));
+        const TKS_Sts& again = m_services.CurrentProject()->Status();
+        EXPECT_EQ(again.EventsDirAbs, absolute);
+        EXPECT_EQ(again.GenerationInfo.LastGenEventsDir, absolute);
+        if (reload < 2) {
+            ASSERT_TRUE(m_services.CurrentProject()->Save(true, false));
+        }
+    }
+    editor.calls.clear();
+    ASSERT_TRUE(build.GenerateCode()) << ::testing::PrintToString(ErrorLines());
+    EXPECT_TRUE(std::none_of(editor.calls.begin(), editor.calls.end(), [](const std::string& call) {
+        return call.starts_with("Rename ");
+    })) << ::testing::PrintToString(editor.calls);
+}
+
 // A make action run by a configured tool takes that tool's environment and patterns with their
 // macros expanded, as a Tools-menu run would; a macro that cannot be expanded fails the action.
 TEST_F(ShellMenu, AMakeActionExpandsItsToolsMacros) {
@@ -686,8 +716,9 @@ public:
     ~TWatchingQuestions() override { SetToolQuestions(nullptr); }
     TWatchingQuestions(const TWatchingQuestions&) = delete;
     TWatchingQuestions& operator=(const TWatchingQuestions&) = delete;
-    [[nodiscard]] std::optional<std::string> AskToolParameter(std::string_view, std::string_view,
-                                                              std::string_view) override {
+    [[nodiscard]] std::optional<std::string>
+    AskToolParameter(std::string_view caption, std::string_view, std::string_view) override {
+        captions.emplace_back(caption);
         onAsk();
         return std::nullopt;
     }
@@ -695,8 +726,40 @@ public:
                                                          std::string_view) override {
         return std::nullopt;
     }
-    std::function<void()> onAsk;
+    std::function<void()> onAsk = [] {};
+    std::vector<std::string> captions;
 };
+
+// A Tools-menu "#MAKE#" tool passes the make's checks before a field of it is expanded: before
+// a generation none of its questions is asked, the make's box alone shows. Generated, its
+// folder is asked before its command line, and the make runs there with the answers.
+TEST_F(ShellMenu, AMakeToolAsksItsQuestionsOnlyAfterTheMakesChecks) {
+    LoadSample();
+    m_folder.Write("Make Dir/p.mak", "all:\n\t~not run\n");
+    TToolEntry tool;
+    tool.name = "Make it";
+    tool.executable = "#MAKE#";
+    tool.parameters = "p.mak $?PARAM(Target|all)";
+    tool.workDir = "$?PARAM(Folder|" + m_folder.File("Make Dir") + ")";
+    TWatchingQuestions questions;
+    {
+        test::TRecordingResponder responder(ModalOk);
+        EXPECT_FALSE(build.ExecuteTool(tool, ""));
+        EXPECT_EQ(responder.texts,
+                  std::vector<std::string>{
+                      "Internal make can be run only after successful project generation"});
+        EXPECT_EQ(questions.captions, std::vector<std::string>{});
+    }
+    ASSERT_TRUE(build.GenerateCode()) << ::testing::PrintToString(ErrorLines());
+    EXPECT_TRUE(build.ExecuteTool(tool, ""));
+    EXPECT_EQ(questions.captions,
+              (std::vector<std::string>{"Question: Folder", "Question: Target"}));
+    EXPECT_EQ(ErrorLines(),
+              (std::vector<std::string>{"+Make it - Internal make",
+                                        "  +Internal make successfuly complete the \"all\" target. "
+                                        "Total: 0 operations processed."}))
+        << ::testing::PrintToString(ErrorLines());
+}
 
 // The file given to a tool run is the project's run state while that run's macros are
 // expanded, and only then: no later run or check sees it. "*" names no file, also while the

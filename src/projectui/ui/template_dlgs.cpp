@@ -206,8 +206,12 @@ TChooseIconDlg::TChooseIconDlg(std::string_view beanName, int current, const TIm
     connect(buttons, &QDialogButtonBox::rejected, this, &TChooseIconDlg::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this,
             [] { Shell().ShowHelpTopic("ChooseIcon"); });
-    connect(m_list, &QListWidget::currentRowChanged, this,
-            [this](int row) { m_presenter.Select(row); });
+    // The entry shown selected is the one chosen, not the current row: the list's focus makes
+    // its first row current without selecting it, and OK must then ask for a choice.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> selected = m_list->selectedItems();
+        m_presenter.Select(selected.isEmpty() ? -1 : m_list->row(selected.front()));
+    });
 }
 
 void TChooseIconDlg::accept() {

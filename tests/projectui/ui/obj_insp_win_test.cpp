@@ -6,6 +6,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "foundation/ks_sts.h"
+#include "foundation/message_box.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
@@ -21,10 +22,12 @@
 #include "shell/desktop_file.h"
 #include "shell/ui/program_host.h"
 
+#include "support/scripted_responder.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,7 +43,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -105,7 +110,13 @@ protected:
         return timer;
     }
 
-    test::TProgramTestSetUp m_setUp;
+    // Acts on each modal window before the set-up closes it.
+    std::function<void(QWidget&)> onModal;
+    test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
+        if (onModal) {
+            onModal(modal);
+        }
+    }};
     TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
@@ -282,6 +293,57 @@ TEST_F(InspectorProgram, ChangeBeanIconPicksOneOfTheLoadedIcons) {
     EXPECT_EQ(caption, "Choose new icon for \"PTmr1\"");
     EXPECT_EQ(focused, own.empty() ? images.GetBeanImageName(DefaultBeanImage) : own);
     EXPECT_EQ(timer->IconName(), other);
+}
+
+// The icon dialog opened for a bean whose icon is none of the loaded ones shows no entry
+// selected, though the list's focus marks its first row: Return on the list and Space on OK
+// each say so and keep the dialog open; an entry taken with the arrow key and Return becomes
+// the bean's icon.
+TEST_F(InspectorProgram, TheIconDialogTakesOnlyASelectedIcon) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    TBean* timer = InspectSampleTimer(*window);
+    ASSERT_NE(timer, nullptr);
+    timer->SetIconName("NoLoadedIcon");
+    test::TScriptedResponder answers(ModalOk);
+    int selectedAtStart = -1;
+    bool openAfterReturn = false;
+    bool openAfterOk = false;
+    std::string taken;
+    onModal = [&](QWidget& modal) {
+        auto* dialog = dynamic_cast<TChooseIconDlg*>(&modal);
+        if (dialog == nullptr) {
+            return;
+        }
+        QListWidget* list = dialog->List();
+        QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        dialog->activateWindow();
+        list->setFocus();
+        QApplication::processEvents();
+        selectedAtStart = static_cast<int>(list->selectedItems().size());
+        const auto press = [](QWidget* widget, Qt::Key key) {
+            widget->setFocus();
+            QTest::keyClick(widget, key);
+        };
+        press(list, Qt::Key_Return);
+        openAfterReturn = dialog->isVisible();
+        press(ok, Qt::Key_Space);
+        openAfterOk = dialog->isVisible();
+        press(list, Qt::Key_Down);
+        if (list->selectedItems().size() == 1) {
+            taken = list->selectedItems().front()->text().toStdString();
+        }
+        press(list, Qt::Key_Return);
+    };
+    window->Presenter().ChangeBeanIcon();
+    onModal = nullptr;
+    EXPECT_EQ(selectedAtStart, 0);
+    EXPECT_TRUE(openAfterReturn);
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_EQ(answers.texts,
+              std::vector<std::string>(2, "New icon is not selected, choose one from the list"));
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(timer->IconName(), taken);
 }
 
 // Arranging the windows without a target CPU window puts the bean selector beside the
