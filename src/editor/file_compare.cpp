@@ -449,8 +449,14 @@ std::optional<int> TFileCompare::FindDifference(TCompareSide side, int caretLine
         obj += dir;
         const bool xOut = pos < 0 || pos >= nX;
         const bool yOut = obj < 0 || obj >= nY;
-        if (xOut) {
+        if (xOut && yOut) {
             return std::nullopt;
+        }
+        if (xOut) {
+            // The other text goes on past this one's end: the line where this text ends is the
+            // difference, so the user sees the extra lines beside it; from there on, nothing.
+            const int edge = pos - dir;
+            return edge == caretLine ? std::nullopt : std::optional<int>(edge);
         }
         if (yOut) {
             return pos;

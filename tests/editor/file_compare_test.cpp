@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,36 @@ TEST(FileCompare, TenInsertedLinesInAThousandKeepTheRestMatched) {
     EXPECT_EQ(cmp.FindDifference(TCompareSide::Right, 0, false), 500);
     EXPECT_EQ(cmp.FindDifference(TCompareSide::Right, 600, true), 509);
     EXPECT_EQ(cmp.FindDifference(TCompareSide::Right, 509, false), std::nullopt);
+}
+
+// Lines the other text has past the end of this one are a difference too: Next Difference stops
+// on the line where this text ends (forward) or starts (backward), and beeps from there.
+TEST(FileCompare, TextEndingBeforeTheOtherIsADifference) {
+    const std::vector<std::string> left = Text(40);
+    std::vector<std::string> appended = left;
+    appended.insert(appended.end(), {"appended one;", "appended two;"});
+    std::vector<std::string> prepended = left;
+    prepended.insert(prepended.begin(), {"prepended one;", "prepended two;"});
+    struct Row {
+        const char* name;
+        std::vector<std::string> right;
+        int caretLine;
+        bool backwards;
+        std::optional<int> found;
+    };
+    const std::vector<Row> rows = {
+        {"appended_from_the_top", appended, 0, false, 39},
+        {"appended_from_the_last_line", appended, 39, false, std::nullopt},
+        {"prepended_from_the_bottom", prepended, 39, true, 0},
+        {"prepended_from_the_first_line", prepended, 0, true, std::nullopt},
+        {"same_length_from_the_top", left, 0, false, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TFileCompare cmp(left, row.right);
+        ASSERT_TRUE(cmp.Succeeded()) << cmp.Error();
+        EXPECT_EQ(cmp.FindDifference(TCompareSide::Left, row.caretLine, row.backwards), row.found);
+    }
 }
 
 TEST(FileCompare, EmptyTextFailsAndShowsEveryLineInserted) {

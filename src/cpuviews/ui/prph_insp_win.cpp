@@ -19,6 +19,7 @@
 #include "project/program_options.h"
 #include "project/project.h"
 #include "shell/desktop_file.h"
+#include "shell/ui/tool_window_placer.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -136,6 +137,7 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
     setMinimumSize(MinimumWidth, MinimumHeight);
     setMaximumWidth(MaximumWidth);
     resize(360, 420);
+    PlaceAtRightEdge(*this);
     m_presenter->SetMode(1);
     SetPrphInspWindow(this);
 }

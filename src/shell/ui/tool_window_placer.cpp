@@ -19,6 +19,7 @@ namespace ds {
 namespace {
 
 constexpr char ErrorsRowProperty[] = "dsPlaceInErrorsRow";
+constexpr char RightEdgeProperty[] = "dsPlaceAtRightEdge";
 
 TRect FrameRectOf(const QRect& r) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
@@ -59,6 +60,10 @@ bool Contains(const TRect& outer, const TRect& inner) {
 
 void PlaceInErrorsRow(QWidget& window) {
     window.setProperty(ErrorsRowProperty, true);
+}
+
+void PlaceAtRightEdge(QWidget& window) {
+    window.setProperty(RightEdgeProperty, true);
 }
 
 TToolWindowPlacer::TToolWindowPlacer(QWidget& mainWindow, std::function<int()> inspectorWidth,
@@ -150,7 +155,11 @@ void TToolWindowPlacer::Place(QWidget& window) {
         request.sameKind = FrameRectOf(last->frameGeometry());
     }
     last = &window;
-    const TRect r = PlaceToolWindow(request);
+    TRect r = PlaceToolWindow(request);
+    if (window.property(RightEdgeProperty).toBool()) {
+        r.left = input.workArea.right - (r.right - r.left);
+        r.right = input.workArea.right;
+    }
     window.move(r.left, r.top);
     window.resize(r.right - r.left - frame.width(), r.bottom - r.top - frame.height());
 }

@@ -21,6 +21,9 @@ namespace ds {
 // window's row (over it) rather than in the free area, where the editor's text lies: a window
 // watched while the program steps through that text.
 void PlaceInErrorsRow(QWidget& window);
+// Marks a tool window that, without a remembered place, opens against the right edge of the
+// screen, out of the way of the project panel and the editor on the left.
+void PlaceAtRightEdge(QWidget& window);
 
 class TToolWindowPlacer final : public QObject {
 public:

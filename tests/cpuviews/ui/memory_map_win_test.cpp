@@ -468,6 +468,30 @@ TEST_F(CpuBrowserWindows, CpuParametersListTheSampleChipsVariantsAndAddOne) {
     EXPECT_EQ(ds::CpuBrowsersProgram(host.CpuViews())->ParamsWindow(), nullptr);
 }
 
+// Ctrl+A pressed in the table of the active window adds the current row's CPU: the window's
+// command, not the table's own Select All.
+TEST_F(CpuBrowserWindows, CpuParametersCtrlAInTheTableAddsTheRowsCpu) {
+    TProjectStd* project = OpenSample(false);
+    ASSERT_NE(project, nullptr);
+    host.Automation()->onShowWindow(TMenuItem::CpuParametersOverview, false);
+    QApplication::processEvents();
+    TCpuParamsWin* window = ds::CpuBrowsersProgram(host.CpuViews())->ParamsWindow();
+    ASSERT_NE(window, nullptr);
+    QTableWidget& table = window->Table();
+    ASSERT_EQ(table.rowCount(), 2);
+    window->activateWindow();
+    table.setFocus();
+    table.setCurrentCell(1, 0);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &table);
+    const int before = project->GetCpuCount();
+    QTest::keyClick(&table, Qt::Key_A, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(project->GetCpuCount(), before + 1);
+    CpuViews().CloseCpuBrowsers();
+    QApplication::processEvents();
+}
+
 // The query opens in the middle of the overview's screen wherever the overview stands.
 TEST_F(CpuBrowserWindows, CpuQueryOpensCentredOnTheScreen) {
     ASSERT_NE(OpenSample(false), nullptr);

@@ -206,6 +206,18 @@ TEST_F(PrphInspProgram, TheMenuShowsTheTimersRegisters) {
     Photograph("peripheral_initialization_tc0");
 }
 
+// Made for the first time, the window stands at the right edge of the screen, out of the way of
+// the project panel and the editor.
+TEST_F(PrphInspProgram, FirstMadeAtTheRightEdgeOfTheScreen) {
+    ASSERT_NE(OpenSample(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
+    QApplication::processEvents();
+    ASSERT_TRUE(Window().isVisible());
+    const QRect frame = Window().frameGeometry();
+    const QRect area = Window().screen()->availableGeometry();
+    EXPECT_EQ(frame.left() + frame.width(), area.left() + area.width());
+}
+
 // A register of the list in the "Control Registers" window: its fields over its bits with the
 // value the timer's driver writes.
 TEST_F(PrphInspProgram, ControlRegistersDrawTheRegistersBits) {

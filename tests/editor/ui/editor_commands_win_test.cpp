@@ -526,6 +526,29 @@ TEST_F(EditorCommandsProgram, JumpsBringTheLineIntoView) {
     EXPECT_TRUE(caretInView());
 }
 
+// Lines the compared file has after the active file's last line are reached by Alt+F8, which
+// stops on that last line and beeps from there.
+TEST_F(EditorCommandsProgram, NextDifferenceReachesLinesAppendedToTheComparedFile) {
+    std::string text;
+    for (int i = 1; i <= 40; ++i) {
+        text += "int value" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    }
+    text.pop_back(); // no line end after the last line, so no empty line meets the appended ones
+    std::string other = text;
+    other.replace(other.find("value10 = 10"), 12, "value10 = 99");
+    other += "\nint appended1;\nint appended2;";
+    TEditorWin& window = Open("appended.c", text);
+    window.Presenter().CompareWithLines(other);
+    QsciScintilla* control = window.Control();
+    window.Select({0, 0}, {0, 0});
+    std::vector<int> lines;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(control, Qt::Key_F8, Qt::AltModifier);
+        lines.push_back(window.Presenter().CaretLine());
+    }
+    EXPECT_EQ(lines, (std::vector<int>{10, 40, 40}));
+}
+
 // Go to Line offers the numbers gone to before, newest first, in its combo box.
 TEST_F(EditorCommandsProgram, GotoLineOffersItsHistory) {
     TEditorWin& window = Open("history.c", "1\n2\n3\n4\n");
