@@ -954,9 +954,13 @@ TEST_F(DebuggerProgram, TheBrowsersKeysActAsKeysAndEvaluateOnlyAHaltedTarget) {
         dialogs.push_back(std::string(dialog.Caption()) + ":" + dialog.Watch.Expression);
         return false;
     });
-    Script("status=2\nmodules=Main.c\nobjInitialized=1\nunits=Main,Timer\n"
-           "symbols=counter:1:1:0:256,main:0:1:0:4660,add:0:1:0:4700,ticks:1:3:1:260,"
-           "Timer_OnInterrupt:0:3:1:4800\nparams.add=a,b\ninterrupts=Timer_OnInterrupt\n"
+    // Every script keeps the program's symbols: the tree holds the library's symbol records,
+    // which the fake library makes anew when they change.
+    const std::string symbols =
+        "units=Main,Timer\n"
+        "symbols=counter:1:1:0:256,main:0:1:0:4660,add:0:1:0:4700,ticks:1:3:1:260,"
+        "Timer_OnInterrupt:0:3:1:4800\nparams.add=a,b\ninterrupts=Timer_OnInterrupt\n";
+    Script("status=2\nmodules=Main.c\nobjInitialized=1\n" + symbols +
            "getLineFromAddr=7\nstepFinishAfter=-1\n");
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
     ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
@@ -1008,7 +1012,7 @@ TEST_F(DebuggerProgram, TheBrowsersKeysActAsKeysAndEvaluateOnlyAHaltedTarget) {
     // A variable chosen while halted, then the target runs.
     tree.setCurrentItem(timer.child(0));
     dialogs.clear();
-    Script("status=4\n");
+    Script("status=4\n" + symbols);
     Front().Session().UpdateDebugStatus();
     ASSERT_EQ(Debugger().GetDebugState(), DebugStateRunning);
     EXPECT_FALSE(browser->editWatchAction->isEnabled());
@@ -1018,7 +1022,7 @@ TEST_F(DebuggerProgram, TheBrowsersKeysActAsKeysAndEvaluateOnlyAHaltedTarget) {
     EXPECT_EQ(dialogs, std::vector<std::string>{}) << "evaluated a running target";
 
     // Stopped again, the same item evaluates again.
-    Script("status=5\nmodules=Main.c\ngetLineFromAddr=7\n");
+    Script("status=5\nmodules=Main.c\ngetLineFromAddr=7\n" + symbols);
     Front().Session().UpdateDebugStatus();
     ASSERT_EQ(Debugger().GetDebugState(), DebugStateStopped);
     EXPECT_TRUE(browser->evaluateAction->isEnabled());
