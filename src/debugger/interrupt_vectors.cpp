@@ -7,7 +7,6 @@
 #include "foundation/number_conv.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace ds {
 namespace {
@@ -29,6 +28,11 @@ std::vector<TVectorDevice> CpuVectorDevices(const TCpu& cpu) {
         }
     }
     return devices;
+}
+
+std::string VectorNumberText(std::string_view intNum, std::size_t position) {
+    const std::optional<std::int32_t> number = TryStrToInt32(intNum);
+    return number ? std::to_string(*number) : std::to_string(position);
 }
 
 void TIntVectDesktopSection::SaveDesktop(TLines& lines, bool) const {
@@ -57,12 +61,7 @@ void TIntVectPresenter::Fill() {
     for (std::size_t i = devices.size(); i-- > 0;) {
         TVectorRow& row = m_rows[i];
         const TVectorDevice& device = devices[i];
-        int number = 0;
-        const auto [ptr, ec] = std::from_chars(device.IntNum.data(),
-                                               device.IntNum.data() + device.IntNum.size(), number);
-        const bool isNumber = !device.IntNum.empty() && ec == std::errc() &&
-                              ptr == device.IntNum.data() + device.IntNum.size();
-        row.No = std::to_string(isNumber ? number : static_cast<int>(i));
+        row.No = VectorNumberText(device.IntNum, i);
         row.Name = device.Name;
         std::uint32_t address = 0;
         const int status = m_target.ReadInterruptVector(static_cast<std::uint32_t>(i), address);

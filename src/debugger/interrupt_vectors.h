@@ -9,6 +9,7 @@
 #include "foundation/rect.h"
 #include "foundation/sectioned_text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,6 +36,9 @@ struct TVectorDevice {
 // The CPU's interrupt vectors in the model's order: its interrupt devices that are no pin
 // interrupts. The list position is the library's vector index.
 [[nodiscard]] std::vector<TVectorDevice> CpuVectorDevices(const TCpu& cpu);
+// The "No." cell of the vector at a list position: its "IntNum" read as an integer ("$" and
+// "0x" hexadecimal included) and written in decimal; the position when it is not a number.
+[[nodiscard]] std::string VectorNumberText(std::string_view intNum, std::size_t position);
 
 struct TSourcePlace {
     std::string File;

@@ -108,6 +108,29 @@ TEST_F(InterruptVectors, FailuresNameThemselvesAndOpenNoSource) {
     EXPECT_EQ(table.Rows()[0].Name, "");
 }
 
+TEST(InterruptVectorNumber, ReadsTheIntegerFormsAndFallsBackToThePosition) {
+    struct Row {
+        const char* name;
+        const char* intNum;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"decimal", "17", "17"},
+        {"dollar_hex", "$40", "64"},
+        {"c_hex", "0x1A", "26"},
+        {"leading_blanks", "  9", "9"},
+        {"negative", "-3", "-3"},
+        {"suffix_hex_is_no_number", "0H", "7"},
+        {"empty", "", "7"},
+        {"trailing_garbage", "12a", "7"},
+        {"beyond_32_bits", "$100000000", "7"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(VectorNumberText(row.intNum, 7), row.expected);
+    }
+}
+
 TEST(InterruptVectorsDesktop, TheSectionKeepsPlaceAndVisibility) {
     TIntVectState state;
     TIntVectDesktopSection open(state, [] { return TRect{5, 6, 305, 406}; });

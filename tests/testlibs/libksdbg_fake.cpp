@@ -423,9 +423,14 @@ const ksdbgNameList* getAllSymbols(uint16_t unit) {
 int32_t findSymbolNormal(void) {
     return Call("findSymbolNormal");
 }
+// "isrName=NAME": the symbol at every address (none when absent or longer than the room).
 int32_t findSymbolAdvanced(uint32_t, uint16_t, char* name, uint32_t capacity) {
     if (capacity > 0) {
         name[0] = '\0';
+        const std::string symbol = Text("isrName");
+        if (!symbol.empty() && symbol.size() < capacity) {
+            std::memcpy(name, symbol.c_str(), symbol.size() + 1);
+        }
     }
     return Call("findSymbolAdvanced");
 }

@@ -84,6 +84,9 @@ TBreaksWin::TBreaksWin(TBreaksWinPresenter& presenter, QWidget* parent)
     });
     connect(helpAction, &QAction::triggered, this, [this] { m_presenter.Help(); });
     connect(m_menu, &QMenu::aboutToShow, this, &TBreaksWin::UpdateMenu);
+    // Enter, Space and Del reach their commands only while these are enabled, so the states
+    // follow the row the user moves to, by keys or by mouse, not only the pop-up.
+    connect(m_list, &QTableWidget::currentCellChanged, this, &TBreaksWin::UpdateMenu);
     connect(m_list, &QTableWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(m_list->viewport()->mapToGlobal(at)); });
     connect(m_list, &QTableWidget::cellDoubleClicked, this,

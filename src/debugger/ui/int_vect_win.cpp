@@ -60,6 +60,9 @@ TIntVectWin::TIntVectWin(IDebugRunState& run, IVectorTarget& target,
     connect(gotoSourceAction, &QAction::triggered, this, [this] { OpenSource(true); });
     connect(helpAction, &QAction::triggered, this, [] { Shell().ShowHelpTopic("DIVT"); });
     connect(m_menu, &QMenu::aboutToShow, this, &TIntVectWin::UpdateMenu);
+    // F3 and F4 reach their commands only while these are enabled, so the states follow the
+    // row the user moves to, by keys or by mouse, not only the pop-up.
+    connect(m_table, &QTableWidget::currentCellChanged, this, &TIntVectWin::UpdateMenu);
     connect(m_table, &QTableWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(m_table->viewport()->mapToGlobal(at)); });
     Fill();

@@ -375,6 +375,66 @@ TEST_F(DebuggerProgram, TheBreakpointsWindowListsResolvedUnknownAndAddressBreakp
 namespace ds {
 namespace {
 
+// Enter, Space and Del pressed as keys act on the row the user moved to by keys, though the
+// list was last filled while an address breakpoint's row (no source) was the current one.
+TEST_F(DebuggerProgram, TheBreakpointsKeysActOnTheRowChosenByKeys) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    const std::string main =
+        NormalizedPath(JoinPath(project->Status().GenerationInfo.LastGenProjectDir, "Main.c"));
+    WriteFileAtomic(main, "int main(void) {}" + std::string(40, '\n'));
+    TBreakpoints& breaks = Front().Session().Breakpoints();
+    (void)breaks.AddBreakpoint(main, 12);
+    (void)breaks.AddBreakpoint(main, 30);
+    Script("status=2\nmodules=Main.c\nline.12=4660\nline.30=4670\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    host.MainPanel()->Action(TMenuItem::ViewBreakpoints)->trigger();
+    ASSERT_NE(Window(), nullptr);
+    ASSERT_TRUE(Front().Session().AddAddressBreakpoint(0xABC));
+    QTableWidget* list = Window()->BreakList();
+    // Keys reach the window's commands only while it is the active window.
+    const auto focusList = [&] {
+        Window()->activateWindow();
+        list->setFocus();
+        QApplication::processEvents();
+    };
+    focusList();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(Row(list->currentRow()), (std::vector<std::string>{"Disassembler", "", "0ABC"}));
+    ASSERT_TRUE(Front().Session().AddAddressBreakpoint(0xDEF)); // fills the list again
+    ASSERT_EQ(list->rowCount(), 4);
+
+    QTest::keyClick(list, Qt::Key_Up);
+    ASSERT_EQ(Row(list->currentRow()), (std::vector<std::string>{main, "30", "123E"}));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(SameText(SourceEditor().GetActiveEditorFile(), main))
+        << "Enter: " << SourceEditor().GetActiveEditorFile();
+    SourceEditor().CloseEditorWindow(false);
+    focusList();
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(SameText(SourceEditor().GetActiveEditorFile(), main))
+        << "Space: " << SourceEditor().GetActiveEditorFile();
+    SourceEditor().CloseEditorWindow(false);
+    focusList();
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(breaks.Modules().size(), 1U);
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(Row(0), (std::vector<std::string>{main, "12", "1234"}));
+
+    // The row now current is an address breakpoint's: Enter has no line to open.
+    ASSERT_EQ(Row(list->currentRow()), (std::vector<std::string>{"Disassembler", "", "0ABC"}));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), "");
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
 std::string DumpCell(const TDumpWin& dump, int column, int row) {
     const QTableWidgetItem* item = dump.Grid()->item(row, column);
     return item != nullptr ? item->text().toStdString() : "?";
@@ -479,6 +539,61 @@ TEST_F(DebuggerProgram, TheInterruptVectorTableListsTheChipsVectorsDuringARun) {
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(ProgramIntVectWindow(host.DebuggerFrontEnd()), nullptr);
+}
+
+} // namespace
+} // namespace ds
+
+namespace ds {
+namespace {
+
+// F3 and F4 pressed as keys open the routine of the row the user moved to by keys; after a
+// refill by Ctrl+U without routines they open nothing.
+TEST_F(DebuggerProgram, TheVectorTablesSourceKeysActOnTheRowChosenByKeys) {
+    TProjectStd* project = OpenGeneratedSample();
+    ASSERT_NE(project, nullptr);
+    const std::string main =
+        NormalizedPath(JoinPath(project->Status().GenerationInfo.LastGenProjectDir, "Main.c"));
+    WriteFileAtomic(main, "int main(void) {}\n\n\nvoid MyIsr(void) {}\n");
+    // Every vector's routine is "MyIsr" at address 0, line 3 of Main.c.
+    Script("status=2\nmodules=Main.c\nisrName=MyIsr\naddrLine.0=3\nline.3=0\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    host.MainPanel()->Action(TMenuItem::ViewIntVectors)->trigger();
+    TIntVectWin* table = ProgramIntVectWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(table, nullptr);
+    QTableWidget* grid = table->Table();
+    ASSERT_GT(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(1, 3)->text(), QStringLiteral("MyIsr"));
+
+    // Keys reach the window's commands only while it is the active window.
+    const auto focusGrid = [&] {
+        table->activateWindow();
+        grid->setFocus();
+        QApplication::processEvents();
+    };
+    focusGrid();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_GE(grid->currentRow(), 1);
+    QTest::keyClick(grid, Qt::Key_F3);
+    EXPECT_TRUE(SameText(SourceEditor().GetActiveEditorFile(), main))
+        << "F3: " << SourceEditor().GetActiveEditorFile();
+    SourceEditor().CloseEditorWindow(false);
+    focusGrid();
+    QTest::keyClick(grid, Qt::Key_F4);
+    EXPECT_TRUE(SameText(SourceEditor().GetActiveEditorFile(), main))
+        << "F4: " << SourceEditor().GetActiveEditorFile();
+    SourceEditor().CloseEditorWindow(false);
+
+    Script("status=2\nmodules=Main.c\nreadIntVect=-4\n");
+    focusGrid();
+    QTest::keyClick(grid, Qt::Key_U, Qt::ControlModifier);
+    ASSERT_EQ(grid->item(0, 2)->text(), QStringLiteral("not supported"));
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_F3);
+    QTest::keyClick(grid, Qt::Key_F4);
+    EXPECT_EQ(SourceEditor().GetActiveEditorFile(), "");
 }
 
 } // namespace
