@@ -160,7 +160,8 @@ TEST_F(ScreenPlacement, ToolWindowsOfTheSampleFindRoom) {
     ASSERT_FALSE(free == work) << "the screen leaves no free area";
 
     // The default arrangement of the start (no desktop file) gave the Target CPU window, the
-    // Memory Map, the CPU Structure window, the meter and the editor their places; the others
+    // Memory Map, the CPU Structure window, the meter and the editor their places, and the
+    // Peripheral Initialization window has its own at the right edge of the screen; the others
     // open in the free area.
     const auto menu = [this](TMenuItem item) {
         return [this, item] { host.MainPanel()->Action(item)->trigger(); };
@@ -173,7 +174,7 @@ TEST_F(ScreenPlacement, ToolWindowsOfTheSampleFindRoom) {
     };
     const std::vector<TItem> items = {
         {"Target CPU", menu(TMenuItem::TargetCpuPackage), true},
-        {"Peripheral Initialization", menu(TMenuItem::PeripheralInit), false},
+        {"Peripheral Initialization", menu(TMenuItem::PeripheralInit), true},
         {"Memory Map", menu(TMenuItem::MemoryMap), true},
         {"CPU Structure", menu(TMenuItem::CpuStructure), true},
         {"Resource Meter", menu(TMenuItem::ResourceMeter), true},

@@ -102,6 +102,11 @@ TEST(ToolWindowPlacer, EachToolWindowOpensInTheFreeArea) {
                 EXPECT_EQ(r.right, inspectorRect.right);
                 continue;
             }
+            if (item == TMenuItem::PeripheralInit) {
+                // It has its own place too, against the right edge of the screen.
+                EXPECT_EQ(r.right, work.right);
+                continue;
+            }
             if (item == TMenuItem::CpuTypesOverview) {
                 // It takes the project panel's place, the size of the panel.
                 const QWidget* panel = host.MainPanel()->findChild<TProjectPanel*>();
