@@ -26,12 +26,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -76,7 +78,13 @@ protected:
         QApplication::processEvents();
         ASSERT_NE(Debugger().GetDebugState(), DebugStateNone);
     }
-    test::TProgramTestSetUp m_setUp;
+    // Answers each modal window before the set-up closes it.
+    std::function<void(QWidget&)> m_onModal;
+    test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
+        if (m_onModal) {
+            m_onModal(modal);
+        }
+    }};
     TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
@@ -130,6 +138,53 @@ TEST_F(DebugWindowCommandsProgram, DumpSpaceEditsOnceTheTargetHalts) {
     dump->Grid()->setCurrentCell(1, 2);
     QTest::keyClick(dump->Grid(), Qt::Key_Space);
     EXPECT_EQ(edited, "@B0x00000006");
+}
+
+// Enter in the expression box is "&Update": each press fills in the value and the form stays
+// open for the next expression.
+TEST_F(DebugWindowCommandsProgram, EnterInEvaluateModifyUpdatesAndKeepsTheFormOpen) {
+    StartDebug();
+    struct TPress {
+        QString typed;
+        Qt::Key key;
+    };
+    const std::vector<TPress> presses = {{QStringLiteral("@W0x100"), Qt::Key_Return},
+                                         {QStringLiteral("@B0x6"), Qt::Key_Return},
+                                         {QStringLiteral("@W0x100"), Qt::Key_Enter},
+                                         {QStringLiteral("@B0x6"), Qt::Key_Return}};
+    std::vector<std::string> values;
+    bool stayedOpen = true;
+    bool seen = false;
+    m_onModal = [&](QWidget& modal) {
+        auto* dialog = qobject_cast<TWatchDialog*>(&modal);
+        if (dialog == nullptr) {
+            return;
+        }
+        seen = true;
+        QLineEdit* typing = dialog->ExpressionBox()->lineEdit();
+        FocusOn(*typing);
+        // The combo box hands its keys to its line edit: either may hold the focus.
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused == typing || focused == dialog->ExpressionBox());
+        for (const TPress& press : presses) {
+            typing->selectAll();
+            QTest::keyClicks(QApplication::focusWidget(), press.typed);
+            QTest::keyClick(QApplication::focusWidget(), press.key,
+                            press.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            QApplication::processEvents();
+            values.push_back(dialog->CurrentValueBox()->text().toStdString());
+            if (!dialog->isVisible() || QApplication::focusWidget() == nullptr) {
+                stayedOpen = false;
+                return;
+            }
+        }
+    };
+    host.MainPanel()->Action(TMenuItem::EvaluateModify)->trigger();
+    QApplication::processEvents();
+    m_onModal = {};
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(values, (std::vector<std::string>{"256", "6", "256", "6"}));
 }
 
 } // namespace
