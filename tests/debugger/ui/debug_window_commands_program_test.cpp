@@ -121,6 +121,30 @@ TEST_F(DebugWindowCommandsProgram, WatchKeysFollowTheListAfterTheMenuOpened) {
     EXPECT_EQ(edits, 1);
 }
 
+// The list's menu opened before the session left Ctrl+F4 and Ctrl+U dead once the target halted.
+TEST_F(DebugWindowCommandsProgram, WatchRunKeysFollowTheSession) {
+    auto& front = *ProgramDebugger(host.DebuggerFrontEnd());
+    front.ShowWatchWindow();
+    TWatchWin* watches = ProgramWatchWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(watches, nullptr);
+    watches->Presenter().AddWatch(TWatch{.Expression = "calls", .UpdateMode = 1});
+    watches->Presenter().Select(0);
+    emit watches->LocalMenu()->aboutToShow();
+    EXPECT_FALSE(watches->evaluateAction->isEnabled());
+    EXPECT_FALSE(watches->updateAction->isEnabled());
+    StartDebug();
+    ASSERT_EQ(ProgramWatchWindow(host.DebuggerFrontEnd()), watches);
+    int edits = 0;
+    watches->editWatch = [&](TWatch&) {
+        ++edits;
+        return false;
+    };
+    FocusOn(*watches->List());
+    QTest::keyClick(watches->List(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(edits, 1);
+    EXPECT_TRUE(watches->updateAction->isEnabled());
+}
+
 // The dump's menu opened before the session left Space dead once the target halted.
 TEST_F(DebugWindowCommandsProgram, DumpSpaceEditsOnceTheTargetHalts) {
     auto& front = *ProgramDebugger(host.DebuggerFrontEnd());
