@@ -241,6 +241,7 @@ void TDumpWin::GridChanged() {
             item->setText(ToQString(m_presenter.Cell(c, r)));
         }
     }
+    UpdateEditEnabled();
 }
 
 void TDumpWin::ScrollBarChanged() {
@@ -256,12 +257,22 @@ void TDumpWin::ScrollBarChanged() {
 }
 
 void TDumpWin::UpdateMenu() {
-    editAction->setEnabled(m_presenter.EditEnabled());
+    UpdateEditEnabled();
     byteAction->setChecked(m_state.DataSize == 1 && m_state.DataType == 0);
     charAction->setChecked(m_state.DataSize == 1 && m_state.DataType == 1);
     wordAction->setChecked(m_state.DataSize == 2);
     longAction->setChecked(m_state.DataSize == 4);
     stayOnTopAction->setChecked(m_state.StayOnTop);
+}
+
+// Space on the grid is "&Edit" too, so its state follows the run each time the grid is
+// refreshed (the session starting, running and halting), not only when the menu opens.
+void TDumpWin::UpdateEditEnabled() {
+    // The presenter may fill the grid while the window is still being built.
+    if (editAction == nullptr) {
+        return;
+    }
+    editAction->setEnabled(m_presenter.EditEnabled());
 }
 
 void TDumpWin::Relayout() {

@@ -96,6 +96,7 @@ protected:
 
 private:
     void Relayout();
+    void UpdateEditEnabled();
 
     TDumpState& m_state;
     QTableWidget* m_grid;

@@ -278,7 +278,11 @@ TWatchWin::TWatchWin(TWatchState& state, IDebugRunState& run, IDebugEvaluator& e
     }
     helpAction = add("HelpMnu", "&Help", QKeySequence(Qt::Key_F1), "");
 
-    connect(evaluateAction, &QAction::triggered, this, &TWatchWin::EditSelected);
+    connect(evaluateAction, &QAction::triggered, this, [this] {
+        if (m_run.IsTargetHalted()) {
+            EditSelected();
+        }
+    });
     connect(editAction, &QAction::triggered, this, &TWatchWin::EditSelected);
     connect(addWatchAction, &QAction::triggered, this, [this] {
         TWatch watch;
@@ -290,8 +294,11 @@ TWatchWin::TWatchWin(TWatchState& state, IDebugRunState& run, IDebugEvaluator& e
     });
     connect(deleteAction, &QAction::triggered, this, [this] { m_presenter.DeleteSelected(); });
     connect(deleteAllAction, &QAction::triggered, this, [this] { m_presenter.DeleteAll(); });
-    connect(updateAction, &QAction::triggered, this,
-            [this] { m_presenter.UpdateWatchLine(m_presenter.Selection(), true); });
+    connect(updateAction, &QAction::triggered, this, [this] {
+        if (CanUpdateSelected()) {
+            m_presenter.UpdateWatchLine(m_presenter.Selection(), true);
+        }
+    });
     connect(helpAction, &QAction::triggered, this, [] { Shell().ShowHelpTopic("Watches"); });
     connect(m_menu, &QMenu::aboutToShow, this, &TWatchWin::UpdateMenu);
     connect(m_list, &QListWidget::customContextMenuRequested, this,
@@ -299,6 +306,7 @@ TWatchWin::TWatchWin(TWatchState& state, IDebugRunState& run, IDebugEvaluator& e
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_filling) {
             m_presenter.Select(row);
+            UpdateMenu();
         }
     });
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { EditSelected(); });
@@ -322,17 +330,26 @@ void TWatchWin::EditSelected() {
     }
 }
 
-void TWatchWin::UpdateMenu() {
+bool TWatchWin::CanUpdateSelected() const {
     const int selected = m_presenter.Selection();
-    const bool halted = m_run.IsTargetHalted();
-    editAction->setEnabled(selected >= 0);
-    deleteAction->setEnabled(selected >= 0);
-    evaluateAction->setEnabled(halted);
+    return selected >= 0 && static_cast<std::size_t>(selected) < m_state.Watches.size() &&
+           (m_state.Watches[static_cast<std::size_t>(selected)].UpdateMode == WatchUpdate::None ||
+            m_run.IsTargetHalted());
+}
+
+// The menu's items are also the list's keys, so their states follow the selection, the list
+// and the run as they change, not only when the menu opens.
+void TWatchWin::UpdateMenu() {
+    // The presenter may report its lines while the window is still being built.
+    if (updateAction == nullptr) {
+        return;
+    }
+    const bool selected = m_presenter.Selection() >= 0;
+    editAction->setEnabled(selected);
+    deleteAction->setEnabled(selected);
+    evaluateAction->setEnabled(m_run.IsTargetHalted());
     deleteAllAction->setEnabled(!m_state.Watches.empty());
-    updateAction->setEnabled(
-        selected >= 0 &&
-        (m_state.Watches[static_cast<std::size_t>(selected)].UpdateMode == WatchUpdate::None ||
-         halted));
+    updateAction->setEnabled(CanUpdateSelected());
 }
 
 void TWatchWin::LinesChanged() {
@@ -353,9 +370,12 @@ void TWatchWin::LinesChanged() {
     }
     m_list->setCurrentRow(m_presenter.Selection());
     m_filling = false;
+    UpdateMenu();
 }
 
 void TWatchWin::SetTimersEnabled(bool enabled) {
+    // Called as the session starts, runs and halts: the run-dependent commands change with it.
+    UpdateMenu();
     if (enabled) {
         m_second.start();
         m_fast.start();

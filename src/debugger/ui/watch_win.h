@@ -106,6 +106,7 @@ protected:
 
 private:
     void EditSelected();
+    [[nodiscard]] bool CanUpdateSelected() const;
 
     IDebugRunState& m_run;
     TWatchState& m_state;
