@@ -1076,12 +1076,12 @@ int TDebugEvaluator::WriteNewValue(TResolved& r, std::string_view text, std::uin
         return WriteBasic(r.Record, type, r.Address, static_cast<std::uint32_t>(value)) ? 0 : 10;
     }
     if (basic >= 10 && basic <= 12) {
-        const std::string t(TrimText(text));
-        double value = 0;
-        const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-        if (t.empty() || ec != std::errc() || ptr != t.data() + t.size()) {
+        // The data files' float form: a sign may lead, and "inf" or "nan" is no number.
+        const std::optional<TExtended> read = TryStrToFloat(TrimText(text));
+        if (!read) {
             return 5;
         }
+        const double value = static_cast<double>(*read);
         if (basic == 10) {
             const auto single = static_cast<float>(value);
             std::uint32_t bits = 0;

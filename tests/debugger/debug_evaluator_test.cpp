@@ -129,6 +129,9 @@ TEST_F(DebugEvaluator, WritesNewValues) {
         {"q", "\"yo\"", "O.K.", "\"yo\""},
         {"fl", "2.25", "O.K.", "2.25"},
         {"fl", "abc", "Error in evaluating", "2.25"},
+        {"fl", " +2.5", "O.K.", "2.5"},
+        {"fl", "inf", "Error in evaluating", "2.5"},
+        {"fl", "nan", "Error in evaluating", "2.5"},
         {"nothere", "1", "Symbol not found", "Symbol not found"},
     };
     for (const auto& c : cases) {
