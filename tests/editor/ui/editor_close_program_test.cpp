@@ -112,8 +112,8 @@ const TCloseAnswerRow CloseAnswerRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, EditorCloseProgramAnswers, ::testing::ValuesIn(CloseAnswerRows),
-                         [](const ::testing::TestParamInfo<TCloseAnswerRow>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<TCloseAnswerRow>& answer) {
+                             return std::string(answer.param.name);
                          });
 
 // An untitled file has an empty tab caption; closing the program asks about it once, in the
