@@ -91,11 +91,7 @@ protected:
     DebuggerProgram() {
         // A description of the user's that suits every CPU; its script property names the
         // fake's answers.
-        m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Debugger/Fake.dbgr",
-                             "[Debugger=Fake]\n[DebuggerDescription]\nDescription=Fake debugger\n"
-                             "DbgDllName=ksdbg_fake\n[Properties]\nPropertyCount=1\n[Property]\n"
-                             "Type=TStrgItem\nName=Script\nSymbol=Dbg_Script\nDefaultValue=" +
-                                 ScriptPath() + "\n[EndOfProperty]\n");
+        m_setUp.WriteFakeDebugger(ScriptPath());
         host.SetSourceEditorMaker(MakeProgramSourceEditor);
         host.SetDebuggerMaker(MakeProgramDebugger);
         host.SetCpuViewsMaker(MakeProgramCpuViews);

@@ -124,11 +124,7 @@ int InkOnWhite(QsciScintilla& control, int line) {
 class EditorDebugProgram : public ::testing::Test {
 protected:
     EditorDebugProgram() {
-        m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Debugger/Fake.dbgr",
-                             "[Debugger=Fake]\n[DebuggerDescription]\nDescription=Fake debugger\n"
-                             "DbgDllName=ksdbg_fake\n[Properties]\nPropertyCount=1\n[Property]\n"
-                             "Type=TStrgItem\nName=Script\nSymbol=Dbg_Script\nDefaultValue=" +
-                                 m_setUp.folder.File("fake.script") + "\n[EndOfProperty]\n");
+        m_setUp.WriteFakeDebugger(m_setUp.folder.File("fake.script"));
         host.SetSourceEditorMaker(MakeProgramSourceEditor);
         host.SetDebuggerMaker(MakeProgramDebugger);
         test::CreateProgramWindows(host);

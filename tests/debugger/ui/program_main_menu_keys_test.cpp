@@ -102,11 +102,7 @@ class ProgramMainMenuKeys : public ::testing::Test {
 protected:
     // allWindows: the debugger and the CPU views made too.
     explicit ProgramMainMenuKeys(bool allWindows = true) {
-        m_setUp.folder.Write("Data/dadarev-studio/Config/KS/Debugger/Fake.dbgr",
-                             "[Debugger=Fake]\n[DebuggerDescription]\nDescription=Fake debugger\n"
-                             "DbgDllName=ksdbg_fake\n[Properties]\nPropertyCount=1\n[Property]\n"
-                             "Type=TStrgItem\nName=Script\nSymbol=Dbg_Script\nDefaultValue=" +
-                                 m_setUp.folder.File("fake.script") + "\n[EndOfProperty]\n");
+        m_setUp.WriteFakeDebugger(m_setUp.folder.File("fake.script"));
         m_setUp.folder.Write("fake.script",
                              "status=2\nmodules=Events.c\n"
                              "registers=PC:16=7;CCR:8(V:1,R:2,H:1,I:1,N:1,Z:1,C:1!)=200;\n");

@@ -84,11 +84,7 @@ class ScreenPlacement : public ::testing::Test {
 protected:
     ScreenPlacement() {
         // A debugger of the user's that suits every CPU: the scripted fake library.
-        setUp.folder.Write("Data/dadarev-studio/Config/KS/Debugger/Fake.dbgr",
-                           "[Debugger=Fake]\n[DebuggerDescription]\nDescription=Fake debugger\n"
-                           "DbgDllName=ksdbg_fake\n[Properties]\nPropertyCount=1\n[Property]\n"
-                           "Type=TStrgItem\nName=Script\nSymbol=Dbg_Script\nDefaultValue=" +
-                               setUp.folder.File("fake.script") + "\n[EndOfProperty]\n");
+        setUp.WriteFakeDebugger(setUp.folder.File("fake.script"));
         host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
         host.SetSourceEditorMaker(MakeProgramSourceEditor);
         host.SetDebuggerMaker(MakeProgramDebugger);

@@ -124,6 +124,15 @@ public:
                                         "/../../data/Projects/TimerUart/TimerUart.ks"));
         return folder.File(rel);
     }
+    // The description "Fake debugger" of the tests' fake debugger library, whose script (the
+    // answers of its calls) is read from scriptPath.
+    void WriteFakeDebugger(const std::string& scriptPath) const {
+        folder.Write("Data/dadarev-studio/Config/KS/Debugger/Fake.dbgr",
+                     "[Debugger=Fake]\n[DebuggerDescription]\nDescription=Fake debugger\n"
+                     "DbgDllName=ksdbg_fake\n[Properties]\nPropertyCount=1\n[Property]\n"
+                     "Type=TStrgItem\nName=Script\nSymbol=Dbg_Script\nDefaultValue=" +
+                         scriptPath + "\n[EndOfProperty]\n");
+    }
     // The same copy with the debugger of that name chosen in its CPU bean.
     std::string SampleCopyWithDebugger(const std::string& rel, std::string_view debugger) const {
         std::string text = ReadFileBytes(std::string(DS_FIXTURES_DIR) +
