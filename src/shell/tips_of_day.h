@@ -26,6 +26,9 @@ class TTipsOfDay final {
 public:
     // random(n) gives a number in 0 .. n - 1 (0 for n = 0).
     TTipsOfDay(TDataFiles& files, std::function<int(int)> random);
+    // The data files asked at each read: the program's tips are made with its main window,
+    // before the model starts and makes the layer anew.
+    TTipsOfDay(std::function<TDataFiles&()> files, std::function<int(int)> random);
 
     // The current tip as group + "=" + text, chosen on first use; empty when there is none.
     [[nodiscard]] std::string GetTipOfTheDay();
@@ -41,7 +44,7 @@ private:
     void ReadStatistics();
     void WriteStatistics() const;
 
-    TDataFiles& m_files;
+    std::function<TDataFiles&()> m_files;
     std::function<int(int)> m_random;
     std::vector<TTipOfADayInfo> m_tips;
     bool m_listMade = false;

@@ -180,7 +180,7 @@ std::string ExecutePackageDialog(QWidget* parent, const QString& title, const QS
 
 THelpCommands::THelpCommands(TKS_MainPanel& mainPanel)
     : m_mainPanel(mainPanel),
-      m_tips(DataFiles(),
+      m_tips([]() -> TDataFiles& { return DataFiles(); },
              [](int n) {
                  return n <= 0 ? 0 : static_cast<int>(QRandomGenerator::global()->bounded(n));
              }),
