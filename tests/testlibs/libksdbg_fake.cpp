@@ -192,7 +192,7 @@ bool ReadRefused(uint32_t address, uint32_t count) {
     }
     const unsigned long from = std::strtoul(range.substr(0, dash).c_str(), nullptr, 10);
     const unsigned long to = std::strtoul(range.substr(dash + 1).c_str(), nullptr, 10);
-    return address < to && static_cast<unsigned long>(address) + count > from;
+    return address<to&& static_cast<unsigned long>(address) + count> from;
 }
 
 std::string g_lastError;
@@ -392,15 +392,20 @@ const ksdbgNameList* getAllModules(void) {
     list.symbols = nullptr;
     return names.empty() ? nullptr : &list;
 }
+// The module of the last getAddrFromLine (see "addrModule").
+static uint16_t g_askedModule = 0;
+
 // "line.N=ADDRESS" for line N of any module; 0 without.
-uint32_t getAddrFromLine(uint16_t, uint16_t line, int32_t) {
+uint32_t getAddrFromLine(uint16_t module, uint16_t line, int32_t) {
     Call("getAddrFromLine");
+    g_askedModule = module;
     return static_cast<uint32_t>(Status("line." + std::to_string(line)));
 }
 // "addrLine.ADDRESS=LINE" in decimal: the address lies in the line of module 0 (starting it
-// when "line.LINE" names it).
+// when "line.LINE" names it); with "addrModule=asked", of the module getAddrFromLine was last
+// asked about, so that every module has the same code.
 uint16_t getLineFromAddr(uint32_t address, uint16_t* module, int32_t* lineFound) {
-    *module = 0;
+    *module = Text("addrModule") == "asked" ? g_askedModule : 0;
     const std::string scripted = Text("addrLine." + std::to_string(address));
     if (!scripted.empty()) {
         Call("getLineFromAddr");
