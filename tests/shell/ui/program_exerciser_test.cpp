@@ -530,6 +530,38 @@ TEST_P(ProgramExerciser, NoUserActionEndsTheProgramOrLeavesAFault) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ProgramExerciser, ::testing::ValuesIn(ExerciseSeeds()));
 
+// Found by the exerciser: a main menu key pressed in a debug window runs a command that ends the
+// session (Generate Code, answered Yes), which closes that window while its key is delivered.
+TEST_F(ProgramExerciser, AMainKeyThatEndsTheSessionInADebugWindowLeavesTheProgramRunning) {
+    m_sample = m_setUp.SampleCopyWithDebugger("Data/dadarev-studio/Projects/TimerUart/TimerUart.ks",
+                                              "Fake debugger");
+    ASSERT_TRUE(host.Services().Files().OpenProjectFile(m_sample));
+    QApplication::processEvents();
+    Shell().GenerateCode();
+    QApplication::processEvents();
+    host.Services().CurrentProject()->SetBuildState(true);
+    emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
+    Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_NE(Debugger().GetDebugState(), DebugStateNone);
+    emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
+    Action(TMenuItem::ViewRegisters)->trigger();
+    QApplication::processEvents();
+    QWidget* registers = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() &&
+            std::string(window->metaObject()->className()) == "ds::TRegistersWin") {
+            registers = window;
+        }
+    }
+    ASSERT_NE(registers, nullptr);
+    QWidget* focus = registers->focusWidget() != nullptr ? registers->focusWidget() : registers;
+    // The question "end debugging and re-generate?" is answered with its first button, Yes.
+    QTest::keyClick(focus, Qt::Key_G, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(Debugger().GetDebugState(), DebugStateNone);
+    EXPECT_TRUE(host.MainPanel()->isVisible());
+}
+
 } // namespace
 } // namespace ds
 
