@@ -48,9 +48,10 @@ bool TProgramApplication::notify(QObject* receiver, QEvent* event) {
 void ShowEscapedException(const std::exception_ptr& escaped) noexcept {
     try {
         const TEscaped shown = Describe(escaped);
+        // Also on standard error, where a run nobody watches (or a test) finds it.
+        std::fprintf(stderr, "Dadarev Studio: an exception escaped a window's handler: %s%s\n",
+                     shown.text.c_str(), s_boxShown ? " (not shown: another error is open)" : "");
         if (s_boxShown) {
-            std::fprintf(stderr, "Dadarev Studio: not shown while another error is open: %s\n",
-                         shown.text.c_str());
             return;
         }
         s_boxShown = true;

@@ -22,9 +22,9 @@ public:
 };
 
 // Shows an exception that escaped a window's handler: a std::runtime_error's text (the text
-// meant for the user) as an Error, anything else as an Internal Error. While the box of one is
-// open, a further one (the same event again, from the box's own event loop) is written to
-// standard error instead of opening a box over it, so boxes never pile up. Never throws.
+// meant for the user) as an Error, anything else as an Internal Error; each is also written to
+// standard error. While the box of one is open, a further one (the same event again, from the
+// box's own event loop) is only written there, so boxes never pile up. Never throws.
 void ShowEscapedException(const std::exception_ptr& escaped) noexcept;
 
 } // namespace ds
