@@ -160,6 +160,27 @@ TEST_F(DisasmShow, UnreadableCodeShowsTheErrorInItsRow) {
     view.SetModule("Other.c", &lines, false);
     view.SetModule("Events.c", &lines, false);
     EXPECT_EQ(Texts(3).back(), "Error in getNextAddr");
+    // A line whose code cannot be read is one row, the error's, until the paint reads it.
+    code.failNextAddr = false;
+    code.failTarget = true;
+    code.unreadableFrom = 0x100;
+    code.unreadableTo = 0x104;
+    view.SetModule("Other.c", &lines, false);
+    view.SetModule("Events.c", &lines, false);
+    view.Key(TDisasmShow::TKey::PageDown, true);
+    EXPECT_EQ(view.TotalRows(), 16);
+    EXPECT_EQ(view.CursorRow(), 15);
+    EXPECT_EQ(Texts(4),
+              (std::vector<std::string>{"line 1", " x = 1;", "Error in reading memory", "line 3"}));
+    code.unreadableTo = 0;
+    EXPECT_EQ(Texts(4).back(), "000102: 0244 | OP2");
+    EXPECT_EQ(view.TotalRows(), 17);
+    code.unreadableTo = 0x104;
+    view.SetOpcodesFromTarget(false);
+    EXPECT_EQ(Texts(4).back(), "line 3");
+    EXPECT_EQ(view.TotalRows(), 16);
+    code.unreadableTo = 0;
+    code.failTarget = false;
     // Op-codes from the target when the option says so; the object file when that fails.
     code.failNextAddr = false;
     view.SetOpcodesFromTarget(true);
