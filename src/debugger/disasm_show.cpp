@@ -402,11 +402,12 @@ void TDisasmShow::GotoSourceAddr(std::uint32_t address) {
 
 TDisasmLook TDisasmShow::SourceLook(int line) const {
     const auto number = static_cast<std::uint32_t>(line + 1);
-    if (number == m_execLine) {
-        return TDisasmLook::Exec;
-    }
     bool hasAddress = false;
-    if (m_listing || !m_code.IsBreakLine(m_module, number, hasAddress)) {
+    const bool breakLine = !m_listing && m_code.IsBreakLine(m_module, number, hasAddress);
+    if (number == m_execLine) {
+        return breakLine ? TDisasmLook::ExecOnBreak : TDisasmLook::Exec;
+    }
+    if (!breakLine) {
         return TDisasmLook::Source;
     }
     return hasAddress || !m_code.IsDebuggerInitialized() ? TDisasmLook::Break

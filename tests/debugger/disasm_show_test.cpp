@@ -150,6 +150,24 @@ TEST_F(DisasmShow, MarksAndLooksShowBreakpointsAndTheExecutionPoint) {
     EXPECT_TRUE(rows[0].Cursor);
 }
 
+// The execution line stopped at a line breakpoint: red text on aqua, as its instruction row.
+TEST_F(DisasmShow, TheExecutionLineOnABreakpointIsRedOnAqua) {
+    code.breakLines = {{2, true}, {4, false}};
+    code.breakAddresses = {0x100};
+    view.SetExecLine(2);
+    view.SetExecAddr(0x100);
+    std::vector<TDisasmRow> rows = view.Rows(4);
+    EXPECT_EQ(rows[1].Text, " x = 1;");
+    EXPECT_EQ(rows[1].Look, TDisasmLook::ExecOnBreak);
+    EXPECT_EQ(rows[2].Look, TDisasmLook::ExecOnBreak);
+    EXPECT_EQ(rows[3].Look, TDisasmLook::Instruction);
+    // A breakpoint line the run could not place, as the execution line.
+    view.SetExecLine(4);
+    rows = view.Rows(6);
+    EXPECT_EQ(rows[1].Look, TDisasmLook::Break);
+    EXPECT_EQ(rows[5].Look, TDisasmLook::ExecOnBreak);
+}
+
 TEST_F(DisasmShow, UnreadableCodeShowsTheErrorInItsRow) {
     code.failFile = true;
     code.failTarget = true;
