@@ -6,6 +6,7 @@
 #include "foundation/ks_sts.h"
 #include "platform/file_system.h"
 
+#include "support/env_scope.h"
 #include "support/fake_clock.h"
 #include "support/test_folder.h"
 
@@ -180,6 +181,23 @@ TEST_F(ToolRunner, AnOwnErrorFileIsParsedWhenTheToolWroteIt) {
     tool = Script("nolst", "echo 'stderr is not parsed: e.c:1:1: error: no' >&2\n");
     tool.errPth = "-none.lst";
     EXPECT_TRUE(Run(tool));
+}
+
+// A variable the tool's Environment entry sets takes the tool's value, also where the program's
+// own environment has it: the shell sees one copy, the tool's.
+TEST_F(ToolRunner, TheToolsEnvironmentEntryWinsOverTheProgramsOwn) {
+    const test::TEnvScope programs("DS_TOOL_RUNNER_VAR", "bar");
+    TToolEntry tool = Script("env", "echo \"E x:1: count=$(env | grep -c '^DS_TOOL_RUNNER_VAR=') "
+                                    "val=$DS_TOOL_RUNNER_VAR\"\n");
+    tool.msgErr = "E $ERRPTH:$FIRROW: $ERRMSG";
+    for (const char* entry : {"DS_TOOL_RUNNER_VAR=new", "DS_TOOL_RUNNER_VAR="}) {
+        SCOPED_TRACE(entry);
+        report.entries.clear();
+        tool.environment = entry;
+        EXPECT_FALSE(Run(tool));
+        EXPECT_EQ(report.entries,
+                  std::vector<std::string>{"3 x:1:0 count=1 val=" + std::string(entry).substr(19)});
+    }
 }
 
 TEST_F(ToolRunner, LongLinesManyLinesAndProcessMacros) {
