@@ -200,6 +200,22 @@ TEST_F(ToolRunner, TheToolsEnvironmentEntryWinsOverTheProgramsOwn) {
     }
 }
 
+// A position line saves the position for a message of a later run of the same project, which
+// runs in a runner of its own.
+TEST_F(ToolRunner, TheSavedPositionCarriesOverToTheNextRun) {
+    const std::string pattern = "At line $FIRROW$MSGENDROW  $ERRMSG$MSGENDPOPROW";
+    TToolEntry tool = Script("pos", "echo 'At line 12'\n");
+    tool.msgErr = pattern;
+    EXPECT_TRUE(Run(tool));
+    EXPECT_EQ(report.entries, std::vector<std::string>{
+                                  "External tool: pos [/bin/sh]|Tool operation was successful"});
+    report.entries.clear();
+    tool = Script("pop", "echo '  message after'\n");
+    tool.msgErr = pattern;
+    EXPECT_FALSE(Run(tool));
+    EXPECT_EQ(report.entries, std::vector<std::string>{"3 :12:0 message after"});
+}
+
 TEST_F(ToolRunner, LongLinesManyLinesAndProcessMacros) {
     // A 5,000-character line is one line (its message kept to 511 characters); 2,000 error
     // lines stop at the Errors window's limit.
