@@ -4,6 +4,7 @@
 
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
+#include "platform/file_reader.h"
 #include "platform/file_system.h"
 
 #include "support/env_scope.h"
@@ -181,6 +182,41 @@ TEST_F(ToolRunner, AnOwnErrorFileIsParsedWhenTheToolWroteIt) {
     tool = Script("nolst", "echo 'stderr is not parsed: e.c:1:1: error: no' >&2\n");
     tool.errPth = "-none.lst";
     EXPECT_TRUE(Run(tool));
+}
+
+// An own error file the tool left where it cannot be opened is one it did not write: nothing is
+// parsed. A folder of that name shows it to any user; a file of mode 000 only to a user without
+// the right to read it (root reads any file).
+TEST_F(ToolRunner, AnOwnErrorFileThatCannotBeOpenedIsNotParsed) {
+    const std::string written = folder.File("Work Dir/errors.lst");
+    const std::string success = "|Tool operation was successful";
+    TToolEntry tool = Script("folder", "mkdir errors.lst\n");
+    tool.errPth = "-errors.lst";
+    EXPECT_TRUE(Run(tool));
+    EXPECT_EQ(report.entries,
+              std::vector<std::string>{"External tool: folder [/bin/sh]" + success});
+    EXPECT_EQ(state.ToolStatus, 0);
+    std::filesystem::remove(written);
+
+    report.entries.clear();
+    tool = Script("hidden", "echo 'x.c:5:1: error: listed' > errors.lst\nchmod 000 errors.lst\n");
+    tool.errPth = "-errors.lst";
+    const bool done = Run(tool);
+    ASSERT_TRUE(FileExists(written));
+    bool readable = true;
+    try {
+        (void)ReadFilePrefix(written, 1);
+    } catch (const std::runtime_error&) {
+        readable = false;
+    }
+    std::filesystem::permissions(written, std::filesystem::perms::owner_all);
+    if (readable) {
+        GTEST_SKIP() << "this user reads a file of mode 000";
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(report.entries,
+              std::vector<std::string>{"External tool: hidden [/bin/sh]" + success});
+    EXPECT_EQ(state.ToolStatus, 0);
 }
 
 // A variable the tool's Environment entry sets takes the tool's value, also where the program's
