@@ -187,7 +187,10 @@ void TPagesEditorPresenter::ShowEntriesAndCommands() {
         rows.push_back(std::move(row));
     }
     m_view.ShowEntries(rows, m_row);
+    ShowCommands();
+}
 
+void TPagesEditorPresenter::ShowCommands() {
     TPagesEditorCommands commands;
     const std::vector<TPaletteEntry>* entries = m_page < 0 ? nullptr : Entries();
     const bool room = entries != nullptr && entries->size() < PaletteMaxEntries;
@@ -257,6 +260,7 @@ void TPagesEditorPresenter::CreatePage(std::string_view name) {
             (void)ShowMessageBox(ERROR, "This page already exists (" + clean + ")");
             m_page = static_cast<int>(i);
             m_row = -1;
+            m_deletePageEnabled = m_pages.size() > 2;
             ShowAll();
             return;
         }
@@ -265,6 +269,8 @@ void TPagesEditorPresenter::CreatePage(std::string_view name) {
     m_page = static_cast<int>(m_pages.size()) - 1;
     m_row = -1;
     m_modified = true;
+    // The new page is selected, as a click on it would select it.
+    m_deletePageEnabled = m_pages.size() > 2;
     m_view.SetNewPageName({});
     ShowAll();
 }
@@ -328,14 +334,16 @@ void TPagesEditorPresenter::MovePage(int from, int to) {
 
 // ---- entries ----
 
+// A selection changes no entry: the tree is left as the user has it (its groups expanded or
+// collapsed, the row just clicked still the one under the mouse), only the commands follow.
 void TPagesEditorPresenter::SelectEntry(int row) {
     m_row = row < static_cast<int>(RowRefs().size()) ? row : -1;
-    ShowEntriesAndCommands();
+    ShowCommands();
 }
 
 void TPagesEditorPresenter::SelectCandidate(int index) {
     m_candidate = index >= 0 && index < static_cast<int>(m_candidates.size()) ? index : -1;
-    ShowEntriesAndCommands();
+    ShowCommands();
 }
 
 void TPagesEditorPresenter::SetShowBeans(bool on) {

@@ -114,6 +114,7 @@ private:
     void Changed();
     void ShowAll();
     void ShowEntriesAndCommands();
+    void ShowCommands();
     void FillCandidates(std::string_view select);
     [[nodiscard]] std::string SelectedCandidate() const;
     // Inserts a plain entry at the position of a new entry next to the selection; a type name

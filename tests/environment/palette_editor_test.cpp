@@ -151,6 +151,8 @@ TEST(PagesEditor, MoveRules) {
         SetPages();
         TRecordingPagesView view;
         TPagesEditorPresenter editor(view, "p", "");
+        // The user's click selects the row in the view; the presenter shows no entry anew for it.
+        view.row = row.row;
         editor.SelectEntry(row.row);
         if (row.up) {
             editor.MoveUp();

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -95,14 +96,15 @@ private:
     QPersistentModelIndex m_edited;
 };
 
-QTreeWidget* MakeTree(QWidget* parent) {
+// editTriggers: how an in-place edit of an editable row starts.
+QTreeWidget* MakeTree(QWidget* parent, QAbstractItemView::EditTriggers editTriggers) {
     auto* tree = new TDropTree(parent);
     tree->setHeaderHidden(true);
     tree->setDragEnabled(true);
     tree->setAcceptDrops(true);
     tree->setDropIndicatorShown(true);
     tree->setDragDropMode(QAbstractItemView::DragDrop);
-    tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    tree->setEditTriggers(editTriggers);
     return tree;
 }
 
@@ -110,7 +112,11 @@ QTreeWidget* MakeTree(QWidget* parent) {
 
 TPagesEditorDlg::TPagesEditorDlg(std::string_view pageName, std::string_view typeName,
                                  QWidget* parent)
-    : QDialog(parent), m_pagesTree(MakeTree(this)), m_devicesTree(MakeTree(this)),
+    : QDialog(parent), m_pagesTree(MakeTree(this, QAbstractItemView::DoubleClicked |
+                                                      QAbstractItemView::EditKeyPressed)),
+      // A group's name is edited with F2 or right after the Group button: a double-click on a
+      // group expands or collapses it.
+      m_devicesTree(MakeTree(this, QAbstractItemView::EditKeyPressed)),
       m_allDevices(new QListWidget(this)), m_showBeans(new QCheckBox(tr("&Show beans"), this)),
       m_showTemplates(new QCheckBox(tr("Show &templates"), this)),
       m_newPageName(new QLineEdit(this)), m_newPageBtn(new QPushButton(tr("Create"), this)) {
@@ -246,14 +252,27 @@ void TPagesEditorDlg::Connect() {
                 }
             });
     connect(m_devicesTree, &QTreeWidget::itemChanged, this, [this, &p](QTreeWidgetItem* item) {
-        if (m_filling) {
+        // Only a group's name is edited; a hint set on a row changes its item too.
+        if (m_filling || !(item->flags() & Qt::ItemIsEditable)) {
             return;
         }
-        const std::string accepted = p.RenameGroup(EntryRow(item), FromQString(item->text(0)));
-        m_filling = true;
-        item->setText(0, ToQString(accepted));
-        m_filling = false;
+        // A new name rebuilds the tree, which deletes this item and the editor still committing
+        // its text: the group is renamed once the edit has ended, by its row.
+        const int row = EntryRow(item);
+        const std::string text = FromQString(item->text(0));
+        QTimer::singleShot(0, this, [this, &p, row, text] {
+            const std::string accepted = p.RenameGroup(row, text);
+            // A name refused or kept as it was rebuilds nothing: the row shows it again.
+            QTreeWidgetItem* shown = EntryItem(row);
+            if (!accepted.empty() && shown != nullptr && FromQString(shown->text(0)) != accepted) {
+                m_filling = true;
+                shown->setText(0, ToQString(accepted));
+                m_filling = false;
+            }
+        });
     });
+    // A double-click on a group expands or collapses it (the tree's own double-click); on a
+    // template it edits the template.
     connect(m_devicesTree, &QTreeWidget::itemDoubleClicked, this, [&p](QTreeWidgetItem* item) {
         if (item->childCount() == 0 && !(item->flags() & Qt::ItemIsEditable)) {
             Guarded([&p, item] { p.EditTemplate(FromQString(item->text(0))); });

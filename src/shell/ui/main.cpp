@@ -3,6 +3,7 @@
 // code as exit code.
 
 #include "shell/program_entry.h"
+#include "shell/ui/program_application.h"
 #include "shell/ui/program_host.h"
 
 #include "cpuviews/ui/cpu_view_windows.h"
@@ -15,7 +16,6 @@
 #include "projectui/bean_selector_presenter.h"
 #include "projectui/ui/projectui_windows.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QString>
 
@@ -23,7 +23,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    // Catches what escapes a window's handler and shows it: no user action ends the program.
+    ds::TProgramApplication application(argc, argv);
     std::vector<std::string> parameters;
     for (int i = 1; i < argc; ++i) {
         parameters.emplace_back(argv[i]);

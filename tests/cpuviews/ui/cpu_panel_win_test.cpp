@@ -382,6 +382,31 @@ TEST_F(CpuPanelProgram, ModesOpenAStructureAndAChoiceAnswersItsIndex) {
     EXPECT_EQ(ChooseFromList(&Window(), cpu, "Select peripheral mode", {"TC0", "TC1"}, -1, -1), -1);
 }
 
+// The same as the mouse gives it: the double-click on the line opens its structure, which fills
+// the list anew from inside the list's own double-click.
+TEST_F(CpuPanelProgram, ADoubleClickOnAModeOpensItsStructure) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    QString opened;
+    QString firstLine;
+    onModal = [&](QWidget& modal) {
+        auto* window = qobject_cast<TPrphStructureWin*>(&modal);
+        ASSERT_NE(window, nullptr);
+        QListWidget& list = window->List();
+        const QPoint at = list.visualItemRect(list.item(1)).center();
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        opened = window->windowTitle();
+        firstLine = list.count() > 0 ? list.item(0)->text() : QString();
+    };
+    ShowPeripheralModes(&Window(), Cpu(*project), "TC1", {"TC1_OCA", "TC1"}, 10, 10, nullptr);
+    EXPECT_EQ(opened, QStringLiteral("Structure of TC1"));
+    EXPECT_EQ(firstLine, QStringLiteral("compare TC1_OCA"));
+}
+
 TEST_F(CpuPanelProgram, RotationIsStoredInTheCpuBean) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);

@@ -168,5 +168,135 @@ TEST(PagesEditorDlg, AnInPlaceEditEndsBeforeTheDialogCloses) {
     EXPECT_EQ(PalettePages().pages[1].name, "Serial");
 }
 
+// The dialog shown and active with the widget focused, as a click on it leaves them.
+void FocusPaletteWidget(TPagesEditorDlg& dlg, QWidget& widget) {
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.activateWindow();
+    widget.setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+}
+
+// The in-place editor open in the tree (a closed one is deleted later: the visible one).
+QLineEdit* OpenPaletteEditor(const QTreeWidget& tree) {
+    for (QLineEdit* child : tree.findChildren<QLineEdit*>()) {
+        if (child->isVisible()) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+struct TGroupRenameRow {
+    const char* name;
+    bool groupButton; // the Group button's new group, else F2 on the group "G"
+    const char* typed;
+    const char* accepted;
+};
+
+class PagesEditorDlgGroupRename : public ::testing::TestWithParam<TGroupRenameRow> {};
+
+// A group's name typed in place and Return pressed, as keys: the group shows the accepted name,
+// the dialog stays open and the tree goes on (F2 opens the renamed group's name again).
+TEST_P(PagesEditorDlgGroupRename, ReturnRenamesTheGroupAndTheDialogStays) {
+    const TGroupRenameRow& row = GetParam();
+    TDlgCatalogue catalogue;
+    TPagesEditorDlg dlg("Timers", "");
+    QTreeWidget* tree = dlg.DevicesTree();
+    FocusPaletteWidget(dlg, *tree);
+    // Either way the group edited is the second top-level entry.
+    if (row.groupButton) {
+        tree->setCurrentItem(tree->topLevelItem(0));
+        dlg.Button("&Group")->click();
+    } else {
+        tree->setCurrentItem(tree->topLevelItem(1));
+        QTest::keyClick(tree, Qt::Key_F2);
+    }
+    QLineEdit* editor = OpenPaletteEditor(*tree);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, row.typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor commits its text from a queued call, and the name is taken after the edit.
+    for (int turn = 0; turn < 3; ++turn) {
+        QApplication::processEvents();
+    }
+
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_GT(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* group = tree->topLevelItem(1);
+    EXPECT_EQ(group->text(0).toStdString(), row.accepted);
+    const auto& entries = dlg.Presenter().Pages()[0].entries;
+    ASSERT_GT(entries.size(), 1U);
+    EXPECT_EQ(entries[1].name, row.accepted);
+    EXPECT_TRUE(dlg.Presenter().Modified());
+    EXPECT_EQ(tree->currentItem(), group);
+    QTest::keyClick(tree, Qt::Key_F2);
+    ASSERT_NE(OpenPaletteEditor(*tree), nullptr);
+    EXPECT_EQ(OpenPaletteEditor(*tree)->text().toStdString(), row.accepted);
+}
+
+const TGroupRenameRow GroupRenameRows[] = {
+    {"F2", false, "Clocks", "Clocks"},
+    {"GroupButton", true, "(Mine)", "_Mine_"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, PagesEditorDlgGroupRename, ::testing::ValuesIn(GroupRenameRows),
+                         [](const ::testing::TestParamInfo<TGroupRenameRow>& rename) {
+                             return std::string(rename.param.name);
+                         });
+
+// A double-click on a group, selected or not, collapses it and opens no name editor; a second
+// one expands it again.
+TEST(PagesEditorDlg, ADoubleClickOnAGroupExpandsOrCollapsesIt) {
+    TDlgCatalogue catalogue;
+    TPagesEditorDlg dlg("Timers", "");
+    QTreeWidget* tree = dlg.DevicesTree();
+    FocusPaletteWidget(dlg, *tree);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QTreeWidgetItem* group = tree->topLevelItem(1);
+    ASSERT_TRUE(group->isExpanded());
+    const QPoint at = tree->visualItemRect(group).center();
+    DoubleClickPaletteRow(tree->viewport(), at);
+    EXPECT_FALSE(tree->topLevelItem(1)->isExpanded());
+    EXPECT_EQ(OpenPaletteEditor(*tree), nullptr);
+    DoubleClickPaletteRow(tree->viewport(), at);
+    EXPECT_TRUE(tree->topLevelItem(1)->isExpanded());
+    EXPECT_EQ(OpenPaletteEditor(*tree), nullptr);
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), "G");
+}
+
+// Create makes and selects a third page: it may be deleted at once.
+TEST(PagesEditorDlg, CreateEnablesTheDeletionOfTheThirdPage) {
+    TDlgCatalogue catalogue;
+    TPagesEditorDlg dlg("", "");
+    EXPECT_FALSE(dlg.Button("Delete selected page")->isEnabled());
+    FocusPaletteWidget(dlg, *dlg.NewPageName());
+    QTest::keyClicks(dlg.NewPageName(), "Extra");
+    QTest::mouseClick(dlg.Button("Create"), Qt::LeftButton);
+    ASSERT_EQ(dlg.PagesTree()->topLevelItemCount(), 3);
+    EXPECT_EQ(dlg.PagesTree()->currentItem()->text(0), "Extra");
+    EXPECT_TRUE(dlg.Button("Delete selected page")->isEnabled());
+}
+
+// The mouse over an entry shows its hint and leaves its text; a click on an entry selects it and
+// leaves the tree's other rows as they are.
+TEST(PagesEditorDlg, TheMouseOverAnEntryLeavesItsText) {
+    TDlgCatalogue catalogue;
+    TPagesEditorDlg dlg("Timers", "");
+    QTreeWidget* tree = dlg.DevicesTree();
+    FocusPaletteWidget(dlg, *tree);
+    for (QTreeWidgetItem* item :
+         {tree->topLevelItem(0), tree->topLevelItem(1)->child(0), tree->topLevelItem(1)}) {
+        const QString text = item->text(0);
+        QTest::mouseMove(tree->viewport(), tree->visualItemRect(item).center());
+        QApplication::processEvents();
+        EXPECT_EQ(item->text(0), text);
+    }
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "TimerInt");
+    EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(0), "BitIO");
+    EXPECT_FALSE(dlg.Presenter().Modified());
+}
+
 } // namespace
 } // namespace ds

@@ -1,7 +1,8 @@
 // The entry of the GUI test program: one application object for every test, on Qt's offscreen
 // platform unless the caller chose another (a developer may watch the tests under a display).
 
-#include <QApplication>
+#include "shell/ui/program_application.h"
+
 #include <QByteArray>
 
 #include <gmock/gmock.h>
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     }
     testing::InitGoogleMock(&argc, argv);
-    QApplication application(argc, argv);
+    // The program's own application object: an exception that escapes a window's handler is
+    // shown as the program shows it (a box through the message box service), not an abort.
+    ds::TProgramApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

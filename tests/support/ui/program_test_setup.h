@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "project/project_std.h"
 #include "shell/program_entry.h"
+#include "shell/ui/program_application.h"
 #include "shell/ui/program_host.h"
 
 #include "support/test_folder.h"
@@ -39,6 +40,10 @@ public:
     explicit TProgramTestSetUp(std::function<void(QWidget&)> onModal = {})
         : roots{std::string(DS_FIXTURES_DIR) + "/../../data", folder.File("Data"),
                 folder.File("Home")} {
+        // An exception that escapes a window's handler is shown as the program shows it, a box
+        // through the message box service, and the test sees that box instead of an abort.
+        EXPECT_NE(dynamic_cast<TProgramApplication*>(QCoreApplication::instance()), nullptr)
+            << "the GUI tests run on the program's application object";
         if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
             m_runtime = runtime;
         }

@@ -1,0 +1,68 @@
+#include "shell/ui/program_application.h"
+
+#include "foundation/message_box.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace ds {
+
+namespace {
+
+bool s_boxShown = false;
+
+struct TEscaped {
+    TMsgFlags style = INTERNAL_ERROR;
+    std::string text;
+};
+
+TEscaped Describe(const std::exception_ptr& escaped) {
+    try {
+        std::rethrow_exception(escaped);
+    } catch (const std::runtime_error& error) {
+        return {ERROR, error.what()};
+    } catch (const std::exception& error) {
+        return {INTERNAL_ERROR, error.what()};
+    } catch (...) {
+        return {INTERNAL_ERROR, "An exception of an unknown type was raised."};
+    }
+}
+
+} // namespace
+
+TProgramApplication::TProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+TProgramApplication::~TProgramApplication() = default;
+
+bool TProgramApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowEscapedException(std::current_exception());
+    }
+    // The event counts as handled: nobody else is to act on it half done.
+    return true;
+}
+
+void ShowEscapedException(const std::exception_ptr& escaped) noexcept {
+    try {
+        const TEscaped shown = Describe(escaped);
+        // Also on standard error, where a run nobody watches (or a test) finds it.
+        std::fprintf(stderr, "Dadarev Studio: an exception escaped a window's handler: %s%s\n",
+                     shown.text.c_str(), s_boxShown ? " (not shown: another error is open)" : "");
+        if (s_boxShown) {
+            return;
+        }
+        s_boxShown = true;
+        struct TBoxClosed {
+            ~TBoxClosed() { s_boxShown = false; }
+        } closed;
+        (void)ShowMessageBox(shown.style, shown.text);
+    } catch (...) {
+        // The box itself failed (no memory, say): the program still goes on.
+        std::fputs("Dadarev Studio: an error could not be shown\n", stderr);
+    }
+}
+
+} // namespace ds
