@@ -8,6 +8,7 @@
 #include "project/documentation.h"
 #include "project/i_debugger.h"
 #include "project/i_generation_driver.h"
+#include "project/i_ks_project.h"
 #include "project/i_project_environment.h"
 #include "project/interface_registry.h"
 #include "project/item_bool_list.h"
@@ -28,6 +29,7 @@
 #include "foundation/undo_queue.h"
 #include "platform/file_system.h"
 
+#include "project/project_event_log.h"
 #include "project/project_test_support.h"
 #include "support/fake_clock.h"
 #include "support/options_test_environment.h"
@@ -519,13 +521,17 @@ TEST_F(ProjectStdTest, TheIdleStepRunsTheStandardGenerationStart) {
     EXPECT_EQ(driver.calls, (std::vector<std::string>{"prepareGeneration", "generateCode"}));
     EXPECT_TRUE(FileExists(env.folder.File("Demo.~ks")));
 
-    // Refused by its checks, the driver is not asked.
+    // Refused by its checks, the driver is not asked, and the client that asked hears that the
+    // generation failed.
+    const auto log = std::make_shared<TEventLog>();
+    ASSERT_EQ(project.Automation()->setEventHandler(log), S_OK);
     driver.calls.clear();
     debugger.state = DebugStateRunning;
     responder.Script(ModalNo);
     project.RequestGeneration(true);
     project.ProcessPendingRequests();
     EXPECT_TRUE(driver.calls.empty());
+    EXPECT_EQ(log->events, std::vector<std::string>{"generated " + std::to_string(E_FAIL)});
 }
 
 TEST_F(ProjectStdTest, OverridesKeepTheTreeAndTheInspectorInStep) {
