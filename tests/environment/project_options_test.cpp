@@ -3,6 +3,7 @@
 #include "environment/env_test_support.h"
 #include "environment/generation_info.h"
 #include "foundation/ks_sts.h"
+#include "foundation/path_utils.h"
 #include "foundation/strings_storage.h"
 #include "platform/file_system.h"
 #include "projectui/error_adapter.h"
