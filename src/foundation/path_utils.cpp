@@ -149,7 +149,9 @@ std::optional<std::string> StoredFolderPath(std::string_view base, std::string_v
     }
     const std::string joined =
         absolute ? std::string(text) : AsNativeFolder(std::string(base)) + std::string(text);
-    std::string folder = AbsolutePath(ResolveStoredPath(NativeSeparators(joined)));
+    // The steps are folded first, so a step after ".." takes its letter case from the disk even
+    // when the folder before it is missing.
+    std::string folder = ResolveStoredPath(AbsolutePath(NativeSeparators(joined)));
     while (folder.size() > 1 && IsPathSeparator(folder.back())) {
         folder.pop_back();
     }
