@@ -1164,11 +1164,11 @@ TEST_F(ProjectStdTest, NewDocumentIsExpandedFromItsTemplate) {
 
     const std::string folder = JoinPath(DataFiles().UserRoot(), "Config/KS");
     MakeDirectories(folder);
-    WriteFileAtomic(JoinPath(folder, "doctxt.tmplt"), "%ModuleName\n");
+    WriteFileAtomic(JoinPath(folder, "doc.txt.tmplt"), "%ModuleName\n");
     driver.templateOutput = {"Notes", "of the project"};
     shell.dialogAnswer = env.folder.File("notes.txt");
     ASSERT_NE(project.AddDocumentation(true, 0), nullptr);
-    EXPECT_EQ(driver.calls, std::vector<std::string>{"RunTemplate Config\\KS\\doctxt.tmplt"});
+    EXPECT_EQ(driver.calls, std::vector<std::string>{"RunTemplate Config\\KS\\doc.txt.tmplt"});
     EXPECT_EQ(driver.templateModuleName, env.folder.File("notes.txt"));
     EXPECT_EQ(LoadStringsFromFile(env.folder.File("notes.txt")),
               (TLines{"Notes", "of the project"}));
@@ -1180,7 +1180,7 @@ TEST_F(ProjectStdTest, NewDocumentIsExpandedFromItsTemplate) {
     EXPECT_EQ(project.AddDocumentation(true, 0), nullptr);
     EXPECT_FALSE(FileExists(env.folder.File("broken.txt")));
     EXPECT_EQ(project.GetDocumentationCount(), 2);
-    (void)RemoveFile(JoinPath(folder, "doctxt.tmplt"));
+    (void)RemoveFile(JoinPath(folder, "doc.txt.tmplt"));
 }
 
 TEST_F(ProjectStdTest, NewUserModuleIsExpandedFromTheCompilersDescription) {
