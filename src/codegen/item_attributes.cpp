@@ -535,7 +535,11 @@ bool AttrIndex(TAccess& a) {
     }
     if (*wanted != *current) {
         SetEnumIndex(a.item, *wanted);
-        a.Raise(1);
+        // The setter may refuse the index, or clamp it back onto the current one: only a moved
+        // index asks for another run.
+        if (EnumIndexOf(a.item) != current) {
+            a.Raise(1);
+        }
     }
     return true;
 }

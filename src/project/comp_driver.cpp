@@ -23,6 +23,7 @@
 #include "platform/path_resolver.h"
 #include "platform/repeat_caches.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace ds {
@@ -157,9 +158,11 @@ void TComp::RegisterExtraFiles(std::vector<TExtraFileEntry>& extraFiles,
         }
         const int kind = it->file->kind;
         if (kind != 5) {
+            // A name that names no folder here (a drive letter) is kept as it stands.
+            const std::optional<std::string> folder =
+                StoredFolderPath(projectDir, FolderPart(it->name));
             const std::string destination =
-                ExpandRelativePath(projectDir, FolderPart(it->name), false) +
-                SplitFileName(it->name).name;
+                folder ? AsNativeFolder(*folder) + SplitFileName(it->name).name : it->name;
             // The commit compares the file under this name, its time stamps included.
             RenameStampLines(m_timeStampLines, it->name, destination);
             writtenFiles.emplace_back(it->file->tempFileName + "=" + destination,

@@ -568,7 +568,7 @@ public:
     void AssignPeripheralsToBean(TComp& bean) override;
     void RegisterLinkItem(TInspItem& item) override;
     void UnregisterLinkItem(TInspItem& item) override;
-    bool ChooseSharedBean(TInspItem& item) override;
+    bool ChooseSharedBean(TInspItem& item, bool chooseFurther) override;
     // 0x40 of every bean, inherited beans included.
     void ClearTimingErrors() override;
     // Tries the CPU's timing configurations in turn; true when one passes in every speed mode,

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -400,9 +401,11 @@ void TProject::FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefor
         // A view file named relative to the project's folder is opened from there; one that is
         // not there is not opened at all.
         const TSplitFileName split = SplitFileName(m_status->ViewFile);
-        const std::string full = ResolveStoredPath(
-            ExpandRelativePath(m_status->ProjectDir, split.directory, false) + split.name);
-        m_status->ViewFile = FileExists(full) ? full : std::string();
+        const std::optional<std::string> folder =
+            StoredFolderPath(m_status->ProjectDir, split.directory);
+        const std::string full =
+            folder ? ResolveStoredPath(AsNativeFolder(*folder) + split.name) : std::string();
+        m_status->ViewFile = !full.empty() && FileExists(full) ? full : std::string();
     }
     if (paste && m_targetCpu.Bean() == nullptr && GetCpuCount() > cpuCountBefore) {
         SetTargetCpu(cpuCountBefore > 0 ? GetCpu(GetCpuCount() - 1) : GetCpu(0));

@@ -56,7 +56,7 @@ void TStandInProjectEnvironment::ClearGenerationData(TKS_Sts& sts) {
 
 bool TStandInProjectEnvironment::EnsureDirectory(std::string_view base, std::string& option, bool,
                                                  std::string& absolute) {
-    absolute = AsNativeFolder(ExpandRelativePath(base, option, false));
+    absolute = AsNativeFolder(StoredFolderPath(base, option).value_or(std::string(base)));
     return false;
 }
 

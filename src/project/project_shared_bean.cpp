@@ -92,7 +92,7 @@ void LinkTo(TInhrLinkItem& item, std::string_view name) {
 
 } // namespace
 
-bool TProject::ChooseSharedBean(TInspItem& inspItem) {
+bool TProject::ChooseSharedBean(TInspItem& inspItem, bool chooseFurther) {
     auto* item = dynamic_cast<TInhrLinkItem*>(&inspItem);
     TBean* const owner = TBean::GetItemBean(&inspItem);
     if (item == nullptr || owner == nullptr) {
@@ -131,7 +131,7 @@ bool TProject::ChooseSharedBean(TInspItem& inspItem) {
     } else {
         try {
             TComp* const created = item->createBean(choice.name, false);
-            if (auto* bean = dynamic_cast<TBean*>(created)) {
+            if (auto* bean = dynamic_cast<TBean*>(created); bean != nullptr && chooseFurther) {
                 bean->ChooseMissingSharedBeans();
             }
             result = true;

@@ -330,11 +330,9 @@ void TAppPanel::ReadMultiProjectsLines(const TLines& lines) {
     const int count =
         std::min(ReadIntField(lines, cursor, "MultipleProjectsOpened", 0), MaxListedProjects);
     for (int i = 0; i < count; ++i) {
+        // The writer never leaves an entry empty; one of a hand-edited file is passed over.
         const std::string file = ReadStrField(lines, cursor, "M_Prj", "");
-        if (file.empty()) {
-            break;
-        }
-        if (FileExists(file) && FindProject(file) < 0) {
+        if (!file.empty() && FileExists(file) && FindProject(file) < 0) {
             AddNotLoadedProject(file);
         }
     }

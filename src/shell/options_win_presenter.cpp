@@ -21,6 +21,7 @@
 #include <array>
 #include <cassert>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -513,7 +514,7 @@ int TOptionsWinPresenter::Store() {
 void TOptionsWinPresenter::BrowseRelative(std::string_view control, std::string_view title) {
     const std::string projectDir = StatusOf(m_homes).ProjectDir;
     // An absolute folder in the edit is kept as it is.
-    std::string folder = ExpandRelativePath(projectDir, At(control).text, false);
+    std::string folder = StoredFolderPath(projectDir, At(control).text).value_or(At(control).text);
     if (!Shell().BrowseForFolder("", true, folder, title)) {
         return;
     }
@@ -531,7 +532,7 @@ void TOptionsWinPresenter::BrowseRelative(std::string_view control, std::string_
 // The folder dialog of a direct subdirectory of the code directory.
 void TOptionsWinPresenter::BrowseSubdir(std::string_view control, std::string_view title) {
     const std::string codeDir = StatusOf(m_homes).EventsDirAbs;
-    std::string folder = ExpandRelativePath(codeDir, At(control).text, false);
+    std::string folder = StoredFolderPath(codeDir, At(control).text).value_or(At(control).text);
     if (!Shell().BrowseForFolder("", true, folder, title)) {
         return;
     }

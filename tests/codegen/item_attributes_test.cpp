@@ -213,6 +213,48 @@ TEST_F(ItemAttributesTest, EveryFamilyGetsAndSetsItsAttributes) {
     EXPECT_EQ(lines->stringList(), (std::vector<std::string>{"one", "TWO", "three"}));
 }
 
+// The message column shows an item's text whether or not it is a message: a status text (no
+// message shown) is what ExtraText answers, while Error answers only a shown message.
+TEST_F(ItemAttributesTest, ExtraTextAnswersTheTextTheItemShows) {
+    ASSERT_NE(bean, nullptr);
+    str->showStatusText("Xtal * 4");
+    ASSERT_FALSE(str->isMessageShown());
+    EXPECT_EQ(Get("Str", "ExtraText"), "Xtal * 4");
+    EXPECT_EQ(Get("Str", "Error"), "");
+    str->setError("broken");
+    EXPECT_EQ(Get("Str", "ExtraText"), "broken");
+    EXPECT_EQ(Get("Str", "Error"), "broken");
+}
+
+// Index asks for another run only when the setter really moved the index: one it refuses or
+// clamps back onto the current index leaves the level alone.
+TEST_F(ItemAttributesTest, IndexRaisesTheLevelOnlyWhenTheIndexMoved) {
+    ASSERT_NE(bean, nullptr);
+    struct TRow {
+        std::string name;
+        int before;
+        std::string value;
+        int after;
+        int level;
+    };
+    const std::vector<TRow> rows = {
+        {"moved", 1, "0", 0, 1},
+        {"unset_refused_without_delete", 1, "-1", 1, 0},
+        {"beyond_the_last_clamped_onto_it", 2, "7", 2, 0},
+        {"beyond_the_last_clamped_from_another", 0, "7", 2, 1},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        enumItem->setIndex(row.before);
+        ASSERT_EQ(enumItem->index(), row.before);
+        mp().SetResultByte(0);
+        Set("Enum", "Index", row.value);
+        EXPECT_EQ(Errors(), "");
+        EXPECT_EQ(enumItem->index(), row.after);
+        EXPECT_EQ(mp().ResultByte(), row.level);
+    }
+}
+
 TEST_F(ItemAttributesTest, TemplateLinesReachTheItemsOfTheRunningBean) {
     ASSERT_NE(bean, nullptr);
     TLines script = {"%set Num Value 7", "%set Lines Strings", "[%get(Num, Value)]",

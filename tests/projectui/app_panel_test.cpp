@@ -104,6 +104,17 @@ TEST_F(AppPanelTest, ListedProjectsLoadOnceWhenFirstChosen) {
     EXPECT_EQ(host.made, 1);
 }
 
+// An empty entry of a hand-edited file is passed over and still counts as one of the entries.
+TEST_F(AppPanelTest, AnEmptyListedProjectIsSkippedAndReadingGoesOn) {
+    const std::string alpha = Saved("Alpha")->GetFileName();
+    const std::string beta = Saved("Beta")->GetFileName();
+    panel.AddProject(std::make_shared<TProjectStd>());
+    panel.ReadMultiProjectsLines(
+        {"MultipleProjectsOpened=2", "M_Prj=", "M_Prj=" + alpha, "M_Prj=" + beta});
+    ASSERT_EQ(panel.ProjectCount(), 2);
+    EXPECT_EQ(panel.GetProjectFile(1), alpha);
+}
+
 TEST_F(AppPanelTest, SwitchingWhileDebuggingAsksFirst) {
     panel.AddProject(Saved("Alpha"));
     panel.AddProject(Saved("Beta"));

@@ -913,7 +913,7 @@ TEST_F(EditorProgram, EditOfAMissingDocumentWritesNothingWhenItsTemplateFails) {
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
         (void)RemoveFile(file);
-        WriteFileAtomic(JoinPath(templates, "dochtml.tmplt"), row.templateText);
+        WriteFileAtomic(JoinPath(templates, "doc.html.tmplt"), row.templateText);
         const int errors = project->Status().ErrorReport().ErrorCount();
         ASSERT_TRUE(tree.SelectNode(*guide));
         panel->show();
