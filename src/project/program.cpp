@@ -197,7 +197,7 @@ void TProgram::UpdateErrorState() {
     if (!m_enabled || Owner() == nullptr) {
         return;
     }
-    const std::string message = GetProgramMessage(5);
+    const std::string message = GetProgramMessage(MsgUserModuleSettingError);
     if (!m_items->AllErrorFree()) {
         m_hasErrors = true;
         if (!m_errorReported) {

@@ -49,8 +49,6 @@ constexpr TMessageFlags RecheckDeletedKinds = 0xE001;
 constexpr std::string_view TimingGroup = "Timing settings";
 constexpr int ChangeScriptPasses = 3;
 constexpr int PropagationPasses = 128;
-constexpr int TargetCpuNotSelected = 4;
-constexpr int BeanSettingError = 3;
 
 // The timing build's own group only: a kind mask with a group text would take every bean's
 // group with it, errors the re-check has just reported included.
@@ -508,7 +506,7 @@ bool TProject::RecheckAll() {
         return true;
     } else {
         sts.ErrorReport().AddKindMessage(TMessageKind::mkError,
-                                         GetProgramMessage(TargetCpuNotSelected), nullptr);
+                                         GetProgramMessage(MsgTargetCpuNotSelected), nullptr);
         result = false;
     }
 
@@ -848,7 +846,7 @@ bool TProject::ChooseTimingSpeedMode() {
 
 void TProject::UpdateBeanErrorStates(TComp* except, bool report, bool clearNeedsCheck) {
     IErrorReport& errors = m_status->ErrorReport();
-    const std::string entry = "ERROR: " + GetProgramMessage(BeanSettingError);
+    const std::string entry = "ERROR: " + GetProgramMessage(MsgBeanSettingError);
     // One walk for all (NextBean makes it again for each bean): what follows changes the
     // beans' errors and images, not which beans the walk holds.
     for (TComp* comp : BeanWalk(false)) {

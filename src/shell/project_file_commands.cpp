@@ -11,6 +11,7 @@
 #include "foundation/message_box.h"
 #include "foundation/name_registry.h"
 #include "foundation/path_utils.h"
+#include "foundation/program_messages.h"
 #include "items/insp_item.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
@@ -287,8 +288,7 @@ void TProjectFileCommands::LoadFailed(std::string_view fileName, TProjectStd& ta
         (void)target.Close(true);
     }
     if (!IsUntitledFile(fileName)) {
-        (void)ShowMessageBox(ERROR, "Cannot load project from file: " + Quoted(fileName) + "\r (" +
-                                        std::string(reason) + ")");
+        (void)ShowMessageBox(ERROR, ProjectLoadFailureText(fileName, reason));
     }
     if (keep) {
         return;
