@@ -10,6 +10,7 @@
 #include "project/bean_internal.h"
 #include "project/comp.h"
 #include "project/cpu_other_connections.h"
+#include "project/i_bean_project.h"
 #include "project/i_cpu_bean.h"
 #include "project/i_cpu_views.h"
 #include "project/i_project_environment.h"
@@ -46,14 +47,13 @@ constexpr std::uint8_t ImageDisabled = 16;
 constexpr std::uint8_t CpuTimingError = 0x80;
 constexpr std::uint8_t ItemOrTimingError = TBeanError::ItemError | TBeanError::Timing;
 constexpr TMessageFlags RecheckDeletedKinds = 0xE001;
-constexpr std::string_view TimingGroup = "Timing settings";
 constexpr int ChangeScriptPasses = 3;
 constexpr int PropagationPasses = 128;
 
 // The timing build's own group only: a kind mask with a group text would take every bean's
 // group with it, errors the re-check has just reported included.
 void DeleteTimingGroup(IErrorReport& errors) {
-    (void)errors.DeleteOwnerMessages(TimingGroup, {}, false, false, nullptr);
+    (void)errors.DeleteOwnerMessages(TimingSettingsGroup, {}, false, false, nullptr);
 }
 
 // The enabled beans of the list, from the last.
