@@ -17,6 +17,7 @@
 #include "foundation/path_utils.h"
 #include "foundation/program_messages.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -54,7 +55,7 @@ std::optional<TLines> IAppPanelHost::ReadMultiProjectsFile() const {
 }
 
 void IAppPanelHost::WriteMultiProjectsFile(const TLines& lines) {
-    (void)SaveStringsAsking(lines, JoinPath(DataFiles().UserRoot(), "Config/KS/MultiProjects.dsk"));
+    (void)SaveStringsAsking(lines, ResolveUnderRoot(DataFiles().UserRoot(), MultiProjectsFile));
 }
 
 namespace {
