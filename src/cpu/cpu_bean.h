@@ -646,7 +646,7 @@ public:
                                  std::string_view symbolName) override;
     std::uint8_t RunChangeScriptFile(TInspItem* item, std::string_view symbolName,
                                      std::optional<std::string_view> value) override;
-    // Expands "Drivers\main.src" once as a test; the mark stays set while no message came.
+    // Expands "Drivers\Main.src" once as a test; the mark stays set while no message came.
     void RunMainModuleTest() override;
     // The main module's expansion for the peripheral inspector.
     void ExpandMainModule(TLines& list);

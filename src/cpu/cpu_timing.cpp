@@ -9,6 +9,7 @@
 #include "foundation/number_conv.h"
 #include "items/hw_item_stand_ins.h"
 #include "items/strg_items.h"
+#include "project/i_bean_project.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,6 +9,7 @@
 #include "foundation/text_utils.h"
 #include "items/date_time_text.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "template/text_lines.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ static constexpr int InitialScanLimit = 128;
 static constexpr int MaxIncludeDepth = 32;
 
 std::string DriverCacheFolder() {
-    return JoinPath(UserDataRoot(), "Config/KS/DrvCache/");
+    return ResolveUnderRoot(UserDataRoot(), "Config\\KS\\DrvCache") + "/";
 }
 
 std::string GetFileStatusText(std::string_view relative) {

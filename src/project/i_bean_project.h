@@ -17,6 +17,10 @@
 
 namespace ds {
 
+// The Errors window's group of the CPU's timing build: the CPU writes its entries there and the
+// project's re-checks delete them, so both must name the group alike.
+inline constexpr std::string_view TimingSettingsGroup = "Timing settings";
+
 class ICpuBean;
 class IInspectorBox;
 class TComp;

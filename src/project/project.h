@@ -106,6 +106,9 @@ constexpr std::string_view ProjectHeaderPrefix = "Dadarev Studio Version ";
 constexpr std::uint16_t ProjectFormatVersion = 855;
 // Where project templates that may run their creation script live (below a data root).
 constexpr std::string_view ProjectTemplateFolder = "Config\\KS\\PrjTempl\\";
+// The main module's template: the generation, the CPU bean's test run and the creation of a user
+// module expand this one data file, so its errors name it alike wherever they come from.
+constexpr std::string_view MainModuleTemplate = "Drivers\\Main.src";
 // The type name that tells AddBean that its argument names a template file of the data roots.
 constexpr std::string_view LocalTemplateType = "% local @ template %";
 

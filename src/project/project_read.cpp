@@ -626,7 +626,7 @@ void TProject::ReadComponentSection(std::string_view sectionName, const TLines& 
     const std::string name(sectionName.substr(colon + 1));
     int compClass = CompClassNone;
     const std::string kind = ResolveComponentKind(sectionName.substr(0, colon), compClass);
-    const int row = compClass == 0 ? FindCpuModelIndex(kind) : CompKindOther;
+    const int row = compClass == CompClassCpu ? FindCpuModelIndex(kind) : CompKindOther;
     if ((flags & TLoadFlags::Merge) != 0) {
         int peek = cursor;
         const std::int32_t number = ReadIntField(lines, peek, "CompNumb", -1);
@@ -814,7 +814,7 @@ bool TProject::ReadComponentStorage(std::string_view sectionName, TAbstractStora
     const std::size_t colon = sectionName.find(':');
     int compClass = CompClassNone;
     const std::string kind = ResolveComponentKind(sectionName.substr(0, colon), compClass);
-    const int row = compClass == 0 ? FindCpuModelIndex(kind) : CompKindOther;
+    const int row = compClass == CompClassCpu ? FindCpuModelIndex(kind) : CompKindOther;
     if ((flags & TLoadFlags::Merge) != 0) {
         const std::int32_t position = storage.GetPosition();
         const std::int64_t number = storage.ReadInt64("CompNumb", -1);

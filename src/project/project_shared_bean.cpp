@@ -15,6 +15,7 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/message_box.h"
+#include "project/comp.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -42,9 +43,6 @@ std::vector<TSharedTemplateEntry> TemplateEntries(const std::vector<std::string>
     }
     return entries;
 }
-
-// FindCompType's class of a saved bean template.
-constexpr int BeanTemplateClass = 3;
 
 bool NameListed(const std::vector<std::string>& names, std::string_view name) {
     return std::any_of(names.begin(), names.end(),
@@ -76,7 +74,7 @@ bool ServesInterface(const TComp& bean, std::string_view folder,
     }
     for (const std::string& type : {bean.GetTypeName(), bean.GetBaseTypeName()}) {
         if (NameListed(names, type) && !LocalTemplateExists(folder, type) &&
-            ProjectEnvironment().FindCompType(bean.GetTypeName()) != BeanTemplateClass) {
+            ProjectEnvironment().FindCompType(bean.GetTypeName()) != CompClassBeanTemplate) {
             return true;
         }
     }

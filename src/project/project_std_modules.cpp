@@ -197,7 +197,7 @@ std::vector<std::string> TProjectStd::ExpandModuleDescription(std::string_view e
         const TErrorDisplaySuspension quiet(&sts);
         mp->Define("ModuleName", "main");
         std::vector<std::string> dropped;
-        (void)GenerationDriver().RunTemplate(*this, "Drivers\\main.src", dropped, nullptr);
+        (void)GenerationDriver().RunTemplate(*this, MainModuleTemplate, dropped, nullptr);
     }
     mp->ResetTables();
     mp->Define("ModuleName", moduleName);

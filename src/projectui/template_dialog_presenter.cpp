@@ -13,6 +13,7 @@
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "project/bean.h"
+#include "project/comp.h"
 #include "project/i_project_environment.h"
 #include "project/inhr_item.h"
 #include "project/project.h"
@@ -180,13 +181,13 @@ bool TTemplateDialogPresenter::CanClose() {
         return false;
     }
     switch (ProjectEnvironment().FindCompType(name)) {
-    case 0:
-    case 1:
+    case CompClassCpu:
+    case CompClassBean:
         ShowMessageBox(ERROR, "Bean \"" + name +
                                   "\" is already defined. Please, enter another template name.");
         return false;
-    case 2:
-    case 3:
+    case CompClassCpuTemplate:
+    case CompClassBeanTemplate:
         // Only an explicit Yes overwrites; No, Escape or the close button keep the dialog open.
         return ShowMessageBox(MsgYesNoConfirm, "Template \"" + name +
                                                    "\" already exists. Do you want to overwrite "

@@ -4,6 +4,7 @@
 
 #include "foundation/i_message_responder.h"
 #include "foundation/message_box.h"
+#include "foundation/program_messages.h"
 
 #include <algorithm>
 #include <exception>
@@ -451,8 +452,7 @@ void TMainMenuPresenter::ToggleFreeze() {
     }
     const TMenuFacts facts = m_services.Facts();
     if (!facts.frozen && facts.codeOutOfDate &&
-        ShowMessageBox(YN_CNFRM_N, "Generated code is not updated. Do you want to re-generate "
-                                   "the code before freezing?") == ModalYes) {
+        ShowProgramMessage(YN_CNFRM_N, MsgRegenerateBeforeFreezing) == ModalYes) {
         GenerateCode();
     }
     m_services.SetFrozen(!facts.frozen);

@@ -7,6 +7,7 @@
 #include "foundation/text_utils.h"
 #include "foundation/xml_reader.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -170,9 +171,8 @@ void TTipsOfDay::WriteStatistics() const {
     lines.emplace_back("</tips_statistics>");
     // Written at every start while the splash is up, so it is not flushed: it is still replaced
     // whole, and a power loss at worst shows a tip once more.
-    (void)SaveTextWithRetry(JoinLines(lines),
-                            JoinPath(m_files.UserRoot(), "Config/KS/tips_statistics.xml"), false,
-                            true, TDurability::Unflushed);
+    (void)SaveTextWithRetry(JoinLines(lines), ResolveUnderRoot(m_files.UserRoot(), StatisticsFile),
+                            false, true, TDurability::Unflushed);
 }
 
 std::string TTipsOfDay::GetTipOfTheDay() {

@@ -25,6 +25,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -253,6 +254,39 @@ TEST_F(ItemAttributesTest, IndexRaisesTheLevelOnlyWhenTheIndexMoved) {
         EXPECT_EQ(enumItem->index(), row.after);
         EXPECT_EQ(mp().ResultByte(), row.level);
     }
+}
+
+// A kind of timing a template names is the kind the timing item keeps and writes into the
+// project file, and the template reads it back under the same name.
+TEST_F(ItemAttributesTest, TimingKindsOfTemplatesAreTheKindsTheItemStores) {
+    ASSERT_NE(bean, nullptr);
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"BAUD", "baud"},
+        {"BAUD_LIST", "baud_list"},
+        {"CATPURE", "capture"},
+        {"PERIOD", "period"},
+        {"PERIOD_LIST", "period_list"},
+        {"PERIOD_COMPACT", "compact"},
+        {"AD_CONV_TIME", "convtime"},
+        {"UNIVERSAL", "universal"},
+        {"UNVERSAL_incl0", "universal_0"},
+        {"COMPARE_VALUE", "compval"},
+        {"COMPARE_VALUE_NoHiLIMIT", "compval_nohilimit"},
+        {"COMPARE_VALUE_COMPACT", "compval_compact"},
+        {"COMPARE_VALUE_COMPACT_full", "compval_full_compact"},
+        {"COMPARE_VALUE_NoHiLIMIT_COMPACT", "compval_nohilimit_compact"},
+        {"COMPARE_VALUE_incl0", "compval_0"},
+        {"COMPARE_VALUE_full", "compval_full"},
+    };
+    for (const auto& [macro, stored] : rows) {
+        SCOPED_TRACE(macro);
+        Set("Tmng", "TimingType", macro);
+        EXPECT_EQ(Errors(), "");
+        EXPECT_EQ(TimingTypeFileName(tmng->GetTimingType()), stored);
+        EXPECT_EQ(Get("Tmng", "TimingType"), macro);
+    }
+    Set("Tmng", "TimingType", "CAPTURE");
+    EXPECT_EQ(Errors(), "Unsupported value\n");
 }
 
 TEST_F(ItemAttributesTest, TemplateLinesReachTheItemsOfTheRunningBean) {

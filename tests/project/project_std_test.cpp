@@ -1206,7 +1206,7 @@ TEST_F(ProjectStdTest, NewUserModuleIsExpandedFromTheCompilersDescription) {
     // The main module's run comes first so that its symbols exist; the default description
     // serves where the compiler has none of its own.
     EXPECT_EQ(driver.calls,
-              (std::vector<std::string>{"RunTemplate Drivers\\main.src",
+              (std::vector<std::string>{"RunTemplate Drivers\\Main.src",
                                         "RunTemplate Config\\Compiler\\_default_c.prog"}));
     // What the main module's run reports is not shown; the description's problems are.
     EXPECT_EQ(driver.templateRunsShown, (std::vector<bool>{false, true}));

@@ -1,5 +1,8 @@
 #include "projectui/app_panel.h"
 
+#include "foundation/data_files.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "project/project_std.h"
 
 #include "projectui/project_tree_fixture.h"
@@ -82,6 +85,18 @@ TEST_F(AppPanelTest, MultiProjectsFileListsTheOtherNamedTabs) {
     EXPECT_EQ(host.caption, "Project panel - Alpha.ks");
     EXPECT_EQ(panel.MultiProjectsLines(),
               (TLines{"MultipleProjectsOpened=2", "M_Prj=" + env.folder.File("Beta.ks")}));
+}
+
+// The multi-projects file goes where the data files find the user's other settings: a settings
+// folder spelt "CONFIG" (a tree copied from another system) goes on holding all of them.
+TEST_F(AppPanelTest, MultiProjectsFileJoinsTheSettingsFolderInItsOwnLetterCase) {
+    const std::string settings = JoinPath(DataFiles().UserRoot(), "CONFIG/KS");
+    MakeDirectories(settings);
+    WriteFileAtomic(JoinPath(settings, "KSglbl.val"), "Fifo=8\n");
+    InvalidatePathCache();
+    host.WriteMultiProjectsFile({"MultipleProjectsOpened=0"});
+    EXPECT_EQ(host.ReadMultiProjectsFile(), (TLines{"MultipleProjectsOpened=0"}));
+    EXPECT_EQ(DataFiles().LoadDataFile("Config\\KS\\KSglbl.val"), (TLines{"Fifo=8"}));
 }
 
 TEST_F(AppPanelTest, ListedProjectsLoadOnceWhenFirstChosen) {
