@@ -209,11 +209,24 @@ const std::vector<TDisasmShow::TInstr>& TDisasmShow::Instructions(int line) {
     return m_cachedCode;
 }
 
-void TDisasmShow::CountLine(int line) {
-    const auto count = static_cast<int>(Instructions(line).size());
+int TDisasmShow::RowsOfLine(int line) {
+    try {
+        return static_cast<int>(Instructions(line).size());
+    } catch (const std::runtime_error&) {
+        // The one row where the paint shows why: the lines below are still counted, reached by
+        // the keys and drawn, and no key or click meets the error.
+        return 1;
+    }
+}
+
+void TDisasmShow::StoreCount(int line, int count) {
     int& stored = m_counts.at(static_cast<std::size_t>(line));
     m_totalRows += count - stored;
     stored = count;
+}
+
+void TDisasmShow::CountLine(int line) {
+    StoreCount(line, RowsOfLine(line));
     if (line == m_countedUpTo + 1) {
         ++m_countedUpTo;
     }
@@ -389,11 +402,12 @@ void TDisasmShow::GotoSourceAddr(std::uint32_t address) {
 
 TDisasmLook TDisasmShow::SourceLook(int line) const {
     const auto number = static_cast<std::uint32_t>(line + 1);
-    if (number == m_execLine) {
-        return TDisasmLook::Exec;
-    }
     bool hasAddress = false;
-    if (m_listing || !m_code.IsBreakLine(m_module, number, hasAddress)) {
+    const bool breakLine = !m_listing && m_code.IsBreakLine(m_module, number, hasAddress);
+    if (number == m_execLine) {
+        return breakLine ? TDisasmLook::ExecOnBreak : TDisasmLook::Exec;
+    }
+    if (!breakLine) {
         return TDisasmLook::Source;
     }
     return hasAddress || !m_code.IsDebuggerInitialized() ? TDisasmLook::Break
@@ -429,6 +443,10 @@ std::vector<TDisasmRow> TDisasmShow::Rows(int count) {
         try {
             CountUpTo(line);
             const std::vector<TInstr>& code = Instructions(line);
+            // Code that could not be read when the line was counted may be readable now.
+            if (line <= m_countedUpTo) {
+                StoreCount(line, static_cast<int>(code.size()));
+            }
             for (std::size_t k = offset > 0 ? static_cast<std::size_t>(offset - 1) : 0;
                  k < code.size() && static_cast<int>(rows.size()) < count; ++k) {
                 TDisasmRow& instr = rows.emplace_back();
@@ -439,9 +457,15 @@ std::vector<TDisasmRow> TDisasmShow::Rows(int count) {
                 instr.Cursor = row++ == m_cursor;
             }
         } catch (const std::runtime_error& error) {
-            TDisasmRow& failed = rows.emplace_back();
-            failed.Text = error.what();
-            failed.Look = TDisasmLook::Instruction;
+            if (line <= m_countedUpTo) {
+                StoreCount(line, 1);
+            }
+            if (static_cast<int>(rows.size()) < count) {
+                TDisasmRow& failed = rows.emplace_back();
+                failed.Text = error.what();
+                failed.Look = TDisasmLook::Instruction;
+                failed.Cursor = row++ == m_cursor;
+            }
         }
     }
     return rows;

@@ -107,7 +107,11 @@ private:
     [[nodiscard]] TInstr DecodeAt(std::uint32_t address);
     [[nodiscard]] bool CanCount() const;
     void CountUpTo(int line);
+    // The instruction rows of a line; 1 for a line whose code cannot be read.
+    [[nodiscard]] int RowsOfLine(int line);
     void CountLine(int line);
+    // A line's rows as counted or as the paint found them.
+    void StoreCount(int line, int count);
     [[nodiscard]] TDisasmLook SourceLook(int line) const;
     [[nodiscard]] TDisasmLook InstructionLook(std::uint32_t address) const;
     [[nodiscard]] std::uint32_t AddrOfRow(int row, bool codeOnly);

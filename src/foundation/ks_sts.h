@@ -76,6 +76,12 @@ struct TToolRunState {
     std::string ToolEnvironment;            // the expanded "Environment" entry
     const TToolEntry* ToolRecord = nullptr; // the runner's copy of the description
     bool ToolRunByMake = false;
+    // The position a "$MSGENDROW" or "$MSGENDCOL" line saved for the pop tokens of later lines;
+    // it lasts from one tool run of the project to the next.
+    std::uint16_t SavedFirstLine = 0;
+    std::uint16_t SavedFirstColumn = 0;
+    std::uint16_t SavedLastLine = 0;
+    std::uint16_t SavedLastColumn = 0;
     // The message handed over.
     std::uint8_t MsgSeverity = 0; // 0 none, 1 hint, 2 warning, 3 error, 4 fatal error
     std::string MsgFile;

@@ -149,6 +149,15 @@ struct TSpawnAttributes {
     TSpawnAttributes& operator=(const TSpawnAttributes&) = delete;
 };
 
+// Whether one of the entries ("NAME=value") names the variable of the entry given; names are
+// case-sensitive here.
+bool SetsVariableOf(const std::vector<std::string>& entries, std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('='));
+    return std::any_of(entries.begin(), entries.end(), [name](std::string_view given) {
+        return given.substr(0, given.find('=')) == name;
+    });
+}
+
 void Redirect(TSpawnActions& spawn, int fd, const std::string& file, int flags) {
     const char* path = file.empty() ? "/dev/null" : file.c_str();
     ::posix_spawn_file_actions_addopen(&spawn.actions, fd, path, flags, 0600);
@@ -195,8 +204,12 @@ TChildProcess TChildProcess::Start(const TProcessStart& start) {
     for (const std::string& entry : start.environment) {
         env.push_back(const_cast<char*>(entry.c_str()));
     }
+    // A name given twice is read differently by each program (getenv takes the first copy,
+    // sh and make the last), so a variable the tool sets leaves out the program's own.
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        env.push_back(*entry);
+        if (!SetsVariableOf(start.environment, *entry)) {
+            env.push_back(*entry);
+        }
     }
     env.push_back(nullptr);
     if (std::string problem; OpenRedirections(start, problem) != TRedirection::None) {

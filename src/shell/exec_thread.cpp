@@ -3,7 +3,6 @@
 #include "foundation/text_utils.h"
 #include "platform/clock.h"
 #include "platform/file_reader.h"
-#include "platform/file_system.h"
 
 #include <optional>
 #include <stdexcept>
@@ -133,18 +132,22 @@ bool TExecThread::ParseOutputs(const TToolEntry& patterns) {
         return true;
     }
     if (!m_job.ownErrorFile.empty()) {
-        // A file the tool did not write is no failure: there is nothing to parse.
-        return !FileExists(m_job.ownErrorFile) ||
-               ParseFile(m_job.ownErrorFile, ToolStatusErrorOutputError, patterns);
+        // A file the tool did not write, or left where it cannot be opened, is no failure:
+        // there is nothing to parse.
+        return ParseFile(m_job.ownErrorFile, ToolStatusErrorOutputError, patterns, true);
     }
     return ParseFile(m_job.start.errorFile, ToolStatusErrorOutputError, patterns);
 }
 
-bool TExecThread::ParseFile(const std::string& path, int failStatus, const TToolEntry& patterns) {
+bool TExecThread::ParseFile(const std::string& path, int failStatus, const TToolEntry& patterns,
+                            bool unopenedIsEmpty) {
     std::optional<TFileReader> in;
     try {
         in.emplace(path);
     } catch (const std::runtime_error&) {
+        if (unopenedIsEmpty) {
+            return true;
+        }
         m_status = failStatus;
         return false;
     }

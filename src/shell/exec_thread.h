@@ -105,7 +105,10 @@ private:
     bool Post(TToolMessageRecord record);
     // Matches each line of the file; false when the reading was ended (no more wanted, stop, a
     // pattern that cannot be read: status set).
-    bool ParseFile(const std::string& path, int failStatus, const TToolEntry& patterns);
+    // unopenedIsEmpty: a file that cannot be opened (or is missing) has nothing to parse
+    // rather than failing with failStatus.
+    bool ParseFile(const std::string& path, int failStatus, const TToolEntry& patterns,
+                   bool unopenedIsEmpty = false);
     bool ParseLine(std::string_view line, const TToolEntry& patterns);
     // The output, then the error output when it is another file; false when the reading was
     // ended.

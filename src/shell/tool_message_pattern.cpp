@@ -115,14 +115,15 @@ void AppendCut(std::string& to, std::string_view text, std::size_t limit) {
 struct TAlternative {
     std::size_t pos = 0;
     bool matching = true;
-    std::int64_t lastNumber = 0;
     std::optional<std::uint16_t> firstLine, firstColumn, lastLine, lastColumn;
     std::string file;
     std::string message;
 };
 
-// Keeps a captured value; false when a number is not one.
-bool KeepCapture(TToken token, std::string_view value, TAlternative& alt) {
+// Keeps a captured value; false when a number is not one. A number of blanks only takes
+// lastNumber, the last number read on this line, whichever alternative read it.
+bool KeepCapture(TToken token, std::string_view value, std::int64_t& lastNumber,
+                 TAlternative& alt) {
     if (token == TToken::ErrPth) {
         AppendCut(alt.file, value, MaxFile);
         return true;
@@ -135,11 +136,10 @@ bool KeepCapture(TToken token, std::string_view value, TAlternative& alt) {
         return true;
     }
     TRadixKind kind = TRadixKind::None;
-    if (!ParseRadixNumber(value, alt.lastNumber, kind) || alt.lastNumber < 0 ||
-        alt.lastNumber > 0xFFFF) {
+    if (!ParseRadixNumber(value, lastNumber, kind) || lastNumber < 0 || lastNumber > 0xFFFF) {
         return false;
     }
-    const auto number = static_cast<std::uint16_t>(alt.lastNumber);
+    const auto number = static_cast<std::uint16_t>(lastNumber);
     (token == TToken::FirRow   ? alt.firstLine
      : token == TToken::FirCol ? alt.firstColumn
      : token == TToken::LasRow ? alt.lastLine
@@ -192,6 +192,7 @@ TPatternResult MatchMessagePattern(std::string_view lineText, std::string_view p
     }
     const std::vector<TItem> items = SplitPattern(pattern);
     TAlternative alt;
+    std::int64_t lastNumber = 0;
     for (std::size_t i = 0; i + 1 < items.size(); ++i) {
         const TItem& item = items[i];
         const TToken next = items[i + 1].token;
@@ -223,7 +224,7 @@ TPatternResult MatchMessagePattern(std::string_view lineText, std::string_view p
                 const std::string_view value =
                     std::string_view(line).substr(alt.pos, found - alt.pos);
                 alt.pos = found + item.literal.size();
-                alt.matching = KeepCapture(item.token, value, alt);
+                alt.matching = KeepCapture(item.token, value, lastNumber, alt);
             }
         }
         if (!IsEnd(next)) {

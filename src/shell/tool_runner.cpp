@@ -520,7 +520,8 @@ bool TToolRunner::RunArguments(const TToolEntry& tool, const std::vector<std::st
     }
     job.tool = tool;
     job.group = group;
-    job.saved = m_saved;
+    job.saved = {m_state.SavedFirstLine, m_state.SavedFirstColumn, m_state.SavedLastLine,
+                 m_state.SavedLastColumn};
     job.stopGraceMs = StopGraceMs;
     m_state.ToolInput = tool.inp;
     m_state.ToolOutput = tool.out;
@@ -543,7 +544,11 @@ bool TToolRunner::RunArguments(const TToolEntry& tool, const std::vector<std::st
         waiting.Wait([&] { return thread.HandOverPending(deliver); });
         m_thread = nullptr;
         m_state.ToolThread = nullptr;
-        m_saved = thread.Saved();
+        const TSavedToolPosition& saved = thread.Saved();
+        m_state.SavedFirstLine = saved.firstLine;
+        m_state.SavedFirstColumn = saved.firstColumn;
+        m_state.SavedLastLine = saved.lastLine;
+        m_state.SavedLastColumn = saved.lastColumn;
         status = thread.Status();
         startError = thread.StartError();
     }

@@ -115,7 +115,6 @@ private:
     TToolRunContext m_context;
     IErrorReport& m_report;
     TToolRunState& m_state;
-    TSavedToolPosition m_saved;
     bool m_stop = false;
     // A make action under an allow-list: no interpreter may stand in for the allowed program.
     bool m_allowedActionOnly = false;

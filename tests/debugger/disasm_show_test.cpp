@@ -150,6 +150,24 @@ TEST_F(DisasmShow, MarksAndLooksShowBreakpointsAndTheExecutionPoint) {
     EXPECT_TRUE(rows[0].Cursor);
 }
 
+// The execution line stopped at a line breakpoint: red text on aqua, as its instruction row.
+TEST_F(DisasmShow, TheExecutionLineOnABreakpointIsRedOnAqua) {
+    code.breakLines = {{2, true}, {4, false}};
+    code.breakAddresses = {0x100};
+    view.SetExecLine(2);
+    view.SetExecAddr(0x100);
+    std::vector<TDisasmRow> rows = view.Rows(4);
+    EXPECT_EQ(rows[1].Text, " x = 1;");
+    EXPECT_EQ(rows[1].Look, TDisasmLook::ExecOnBreak);
+    EXPECT_EQ(rows[2].Look, TDisasmLook::ExecOnBreak);
+    EXPECT_EQ(rows[3].Look, TDisasmLook::Instruction);
+    // A breakpoint line the run could not place, as the execution line.
+    view.SetExecLine(4);
+    rows = view.Rows(6);
+    EXPECT_EQ(rows[1].Look, TDisasmLook::Break);
+    EXPECT_EQ(rows[5].Look, TDisasmLook::ExecOnBreak);
+}
+
 TEST_F(DisasmShow, UnreadableCodeShowsTheErrorInItsRow) {
     code.failFile = true;
     code.failTarget = true;
@@ -160,6 +178,27 @@ TEST_F(DisasmShow, UnreadableCodeShowsTheErrorInItsRow) {
     view.SetModule("Other.c", &lines, false);
     view.SetModule("Events.c", &lines, false);
     EXPECT_EQ(Texts(3).back(), "Error in getNextAddr");
+    // A line whose code cannot be read is one row, the error's, until the paint reads it.
+    code.failNextAddr = false;
+    code.failTarget = true;
+    code.unreadableFrom = 0x100;
+    code.unreadableTo = 0x104;
+    view.SetModule("Other.c", &lines, false);
+    view.SetModule("Events.c", &lines, false);
+    view.Key(TDisasmShow::TKey::PageDown, true);
+    EXPECT_EQ(view.TotalRows(), 16);
+    EXPECT_EQ(view.CursorRow(), 15);
+    EXPECT_EQ(Texts(4),
+              (std::vector<std::string>{"line 1", " x = 1;", "Error in reading memory", "line 3"}));
+    code.unreadableTo = 0;
+    EXPECT_EQ(Texts(4).back(), "000102: 0244 | OP2");
+    EXPECT_EQ(view.TotalRows(), 17);
+    code.unreadableTo = 0x104;
+    view.SetOpcodesFromTarget(false);
+    EXPECT_EQ(Texts(4).back(), "line 3");
+    EXPECT_EQ(view.TotalRows(), 16);
+    code.unreadableTo = 0;
+    code.failTarget = false;
     // Op-codes from the target when the option says so; the object file when that fails.
     code.failNextAddr = false;
     view.SetOpcodesFromTarget(true);

@@ -1,7 +1,7 @@
 #pragma once
 // A run's code as the disassembly view reads it, scripted: the lines of one module "Events.c"
 // with their code ranges over 4 KiB of code whose first byte of an instruction is its length
-// (0 does not decode, 0xEE is illegal), and the breakpoints.
+// (0 does not decode, 0xEE is illegal), code that cannot be read, and the breakpoints.
 
 #include "debugger/i_disasm_code.h"
 #include "foundation/ascii.h"
@@ -118,12 +118,16 @@ public:
     bool failTarget = false;
     bool failFile = false;
     bool failNextAddr = false;
+    // Code neither the object file nor the target gives: reads that touch [from, to) fail.
+    std::uint32_t unreadableFrom = 0;
+    std::uint32_t unreadableTo = 0;
     int targetReads = 0;
     int fileReads = 0;
 
 private:
     bool Copy(std::uint32_t address, std::uint8_t* destination, std::uint32_t count) const {
-        if (std::uint64_t{address} + count > Memory.size()) {
+        if (std::uint64_t{address} + count > Memory.size() ||
+            (address < unreadableTo && address + count > unreadableFrom)) {
             return false;
         }
         std::memcpy(destination, &Memory[address], count);

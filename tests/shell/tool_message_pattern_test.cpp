@@ -83,6 +83,32 @@ TEST(ToolMessagePattern, APositionLineIsSavedForTheLinesAfterIt) {
     EXPECT_EQ(match.lastLine, 42);
 }
 
+// A number field of blanks keeps the last number read on the line, also when an alternative
+// before the matching one read it.
+TEST(ToolMessagePattern, ABlankNumberKeepsTheLastNumberOfTheLine) {
+    struct TRow {
+        const char* name;
+        const char* pattern;
+        std::uint16_t firstLine;
+        std::uint16_t lastLine;
+    };
+    const TRow rows[] = {
+        {"same_alternative", "a $FIRROW b ($LASROW) $ERRMSG", 7, 7},
+        {"failed_alternative_before", "a $FIRROW b $LASROW z$MSGENDa 7 b ($FIRROW) $ERRMSG", 7, 7},
+        {"no_number_before", "a 7 b ($FIRROW) $ERRMSG", 0, 0},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TSavedToolPosition saved;
+        TToolMessageMatch match;
+        ASSERT_EQ(MatchMessagePattern("a 7 b ( ) msg", row.pattern, saved, match),
+                  TPatternResult::Matched);
+        EXPECT_EQ(match.firstLine, row.firstLine);
+        EXPECT_EQ(match.lastLine, row.lastLine);
+        EXPECT_EQ(match.message, "msg");
+    }
+}
+
 TEST(ToolMessagePattern, RadixNumbers) {
     struct TRow {
         const char* name;

@@ -4,8 +4,10 @@
 
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
+#include "platform/file_reader.h"
 #include "platform/file_system.h"
 
+#include "support/env_scope.h"
 #include "support/fake_clock.h"
 #include "support/test_folder.h"
 
@@ -180,6 +182,74 @@ TEST_F(ToolRunner, AnOwnErrorFileIsParsedWhenTheToolWroteIt) {
     tool = Script("nolst", "echo 'stderr is not parsed: e.c:1:1: error: no' >&2\n");
     tool.errPth = "-none.lst";
     EXPECT_TRUE(Run(tool));
+}
+
+// An own error file the tool left where it cannot be opened is one it did not write: nothing is
+// parsed. A folder of that name shows it to any user; a file of mode 000 only to a user without
+// the right to read it (root reads any file).
+TEST_F(ToolRunner, AnOwnErrorFileThatCannotBeOpenedIsNotParsed) {
+    const std::string written = folder.File("Work Dir/errors.lst");
+    const std::string success = "|Tool operation was successful";
+    TToolEntry tool = Script("folder", "mkdir errors.lst\n");
+    tool.errPth = "-errors.lst";
+    EXPECT_TRUE(Run(tool));
+    EXPECT_EQ(report.entries,
+              std::vector<std::string>{"External tool: folder [/bin/sh]" + success});
+    EXPECT_EQ(state.ToolStatus, 0);
+    std::filesystem::remove(written);
+
+    report.entries.clear();
+    tool = Script("hidden", "echo 'x.c:5:1: error: listed' > errors.lst\nchmod 000 errors.lst\n");
+    tool.errPth = "-errors.lst";
+    const bool done = Run(tool);
+    ASSERT_TRUE(FileExists(written));
+    bool readable = true;
+    try {
+        (void)ReadFilePrefix(written, 1);
+    } catch (const std::runtime_error&) {
+        readable = false;
+    }
+    std::filesystem::permissions(written, std::filesystem::perms::owner_all);
+    if (readable) {
+        GTEST_SKIP() << "this user reads a file of mode 000";
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(report.entries,
+              std::vector<std::string>{"External tool: hidden [/bin/sh]" + success});
+    EXPECT_EQ(state.ToolStatus, 0);
+}
+
+// A variable the tool's Environment entry sets takes the tool's value, also where the program's
+// own environment has it: the shell sees one copy, the tool's.
+TEST_F(ToolRunner, TheToolsEnvironmentEntryWinsOverTheProgramsOwn) {
+    const test::TEnvScope programs("DS_TOOL_RUNNER_VAR", "bar");
+    TToolEntry tool = Script("env", "echo \"E x:1: count=$(env | grep -c '^DS_TOOL_RUNNER_VAR=') "
+                                    "val=$DS_TOOL_RUNNER_VAR\"\n");
+    tool.msgErr = "E $ERRPTH:$FIRROW: $ERRMSG";
+    for (const char* entry : {"DS_TOOL_RUNNER_VAR=new", "DS_TOOL_RUNNER_VAR="}) {
+        SCOPED_TRACE(entry);
+        report.entries.clear();
+        tool.environment = entry;
+        EXPECT_FALSE(Run(tool));
+        EXPECT_EQ(report.entries,
+                  std::vector<std::string>{"3 x:1:0 count=1 val=" + std::string(entry).substr(19)});
+    }
+}
+
+// A position line saves the position for a message of a later run of the same project, which
+// runs in a runner of its own.
+TEST_F(ToolRunner, TheSavedPositionCarriesOverToTheNextRun) {
+    const std::string pattern = "At line $FIRROW$MSGENDROW  $ERRMSG$MSGENDPOPROW";
+    TToolEntry tool = Script("pos", "echo 'At line 12'\n");
+    tool.msgErr = pattern;
+    EXPECT_TRUE(Run(tool));
+    EXPECT_EQ(report.entries, std::vector<std::string>{
+                                  "External tool: pos [/bin/sh]|Tool operation was successful"});
+    report.entries.clear();
+    tool = Script("pop", "echo '  message after'\n");
+    tool.msgErr = pattern;
+    EXPECT_FALSE(Run(tool));
+    EXPECT_EQ(report.entries, std::vector<std::string>{"3 :12:0 message after"});
 }
 
 TEST_F(ToolRunner, LongLinesManyLinesAndProcessMacros) {

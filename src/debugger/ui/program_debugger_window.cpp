@@ -354,8 +354,10 @@ public:
         case TDebugWindowAction::None:
             break;
         }
-        // Closed during a session, the list arms no bus breakpoint.
-        if (!open && sessionActive && m_debugger.Session().IsTargetHalted()) {
+        // Closed during a session, the list arms no bus breakpoint; one that has just come back
+        // has armed its own.
+        if (m_holder.Window() == nullptr && sessionActive &&
+            m_debugger.Session().IsTargetHalted()) {
             m_debugger.ClearAllBusBreaks();
         }
     }

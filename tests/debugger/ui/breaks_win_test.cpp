@@ -668,6 +668,42 @@ TEST_F(DebuggerProgram, WatchesAndEvaluateModifyReadTheRun) {
     EXPECT_EQ(list->List()->count(), 0);
 }
 
+// The Watch List that comes back by itself at a run's start keeps its bus breakpoint armed for
+// the first Run.
+TEST_F(DebuggerProgram, AWatchListBackAtAStartArmsItsBreakForTheFirstRun) {
+    ASSERT_NE(OpenGeneratedSample(), nullptr);
+    Script("status=2\nmodules=Main.c\n");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateLoaded);
+    host.MainPanel()->Action(TMenuItem::ViewWatches)->trigger();
+    TWatchWin* list = ProgramWatchWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(list, nullptr);
+    list->Presenter().AddWatch(TWatch{.Expression = "@W0x100", .BusBreak = BusBreakOn::Write});
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(ProgramWatchWindow(host.DebuggerFrontEnd()), nullptr);
+
+    (void)RemoveFile(m_setUp.folder.File("calls.log"));
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(ProgramWatchWindow(host.DebuggerFrontEnd()), nullptr);
+    Script("status=5\nrunStatus=4\nidleStatus=5\nmodules=Main.c\n");
+    host.MainPanel()->Action(TMenuItem::Run)->trigger();
+    EXPECT_EQ(Debugger().GetDebugState(), DebugStateRunning);
+    std::vector<std::string> busBreaks;
+    for (const std::string& call : Calls()) {
+        if (call.find("BusBreak") != std::string::npos || call == "run") {
+            busBreaks.push_back(call);
+        }
+    }
+    ASSERT_FALSE(busBreaks.empty());
+    EXPECT_EQ(busBreaks.back(), "run");
+    // The last bus-break call before the run arms the watch's breakpoint.
+    ASSERT_GE(busBreaks.size(), 2U) << testing::PrintToString(busBreaks);
+    EXPECT_EQ(busBreaks.at(busBreaks.size() - 2), "setBusBreak")
+        << testing::PrintToString(busBreaks);
+}
+
 } // namespace
 } // namespace ds
 

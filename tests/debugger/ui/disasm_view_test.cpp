@@ -55,6 +55,9 @@ TEST(DisasmView, KeysClicksAndTheScrollBarMoveTheView) {
     EXPECT_EQ(show.CursorRow(), 20);
 
     if (const char* dir = std::getenv("DS_SHOT_DIR")) {
+        // The execution line halted at a line breakpoint: red text on aqua.
+        code.breakLines = {{3, true}};
+        show.SetExecLine(3);
         show.ScrollTo(0);
         show.SetCursorRow(4);
         view.Sync();

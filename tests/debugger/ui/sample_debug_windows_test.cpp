@@ -195,7 +195,7 @@ TEST(SampleDebugWindows, TheWindowsShowTheSimulatedRunStoppedInTheEvent) {
         return row.Text.find("if (++calls == 50U)") != std::string::npos;
     });
     ASSERT_NE(exec, rows.end());
-    EXPECT_EQ(exec->Look, TDisasmLook::Exec);
+    EXPECT_EQ(exec->Look, TDisasmLook::ExecOnBreak);
     ASSERT_NE(exec + 1, rows.end());
     EXPECT_TRUE(exec[1].IsInstruction);
     EXPECT_EQ(exec[1].Look, TDisasmLook::ExecOnBreak);
