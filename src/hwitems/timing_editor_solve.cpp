@@ -197,7 +197,7 @@ TTimingModeResult TTimingEditorPresenter::SolveInModel(int mode, const TTotalTim
             return {item.errorText()};
         }
         (void)cpu.CheckADTimings();
-        if (!cpu.GetActualTiming(&item, m_device, request, editFields ? 0 : 1)) {
+        if (!cpu.GetActualTiming(&item, m_device, request, timing.RuntimeSetting)) {
             return internal("Timing setting failed because of another timing settings" +
                                 cpu.GetSpeedModeSuffix(),
                             TTimingModeResult::TInternal::GetActualTiming);

@@ -7,6 +7,7 @@
 #include "hwitems/tmng_fixture.h"
 #include "items/ui/value_popup.h"
 #include "support/recording_shell.h"
+#include "template/macro_processor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -337,6 +338,143 @@ TEST_F(TimingEditorDlgOnChip, TheHiddenOverflowCountsHoldTheSolution) {
     req->setText(QStringLiteral("x"));
     emit req->textEdited(req->text());
     EXPECT_EQ(text(TTimingControl::SetOverH), "");
+}
+
+// A list of symbol values as the macro processor packs it.
+std::string RuntimeDlgPackedList(const std::vector<std::string>& items) {
+    std::string text = "\x01";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : "\x03") + items[i];
+    }
+    return text + "\x02";
+}
+
+// The inspector's level for a test, given back at its end.
+struct TRuntimeDlgLevel {
+    int saved = InspectorDisplayLevel();
+    explicit TRuntimeDlgLevel(int level) { SetInspectorDisplayLevel(level); }
+    ~TRuntimeDlgLevel() { SetInspectorDisplayLevel(saved); }
+    TRuntimeDlgLevel(const TRuntimeDlgLevel&) = delete;
+    TRuntimeDlgLevel& operator=(const TRuntimeDlgLevel&) = delete;
+};
+
+// A list and an interval chosen in the dialog are stored as the item reads them: OK leaves the
+// item with no error, its symbols name the chosen setting, and each stored setting opens the
+// dialog on its own entry again.
+TEST_F(TimingEditorDlgOnChip, AListAndAnIntervalChosenInTheDialogAreTheItemsOwn) {
+    ASSERT_NE(period, nullptr);
+    const TRuntimeDlgLevel level(2);
+    TTimingEditorWindow window;
+    SetTimingEditor(&window);
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    const auto lineEdit = [](TTimingEditorDlg& dlg, TTimingControl c) {
+        return qobject_cast<QLineEdit*>(dlg.Control(c));
+    };
+    const auto typeInto = [](QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    };
+    const auto ok = [](TTimingEditorDlg& dlg) {
+        QTest::mouseClick(dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+    };
+    // What the dialog opens on, closed with Cancel.
+    const auto openedOn = [&] {
+        std::string entry;
+        QTimer::singleShot(0, [&] {
+            auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            entry = dlg->RuntimeSetting()->currentText().toStdString();
+            dlg->reject();
+        });
+        EXPECT_EQ(period->action(nullptr, 4, 0, 0), 8);
+        return entry;
+    };
+
+    {
+        SCOPED_TRACE("list");
+        period->SetTimingType(TTimingType::tmgPERIOD_LIST);
+        period->setText("1 ms");
+        std::string status;
+        QTimer::singleShot(0, [&] {
+            auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            QComboBox* const runtime = dlg->RuntimeSetting();
+            runtime->setFocus();
+            QTest::keyClick(runtime, Qt::Key_Down);
+            ASSERT_EQ(runtime->currentText(), QStringLiteral("from list of values"));
+            QTest::mouseClick(
+                qobject_cast<QPushButton*>(dlg->Control(TTimingControl::AddToListBtn)),
+                Qt::LeftButton);
+            typeInto(lineEdit(*dlg, TTimingControl::ReqValue), QStringLiteral("2"));
+            dlg->ValueList()->setFocus();
+            QTest::keyClick(dlg->ValueList(), Qt::Key_Up);
+            ASSERT_EQ(dlg->ValueList()->currentRow(), 0);
+            status = lineEdit(*dlg, TTimingControl::ErrorMessage)->text().toStdString();
+            ok(*dlg);
+        });
+        EXPECT_EQ(period->action(nullptr, 4, 0, 0), 10);
+        EXPECT_EQ(status, "");
+        EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FromList);
+        EXPECT_EQ(period->Timing().List, TLines{"2 ms"});
+        ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+        EXPECT_FALSE(period->hasError()) << period->errorText();
+        EXPECT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+        bean->SelectSymbolLists();
+        bean->ClearSymbols();
+        period->makeDefines();
+        EXPECT_EQ(mp.SymbolValue("PeriodRuntimeSetting"), "list");
+        EXPECT_EQ(mp.SymbolValue("PeriodModeLast"), "1");
+        EXPECT_EQ(mp.SymbolValue("PeriodModeNum"), "2");
+        EXPECT_EQ(mp.SymbolValue("PeriodModeNames"), RuntimeDlgPackedList({"1ms", "2ms"}));
+        EXPECT_EQ(openedOn(), "from list of values");
+    }
+    {
+        SCOPED_TRACE("interval");
+        period->Timing() = TTotalTiming{};
+        period->SetTimingType(TTimingType::tmgCOMPACT_PERIOD);
+        period->setText("1 ms");
+        QTimer::singleShot(0, [&] {
+            auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            QComboBox* const runtime = dlg->RuntimeSetting();
+            runtime->setFocus();
+            QTest::keyClick(runtime, Qt::Key_Down);
+            QTest::keyClick(runtime, Qt::Key_Down);
+            ASSERT_EQ(runtime->currentText(), QStringLiteral("from time interval"));
+            QListWidget* const rows = dlg->ValueList();
+            for (const QString& limit : {QStringLiteral("0.5"), QStringLiteral("2")}) {
+                rows->setFocus();
+                QTest::keyClick(rows, Qt::Key_Down);
+                typeInto(lineEdit(*dlg, TTimingControl::ReqValue), limit);
+            }
+            EXPECT_EQ(rows->item(1)->text(), QStringLiteral("Low limit: 0.5 ms"));
+            EXPECT_EQ(rows->item(2)->text(), QStringLiteral("High limit: 2 ms"));
+            ok(*dlg);
+        });
+        EXPECT_EQ(period->action(nullptr, 4, 0, 0), 10);
+        EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FromInterval);
+        EXPECT_EQ(period->Timing().LowLimit, "0.5 ms");
+        EXPECT_EQ(period->Timing().HighLimit, "2 ms");
+        ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+        EXPECT_FALSE(period->hasError()) << period->errorText();
+        EXPECT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+        bean->SelectSymbolLists();
+        bean->ClearSymbols();
+        period->makeDefines();
+        EXPECT_EQ(mp.SymbolValue("PeriodRuntimeSetting"), "interval");
+        EXPECT_TRUE(mp.SymbolValue("PeriodMinInterval_ticks").has_value());
+        EXPECT_EQ(openedOn(), "from time interval");
+    }
+    // Settings given by the item's text open the dialog on their entries too.
+    period->setText("RTS: list");
+    EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FromList);
+    EXPECT_EQ(openedOn(), "from list of values");
+    period->setText("RTS: limits");
+    EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FromInterval);
+    EXPECT_EQ(openedOn(), "from time interval");
+    SetTimingEditor(nullptr);
 }
 
 // An error raised by an edit ends the dialog as Cancel does instead of crossing the event loop.
