@@ -149,6 +149,11 @@ TTimingModeResult TTimingEditorPresenter::SolveInModel(int mode, const TTotalTim
     TCpu& cpu = *m_cpu;
     TTimingRequest request{};
     const bool editFields = timing.RuntimeSetting == TTotalTiming::FixedValue;
+    // A request this dialog built before may have failed and left its error on the item, whose
+    // timing state the dialog's builds do not move; the timing cycle would never clear it, and
+    // every later solve of the session would answer it. Each solve starts without it.
+    item.clearTmgError();
+    item.clearError();
     if (std::string error = BuildRequest(timing, editFields, request); !error.empty()) {
         return {error};
     }

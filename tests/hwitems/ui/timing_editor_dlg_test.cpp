@@ -182,6 +182,22 @@ protected:
         args.active = {true, false, false};
         return args;
     }
+    static QLineEdit* Edit(TTimingEditorDlg& dlg, TTimingControl c) {
+        return qobject_cast<QLineEdit*>(dlg.Control(c));
+    }
+    static std::string TextOf(TTimingEditorDlg& dlg, TTimingControl c) {
+        return Edit(dlg, c)->text().toStdString();
+    }
+    // Replaces the field's text as the user does: select all, then type.
+    static void TypeInto(QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    }
+    static void ClickOk(TTimingEditorDlg& dlg) {
+        QTest::mouseClick(dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+    }
 };
 
 // The timing item's drop-down opens the registered dialog: it shows the model's result and the
@@ -367,18 +383,6 @@ TEST_F(TimingEditorDlgOnChip, AListAndAnIntervalChosenInTheDialogAreTheItemsOwn)
     TTimingEditorWindow window;
     SetTimingEditor(&window);
     TMacroProcessor& mp = *env.Status().MacroProcessor;
-    const auto lineEdit = [](TTimingEditorDlg& dlg, TTimingControl c) {
-        return qobject_cast<QLineEdit*>(dlg.Control(c));
-    };
-    const auto typeInto = [](QLineEdit* edit, const QString& text) {
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, text);
-    };
-    const auto ok = [](TTimingEditorDlg& dlg) {
-        QTest::mouseClick(dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
-                          Qt::LeftButton);
-    };
     // What the dialog opens on, closed with Cancel.
     const auto openedOn = [&] {
         std::string entry;
@@ -407,12 +411,12 @@ TEST_F(TimingEditorDlgOnChip, AListAndAnIntervalChosenInTheDialogAreTheItemsOwn)
             QTest::mouseClick(
                 qobject_cast<QPushButton*>(dlg->Control(TTimingControl::AddToListBtn)),
                 Qt::LeftButton);
-            typeInto(lineEdit(*dlg, TTimingControl::ReqValue), QStringLiteral("2"));
+            TypeInto(Edit(*dlg, TTimingControl::ReqValue), QStringLiteral("2"));
             dlg->ValueList()->setFocus();
             QTest::keyClick(dlg->ValueList(), Qt::Key_Up);
             ASSERT_EQ(dlg->ValueList()->currentRow(), 0);
-            status = lineEdit(*dlg, TTimingControl::ErrorMessage)->text().toStdString();
-            ok(*dlg);
+            status = TextOf(*dlg, TTimingControl::ErrorMessage);
+            ClickOk(*dlg);
         });
         EXPECT_EQ(period->action(nullptr, 4, 0, 0), 10);
         EXPECT_EQ(status, "");
@@ -447,11 +451,11 @@ TEST_F(TimingEditorDlgOnChip, AListAndAnIntervalChosenInTheDialogAreTheItemsOwn)
             for (const QString& limit : {QStringLiteral("0.5"), QStringLiteral("2")}) {
                 rows->setFocus();
                 QTest::keyClick(rows, Qt::Key_Down);
-                typeInto(lineEdit(*dlg, TTimingControl::ReqValue), limit);
+                TypeInto(Edit(*dlg, TTimingControl::ReqValue), limit);
             }
             EXPECT_EQ(rows->item(1)->text(), QStringLiteral("Low limit: 0.5 ms"));
             EXPECT_EQ(rows->item(2)->text(), QStringLiteral("High limit: 2 ms"));
-            ok(*dlg);
+            ClickOk(*dlg);
         });
         EXPECT_EQ(period->action(nullptr, 4, 0, 0), 10);
         EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FromInterval);
@@ -475,6 +479,51 @@ TEST_F(TimingEditorDlgOnChip, AListAndAnIntervalChosenInTheDialogAreTheItemsOwn)
     EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FromInterval);
     EXPECT_EQ(openedOn(), "from time interval");
     SetTimingEditor(nullptr);
+}
+
+// A runtime check that failed is forgotten: back on the fixed value the dialog solves as it did
+// at opening, a typed value is solved anew, and Cancel leaves the item's error as it was.
+TEST_F(TimingEditorDlgOnChip, AFailedRuntimeCheckIsForgottenOnTheFixedValue) {
+    ASSERT_NE(period, nullptr);
+    const TRuntimeDlgLevel level(2);
+    period->SetTimingType(TTimingType::tmgCOMPACT_PERIOD);
+    period->setText("1 ms");
+    ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+    const bool hadError = period->hasError();
+    const std::string shown = period->errorText();
+    TTimingEditorWindow window;
+    SetTimingEditor(&window);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::SetValueH), "1 ms");
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::SetPrescH), "64");
+        QComboBox* const runtime = dlg->RuntimeSetting();
+        runtime->setFocus();
+        // An interval without limits.
+        QTest::keyClick(runtime, Qt::Key_Down);
+        QTest::keyClick(runtime, Qt::Key_Down);
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::ErrorMessage), "Error in the interval: No value");
+        QTest::keyClick(runtime, Qt::Key_Up);
+        QTest::keyClick(runtime, Qt::Key_Up);
+        ASSERT_EQ(runtime->currentText(), QStringLiteral("fixed value"));
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::ErrorMessage), "");
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::SetValueH), "1 ms");
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::SetPrescH), "64");
+        TypeInto(Edit(*dlg, TTimingControl::ReqValue), QStringLiteral("2"));
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::ErrorMessage), "");
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::SetValueH), "2 ms");
+        dlg->reject();
+    });
+    EXPECT_EQ(period->action(nullptr, 4, 0, 0), 8);
+    SetTimingEditor(nullptr);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FixedValue);
+    EXPECT_EQ(period->Timing().InitValue, "1 ms");
+    EXPECT_EQ(period->hasError(), hadError);
+    EXPECT_EQ(period->errorText(), shown);
 }
 
 // An error raised by an edit ends the dialog as Cancel does instead of crossing the event loop.
