@@ -42,6 +42,31 @@ private:
     TKS_Sts* m_status;
 };
 
+// Bean checks started from inside wait while the dialog solves the project's timings anew (the
+// status record's guard of checks, its old value restored afterwards): handing in the A/D
+// requests tells the CPU of resources in use, which would otherwise check the marked beans and
+// solve every timing again in the middle of the dialog's solve.
+class THeldBeanChecks {
+public:
+    explicit THeldBeanChecks(TKS_Sts* status)
+        : m_status(status), m_old(status != nullptr && status->ReallocGuard) {
+        if (m_status != nullptr) {
+            m_status->ReallocGuard = true;
+        }
+    }
+    ~THeldBeanChecks() {
+        if (m_status != nullptr) {
+            m_status->ReallocGuard = m_old;
+        }
+    }
+    THeldBeanChecks(const THeldBeanChecks&) = delete;
+    THeldBeanChecks& operator=(const THeldBeanChecks&) = delete;
+
+private:
+    TKS_Sts* m_status;
+    bool m_old;
+};
+
 // The item's requirement replaced by the dialog's while a request is built from it.
 class TTimingSwap {
 public:
@@ -188,6 +213,7 @@ TTimingModeResult TTimingEditorPresenter::SolveInModel(int mode, const TTotalTim
     } else {
         TKS_Sts* const status = item.list() != nullptr ? item.status() : nullptr;
         const TQuietErrors quiet(status);
+        const THeldBeanChecks held(status);
         if (status != nullptr && status->Project != nullptr) {
             status->Project->ResubmitBeanTimings();
         }
