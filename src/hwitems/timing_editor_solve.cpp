@@ -163,6 +163,9 @@ std::string TTimingEditorPresenter::BuildRequest(const TTotalTiming& timing, boo
     if (!message.empty()) {
         return message;
     }
+    // The item's error is answered for the runtime values too, whose check shows it after "Error
+    // in the list: " or "Error in the interval: ": an empty answer would pass the failed build
+    // on to the model as if it were whole.
     if (item.hasError()) {
         return item.errorText();
     }
