@@ -730,7 +730,8 @@ public:
     // A/D requests of the converter; a shared device takes none.
     bool SetDeviceTiming(std::string_view device, TInspItem* item, TTimingRequest& request);
     void GetTimingFeatures(std::string_view device, TDeviceFeatureSet& features) const;
-    // The achieved timing of the item's request; runtime 1 asks for a run-time setting.
+    // The achieved timing of the item's request; runtime is the requirement's run-time setting
+    // (TTotalTiming's codes: 0 fixed, 1 interval, 2 list).
     bool GetActualTiming(TInspItem* item, std::string_view device, TTimingRequest& request,
                          int runtime);
     [[nodiscard]] bool HasOtherADRequesters(std::string_view device, const TInspItem* item) const;

@@ -25,6 +25,7 @@
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
+#include "items/list_items.h"
 #include "items/ui/inspector_box.h"
 #include "items/window_names.h"
 #include "platform/file_system.h"
@@ -2167,6 +2168,45 @@ TEST_F(ProgramWindows, PanelAndSelectorSearchTheManualThroughTheMenusSearch) {
     QApplication::processEvents();
     EXPECT_EQ(searchShown(), "PDF Search - manual.pdf") << peripheral->text;
     closeSearch();
+}
+
+// The element count of a list is typed in the program's inspector: on the shipped PulseTally
+// bean, "3" and Enter on "Step sizes" give three steps; a count beyond its four steps beeps once
+// and gives four.
+TEST_F(ProgramWindows, AListsCountIsTypedInTheInspector) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    auto* tally = dynamic_cast<TBean*>(project->AddBean("PulseTally", "", true, false, false));
+    ASSERT_NE(tally, nullptr);
+    auto* steps = dynamic_cast<TListItem*>(tally->PropertyList()->FindBySymbol("Steps"));
+    ASSERT_NE(steps, nullptr);
+    ASSERT_EQ(steps->count(), 1);
+    TObjInspWin* window = Inspector();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().Inspect(tally);
+    window->activateWindow();
+    QApplication::processEvents();
+    auto& box = *dynamic_cast<TInspectorBox*>(window->Control());
+    const auto select = [&] {
+        const int row = box.Model().RowIndexOf(*steps);
+        ASSERT_GE(row, 0);
+        QTest::mouseClick(&box, Qt::LeftButton, {}, box.NamePoint(row));
+        QApplication::processEvents();
+        ASSERT_TRUE(box.Editor()->isVisible());
+    };
+    select();
+    QTest::keyClicks(box.Editor(), "3");
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    EXPECT_EQ(steps->count(), 3);
+    EXPECT_EQ(steps->getText(), "3");
+    const TBeepCount beeps;
+    select();
+    QTest::keyClicks(box.Editor(), "9");
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    EXPECT_EQ(steps->count(), 4);
+    EXPECT_EQ(TBeepCount::beeps, 1);
 }
 } // namespace
 } // namespace ds
