@@ -118,25 +118,31 @@ TEST_F(ProgramOptionEditors, HelpMenuEditorsEntryReachesTheHelpMenu) {
     ASSERT_NE(help, nullptr);
     const int before = static_cast<int>(help->actions().size());
     test::TScriptedResponder answers(ModalYes);
-    ASSERT_TRUE(
-        RunModal<TMenuEditor>([&] { OpenFromMainMenu(TMenuItem::HelpMenuSetup); },
-                              [&](TMenuEditor& editor) {
-                                  EXPECT_FALSE(editor.NameEdit()->isEnabled());
-                                  QTest::mouseClick(editor.Button("Add &Item"), Qt::LeftButton);
-                                  ASSERT_TRUE(editor.NameEdit()->isEnabled());
-                                  EXPECT_EQ(editor.CommandEdit()->text(), "(filename)");
-                                  Replace(*editor.NameEdit(), "Manual");
-                                  EXPECT_EQ(editor.Tree()->currentItem()->text(0), "Manual");
-                                  Replace(*editor.CommandEdit(), "/doc/manual.pdf");
-                                  // Keys typed into a field stay in the field.
-                                  QTest::keyClick(editor.NameEdit(), Qt::Key_Insert);
-                                  EXPECT_EQ(editor.Tree()->topLevelItemCount(), 1);
-                                  Ok(editor);
-                              }));
+    ASSERT_TRUE(RunModal<TMenuEditor>(
+        [&] { OpenFromMainMenu(TMenuItem::HelpMenuSetup); },
+        [&](TMenuEditor& editor) {
+            EXPECT_FALSE(editor.NameEdit()->isEnabled());
+            QTest::mouseClick(editor.Button("Add &Item"), Qt::LeftButton);
+            ASSERT_TRUE(editor.NameEdit()->isEnabled());
+            EXPECT_EQ(editor.CommandEdit()->text(), "(filename)");
+            Replace(*editor.NameEdit(), "Manual");
+            EXPECT_EQ(editor.Tree()->currentItem()->text(0), "Manual");
+            Replace(*editor.CommandEdit(), "/doc/manual.pdf");
+            // Keys typed into a field stay in the field.
+            QTest::keyClick(editor.NameEdit(), Qt::Key_Insert);
+            EXPECT_EQ(editor.Tree()->topLevelItemCount(), 1);
+            // A hot key pressed and OK clicked at once: leaving the
+            // control stores it.
+            editor.HotKeyEdit()->setFocus();
+            QApplication::processEvents();
+            QTest::keyClick(editor.HotKeyEdit(), Qt::Key_F5, Qt::ShiftModifier);
+            Ok(editor);
+        }));
     ASSERT_EQ(static_cast<int>(help->actions().size()), before + 1);
     QAction* added = help->actions()[HelpMenuFirstUserIndex];
     EXPECT_EQ(added->text(), "Manual");
     EXPECT_EQ(added->toolTip(), "/doc/manual.pdf");
+    EXPECT_EQ(added->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F5));
     const std::string file = m_setUp.folder.File("Data/dadarev-studio/Config/KS/KS_Help.mnu");
     ASSERT_TRUE(FileExists(file));
     const std::string saved = ReadFileBytes(file);

@@ -202,6 +202,30 @@ TEST_F(ProgramPaletteEditor, EditsAsAUserMakesThemReachThePalette) {
     EXPECT_TRUE(PalettePages().changed);
 }
 
+// A page renamed in place (a double-click on it, the name typed, Return): a name another page
+// has, whatever its letter case, is refused and the old name shown; another name is taken.
+TEST_F(ProgramPaletteEditor, APageIsRenamedInPlace) {
+    ASSERT_GE(PalettePages().pages.size(), 2U);
+    const std::string first = PalettePages().pages[0].name;
+    const std::string second = PalettePages().pages[1].name;
+    std::string refused;
+    ASSERT_TRUE(RunEditor([&](TPagesEditorDlg& dlg) {
+        QTreeWidget& pages = *dlg.PagesTree();
+        pages.setFocus();
+        DoubleClick(pages, pages.topLevelItem(1));
+        TypeName(pages, QString::fromStdString(first).toLower().toLatin1().constData());
+        refused = pages.topLevelItem(1)->text(0).toStdString();
+        DoubleClick(pages, pages.topLevelItem(1));
+        TypeName(pages, "Serial");
+        EXPECT_TRUE(dlg.isVisible());
+        QTest::mouseClick(dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+    }));
+    EXPECT_EQ(refused, second);
+    EXPECT_EQ(PalettePages().pages[1].name, "Serial");
+    EXPECT_EQ(PalettePages().pages[0].name, first);
+}
+
 // Cancel after edits and a question answered: the program's pages, the palette and the saved
 // file are as before.
 TEST_F(ProgramPaletteEditor, CancelLeavesThePagesAndTheFile) {
