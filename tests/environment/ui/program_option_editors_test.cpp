@@ -48,11 +48,14 @@ protected:
         QApplication::processEvents();
     }
     ~ProgramOptionEditors() override {
-        test::TScriptedResponder discard(ModalNo);
         if (TProjectStd* project = host.Services().CurrentProject()) {
             project->SetModifiedFlag(false);
         }
-        (void)host.MainPanel()->Presenter().CloseQuery();
+        {
+            // Only for the close: the windows' release puts back the responder before them.
+            test::TScriptedResponder discard(ModalNo);
+            (void)host.MainPanel()->Presenter().CloseQuery();
+        }
         test::ReleaseProgramWindows(host);
     }
 

@@ -41,8 +41,11 @@ protected:
         QApplication::processEvents();
     }
     ~ProgramPaletteEditor() override {
-        test::TScriptedResponder discard(ModalNo);
-        (void)host.MainPanel()->Presenter().CloseQuery();
+        {
+            // Only for the close: the windows' release puts back the responder before them.
+            test::TScriptedResponder discard(ModalNo);
+            (void)host.MainPanel()->Presenter().CloseQuery();
+        }
         test::ReleaseProgramWindows(host);
     }
 
