@@ -2,6 +2,8 @@
 
 #include "foundation/message_box.h"
 
+#include <QEvent>
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -39,6 +41,11 @@ bool TProgramApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
+        // A close that failed before it decided keeps the window: closing it half done could
+        // drop what its close was to ask about.
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+        }
         ShowEscapedException(std::current_exception());
     }
     // The event counts as handled: nobody else is to act on it half done.

@@ -296,5 +296,29 @@ TEST_F(ProgramEscapedException, ABoxIsNotOpenedOverAnotherOne) {
     EXPECT_EQ(nesting.texts, (std::vector<std::string>{"Error 1", "Error 4"}));
 }
 
+// A window whose close fails before it decided stays open: closing it half done could drop what
+// its close was to ask about.
+TEST_F(ProgramEscapedException, AFailedCloseLeavesTheWindowOpen) {
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    Focus(*inspector);
+    ASSERT_TRUE(inspector->isVisible());
+    struct TRaisingCloseFilter final : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Close) {
+                throw std::runtime_error("Cannot write the window's settings");
+            }
+            return QObject::eventFilter(watched, event);
+        }
+    } raising;
+    inspector->installEventFilter(&raising);
+    EXPECT_FALSE(inspector->close());
+    QApplication::processEvents();
+    ExpectOneBox(TMsgKind::Error, "Cannot write the window's settings");
+    EXPECT_TRUE(inspector->isVisible());
+    inspector->removeEventFilter(&raising);
+    EXPECT_TRUE(inspector->close());
+}
+
 } // namespace
 } // namespace ds
