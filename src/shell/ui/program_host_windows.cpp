@@ -107,7 +107,8 @@ bool TProgramHost::CreateWindow(std::string_view className) {
         *m_mainPanel,
         [this] { return m_inspectorWin ? m_inspectorWin->frameGeometry().width() : 0; },
         [this] { return m_services.Options().TileCpuPanelAndInspector; });
-    m_toolWindowKeys = std::make_unique<TToolWindowKeys>(*m_mainPanel);
+    m_toolWindowKeys = std::make_unique<TToolWindowKeys>(
+        *m_mainPanel, [this](QKeyCombination key) { m_mainPanel->BringKeyUpToDate(key); });
     m_dialogHelpKey = std::make_unique<TDialogHelpKey>(*m_mainPanel);
     SetShell(m_mainPanel.get());
     // A refused or corrected edit sounds the system beep while the window is there.

@@ -10,6 +10,7 @@
 #include "cpuviews/ui/cpu_views_program.h"
 #include "cpuviews/ui/memory_map_program.h"
 #include "cpuviews/ui/memory_map_win.h"
+#include "cpuviews/ui/prph_insp_win.h"
 #include "cpuviews/ui/registers_control_widget.h"
 #include "debugger/program_debugger.h"
 #include "debugger/ui/breaks_win.h"
@@ -70,6 +71,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ds {
@@ -103,9 +105,7 @@ protected:
     // allWindows: the debugger and the CPU views made too.
     explicit ProgramMainMenuKeys(bool allWindows = true) {
         m_setUp.WriteFakeDebugger(m_setUp.folder.File("fake.script"));
-        m_setUp.folder.Write("fake.script",
-                             "status=2\nmodules=Events.c\n"
-                             "registers=PC:16=7;CCR:8(V:1,R:2,H:1,I:1,N:1,Z:1,C:1!)=200;\n");
+        WriteFakeScript("");
         host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
         host.SetSourceEditorMaker(MakeProgramSourceEditor);
         if (allWindows) {
@@ -122,6 +122,13 @@ protected:
         test::ReleaseProgramWindows(host);
     }
 
+    // The fake library's answers, with more lines after the standard ones.
+    void WriteFakeScript(const std::string& more) {
+        m_setUp.folder.Write("fake.script",
+                             "status=2\nmodules=Events.c\n"
+                             "registers=PC:16=7;CCR:8(V:1,R:2,H:1,I:1,N:1,Z:1,C:1!)=200;\n" +
+                                 more);
+    }
     [[nodiscard]] TProjectStd* Project() { return host.Services().CurrentProject(); }
     [[nodiscard]] QAction* Action(TMenuItem item) const { return host.MainPanel()->Action(item); }
 
@@ -201,6 +208,10 @@ protected:
             SCOPED_TRACE(key.toString().toStdString());
             QWidget* target = row.widget();
             ASSERT_NE(target, nullptr);
+            // A window grey while the target runs leaves the keys to its window.
+            if (!target->isEnabled()) {
+                target = target->window();
+            }
             QWidget* focused = Focus(*target);
             ASSERT_NE(focused, nullptr);
             RefreshMenus();
@@ -391,6 +402,357 @@ TEST_F(ProgramMainMenuKeys, TheMainMenusKeysActFromTheDebugWindows) {
         PressMainKeys(row);
     }
 }
+
+// The Debug menu last seen in another state than the debugger's: a run started from the menu is
+// stopped by Ctrl+F10 in CPU Registers, and a run stopped there goes on by Ctrl+F9, though the
+// menu never opened in between.
+TEST_F(ProgramMainMenuKeys, TheRunKeysInTheRegistersMeetTheDebuggersStateOfTheMoment) {
+    // A started target runs until it is stopped.
+    WriteFakeScript("runStatus=4\n");
+    ASSERT_NE(EventsInEditor(true), nullptr);
+    StartDebug();
+    ASSERT_TRUE(Debugger().IsTargetNotRunning());
+    emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
+    Action(TMenuItem::ViewRegisters)->trigger();
+    TRegistersWin* registers = ProgramRegistersWindow(host.DebuggerFrontEnd());
+    ASSERT_NE(registers, nullptr);
+    emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
+    Action(TMenuItem::Run)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(Debugger().GetDebugState(), DebugStateRunning);
+    // While the target runs the registers are grey: the keys go to their window.
+    QWidget* focused = Focus(*registers);
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_F10, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(Debugger().GetDebugState(), DebugStateStopped) << "Ctrl+F10 stopped the run";
+    // A register clicked in the stopped target.
+    focused = Focus(registers->ControlWidget());
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_F9, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(Debugger().GetDebugState(), DebugStateRunning) << "Ctrl+F9 ran on";
+}
+
+// The debugger's states of the key table.
+struct TKeysDebugState {
+    const char* name;
+    int state;
+};
+
+// Whether a Debug menu item is enabled in a state, outside the editor, with the debugger chosen;
+// nothing for an item of another menu, whose state the debugger's does not decide.
+std::optional<bool> DebugKeyEnabled(TMenuItem item, int state) {
+    const bool initialized = state != DebugStateNone;
+    const bool running = state == DebugStateRunning;
+    switch (item) {
+    case TMenuItem::Run:
+    case TMenuItem::StepInto:
+    case TMenuItem::StepOver:
+    case TMenuItem::StepIntoAsm:
+    case TMenuItem::StepOverAsm:
+    case TMenuItem::EvaluateModify:
+        return initialized && !running;
+    case TMenuItem::Stop:
+        return running;
+    case TMenuItem::Reset:
+    case TMenuItem::AddWatch:
+        return initialized;
+    case TMenuItem::StartEndDebug:
+        return true;
+    case TMenuItem::GoToCursor:
+    case TMenuItem::ToggleBreak:
+        // Only the editor, at a line of code, runs them.
+        return false;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The debugger's state after its key ran, for the keys whose command sets one.
+std::optional<int> DebugStateAfterKey(TMenuItem item, int before) {
+    switch (item) {
+    case TMenuItem::Run:
+        return DebugStateRunning;
+    case TMenuItem::Stop:
+        return DebugStateStopped;
+    case TMenuItem::StartEndDebug:
+        return before == DebugStateNone ? DebugStateLoaded : DebugStateNone;
+    default:
+        return std::nullopt;
+    }
+}
+
+// A window of the state table: how it is focused, the keys its widgets claim, and whether it is
+// there only in a session.
+struct TStateKeysWindow {
+    const char* name;
+    std::function<QWidget*()> widget;
+    std::vector<QKeySequence> claimed;
+    bool needsSession = false;
+};
+
+class ProgramMainMenuKeysByState : public ProgramMainMenuKeys,
+                                   public ::testing::WithParamInterface<TKeysDebugState> {
+protected:
+    // The debugger brought to the state through its own calls, never through the menu, so the
+    // menu's items keep the states they had.
+    void BringDebuggerTo(int wanted) {
+        IDebugger& debugger = Debugger();
+        const auto now = [&] { return debugger.GetDebugState(); };
+        // A step over a call the last key started ends where it got to.
+        if (now() == DebugStateTracing) {
+            debugger.DebugStop();
+        }
+        if (now() != DebugStateNone && (wanted == DebugStateNone || wanted == DebugStateLoaded)) {
+            (void)debugger.DoneDebug();
+        }
+        if (wanted != DebugStateNone && now() == DebugStateNone) {
+            // A key that changed the project (the panel's Bean Enabled) leaves it to be
+            // generated and made again.
+            if (Project()->GetNeedsGeneration() || Project()->LastGenerationFailed()) {
+                Shell().GenerateCode();
+            }
+            Project()->SetBuildState(true);
+            (void)debugger.StartDebug();
+        }
+        if (wanted == DebugStateStopped && now() == DebugStateLoaded) {
+            debugger.DebugRun();
+        }
+        if (wanted == DebugStateRunning && now() != DebugStateRunning) {
+            debugger.DebugRun();
+        }
+        if (wanted == DebugStateStopped && now() == DebugStateRunning) {
+            debugger.DebugStop();
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(now(), wanted);
+    }
+    // A state in which the item's enabled state differs from the one in the state given.
+    static int OtherState(TMenuItem item, int state) {
+        for (const int other :
+             {DebugStateNone, DebugStateLoaded, DebugStateRunning, DebugStateStopped}) {
+            if (DebugKeyEnabled(item, other) != DebugKeyEnabled(item, state)) {
+                return other;
+            }
+        }
+        return state == DebugStateRunning ? DebugStateStopped : DebugStateRunning;
+    }
+    [[nodiscard]] std::optional<TMenuItem> ItemOf(const QAction* action) const {
+        for (int item = 0; item <= static_cast<int>(TMenuItem::CheckButton); ++item) {
+            if (Action(static_cast<TMenuItem>(item)) == action) {
+                return static_cast<TMenuItem>(item);
+            }
+        }
+        return std::nullopt;
+    }
+    // Each key of the main menu pressed in the window in the state, the menus last opened in a
+    // state where the key's item showed otherwise: the key runs its command when the state
+    // enables it, and does nothing when the menu, opened now, shows it grey.
+    void PressKeysInState(const TStateKeysWindow& row, const std::vector<QAction*>& keys,
+                          int state) {
+        SCOPED_TRACE(row.name);
+        for (QAction* mainAction : keys) {
+            const QKeySequence key = mainAction->shortcut();
+            SCOPED_TRACE(key.toString().toStdString());
+            const std::optional<TMenuItem> item = ItemOf(mainAction);
+            ASSERT_TRUE(item.has_value());
+            const bool editorOwn =
+                std::string_view(row.name) == "editor" &&
+                (*item == TMenuItem::GoToCursor || *item == TMenuItem::ToggleBreak);
+            const std::optional<bool> enabled =
+                editorOwn ? std::nullopt : DebugKeyEnabled(*item, state);
+            if (enabled) {
+                BringDebuggerTo(OtherState(*item, state));
+                RefreshMenus();
+            }
+            BringDebuggerTo(state);
+            Project()->SetBuildState(true);
+            QWidget* target = row.widget();
+            ASSERT_NE(target, nullptr);
+            QWidget* focused = Focus(*target);
+            ASSERT_NE(focused, nullptr);
+            QAction* own = TToolWindowKeys::OwnAction(*focused->window(), key);
+            const bool claimed =
+                std::find(row.claimed.begin(), row.claimed.end(), key) != row.claimed.end();
+            QSignalSpy mainRan(mainAction, &QAction::triggered);
+            QTest::keyClick(focused, key[0].key(), key[0].keyboardModifiers());
+            QApplication::processEvents();
+            if (own != nullptr || claimed) {
+                EXPECT_EQ(mainRan.count(), 0) << "the window holds the key";
+                continue;
+            }
+            if (enabled) {
+                EXPECT_EQ(mainRan.count(), *enabled ? 1 : 0) << "the command in this state";
+            }
+            if (mainRan.count() == 1) {
+                if (const std::optional<int> after = DebugStateAfterKey(*item, state)) {
+                    EXPECT_EQ(Debugger().GetDebugState(), *after) << "the command acted";
+                }
+                continue;
+            }
+            EXPECT_EQ(mainRan.count(), 0);
+            // Nothing ran, so the state is the key's: the menu shows the item grey in it.
+            BringDebuggerTo(state);
+            for (QObject* host : mainAction->associatedObjects()) {
+                if (auto* menu = qobject_cast<QMenu*>(host)) {
+                    emit menu->aboutToShow();
+                }
+            }
+            EXPECT_FALSE(mainAction->isEnabled()) << "the key did nothing, the menu shows it";
+        }
+    }
+    // The main menu's keys but for those that end the program (Exit) or run outside programs
+    // (the Tools menu's: the compiler, the make and the configured tools).
+    [[nodiscard]] std::vector<QAction*> StateKeyActions() const {
+        std::vector<QAction*> keys;
+        const QList<QAction*> tools = host.MainPanel()->Menu(TMenu::Tools)->actions();
+        for (QAction* action : MainKeyActions()) {
+            if (!tools.contains(action)) {
+                keys.push_back(action);
+            }
+        }
+        keys.push_back(Action(TMenuItem::EditEventCode));
+        return keys;
+    }
+};
+
+TEST_P(ProgramMainMenuKeysByState, TheMainMenusKeysFollowTheDebuggersState) {
+    WriteFakeScript("runStatus=4\n");
+    // A question the key asks is answered No: the state stays the one of the table.
+    onModal = [](QWidget& modal) {
+        for (QAbstractButton* button : modal.findChildren<QAbstractButton*>()) {
+            if (button->text().remove(QLatin1Char('&')) == QLatin1String("No")) {
+                button->click();
+                return;
+            }
+        }
+    };
+    TEditorWin* editor = EventsInEditor(true);
+    ASSERT_NE(editor, nullptr);
+    Project()->SetBuildState(true);
+    SetProgramWatchDialog(host.DebuggerFrontEnd(), [](TWatchDialogPresenter&) { return false; });
+    TBean* timer = test::BeanOfName(*Project(), "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    inspector->Presenter().Inspect(timer);
+    TProjectPanel* panel = host.MainPanel()->findChild<TProjectPanel*>();
+    ASSERT_NE(panel, nullptr);
+    auto* errors = dynamic_cast<TErrorWin*>(host.ErrorWindow());
+    ASSERT_NE(errors, nullptr);
+    auto* selector = dynamic_cast<TBeanSelectorWin*>(&BeanSelector());
+    ASSERT_NE(selector, nullptr);
+    const QKeySequence f1(Qt::Key_F1);
+    const auto session = [] { return Debugger().IsDebuggerInitialized(); };
+    const std::vector<TStateKeysWindow> rows = {
+        {"editor", [&] { return static_cast<QWidget*>(editor->Control()); }, {}},
+        {"inspector", [&] { return inspector->Control(); }, {}},
+        {"project panel",
+         [&]() -> QWidget* {
+             (void)panel->TreeWidget()->Tree().SelectNode(*timer);
+             return panel->TreeWidget();
+         },
+         // The bean's menu: help, Bean Enabled, its template and its events' code.
+         {f1, QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::Key_T),
+          QKeySequence(Qt::Key_F4)}},
+        {"Errors window", [&] { return static_cast<QWidget*>(errors->Tree()); }, {}},
+        {"Bean Selector",
+         [&]() -> QWidget* {
+             selector->Presenter().RebuildTree();
+             TSelectorNode* timers = selector->Presenter().FindByPath("Timers-PeriodicTimer");
+             if (timers == nullptr) {
+                 return nullptr;
+             }
+             selector->SelectNode(timers);
+             return selector->Tree();
+         },
+         {f1, QKeySequence(Qt::CTRL | Qt::Key_R)}},
+        {"Target CPU", [&]() -> QWidget* { return CpuPanelWindow(host.CpuViews()); }, {}},
+        {"Memory Map",
+         [&]() -> QWidget* {
+             TMemoryMapProgram* map = MemoryMapProgram(host.CpuViews());
+             if (map == nullptr) {
+                 return nullptr;
+             }
+             map->ShowWindow();
+             return map->Window();
+         },
+         {}},
+        {"Resource Meter", [&] { return host.CpuViews().resourceMeter; }, {}},
+        {"peripheral inspector",
+         [&]() -> QWidget* {
+             QWidget* inspectorOfPeripherals = PrphInspectorWindow(host.CpuViews());
+             if (inspectorOfPeripherals != nullptr) {
+                 inspectorOfPeripherals->show();
+             }
+             return inspectorOfPeripherals;
+         },
+         {}},
+        {"Breakpoints",
+         [&]() -> QWidget* {
+             Debugger().ShowBreaksWindow();
+             TBreaksWin* breaks = ProgramBreaksWindow(host.DebuggerFrontEnd());
+             return breaks != nullptr ? breaks->BreakList() : nullptr;
+         },
+         {}},
+        {"CPU Registers",
+         [&]() -> QWidget* {
+             Debugger().ShowRegistersWindow();
+             TRegistersWin* registers = ProgramRegistersWindow(host.DebuggerFrontEnd());
+             if (registers == nullptr || !session()) {
+                 return nullptr;
+             }
+             // While the target runs the registers are grey: the keys go to their window.
+             if (Debugger().IsTargetRunning()) {
+                 return registers;
+             }
+             return &registers->ControlWidget();
+         },
+         {},
+         true},
+        {"Memory Dump",
+         [&]() -> QWidget* {
+             Debugger().ShowDumpWindow();
+             TDumpWin* dump = ProgramDumpWindow(host.DebuggerFrontEnd());
+             if (dump == nullptr || !session()) {
+                 return nullptr;
+             }
+             dump->askAddress = [](std::uint32_t, std::uint32_t) {
+                 return std::optional<std::uint32_t>();
+             };
+             return dump->Grid();
+         },
+         {},
+         true},
+        {"Watch List",
+         [&]() -> QWidget* {
+             Debugger().ShowWatchWindow();
+             TWatchWin* watches = ProgramWatchWindow(host.DebuggerFrontEnd());
+             return watches != nullptr && session() ? watches->List() : nullptr;
+         },
+         {},
+         true},
+    };
+    const std::vector<QAction*> keys = StateKeyActions();
+    const int state = GetParam().state;
+    for (const TStateKeysWindow& row : rows) {
+        // The debug windows that show a session's target are not there without one.
+        if (row.needsSession && state == DebugStateNone) {
+            continue;
+        }
+        PressKeysInState(row, keys, state);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ProgramMainMenuKeysByState,
+                         ::testing::Values(TKeysDebugState{"no_session", DebugStateNone},
+                                           TKeysDebugState{"loaded", DebugStateLoaded},
+                                           TKeysDebugState{"running", DebugStateRunning},
+                                           TKeysDebugState{"stopped", DebugStateStopped}),
+                         [](const ::testing::TestParamInfo<TKeysDebugState>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A dialog of the F1 table: how it opens, and where F1 shows its page without a Help button.
 struct THelpKeyDialog {
