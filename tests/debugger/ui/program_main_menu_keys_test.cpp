@@ -26,6 +26,7 @@
 #include "items/i_source_editor.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
+#include "items/ui/inspector_box.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/i_debugger.h"
@@ -56,6 +57,7 @@
 #include <QKeySequence>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -72,6 +74,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -779,6 +782,13 @@ TEST_F(ProgramMainMenuKeys, F1InADialogAnswersAsItsHelpButtonOrItsOpener) {
         Action(TMenuItem::HelpIndex)->trigger();
         return lastPage();
     };
+    const auto topicPage = [&](const char* topic) {
+        return [&, topic] {
+            pages.files.clear();
+            host.MainPanel()->ShowHelpTopic(topic);
+            return lastPage();
+        };
+    };
     const auto fromMain = [&](TMenuItem item) {
         return [&, item] {
             QWidget* main = host.MainPanel();
@@ -812,8 +822,9 @@ TEST_F(ProgramMainMenuKeys, F1InADialogAnswersAsItsHelpButtonOrItsOpener) {
              QTest::keyClick(tree, Qt::Key_F1);
              return lastPage();
          }},
-        {"New Project", fromMain(TMenuItem::NewProject), mainPage},
-        {"Window List", fromMain(TMenuItem::WindowList), mainPage},
+        // No page of their own: the nearest the book has.
+        {"New Project", fromMain(TMenuItem::NewProject), topicPage("Quickstart")},
+        {"Window List", fromMain(TMenuItem::WindowList), topicPage("UserInterface")},
         {"Modified Files",
          [&] {
              host.MainPanel()->activateWindow();
@@ -886,6 +897,256 @@ TEST_F(ProgramMainMenuKeys, F1InADialogAnswersAsItsHelpButtonOrItsOpener) {
         }
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(pressed, expected);
+    }
+}
+
+// The menu commands of the F1 table: a command's caption path and its action.
+struct THelpKeyCommand {
+    std::string path;
+    QPointer<QAction> action;
+};
+
+// The commands of a menu and its submenus, each built as its opening builds it.
+void CollectMenuCommands(QMenu& menu, const std::string& path,
+                         std::vector<THelpKeyCommand>& commands) {
+    emit menu.aboutToShow();
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator() || !action->isVisible()) {
+            continue;
+        }
+        const std::string caption =
+            path + " > " + action->text().remove(QLatin1Char('&')).toStdString();
+        if (action->menu() != nullptr) {
+            CollectMenuCommands(*action->menu(), caption, commands);
+            continue;
+        }
+        commands.push_back({caption, action});
+    }
+}
+
+// Every dialog and window the main menu and the pop-up menus of the project panel and the
+// inspector open answers F1 with a help page, its own or its opener's. Left out: Exit, which ends
+// the program, and the commands that start outside programs (the Tools menu's compiler, make and
+// tools; the Help menu's web pages).
+TEST_F(ProgramMainMenuKeys, F1AnswersInEveryDialogAndWindowTheMenusOpen) {
+    WriteFakeScript("runStatus=4\n");
+    TEditorWin* editor = EventsInEditor(true);
+    ASSERT_NE(editor, nullptr);
+    Project()->SetBuildState(true);
+    SetProgramWatchDialog(host.DebuggerFrontEnd(), [](TWatchDialogPresenter&) { return false; });
+    TBean* timer = test::BeanOfName(*Project(), "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    TProjectPanel* panel = host.MainPanel()->findChild<TProjectPanel*>();
+    ASSERT_NE(panel, nullptr);
+
+    std::vector<std::string> answered;
+    std::vector<std::string> unanswered;
+    std::vector<QPointer<QWidget>> asked;
+    std::string command;
+    bool pressing = false;
+    const auto askF1 = [&](QWidget& window) {
+        if (pressing || std::find(asked.begin(), asked.end(), &window) != asked.end()) {
+            return;
+        }
+        asked.emplace_back(&window);
+        pressing = true;
+        window.activateWindow();
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || focus->window() != &window) {
+            focus = &window;
+        }
+        pages.files.clear();
+        QTest::keyClick(focus, Qt::Key_F1);
+        QApplication::processEvents();
+        const std::string name = std::string(window.metaObject()->className()) + " \"" +
+                                 window.windowTitle().toStdString() + "\" (" + command + ")";
+        (pages.files.empty() ? unanswered : answered).push_back(name);
+        pressing = false;
+    };
+    // The watch of modal windows outlives a failed assertion's return.
+    struct TModalHookReset {
+        std::function<void(QWidget&)>& hook;
+        ~TModalHookReset() { hook = nullptr; }
+    } resetHook{onModal};
+    onModal = [&](QWidget& modal) {
+        askF1(modal);
+        // A question is answered No, so no command deletes or ends anything.
+        for (QAbstractButton* button : modal.findChildren<QAbstractButton*>()) {
+            if (button->text().remove(QLatin1Char('&')) == QLatin1String("No")) {
+                button->click();
+                return;
+            }
+        }
+    };
+    const auto shownWindows = [] {
+        std::vector<QWidget*> shown;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = window->windowType();
+            if (window->isVisible() &&
+                (type == Qt::Window || type == Qt::Tool || type == Qt::Dialog)) {
+                shown.push_back(window);
+            }
+        }
+        return shown;
+    };
+    // The windows of the start, then those each command opens.
+    command = "start";
+    for (QWidget* window : shownWindows()) {
+        askF1(*window);
+    }
+    const auto run = [&](const THelpKeyCommand& item) {
+        if (item.action == nullptr || !item.action->isEnabled()) {
+            return;
+        }
+        command = item.path;
+        SCOPED_TRACE(command);
+        if (item.action == Action(TMenuItem::GenerateCode)) {
+            // A period typed in the inspector changes generated modules: with the review on
+            // since the last generation, the next asks in "Modified Files".
+            Project()->Status().ReviewCodeGenChanges = true;
+            Shell().GenerateCode();
+            TBean* bean = test::BeanOfName(*Project(), "PTmr1");
+            ASSERT_NE(bean, nullptr);
+            TInspItem* period = bean->PropertyList()->FindBySymbol("Period");
+            ASSERT_NE(period, nullptr);
+            inspector->show();
+            inspector->Presenter().SetInspectMode(TInspectMode::Bean);
+            inspector->Presenter().Inspect(bean);
+            auto* box = dynamic_cast<TInspectorBox*>(inspector->Control());
+            ASSERT_NE(box, nullptr);
+            box->Model().SelectItem(period);
+            ASSERT_TRUE(box->Model().OpenEditor(true));
+            QApplication::processEvents();
+            QTest::keyClicks(box->Editor(), QStringLiteral("3 ms"));
+            QTest::keyClick(box->Editor(), Qt::Key_Return);
+            QApplication::processEvents();
+            ASSERT_TRUE(Project()->GetNeedsGeneration());
+            emit host.MainPanel()->Menu(TMenu::Code)->aboutToShow();
+        }
+        item.action->trigger();
+        // Frozen code would keep Save Project As grey: unfreezing asks nothing.
+        if (item.action == Action(TMenuItem::FreezeCode) && Project()->Status().Frozen) {
+            item.action->trigger();
+        }
+        QApplication::processEvents();
+        for (QWidget* window : shownWindows()) {
+            askF1(*window);
+        }
+        // A command that closed the project or emptied it leaves the next ones the sample again.
+        if (Project() == nullptr || test::BeanOfName(*Project(), "PTmr1") == nullptr) {
+            ASSERT_NE(EventsInEditor(true), nullptr);
+            Project()->SetBuildState(true);
+        }
+    };
+    const auto leftOut = [&](const QAction* action) {
+        const QList<QAction*> tools = host.MainPanel()->Menu(TMenu::Tools)->actions();
+        // The run and step commands move the target and open nothing; left out, the target
+        // stays halted for Evaluate/Modify.
+        for (const TMenuItem moves :
+             {TMenuItem::Run, TMenuItem::Stop, TMenuItem::Reset, TMenuItem::StepInto,
+              TMenuItem::StepOver, TMenuItem::StepIntoAsm, TMenuItem::StepOverAsm,
+              TMenuItem::GoToCursor}) {
+            if (action == Action(moves)) {
+                return true;
+            }
+        }
+        return action == Action(TMenuItem::Exit) || tools.contains(action) ||
+               action == Action(TMenuItem::HomePage) || action == Action(TMenuItem::WebUpdate) ||
+               action == Action(TMenuItem::OnlineSupport) ||
+               action == Action(TMenuItem::StartEndDebug);
+    };
+    std::vector<THelpKeyCommand> commands;
+    // The Debug menu's in a session, first, while the project is as generated and made.
+    emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
+    StartDebug();
+    commands.clear();
+    CollectMenuCommands(*host.MainPanel()->Menu(TMenu::Debug), "Debug", commands);
+    for (const THelpKeyCommand& item : commands) {
+        if (!leftOut(item.action)) {
+            emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
+            run(item);
+        }
+    }
+    (void)Debugger().DoneDebug();
+    // The Code menu first: the overviews of the View menu may leave the project another CPU.
+    for (const TMenu menu : {TMenu::Code, TMenu::File, TMenu::Edit, TMenu::View, TMenu::Options,
+                             TMenu::Window, TMenu::Help}) {
+        QMenu* popup = host.MainPanel()->Menu(menu);
+        CollectMenuCommands(*popup, popup->title().remove(QLatin1Char('&')).toStdString(),
+                            commands);
+    }
+    for (const THelpKeyCommand& item : commands) {
+        if (!leftOut(item.action)) {
+            run(item);
+        }
+    }
+    static constexpr const char* TakeAway[] = {"> Cut", "> Delete", "> Close", "> Remove"};
+    // The project panel's menus on the project, the CPU and a bean.
+    for (const auto& [kind, node] :
+         {std::pair{TPanelMenu::Prj, "project"}, std::pair{TPanelMenu::Cpu, "CPU"},
+          std::pair{TPanelMenu::Bean, "bean"}}) {
+        for (int index = 0;; ++index) {
+            // The node's menu as a right click on it in the focused tree opens it.
+            const TPrjNode* target = kind == TPanelMenu::Cpu
+                                         ? static_cast<const TPrjNode*>(Project()->TargetCpuBean())
+                                         : test::BeanOfName(*Project(), "PTmr1");
+            ASSERT_NE(target, nullptr);
+            ASSERT_NE(Focus(*panel->TreeWidget()), nullptr);
+            if (kind != TPanelMenu::Prj) {
+                ASSERT_TRUE(panel->TreeWidget()->Tree().SelectNode(*target));
+            }
+            panel->PopupMenu(kind, panel->mapToGlobal(QPoint(10, 10)));
+            QMenu* menu = nullptr;
+            for (QMenu* shown : panel->findChildren<QMenu*>()) {
+                if (shown->isVisible()) {
+                    menu = shown;
+                }
+            }
+            ASSERT_NE(menu, nullptr);
+            commands.clear();
+            CollectMenuCommands(*menu, std::string("project panel's ") + node + " menu", commands);
+            menu->hide();
+            if (index >= static_cast<int>(commands.size())) {
+                break;
+            }
+            // The commands that take the project or the bean away open no window of their own.
+            const std::string& path = commands[std::size_t(index)].path;
+            if (std::none_of(std::begin(TakeAway), std::end(TakeAway), [&](const char* word) {
+                    return path.find(word) != std::string::npos;
+                })) {
+                run(commands[std::size_t(index)]);
+            }
+        }
+    }
+    // The inspector's menus on the bean.
+    inspector->Presenter().Inspect(test::BeanOfName(*Project(), "PTmr1"));
+    commands.clear();
+    CollectMenuCommands(*inspector->BeanMenu(), "inspector's bean menu", commands);
+    for (const THelpKeyCommand& item : commands) {
+        run(item);
+    }
+    onModal = nullptr;
+    std::string names;
+    for (const std::string& name : unanswered) {
+        names += "\n  " + name;
+    }
+    EXPECT_TRUE(unanswered.empty()) << "F1 showed no page in:" << names;
+    // The dialogs the user met without an answer are among those reached.
+    std::string reached;
+    for (const std::string& name : answered) {
+        reached += "\n  " + name;
+    }
+    for (const char* title :
+         {"\"Modified Files\"", "\"Save Project As\"", "TNewProjectDlg", "TWindowListDlg"}) {
+        const auto has = [&](const std::string& name) {
+            return name.find(title) != std::string::npos;
+        };
+        EXPECT_TRUE(std::any_of(answered.begin(), answered.end(), has) ||
+                    std::any_of(unanswered.begin(), unanswered.end(), has))
+            << title << " was not reached; reached:" << reached;
     }
 }
 
