@@ -203,6 +203,8 @@ void TModuleWriter::WriteReviewedFiles() {
     if (!m_state.review.empty() && m_state.sts.ReviewCodeGenChanges) {
         TCheckListRequest request;
         request.caption = "Modified Files";
+        // The book describes the review where it describes the option that asks for it.
+        request.helpTopic = "ProjectOptions";
         request.headerText = std::string(ModifiedFilesText);
         request.items = checked;
         request.extraCaption = "DIFF";

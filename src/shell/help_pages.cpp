@@ -213,6 +213,7 @@ void THelpPages::SetViewer(IHelpViewer* viewer) {
 
 void THelpPages::ShowPage(std::string_view browserFile, std::string_view page,
                           std::string_view anchor) {
+    ++m_pagesAsked;
     if (m_opener.OpenFile(browserFile) || m_viewer->ShowPage(page, anchor)) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "shell/ui/check_list_dlg.h"
 
+#include "foundation/ui/help_topic_property.h"
 #include "foundation/ui/qt_text.h"
 
 #include <QApplication>
@@ -27,6 +28,9 @@ TCheckListDlg::TCheckListDlg(TCheckListPresenter& presenter, QWidget* parent)
     : QDialog(parent), m_presenter(presenter), m_list(new QListWidget(this)) {
     const TCheckListRequest& request = presenter.Request();
     setWindowTitle(ToQString(request.caption));
+    if (!request.helpTopic.empty()) {
+        setProperty(HelpTopicProperty, ToQString(request.helpTopic));
+    }
     auto* layout = new QVBoxLayout(this);
     auto* header = new QLabel(ToQString(request.headerText), this);
     header->setAlignment(Qt::AlignCenter);

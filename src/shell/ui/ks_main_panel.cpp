@@ -35,6 +35,7 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QInputDialog>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -54,6 +55,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -1026,6 +1028,21 @@ void TKS_MainPanel::ShowEditMenu(const TEditMenu& menu) {
     m_edit.paste->setEnabled(menu.paste);
     m_edit.cut->setEnabled(menu.cut);
     m_edit.clear->setEnabled(menu.clear);
+}
+
+void TKS_MainPanel::BringKeyUpToDate(QKeyCombination key) {
+    const QKeySequence pressed(key);
+    std::set<TMenu> holding;
+    for (const auto& [menu, popup] : m_menus) {
+        const QList<QAction*> items = popup->actions();
+        if (std::any_of(items.begin(), items.end(),
+                        [&](const QAction* item) { return item->shortcuts().contains(pressed); })) {
+            holding.insert(menu);
+        }
+    }
+    for (const TMenu menu : holding) {
+        AtEdge([&] { m_menuPresenter->MenuOpening(menu); });
+    }
 }
 
 void TKS_MainPanel::UpdateBuildCommands() {
