@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -148,10 +149,14 @@ TEST_F(ProgramProjects, TwoOpenProjectsComeBackInTheirTabsAtTheNextStart) {
 
 TEST_F(ProgramProjects, FileNewProjectMakesAndOpensAProjectFromTheSampleTemplate) {
     std::vector<std::string> offered;
-    onModal = [&offered](QWidget& modal) {
+    QString hint;
+    onModal = [&offered, &hint](QWidget& modal) {
         auto* dialog = qobject_cast<TNewProjectDlg*>(&modal);
         if (dialog == nullptr) {
             return;
+        }
+        if (const auto* label = dialog->findChild<QLabel*>(QStringLiteral("StaticHint"))) {
+            hint = label->text();
         }
         for (int row = 0; row < dialog->List()->count(); ++row) {
             offered.push_back(dialog->List()->item(row)->text().toStdString());
@@ -172,6 +177,11 @@ TEST_F(ProgramProjects, FileNewProjectMakesAndOpensAProjectFromTheSampleTemplate
     QApplication::processEvents();
 
     EXPECT_EQ(offered, (std::vector<std::string>{"Empty project", "Timer and serial port"}));
+    // The dialog's hint names the File menu's item as the menu reads it.
+    QString templateItem = host->MainPanel()->Action(TMenuItem::SaveAsTemplate)->text();
+    templateItem.remove(QLatin1Char('&')).remove(QStringLiteral(" ..."));
+    EXPECT_TRUE(hint.contains(QStringLiteral("File | ") + templateItem + QLatin1Char(' ')))
+        << hint.toStdString() << " / " << templateItem.toStdString();
     ASSERT_EQ(services.Panel().ProjectCount(), tabs + 1) << "the new project has a tab of its own";
     TProjectStd* project = services.CurrentProject();
     ASSERT_NE(project, nullptr);
