@@ -55,11 +55,16 @@ void TModuleWriter::WriteSideFile(const TLines& lines, TModuleKind kind, std::st
     }
     generated = true;
     const TGenerationInfo& last = m_state.sts.GenerationInfo;
+    const std::string previous =
+        last.LastGenProjectName.empty()
+            ? destination
+            : last.LastGenCompiledDir + last.LastGenProjectName + "." + ext;
+    // A file that already holds its lines and lies where the last generation left it is not
+    // changed by this one.
+    const bool unchanged = *temp == destination && SamePath(previous, destination);
     // Without its copy the file is not replaced (the failure is the run's error).
-    if (!KeepUndoCopy(m_state.sts, destination,
-                      last.LastGenProjectName.empty()
-                          ? destination
-                          : last.LastGenCompiledDir + last.LastGenProjectName + "." + ext)) {
+    if (!(unchanged ? KeepUndoCopyOfUnchanged(m_state.sts, destination)
+                    : KeepUndoCopy(m_state.sts, destination, previous))) {
         ReleaseTempFile(&m_state.sts, *temp, false);
         return;
     }
