@@ -17,11 +17,13 @@
 #include "projectui/project_tree.h"
 #include "projectui/ui/bean_selector_win.h"
 #include "projectui/ui/error_win.h"
+#include "projectui/ui/obj_insp_win.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 #include "projectui/ui/project_tree_widget.h"
 
 #include "support/recording_help_commands.h"
+#include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -49,9 +51,12 @@ namespace {
 class ProgramProjects : public ::testing::Test {
 protected:
     // A program's windows made as the main block makes them, and the first activation run.
-    std::unique_ptr<TProgramHost> Start() {
+    std::unique_ptr<TProgramHost> Start(bool withInspector = false) {
         auto host = std::make_unique<TProgramHost>(std::vector<std::string>{}, m_setUp.roots,
                                                    MakeProgramErrorWindow, MakeProgramProjectPanel);
+        if (withInspector) {
+            host->SetInspectorWindowMaker(MakeProgramInspectorWindow);
+        }
         test::StartProgramWindows(*host);
         return host;
     }
@@ -214,6 +219,53 @@ TEST_F(ProgramProjects, FileNewProjectMakesAndOpensAProjectFromTheSampleTemplate
     ASSERT_NE(services.CurrentProject(), nullptr);
     EXPECT_NE(services.CurrentProject()->GetBean(0), nullptr);
     services.CurrentProject()->SetModifiedFlag(false);
+    End(*host);
+}
+
+// A new empty project empties the inspector: the other tab's bean is no longer shown there, nor
+// open to edits that would go to a project the panel does not show.
+TEST_F(ProgramProjects, AnEmptyNewProjectEmptiesTheInspector) {
+    onModal = [](QWidget& modal) {
+        auto* dialog = qobject_cast<TNewProjectDlg*>(&modal);
+        if (dialog == nullptr) {
+            return;
+        }
+        for (int row = 0; row < dialog->List()->count(); ++row) {
+            if (dialog->List()->item(row)->text() == QStringLiteral("Empty project")) {
+                dialog->List()->setCurrentRow(row);
+                dialog->OkButton()->click();
+                return;
+            }
+        }
+    };
+    std::unique_ptr<TProgramHost> host = Start(true);
+    TShellServices& services = host->Services();
+    ASSERT_TRUE(services.Files().OpenProjectFile(Sample("TimerUart")));
+    QApplication::processEvents();
+    TProjectStd* sample = services.CurrentProject();
+    ASSERT_NE(sample, nullptr);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host->InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    TBean* timer = test::BeanOfName(*sample, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    inspector->Presenter().SetInspectMode(TInspectMode::Bean);
+    inspector->Presenter().Inspect(timer);
+    ASSERT_EQ(inspector->Presenter().InspectedBean(), timer);
+
+    QAction* action = host->MainPanel()->Action(TMenuItem::NewProject);
+    ASSERT_NE(action, nullptr);
+    action->setEnabled(true);
+    action->trigger();
+    QApplication::processEvents();
+    TProjectStd* empty = services.CurrentProject();
+    ASSERT_NE(empty, sample);
+    ASSERT_EQ(empty->GetBean(0), nullptr) << "the empty project has no bean";
+    EXPECT_EQ(inspector->Presenter().InspectedBean(), nullptr);
+    EXPECT_EQ(inspector->Presenter().InspectedNode(), nullptr);
+    EXPECT_FALSE(inspector->windowTitle().contains(QStringLiteral("PTmr1")))
+        << inspector->windowTitle().toStdString();
+    empty->SetModifiedFlag(false);
+    sample->SetModifiedFlag(false);
     End(*host);
 }
 
