@@ -20,7 +20,9 @@
 #include "editor/ui/source_editor_window.h"
 #include "environment/ui/new_project_dlg.h"
 #include "foundation/ascii.h"
+#include "foundation/ks_sts.h"
 #include "foundation/path_utils.h"
+#include "foundation/undo_queue.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/ui/inspector_box.h"
@@ -52,6 +54,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
@@ -219,6 +222,17 @@ TEST_F(ProgramReadmeRoad, TheReadmesRoadByKeys) {
     QApplication::processEvents();
     EXPECT_EQ(period->getText(), "2 ms");
     test::ShootScreenIfAsked("road_1_period.png");
+    // The project panel on the left, the Bean Inspector on the right.
+    const QRect panelFrame = Panel().frameGeometry();
+    const QRect inspectorFrame = inspector->frameGeometry();
+    EXPECT_LT(panelFrame.right(), inspectorFrame.left());
+    EXPECT_GE(inspectorFrame.right() + 10, host->MainPanel()->frameGeometry().right());
+    // A new user keeps no undo steps: Undo stays grey after the change.
+    ASSERT_NE(project->Status().UndoQueue, nullptr);
+    EXPECT_EQ(project->Status().UndoQueue->GetDepth(), 0);
+    QMenu* edit = host->MainPanel()->Menu(TMenu::Edit);
+    emit edit->aboutToShow();
+    EXPECT_FALSE(edit->actions().at(0)->isEnabled()) << edit->actions().at(0)->text().toStdString();
 
     // Back in the project panel (a click on PTmr1), Ctrl+G generates the code.
     ClickRow(*timerRow, false);
