@@ -272,6 +272,10 @@ TEST_F(ProgramReadmeRoad, TheReadmesRoadByKeys) {
     EXPECT_TRUE(FileExists(project->Status().EventsDirAbs + "TimerUart.elf"));
     EXPECT_EQ(Debugger().GetDebugState(), DebugStateNone);
     test::ShootScreenIfAsked("road_3_make.png");
+    // Made: Start Debug's hint asks for nothing more.
+    emit host->MainPanel()->Menu(TMenu::Debug)->aboutToShow();
+    EXPECT_EQ(host->MainPanel()->Action(TMenuItem::StartEndDebug)->toolTip().toStdString(),
+              "Start Debug");
 
     // Shift+F10 starts the debug session on the simulated chip (the focus back where it was).
     Activate(control);
@@ -326,8 +330,8 @@ TEST_F(ProgramReadmeRoad, TheReadmesRoadByKeys) {
 }
 
 // A project made with File > New Project from "Timer and serial port" names the simulator as
-// the sample does, so Start Debug is offered; a project without a debugger greys it, and its hint
-// says what it needs.
+// the sample does, so Start Debug is offered, its hint saying to make it first; a project without a
+// debugger greys it, and its hint says what it needs.
 TEST_F(ProgramReadmeRoad, ATemplateProjectOffersStartDebugAndAGreyOneSaysWhy) {
     onModal = [](QWidget& modal) {
         auto* dialog = qobject_cast<TNewProjectDlg*>(&modal);
@@ -352,7 +356,9 @@ TEST_F(ProgramReadmeRoad, ATemplateProjectOffersStartDebugAndAGreyOneSaysWhy) {
     ASSERT_NE(made->GetFileName(), m_sample) << "a new project was made";
     openDebugMenu();
     EXPECT_TRUE(startDebug->isEnabled());
-    EXPECT_EQ(startDebug->toolTip().toStdString(), "Start Debug");
+    // Not made yet: the start would refuse it, and the hint says what to do first.
+    EXPECT_EQ(startDebug->toolTip().toStdString(),
+              "Start Debug loads the made program: make the project first (Tools > Make, F9)");
     made->SetModifiedFlag(false);
 
     ASSERT_TRUE(host->Services().Files().OpenProjectFile(m_setUp.SampleCopyWithDebugger(
