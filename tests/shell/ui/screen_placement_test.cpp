@@ -350,6 +350,10 @@ TEST_F(ScreenPlacement, TheWatchListOpensBesideTheEditorsText) {
 // stay-on-top registers are over no dump after a stop either.
 TEST_F(ScreenPlacement, TheDebugWindowsOpenSideBySide) {
     ASSERT_NE(project, nullptr);
+    const TRect screen = WorkAreaOf(*host.MainPanel());
+    if (screen.right - screen.left < 1366 || screen.bottom - screen.top < 768) {
+        GTEST_SKIP() << "a screen smaller than a laptop's leaves no room side by side";
+    }
     TProjectStd* fake = OpenFakeDebugSample();
     ASSERT_NE(fake, nullptr);
     std::string registers;
