@@ -224,6 +224,23 @@ TEST_F(PrphInspProgram, FirstMadeInTheFreeArea) {
         << frame.left << "," << frame.top << " " << frame.right << "," << frame.bottom;
 }
 
+// Opened from the menu with no peripheral chosen, the window shows one at once, the first it
+// offers, rather than an empty table.
+TEST_F(PrphInspProgram, TheMenuOpensItOnAPeripheral) {
+    ASSERT_NE(OpenSample(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
+    QApplication::processEvents();
+    ASSERT_TRUE(Window().isVisible());
+    EXPECT_FALSE(Window().Presenter().PeripheralName().empty());
+    EXPECT_EQ(Window().Selector().currentText().toStdString(),
+              Window().Presenter().PeripheralName());
+    TInspList* list = Window().Box().Model().ShownList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->GetCount(), 0);
+    EXPECT_NE(Window().windowTitle().toStdString(), "Peripheral Initialization")
+        << "the caption names the peripheral";
+}
+
 // A register of the list in the "Control Registers" window: its fields over its bits with the
 // value the timer's driver writes.
 TEST_F(PrphInspProgram, ControlRegistersDrawTheRegistersBits) {
@@ -419,9 +436,12 @@ TEST_F(PrphInspProgram, BeanPeripheralsPickTheirPeripheral) {
         }
     }
     ASSERT_NE(timer, nullptr);
-    // Only while following does a bean change move the window.
+    // Only while following does a bean change move the window: it stays on the peripheral it
+    // opened with.
+    const std::string opened = Window().Presenter().PeripheralName();
     Window().ShowBeanPeripherals(*timer, 1);
-    EXPECT_EQ(Window().Presenter().PeripheralName(), "");
+    EXPECT_EQ(Window().Presenter().PeripheralName(), opened);
+    ASSERT_NE(opened, "TC0");
     Window().ShowBeanPeripherals(*timer, 2);
     EXPECT_EQ(Window().Presenter().PeripheralName(), "TC0");
     EXPECT_TRUE(Window().Presenter().Following());
