@@ -329,6 +329,58 @@ TEST_F(ProgramReadmeRoad, TheReadmesRoadByKeys) {
     EXPECT_EQ(Debugger().GetDebugState(), DebugStateNone);
 }
 
+// The help window opened with F1 on the Period's name and closed again: the next click on the
+// name takes the typed value, and the project turns modified only with a changed value.
+TEST_F(ProgramReadmeRoad, TypingAfterTheHelpWindowClosedReachesTheValue) {
+    TProjectStd* project = host->Services().CurrentProject();
+    ASSERT_NE(project, nullptr);
+    project->SetModifiedFlag(false);
+    TBean* timer = test::BeanOfName(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TTreeItem* timerRow = Panel().TreeWidget()->Tree().FindNodeItem(timer);
+    ASSERT_NE(timerRow, nullptr);
+    ClickRow(*timerRow, false);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host->InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    auto* box = dynamic_cast<TInspectorBox*>(inspector->Control());
+    ASSERT_NE(box, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    const std::string before = period->getText();
+    const QPoint name = box->NamePoint(box->Model().RowIndexOf(*period));
+    Activate(*box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, name);
+    QApplication::processEvents();
+    Press(Qt::Key_F1);
+    QWidget* help = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        help = widget->objectName() == QStringLiteral("THelpBrowserWin") && widget->isVisible()
+                   ? widget
+                   : help;
+    }
+    ASSERT_NE(help, nullptr) << "F1 opened the help window";
+    help->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(project->Modified()) << "nothing changed yet";
+
+    // Back with a click on the name, as the user comes back without a window manager.
+    QTest::mouseClick(box, Qt::LeftButton, {}, name);
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(period->getText(), before);
+    EXPECT_FALSE(project->Modified()) << "Enter on the unchanged value changed nothing";
+    QTest::mouseClick(box, Qt::LeftButton, {}, name);
+    QApplication::processEvents();
+    Press(Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : QStringLiteral("2 ms")) {
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    }
+    Press(Qt::Key_Return);
+    EXPECT_EQ(period->getText(), "2 ms");
+    EXPECT_TRUE(project->Modified());
+}
+
 // A project made with File > New Project from "Timer and serial port" names the simulator as
 // the sample does, so Start Debug is offered, its hint saying to make it first; a project without a
 // debugger greys it, and its hint says what it needs.
