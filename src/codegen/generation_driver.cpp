@@ -147,13 +147,12 @@ void TGenerationRunner::RunSteps() {
     // name the modules are not rewritten either.
     bool unwritten = false;
     if (!m_state.failed) {
-        TGenerationCommit commit;
+        const TGenerationCommit commit;
         TModuleWriter writer(m_state);
         writer.PrepareCommit();
         writer.Commit();
         writer.WriteReviewedFiles();
         writer.AfterCommit();
-        KeepUnchangedUndoCopies(m_state.sts, commit);
         unwritten = TGenerationCommit::LeftFileUnwritten();
     }
     (void)WriteSignalList(m_state.project, m_state.driver.m_clock);

@@ -194,10 +194,10 @@ void KeepUnchangedUndoCopies(TKS_Sts& sts, TGenerationCommit& commit) {
     if (!commit.Changed()) {
         return;
     }
+    // A copy that fails stops the commit (KeepUndoCopy), which then replaces nothing.
     for (const std::string& destination : unchanged) {
         if (!KeepUndoCopy(sts, destination, destination)) {
-            // An older copy would take the file back past this generation.
-            (void)RemoveFile(ResolveStoredPath(destination + std::string(UndoSuffix)));
+            return;
         }
     }
 }

@@ -29,9 +29,9 @@ inline constexpr std::string_view UndoSuffix = ".undo";
 // Within the live commit the copy waits for KeepUnchangedUndoCopies: a generation that changes
 // no file keeps the copies of the last one that did, so that undo still takes that change back.
 [[nodiscard]] bool KeepUndoCopyOfUnchanged(TKS_Sts& sts, std::string_view destination);
-// At the end of the live commit: when it changed some file, the copies KeepUndoCopyOfUnchanged
-// deferred are made, since the copies must then all belong to this generation; otherwise they
-// are dropped and the older copies stay.
+// Before the live commit replaces its first file: when it changes some file, the copies
+// KeepUndoCopyOfUnchanged deferred are made, since the copies must then all belong to this
+// generation; otherwise they are dropped and the older copies stay.
 void KeepUnchangedUndoCopies(TKS_Sts& sts, TGenerationCommit& commit);
 
 // When file + ".undo" exists, it replaces the file (MoveFileWithRetry, which writes the file

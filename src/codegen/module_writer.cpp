@@ -144,6 +144,11 @@ void TModuleWriter::Commit() {
         moves.emplace_back(entry, kind);
     }
     review.CloseLastPackage();
+    // Whether the run changes a file is known now, and the copies still come before the first
+    // module is replaced.
+    if (TGenerationCommit* commit = TGenerationCommit::Current()) {
+        KeepUnchangedUndoCopies(m_state.sts, *commit);
+    }
     for (const auto& [entry, kind] : moves) {
         if (!MoveIntoPlace(entry) && kind == TPendingKind::BeanModule) {
             KeepLastBeanModule(m_state.sts, m_state.run, entry.destination);
