@@ -343,7 +343,7 @@ bool ApplyUserModulePolicy(TKS_Sts& sts, const TGenerationRun& run, std::string_
             const bool sameDir = SamePath(ParentDirectory(previous), ParentDirectory(dest));
             (void)(sameDir ? MoveFileWithRetry(previous, dest) : CopyFileTo(previous, dest));
         }
-        (void)KeepUndoCopy(sts, dest, dest);
+        (void)KeepUndoCopyOfUnchanged(sts, dest);
         return false;
     }
     const std::string suffix = run.IsOverwriteConfirmed(destination)

@@ -202,8 +202,15 @@ void TMainMenuPresenter::UpdateView(const TMenuFacts& facts) {
 
 // A grey item alone does not say why; the user reads the missing step in its hint.
 std::string_view StartDebugHint(const TMenuFacts& facts) {
-    if (Initialized(facts.debugState) || facts.debuggerSelected) {
+    if (Initialized(facts.debugState)) {
         return {};
+    }
+    // The start refuses code that is not made; its message does not say what to do.
+    if (facts.debuggerSelected) {
+        return facts.built && !facts.codeOutOfDate
+                   ? std::string_view()
+                   : "Start Debug loads the made program: make the project first (Tools > Make, "
+                     "F9)";
     }
     if (!facts.hasCpuBean) {
         return "Start Debug needs a project with a target CPU";

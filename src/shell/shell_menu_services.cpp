@@ -580,6 +580,7 @@ TMenuFacts TShellMenuServices::Facts() const {
     }
     facts.frozen = project->Status().Frozen;
     facts.codeOutOfDate = project->GetNeedsGeneration();
+    facts.built = project->BuildState();
     facts.hasCpuBean = project->TargetCpuBean() != nullptr;
     facts.hasCpuComponent = facts.hasCpuBean;
     if (const TComp* cpu = project->TargetCpuBean()) {

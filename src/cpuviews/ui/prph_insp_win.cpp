@@ -137,7 +137,6 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
     setMinimumSize(MinimumWidth, MinimumHeight);
     setMaximumWidth(MaximumWidth);
     resize(360, 420);
-    PlaceAtRightEdge(*this);
     m_presenter->SetMode(1);
     SetPrphInspWindow(this);
 }

@@ -79,8 +79,8 @@ TNewProjectDlg::TNewProjectDlg(const TNewItemContext& context, bool projectOnly,
     wizard->setToolTip(
         QStringLiteral("Please select startup project prepared for you by Dadarev Studio"));
     LoadWizardImage(*wizard);
-    auto* hint = new QLabel(QStringLiteral(
-        "You can create you own project template using File | Save As Template from main menu"));
+    auto* hint = new QLabel(QStringLiteral("You can create you own project template using File | "
+                                           "Save As Project Template from main menu"));
     hint->setObjectName(QStringLiteral("StaticHint"));
     hint->setWordWrap(true);
     panelLayout->addWidget(wizard);

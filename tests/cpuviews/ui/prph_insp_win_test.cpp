@@ -16,6 +16,7 @@
 #include "cpuviews/ui/register_box.h"
 #include "cpuviews/ui/registers_control_widget.h"
 #include "foundation/data_roots.h"
+#include "foundation/ui/placed_widget.h"
 #include "foundation/user_colors.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
@@ -39,6 +40,7 @@
 #include "support/recording_shell.h"
 #include "support/section_of.h"
 #include "support/ui/program_test_setup.h"
+#include "support/ui/screen_rects.h"
 
 #include <QAction>
 #include <QApplication>
@@ -206,16 +208,37 @@ TEST_F(PrphInspProgram, TheMenuShowsTheTimersRegisters) {
     Photograph("peripheral_initialization_tc0");
 }
 
-// Made for the first time, the window stands at the right edge of the screen, out of the way of
-// the project panel and the editor.
-TEST_F(PrphInspProgram, FirstMadeAtTheRightEdgeOfTheScreen) {
+// Made for the first time, the window opens in the free area the default arrangement leaves, not
+// over the bean inspector at the screen's right edge.
+TEST_F(PrphInspProgram, FirstMadeInTheFreeArea) {
     ASSERT_NE(OpenSample(), nullptr);
     host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
     QApplication::processEvents();
     ASSERT_TRUE(Window().isVisible());
-    const QRect frame = Window().frameGeometry();
-    const QRect area = Window().screen()->availableGeometry();
-    EXPECT_EQ(frame.left() + frame.width(), area.left() + area.width());
+    TArrangeInput input;
+    input.workArea = WorkAreaOf(*host.MainPanel());
+    input.mainWindow = test::ScreenRectOf(host.MainPanel()->frameGeometry());
+    const TRect frame = test::ScreenRectOf(Window().frameGeometry());
+    EXPECT_TRUE(test::ScreenRectInside(frame, FreeToolArea(input)) ||
+                frame.right < input.workArea.right)
+        << frame.left << "," << frame.top << " " << frame.right << "," << frame.bottom;
+}
+
+// Opened from the menu with no peripheral chosen, the window shows one at once, the first it
+// offers, rather than an empty table.
+TEST_F(PrphInspProgram, TheMenuOpensItOnAPeripheral) {
+    ASSERT_NE(OpenSample(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
+    QApplication::processEvents();
+    ASSERT_TRUE(Window().isVisible());
+    EXPECT_FALSE(Window().Presenter().PeripheralName().empty());
+    EXPECT_EQ(Window().Selector().currentText().toStdString(),
+              Window().Presenter().PeripheralName());
+    TInspList* list = Window().Box().Model().ShownList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->GetCount(), 0);
+    EXPECT_NE(Window().windowTitle().toStdString(), "Peripheral Initialization")
+        << "the caption names the peripheral";
 }
 
 // A register of the list in the "Control Registers" window: its fields over its bits with the
@@ -413,9 +436,12 @@ TEST_F(PrphInspProgram, BeanPeripheralsPickTheirPeripheral) {
         }
     }
     ASSERT_NE(timer, nullptr);
-    // Only while following does a bean change move the window.
+    // Only while following does a bean change move the window: it stays on the peripheral it
+    // opened with.
+    const std::string opened = Window().Presenter().PeripheralName();
     Window().ShowBeanPeripherals(*timer, 1);
-    EXPECT_EQ(Window().Presenter().PeripheralName(), "");
+    EXPECT_EQ(Window().Presenter().PeripheralName(), opened);
+    ASSERT_NE(opened, "TC0");
     Window().ShowBeanPeripherals(*timer, 2);
     EXPECT_EQ(Window().Presenter().PeripheralName(), "TC0");
     EXPECT_TRUE(Window().Presenter().Following());

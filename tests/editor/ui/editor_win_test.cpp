@@ -1178,7 +1178,7 @@ TEST_F(EditorProgram, GenerationWaitsForAnUntitledFileThatWasNotSaved) {
         ClickModalButton(modal, QStringLiteral("&Yes"));
     };
     const std::string question =
-        "File was changed ().\r\nDo you want to save it before code generation?";
+        "File was changed (New file).\r\nDo you want to save it before code generation?";
     EXPECT_EQ(SourceEditor().SaveModifiedEditorFiles("code generation", true), 2);
     EXPECT_EQ(asked, (std::vector<std::string>{question, "Save file as"}));
     asked.clear();
