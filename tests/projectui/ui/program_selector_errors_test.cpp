@@ -4,6 +4,7 @@
 #include "projectui/ui/bean_selector_win.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
+#include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 #include "projectui/ui/template_dlgs.h"
 
@@ -19,11 +20,14 @@
 #include "shell/ui/program_host.h"
 
 #include "support/ui/program_test_setup.h"
+#include "support/ui/screen_shot.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -137,6 +141,76 @@ TEST_F(ProgramSelectorErrors, CancelAfterCustomizingLeavesTheBeanAsItWas) {
     EXPECT_TRUE(file.empty());
     EXPECT_FALSE(fixed->getReadOnly()) << fixed->itemName();
     EXPECT_EQ(project->Modified(), wasModified);
+}
+
+// The project panel's "Add Bean(s) ..." dialog: Enter on a bean adds it and keeps the dialog,
+// "Add && Close" adds once more and closes, Escape closes without adding.
+TEST_F(ProgramSelectorErrors, ModalSelectorKeysAndButtonsAddOnceEach) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = nullptr;
+    for (QWidget* child : host.MainPanel()->findChildren<QWidget*>()) {
+        if (auto* found = dynamic_cast<TProjectPanel*>(child)) {
+            panel = found;
+        }
+    }
+    ASSERT_NE(panel, nullptr);
+    panel->PopupMenu(TPanelMenu::Prj, panel->mapToGlobal(QPoint(10, 10)));
+    QAction* add = nullptr;
+    for (QAction* action : panel->LastMenu()->actions()) {
+        if (action->text() == QStringLiteral("Add Bean(s) ...")) {
+            add = action;
+        }
+    }
+    panel->LastMenu()->close();
+    ASSERT_NE(add, nullptr);
+    const auto timers = [project] {
+        int count = 0;
+        for (int i = 0; i < project->GetBeanCount(); ++i) {
+            count += project->GetBean(i)->GetTypeName() == "PeriodicTimer" ? 1 : 0;
+        }
+        return count;
+    };
+    const int before = timers();
+    int counted = -1;
+    bool stillOpen = false;
+    const auto focusTimer = [](TBeanSelectorWin& dialog) {
+        TSelectorNode* node = dialog.Presenter().FindByPath("Timers-PeriodicTimer");
+        dialog.SelectNode(node);
+        dialog.Tree()->setFocus();
+        return node != nullptr;
+    };
+    onModal = [&](QWidget& modal) {
+        auto* dialog = dynamic_cast<TBeanSelectorWin*>(&modal);
+        if (dialog == nullptr || !focusTimer(*dialog)) {
+            return;
+        }
+        QTest::keyClick(dialog->Tree(), Qt::Key_Return);
+        counted = timers();
+        stillOpen = dialog->isVisible();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Add && Close")) {
+                button->click();
+            }
+        }
+    };
+    add->trigger();
+    EXPECT_EQ(counted, before + 1);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(timers(), before + 2);
+    bool escaped = false;
+    onModal = [&](QWidget& modal) {
+        auto* dialog = dynamic_cast<TBeanSelectorWin*>(&modal);
+        if (dialog == nullptr || !focusTimer(*dialog)) {
+            return;
+        }
+        QTest::keyClick(dialog->Tree(), Qt::Key_Escape);
+        escaped = !dialog->isVisible();
+    };
+    add->trigger();
+    onModal = nullptr;
+    EXPECT_TRUE(escaped);
+    EXPECT_EQ(timers(), before + 2);
 }
 
 // A folder expanded in one mode is expanded again when the user comes back to that mode; the
@@ -265,6 +339,12 @@ TEST_F(ProgramSelectorErrors, AnAddedBeanShowsItsPeripheralTaken) {
     ASSERT_NE(free, nullptr);
     EXPECT_TRUE(free->imageEnabled);
     EXPECT_EQ(free->parent->image, SelectorFolderImage);
+    // The greyed bean and the taken pin beside a free one, to look at.
+    auto* model = dynamic_cast<TSelectorTreeModel*>(selector->Tree()->model());
+    selector->Tree()->expand(model->IndexOf(pin));
+    selector->Tree()->expand(model->IndexOf(free->parent));
+    selector->Tree()->scrollTo(model->IndexOf(digital));
+    test::ShootScreenIfAsked("selector_taken_pin.png");
 }
 
 // The tabs answer their accelerator keys pressed with the focus in the tree.
