@@ -19,6 +19,7 @@
 #include "project/project.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace ds {
 
@@ -33,38 +34,27 @@ constexpr std::int16_t TemplateFixedSign = 15;
 // Beans inside beans nest through inheritance items; deeper than this is a broken project.
 constexpr int MaxMarkedBeanDepth = 32;
 
-void ApplyMarksToBean(TPrjNode& node, int depth);
-
-void ApplyMarksToList(TInspList* list, int depth) {
-    if (list == nullptr) {
-        return;
-    }
-    std::vector<TInspItem*> items;
-    list->CollectItems(items, false);
-    for (TInspItem* item : items) {
-        if (item->statusSign() == TemplateFixedSign) {
-            if (!item->getReadOnly()) {
-                item->setReadOnly(true);
-                item->setUserReadOnly(true);
-            }
-            item->setStatusSign(-1);
-        }
-        if (auto* inhr = dynamic_cast<TInhrItem*>(item); inhr != nullptr) {
-            if (TComp* inner = inhr->inheritedBean()) {
-                ApplyMarksToBean(*inner, depth + 1);
-            }
-        }
-    }
-}
-
-void ApplyMarksToBean(TPrjNode& node, int depth) {
+// Visits every item of the bean's three lists and of the beans its inheritance items hold.
+void ForEachBeanItem(TPrjNode& node, int depth, const std::function<void(TInspItem&)>& visit) {
     auto* bean = dynamic_cast<TBean*>(&node);
     if (bean == nullptr || depth > MaxMarkedBeanDepth) {
         return;
     }
-    ApplyMarksToList(bean->PropertyList(), depth);
-    ApplyMarksToList(bean->MethodList(), depth);
-    ApplyMarksToList(bean->EventList(), depth);
+    for (TInspList* list : {bean->PropertyList(), bean->MethodList(), bean->EventList()}) {
+        if (list == nullptr) {
+            continue;
+        }
+        std::vector<TInspItem*> items;
+        list->CollectItems(items, false);
+        for (TInspItem* item : items) {
+            visit(*item);
+            if (auto* inhr = dynamic_cast<TInhrItem*>(item); inhr != nullptr) {
+                if (TComp* inner = inhr->inheritedBean()) {
+                    ForEachBeanItem(*inner, depth + 1, visit);
+                }
+            }
+        }
+    }
 }
 
 const TSavedCompDescr* TemplateDescr(std::string_view name) {
@@ -115,8 +105,36 @@ void TInspectorTemplateEditor::CpuDependence(TPrjNode& node, std::string& cpu,
     peripherals = bean->GetUsedPeripherals();
 }
 
-void ApplyTemplateMarks(TPrjNode& bean) {
-    ApplyMarksToBean(bean, 0);
+void ApplyTemplateMarks(TPrjNode& bean, std::vector<TTemplateMarkedItem>* marked) {
+    ForEachBeanItem(bean, 0, [marked](TInspItem& item) {
+        if (item.statusSign() != TemplateFixedSign) {
+            return;
+        }
+        if (!item.getReadOnly()) {
+            if (marked != nullptr) {
+                marked->push_back({&item, item.itemName(), item.getUserReadOnly()});
+            }
+            item.setReadOnly(true);
+            item.setUserReadOnly(true);
+        }
+        item.setStatusSign(-1);
+    });
+}
+
+void RevertTemplateMarks(TPrjNode& bean, const std::vector<TTemplateMarkedItem>& marked) {
+    if (marked.empty()) {
+        return;
+    }
+    // Only items the bean still holds are touched: a list rebuilt meanwhile holds new items.
+    ForEachBeanItem(bean, 0, [&marked](TInspItem& item) {
+        for (const TTemplateMarkedItem& m : marked) {
+            if (m.item == &item && m.name == item.itemName()) {
+                item.setReadOnly(false);
+                item.setUserReadOnly(m.userReadOnly);
+                return;
+            }
+        }
+    });
 }
 
 TTemplateDialogPresenter::TTemplateDialogPresenter(ITemplateDialogView& view,
@@ -125,6 +143,7 @@ TTemplateDialogPresenter::TTemplateDialogPresenter(ITemplateDialogView& view,
 
 void TTemplateDialogPresenter::Open(const TBeanTemplateRequest& request) {
     m_bean = request.bean;
+    m_marked.clear();
     m_customizeVisible = m_bean != nullptr && m_editor.IsAvailable();
     name = request.name;
     description = request.description;
@@ -227,7 +246,7 @@ void TTemplateDialogPresenter::Customize() {
         m_view.ShowState();
         return;
     }
-    ApplyTemplateMarks(*m_bean);
+    ApplyTemplateMarks(*m_bean, &m_marked);
     std::string cpu;
     std::vector<std::string> peripherals;
     m_editor.CpuDependence(*m_bean, cpu, peripherals);
@@ -247,6 +266,13 @@ void TTemplateDialogPresenter::Customize() {
             found == m_prphEntries.end() ? -1 : static_cast<int>(found - m_prphEntries.begin());
     }
     m_view.ShowState();
+}
+
+void TTemplateDialogPresenter::Cancel() {
+    if (m_bean != nullptr) {
+        RevertTemplateMarks(*m_bean, m_marked);
+    }
+    m_marked.clear();
 }
 
 void TTemplateDialogPresenter::PickExisting(int index) {
