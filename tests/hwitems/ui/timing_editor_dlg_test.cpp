@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -479,6 +480,52 @@ TEST_F(TimingEditorDlgOnChip, AListAndAnIntervalChosenInTheDialogAreTheItemsOwn)
     EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FromInterval);
     EXPECT_EQ(openedOn(), "from time interval");
     SetTimingEditor(nullptr);
+}
+
+// Rows added to the list and left without a value are no modes: OK says that fewer than two
+// values were entered and stores the fixed value, which the item solves without an error.
+TEST_F(TimingEditorDlgOnChip, RowsLeftWithoutAValueAreNoModes) {
+    ASSERT_NE(period, nullptr);
+    const TRuntimeDlgLevel level(2);
+    period->SetTimingType(TTimingType::tmgPERIOD_LIST);
+    period->setText("1 ms");
+    TTimingEditorWindow window;
+    SetTimingEditor(&window);
+    std::vector<std::string> messages;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        if (auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            messages.push_back(box->text().toStdString());
+            box->close();
+        }
+    });
+    boxes.start(10);
+    QTimer::singleShot(0, [&] {
+        auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        QComboBox* const runtime = dlg->RuntimeSetting();
+        runtime->setFocus();
+        QTest::keyClick(runtime, Qt::Key_Down);
+        ASSERT_EQ(runtime->currentText(), QStringLiteral("from list of values"));
+        auto* const add = qobject_cast<QPushButton*>(dlg->Control(TTimingControl::AddToListBtn));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTest::mouseClick(add, Qt::LeftButton);
+        ASSERT_EQ(dlg->ValueList()->count(), 3);
+        ClickOk(*dlg);
+        if (dlg->isVisible()) {
+            dlg->reject();
+        }
+    });
+    EXPECT_EQ(period->action(nullptr, 4, 0, 0), 10);
+    SetTimingEditor(nullptr);
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_TRUE(
+        messages.front().starts_with("You have entered less that two values into the list."))
+        << messages.front();
+    EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FixedValue);
+    EXPECT_TRUE(period->Timing().List.empty());
+    ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+    EXPECT_FALSE(period->hasError()) << period->errorText();
 }
 
 // A runtime check that failed is forgotten: back on the fixed value the dialog solves as it did
