@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -479,6 +480,107 @@ TEST_F(TimingEditorDlgOnChip, AListAndAnIntervalChosenInTheDialogAreTheItemsOwn)
     EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FromInterval);
     EXPECT_EQ(openedOn(), "from time interval");
     SetTimingEditor(nullptr);
+}
+
+// Rows added to the list and left without a value are no modes: OK says that fewer than two
+// values were entered and stores the fixed value, which the item solves without an error.
+TEST_F(TimingEditorDlgOnChip, RowsLeftWithoutAValueAreNoModes) {
+    ASSERT_NE(period, nullptr);
+    const TRuntimeDlgLevel level(2);
+    period->SetTimingType(TTimingType::tmgPERIOD_LIST);
+    period->setText("1 ms");
+    TTimingEditorWindow window;
+    SetTimingEditor(&window);
+    std::vector<std::string> messages;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        if (auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            messages.push_back(box->text().toStdString());
+            box->close();
+        }
+    });
+    boxes.start(10);
+    QTimer::singleShot(0, [&] {
+        auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        QComboBox* const runtime = dlg->RuntimeSetting();
+        runtime->setFocus();
+        QTest::keyClick(runtime, Qt::Key_Down);
+        ASSERT_EQ(runtime->currentText(), QStringLiteral("from list of values"));
+        auto* const add = qobject_cast<QPushButton*>(dlg->Control(TTimingControl::AddToListBtn));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTest::mouseClick(add, Qt::LeftButton);
+        ASSERT_EQ(dlg->ValueList()->count(), 3);
+        ClickOk(*dlg);
+        if (dlg->isVisible()) {
+            dlg->reject();
+        }
+    });
+    EXPECT_EQ(period->action(nullptr, 4, 0, 0), 10);
+    SetTimingEditor(nullptr);
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_TRUE(
+        messages.front().starts_with("You have entered less that two values into the list."))
+        << messages.front();
+    EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FixedValue);
+    EXPECT_TRUE(period->Timing().List.empty());
+    ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+    EXPECT_FALSE(period->hasError()) << period->errorText();
+}
+
+// A row dragged onto another takes its value there, and the value fields follow the dragged row:
+// a unit chosen afterwards changes that row only, never the value now under the old selection.
+TEST_F(TimingEditorDlgOnChip, TheValueFieldsFollowADraggedRow) {
+    ASSERT_NE(period, nullptr);
+    const TRuntimeDlgLevel level(2);
+    period->SetTimingType(TTimingType::tmgPERIOD_LIST);
+    period->setText("1 ms");
+    TTimingEditorWindow window;
+    SetTimingEditor(&window);
+    const auto rowTexts = [](QListWidget* rows) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < rows->count(); ++i) {
+            texts.push_back(rows->item(i)->text().toStdString());
+        }
+        return texts;
+    };
+    QTimer::singleShot(0, [&] {
+        auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        QComboBox* const runtime = dlg->RuntimeSetting();
+        runtime->setFocus();
+        QTest::keyClick(runtime, Qt::Key_Down);
+        auto* const add = qobject_cast<QPushButton*>(dlg->Control(TTimingControl::AddToListBtn));
+        for (const QString& value :
+             {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}) {
+            QTest::mouseClick(add, Qt::LeftButton);
+            TypeInto(Edit(*dlg, TTimingControl::ReqValue), value);
+        }
+        QListWidget* const rows = dlg->ValueList();
+        rows->setFocus();
+        QTest::keyClick(rows, Qt::Key_Up);
+        QTest::keyClick(rows, Qt::Key_Up);
+        ASSERT_EQ(rows->currentRow(), 1);
+        // "Mode 1" dropped below "Mode 3", as the list's own drag moves it.
+        ASSERT_TRUE(rows->model()->moveRow({}, 1, {}, 4));
+        QApplication::processEvents();
+        EXPECT_EQ(rowTexts(rows), (std::vector<std::string>{"Init.value: 1 ms", "Mode 1: 3 ms",
+                                                            "Mode 2: 4 ms", "Mode 3: 2 ms"}));
+        EXPECT_EQ(rows->currentRow(), 3);
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::ReqValue), "2");
+        const QList<QListWidgetItem*> us =
+            dlg->UnitList()->findItems(QString::fromUtf8("\xC2\xB5s"), Qt::MatchExactly);
+        ASSERT_EQ(us.size(), 1);
+        QTest::mouseClick(dlg->UnitList()->viewport(), Qt::LeftButton, {},
+                          dlg->UnitList()->visualItemRect(us.front()).center());
+        EXPECT_EQ(rowTexts(rows),
+                  (std::vector<std::string>{"Init.value: 1 ms", "Mode 1: 3 ms", "Mode 2: 4 ms",
+                                            "Mode 3: 2 \xC2\xB5s"}));
+        dlg->reject();
+    });
+    EXPECT_EQ(period->action(nullptr, 4, 0, 0), 8);
+    SetTimingEditor(nullptr);
+    EXPECT_TRUE(period->Timing().List.empty()) << "Cancel keeps the item's list";
 }
 
 // A runtime check that failed is forgotten: back on the fixed value the dialog solves as it did
