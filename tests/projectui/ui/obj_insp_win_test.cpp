@@ -494,6 +494,54 @@ TEST_F(InspectorProgram, ALevelChangeKeepsAValueTypedIntoARowItHides) {
     EXPECT_EQ(period->getText(), "2 ms") << "the typed value went with its row";
 }
 
+// A value whose change shows the page again (the CPU's clock with its low speed mode on) leaves
+// the column the user dragged and the row the user typed into as they were.
+TEST_F(InspectorProgram, APageShownAgainKeepsTheDraggedColumnAndTheRow) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    auto* cpu = dynamic_cast<TCpu*>(project->TargetCpuBean());
+    ASSERT_NE(cpu, nullptr);
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().Inspect(cpu);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto& box = *dynamic_cast<TInspectorBox*>(window->Control());
+    TInspectorBoxModel& model = box.Model();
+    const auto rowOf = [&](std::string_view name) {
+        for (int row = 0; row < model.RowCount(); ++row) {
+            if (model.ItemAtRow(row)->getItemName() == name) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    const int lowSpeed = rowOf("Low speed mode");
+    ASSERT_GE(lowSpeed, 0);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, box.ValuePoint(lowSpeed));
+    QTest::keyClick(&box, Qt::Key_Return);
+    ASSERT_EQ(model.ItemAtRow(lowSpeed)->getDisplayText(), "yes");
+
+    const int end = model.Column1End();
+    QTest::mousePress(&box, Qt::LeftButton, {}, QPoint(end, 24));
+    QTest::mouseMove(&box, QPoint(end - 40, 24));
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, QPoint(end - 40, 24));
+    ASSERT_EQ(model.Column1End(), end - 40);
+    const int clock = rowOf("Clock frequency");
+    ASSERT_GE(clock, 0);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, box.ValuePoint(clock));
+    ASSERT_TRUE(box.Editor()->isVisible());
+    QTest::keyClick(box.Editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box.Editor(), "12");
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(model.ItemAtRow(clock)->getText(), "12.0");
+    EXPECT_EQ(model.Column1End(), end - 40);
+    EXPECT_EQ(model.SelectedRow(), clock);
+}
+
 TEST_F(InspectorProgram, MenusShortcutTwinsAndTheControlsMenu) {
     TObjInspWin* window = Window();
     ASSERT_NE(window, nullptr);
