@@ -1,0 +1,199 @@
+// The main window's small dialogs in the running program, offscreen on the shipped data: each is
+// opened by its command and answered by its keys as a user presses them.
+
+#include "shell/ui/program_host.h"
+
+#include "codegen/i_check_list_dialog.h"
+#include "codegen/i_smart_bean_action.h"
+#include "codegen/ui/smart_bean_gen_dlg.h"
+#include "project/project_std.h"
+#include "shell/main_menu_presenter.h"
+#include "shell/ui/about_dlg.h"
+#include "shell/ui/check_list_dlg.h"
+
+#include "support/ui/program_test_setup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ds {
+namespace {
+
+// The web pages the desktop is asked to open.
+class TOpenedPages final : public QObject {
+    Q_OBJECT
+
+public:
+    TOpenedPages() {
+        for (const char* scheme : {"http", "https"}) {
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+        }
+    }
+    ~TOpenedPages() override {
+        for (const char* scheme : {"http", "https"}) {
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        }
+    }
+    TOpenedPages(const TOpenedPages&) = delete;
+    TOpenedPages& operator=(const TOpenedPages&) = delete;
+
+    std::vector<std::string> pages;
+
+public Q_SLOTS:
+    void Open(const QUrl& url) { pages.push_back(url.toString().toStdString()); }
+};
+
+class ProgramDialogKeys : public ::testing::Test {
+protected:
+    ProgramDialogKeys() { test::StartProgramWindows(host); }
+    ~ProgramDialogKeys() override {
+        (void)host.MainPanel()->Presenter().CloseQuery();
+        test::ReleaseProgramWindows(host);
+    }
+
+    std::vector<std::string> modals;
+    // Answers a modal window before the watch closes it.
+    std::function<void(QWidget&)> answer;
+    test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
+        modals.emplace_back(modal.metaObject()->className());
+        if (answer) {
+            answer(modal);
+        }
+    }};
+    TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+};
+
+// Enter and Escape close the About box at once, whichever control the box focuses first.
+TEST_F(ProgramDialogKeys, AboutClosesOnEnterAndEscape) {
+    TOpenedPages opened;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        modals.clear();
+        std::string focused;
+        bool closedByKey = false;
+        answer = [&](QWidget& modal) {
+            if (dynamic_cast<TAboutDlg*>(&modal) == nullptr) {
+                return;
+            }
+            QApplication::setActiveWindow(&modal);
+            QApplication::processEvents();
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            focused = std::string(focus->metaObject()->className()) + " " +
+                      focus->objectName().toStdString() + " in " +
+                      focus->window()->metaObject()->className();
+            QTest::keyClick(focus, key);
+            QApplication::processEvents();
+            closedByKey = !modal.isVisible();
+        };
+        host.MainPanel()->Action(TMenuItem::About)->trigger();
+        QApplication::processEvents();
+        answer = nullptr;
+        EXPECT_TRUE(closedByKey) << key << " focus " << focused;
+        EXPECT_EQ(modals, std::vector<std::string>{"ds::TAboutDlg"}) << key;
+    }
+    EXPECT_TRUE(opened.pages.empty()) << opened.pages.front();
+}
+
+// The check list is as wide as its widest text needs (a project's full file name in "Close
+// Projects ..."), so that no name is cut; Space checks the current item, Enter answers OK and
+// Escape leaves the caller's list as it was passed.
+TEST_F(ProgramDialogKeys, CheckListShowsItsWidestTextWholeAndAnswersItsKeys) {
+    const std::string wide = m_setUp.folder.File("Data/dadarev-studio/Projects/A rather long "
+                                                 "folder name/Second level/TimerUart.ks");
+    TCheckListRequest request;
+    request.caption = "Close Selected Projects ...";
+    request.items = {wide, "b.ks"};
+    struct TCase {
+        Qt::Key key;
+        bool accepted;
+        std::vector<std::string> checked;
+    };
+    for (const TCase& c :
+         {TCase{Qt::Key_Return, true, {"b.ks", wide}}, TCase{Qt::Key_Escape, false, {"b.ks"}}}) {
+        int textWidth = 0;
+        int shownWidth = 0;
+        bool scrolls = true;
+        answer = [&](QWidget& modal) {
+            auto* dialog = dynamic_cast<TCheckListDlg*>(&modal);
+            if (dialog == nullptr) {
+                return;
+            }
+            QListWidget* list = dialog->List();
+            textWidth = list->fontMetrics().horizontalAdvance(list->item(0)->text());
+            shownWidth = list->viewport()->width();
+            scrolls = list->horizontalScrollBar()->maximum() > 0;
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Space);
+            QTest::keyClick(list, c.key);
+        };
+        std::vector<std::string> checked = {"b.ks"};
+        EXPECT_EQ(CheckListDialog().RunCheckListDialog(request, checked), c.accepted);
+        answer = nullptr;
+        EXPECT_EQ(checked, c.checked);
+        EXPECT_GT(shownWidth, textWidth) << "the name is cut";
+        EXPECT_FALSE(scrolls) << "the name is cut";
+    }
+}
+
+// The smart bean-module question answers the choice selected when it closes, by Enter, Escape or
+// the close box alike; each asking starts at the first choice with the focus on it, so that the
+// arrow keys choose from there (not from where the last asking left the focus).
+TEST_F(ProgramDialogKeys, SmartQuestionAnswersTheChoiceOfItsKeys) {
+    struct TCase {
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        int answer;
+    };
+    const std::vector<TCase> cases = {
+        {{{Qt::Key_Down, Qt::NoModifier},
+          {Qt::Key_Down, Qt::NoModifier},
+          {Qt::Key_Escape, Qt::NoModifier}},
+         2},
+        {{{Qt::Key_Return, Qt::NoModifier}}, 0},
+        // The close box after a choice.
+        {{{Qt::Key_Down, Qt::NoModifier},
+          {Qt::Key_Down, Qt::NoModifier},
+          {Qt::Key_Down, Qt::NoModifier},
+          {Qt::Key_Down, Qt::NoModifier}},
+         4},
+        {{}, 0},
+    };
+    for (const TCase& c : cases) {
+        std::string file;
+        answer = [&](QWidget& modal) {
+            auto* smart = dynamic_cast<TSmartBeanGenDlg*>(&modal);
+            if (smart == nullptr) {
+                return;
+            }
+            file = smart->FileNameLabel()->text().toStdString();
+            QApplication::setActiveWindow(smart);
+            QApplication::processEvents();
+            for (const auto& [key, modifiers] : c.keys) {
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                QTest::keyClick(focus, key, modifiers);
+            }
+        };
+        EXPECT_EQ(SmartBeanAction().AskSmartBeanAction("Sources/Lamp1.c"), c.answer);
+        answer = nullptr;
+        EXPECT_EQ(file, "Sources/Lamp1.c");
+    }
+}
+
+} // namespace
+} // namespace ds
+
+#include "program_dialog_keys_test.moc"
