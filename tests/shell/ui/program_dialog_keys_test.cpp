@@ -6,10 +6,13 @@
 #include "codegen/i_check_list_dialog.h"
 #include "codegen/i_smart_bean_action.h"
 #include "codegen/ui/smart_bean_gen_dlg.h"
+#include "items/i_shell.h"
 #include "project/project_std.h"
+#include "projectui/ui/obj_insp_win.h"
 #include "shell/main_menu_presenter.h"
 #include "shell/ui/about_dlg.h"
 #include "shell/ui/check_list_dlg.h"
+#include "shell/ui/window_list_dlg.h"
 
 #include "support/ui/program_test_setup.h"
 
@@ -25,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -59,7 +63,10 @@ public Q_SLOTS:
 
 class ProgramDialogKeys : public ::testing::Test {
 protected:
-    ProgramDialogKeys() { test::StartProgramWindows(host); }
+    ProgramDialogKeys() {
+        host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
+        test::StartProgramWindows(host);
+    }
     ~ProgramDialogKeys() override {
         (void)host.MainPanel()->Presenter().CloseQuery();
         test::ReleaseProgramWindows(host);
@@ -190,6 +197,57 @@ TEST_F(ProgramDialogKeys, SmartQuestionAnswersTheChoiceOfItsKeys) {
         EXPECT_EQ(SmartBeanAction().AskSmartBeanAction("Sources/Lamp1.c"), c.answer);
         answer = nullptr;
         EXPECT_EQ(file, "Sources/Lamp1.c");
+    }
+}
+
+// Alt+0, pressed in a tool window, lists the shown windows alphabetically with that window
+// selected; Enter brings the one chosen by the arrow keys to the front, Escape leaves the focus.
+TEST_F(ProgramDialogKeys, WindowListKeysBringTheChosenWindowToTheFront) {
+    host.MainPanel()->show();
+    QWidget* inspector = host.InspectorWin();
+    QWidget* errors = host.ErrorWindow();
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_NE(errors, nullptr);
+    inspector->show();
+    errors->show();
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        errors->activateWindow();
+        QApplication::processEvents();
+        errors->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(Shell().ActiveWindowName(), "Error Window");
+        std::vector<std::string> names;
+        std::string selected;
+        answer = [&](QWidget& modal) {
+            auto* dialog = dynamic_cast<TWindowListDlg*>(&modal);
+            if (dialog == nullptr) {
+                return;
+            }
+            for (int row = 0; row < dialog->List()->count(); ++row) {
+                names.push_back(dialog->List()->item(row)->text().toStdString());
+            }
+            if (QListWidgetItem* current = dialog->List()->currentItem()) {
+                selected = current->text().toStdString();
+            }
+            QApplication::setActiveWindow(dialog);
+            QApplication::processEvents();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), key);
+        };
+        QWidget* focus =
+            QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : errors;
+        QTest::keyClick(focus, Qt::Key_0, Qt::AltModifier);
+        QApplication::processEvents();
+        answer = nullptr;
+        EXPECT_EQ(modals.size(), 1U) << key;
+        modals.clear();
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << key;
+        EXPECT_EQ(selected, "Error Window") << key;
+        const auto next = std::find(names.begin(), names.end(), "Error Window") + 1;
+        ASSERT_NE(next, names.end());
+        // Escape brings nothing forward (the offscreen platform gives the activation back to no
+        // window at all, so only the chosen one is looked for).
+        EXPECT_EQ(Shell().ActiveWindowName() == *next, key == Qt::Key_Return) << key;
     }
 }
 
