@@ -6,8 +6,13 @@
 #include "codegen/i_check_list_dialog.h"
 #include "codegen/i_smart_bean_action.h"
 #include "codegen/ui/smart_bean_gen_dlg.h"
+#include "foundation/ks_sts.h"
 #include "items/i_shell.h"
+#include "platform/file_system.h"
 #include "project/project_std.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
+#include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
 #include "shell/main_menu_presenter.h"
 #include "shell/ui/about_dlg.h"
@@ -24,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -249,6 +255,57 @@ TEST_F(ProgramDialogKeys, WindowListKeysBringTheChosenWindowToTheFront) {
         // window at all, so only the chosen one is looked for).
         EXPECT_EQ(Shell().ActiveWindowName() == *next, key == Qt::Key_Return) << key;
     }
+}
+
+// Cancel in the save question of the close leaves the program as it was: the project open and
+// modified, its file as before, the Errors window taking entries, and the settings written
+// again when asked.
+TEST_F(ProgramDialogKeys, CancelInTheCloseQuestionLeavesTheProgramAsItWas) {
+    TProjectStd* project = test::LoadSampleCopy(host, m_setUp);
+    ASSERT_NE(project, nullptr);
+    const std::string file = project->GetFileName();
+    const std::string before = ReadFileBytes(file);
+    project->SetModifiedFlag(true);
+    host.MainPanel()->show();
+    QWidget* errors = host.ErrorWindow();
+    ASSERT_NE(errors, nullptr);
+    errors->show();
+    QApplication::processEvents();
+    std::string question;
+    answer = [&](QWidget& modal) {
+        for (QPushButton* button : modal.findChildren<QPushButton*>()) {
+            if (button->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel")) {
+                question = modal.metaObject()->className();
+                button->click();
+                return;
+            }
+        }
+    };
+    EXPECT_FALSE(host.MainPanel()->close());
+    QApplication::processEvents();
+    answer = nullptr;
+    EXPECT_FALSE(question.empty()) << "no question with Cancel";
+    EXPECT_TRUE(host.MainPanel()->isVisible());
+    EXPECT_TRUE(errors->isVisible());
+    EXPECT_EQ(host.Services().CurrentProject(), project);
+    EXPECT_TRUE(project->Modified());
+    EXPECT_EQ(ReadFileBytes(file), before);
+    GlobalStatus()->ErrorAdapter->List().AddMessage(mfError | mfTool, "main.c",
+                                                    "at line 3 column 1: after the close", nullptr);
+    host.Services().ShowErrorWindow();
+    QApplication::processEvents();
+    auto* window = dynamic_cast<TErrorWin*>(errors);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(
+        window->Tree()
+            ->findItems(QStringLiteral("after the close"), Qt::MatchContains | Qt::MatchRecursive)
+            .isEmpty());
+    const std::string settings = m_setUp.folder.File("Data/dadarev-studio/Config/KS/KS_last.ini");
+    ASSERT_TRUE(FileExists(settings));
+    ASSERT_TRUE(RemoveFile(settings));
+    host.Services().WriteEnvironmentFile();
+    EXPECT_TRUE(FileExists(settings));
+    project->SetModifiedFlag(false);
 }
 
 } // namespace
