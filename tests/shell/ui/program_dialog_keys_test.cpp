@@ -308,6 +308,27 @@ TEST_F(ProgramDialogKeys, CancelInTheCloseQuestionLeavesTheProgramAsItWas) {
     project->SetModifiedFlag(false);
 }
 
+// "Next Tip >>" in the About box of the running program shows the next tip: the tips are read
+// anew from the data files the program runs on, which the model's start made anew.
+TEST_F(ProgramDialogKeys, AboutShowsTheNextTip) {
+    bool shown = false;
+    bool nextShown = false;
+    answer = [&](QWidget& modal) {
+        auto* about = dynamic_cast<TAboutDlg*>(&modal);
+        if (about == nullptr) {
+            return;
+        }
+        shown = about->TipWindow() != nullptr && about->NextTipButton()->isVisible();
+        QTest::mouseClick(about->NextTipButton(), Qt::LeftButton);
+        nextShown = about->TipWindow() != nullptr;
+    };
+    host.MainPanel()->Action(TMenuItem::About)->trigger();
+    QApplication::processEvents();
+    answer = nullptr;
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(nextShown);
+}
+
 } // namespace
 } // namespace ds
 
