@@ -8,10 +8,13 @@
 #include "cpuviews/ui/io_view_widget.h"
 #include "cpuviews/ui/prph_insp_win.h"
 #include "cpuviews/ui/prph_usage_widget.h"
+#include "foundation/ks_sts.h"
 #include "items/insp_item.h"
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
 #include "project/project_std.h"
+#include "projectui/error_adapter.h"
+#include "projectui/error_list.h"
 #include "projectui/ui/bean_selector_win.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
@@ -37,6 +40,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +130,29 @@ TEST_F(WholeTexts, TheMessageColumnsHintsGiveTheWholeMessage) {
     usage->ExpandAllAction().trigger();
     QApplication::processEvents();
     EXPECT_GT(ExpectWholeMessagesInHints(usage->Usage().Box()), 0);
+    usage->close();
+
+    // A line of the Errors window, cut where the watches cover the window's right part.
+    auto* errors = dynamic_cast<TErrorWin*>(host.ErrorWindow());
+    ASSERT_NE(errors, nullptr);
+    const std::string line = "Internal make successfuly complete the \"all\" target of the project";
+    GlobalStatus()->ErrorAdapter->List().AddMessage(mfHint | mfTool, "Internal make", line,
+                                                    nullptr);
+    host.Services().ShowErrorWindow();
+    errors->resize(300, errors->height());
+    QApplication::processEvents();
+    const QList<QTreeWidgetItem*> shown = errors->Tree()->findItems(
+        QString::fromStdString(line), Qt::MatchContains | Qt::MatchRecursive);
+    ASSERT_EQ(shown.size(), 1);
+    errors->Tree()->scrollToItem(shown.front());
+    QWidget* viewport = errors->Tree()->viewport();
+    const QPoint at = errors->Tree()->visualItemRect(shown.front()).center();
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(QString::fromStdString(line)))
+        << QToolTip::text().toStdString();
+    QToolTip::hideText();
 }
 
 TEST_F(WholeTexts, InspectorNamesAtItsFirstWidth) {
