@@ -757,6 +757,7 @@ TEST(PrphInspRestart, AClosedWindowStaysClosedAndAnOpenOneKeepsItsName) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.caption + (c.closed ? ", closed" : ", left open"));
         test::TProgramTestSetUp setUp;
+        QRect left;
         {
             TProgramHost host({}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel);
             host.SetCpuViewsMaker(MakeProgramCpuViews);
@@ -771,6 +772,7 @@ TEST(PrphInspRestart, AClosedWindowStaysClosedAndAnOpenOneKeepsItsName) {
                 QApplication::processEvents();
             }
             ASSERT_EQ(window->windowTitle().toStdString(), c.caption);
+            left = window->geometry();
             if (c.closed) {
                 window->close();
                 QApplication::processEvents();
@@ -788,6 +790,7 @@ TEST(PrphInspRestart, AClosedWindowStaysClosedAndAnOpenOneKeepsItsName) {
         EXPECT_EQ(shown, !c.closed);
         if (shown) {
             EXPECT_EQ(window->windowTitle().toStdString(), c.caption);
+            EXPECT_EQ(window->geometry(), left) << "where and as large as it was left";
         }
         test::EndProgram(host);
     }
