@@ -562,14 +562,21 @@ std::string TInspectorBoxModel::HintAt(int x, int y) const {
     }
     bool html = true; // the hint window renders HTML; plain-hint items answer false
     std::string hint = item->getFullHint(html);
-    const std::string separator = html ? "<BR/><BR/>" : "\r\r";
+    // A first part and the item's hint, with no empty paragraph under a hint-less item.
+    const auto before = [&](const std::string& first) {
+        if (!hint.empty()) {
+            hint = first + (html ? "<BR/><BR/>" : "\r\r") + hint;
+        } else {
+            hint = first;
+        }
+    };
     if (Button1Rect(row).Contains(x, y)) {
-        hint = item->getNameHint() + separator + hint;
+        before(item->getNameHint());
     } else if (Button2Rect(row).Contains(x, y)) {
-        hint = item->getValueHint() + separator + hint;
+        before(item->getValueHint());
     } else if (m_column2End > 0 && x > m_column2End && !item->errorText().empty()) {
         // The message column is often narrower than its text: the hint gives it whole.
-        hint = item->errorText() + separator + hint;
+        before(item->errorText());
     }
     return html ? "<HTML>" + hint : hint;
 }

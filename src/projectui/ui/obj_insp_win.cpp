@@ -4,6 +4,7 @@
 
 #include "foundation/ui/placed_widget.h"
 #include "foundation/ui/qt_text.h"
+#include "foundation/ui/tab_row.h"
 #include "items/i_shell.h"
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
@@ -150,9 +151,7 @@ TObjInspWin::TObjInspWin(const TInspectorControlMaker& makeControl, QWidget* par
 
     m_tabs = new QTabBar(this);
     m_tabs->setDrawBase(false);
-    // A page name is never cut to "Debu…": a bar too short for all of them scrolls instead.
-    m_tabs->setElideMode(Qt::ElideNone);
-    m_tabs->setUsesScrollButtons(true);
+    KeepTabCaptionsInView(*m_tabs);
     m_tabs->hide();
     layout->addWidget(m_tabs);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {

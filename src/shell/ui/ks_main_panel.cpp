@@ -514,7 +514,7 @@ void TKS_MainPanel::BuildMenus() {
     QMenu* code = addMenu(TMenu::Code, "&Code generation");
     code->setToolTip(QStringLiteral("Genrate code for application"));
     AddItem(code, I::GenerateCode, "&Generate Code", "Ctrl+G");
-    // A hidden item in the form; its command is reached by its own key alone.
+    // A hidden item in the form, with no key of its own: no menu entry and no key reach it.
     AddItem(code, I::UndoGeneration, "#&Undo Last Code Generation", nullptr)->setVisible(false);
     AddItem(code, I::FreezeCode, "Freeze Generated Code", nullptr)->setCheckable(true);
 

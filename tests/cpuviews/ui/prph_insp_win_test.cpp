@@ -34,6 +34,7 @@
 #include "projectui/ui/project_panel_program.h"
 #include "shell/desktop_file.h"
 #include "shell/ui/fe_jpeg.h"
+#include "shell/ui/ks_main_panel.h"
 #include "shell/ui/program_host.h"
 #include "shell/window_list.h"
 
@@ -736,6 +737,63 @@ TEST_F(PrphInspProgram, ABeansPeripheralsShowTheInitializationMode) {
     ASSERT_EQ(Window().Presenter().Mode(), 1);
     Window().ShowBeanPeripherals(*project->TargetCpuBean(), 2);
     EXPECT_EQ(Window().Presenter().Mode(), 2);
+}
+
+// Two starts of the program on one user data root: the window the user closed stays closed at
+// the next start, and the one left open comes back under the name it had, whichever of its two
+// modes it showed.
+TEST(PrphInspRestart, AClosedWindowStaysClosedAndAnOpenOneKeepsItsName) {
+    struct TCase {
+        TMenuItem command;
+        bool closed;
+        std::string caption;
+    };
+    const TCase cases[] = {
+        {TMenuItem::PeripheralInit, true, "Peripheral Initialization - TC0"},
+        {TMenuItem::PeripheralsUsage, true, "Peripheral Usage"},
+        {TMenuItem::PeripheralInit, false, "Peripheral Initialization - TC0"},
+        {TMenuItem::PeripheralsUsage, false, "Peripheral Usage"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.caption + (c.closed ? ", closed" : ", left open"));
+        test::TProgramTestSetUp setUp;
+        QRect left;
+        {
+            TProgramHost host({}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel);
+            host.SetCpuViewsMaker(MakeProgramCpuViews);
+            test::StartProgramWindows(host);
+            ASSERT_NE(test::LoadSampleCopy(host, setUp), nullptr);
+            host.MainPanel()->MenuPresenter().Choose(c.command);
+            QApplication::processEvents();
+            TPrphInspWin* window = PrphInspectorWindowIfMade(host.CpuViews());
+            ASSERT_NE(window, nullptr);
+            if (c.command == TMenuItem::PeripheralInit) {
+                window->Selector().setCurrentIndex(window->Selector().findText("TC0"));
+                QApplication::processEvents();
+            }
+            ASSERT_EQ(window->windowTitle().toStdString(), c.caption);
+            left = window->geometry();
+            if (c.closed) {
+                window->close();
+                QApplication::processEvents();
+            }
+            test::EndProgram(host);
+        }
+        TProgramHost host({}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel);
+        host.SetCpuViewsMaker(MakeProgramCpuViews);
+        // The start opens the last project with its desktop.
+        test::StartProgramWindows(host);
+        ASSERT_NE(host.Services().CurrentProject(), nullptr);
+        ASSERT_EQ(host.Services().CurrentProject()->GetName(), "TimerUart");
+        const TPrphInspWin* window = PrphInspectorWindowIfMade(host.CpuViews());
+        const bool shown = window != nullptr && window->isVisible();
+        EXPECT_EQ(shown, !c.closed);
+        if (shown) {
+            EXPECT_EQ(window->windowTitle().toStdString(), c.caption);
+            EXPECT_EQ(window->geometry(), left) << "where and as large as it was left";
+        }
+        test::EndProgram(host);
+    }
 }
 
 // The program with the bean inspector too, for the docking of the two windows.
