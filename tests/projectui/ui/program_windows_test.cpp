@@ -31,6 +31,7 @@
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/configuration.h"
+#include "project/documentation.h"
 #include "project/i_debugger.h"
 #include "project/i_project_windows.h"
 #include "project/program.h"
@@ -1416,6 +1417,29 @@ TEST_F(ProgramWindows, CutAndClearKeepTheMainAndEventModules) {
         }
     }
     EXPECT_NE(Bean(*project, "PTmr1"), nullptr);
+}
+
+// Enter on a document runs "Open in External Viewer": the file goes to the desktop's program.
+TEST_F(ProgramWindows, EnterOnADocumentOpensItExternally) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    const std::string file = DocumentationFile(project->Status(), "notes.txt");
+    MakeDirectories(ParentDirectory(file));
+    WriteFileAtomic(file, "notes\n");
+    auto doc = std::make_unique<TDocumentation>(&project->Status());
+    doc->SetName("notes.txt");
+    auto& added = *project->AddNode(std::move(doc));
+    panel->activateWindow();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        FocusInTree(*panel, added);
+        opened.files.clear();
+        QTest::keyClick(panel->TreeWidget(), key);
+        QApplication::processEvents();
+        ASSERT_EQ(opened.files.size(), 1U) << key;
+        EXPECT_EQ(AbsolutePath(opened.files.front()), AbsolutePath(file));
+    }
 }
 
 // "Export Beans ...": the main window's save dialog names the file; the selection is written.
