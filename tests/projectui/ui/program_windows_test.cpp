@@ -31,8 +31,10 @@
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/configuration.h"
+#include "project/documentation.h"
 #include "project/i_debugger.h"
 #include "project/i_project_windows.h"
+#include "project/program.h"
 #include "project/program_options.h"
 #include "project/project_std.h"
 #include "projectui/app_panel.h"
@@ -1370,6 +1372,74 @@ TEST_F(ProgramWindows, MainEditMenuServesTheActivePanel) {
     copy->trigger();
     QApplication::processEvents();
     EXPECT_NE(QApplication::clipboard()->text().toStdString().find("PTmr1"), std::string::npos);
+}
+
+// The main and the event module are never removed by the clipboard commands: Ctrl+X in the tree
+// and the main window's Cut and Clear (enabled while a bean was focused when the menu opened)
+// leave them in the project, where the fragment could not have brought them back.
+TEST_F(ProgramWindows, CutAndClearKeepTheMainAndEventModules) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->activateWindow();
+    QMenu* edit = MainMenu(QStringLiteral("&Edit"));
+    ASSERT_NE(edit, nullptr);
+    std::vector<TPrjNode*> modules;
+    for (const auto& node : project->NodeList(11)) {
+        if (dynamic_cast<const TMainEventProgram*>(node.get()) != nullptr && node->IsEnabled()) {
+            modules.push_back(node.get());
+        }
+    }
+    // The main module always; the event module while its file exists.
+    ASSERT_FALSE(modules.empty());
+    test::TScriptedResponder answers(ModalYes);
+    const auto inProject = [&](const TPrjNode* module) {
+        const auto& list = project->NodeList(11);
+        return std::any_of(list.begin(), list.end(),
+                           [&](const auto& node) { return node.get() == module; });
+    };
+    for (TPrjNode* module : modules) {
+        const std::string name = module->GetName();
+        FocusInTree(*panel, *module);
+        QTest::keyClick(panel->TreeWidget(), Qt::Key_X, Qt::ControlModifier);
+        ASSERT_TRUE(inProject(module)) << name << ": Ctrl+X";
+        for (const char* command : {"Cut", "Clear"}) {
+            FocusInTree(*panel, *Bean(*project, "PTmr1"));
+            emit edit->aboutToShow();
+            QAction* action = ActionOf(*edit, QString::fromLatin1(command));
+            ASSERT_NE(action, nullptr);
+            ASSERT_TRUE(action->isEnabled()) << command;
+            FocusInTree(*panel, *module);
+            action->trigger();
+            QApplication::processEvents();
+            ASSERT_TRUE(inProject(module)) << name << ": " << command;
+        }
+    }
+    EXPECT_NE(Bean(*project, "PTmr1"), nullptr);
+}
+
+// Enter on a document runs "Open in External Viewer": the file goes to the desktop's program.
+TEST_F(ProgramWindows, EnterOnADocumentOpensItExternally) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    const std::string file = DocumentationFile(project->Status(), "notes.txt");
+    MakeDirectories(ParentDirectory(file));
+    WriteFileAtomic(file, "notes\n");
+    auto doc = std::make_unique<TDocumentation>(&project->Status());
+    doc->SetName("notes.txt");
+    auto& added = *project->AddNode(std::move(doc));
+    panel->activateWindow();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        FocusInTree(*panel, added);
+        opened.files.clear();
+        QTest::keyClick(panel->TreeWidget(), key);
+        QApplication::processEvents();
+        ASSERT_EQ(opened.files.size(), 1U) << key;
+        EXPECT_EQ(AbsolutePath(opened.files.front()), AbsolutePath(file));
+    }
 }
 
 // "Export Beans ...": the main window's save dialog names the file; the selection is written.
