@@ -100,7 +100,7 @@ public:
         try {
             m_projects->RestoreSavedProjects(reload);
         } catch (const std::exception& e) {
-            ShowMessageBox(ERROR, e.what());
+            ShowCaughtError(e);
         }
     }
 
@@ -198,7 +198,7 @@ void THelpCommands::ShowHelpPage(std::string_view page, std::string_view link) {
     try {
         m_mainPanel.HelpPages().BuildHelpPage(page, link);
     } catch (const std::exception& e) {
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
     }
 }
 
@@ -236,7 +236,7 @@ void THelpCommands::InstallUpdatePackages(std::string_view text) {
     try {
         installer.InstallUpdatePackages(text);
     } catch (const std::exception& e) {
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
     }
 }
 
