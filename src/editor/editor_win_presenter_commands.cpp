@@ -51,7 +51,7 @@ bool TEditorWinPresenter::WriteWithBackups(const std::string& name, const std::s
         return true;
     } catch (const std::runtime_error& e) {
         m_disk.Remove(temp);
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
         return false;
     }
 }

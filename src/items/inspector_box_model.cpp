@@ -689,7 +689,7 @@ bool TInspectorBoxModel::DoItemAction(TInspItem& item, int code, bool readOnly, 
         // A refused action must say why; nothing changed.
         m_inAction = false;
         result = TActionResult::Handled;
-        ShowMessageBox(ERROR, error.what());
+        ShowCaughtError(error);
     }
     m_inAction = false;
     if (pressed &&
@@ -940,7 +940,7 @@ void TInspectorBoxModel::ApplyEdit() {
         // Refused input must not vanish unexplained: say why and show the old value again.
         m_editorText = item.getText();
         m_editorModified = false;
-        ShowMessageBox(ERROR, error.what());
+        ShowCaughtError(error);
         return;
     }
     m_editorModified = false;

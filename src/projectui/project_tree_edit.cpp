@@ -191,7 +191,7 @@ bool TProjectTree::ValidateEdit(std::string_view text) {
             ReportChange("Rename project item \"" + oldName + "\"->\"" + node.GetName() + "\"");
         }
     } catch (const std::exception& error) {
-        (void)ShowMessageBox(ERROR, error.what());
+        (void)ShowCaughtError(error);
     }
     m_renaming = false;
     const bool accepted = node.GetName() == text;

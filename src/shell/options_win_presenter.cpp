@@ -377,7 +377,9 @@ bool TOptionsWinPresenter::ResolveDirectories() {
         try {
             return !EnsureDirectory(base, option, true, absolute, askAlways || ask);
         } catch (const std::exception& e) {
-            return Refuse(e.what(), control);
+            (void)ShowCaughtError(e);
+            m_view.FocusControl(control);
+            return false;
         }
     };
     if (saved) {

@@ -381,7 +381,7 @@ bool TProjectFileCommands::NewProjectFromTemplate(int kind, std::string_view tex
         }
     } catch (const std::exception& error) {
         // A half-made item or project must not pass unnoticed.
-        (void)ShowMessageBox(ERROR, error.what());
+        (void)ShowCaughtError(error);
         return false;
     }
 }
@@ -498,7 +498,7 @@ bool TProjectFileCommands::SaveProject() {
         return true;
     } catch (const std::exception& error) {
         // The project may be only partly saved: the user must know.
-        (void)ShowMessageBox(ERROR, error.what());
+        (void)ShowCaughtError(error);
         return false;
     }
 }
@@ -507,7 +507,7 @@ bool TProjectFileCommands::SaveProjectAs(bool copy, bool askRegenerate) {
     try {
         return SaveAsSteps(copy, askRegenerate);
     } catch (const std::exception& error) {
-        (void)ShowMessageBox(ERROR, error.what());
+        (void)ShowCaughtError(error);
         return false;
     }
 }

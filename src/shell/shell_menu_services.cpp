@@ -307,7 +307,7 @@ std::optional<std::string> TShellBuildServices::ExpandToolMacros(std::string_vie
     try {
         return ds::ExpandToolMacros(text, MacroValues(), ToolQuestions());
     } catch (const std::runtime_error& error) {
-        ShowMessageBox(ERROR, error.what());
+        ShowCaughtError(error);
         return std::nullopt;
     }
 }

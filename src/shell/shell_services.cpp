@@ -280,7 +280,7 @@ void TShellServices::WriteDesktop(bool userLayout) {
                 PalettePages().changed = false;
             }
         } catch (const std::exception& error) {
-            ShowMessageBox(WARN, error.what());
+            ShowCaughtError(error, WARN);
         }
     }
     // The remembered dialog folders go with the desktop, so that a program that ends without
@@ -303,7 +303,7 @@ void TShellServices::ReadEnvironmentConfiguration() {
     try {
         GenerateDocIndexes(*GlobalStatus(), m_model->CompilerDescriptions());
     } catch (const std::exception& error) {
-        ShowMessageBox(WARN, error.what());
+        ShowCaughtError(error, WARN);
     }
 }
 

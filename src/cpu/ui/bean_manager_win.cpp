@@ -238,7 +238,7 @@ void TBeanManagerWin::ExportHtml() {
         WriteFileAtomic(file, html);
     } catch (const std::exception& e) {
         // The platform's text names the folder or file and the system's reason.
-        (void)ShowMessageBox(ERROR, e.what());
+        (void)ShowCaughtError(e);
         return;
     }
     // A page of this run only: the program's record deletes it when the program ends.

@@ -160,7 +160,7 @@ void TPrphInspWin::Guarded(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& error) {
-        (void)ShowMessageBox(ERROR, error.what());
+        (void)ShowCaughtError(error);
     }
 }
 

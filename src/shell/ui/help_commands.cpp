@@ -100,7 +100,7 @@ public:
         try {
             m_projects->RestoreSavedProjects(reload);
         } catch (const std::exception& e) {
-            ShowMessageBox(ERROR, e.what());
+            ShowCaughtError(e);
         }
     }
 
@@ -196,7 +196,7 @@ void THelpCommands::ShowHelpPage(std::string_view page, std::string_view link) {
     try {
         m_mainPanel.HelpPages().BuildHelpPage(page, link);
     } catch (const std::exception& e) {
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
     }
 }
 
@@ -234,7 +234,7 @@ void THelpCommands::InstallUpdatePackages(std::string_view text) {
     try {
         installer.InstallUpdatePackages(text);
     } catch (const std::exception& e) {
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
     }
 }
 

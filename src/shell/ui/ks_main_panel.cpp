@@ -73,7 +73,7 @@ template <typename Step> static void AtEdge(Step&& step) {
     try {
         step();
     } catch (const std::exception& error) {
-        ShowMessageBox(ERROR, error.what());
+        ShowCaughtError(error);
     }
 }
 
@@ -376,7 +376,7 @@ void TKS_MainPanel::ShowHelpTopic(std::string_view name) {
     try {
         HelpPages().ShowHelpTopic(name, {});
     } catch (const std::exception& e) {
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
     }
 }
 
@@ -385,7 +385,7 @@ void TKS_MainPanel::BuildHelpPage(std::string_view file, std::string_view suffix
     try {
         HelpPages().BuildHelpPage(std::string(file) + std::string(suffix), {});
     } catch (const std::exception& e) {
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
     }
 }
 
@@ -393,7 +393,7 @@ void TKS_MainPanel::ShowHelpPageAt(std::string_view page, std::string_view ancho
     try {
         HelpPages().BuildHelpPage(page, anchor);
     } catch (const std::exception& e) {
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
     }
 }
 
