@@ -259,6 +259,83 @@ TEST_F(InspectorProgram, SavedTemplateIsCustomisedInTheTemplateEditor) {
     EXPECT_EQ(fileName, "TimerT");
 }
 
+// A value typed and a level cycled in the template editor are the bean's own settings only once
+// a template is saved: a cancelled editing run, or a template dialog cancelled after a confirmed
+// run, leaves the bean, its errors and the project's modified flag as they were.
+TEST_F(InspectorProgram, CancelledTemplateEditingLeavesTheBeanAsItWas) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    TBean* timer = InspectSampleTimer(*window);
+    ASSERT_NE(timer, nullptr);
+    TProjectStd* project = host.Services().CurrentProject();
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    const std::string text = period->getText();
+    const TItemLevel level = period->itemLevel();
+    const bool modified = project->Modified();
+    const std::uint8_t errors = timer->ErrorFlags();
+    // In the editor: "3 ms" typed over the period and its level cycled in the third column.
+    const auto editInTheEditor = [&](TObjInspWin& editor) {
+        auto& box = *dynamic_cast<TInspectorBox*>(editor.Control());
+        box.Model().SelectItem(period);
+        ASSERT_TRUE(box.Model().OpenEditor(true));
+        box.Editor()->setText(QStringLiteral("3 ms"));
+        emit box.Editor()->textEdited(box.Editor()->text());
+        box.Model().ApplyEdit();
+        ASSERT_EQ(period->getText(), "3 ms");
+        editor.Presenter().BoxThirdColClick(*period);
+        ASSERT_NE(period->itemLevel(), level);
+    };
+    const auto asBefore = [&] {
+        EXPECT_EQ(period->getText(), text);
+        EXPECT_EQ(period->itemLevel(), level);
+        EXPECT_EQ(project->Modified(), modified);
+        EXPECT_EQ(timer->ErrorFlags(), errors);
+    };
+    {
+        SCOPED_TRACE("the editor's Cancel");
+        QTimer::singleShot(0, window, [&] {
+            auto* editor = dynamic_cast<TObjInspWin*>(QApplication::activeModalWidget());
+            if (editor == nullptr) {
+                CloseModal();
+                return;
+            }
+            editInTheEditor(*editor);
+            editor->CloseWithResult(false);
+        });
+        EXPECT_FALSE(window->Presenter().EditTemplate(timer));
+        asBefore();
+    }
+    {
+        SCOPED_TRACE("the template dialog's Cancel after the editor's OK");
+        bool edited = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<TNewDevDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                CloseModal();
+                return;
+            }
+            QTimer::singleShot(0, [&] {
+                auto* editor = dynamic_cast<TObjInspWin*>(QApplication::activeModalWidget());
+                if (editor == nullptr) {
+                    CloseModal();
+                    return;
+                }
+                editInTheEditor(*editor);
+                edited = true;
+                editor->CloseWithResult(true);
+            });
+            dialog->CustomizeButton()->click();
+            dialog->reject();
+        });
+        std::string fileName;
+        project->SaveBeanAsTemplate("", "", fileName, timer);
+        EXPECT_TRUE(edited);
+        EXPECT_TRUE(fileName.empty());
+        asBefore();
+    }
+}
+
 // "Change bean icon": the icon dialog lists the loaded bean icons with the bean's own focused;
 // the one chosen becomes the bean's icon by its name.
 TEST_F(InspectorProgram, ChangeBeanIconPicksOneOfTheLoadedIcons) {
