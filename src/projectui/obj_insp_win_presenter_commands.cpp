@@ -349,6 +349,8 @@ void TObjInspWinPresenter::SetTemplateEditorMode(bool on) {
     // The status column shows the read-only marks, which a click there toggles.
     m_box.SetStateButton(on);
     m_box.SetKeepGroupSigns(on);
+    // The levels a third-column click cycles are shown there for the editing run.
+    m_box.SetThirdColumnLevels(on && TemplateLevelEditing());
     m_templateEditor = on;
     UpdateCommands();
     MarkTemplateItems(on);

@@ -336,6 +336,46 @@ TEST_F(InspectorProgram, CancelledTemplateEditingLeavesTheBeanAsItWas) {
     }
 }
 
+// In the template editor the third column shows each item's level, and a double-click there
+// cycles it; the inspector shows the error texts there again afterwards.
+TEST_F(InspectorProgram, TemplateEditorShowsAndCyclesLevelsInTheThirdColumn) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    TBean* timer = InspectSampleTimer(*window);
+    ASSERT_NE(timer, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    ASSERT_EQ(period->itemLevel(), TItemLevel::itlBASIC);
+    std::vector<std::string> shown;
+    TItemLevel cycled = TItemLevel::itlBASIC;
+    QTimer::singleShot(0, window, [&] {
+        auto* editor = dynamic_cast<TObjInspWin*>(QApplication::activeModalWidget());
+        if (editor == nullptr) {
+            CloseModal();
+            return;
+        }
+        auto& box = *dynamic_cast<TInspectorBox*>(editor->Control());
+        TInspectorBoxModel& model = box.Model();
+        model.SelectItem(period);
+        const int row = model.SelectedRow();
+        shown.push_back(model.ThirdColumnText(row));
+        const int height = model.ItemHeight();
+        const QPoint third((model.Column2End() + box.width()) / 2,
+                           (row - model.TopRow()) * height + height / 2);
+        QTest::mouseDClick(&box, Qt::LeftButton, {}, third);
+        QApplication::processEvents();
+        shown.push_back(model.ThirdColumnText(row));
+        cycled = period->itemLevel();
+        editor->CloseWithResult(false);
+    });
+    EXPECT_FALSE(window->Presenter().EditTemplate(timer));
+    EXPECT_EQ(shown, (std::vector<std::string>{"BASIC", "ADVANCED"}));
+    EXPECT_EQ(cycled, TItemLevel::itlADVANCED);
+    auto& model = dynamic_cast<TInspectorBox*>(window->Control())->Model();
+    model.SelectItem(period);
+    EXPECT_EQ(model.ThirdColumnText(model.SelectedRow()), period->errorText());
+}
+
 // "Change bean icon": the icon dialog lists the loaded bean icons with the bean's own focused;
 // the one chosen becomes the bean's icon by its name.
 TEST_F(InspectorProgram, ChangeBeanIconPicksOneOfTheLoadedIcons) {
