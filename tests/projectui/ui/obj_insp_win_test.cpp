@@ -376,6 +376,57 @@ TEST_F(InspectorProgram, TemplateEditorShowsAndCyclesLevelsInTheThirdColumn) {
     EXPECT_EQ(model.ThirdColumnText(model.SelectedRow()), period->errorText());
 }
 
+// The window's keys pressed with the focus in the control: Alt+2 and Alt+1 choose the level,
+// Ctrl+D disconnects the bean with its undo text; the browse buttons go back and forth.
+TEST_F(InspectorProgram, KeysAndBrowseButtonsActWithTheFocusInTheControl) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    project->Status().UndoQueue->SetDepth(20);
+    project->TakeUndoSnapshot();
+    TBean* timer = Bean(*project, "PTmr1");
+    TBean* serial = Bean(*project, "Ser1");
+    ASSERT_NE(timer, nullptr);
+    ASSERT_NE(serial, nullptr);
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().Inspect(serial);
+    window->Presenter().Inspect(timer);
+    window->show();
+    window->activateWindow();
+    QWidget* control = window->Control();
+    control->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    QTest::keyClick(control, Qt::Key_2, Qt::AltModifier);
+    EXPECT_EQ(InspectorDisplayLevel(), 1);
+    QTest::keyClick(control, Qt::Key_1, Qt::AltModifier);
+    EXPECT_EQ(InspectorDisplayLevel(), 0);
+    QTest::keyClick(control, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(project->Status().UndoQueue->UndoCaption(),
+              "Disconnect bean \"PTmr1\" from the Target CPU");
+    const auto buttonNamed = [&](const char* text) -> QToolButton* {
+        for (QToolButton* button : window->findChildren<QToolButton*>()) {
+            if (button->text() == QLatin1String(text)) {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    QToolButton* back = buttonNamed("<");
+    QToolButton* forward = buttonNamed(">");
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(forward, nullptr);
+    ASSERT_TRUE(back->isEnabled());
+    EXPECT_FALSE(forward->isEnabled());
+    back->click();
+    EXPECT_EQ(window->Presenter().InspectedBean(), serial);
+    EXPECT_TRUE(forward->isEnabled());
+    forward->click();
+    EXPECT_EQ(window->Presenter().InspectedBean(), timer);
+    EXPECT_FALSE(forward->isEnabled());
+}
+
 // "Change bean icon": the icon dialog lists the loaded bean icons with the bean's own focused;
 // the one chosen becomes the bean's icon by its name.
 TEST_F(InspectorProgram, ChangeBeanIconPicksOneOfTheLoadedIcons) {
