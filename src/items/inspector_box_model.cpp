@@ -609,6 +609,14 @@ TRowColour TInspectorBoxModel::ValueColour(int row) const {
     return item->getHasValue() ? TRowColour::Edit : TRowColour::WindowText;
 }
 
+std::string TInspectorBoxModel::ThirdColumnText(int row) const {
+    const TInspItem* item = ItemAtRow(row);
+    if (item == nullptr) {
+        return {};
+    }
+    return m_thirdColumnLevels ? std::string(ItemLevelText(item->itemLevel())) : item->errorText();
+}
+
 TRowColour TInspectorBoxModel::MessageColour(int row) const {
     const TInspItem* item = ItemAtRow(row);
     if (item != nullptr && item->isMessageShown()) {

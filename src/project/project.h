@@ -426,6 +426,10 @@ public:
                          std::uint16_t flags);
     bool ReadSection(std::string_view sectionName, const TLines& lines, std::uint16_t flags,
                      int& errorCount, int& cursor);
+    // Gives a component back the state its WriteStateText wrote, read in place as an undo step
+    // reads it (nothing is recorded, the project's modified flag stays), then re-checks the beans.
+    // False when the text cannot be read; what was read stays.
+    bool RestoreComponentState(TComp& comp, const TLines& state);
     bool ReadSectionFromStorage(std::string_view sectionName, TAbstractStorage& storage,
                                 std::uint16_t flags, int& errorCount);
     // Takes the lines written so far and empties the list: a whole project's text is handed on

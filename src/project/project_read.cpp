@@ -201,6 +201,19 @@ struct TProject::TLoadFrame {
     TRenameChecks renameChecks;
 };
 
+bool TProject::RestoreComponentState(TComp& comp, const TLines& state) {
+    bool read = false;
+    try {
+        const TLoadFrame frame(*this, TLoadFlags::Merge);
+        int cursor = 0;
+        read = comp.ReadStateText(state, cursor);
+    } catch (const std::exception&) {
+        read = false;
+    }
+    RecheckAll();
+    return read;
+}
+
 void TProject::SkipSection(std::string_view name, int line, std::string_view reason,
                            int& errorCount) {
     ++errorCount;

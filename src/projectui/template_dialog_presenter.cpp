@@ -35,7 +35,9 @@ constexpr std::int16_t TemplateFixedSign = 15;
 constexpr int MaxMarkedBeanDepth = 32;
 
 // Visits every item of the bean's three lists and of the beans its inheritance items hold.
-void ForEachBeanItem(TPrjNode& node, int depth, const std::function<void(TInspItem&)>& visit) {
+// With all, the children of inactive groups too.
+void ForEachBeanItem(TPrjNode& node, int depth, const std::function<void(TInspItem&)>& visit,
+                     bool all = false) {
     auto* bean = dynamic_cast<TBean*>(&node);
     if (bean == nullptr || depth > MaxMarkedBeanDepth) {
         return;
@@ -45,12 +47,12 @@ void ForEachBeanItem(TPrjNode& node, int depth, const std::function<void(TInspIt
             continue;
         }
         std::vector<TInspItem*> items;
-        list->CollectItems(items, false);
+        list->CollectItems(items, all);
         for (TInspItem* item : items) {
             visit(*item);
             if (auto* inhr = dynamic_cast<TInhrItem*>(item); inhr != nullptr) {
                 if (TComp* inner = inhr->inheritedBean()) {
-                    ForEachBeanItem(*inner, depth + 1, visit);
+                    ForEachBeanItem(*inner, depth + 1, visit, all);
                 }
             }
         }
@@ -137,6 +139,39 @@ void RevertTemplateMarks(TPrjNode& bean, const std::vector<TTemplateMarkedItem>&
     });
 }
 
+TTemplateEditedState::TTemplateEditedState(TComp& bean) {
+    (void)bean.WriteStateText(m_settings);
+    ForEachBeanItem(
+        bean, 0,
+        [this](TInspItem& item) {
+            m_levels.push_back({&item, item.itemName(), item.itemLevel()});
+        },
+        true);
+}
+
+void TTemplateEditedState::Restore(TComp& bean) const {
+    if (bean.Owner() != nullptr && bean.Owner()->Project != nullptr) {
+        (void)bean.Owner()->Project->RestoreComponentState(bean, m_settings);
+    }
+    // The levels are no part of the settings text. Only items the bean still holds are touched.
+    std::size_t next = 0;
+    ForEachBeanItem(
+        bean, 0,
+        [this, &next](TInspItem& item) {
+            for (std::size_t tried = 0; tried < m_levels.size(); ++tried) {
+                const TKeptLevel& kept = m_levels[(next + tried) % m_levels.size()];
+                if (kept.item == &item && kept.name == item.itemName()) {
+                    if (item.itemLevel() != kept.level) {
+                        item.setItemLevel(kept.level);
+                    }
+                    next = (next + tried + 1) % m_levels.size();
+                    return;
+                }
+            }
+        },
+        true);
+}
+
 TTemplateDialogPresenter::TTemplateDialogPresenter(ITemplateDialogView& view,
                                                    IBeanTemplateEditor& editor)
     : m_view(view), m_editor(editor) {}
@@ -144,6 +179,7 @@ TTemplateDialogPresenter::TTemplateDialogPresenter(ITemplateDialogView& view,
 void TTemplateDialogPresenter::Open(const TBeanTemplateRequest& request) {
     m_bean = request.bean;
     m_marked.clear();
+    m_keptState.reset();
     m_customizeVisible = m_bean != nullptr && m_editor.IsAvailable();
     name = request.name;
     description = request.description;
@@ -242,6 +278,10 @@ void TTemplateDialogPresenter::ChooseIcon(
 }
 
 void TTemplateDialogPresenter::Customize() {
+    if (auto* comp = dynamic_cast<TComp*>(m_bean); comp != nullptr && !m_keptState) {
+        // The settings edited for the template are the bean's own: Cancel gives back these.
+        m_keptState.emplace(*comp);
+    }
     if (m_bean == nullptr || !m_editor.EditTemplate(*m_bean)) {
         m_view.ShowState();
         return;
@@ -269,10 +309,14 @@ void TTemplateDialogPresenter::Customize() {
 }
 
 void TTemplateDialogPresenter::Cancel() {
+    if (auto* comp = dynamic_cast<TComp*>(m_bean); comp != nullptr && m_keptState) {
+        m_keptState->Restore(*comp);
+    }
     if (m_bean != nullptr) {
         RevertTemplateMarks(*m_bean, m_marked);
     }
     m_marked.clear();
+    m_keptState.reset();
 }
 
 void TTemplateDialogPresenter::PickExisting(int index) {

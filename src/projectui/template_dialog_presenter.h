@@ -5,9 +5,12 @@
 
 #include "projectui/i_bean_icon_dialog.h"
 
+#include "foundation/sectioned_text.h"
+#include "items/item_level.h"
 #include "project/i_project_windows.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +18,7 @@
 
 namespace ds {
 
+class TComp;
 class TInspItem;
 class TPrjNode;
 
@@ -74,6 +78,24 @@ struct TTemplateMarkedItem {
 void ApplyTemplateMarks(TPrjNode& bean, std::vector<TTemplateMarkedItem>* marked = nullptr);
 // Gives the marked items that the bean still holds the read-only state they had.
 void RevertTemplateMarks(TPrjNode& bean, const std::vector<TTemplateMarkedItem>& marked);
+
+// What a template editing run changes in a bean without recording it (its settings and its
+// items' levels), kept to be given back when the run or its dialog is cancelled.
+class TTemplateEditedState {
+public:
+    explicit TTemplateEditedState(TComp& bean);
+    // Gives the bean its kept settings and re-checks the beans; nothing is recorded.
+    void Restore(TComp& bean) const;
+
+private:
+    struct TKeptLevel {
+        const TInspItem* item = nullptr;
+        std::string name;
+        TItemLevel level{};
+    };
+    TLines m_settings;
+    std::vector<TKeptLevel> m_levels;
+};
 
 class ITemplateDialogView {
 public:
@@ -136,6 +158,8 @@ private:
     std::string m_openingName;
     std::string m_prphSettingsForCpu;
     std::vector<TTemplateMarkedItem> m_marked;
+    // The bean's state before the first editing run of this dialog.
+    std::optional<TTemplateEditedState> m_keptState;
 };
 
 // One entry of the icon list.

@@ -759,13 +759,17 @@ void TObjInspWin::SetPrphButton(bool down, const std::string& caption) {
     PlacePrphButton();
 }
 
+// The outer bounds, frame included, as the peripheral inspector gives and takes its own: the two
+// windows are placed edge to edge by them.
 TWinRect TObjInspWin::Bounds() const {
-    const QRect rect = geometry();
+    const QRect rect = frameGeometry();
     return {rect.left(), rect.top(), rect.width(), rect.height()};
 }
 
 void TObjInspWin::SetBounds(const TWinRect& bounds) {
-    setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+    move(bounds.left, bounds.top);
+    resize(bounds.width - (frameGeometry().width() - width()),
+           bounds.height - (frameGeometry().height() - height()));
 }
 
 int TObjInspWin::ScreenWidth() const {

@@ -808,8 +808,9 @@ protected:
 
     TPrphInspWin& Window() { return *PrphInspectorWindow(host.CpuViews()); }
     TObjInspWin& Inspector() { return dynamic_cast<TObjInspWin&>(*host.InspectorWin()); }
+    // Its outer bounds, frame included, as the Peripheral Inspector's Bounds gives its own.
     TWinRect InspectorBounds() {
-        const QRect shown = Inspector().geometry();
+        const QRect shown = Inspector().frameGeometry();
         return {shown.x(), shown.y(), shown.width(), shown.height()};
     }
     // Top-level moves arrive as events; a bounded number of rounds must settle both windows.
