@@ -1778,8 +1778,8 @@ TEST_F(ProjectStdFilesTest, AnInnerParentStepNamesOneFolderForEveryReader) {
          env.folder.File("OUT") + "/"},
         {"installation_path",
          [&] {
-             int at = 0;
-             return ReadRelativePath({"Path=" + text}, at, "Path", "");
+             int line = 0;
+             return ReadRelativePath({"Path=" + text}, line, "Path", "");
          },
          JoinPath(InstallRoot(), "OUT") + "/"},
         {"generation_record_after_save_as", [&] { return sts.GenerationInfo.LastGenEventsDir; },

@@ -90,9 +90,9 @@ TEST_F(AppPanelTest, MultiProjectsFileListsTheOtherNamedTabs) {
 // The multi-projects file goes where the data files find the user's other settings: a settings
 // folder spelt "CONFIG" (a tree copied from another system) goes on holding all of them.
 TEST_F(AppPanelTest, MultiProjectsFileJoinsTheSettingsFolderInItsOwnLetterCase) {
-    const std::string settings = JoinPath(DataFiles().UserRoot(), "CONFIG/KS");
-    MakeDirectories(settings);
-    WriteFileAtomic(JoinPath(settings, "KSglbl.val"), "Fifo=8\n");
+    const std::string settingsFolder = JoinPath(DataFiles().UserRoot(), "CONFIG/KS");
+    MakeDirectories(settingsFolder);
+    WriteFileAtomic(JoinPath(settingsFolder, "KSglbl.val"), "Fifo=8\n");
     InvalidatePathCache();
     host.WriteMultiProjectsFile({"MultipleProjectsOpened=0"});
     EXPECT_EQ(host.ReadMultiProjectsFile(), (TLines{"MultipleProjectsOpened=0"}));
