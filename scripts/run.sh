@@ -36,7 +36,8 @@ else
   type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
   echo "scripts/run.sh: $build keeps its configuration (build type \"${type:-none}\")"
 fi
-# Make starts a debug session by itself, which needs the debugger library beside the program.
+# The debug session (Debug > Start Debug, Shift+F10) loads the debugger library from beside the
+# program; Make starts none unless the user turns that option on.
 cmake --build "$build" -j "$(nproc)" \
   --target dadarev-studio ksdbg_simavr dadarev-studio-batch dsdbgdump
 if [[ ${DS_RUN_BUILD_ONLY:-0} == 1 ]]; then

@@ -141,6 +141,24 @@ void TGenerationCommit::NoteSkipped() noexcept {
     }
 }
 
+void TGenerationCommit::NoteChange() noexcept {
+    if (s_commit != nullptr) {
+        s_commit->m_changed = true;
+    }
+}
+
+bool TGenerationCommit::DeferUnchangedCopy(std::string_view destination) {
+    if (s_commit == nullptr) {
+        return false;
+    }
+    s_commit->m_unchanged.emplace_back(destination);
+    return true;
+}
+
+std::vector<std::string> TGenerationCommit::TakeUnchanged() noexcept {
+    return std::exchange(m_unchanged, {});
+}
+
 void ReportUnwritten(TKS_Sts& sts, std::string_view file) {
     TGenerationCommit::Stop();
     sts.ErrorReport().AddGroupMessage(GenerationError, "Code Generator",
@@ -167,6 +185,7 @@ bool MoveIntoPlace(TKS_Sts& sts, std::string_view temp, std::string_view destina
     }
     ClearLastSystemError();
     if (MoveFileWritable(temp, destination)) {
+        TGenerationCommit::NoteChange();
         return true;
     }
     ReportUnreplaced(sts, destination, LastSystemError());

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ds {
 
@@ -53,11 +54,23 @@ public:
     [[nodiscard]] static bool LeftFileUnwritten() noexcept;
     // A destination of the live commit could not be replaced and was skipped.
     static void NoteSkipped() noexcept;
+    // A file of the live commit is replaced or made, or its undo copy taken for that.
+    static void NoteChange() noexcept;
+    // Keeps the destination, which the live commit leaves as it is, for the undo copy that only a
+    // commit changing some file makes (generation_undo.h); false outside a commit.
+    static bool DeferUnchangedCopy(std::string_view destination);
+
+    // Whether this commit changed any file so far.
+    [[nodiscard]] bool Changed() const noexcept { return m_changed; }
+    // The destinations deferred so far, handed over once.
+    [[nodiscard]] std::vector<std::string> TakeUnchanged() noexcept;
 
 private:
     TGenerationCommit* m_outer;
     bool m_stopped = false;
     bool m_skipped = false;
+    bool m_changed = false;
+    std::vector<std::string> m_unchanged;
 };
 
 // The record's error entry for a file that a generation left unwritten: "Error during writing

@@ -152,7 +152,7 @@ bool TGeneratedModuleReview::ReviewGeneratedModule(std::string_view lastDriversD
         if (smart && bean != nullptr) {
             bean->SetSmartChange(call.kind, false);
         }
-        return KeepUndoCopy(sts, call.destination, call.destination) && write;
+        return KeepUndoCopyOfUnchanged(sts, call.destination) && write;
     }
     if (smart && bean != nullptr && bean->GetGenCodeMode() == TGenCodeMode::CheckAndWrite &&
         LastPackage(lastDriversDir) != nullptr && StoredFileExists(call.old) &&
@@ -326,7 +326,7 @@ void TGeneratedModuleReview::Keep(TCall& call) {
         }
     }
     if (!call.undoTaken) {
-        (void)KeepUndoCopy(m_project.Status(), call.destination, call.destination);
+        (void)KeepUndoCopyOfUnchanged(m_project.Status(), call.destination);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/ascii.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/program_messages.h"
 #include "items/i_shell.h"
 #include "project/project.h"
 #include "template/compiler_desc.h"
@@ -36,7 +37,7 @@ bool TGenerationPreconditions::Check() {
         }
         TCpu* cpu = sts.Cpu;
         if (cpu == nullptr) {
-            ShowMessageBox(ERROR, "Target CPU is not selected");
+            ShowProgramMessage(ERROR, MsgTargetCpuNotSelected);
             return false;
         }
         const auto& languages = Environment().LanguageDescs;

@@ -157,6 +157,9 @@ bool KeepUndoCopy(TKS_Sts& sts, std::string_view destination, std::string_view p
     if (TGenerationCommit::HasStopped()) {
         return true;
     }
+    // Only a file about to be replaced or made comes here (unchanged ones take
+    // KeepUndoCopyOfUnchanged).
+    TGenerationCommit::NoteChange();
     const std::string undo = std::string(destination) + std::string(UndoSuffix);
     // Without undo, or for a file that did not exist, an older copy would take back another
     // generation than the last: it goes, there being no successor to wait for.
@@ -177,6 +180,26 @@ bool KeepUndoCopy(TKS_Sts& sts, std::string_view destination, std::string_view p
     }
     ReportUnwritten(sts, undo);
     return false;
+}
+
+bool KeepUndoCopyOfUnchanged(TKS_Sts& sts, std::string_view destination) {
+    if (StoredFileExists(destination) && TGenerationCommit::DeferUnchangedCopy(destination)) {
+        return true;
+    }
+    return KeepUndoCopy(sts, destination, destination);
+}
+
+void KeepUnchangedUndoCopies(TKS_Sts& sts, TGenerationCommit& commit) {
+    const std::vector<std::string> unchanged = commit.TakeUnchanged();
+    if (!commit.Changed()) {
+        return;
+    }
+    // A copy that fails stops the commit (KeepUndoCopy), which then replaces nothing.
+    for (const std::string& destination : unchanged) {
+        if (!KeepUndoCopy(sts, destination, destination)) {
+            return;
+        }
+    }
 }
 
 bool RestoreFromUndo(std::string_view file) {

@@ -9,6 +9,7 @@
 
 namespace ds {
 
+class TGenerationCommit;
 class TProject;
 struct TKS_Sts;
 
@@ -23,6 +24,15 @@ inline constexpr std::string_view UndoSuffix = ".undo";
 // once the live commit stopped, since nothing is replaced after that.
 [[nodiscard]] bool KeepUndoCopy(TKS_Sts& sts, std::string_view destination,
                                 std::string_view previous);
+
+// KeepUndoCopy for a destination the generation leaves as it is (previous is the destination).
+// Within the live commit the copy waits for KeepUnchangedUndoCopies: a generation that changes
+// no file keeps the copies of the last one that did, so that undo still takes that change back.
+[[nodiscard]] bool KeepUndoCopyOfUnchanged(TKS_Sts& sts, std::string_view destination);
+// Before the live commit replaces its first file: when it changes some file, the copies
+// KeepUndoCopyOfUnchanged deferred are made, since the copies must then all belong to this
+// generation; otherwise they are dropped and the older copies stay.
+void KeepUnchangedUndoCopies(TKS_Sts& sts, TGenerationCommit& commit);
 
 // When file + ".undo" exists, it replaces the file (MoveFileWithRetry, which writes the file
 // whole before the copy goes, so a failed move loses neither). True when the file was restored.

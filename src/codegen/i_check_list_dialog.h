@@ -19,6 +19,8 @@ struct TCheckListRequest {
     std::string extraCaption;
     std::function<void(int)> extraCommand;
     bool hideCancel = false;
+    // The help topic F1 shows in the dialog; empty: its opener's.
+    std::string helpTopic;
 };
 
 class ICheckListDialog {

@@ -12,6 +12,7 @@
 #include "hwitems/port_item.h"
 #include "hwitems/prio_item.h"
 #include "hwitems/prph_item.h"
+#include "hwitems/tmng_item.h"
 #include "items/bool_date_items.h"
 #include "items/enum_grup_item.h"
 #include "items/grup_items.h"
@@ -43,23 +44,6 @@ namespace ds {
 namespace {
 
 constexpr std::array<std::string_view, 2> BoolNames = {"no", "yes"};
-constexpr std::array<std::string_view, 4> SelectionNames = {"never", "no", "always", "yes"};
-constexpr std::array<std::string_view, 16> TimingTypeNames = {"BAUD",
-                                                              "BAUD_LIST",
-                                                              "CATPURE",
-                                                              "PERIOD",
-                                                              "PERIOD_LIST",
-                                                              "PERIOD_COMPACT",
-                                                              "AD_CONV_TIME",
-                                                              "UNIVERSAL",
-                                                              "UNVERSAL_incl0",
-                                                              "COMPARE_VALUE",
-                                                              "COMPARE_VALUE_NoHiLIMIT",
-                                                              "COMPARE_VALUE_COMPACT",
-                                                              "COMPARE_VALUE_COMPACT_full",
-                                                              "COMPARE_VALUE_NoHiLIMIT_COMPACT",
-                                                              "COMPARE_VALUE_incl0",
-                                                              "COMPARE_VALUE_full"};
 constexpr std::array<std::string_view, 2> SharingTypeNames = {"DESIGN_TIME", "RUN_TIME"};
 
 // Beans embedded in beans: how far the walk up to the outermost one goes before it stops.
@@ -535,7 +519,11 @@ bool AttrIndex(TAccess& a) {
     }
     if (*wanted != *current) {
         SetEnumIndex(a.item, *wanted);
-        a.Raise(1);
+        // The setter may refuse the index, or clamp it back onto the current one: only a moved
+        // index asks for another run.
+        if (EnumIndexOf(a.item) != current) {
+            a.Raise(1);
+        }
     }
     return true;
 }
@@ -887,14 +875,15 @@ template <class T> bool SetSelectionByPrefix(TAccess& a, T& item, int index) {
 
 template <class T> bool SelectionOf(TAccess& a, T& item) {
     if (a.IsGet()) {
-        return a.Done(NameOf(SelectionNames, static_cast<int>(item.getSelected())));
+        return a.Done(std::string(SelectionText(item.getSelected())));
     }
     const bool enable = SameText(a.value, "enable");
     if (enable && item.getDefinedReadOnly()) {
         return true;
     }
     // Exact names only: "YES" is no name and counts as "no".
-    const int index = enable ? -1 : NameIndex(SelectionNames, a.value, 1);
+    const int index =
+        enable ? -1 : static_cast<int>(SelectionFromText(a.value).value_or(TSelection::No));
     if (a.addressing != nullptr) {
         return SetSelectionByPrefix(a, item, index);
     }
@@ -1086,14 +1075,19 @@ bool AttrTimingType(TAccess& a) {
         return a.Fail("Error in item type, timing item required");
     }
     if (a.IsGet()) {
-        return a.Done(NameOf(TimingTypeNames, timing->TimingTypeIndex()));
+        const int type = timing->TimingTypeIndex();
+        return a.Done(type >= 0 && type < TimingTypeCount
+                          ? std::string(TimingTypeMacroName(static_cast<TTimingType>(type)))
+                          : std::string());
     }
-    const int i = NameIndex(TimingTypeNames, a.value, -1);
-    if (i < 0) {
-        return a.Fail("Unsupported value");
+    // The names the timing item defines for the templates, compared exactly.
+    for (int type = 0; type < TimingTypeCount; ++type) {
+        if (TimingTypeMacroName(static_cast<TTimingType>(type)) == a.value) {
+            timing->SetTimingTypeIndex(type);
+            return true;
+        }
     }
-    timing->SetTimingTypeIndex(i);
-    return true;
+    return a.Fail("Unsupported value");
 }
 
 bool AttrOverClocked(TAccess& a) {

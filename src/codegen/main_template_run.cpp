@@ -10,6 +10,7 @@
 #include "foundation/name_registry.h"
 #include "foundation/path_utils.h"
 #include "platform/path_resolver.h"
+#include "project/project.h"
 #include "template/macro_processor.h"
 #include "template/macro_records.h"
 
@@ -27,7 +28,7 @@ void TMainTemplateRun::ExpandMainTemplate() {
     }
     m_state.mp.SetUserModulesAllowed(true);
     TMacroProcParam param;
-    param.sourceName = "Drivers\\Main.src";
+    param.sourceName = std::string(MainModuleTemplate);
     param.destination = &m_state.mainCode;
     param.sections = {{"InterfaceSection", &m_state.mainHeader},
                       {"CommentSection", &m_state.comments},

@@ -55,11 +55,16 @@ void TModuleWriter::WriteSideFile(const TLines& lines, TModuleKind kind, std::st
     }
     generated = true;
     const TGenerationInfo& last = m_state.sts.GenerationInfo;
+    const std::string previous =
+        last.LastGenProjectName.empty()
+            ? destination
+            : last.LastGenCompiledDir + last.LastGenProjectName + "." + ext;
+    // A file that already holds its lines and lies where the last generation left it is not
+    // changed by this one.
+    const bool unchanged = *temp == destination && SamePath(previous, destination);
     // Without its copy the file is not replaced (the failure is the run's error).
-    if (!KeepUndoCopy(m_state.sts, destination,
-                      last.LastGenProjectName.empty()
-                          ? destination
-                          : last.LastGenCompiledDir + last.LastGenProjectName + "." + ext)) {
+    if (!(unchanged ? KeepUndoCopyOfUnchanged(m_state.sts, destination)
+                    : KeepUndoCopy(m_state.sts, destination, previous))) {
         ReleaseTempFile(&m_state.sts, *temp, false);
         return;
     }
@@ -139,6 +144,11 @@ void TModuleWriter::Commit() {
         moves.emplace_back(entry, kind);
     }
     review.CloseLastPackage();
+    // Whether the run changes a file is known now, and the copies still come before the first
+    // module is replaced.
+    if (TGenerationCommit* commit = TGenerationCommit::Current()) {
+        KeepUnchangedUndoCopies(m_state.sts, *commit);
+    }
     for (const auto& [entry, kind] : moves) {
         if (!MoveIntoPlace(entry) && kind == TPendingKind::BeanModule) {
             KeepLastBeanModule(m_state.sts, m_state.run, entry.destination);
@@ -203,6 +213,8 @@ void TModuleWriter::WriteReviewedFiles() {
     if (!m_state.review.empty() && m_state.sts.ReviewCodeGenChanges) {
         TCheckListRequest request;
         request.caption = "Modified Files";
+        // The book describes the review where it describes the option that asks for it.
+        request.helpTopic = "ProjectOptions";
         request.headerText = std::string(ModifiedFilesText);
         request.items = checked;
         request.extraCaption = "DIFF";

@@ -10,6 +10,7 @@
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "foundation/path_utils.h"
+#include "foundation/program_messages.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/prj_node.h"
@@ -29,11 +30,8 @@ void TUserCodeKeeping::ReportUserModuleErrors() {
         if (module == nullptr || !module->IsEnabled() || !module->HasErrors()) {
             continue;
         }
-        m_state.Errors().AddOwnerMessage(
-            GenerationError,
-            "Error in the user module setting. More details provided by "
-            "User Module Inspector",
-            module);
+        m_state.Errors().AddOwnerMessage(GenerationError,
+                                         GetProgramMessage(MsgUserModuleSettingError), module);
     }
 }
 

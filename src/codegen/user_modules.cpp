@@ -12,6 +12,7 @@
 #include "foundation/message_box.h"
 #include "foundation/name_registry.h"
 #include "foundation/path_utils.h"
+#include "foundation/program_messages.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "project/prj_node.h"
@@ -178,8 +179,7 @@ void RegisterDeclaredModule(TProject& project, TGenerationRun& run, const TExtra
     TUserProgram* module = CreateUserModule(project, kind, name, regenerated);
     if (module == nullptr) {
         sts.ErrorReport().AddGroupMessage(GenerationError, name,
-                                          "Error in the user module setting. More details "
-                                          "provided by User Module Inspector");
+                                          GetProgramMessage(MsgUserModuleSettingError));
         return;
     }
     run.DeclaredModules.push_back(module);
@@ -343,7 +343,7 @@ bool ApplyUserModulePolicy(TKS_Sts& sts, const TGenerationRun& run, std::string_
             const bool sameDir = SamePath(ParentDirectory(previous), ParentDirectory(dest));
             (void)(sameDir ? MoveFileWithRetry(previous, dest) : CopyFileTo(previous, dest));
         }
-        (void)KeepUndoCopy(sts, dest, dest);
+        (void)KeepUndoCopyOfUnchanged(sts, dest);
         return false;
     }
     const std::string suffix = run.IsOverwriteConfirmed(destination)

@@ -646,7 +646,7 @@ public:
                                  std::string_view symbolName) override;
     std::uint8_t RunChangeScriptFile(TInspItem* item, std::string_view symbolName,
                                      std::optional<std::string_view> value) override;
-    // Expands "Drivers\main.src" once as a test; the mark stays set while no message came.
+    // Expands "Drivers\Main.src" once as a test; the mark stays set while no message came.
     void RunMainModuleTest() override;
     // The main module's expansion for the peripheral inspector.
     void ExpandMainModule(TLines& list);
@@ -730,7 +730,8 @@ public:
     // A/D requests of the converter; a shared device takes none.
     bool SetDeviceTiming(std::string_view device, TInspItem* item, TTimingRequest& request);
     void GetTimingFeatures(std::string_view device, TDeviceFeatureSet& features) const;
-    // The achieved timing of the item's request; runtime 1 asks for a run-time setting.
+    // The achieved timing of the item's request; runtime is the requirement's run-time setting
+    // (TTotalTiming's codes: 0 fixed, 1 interval, 2 list).
     bool GetActualTiming(TInspItem* item, std::string_view device, TTimingRequest& request,
                          int runtime);
     [[nodiscard]] bool HasOtherADRequesters(std::string_view device, const TInspItem* item) const;

@@ -557,28 +557,13 @@ std::vector<TComp*> TCpu::FindResourceUsers(std::string_view name, std::size_t e
 }
 
 bool TCpu::HasFreeDeviceInEachGroup(std::string_view specification) const {
-    const auto split = [](std::string_view text, char separator) {
-        std::vector<std::string_view> parts;
-        for (std::size_t start = 0;;) {
-            const std::size_t end = text.find(separator, start);
-            parts.push_back(text.substr(start, end - start));
-            if (end == std::string_view::npos) {
-                return parts;
-            }
-            start = end + 1;
-        }
-    };
     const auto isFree = [this](std::string_view name) {
         std::string resolved;
         ResolveDeviceName(name, resolved);
         std::uint16_t state = 0;
         return GetDeviceOwner(resolved, state) == nullptr && state == 0;
     };
-    const std::vector<std::string_view> groups = split(specification, ';');
-    return std::all_of(groups.rbegin(), groups.rend(), [&](std::string_view group) {
-        const std::vector<std::string_view> names = split(group, ',');
-        return std::any_of(names.rbegin(), names.rend(), isFree);
-    });
+    return EachAllocationGroupHasFree(specification, isFree);
 }
 
 std::uint16_t TCpu::GetPackageButtonIndex(std::string_view name) const {

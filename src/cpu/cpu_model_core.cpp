@@ -11,7 +11,7 @@
 #include "devices/timer_device.h"
 #include "environment/catalogue.h"
 #include "foundation/number_conv.h"
-#include "foundation/string_tokenizer.h"
+#include "project/alloc_entry.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -759,29 +759,12 @@ std::array<std::vector<std::uint16_t>, 4> TCpuModelCore::GetSupplyPinNumbers() c
     return pins;
 }
 
-namespace {
-
-std::vector<std::string> Tokens(std::string_view text, std::string_view delimiter) {
-    TStringTokenizer tokenizer(text, delimiter);
-    std::vector<std::string> tokens;
-    while (tokenizer.HasMoreTokens()) {
-        tokens.push_back(tokenizer.NextToken());
-    }
-    return tokens;
-}
-
-} // namespace
-
 bool TCpuModelCore::HasFreeDeviceInEachGroup(std::string_view specification) const {
     const auto isFree = [this](std::string_view name) {
         std::uint16_t state = 0;
         return GetDeviceOwner(ResolveDeviceName(name), state) == nullptr && state == 0;
     };
-    const std::vector<std::string> groups = Tokens(specification, ";");
-    return std::all_of(groups.rbegin(), groups.rend(), [&](const std::string& group) {
-        const std::vector<std::string> names = Tokens(group, ",");
-        return std::any_of(names.rbegin(), names.rend(), isFree);
-    });
+    return EachAllocationGroupHasFree(specification, isFree);
 }
 
 std::uint16_t TCpuModelCore::GetDeviceUsageState(std::string_view name,

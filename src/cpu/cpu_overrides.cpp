@@ -37,7 +37,6 @@ namespace ds {
 
 namespace {
 
-constexpr std::string_view MainModuleTemplate = "Drivers\\main.src";
 constexpr std::string_view MainModuleGroup = "CPU ";
 
 // The record's run kind for the guard's life.

@@ -5,10 +5,12 @@
 #include "cpu/cpu_model.h"
 
 #include "devices/timing_request.h"
+#include "devices/total_timing.h"
 #include "foundation/ks_sts.h"
 #include "foundation/number_conv.h"
 #include "items/hw_item_stand_ins.h"
 #include "items/strg_items.h"
+#include "project/i_bean_project.h"
 
 #include <algorithm>
 #include <cmath>
@@ -502,14 +504,14 @@ bool TCpu::GetActualTiming(TInspItem* item, std::string_view device, TTimingRequ
         return request.At(1).Satisfied;
     }
     if (!HasSharedDeviceEntry(device)) {
-        if (runtime == 1 && request.TimingMode == ModeFreeRunTimer) {
+        if (runtime == TTotalTiming::FromInterval && request.TimingMode == ModeFreeRunTimer) {
             ItemError(item, "Timer \"" + std::string(device) +
                                 "\" (free-run) cannot be used for runtime setting within given "
                                 "interval");
         }
         return GetTimingResult(device, request);
     }
-    if (runtime != 0) {
+    if (runtime != TTotalTiming::FixedValue) {
         ItemError(item, "Shared RTI cannot be used for runtime settings");
         return true;
     }

@@ -22,9 +22,6 @@ class TModelClocks;
 class TDevHierarchy;
 class TValueIntervalSet;
 
-// Group of the Errors window that collects the build's own entries.
-inline constexpr std::string_view TimingSettingsGroup = "Timing settings";
-
 // What the build reports to the CPU bean and the project.
 class ITimingBuildHost {
 public:

@@ -1,6 +1,7 @@
 #include "cpu/unsupported_cpu.h"
 
 #include "devices/value_interval_set.h"
+#include "project/bean.h"
 #include "project/comp.h"
 
 namespace ds {
@@ -9,6 +10,8 @@ TUnsupportedCpu::TUnsupportedCpu(TKS_Sts* owner, std::string_view requestedCpu)
     : TCpu(CompKindUnsupported, owner, requestedCpu) {
     // A placeholder: no description is opened, so none of the item steps of a CPU bean run.
     (void)LoadDescription();
+    // Its kind is one of its own, not a CPU kind, yet it stands for the project's CPU bean.
+    SetDescription(UnsupportedCpuDescription);
     SetEnabled(false);
 }
 

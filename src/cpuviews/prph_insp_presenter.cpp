@@ -265,6 +265,11 @@ void TPrphInspPresenter::ShowPeripheralInit(std::string_view name, int follow) {
         std::find(m_selector.begin(), m_selector.end(), m_peripheral) == m_selector.end()) {
         m_peripheral.clear();
     }
+    // The window opened from the menu shows a peripheral at once rather than an empty table:
+    // without one named, the first it offers.
+    if (m_peripheral.empty() && name.empty() && follow == 3 && !m_selector.empty()) {
+        m_peripheral = m_selector.front();
+    }
     FillPeripheralSelector();
     m_peripheralDefault = m_cpu != nullptr && !m_peripheral.empty()
                               ? m_cpu->GetDeviceDefaultName(m_peripheral)

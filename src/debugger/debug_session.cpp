@@ -4,6 +4,7 @@
 
 #include "foundation/ascii.h"
 #include "foundation/path_utils.h"
+#include "foundation/program_messages.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
@@ -128,7 +129,8 @@ int TDebugSession::StartDebug() {
     }
     const std::optional<TDebugTarget> target = m_host.CurrentTarget();
     if (!target) {
-        m_host.ShowDebugMessage(TDebugMessageKind::Error, "Target CPU is not selected");
+        m_host.ShowDebugMessage(TDebugMessageKind::Error,
+                                GetProgramMessage(MsgTargetCpuNotSelected));
         return DebugResult::Failed;
     }
     if (target->DebuggerName.empty() || target->DebuggerName == "none" ||

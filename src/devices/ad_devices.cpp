@@ -11,12 +11,6 @@
 
 namespace ds {
 
-namespace {
-
-constexpr int MsgClockTooLow = 15;
-
-} // namespace
-
 TADResultDevice::TADResultDevice() = default;
 
 TADResultDevice::~TADResultDevice() = default;

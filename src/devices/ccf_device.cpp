@@ -12,11 +12,6 @@ namespace ds {
 
 namespace {
 
-// Program messages of unsolved timing.
-constexpr int MsgResolutionFailed = 10;
-constexpr int MsgIntervalTooWide = 11;
-constexpr int MsgSubClockOff = 12;
-
 void AddPinBothWays(std::vector<TDevHierarchy*>& pins, TDevHierarchy* pin, TDevHierarchy& channel) {
     pins.push_back(pin);
     if (pin != nullptr) {

@@ -41,11 +41,6 @@ inline constexpr std::uint8_t SharingFed = 12;
 inline constexpr std::uint8_t SharingClocks = 13;
 inline constexpr std::uint8_t SharingClocksCommon = 14;
 
-// Program messages of a timing that no solution satisfies: the request as a whole, or the
-// requested items whose numbers follow the message.
-inline constexpr int MsgIncompatible = 13;
-inline constexpr int MsgImpossibleItems = 14;
-
 // 2^63, the first value past the signed 64-bit range.
 inline constexpr TExtended Int64Bound = 9223372036854775808.0L;
 

@@ -72,7 +72,7 @@ void TTotalTiming::Assign(const TTotalTiming& source) {
 
 std::optional<TTotalTiming::TBadSetting> TTotalTiming::SetRuntimeSetting(std::int64_t value,
                                                                          int line) {
-    if (value < FixedValue || value > FromInterval) {
+    if (value != FixedValue && value != FromInterval && value != FromList) {
         RuntimeSetting = FixedValue;
         return TBadSetting{"Invalid RuntimeSetting value " + std::to_string(value), line};
     }

@@ -23,10 +23,12 @@ class TAbstractStorage;
 
 class TTotalTiming {
 public:
-    // What the dialog shows as "fixed value", "from list of values", "from time interval".
+    // The stored codes of the run-time setting, which projects, the timing item's text, its
+    // requests and symbols and the dialog all read alike; the dialog shows them in the order
+    // "fixed value", "from list of values", "from time interval", not in the codes' order.
     static constexpr std::uint8_t FixedValue = 0;
-    static constexpr std::uint8_t FromList = 1;
-    static constexpr std::uint8_t FromInterval = 2;
+    static constexpr std::uint8_t FromInterval = 1;
+    static constexpr std::uint8_t FromList = 2;
 
     std::uint8_t RuntimeSetting = FixedValue;
     std::string InitValue;

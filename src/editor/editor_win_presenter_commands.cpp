@@ -51,7 +51,7 @@ bool TEditorWinPresenter::WriteWithBackups(const std::string& name, const std::s
         return true;
     } catch (const std::runtime_error& e) {
         m_disk.Remove(temp);
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
         return false;
     }
 }
@@ -130,9 +130,12 @@ void TEditorWinPresenter::SaveAll() {
 
 namespace {
 
+// What the questions call an untitled file, so that the user knows which tab is meant.
+constexpr std::string_view UntitledFileName = "New file";
+
 // The question as a tab closes; name is empty for an untitled file.
 [[nodiscard]] std::string ChangedFileCloseQuestion(std::string_view name) {
-    return (name.empty() ? std::string("New file was changed")
+    return (name.empty() ? std::string(UntitledFileName) + " was changed"
                          : "File " + Quoted(name) + " was changed") +
            ", do you want to save it?";
 }
@@ -145,8 +148,8 @@ std::string TEditorWinPresenter::SaveQuestion(int tab, int kind, std::string_vie
     if (closing && name.empty()) {
         return ChangedFileCloseQuestion(name);
     }
-    return "File was changed (" + name + ").\r\nDo you want to save it before " +
-           std::string(reason) + "?";
+    return "File was changed (" + (name.empty() ? std::string(UntitledFileName) : name) +
+           ").\r\nDo you want to save it before " + std::string(reason) + "?";
 }
 
 int TEditorWinPresenter::SaveModified(std::string_view reason, bool withoutAsking,

@@ -80,7 +80,7 @@ void TSourceEditor::ShowFileModal(std::string_view file, std::string_view compar
     try {
         other = m_disk.Read(compareWith);
     } catch (const std::runtime_error& e) {
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
         return;
     }
     m_window.ShowTextModal(std::string(file), other);

@@ -9,6 +9,7 @@
 #include "foundation/text_utils.h"
 #include "items/date_time_text.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "template/text_lines.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ static constexpr int InitialScanLimit = 128;
 static constexpr int MaxIncludeDepth = 32;
 
 std::string DriverCacheFolder() {
-    return JoinPath(UserDataRoot(), "Config/KS/DrvCache/");
+    return ResolveUnderRoot(UserDataRoot(), "Config\\KS\\DrvCache") + "/";
 }
 
 std::string GetFileStatusText(std::string_view relative) {
@@ -224,6 +225,18 @@ std::optional<std::string> TDriverInfoGatherer::CachedText(std::string_view driv
     }
 }
 
+std::optional<std::string> TDriverInfoGatherer::CachedMember(std::string_view driverName) {
+    if (m_cache == nullptr) {
+        return std::nullopt;
+    }
+    try {
+        const int index = m_cache->IndexOf(driverName);
+        return index < 0 ? std::nullopt : std::optional(m_cache->ExtractStream(index));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 void TDriverInfoGatherer::SaveCache() {
     if (m_cache == nullptr) {
         return;
@@ -264,11 +277,18 @@ bool TDriverInfoGatherer::Gather(bool beanIsCpu, std::string_view driverName, TL
         age = DataFiles().DataFileAge(relative);
         text = CachedText(driverName, age);
     }
-    const bool fromCache = text.has_value();
+    bool fromCache = text.has_value();
     if (!text) {
         if (const auto root = DataFiles().FindDataRoot(relative)) {
             text = DataFiles().OpenDataFile(WithTrailingBackslash(*root) + relative);
         }
+    }
+    if (!text) {
+        // A driver that cannot be read now (a damaged package) still has the lines an earlier
+        // run kept. Reached when a CPU bean's driver is asked after the cache was opened for
+        // another bean: the CPU path does not look at the cache before loading.
+        text = CachedMember(driverName);
+        fromCache = text.has_value();
     }
     if (!text) {
         return false;

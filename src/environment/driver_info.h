@@ -61,6 +61,8 @@ private:
     void OpenCache();
     [[nodiscard]] std::optional<std::string> CachedText(std::string_view driverName,
                                                         std::int32_t age);
+    // The member of that name of an open cache, whatever its age; nullopt when there is none.
+    [[nodiscard]] std::optional<std::string> CachedMember(std::string_view driverName);
     void ScanHeader(TScan& scan, const TLines& text, bool beanIsCpu, TLines& info, int depth);
     void FollowInclude(std::string_view path, bool beanIsCpu, TLines& info, int depth);
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace ds {
@@ -407,10 +408,11 @@ std::string ReadRelativePath(const TLines& lines, int& cursor, std::string_view 
         return value;
     }
     const bool endsWithDot = value.back() == '.';
-    std::string expanded = ExpandRelativePath(InstallRoot(), value, false);
-    if (!expanded.empty() && IsPathSeparator(expanded.back()) && !IsPathSeparator(value.back())) {
-        expanded.pop_back();
+    const std::optional<std::string> resolved = StoredFolderPath(InstallRoot(), value);
+    if (!resolved) {
+        return value; // a drive letter, or no installation root to expand against
     }
+    std::string expanded = IsPathSeparator(value.back()) ? AsNativeFolder(*resolved) : *resolved;
     if (endsWithDot && (expanded.empty() || expanded.back() != '.')) {
         expanded += '.';
     }

@@ -18,7 +18,13 @@ namespace ds {
 static constexpr std::array<std::string_view, GenDirCount> DestKeys = {
     "DestEventsDirectory",           "DestDriversSubDirectory", "DestDocumentationDirectory",
     "DestCompiledFilesSubDirectory", "DestFpgaSubDirectory",    "DestTemporaryDirectory"};
-static constexpr std::array<std::string_view, 3> KindNames = {"Header", "Code", "Asembl"};
+// A module without extension stands for its header, code and assembler files, kinds 0 to 2.
+static constexpr std::size_t ListedFileKindCount = 3;
+
+// "Header", "Code" or "Asembl", as the dates' keys spell the kind.
+static std::string ListedFileKindName(std::size_t kind) {
+    return std::string(ModuleKindName(static_cast<TModuleKind>(kind)));
+}
 
 // The date of a generated file named below the drivers folder; -1 for a missing file or a name
 // that would leave the folder.
@@ -42,8 +48,8 @@ static void ForEachDateKey(const TKS_Sts& sts, std::string_view prefix,
         const std::string index = std::to_string(i);
         const std::string own = FileExtNoDot(name);
         if (own.empty()) {
-            for (std::size_t kind = 0; kind < KindNames.size(); ++kind) {
-                use(std::string(prefix) + std::string(KindNames[kind]) + "Age" + index,
+            for (std::size_t kind = 0; kind < ListedFileKindCount; ++kind) {
+                use(std::string(prefix) + ListedFileKindName(kind) + "Age" + index,
                     name + "." + ext[kind]);
             }
             continue;
@@ -292,7 +298,7 @@ bool GeneratedFileDatesDiffer(const TLines& lines, int cursor, const TKS_Sts& st
 
 // Whether any of a module's header, code and assembler files is in the drivers folder.
 static bool ModuleOnDisk(const TKS_Sts& sts, std::string_view driversDir, const std::string& name) {
-    for (std::size_t kind = 0; kind < KindNames.size(); ++kind) {
+    for (std::size_t kind = 0; kind < ListedFileKindCount; ++kind) {
         const std::string ext = GetCompilerFileExt(sts, static_cast<int>(kind));
         if (!ext.empty() && GeneratedFileDate(driversDir, name + "." + ext) != NoFileDate) {
             return true;

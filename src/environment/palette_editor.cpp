@@ -97,10 +97,23 @@ TPagesEditorPresenter::TPagesEditorPresenter(IPagesEditorView& view, std::string
     : m_view(view), m_pages(PalettePages().pages) {
     FillCandidates(typeName);
     m_page = m_pages.empty() ? -1 : 0;
-    for (std::size_t i = 0; i < m_pages.size(); ++i) {
-        if (!pageName.empty() && SameText(m_pages[i].name, pageName)) {
-            m_page = static_cast<int>(i);
-            break;
+    // The main window passes its active tab's caption, which shows a page named "_X" as "X":
+    // a page of that very name comes first, else the page shown so.
+    const auto findPage = [&](auto&& nameOf) {
+        for (std::size_t i = 0; i < m_pages.size(); ++i) {
+            if (SameText(nameOf(m_pages[i]), pageName)) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
+    if (!pageName.empty()) {
+        int found = findPage([](const TPalettePage& page) { return page.name; });
+        if (found < 0) {
+            found = findPage([](const TPalettePage& page) { return ShownPageName(page.name); });
+        }
+        if (found >= 0) {
+            m_page = found;
         }
     }
     m_row = -1;

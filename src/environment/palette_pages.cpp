@@ -61,13 +61,13 @@ bool CheckPaletteEntry(std::string_view typeName) {
     int index = -1;
     std::optional<TCompTypeInfo> descr;
     const int kind = CompCatalogue().FindCompType(typeName, index, descr);
-    if (kind == 0) {
+    if (kind == CompClassCpu) {
         // A CPU whose built-in model is not installed has no button.
         const int row = FindCpuModelIndex(typeName);
         return row < 0 || row >= BuiltinCpuModelCount ||
                Environment().CpuModelStates[static_cast<std::size_t>(row)] != CpuModelNotInstalled;
     }
-    if (kind >= 1 && kind < CompClassNone) {
+    if (kind >= CompClassBean && kind < CompClassNone) {
         return true;
     }
     (void)ShowMessageBox(ERROR, "Bean or Template not found: \"" + std::string(typeName) +

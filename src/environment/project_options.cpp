@@ -71,23 +71,6 @@ static std::optional<std::string> EnvironmentFolder(const std::string& name) {
     return std::nullopt;
 }
 
-std::optional<std::string> StoredFolderPath(std::string_view base, std::string_view text) {
-    if (text.size() >= 2 && text[1] == ':') {
-        return std::nullopt;
-    }
-    const bool absolute = !text.empty() && IsPathSeparator(text.front());
-    if (!absolute && base.empty()) {
-        return std::nullopt;
-    }
-    const std::string joined =
-        absolute ? std::string(text) : AsNativeFolder(std::string(base)) + std::string(text);
-    std::string folder = AbsolutePath(ResolveStoredPath(NativeSeparators(joined)));
-    while (folder.size() > 1 && IsPathSeparator(folder.back())) {
-        folder.pop_back();
-    }
-    return folder;
-}
-
 bool EnsureDirectory(std::string_view base, std::string& option, bool create, std::string& absolute,
                      bool ask) {
     const std::string baseFolder = AsNativeFolder(std::string(base));

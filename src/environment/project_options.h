@@ -33,15 +33,6 @@ void WriteProjectOptionsToStorage(TAbstractStorage& storage, const TKS_Sts& sts,
                                                  bool ask, TKS_Sts& sts,
                                                  TProjectCounters& counters);
 
-// The absolute native folder, without a trailing separator, that a stored folder text names
-// below (or, through ".." steps, beside) a native base folder: "\" and "/" both separate, "."
-// and ".." steps count wherever they stand ("CODE\..\OUT\" is "OUT"), a text starting with a
-// separator is absolute, and each existing step takes the letter case found on disk. nullopt
-// for a text with a drive letter and for a relative text without a base, which would otherwise
-// name a folder of the process's current directory. Empty text names the base. Every reader of
-// a stored folder option resolves it here.
-[[nodiscard]] std::optional<std::string> StoredFolderPath(std::string_view base,
-                                                          std::string_view text);
 // Resolves a directory option against a native base folder into absolute (ending with a
 // separator). "%NAME%" names an environment variable holding a folder. A missing folder is made
 // when create is set, after asking when ask is set or when it lies outside the base. Returns

@@ -338,7 +338,8 @@ public:
         descr.reset();
         // A bean template answers before a CPU template of the same name: the class numbers
         // keep their meaning, only the search takes them in this order.
-        for (const int kind : {0, 1, 3, 2}) {
+        for (const int kind :
+             {CompClassCpu, CompClassBean, CompClassBeanTemplate, CompClassCpuTemplate}) {
             const auto& list = *lists[kind];
             index = list ? FindCatalogueEntry(*list, name) : -1;
             if (index < 0) {
@@ -351,7 +352,7 @@ public:
         index = -1;
         // A built-in model without a catalogue entry is still a CPU: a project naming it gets
         // the placeholder of an unsupported CPU rather than losing its section.
-        return FindCpuModelIndex(name) < BuiltinCpuModelCount ? 0 : CompClassNone;
+        return FindCpuModelIndex(name) < BuiltinCpuModelCount ? CompClassCpu : CompClassNone;
     }
 };
 

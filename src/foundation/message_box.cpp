@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace ds {
 
@@ -12,6 +13,7 @@ IMessageResponder::~IMessageResponder() = default;
 namespace {
 
 constexpr std::string_view InternalErrorPrefix = "Internal error: ";
+constexpr std::string_view UnknownExceptionText = "An exception of an unknown type was raised.";
 
 struct TKindInfo {
     std::string_view name;
@@ -189,6 +191,36 @@ int ShowMessageBoxClosedAs(TMsgFlags flags, std::string_view text, int closedAns
     const TMessageAnswer answer =
         Responder().Respond(BuildMessageRequest(flags, text, s_terminating));
     return answer.result == ModalNone ? closedAnswer : answer.result;
+}
+
+TCaughtError DescribeCaughtError(const std::exception& error, TMsgFlags userStyle) {
+    if (dynamic_cast<const std::runtime_error*>(&error) != nullptr) {
+        return {userStyle, error.what()};
+    }
+    return {INTERNAL_ERROR, error.what()};
+}
+
+TCaughtError DescribeCaughtError(const std::exception_ptr& error, TMsgFlags userStyle) {
+    if (!error) {
+        return {INTERNAL_ERROR, std::string(UnknownExceptionText)};
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        return DescribeCaughtError(caught, userStyle);
+    } catch (...) {
+        return {INTERNAL_ERROR, std::string(UnknownExceptionText)};
+    }
+}
+
+int ShowCaughtError(const std::exception& error, TMsgFlags userStyle) {
+    const TCaughtError shown = DescribeCaughtError(error, userStyle);
+    return ShowMessageBox(shown.style, shown.text);
+}
+
+int ShowCaughtError(const std::exception_ptr& error, TMsgFlags userStyle) {
+    const TCaughtError shown = DescribeCaughtError(error, userStyle);
+    return ShowMessageBox(shown.style, shown.text);
 }
 
 TMsgFlags MessageStyleByName(std::string_view name) noexcept {

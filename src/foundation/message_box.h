@@ -6,6 +6,7 @@
 #include "foundation/i_message_responder.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,24 @@ int ShowMessageBoxClosedAs(TMsgFlags flags, std::string_view text, int closedAns
 // terminating path no check box is shown and *checkState is left as it was.
 int ShowMessageBoxEx(TMsgFlags flags, std::string_view text, std::string_view checkCaption,
                      bool* checkState);
+
+// How a caught exception is shown to the user: a std::runtime_error carries text the user is
+// meant to read and is shown with userStyle; any other exception is a fault of the program and is
+// shown as an Internal Error, so that it is not mistaken for a fault of the user's input.
+struct TCaughtError {
+    TMsgFlags style = INTERNAL_ERROR;
+    std::string text;
+};
+[[nodiscard]] TCaughtError DescribeCaughtError(const std::exception& error,
+                                               TMsgFlags userStyle = ERROR);
+// Also for an exception of no standard type, and for an empty pointer: both are described as an
+// exception of an unknown type.
+[[nodiscard]] TCaughtError DescribeCaughtError(const std::exception_ptr& error,
+                                               TMsgFlags userStyle = ERROR);
+
+// Shows a caught exception as DescribeCaughtError describes it and returns the modal result.
+int ShowCaughtError(const std::exception& error, TMsgFlags userStyle = ERROR);
+int ShowCaughtError(const std::exception_ptr& error, TMsgFlags userStyle = ERROR);
 
 // The flags word of one of the nine named styles (exact case), else 0.
 TMsgFlags MessageStyleByName(std::string_view name) noexcept;

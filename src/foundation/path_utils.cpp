@@ -139,6 +139,25 @@ std::string ExpandRelativePath(std::string_view base, std::string_view relative,
     return WithTrailingBackslash(dir + std::string(relative));
 }
 
+std::optional<std::string> StoredFolderPath(std::string_view base, std::string_view text) {
+    if (text.size() >= 2 && text[1] == ':') {
+        return std::nullopt;
+    }
+    const bool absolute = !text.empty() && IsPathSeparator(text.front());
+    if (!absolute && base.empty()) {
+        return std::nullopt;
+    }
+    const std::string joined =
+        absolute ? std::string(text) : AsNativeFolder(std::string(base)) + std::string(text);
+    // The steps are folded first, so a step after ".." takes its letter case from the disk even
+    // when the folder before it is missing.
+    std::string folder = ResolveStoredPath(AbsolutePath(NativeSeparators(joined)));
+    while (folder.size() > 1 && IsPathSeparator(folder.back())) {
+        folder.pop_back();
+    }
+    return folder;
+}
+
 std::optional<std::vector<std::string_view>> StepsInside(std::string_view relative) {
     std::vector<std::string_view> steps;
     std::size_t start = 0;

@@ -68,6 +68,15 @@ struct TSplitFileName {
 // names, so the letter case the disk has decides. Empty names are inside nothing.
 [[nodiscard]] bool IsPathInside(std::string_view folder, std::string_view path);
 
+// The absolute native folder, without a trailing separator, that a stored folder text names
+// below (or, through ".." steps, beside) a native base folder: "\" and "/" both separate, "."
+// and ".." steps count wherever they stand ("CODE\..\OUT\" is "OUT"), a text starting with a
+// separator is absolute, and each existing step takes the letter case found on disk. nullopt
+// for a text with a drive letter and for a relative text without a base, which would otherwise
+// name a folder of the process's current directory. Empty text names the base. Every reader of
+// a stored folder option resolves it here.
+[[nodiscard]] std::optional<std::string> StoredFolderPath(std::string_view base,
+                                                          std::string_view text);
 // path without a leading prefix compared ignoring case; unchanged when it does not start so.
 [[nodiscard]] std::string RemovePathPrefix(std::string_view path, std::string_view prefix);
 

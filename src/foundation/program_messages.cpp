@@ -71,4 +71,8 @@ int ShowProgramMessage(TMsgFlags flags, int index, std::initializer_list<std::st
     return ShowMessageBox(flags, FormatProgramMessage(index, args));
 }
 
+std::string ProjectLoadFailureText(std::string_view file, std::string_view reason) {
+    return FormatProgramMessage(MsgProjectLoadFailed, {file}) + "\r (" + std::string(reason) + ")";
+}
+
 } // namespace ds

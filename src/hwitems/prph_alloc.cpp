@@ -19,6 +19,7 @@
 #include "foundation/i_message_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/program_messages.h"
 #include "foundation/text_utils.h"
 #include "project/program_options.h"
 
@@ -368,7 +369,7 @@ void TPrphItem::checkValue(std::string_view value) {
         return;
     }
     if (cpu == nullptr) {
-        ReportError("Target CPU is not selected");
+        ReportError(GetProgramMessage(MsgTargetCpuNotSelected));
         return;
     }
     if (device.empty() || !cpu->IsDevice(device)) {

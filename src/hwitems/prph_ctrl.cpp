@@ -8,6 +8,7 @@
 
 #include "cpu/cpu_bean.h"
 #include "foundation/ks_sts.h"
+#include "foundation/program_messages.h"
 #include "items/insp_list.h"
 #include "items/item_links.h"
 #include "items/type_spec.h"
@@ -546,7 +547,7 @@ void TEdgeItem::check() {
         pin = interrupt->IntSrcPeriphery();
         name = pin->getText();
     }
-    std::string message = "Target CPU is not selected";
+    std::string message = GetProgramMessage(MsgTargetCpuNotSelected);
     int resolved = 0;
     if (cpu != nullptr && cpu->CheckPinEdge(name, index(), message, features)) {
         resolved = ResolveEdgeType(index(), features);

@@ -650,7 +650,7 @@ void TPrscItem::check() {
         return;
     }
     if (cpu == nullptr) {
-        setError(GetProgramMessage(4));
+        setError(GetProgramMessage(MsgTargetCpuNotSelected));
         return;
     }
     const bool ownDevice =

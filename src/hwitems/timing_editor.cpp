@@ -472,7 +472,9 @@ void TTimingEditorPresenter::RowDragged(int from, int to) {
     if (m_rows.Selected() == 0 || to == 0 || from == 0) {
         m_initValue = m_rows.Value(0);
     }
-    ShowRows();
+    // The dragged value stays the selected one at its new place, so the value fields show the
+    // row they write to: a value left there from the old place would overwrite another row.
+    RowSelected(to);
 }
 
 void TTimingEditorPresenter::Refresh() {

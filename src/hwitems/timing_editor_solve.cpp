@@ -42,6 +42,31 @@ private:
     TKS_Sts* m_status;
 };
 
+// Bean checks started from inside wait while the dialog solves the project's timings anew (the
+// status record's guard of checks, its old value restored afterwards): handing in the A/D
+// requests tells the CPU of resources in use, which would otherwise check the marked beans and
+// solve every timing again in the middle of the dialog's solve.
+class THeldBeanChecks {
+public:
+    explicit THeldBeanChecks(TKS_Sts* status)
+        : m_status(status), m_old(status != nullptr && status->ReallocGuard) {
+        if (m_status != nullptr) {
+            m_status->ReallocGuard = true;
+        }
+    }
+    ~THeldBeanChecks() {
+        if (m_status != nullptr) {
+            m_status->ReallocGuard = m_old;
+        }
+    }
+    THeldBeanChecks(const THeldBeanChecks&) = delete;
+    THeldBeanChecks& operator=(const THeldBeanChecks&) = delete;
+
+private:
+    TKS_Sts* m_status;
+    bool m_old;
+};
+
 // The item's requirement replaced by the dialog's while a request is built from it.
 class TTimingSwap {
 public:
@@ -138,6 +163,9 @@ std::string TTimingEditorPresenter::BuildRequest(const TTotalTiming& timing, boo
     if (!message.empty()) {
         return message;
     }
+    // The item's error is answered for the runtime values too, whose check shows it after "Error
+    // in the list: " or "Error in the interval: ": an empty answer would pass the failed build
+    // on to the model as if it were whole.
     if (item.hasError()) {
         return item.errorText();
     }
@@ -149,6 +177,11 @@ TTimingModeResult TTimingEditorPresenter::SolveInModel(int mode, const TTotalTim
     TCpu& cpu = *m_cpu;
     TTimingRequest request{};
     const bool editFields = timing.RuntimeSetting == TTotalTiming::FixedValue;
+    // A request this dialog built before may have failed and left its error on the item, whose
+    // timing state the dialog's builds do not move; the timing cycle would never clear it, and
+    // every later solve of the session would answer it. Each solve starts without it.
+    item.clearTmgError();
+    item.clearError();
     if (std::string error = BuildRequest(timing, editFields, request); !error.empty()) {
         return {error};
     }
@@ -183,6 +216,7 @@ TTimingModeResult TTimingEditorPresenter::SolveInModel(int mode, const TTotalTim
     } else {
         TKS_Sts* const status = item.list() != nullptr ? item.status() : nullptr;
         const TQuietErrors quiet(status);
+        const THeldBeanChecks held(status);
         if (status != nullptr && status->Project != nullptr) {
             status->Project->ResubmitBeanTimings();
         }
@@ -197,7 +231,7 @@ TTimingModeResult TTimingEditorPresenter::SolveInModel(int mode, const TTotalTim
             return {item.errorText()};
         }
         (void)cpu.CheckADTimings();
-        if (!cpu.GetActualTiming(&item, m_device, request, editFields ? 0 : 1)) {
+        if (!cpu.GetActualTiming(&item, m_device, request, timing.RuntimeSetting)) {
             return internal("Timing setting failed because of another timing settings" +
                                 cpu.GetSpeedModeSuffix(),
                             TTimingModeResult::TInternal::GetActualTiming);

@@ -126,17 +126,26 @@ void TTimingValueRows::Renumber() {
     }
 }
 
+namespace {
+
+// A row left without a number (Add, then nothing typed) holds no value of the list.
+bool BlankValue(std::string_view value) {
+    return value.find_first_not_of(' ') == std::string_view::npos;
+}
+
+} // namespace
+
 std::vector<std::string> ListDuplicateQuestions(std::string_view initValue, const TLines& list) {
     std::vector<std::string> questions;
     const auto init = std::find(list.begin(), list.end(), initValue);
-    if (init != list.end()) {
+    if (init != list.end() && !BlankValue(initValue)) {
         const std::string n = std::to_string(init - list.begin() + 1);
         questions.push_back("Mode " + n + " and initialization value are the same. Mode " + n +
                             " will be removed. Continue?");
     }
     for (std::size_t k = list.size(); k-- > 0;) {
         const auto j = std::find(list.begin(), list.end(), list[k]) - list.begin();
-        if (static_cast<std::size_t>(j) < k) {
+        if (static_cast<std::size_t>(j) < k && !BlankValue(list[k])) {
             questions.push_back("Mode " + std::to_string(j + 1) + " and mode " +
                                 std::to_string(k + 1) + " are the same. Mode " +
                                 std::to_string(k + 1) + " will be removed. Continue?");
@@ -148,7 +157,8 @@ std::vector<std::string> ListDuplicateQuestions(std::string_view initValue, cons
 TLines ListWithoutDuplicates(std::string_view initValue, const TLines& list) {
     TLines kept;
     for (const std::string& value : list) {
-        if (value != initValue && std::find(kept.begin(), kept.end(), value) == kept.end()) {
+        if (!BlankValue(value) && value != initValue &&
+            std::find(kept.begin(), kept.end(), value) == kept.end()) {
             kept.push_back(value);
         }
     }

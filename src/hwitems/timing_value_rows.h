@@ -56,11 +56,12 @@ private:
 };
 
 // The questions OK asks, in order, before a list setting is written: the initial value equal to
-// a mode, then from the last mode to the first, a mode equal to an earlier one. The
-// duplicates are dropped when the list is written back.
+// a mode, then from the last mode to the first, a mode equal to an earlier one; rows without a
+// value are not asked about. The duplicates are dropped when the list is written back.
 [[nodiscard]] std::vector<std::string> ListDuplicateQuestions(std::string_view initValue,
                                                               const TLines& list);
-// The list as written back: values equal to the initial value or to an earlier value dropped.
+// The list as written back: rows without a value and values equal to the initial value or to an
+// earlier value dropped.
 [[nodiscard]] TLines ListWithoutDuplicates(std::string_view initValue, const TLines& list);
 
 // Gives the CPU back, when it leaves scope (also by an exception), the speed mode it had when

@@ -322,17 +322,17 @@ void TTmngItem::ApplyParts(std::string_view text) {
 
 void TTmngItem::ApplyRuntimeWord(std::string_view word) {
     word = TrimTimingBlanks(word);
-    std::uint8_t setting = 0;
+    std::uint8_t setting = TTotalTiming::FixedValue;
     bool clearList = false;
     if (SameText(word, "none")) {
-        setting = 0;
+        setting = TTotalTiming::FixedValue;
     } else if (SameText(word, "list")) {
-        setting = 2;
+        setting = TTotalTiming::FromList;
     } else if (SameText(word, "list0")) {
-        setting = 2;
+        setting = TTotalTiming::FromList;
         clearList = true;
     } else if (SameText(word, "limits")) {
-        setting = 1;
+        setting = TTotalTiming::FromInterval;
     } else {
         ItemBeep(status());
         return;
@@ -343,7 +343,7 @@ void TTmngItem::ApplyRuntimeWord(std::string_view word) {
     if (clearList) {
         m_timing.List.clear();
     }
-    if (setting == 2 && !clearList) {
+    if (setting == TTotalTiming::FromList && !clearList) {
         const bool inList =
             std::any_of(m_timing.List.begin(), m_timing.List.end(), [&](const std::string& value) {
                 return SameText(value, m_timing.InitValue);
@@ -417,7 +417,7 @@ void TTmngItem::ApplyPart(const TPart& part) {
             }
             break;
         }
-        if (m_timing.RuntimeSetting == 2 &&
+        if (m_timing.RuntimeSetting == TTotalTiming::FromList &&
             std::any_of(m_timing.List.begin(), m_timing.List.end(),
                         [&](const std::string& other) { return SameText(other, value); })) {
             ItemBeep(status());
@@ -579,7 +579,7 @@ void TTmngItem::saveStateToStorage(TAbstractStorage& storage) const {
 }
 
 void TTmngItem::saveSimpleState(TAbstractStorage& storage) const {
-    if (m_timing.RuntimeSetting == 0) {
+    if (m_timing.RuntimeSetting == TTotalTiming::FixedValue) {
         TStrgPrev::saveSimpleState(storage);
         return;
     }
@@ -588,8 +588,9 @@ void TTmngItem::saveSimpleState(TAbstractStorage& storage) const {
     };
     std::string line =
         MakeIdentifier(itemName()) + attribute("init", getText()) +
-        attribute("runtime_settings", m_timing.RuntimeSetting == 1 ? "interval" : "list");
-    if (m_timing.RuntimeSetting == 1) {
+        attribute("runtime_settings",
+                  m_timing.RuntimeSetting == TTotalTiming::FromInterval ? "interval" : "list");
+    if (m_timing.RuntimeSetting == TTotalTiming::FromInterval) {
         line += attribute("low", m_timing.LowLimit) + attribute("high", m_timing.HighLimit);
     } else {
         for (std::size_t i = 0; i < m_timing.List.size(); ++i) {
@@ -686,11 +687,12 @@ std::string TTmngItem::getShowHint(bool& html) const {
     if (hint.empty()) {
         return hint;
     }
-    static constexpr std::array<std::string_view, 3> Settings = {
-        "fixed value", "from time interval", "from list of values"};
+    const std::uint8_t setting = m_timing.RuntimeSetting;
     hint += html ? "<BR/>" : "\r\n";
     hint += "Selected runtime setting: ";
-    hint += Settings[std::min<std::size_t>(m_timing.RuntimeSetting, 2)];
+    hint += setting == TTotalTiming::FromInterval ? "from time interval"
+            : setting == TTotalTiming::FromList   ? "from list of values"
+                                                  : "fixed value";
     return hint;
 }
 
@@ -717,22 +719,22 @@ std::string TTmngItem::FirstCheckError(TCpu* cpu) const {
     if (m_periphery->hasError()) {
         return "Peripheral is not set properly (property \"" + m_periphery->itemName() + "\")";
     }
-    if (m_timing.RuntimeSetting == 1 && m_timing.LowLimit.empty()) {
+    if (m_timing.RuntimeSetting == TTotalTiming::FromInterval && m_timing.LowLimit.empty()) {
         return "Unassigned low limit";
     }
-    if (m_timing.RuntimeSetting == 1 && m_timing.HighLimit.empty()) {
+    if (m_timing.RuntimeSetting == TTotalTiming::FromInterval && m_timing.HighLimit.empty()) {
         return "Unassigned high limit";
     }
-    if (m_timing.RuntimeSetting == 2 && m_timing.List.empty()) {
+    if (m_timing.RuntimeSetting == TTotalTiming::FromList && m_timing.List.empty()) {
         return "List has only one initialization item";
     }
     // A list read from a file may be longer than the text language allows; it is kept as read
     // but builds no request, whose places could not hold it.
-    if (m_timing.RuntimeSetting == 2 &&
+    if (m_timing.RuntimeSetting == TTotalTiming::FromList &&
         m_timing.List.size() > static_cast<std::size_t>(MaxTimingListValues)) {
         return std::string(TooManyListValues);
     }
-    if (m_timing.RuntimeSetting != 0 && shared) {
+    if (m_timing.RuntimeSetting != TTotalTiming::FixedValue && shared) {
         return "Runtime setting is not supported for shared RTI";
     }
     return {};

@@ -280,8 +280,10 @@ int TTmngItem::BuildTimingRequest(TTimingRequest& request, std::string& message)
     TDecode decode = TDecode::Fixed;
     if (type == TTimingType::tmgBAUD || type == TTimingType::tmgBAUD_LIST) {
         request.TimingMode = 7;
-        decode = m_timing.RuntimeSetting == 2 && type == TTimingType::tmgBAUD_LIST ? TDecode::List
-                                                                                   : TDecode::Fixed;
+        decode =
+            m_timing.RuntimeSetting == TTotalTiming::FromList && type == TTimingType::tmgBAUD_LIST
+                ? TDecode::List
+                : TDecode::Fixed;
     } else if (type == TTimingType::tmgCAPTURE) {
         request.TimingMode = 1;
     } else if (IsCompactGroup(type)) {
@@ -294,11 +296,11 @@ int TTmngItem::BuildTimingRequest(TTimingRequest& request, std::string& message)
             throw std::runtime_error("Unknown timing type info");
         }
         switch (m_timing.RuntimeSetting) {
-        case 1:
+        case TTotalTiming::FromInterval:
             decode = TDecode::Interval;
             request.TimingMode = onTimer ? 3 : 5;
             break;
-        case 2:
+        case TTotalTiming::FromList:
             decode = TDecode::List;
             request.TimingMode = onTimer ? 2 : 4;
             break;

@@ -238,7 +238,7 @@ bool TTmngItem::checkTiming(bool clockFailed) {
         if (first.Prescaler != 0) {
             // The real count, not Count: a cascaded channel packs its stage values there.
             const TExtended count = first.Ratio;
-            if (m_timing.RuntimeSetting == 2) {
+            if (m_timing.RuntimeSetting == TTotalTiming::FromList) {
                 m_ticksPerCount[m] = 0;
             } else if (type == TTimingType::tmgBAUD || type == TTimingType::tmgUNIVERSAL ||
                        type == TTimingType::tmgUNIVERSAL_incl0) {
@@ -394,7 +394,8 @@ void TTmngItem::showAdjustedTiming() {
             text += std::string(Names[m]) + ": ";
         }
         text += ShownValue(*cpu, mode);
-        if (m_timing.RuntimeSetting == 1 && Request(mode).RequirementCount >= 3) {
+        if (m_timing.RuntimeSetting == TTotalTiming::FromInterval &&
+            Request(mode).RequirementCount >= 3) {
             const TShownValue low = AchievedInUnit(*cpu, mode, 2);
             const TShownValue high = AchievedInUnit(*cpu, mode, 3);
             if (!lowest || low.value > lowest->value) {
@@ -412,7 +413,7 @@ void TTmngItem::showAdjustedTiming() {
             if (lowest && highest && lowest->value < highest->value) {
                 text += "; Interval: " + FormatShown(*lowest) + " to " + FormatShown(*highest);
             }
-            if (m_timing.RuntimeSetting == 2) {
+            if (m_timing.RuntimeSetting == TTotalTiming::FromList) {
                 text +=
                     "; " + std::to_string(Request(lastShown).RequirementCount) + " values in list";
             }

@@ -273,8 +273,8 @@ void TTmngItem::DefineUndefinedPosition(TSymbolRun& run, int j) {
 
 void TTmngItem::DefineModeClockSymbols(TSymbolRun& run, int mode) {
     const TTimingType type = GetTimingType();
-    if (IsCompareValue() || m_timing.RuntimeSetting == 2 || type < TTimingType::tmgCAPTURE ||
-        type == TTimingType::tmgCONVERSION_TIME) {
+    if (IsCompareValue() || m_timing.RuntimeSetting == TTotalTiming::FromList ||
+        type < TTimingType::tmgCAPTURE || type == TTimingType::tmgCONVERSION_TIME) {
         return;
     }
     TCpu& cpu = run.cpu;
@@ -301,7 +301,7 @@ void TTmngItem::DefineModeClockSymbols(TSymbolRun& run, int mode) {
 
 void TTmngItem::DefineRunTimeSymbols(TSymbolRun& run) {
     TCpu& cpu = run.cpu;
-    if (m_timing.RuntimeSetting == 1) {
+    if (m_timing.RuntimeSetting == TTotalTiming::FromInterval) {
         cpu.DefineTicksSymbols(-1, false, 135, run.p + "MinInterval", run.low);
         cpu.DefineTicksSymbols(-1, false, 71, run.p + "MaxInterval", run.high);
         cpu.DefineTicksSymbols(-1, false, 80, run.p + "MaxInterval", run.low);
@@ -320,7 +320,7 @@ void TTmngItem::DefineRunTimeSymbols(TSymbolRun& run) {
         }
         return;
     }
-    if (m_timing.RuntimeSetting != 2) {
+    if (m_timing.RuntimeSetting != TTotalTiming::FromList) {
         return;
     }
     std::string p = run.p;
@@ -345,9 +345,10 @@ void TTmngItem::makeDefines() {
         type == TTimingType::tmgCOMPACT_PERIOD || type == TTimingType::tmgCMPVAL_COMPACT ||
         type == TTimingType::tmgCMPVAL_full_COMPACT ||
         type == TTimingType::tmgCMPVAL_NoHiLIMIT_COMPACT) {
-        static constexpr std::array<std::string_view, 3> Settings = {"none", "interval", "list"};
-        defineSymbol(p + "RuntimeSetting",
-                     Settings[std::min<std::size_t>(m_timing.RuntimeSetting, 2)]);
+        const std::uint8_t setting = m_timing.RuntimeSetting;
+        defineSymbol(p + "RuntimeSetting", setting == TTotalTiming::FromInterval ? "interval"
+                                           : setting == TTotalTiming::FromList   ? "list"
+                                                                                 : "none");
     }
     TCpu* const cpu = GetItemCpu(*this);
     if (cpu == nullptr || m_state != TTmngState::Solved) {
@@ -359,8 +360,8 @@ void TTmngItem::makeDefines() {
     run.x1 = p.empty() ? "XClock" : "XHInitClock";
     run.x2 = p.empty() ? "XInitPeriod" : "XHInitPeriod";
     run.first = BeanActiveIn(0) ? 0 : (BeanActiveIn(1) ? 1 : 2);
-    run.list = m_timing.RuntimeSetting == 2;
-    run.interval = m_timing.RuntimeSetting == 1;
+    run.list = m_timing.RuntimeSetting == TTotalTiming::FromList;
+    run.interval = m_timing.RuntimeSetting == TTotalTiming::FromInterval;
     run.shared = cpu->HasSharedDeviceEntry(PeripheralText());
     run.internCompare = DrivesInternalCompare(*cpu, m_prescaler);
     run.prescalerSeen.fill(-1);

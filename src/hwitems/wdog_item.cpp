@@ -9,6 +9,7 @@
 #include "items/type_spec.h"
 
 #include "foundation/number_conv.h"
+#include "foundation/program_messages.h"
 
 #include <algorithm>
 
@@ -86,7 +87,7 @@ void TWdogItem::checkValue(std::string_view value) {
     TPrphItem::checkValue(value);
     const TCpu* const cpu = Cpu();
     if (cpu == nullptr) {
-        ReportError("Target CPU is not selected");
+        ReportError(GetProgramMessage(MsgTargetCpuNotSelected));
         return;
     }
     if (!getDefinedReadOnly()) {

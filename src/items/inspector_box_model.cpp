@@ -562,14 +562,21 @@ std::string TInspectorBoxModel::HintAt(int x, int y) const {
     }
     bool html = true; // the hint window renders HTML; plain-hint items answer false
     std::string hint = item->getFullHint(html);
-    const std::string separator = html ? "<BR/><BR/>" : "\r\r";
+    // A first part and the item's hint, with no empty paragraph under a hint-less item.
+    const auto before = [&](const std::string& first) {
+        if (!hint.empty()) {
+            hint = first + (html ? "<BR/><BR/>" : "\r\r") + hint;
+        } else {
+            hint = first;
+        }
+    };
     if (Button1Rect(row).Contains(x, y)) {
-        hint = item->getNameHint() + separator + hint;
+        before(item->getNameHint());
     } else if (Button2Rect(row).Contains(x, y)) {
-        hint = item->getValueHint() + separator + hint;
+        before(item->getValueHint());
     } else if (m_column2End > 0 && x > m_column2End && !item->errorText().empty()) {
         // The message column is often narrower than its text: the hint gives it whole.
-        hint = item->errorText() + separator + hint;
+        before(item->errorText());
     }
     return html ? "<HTML>" + hint : hint;
 }
@@ -600,6 +607,14 @@ TRowColour TInspectorBoxModel::ValueColour(int row) const {
         return TRowColour::Disabled;
     }
     return item->getHasValue() ? TRowColour::Edit : TRowColour::WindowText;
+}
+
+std::string TInspectorBoxModel::ThirdColumnText(int row) const {
+    const TInspItem* item = ItemAtRow(row);
+    if (item == nullptr) {
+        return {};
+    }
+    return m_thirdColumnLevels ? std::string(ItemLevelText(item->itemLevel())) : item->errorText();
 }
 
 TRowColour TInspectorBoxModel::MessageColour(int row) const {
@@ -682,7 +697,7 @@ bool TInspectorBoxModel::DoItemAction(TInspItem& item, int code, bool readOnly, 
         // A refused action must say why; nothing changed.
         m_inAction = false;
         result = TActionResult::Handled;
-        ShowMessageBox(ERROR, error.what());
+        ShowCaughtError(error);
     }
     m_inAction = false;
     if (pressed &&
@@ -933,7 +948,7 @@ void TInspectorBoxModel::ApplyEdit() {
         // Refused input must not vanish unexplained: say why and show the old value again.
         m_editorText = item.getText();
         m_editorModified = false;
-        ShowMessageBox(ERROR, error.what());
+        ShowCaughtError(error);
         return;
     }
     m_editorModified = false;

@@ -231,6 +231,9 @@ public:
     void SetReadOnly(bool on);
     void SetShowHiddenItems(bool on);
     void SetKeepGroupSigns(bool on) { m_keepGroupSigns = on; }
+    // The third column shows each row's item level (a template's level editing) in place of its
+    // error text.
+    void SetThirdColumnLevels(bool on) { m_thirdColumnLevels = on; }
     void SetStatusClickMode(bool on) { m_statusClickMode = on; }
     // Capturing the mouse while a button is down; without it no column is dragged.
     [[nodiscard]] bool CaptureMouse() const { return m_captureMouse; }
@@ -258,6 +261,8 @@ public:
     [[nodiscard]] TRowColour NameColour(int row) const;
     [[nodiscard]] TRowColour ValueColour(int row) const;
     [[nodiscard]] TRowColour MessageColour(int row) const;
+    // The text of the row's third column: its item's error text, or its level while levels show.
+    [[nodiscard]] std::string ThirdColumnText(int row) const;
     // True when a row at the given level follows the row before the next shallower one: the
     // tree line of that level runs on down past the row.
     [[nodiscard]] bool HasLaterSibling(int row, int level) const;
@@ -346,6 +351,7 @@ private:
     bool m_readOnly = false;
     bool m_showHiddenItems = false;
     bool m_keepGroupSigns = false;
+    bool m_thirdColumnLevels = false;
     bool m_statusClickMode = false;
     bool m_captureMouse = true;
     bool m_rebuilding = false;

@@ -93,6 +93,9 @@ void TListItem::init() {
     children().SetPrefix("ListItem");
     setExpandedDirect(TExpanded::expNO);
     setFlag(TItemFlag::HasValue, true);
+    // The element count is the list's value and is typed in place like any number; a definition
+    // may still turn the editor off with "EditLine".
+    setFlag(TItemFlag::EditLine, true);
     m_bulkCreate = false;
     m_itemsType = "TIntgItem";
     m_itemsName.clear();

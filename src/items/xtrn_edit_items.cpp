@@ -380,7 +380,12 @@ void TFileItem::setText(std::string_view text) {
     if (m_fileMustExist && !text.empty() && !FileExists(ResolveAgainstProject(*this, text))) {
         ItemBeep(status());
         // The value becomes a folder: the typed name when it is one below the current folder.
-        const std::string folder = ParentDirectory(fullPath());
+        // The current folder is the value itself when it names one, so that a second refusal
+        // stays where the first one left the value.
+        const std::string folder = value().empty() ? WithTrailingBackslash(ProjectDirOf(*this))
+                                   : IsPathSeparator(value().back())
+                                       ? WithTrailingBackslash(fullPath())
+                                       : SplitFileName(fullPath()).directory;
         const std::string typed = IsAbsoluteStored(text)
                                       ? ResolveStoredPath(text)
                                       : ResolveStoredPath(JoinPath(folder, NativeSeparators(text)));

@@ -176,7 +176,7 @@ bool TBean::LoadDescription() {
     m_placeholder = true;
     m_placeholderType = TComp::GetTypeName();
     SetTypeName(UnsupportedBeanType);
-    SetDescription(IsCpuBean() ? "The CPU bean is not supported in this version of Dadarev Studio"
+    SetDescription(IsCpuBean() ? UnsupportedCpuDescription
                                : "The bean is not supported in this version of Dadarev Studio");
     FinishCreation();
     return true;

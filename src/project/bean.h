@@ -60,6 +60,9 @@ struct TSpeedSwitch {
 
 // The type name of a placeholder bean.
 inline constexpr std::string_view UnsupportedBeanType = "@ Unsupported Bean @";
+// The hint of a placeholder that stands for a CPU bean.
+inline constexpr std::string_view UnsupportedCpuDescription =
+    "The CPU bean is not supported in this version of Dadarev Studio";
 
 // Kinds of template run (the status record's RunningChangeScript).
 enum class TRunKind : std::uint8_t {

@@ -219,7 +219,7 @@ void TBean::Check(bool runChangeScript, TInspItem* changedItem) {
                 PostCheck(!(KindFlag() && changedItem != nullptr));
                 break;
             }
-            (void)sts.ErrorReport().DeleteOwnerMessages("Timing settings", {}, false, false,
+            (void)sts.ErrorReport().DeleteOwnerMessages(TimingSettingsGroup, {}, false, false,
                                                         nullptr);
             Revalidate(changedItem);
             if (answer != 2 || (ErrorFlags() & TBeanError::Timing) != 0) {

@@ -197,7 +197,8 @@ void TBean::ChooseMissingSharedBeans() {
     for (TInspItem* item : AllItemsOf(m_properties.get(), false)) {
         auto* const link = dynamic_cast<TInhrLinkItem*>(item);
         if (link != nullptr && link->findLinkedBean() == nullptr) {
-            (void)BeanProject().ChooseSharedBean(*link);
+            // A bean created for this link is asked for its own missing shared beans in turn.
+            (void)BeanProject().ChooseSharedBean(*link, true);
         }
     }
     for (TBean* inherited : InheritedBeans()) {

@@ -13,6 +13,7 @@
 #include "foundation/ascii.h"
 #include "foundation/ks_sts.h"
 #include "foundation/name_registry.h"
+#include "foundation/program_messages.h"
 
 namespace ds {
 
@@ -317,7 +318,7 @@ void TCompNameItem::CheckModuleName(const IProgramNameOwner& module, std::string
         return;
     }
     if (BeanProject().TargetCpu() == nullptr) {
-        setError("Target CPU is not selected");
+        setError(GetProgramMessage(MsgTargetCpuNotSelected));
     } else if (sts->Compiler == nullptr) {
         setError("Target compiler is not selected");
     } else if (module.ModuleFileExists()) {

@@ -400,7 +400,7 @@ bool TBean::CheckItemLists() {
 }
 
 std::string TBean::GeneralErrorText() {
-    return GetProgramMessage(3);
+    return GetProgramMessage(MsgBeanSettingError);
 }
 
 void TBean::ReportGeneralError() {

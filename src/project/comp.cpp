@@ -137,12 +137,13 @@ int GetCompTypeText(const ICompCatalogue& catalogue, std::string_view name, int&
     text.clear();
     if (descr) {
         text = descr->description;
-        const bool isTemplate = kind == 2 || kind == 3;
+        const bool isTemplate = kind == CompClassCpuTemplate || kind == CompClassBeanTemplate;
         const std::string base = isTemplate ? descr->baseDevice : std::string(name);
         if (isTemplate) {
             note = "(from Bean: " + base + ")";
         }
-        const std::string_view dir = (kind == 1 || kind == 3) ? "Beans\\" : "CPUs\\";
+        const std::string_view dir =
+            (kind == CompClassBean || kind == CompClassBeanTemplate) ? "Beans\\" : "CPUs\\";
         imageIndex = Shell().GetBeanImageIndex(std::string(dir) + base + "\\", descr->iconName);
     }
     if (withName) {

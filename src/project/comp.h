@@ -54,10 +54,15 @@ constexpr int CompKindUnsupported = 23;
 [[nodiscard]] std::string GetCompTypeName(int row);
 [[nodiscard]] std::string GetCompTypeDescr(int row);
 
-// Catalogue classes of a type name, in the order FindCompType answers them.
+// Catalogue classes of a type name, as FindCompType answers them; every caller compares with
+// these names.
+constexpr int CompClassCpu = 0;
+constexpr int CompClassBean = 1;
+constexpr int CompClassCpuTemplate = 2;
+constexpr int CompClassBeanTemplate = 3;
+constexpr int CompClassNone = 4;
 constexpr std::array<std::string_view, 4> CompClassTexts = {"CPU Bean", "Bean", "CPU Template",
                                                             "Bean Template"};
-constexpr int CompClassNone = 4;
 
 enum class TGenCodeMode : std::uint8_t { CheckAndWrite = 0, AlwaysWrite = 1, DontWrite = 2 };
 constexpr std::array<std::string_view, 3> GenCodeModeTexts = {"CHECK_n_WRITE", "ALWAYS_WRITE",

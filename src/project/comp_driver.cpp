@@ -23,13 +23,20 @@
 #include "platform/path_resolver.h"
 #include "platform/repeat_caches.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace ds {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> SourceKindNames = {"Header", "Code", "Asembl"};
+// The header, code and assembler modules of a bean: kinds 0 to 2.
+constexpr std::size_t BeanModuleKindCount = 3;
+
+// "Header", "Code" or "Asembl", as the generation record's keys spell the kind.
+std::string BeanModuleKindName(std::size_t kind) {
+    return std::string(ModuleKindName(static_cast<TModuleKind>(kind)));
+}
 
 struct TModuleOutput {
     int kind;
@@ -157,9 +164,11 @@ void TComp::RegisterExtraFiles(std::vector<TExtraFileEntry>& extraFiles,
         }
         const int kind = it->file->kind;
         if (kind != 5) {
+            // A name that names no folder here (a drive letter) is kept as it stands.
+            const std::optional<std::string> folder =
+                StoredFolderPath(projectDir, FolderPart(it->name));
             const std::string destination =
-                ExpandRelativePath(projectDir, FolderPart(it->name), false) +
-                SplitFileName(it->name).name;
+                folder ? AsNativeFolder(*folder) + SplitFileName(it->name).name : it->name;
             // The commit compares the file under this name, its time stamps included.
             RenameStampLines(m_timeStampLines, it->name, destination);
             writtenFiles.emplace_back(it->file->tempFileName + "=" + destination,
@@ -436,10 +445,10 @@ void TComp::SaveGenerationInfo(TLines& lines) {
     WriteStrField(lines, "GenCompName", m_genCompName);
     WriteStrField(lines, "GenEventModule", m_genEventModule);
     const std::string& drivers = Owner()->GenerationInfo.LastGenDriversDir;
-    for (std::size_t k = 0; k < SourceKindNames.size(); ++k) {
+    for (std::size_t k = 0; k < BeanModuleKindCount; ++k) {
         const int kind = static_cast<int>(k);
         WriteInt64Field(
-            lines, std::string(SourceKindNames[k]) + "Age",
+            lines, BeanModuleKindName(k) + "Age",
             FileDateOf(drivers + m_genCompName + "." + ExtensionOf(Owner()->Compiler, kind)));
     }
     WriteInt64Field(lines, "GenNumMethods", GetMethodCount());
@@ -459,8 +468,8 @@ void TComp::SaveGenerationInfo(TLines& lines) {
         WriteStrField(lines, GetEventName(i) + "_Name", entry->handler);
         WriteStrField(lines, GetEventName(i) + "_Priority", entry->priority);
     }
-    for (std::size_t k = 0; k < SourceKindNames.size(); ++k) {
-        WriteBoolField(lines, "GenSmartUserChangesDetected_" + std::string(SourceKindNames[k]),
+    for (std::size_t k = 0; k < BeanModuleKindCount; ++k) {
+        WriteBoolField(lines, "GenSmartUserChangesDetected_" + BeanModuleKindName(k),
                        m_smartChanges[k]);
     }
     if (!IsCpuBean()) {
@@ -481,9 +490,8 @@ bool TComp::LoadGenerationInfo(const TLines& lines, int& cursor) {
     // the modules' dates, and a search that went past it would never find it again.
     m_genEventModule = ReadStrField(lines, cursor, "GenEventModule", GetEventModuleName());
     const std::string& drivers = Owner()->GenerationInfo.LastGenDriversDir;
-    for (std::size_t k = 0; k < SourceKindNames.size(); ++k) {
-        const std::int64_t age =
-            ReadInt64Field(lines, cursor, std::string(SourceKindNames[k]) + "Age", -2);
+    for (std::size_t k = 0; k < BeanModuleKindCount; ++k) {
+        const std::int64_t age = ReadInt64Field(lines, cursor, BeanModuleKindName(k) + "Age", -2);
         if (m_generated && age != FileDateOf(drivers + m_genCompName + "." +
                                              ExtensionOf(Owner()->Compiler, static_cast<int>(k)))) {
             changed = true;
@@ -508,12 +516,11 @@ bool TComp::LoadGenerationInfo(const TLines& lines, int& cursor) {
             ReadStrField(lines, cursor, event + "_Priority", "same as interrupt");
         m_genEvents.push_back(event + "=" + static_cast<char>(selected) + handler + "/" + priority);
     }
-    for (std::size_t k = 0; k < SourceKindNames.size(); ++k) {
+    for (std::size_t k = 0; k < BeanModuleKindCount; ++k) {
         const int kind = static_cast<int>(k);
-        SetSmartChange(
-            kind, ReadBoolField(lines, cursor,
-                                "GenSmartUserChangesDetected_" + std::string(SourceKindNames[k]),
-                                GetSmartChange(kind)));
+        SetSmartChange(kind, ReadBoolField(lines, cursor,
+                                           "GenSmartUserChangesDetected_" + BeanModuleKindName(k),
+                                           GetSmartChange(kind)));
     }
     m_genMethodPositions.clear();
     const std::int64_t count = ReadInt64Field(lines, cursor, "GenMethodPos", 0);

@@ -36,7 +36,6 @@ constexpr std::array<std::string_view, 4> ClockTypeUnits = {"MHz", "MHz", "kHz",
 // Speed-mode names as item symbols carry them, and as messages write them.
 constexpr std::array<std::string_view, 3> SpeedModeSymbols = {"High", "Low", "Slow"};
 constexpr std::array<std::string_view, 3> SpeedModeWords = {"high", "low", "slow"};
-constexpr int CpuDisabledMessage = 7;
 constexpr std::uint8_t NoSpeedMode = 255;
 // The other-connection node of devices the user connects outside the CPU.
 constexpr int UserConnectionKind = 21;
@@ -405,7 +404,7 @@ void TCpuSpeedModeItem::check() {
         return;
     }
     if (!owner->GetEnabled()) {
-        setErrorText(GetProgramMessage(CpuDisabledMessage));
+        setErrorText(GetProgramMessage(MsgCpuDisabled));
         return;
     }
     if (!m_disableChecking) {
@@ -614,7 +613,7 @@ void TCpuFreqItem::checkPll(double minimum, double warning, double maximum) {
     ICpuBean* const cpu = CpuBeanOfItem(this);
     TKS_Sts* const sts = status();
     if (!TBean::GetItemBean(this)->GetEnabled()) {
-        setErrorText(GetProgramMessage(CpuDisabledMessage));
+        setErrorText(GetProgramMessage(MsgCpuDisabled));
         return;
     }
     const double value = getValue();
@@ -787,7 +786,7 @@ void TCpuUsedPrphItem::check() {
     ICpuBean* const cpu = project != nullptr ? project->TargetCpu() : nullptr;
     if (cpu == nullptr || cpuNode == nullptr ||
         InspectorWindow().InspectedNode() != static_cast<TPrjNode*>(cpuNode)) {
-        setErrorText(GetProgramMessage(CpuDisabledMessage));
+        setErrorText(GetProgramMessage(MsgCpuDisabled));
         return;
     }
     if (cpu->IsDeviceShared(itemName())) {

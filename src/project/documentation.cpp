@@ -11,6 +11,7 @@
 #include "platform/path_resolver.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ds {
 
@@ -77,12 +78,8 @@ std::string TDocumentation::ResolvedPath() const {
     if (base.empty()) {
         return {};
     }
-    // The expansion treats the name as a folder and ends it with a separator.
-    std::string path = ExpandRelativePath(base, name, false);
-    while (!path.empty() && IsPathSeparator(path.back())) {
-        path.pop_back();
-    }
-    return ResolveStoredPath(path);
+    // A name with a drive letter names no file here.
+    return StoredFolderPath(base, name).value_or(std::string());
 }
 
 void TDocumentation::ScanForBinary() {

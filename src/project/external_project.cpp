@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace ds {
 
@@ -46,9 +47,10 @@ std::string FileOfProject(std::string_view dir, std::string_view name, std::stri
     return ResolveStoredPath(std::string(dir) + std::string(name) + "." + std::string(extension));
 }
 
-// A folder named in the build project: relative ones are below the project folder.
+// A folder named in the build project, ending with a separator: relative ones are below the
+// project folder; one with a drive letter is kept as it stands.
 std::string FolderOfEntry(std::string_view projectDir, std::string_view dir) {
-    return ResolveStoredPath(ExpandRelativePath(projectDir, dir, false));
+    return AsNativeFolder(StoredFolderPath(projectDir, dir).value_or(ResolveStoredPath(dir)));
 }
 
 struct TDeclined {};

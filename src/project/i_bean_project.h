@@ -17,6 +17,10 @@
 
 namespace ds {
 
+// The Errors window's group of the CPU's timing build: the CPU writes its entries there and the
+// project's re-checks delete them, so both must name the group alike.
+inline constexpr std::string_view TimingSettingsGroup = "Timing settings";
+
 class ICpuBean;
 class IInspectorBox;
 class TComp;
@@ -119,8 +123,9 @@ public:
     virtual void AssignPeripheralsToBean(TComp& bean) = 0;
     virtual void RegisterLinkItem(TInspItem& item) = 0;
     virtual void UnregisterLinkItem(TInspItem& item) = 0;
-    // The shared-bean chooser for a link item; true when it changed the link.
-    virtual bool ChooseSharedBean(TInspItem& item) = 0;
+    // The shared-bean chooser for a link item; true when it changed the link. With chooseFurther
+    // a bean created from the chooser is asked for its own missing shared beans in turn.
+    virtual bool ChooseSharedBean(TInspItem& item, bool chooseFurther) = 0;
 
     // --- re-check, rules and symbols of beans -------------------------------------------------
     // Clears every active bean's timing errors and the "Timing settings" entries.
@@ -212,7 +217,7 @@ public:
     void AssignPeripheralsToBean(TComp&) override {}
     void RegisterLinkItem(TInspItem&) override {}
     void UnregisterLinkItem(TInspItem&) override {}
-    bool ChooseSharedBean(TInspItem&) override { return false; }
+    bool ChooseSharedBean(TInspItem&, bool) override { return false; }
     void ClearTimingErrors() override {}
     bool ChooseTimingSpeedMode() override { return false; }
     void UpdateBeanErrorStates(TComp*, bool, bool) override {}

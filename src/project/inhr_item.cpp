@@ -1130,7 +1130,8 @@ void TInhrLinkItem::makeDefines() {
 
 int TInhrLinkItem::action(IInspectorBox* box, int code, int x, int y) {
     if (code == TActionCode::Button2) {
-        return BeanProject().ChooseSharedBean(*this)
+        // A bean the user creates here needs its own shared beans as well.
+        return BeanProject().ChooseSharedBean(*this, true)
                    ? TActionResult::ValueChanged | TActionResult::Handled
                    : TActionResult::Handled;
     }

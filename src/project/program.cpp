@@ -20,6 +20,7 @@
 #include "foundation/program_messages.h"
 
 #include "platform/file_system.h"
+#include "template/compiler_desc.h"
 
 #include <limits>
 #include <stdexcept>
@@ -197,7 +198,7 @@ void TProgram::UpdateErrorState() {
     if (!m_enabled || Owner() == nullptr) {
         return;
     }
-    const std::string message = GetProgramMessage(5);
+    const std::string message = GetProgramMessage(MsgUserModuleSettingError);
     if (!m_items->AllErrorFree()) {
         m_hasErrors = true;
         if (!m_errorReported) {
@@ -415,8 +416,8 @@ std::string TUserProgram::GetHint() const {
 }
 
 void TUserProgram::ApplyFileKindName(std::string_view name) {
-    for (std::size_t i = 0; i < ProgramFileKindNames.size(); ++i) {
-        if (ProgramFileKindNames[i] == name) {
+    for (std::size_t i = 0; i < ModuleKindCount; ++i) {
+        if (ModuleKindName(static_cast<TModuleKind>(i)) == name) {
             m_fileKind = static_cast<int>(i);
         }
     }
@@ -428,7 +429,7 @@ bool TUserProgram::LoadFromText(const TLines& lines, int& cursor) {
     m_needGeneration = ReadBoolField(lines, cursor, "NeedGeneration", m_needGeneration);
     m_genUserModule = ReadBoolField(lines, cursor, "GenUserModule", m_genUserModule);
     ApplyFileKindName(ReadStrField(lines, cursor, "ExtProgramType",
-                                   ProgramFileKindNames[static_cast<std::size_t>(m_fileKind)]));
+                                   ModuleKindName(static_cast<TModuleKind>(m_fileKind))));
     return result;
 }
 
@@ -437,8 +438,8 @@ bool TUserProgram::LoadFromStorage(TAbstractStorage& storage) {
     SetEnabled(storage.ReadBool("ProgEnabled", IsEnabled()));
     m_needGeneration = storage.ReadBool("NeedGeneration", m_needGeneration);
     m_genUserModule = storage.ReadBool("GenUserModule", m_genUserModule);
-    ApplyFileKindName(storage.ReadString(
-        "ExtProgramType", ProgramFileKindNames[static_cast<std::size_t>(m_fileKind)]));
+    ApplyFileKindName(
+        storage.ReadString("ExtProgramType", ModuleKindName(static_cast<TModuleKind>(m_fileKind))));
     return result;
 }
 
@@ -447,8 +448,7 @@ bool TUserProgram::SaveToStorage(TAbstractStorage& storage) const {
     storage.WriteBool("ProgEnabled", IsEnabled());
     storage.WriteBool("NeedGeneration", m_needGeneration);
     storage.WriteBool("GenUserModule", m_genUserModule);
-    storage.WriteString("ExtProgramType",
-                        ProgramFileKindNames[static_cast<std::size_t>(m_fileKind)]);
+    storage.WriteString("ExtProgramType", ModuleKindName(static_cast<TModuleKind>(m_fileKind)));
     return result;
 }
 
@@ -457,8 +457,7 @@ bool TUserProgram::SaveToText(TLines& lines) const {
     WriteBoolField(lines, "ProgEnabled", IsEnabled());
     WriteBoolField(lines, "NeedGeneration", m_needGeneration);
     WriteBoolField(lines, "GenUserModule", m_genUserModule);
-    WriteStrField(lines, "ExtProgramType",
-                  ProgramFileKindNames[static_cast<std::size_t>(m_fileKind)]);
+    WriteStrField(lines, "ExtProgramType", ModuleKindName(static_cast<TModuleKind>(m_fileKind)));
     return result;
 }
 

@@ -19,11 +19,6 @@ namespace ds {
 
 class TAbstractStorage;
 
-// Module file kinds, as the compiler description's extension table counts them.
-constexpr std::array<std::string_view, 12> ProgramFileKindNames = {
-    "Header", "Code",   "Asembl", "ManifestConsts", "Listing", "Map",
-    "Java",   "Linker", "Maker",  "Library",        "Project", "TextDoc"};
-
 class TProgram : public TPrjNode, public IProgramNameOwner, public IErrorOwner {
 public:
     TProgram(TKS_Sts* owner, std::string_view typeName);

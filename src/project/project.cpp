@@ -731,6 +731,10 @@ void TProject::RefreshCpuIfRequested() {
 void TProject::StartGeneration() {
     if (GenerationDriver().prepareGeneration(*this)) {
         GenerationDriver().generateCode(*this);
+    } else {
+        // The client that asked waits for an answer: a generation refused before it started
+        // is one that failed.
+        NotifyGenerated(E_FAIL);
     }
 }
 

@@ -106,6 +106,9 @@ constexpr std::string_view ProjectHeaderPrefix = "Dadarev Studio Version ";
 constexpr std::uint16_t ProjectFormatVersion = 855;
 // Where project templates that may run their creation script live (below a data root).
 constexpr std::string_view ProjectTemplateFolder = "Config\\KS\\PrjTempl\\";
+// The main module's template: the generation, the CPU bean's test run and the creation of a user
+// module expand this one data file, so its errors name it alike wherever they come from.
+constexpr std::string_view MainModuleTemplate = "Drivers\\Main.src";
 // The type name that tells AddBean that its argument names a template file of the data roots.
 constexpr std::string_view LocalTemplateType = "% local @ template %";
 
@@ -423,6 +426,10 @@ public:
                          std::uint16_t flags);
     bool ReadSection(std::string_view sectionName, const TLines& lines, std::uint16_t flags,
                      int& errorCount, int& cursor);
+    // Gives a component back the state its WriteStateText wrote, read in place as an undo step
+    // reads it (nothing is recorded, the project's modified flag stays), then re-checks the beans.
+    // False when the text cannot be read; what was read stays.
+    bool RestoreComponentState(TComp& comp, const TLines& state);
     bool ReadSectionFromStorage(std::string_view sectionName, TAbstractStorage& storage,
                                 std::uint16_t flags, int& errorCount);
     // Takes the lines written so far and empties the list: a whole project's text is handed on
@@ -568,7 +575,7 @@ public:
     void AssignPeripheralsToBean(TComp& bean) override;
     void RegisterLinkItem(TInspItem& item) override;
     void UnregisterLinkItem(TInspItem& item) override;
-    bool ChooseSharedBean(TInspItem& item) override;
+    bool ChooseSharedBean(TInspItem& item, bool chooseFurther) override;
     // 0x40 of every bean, inherited beans included.
     void ClearTimingErrors() override;
     // Tries the CPU's timing configurations in turn; true when one passes in every speed mode,

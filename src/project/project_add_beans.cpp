@@ -37,12 +37,6 @@ namespace ds {
 
 namespace {
 
-// Catalogue classes (IProjectEnvironment::FindCompType).
-constexpr int ClassCpu = 0;
-constexpr int ClassBean = 1;
-constexpr int ClassCpuTemplate = 2;
-constexpr int ClassBeanTemplate = 3;
-
 // The change-script entry a new bean runs once.
 constexpr std::string_view BeanInitialization = "BeanInitialization";
 
@@ -162,11 +156,11 @@ std::unique_ptr<TComp> TProject::CreateCatalogueBean(std::string_view typeName,
     int compClass = env.FindCompType(type);
     // A bean type listed with CPU variants is classified once more as its variant; the variant
     // itself is not looked at for variants again.
-    if (compClass == ClassBean && !env.CpuVariants(type).empty()) {
+    if (compClass == CompClassBean && !env.CpuVariants(type).empty()) {
         type = VariantTypeForTargetCpu(type);
         compClass = env.FindCompType(type);
     }
-    if (compClass == ClassCpu) {
+    if (compClass == CompClassCpu) {
         std::unique_ptr<TComp> cpu = CreateCpuBean(FindCpuModelIndex(type), false, 1, m_status);
         if (cpu == nullptr) {
             ShowMessageBox(INTERNAL_ERROR, "Cannot create selected CPU-bean");
@@ -174,7 +168,7 @@ std::unique_ptr<TComp> TProject::CreateCatalogueBean(std::string_view typeName,
         fromCatalogue = true;
         return cpu;
     }
-    if (compClass == ClassBean) {
+    if (compClass == CompClassBean) {
         std::unique_ptr<TBean> bean = CreateQuietBean(type, *m_status);
         if (bean == nullptr) {
             ShowMessageBox(INTERNAL_ERROR, "Cannot create selected bean");
@@ -183,11 +177,11 @@ std::unique_ptr<TComp> TProject::CreateCatalogueBean(std::string_view typeName,
         bean->InitNew(AssignBeanNameToPrph());
         return bean;
     }
-    if (compClass == ClassCpuTemplate) {
+    if (compClass == CompClassCpuTemplate) {
         fromCatalogue = true;
         return AddBeanFromTemplate(type, TemplateFileName(type, true), false, true);
     }
-    if (compClass == ClassBeanTemplate) {
+    if (compClass == CompClassBeanTemplate) {
         return AddBeanFromTemplate(type, TemplateFileName(type, false), false, false);
     }
     throw std::runtime_error("Unknown component: " + Quoted(type));
@@ -358,7 +352,7 @@ std::unique_ptr<TComp> TProject::MakeComponentForLoad(std::string_view typeName,
         // nullptr when no placeholder maker is registered; the reader counts the section.
         return CreateUnsupportedCpuBean(typeName, m_status);
     }
-    if (ProjectEnvironment().FindCompType(typeName) != ClassBean) {
+    if (ProjectEnvironment().FindCompType(typeName) != CompClassBean) {
         throw std::runtime_error("Internal error, cannot create object named " + Quoted(typeName));
     }
     comp = CreateQuietBean(typeName, *m_status);
@@ -473,7 +467,7 @@ std::string TProject::ResolveTemplateBeanType(std::string_view type, bool isCpu)
     if (env.FindCompType(resolved) == CompClassNone) {
         (void)env.ResolveRenamedBean(resolved);
     }
-    if (!isCpu && env.FindCompType(resolved) == ClassBean) {
+    if (!isCpu && env.FindCompType(resolved) == CompClassBean) {
         resolved = VariantTypeForTargetCpu(resolved);
     }
     return resolved;

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -199,6 +200,19 @@ struct TProject::TLoadFrame {
     std::set<const TComp*> seen;
     TRenameChecks renameChecks;
 };
+
+bool TProject::RestoreComponentState(TComp& comp, const TLines& state) {
+    bool read = false;
+    try {
+        const TLoadFrame frame(*this, TLoadFlags::Merge);
+        int cursor = 0;
+        read = comp.ReadStateText(state, cursor);
+    } catch (const std::exception&) {
+        read = false;
+    }
+    RecheckAll();
+    return read;
+}
 
 void TProject::SkipSection(std::string_view name, int line, std::string_view reason,
                            int& errorCount) {
@@ -400,9 +414,11 @@ void TProject::FinishLoad(std::uint16_t flags, int errorCount, int cpuCountBefor
         // A view file named relative to the project's folder is opened from there; one that is
         // not there is not opened at all.
         const TSplitFileName split = SplitFileName(m_status->ViewFile);
-        const std::string full = ResolveStoredPath(
-            ExpandRelativePath(m_status->ProjectDir, split.directory, false) + split.name);
-        m_status->ViewFile = FileExists(full) ? full : std::string();
+        const std::optional<std::string> folder =
+            StoredFolderPath(m_status->ProjectDir, split.directory);
+        const std::string full =
+            folder ? ResolveStoredPath(AsNativeFolder(*folder) + split.name) : std::string();
+        m_status->ViewFile = !full.empty() && FileExists(full) ? full : std::string();
     }
     if (paste && m_targetCpu.Bean() == nullptr && GetCpuCount() > cpuCountBefore) {
         SetTargetCpu(cpuCountBefore > 0 ? GetCpu(GetCpuCount() - 1) : GetCpu(0));
@@ -623,7 +639,7 @@ void TProject::ReadComponentSection(std::string_view sectionName, const TLines& 
     const std::string name(sectionName.substr(colon + 1));
     int compClass = CompClassNone;
     const std::string kind = ResolveComponentKind(sectionName.substr(0, colon), compClass);
-    const int row = compClass == 0 ? FindCpuModelIndex(kind) : CompKindOther;
+    const int row = compClass == CompClassCpu ? FindCpuModelIndex(kind) : CompKindOther;
     if ((flags & TLoadFlags::Merge) != 0) {
         int peek = cursor;
         const std::int32_t number = ReadIntField(lines, peek, "CompNumb", -1);
@@ -811,7 +827,7 @@ bool TProject::ReadComponentStorage(std::string_view sectionName, TAbstractStora
     const std::size_t colon = sectionName.find(':');
     int compClass = CompClassNone;
     const std::string kind = ResolveComponentKind(sectionName.substr(0, colon), compClass);
-    const int row = compClass == 0 ? FindCpuModelIndex(kind) : CompKindOther;
+    const int row = compClass == CompClassCpu ? FindCpuModelIndex(kind) : CompKindOther;
     if ((flags & TLoadFlags::Merge) != 0) {
         const std::int32_t position = storage.GetPosition();
         const std::int64_t number = storage.ReadInt64("CompNumb", -1);

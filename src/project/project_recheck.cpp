@@ -10,6 +10,7 @@
 #include "project/bean_internal.h"
 #include "project/comp.h"
 #include "project/cpu_other_connections.h"
+#include "project/i_bean_project.h"
 #include "project/i_cpu_bean.h"
 #include "project/i_cpu_views.h"
 #include "project/i_project_environment.h"
@@ -46,16 +47,13 @@ constexpr std::uint8_t ImageDisabled = 16;
 constexpr std::uint8_t CpuTimingError = 0x80;
 constexpr std::uint8_t ItemOrTimingError = TBeanError::ItemError | TBeanError::Timing;
 constexpr TMessageFlags RecheckDeletedKinds = 0xE001;
-constexpr std::string_view TimingGroup = "Timing settings";
 constexpr int ChangeScriptPasses = 3;
 constexpr int PropagationPasses = 128;
-constexpr int TargetCpuNotSelected = 4;
-constexpr int BeanSettingError = 3;
 
 // The timing build's own group only: a kind mask with a group text would take every bean's
 // group with it, errors the re-check has just reported included.
 void DeleteTimingGroup(IErrorReport& errors) {
-    (void)errors.DeleteOwnerMessages(TimingGroup, {}, false, false, nullptr);
+    (void)errors.DeleteOwnerMessages(TimingSettingsGroup, {}, false, false, nullptr);
 }
 
 // The enabled beans of the list, from the last.
@@ -508,7 +506,7 @@ bool TProject::RecheckAll() {
         return true;
     } else {
         sts.ErrorReport().AddKindMessage(TMessageKind::mkError,
-                                         GetProgramMessage(TargetCpuNotSelected), nullptr);
+                                         GetProgramMessage(MsgTargetCpuNotSelected), nullptr);
         result = false;
     }
 
@@ -848,7 +846,7 @@ bool TProject::ChooseTimingSpeedMode() {
 
 void TProject::UpdateBeanErrorStates(TComp* except, bool report, bool clearNeedsCheck) {
     IErrorReport& errors = m_status->ErrorReport();
-    const std::string entry = "ERROR: " + GetProgramMessage(BeanSettingError);
+    const std::string entry = "ERROR: " + GetProgramMessage(MsgBeanSettingError);
     // One walk for all (NextBean makes it again for each bean): what follows changes the
     // beans' errors and images, not which beans the walk holds.
     for (TComp* comp : BeanWalk(false)) {

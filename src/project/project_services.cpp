@@ -1,5 +1,6 @@
 // The stand-ins of the services the project asks of the levels above it, and their registries.
 
+#include "project/comp.h"
 #include "project/i_generation_driver.h"
 #include "project/i_ks_project_events.h"
 #include "project/i_project_environment.h"
@@ -56,25 +57,26 @@ void TStandInProjectEnvironment::ClearGenerationData(TKS_Sts& sts) {
 
 bool TStandInProjectEnvironment::EnsureDirectory(std::string_view base, std::string& option, bool,
                                                  std::string& absolute) {
-    absolute = AsNativeFolder(ExpandRelativePath(base, option, false));
+    absolute = AsNativeFolder(StoredFolderPath(base, option).value_or(std::string(base)));
     return false;
 }
 
 int TStandInProjectEnvironment::FindCompType(std::string_view name) const {
     const ICatalogueServices& catalogue = CatalogueServices();
     if (catalogue.IsInstalledBean(name, true)) {
-        return 0;
+        return CompClassCpu;
     }
     if (catalogue.IsInstalledBean(name, false)) {
-        return 1;
+        return CompClassBean;
+    }
+    // A bean template answers before a CPU template of the same name, as in the catalogue.
+    if (catalogue.TemplateCategories(name, false)) {
+        return CompClassBeanTemplate;
     }
     if (catalogue.TemplateCategories(name, true)) {
-        return 2;
+        return CompClassCpuTemplate;
     }
-    if (catalogue.TemplateCategories(name, false)) {
-        return 3;
-    }
-    return 4;
+    return CompClassNone;
 }
 
 std::optional<TCatalogueTemplate>

@@ -15,6 +15,7 @@
 #include "foundation/ascii.h"
 #include "foundation/data_files.h"
 #include "foundation/message_box.h"
+#include "project/comp.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -42,9 +43,6 @@ std::vector<TSharedTemplateEntry> TemplateEntries(const std::vector<std::string>
     }
     return entries;
 }
-
-// FindCompType's class of a saved bean template.
-constexpr int BeanTemplateClass = 3;
 
 bool NameListed(const std::vector<std::string>& names, std::string_view name) {
     return std::any_of(names.begin(), names.end(),
@@ -76,7 +74,7 @@ bool ServesInterface(const TComp& bean, std::string_view folder,
     }
     for (const std::string& type : {bean.GetTypeName(), bean.GetBaseTypeName()}) {
         if (NameListed(names, type) && !LocalTemplateExists(folder, type) &&
-            ProjectEnvironment().FindCompType(bean.GetTypeName()) != BeanTemplateClass) {
+            ProjectEnvironment().FindCompType(bean.GetTypeName()) != CompClassBeanTemplate) {
             return true;
         }
     }
@@ -92,7 +90,7 @@ void LinkTo(TInhrLinkItem& item, std::string_view name) {
 
 } // namespace
 
-bool TProject::ChooseSharedBean(TInspItem& inspItem) {
+bool TProject::ChooseSharedBean(TInspItem& inspItem, bool chooseFurther) {
     auto* item = dynamic_cast<TInhrLinkItem*>(&inspItem);
     TBean* const owner = TBean::GetItemBean(&inspItem);
     if (item == nullptr || owner == nullptr) {
@@ -131,7 +129,7 @@ bool TProject::ChooseSharedBean(TInspItem& inspItem) {
     } else {
         try {
             TComp* const created = item->createBean(choice.name, false);
-            if (auto* bean = dynamic_cast<TBean*>(created)) {
+            if (auto* bean = dynamic_cast<TBean*>(created); bean != nullptr && chooseFurther) {
                 bean->ChooseMissingSharedBeans();
             }
             result = true;

@@ -8,6 +8,7 @@
 #include "project/i_cpu_views.h"
 #include "project/i_debugger.h"
 #include "project/i_generation_driver.h"
+#include "project/i_ks_project_object.h"
 #include "project/i_project_environment.h"
 #include "project/i_project_windows.h"
 #include "project/item_bool_list.h"
@@ -869,6 +870,10 @@ void TProjectStd::ShowGeneratedSources() {
 void TProjectStd::StartGeneration() {
     if (prepareGeneration()) {
         (void)generateCode();
+    } else {
+        // The client that asked waits for an answer: a generation refused before it started
+        // (debugging not ended, Save As declined) is one that failed.
+        NotifyGenerated(E_FAIL);
     }
 }
 

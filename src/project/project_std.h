@@ -198,10 +198,10 @@ public:
     bool generateCode();
     void undoGeneration();
 
-    // The lines of a new document from "Config\KS\doc" + ext + ".tmplt" of the data roots
-    // (ext without its dot, joined to the name: "dochtml.tmplt"); "ModuleName" is the file's full
-    // name. Empty without that template; nullopt when its run failed (its errors are reported),
-    // so that no document is written.
+    // The lines of a new document from "Config\KS\doc." + ext + ".tmplt" of the data roots
+    // (ext without its dot, named as the page templates are: "doc.html.tmplt"); "ModuleName" is the
+    // file's full name. Empty without that template; nullopt when its run failed (its errors are
+    // reported), so that no document is written.
     [[nodiscard]] std::optional<std::vector<std::string>>
     ExpandDocumentTemplate(std::string_view ext, std::string_view file);
 

@@ -298,7 +298,7 @@ namespace {
 bool TProjectStd::OpenGeneratedFiles(int kind) {
     TComp* cpu = TargetCpuBean();
     if (cpu == nullptr) {
-        ShowProgramMessage(ERROR, 4);
+        ShowProgramMessage(ERROR, MsgTargetCpuNotSelected);
         return false;
     }
     const TKS_Sts& sts = Status();
@@ -327,7 +327,7 @@ bool TProjectStd::OpenGeneratedFiles(int kind) {
 bool TProjectStd::OpenMainAndEventModules(int kind, bool editorFlag) {
     TComp* cpu = TargetCpuBean();
     if (cpu == nullptr) {
-        ShowProgramMessage(ERROR, 4);
+        ShowProgramMessage(ERROR, MsgTargetCpuNotSelected);
         return false;
     }
     const TKS_Sts& sts = Status();

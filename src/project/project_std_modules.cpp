@@ -197,7 +197,7 @@ std::vector<std::string> TProjectStd::ExpandModuleDescription(std::string_view e
         const TErrorDisplaySuspension quiet(&sts);
         mp->Define("ModuleName", "main");
         std::vector<std::string> dropped;
-        (void)GenerationDriver().RunTemplate(*this, "Drivers\\main.src", dropped, nullptr);
+        (void)GenerationDriver().RunTemplate(*this, MainModuleTemplate, dropped, nullptr);
     }
     mp->ResetTables();
     mp->Define("ModuleName", moduleName);
@@ -212,7 +212,7 @@ std::vector<std::string> TProjectStd::ExpandModuleDescription(std::string_view e
 
 std::optional<std::vector<std::string>> TProjectStd::ExpandDocumentTemplate(std::string_view ext,
                                                                             std::string_view file) {
-    const std::string templateName = "Config\\KS\\doc" + std::string(ext) + ".tmplt";
+    const std::string templateName = "Config\\KS\\doc." + std::string(ext) + ".tmplt";
     std::vector<std::string> lines;
     TMacroProcessor* const mp = Status().MacroProcessor.get();
     if (mp == nullptr || !DataFiles().DataFileExistsInRoots(templateName)) {

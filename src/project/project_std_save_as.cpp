@@ -37,14 +37,6 @@ namespace {
     return newDir + path.substr(oldDir.size());
 }
 
-// A folder below a native base uses the native separator throughout.
-[[nodiscard]] std::string NativeDir(std::string dir) {
-    if (!dir.empty() && dir.front() == '/') {
-        std::replace(dir.begin(), dir.end(), '\\', '/');
-    }
-    return dir;
-}
-
 } // namespace
 
 bool TProjectStd::SaveAs(std::string_view fileName, bool copy) {
@@ -126,7 +118,11 @@ bool TProjectStd::CopyUserModules(const std::string& newDir) {
         }
         const std::string text = module->GetProgDirText();
         const std::string oldDir = module->GetDirectory();
-        const std::string targetDir = NativeDir(ExpandRelativePath(newDir, text, false));
+        const std::optional<std::string> target = StoredFolderPath(newDir, text);
+        if (!target) {
+            continue; // a folder on a drive names none here: there is nothing to copy it to
+        }
+        const std::string targetDir = AsNativeFolder(*target);
         const std::string file = module->GetFileName();
         if (SameText(targetDir, oldDir) || FileExists(targetDir + file)) {
             continue;
@@ -170,7 +166,8 @@ bool TProjectStd::CopyDocumentation(const std::string& newDir) {
     TKS_Sts& sts = Status();
     bool copied = false;
     const std::string oldBase = sts.DocDirAbs.empty() ? GetProjectDir() : sts.DocDirAbs;
-    const std::string newBase = NativeDir(ExpandRelativePath(newDir, sts.DocDir, false));
+    const std::string newBase =
+        AsNativeFolder(StoredFolderPath(newDir, sts.DocDir).value_or(newDir));
     const auto& docs = NodeList(15);
     for (auto i = docs.size(); i-- > 0;) {
         auto* doc = dynamic_cast<TDocumentation*>(docs[i].get());
@@ -182,8 +179,11 @@ bool TProjectStd::CopyDocumentation(const std::string& newDir) {
             continue;
         }
         const TSplitFileName split = SplitFileName(name);
-        const std::string target =
-            NativeDir(ExpandRelativePath(newBase, split.directory, false)) + split.name;
+        const std::optional<std::string> folder = StoredFolderPath(newBase, split.directory);
+        if (!folder) {
+            continue;
+        }
+        const std::string target = AsNativeFolder(*folder) + split.name;
         if (FileExists(target)) {
             continue;
         }
@@ -272,7 +272,7 @@ void TProjectStd::MoveGenerationInfo(const std::string& newDir, std::string_view
     TGenerationInfo& info = sts.GenerationInfo;
     const std::string oldDir = info.LastGenProjectDir;
     info.LastGenProjectDir = newDir;
-    info.LastGenEventsDir = NativeDir(ExpandRelativePath(newDir, sts.CodeDir, false));
+    info.LastGenEventsDir = AsNativeFolder(StoredFolderPath(newDir, sts.CodeDir).value_or(newDir));
     info.LastGenDriversDir = MovedPath(info.LastGenDriversDir, oldDir, newDir);
     info.LastGenCompiledDir = MovedPath(info.LastGenCompiledDir, oldDir, newDir);
     SetFileName(newFileName);

@@ -15,7 +15,9 @@
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/path_utils.h"
+#include "foundation/program_messages.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -32,11 +34,6 @@ std::string NameWithoutExtension(const TSplitFileName& split) {
         return split.name;
     }
     return split.name.substr(0, split.name.size() - split.extension.size() - 1);
-}
-
-std::string LoadFailure(std::string_view file, std::string_view reason) {
-    return "Cannot load project from file: \"" + std::string(file) + "\"\r (" +
-           std::string(reason) + ")";
 }
 
 // The one list of the Errors window, which the global status record owns; nullptr without it.
@@ -58,7 +55,7 @@ std::optional<TLines> IAppPanelHost::ReadMultiProjectsFile() const {
 }
 
 void IAppPanelHost::WriteMultiProjectsFile(const TLines& lines) {
-    (void)SaveStringsAsking(lines, JoinPath(DataFiles().UserRoot(), "Config/KS/MultiProjects.dsk"));
+    (void)SaveStringsAsking(lines, ResolveUnderRoot(DataFiles().UserRoot(), MultiProjectsFile));
 }
 
 namespace {
@@ -221,7 +218,7 @@ void TAppPanel::SwitchToSelected() {
                 TTemplateInfo info;
                 tab.project->Load(file, info, 0);
             } catch (const std::exception& error) {
-                (void)ShowMessageBox(ERROR, LoadFailure(file, error.what()));
+                (void)ShowMessageBox(ERROR, ProjectLoadFailureText(file, error.what()));
             }
         }
         project = tab.project.get();
@@ -330,11 +327,9 @@ void TAppPanel::ReadMultiProjectsLines(const TLines& lines) {
     const int count =
         std::min(ReadIntField(lines, cursor, "MultipleProjectsOpened", 0), MaxListedProjects);
     for (int i = 0; i < count; ++i) {
+        // The writer never leaves an entry empty; one of a hand-edited file is passed over.
         const std::string file = ReadStrField(lines, cursor, "M_Prj", "");
-        if (file.empty()) {
-            break;
-        }
-        if (FileExists(file) && FindProject(file) < 0) {
+        if (!file.empty() && FileExists(file) && FindProject(file) < 0) {
             AddNotLoadedProject(file);
         }
     }
@@ -541,7 +536,7 @@ void TAppPanel::RestoreAllProjects() {
             TTemplateInfo info;
             (void)project->LoadFromText(it->second, cursor, 0, info);
         } catch (const std::exception& error) {
-            (void)ShowMessageBox(ERROR, LoadFailure(it->first, error.what()));
+            (void)ShowMessageBox(ERROR, ProjectLoadFailureText(it->first, error.what()));
         }
     }
     DiscardSavedProjects();

@@ -18,9 +18,6 @@ namespace ds {
 IErrorWinView::~IErrorWinView() = default;
 IErrorWinSurroundings::~IErrorWinSurroundings() = default;
 
-// The program message an entry carries when its bean's settings are wrong.
-static constexpr int BeanSettingMessage = 3;
-
 std::string ErrorWindowCaption(int errors, int warnings, int hints) {
     return "Errors: " + std::to_string(errors) + ", warnings: " + std::to_string(warnings) +
            ", hints: " + std::to_string(hints);
@@ -173,7 +170,7 @@ void TErrorWinPresenter::DoubleClick(int groupIndex, int entryIndex) {
         }
         return;
     }
-    if (text == std::string(ErrorKindPrefix(0)) + GetProgramMessage(BeanSettingMessage) &&
+    if (text == std::string(ErrorKindPrefix(0)) + GetProgramMessage(MsgBeanSettingError) &&
         group.ownerPath) {
         m_around.ShowBeanInInspector(*group.ownerPath);
     }

@@ -223,6 +223,9 @@ void TObjInspWinPresenter::UpdateTabs() {
 }
 
 void TObjInspWinPresenter::Refresh() {
+    // The page is shown again as the user left it: the column ends dragged, the row selected
+    // and the comment typed since it was first shown are kept, not those of that first showing.
+    LeaveTab();
     ShowPage();
 }
 

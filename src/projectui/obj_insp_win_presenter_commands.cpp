@@ -6,6 +6,7 @@
 #include "projectui/i_bean_icon_dialog.h"
 #include "projectui/obj_insp_win_presenter_internal.h"
 #include "projectui/project_tree.h"
+#include "projectui/template_dialog_presenter.h"
 
 #include "cpu/cpu_bean.h"
 #include "cpu/i_debugger_descs.h"
@@ -348,6 +349,8 @@ void TObjInspWinPresenter::SetTemplateEditorMode(bool on) {
     // The status column shows the read-only marks, which a click there toggles.
     m_box.SetStateButton(on);
     m_box.SetKeepGroupSigns(on);
+    // The levels a third-column click cycles are shown there for the editing run.
+    m_box.SetThirdColumnLevels(on && TemplateLevelEditing());
     m_templateEditor = on;
     UpdateCommands();
     MarkTemplateItems(on);
@@ -384,6 +387,9 @@ bool TObjInspWinPresenter::EditTemplate(TComp* bean) {
     TKS_Sts* const sts = CurrentStatus();
     const TEnglishStringList back = sts != nullptr ? sts->BrowseBack : TEnglishStringList();
     const TEnglishStringList forward = sts != nullptr ? sts->BrowseForward : TEnglishStringList();
+    // The editor changes the bean's own items without recording them: a cancelled run gives
+    // them back.
+    const TTemplateEditedState state(*bean);
     std::unique_ptr<ITemplateEditorInstance> editor = m_makeEditor();
     m_view.SetShown(false);
     SetInspectMode(TInspectMode::Bean);
@@ -399,6 +405,7 @@ bool TObjInspWinPresenter::EditTemplate(TComp* bean) {
         TKS_Sts* sts;
         const TEnglishStringList& back;
         const TEnglishStringList& forward;
+        const TTemplateEditedState& state;
         const bool& ok;
         ~TRestore() {
             SetTemplateLevelEditing(false);
@@ -412,6 +419,13 @@ bool TObjInspWinPresenter::EditTemplate(TComp* bean) {
             second.SetInspectMode(TInspectMode::Bean);
             second.Inspect(nullptr);
             editor.reset();
+            if (!ok) {
+                try {
+                    state.Restore(*bean);
+                } catch (const std::exception&) {
+                    // What was given back stays; the permanent inspector still comes back.
+                }
+            }
             if (sts != nullptr) {
                 sts->BrowseBack = back;
                 sts->BrowseForward = forward;
@@ -425,7 +439,7 @@ bool TObjInspWinPresenter::EditTemplate(TComp* bean) {
             self.UpdateCommands();
             self.m_view.SetShown(shown);
         }
-    } restore{*this, editor, bean, wasShown, sts, back, forward, ok};
+    } restore{*this, editor, bean, wasShown, sts, back, forward, state, ok};
     TObjInspWinPresenter& second = editor->Presenter();
     const TWinRect bounds = m_view.Bounds();
     const TWinRect work = m_view.WorkArea();

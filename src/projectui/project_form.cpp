@@ -328,7 +328,7 @@ void TProjectForm::Run(TPanelCommand command, int tag) {
     try {
         RunCommand(command, tag);
     } catch (const std::exception& error) {
-        (void)ShowMessageBox(ERROR, error.what());
+        (void)ShowCaughtError(error);
     }
 }
 

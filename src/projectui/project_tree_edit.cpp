@@ -59,6 +59,13 @@ bool IsPlainUserModule(const TPrjNode& node) {
     return EditedKindOf(node) == 11 && dynamic_cast<const TMainEventProgram*>(&node) == nullptr;
 }
 
+// The main module, and an event module while it is enabled, belong to the project: no command
+// of the tree removes them, and a project fragment does not hold them.
+bool IsKeptModule(const TPrjNode& node) {
+    return dynamic_cast<const TMainProgram*>(&node) != nullptr ||
+           (dynamic_cast<const TEventProgram*>(&node) != nullptr && node.IsEnabled());
+}
+
 // "User Folder 0" becomes "User Folder 1"; a name without a number gets " 0".
 std::string NextFolderName(const std::string& name) {
     std::size_t digits = name.size();
@@ -184,7 +191,7 @@ bool TProjectTree::ValidateEdit(std::string_view text) {
             ReportChange("Rename project item \"" + oldName + "\"->\"" + node.GetName() + "\"");
         }
     } catch (const std::exception& error) {
-        (void)ShowMessageBox(ERROR, error.what());
+        (void)ShowCaughtError(error);
     }
     m_renaming = false;
     const bool accepted = node.GetName() == text;
@@ -257,8 +264,7 @@ bool TProjectTree::ItemRemovable(const TTreeItem& item) const {
     case 4:
         return !IsInherited(node);
     case 11:
-        return dynamic_cast<const TMainProgram*>(&node) == nullptr &&
-               !(dynamic_cast<const TEventProgram*>(&node) != nullptr && node.IsEnabled());
+        return !IsKeptModule(node);
     default:
         return false;
     }
@@ -493,6 +499,10 @@ bool TProjectTree::CanCopy(bool forCopy) const {
         if ((kind == 5 || kind == 6 || kind == 7) && !selected(node.DetailBean())) {
             return false;
         }
+        // Cutting or deleting would lose a module the fragment cannot bring back.
+        if (!forCopy && IsKeptModule(node)) {
+            return false;
+        }
     }
     return true;
 }
@@ -577,6 +587,10 @@ void TProjectTree::CutSelection() {
         View().EditorCommand(1);
         return;
     }
+    // The main window's Cut may still be enabled from an earlier selection.
+    if (!CanCopy(false)) {
+        return;
+    }
     CopySelection();
     DeleteSelection(false);
 }
@@ -584,6 +598,9 @@ void TProjectTree::CutSelection() {
 void TProjectTree::DeleteCommand() {
     if (m_editing != nullptr) {
         View().EditorCommand(3);
+        return;
+    }
+    if (!CanCopy(false)) {
         return;
     }
     DeleteSelection(true);

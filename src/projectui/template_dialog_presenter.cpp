@@ -13,11 +13,13 @@
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "project/bean.h"
+#include "project/comp.h"
 #include "project/i_project_environment.h"
 #include "project/inhr_item.h"
 #include "project/project.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace ds {
 
@@ -32,38 +34,29 @@ constexpr std::int16_t TemplateFixedSign = 15;
 // Beans inside beans nest through inheritance items; deeper than this is a broken project.
 constexpr int MaxMarkedBeanDepth = 32;
 
-void ApplyMarksToBean(TPrjNode& node, int depth);
-
-void ApplyMarksToList(TInspList* list, int depth) {
-    if (list == nullptr) {
-        return;
-    }
-    std::vector<TInspItem*> items;
-    list->CollectItems(items, false);
-    for (TInspItem* item : items) {
-        if (item->statusSign() == TemplateFixedSign) {
-            if (!item->getReadOnly()) {
-                item->setReadOnly(true);
-                item->setUserReadOnly(true);
-            }
-            item->setStatusSign(-1);
-        }
-        if (auto* inhr = dynamic_cast<TInhrItem*>(item); inhr != nullptr) {
-            if (TComp* inner = inhr->inheritedBean()) {
-                ApplyMarksToBean(*inner, depth + 1);
-            }
-        }
-    }
-}
-
-void ApplyMarksToBean(TPrjNode& node, int depth) {
+// Visits every item of the bean's three lists and of the beans its inheritance items hold.
+// With all, the children of inactive groups too.
+void ForEachBeanItem(TPrjNode& node, int depth, const std::function<void(TInspItem&)>& visit,
+                     bool all = false) {
     auto* bean = dynamic_cast<TBean*>(&node);
     if (bean == nullptr || depth > MaxMarkedBeanDepth) {
         return;
     }
-    ApplyMarksToList(bean->PropertyList(), depth);
-    ApplyMarksToList(bean->MethodList(), depth);
-    ApplyMarksToList(bean->EventList(), depth);
+    for (TInspList* list : {bean->PropertyList(), bean->MethodList(), bean->EventList()}) {
+        if (list == nullptr) {
+            continue;
+        }
+        std::vector<TInspItem*> items;
+        list->CollectItems(items, all);
+        for (TInspItem* item : items) {
+            visit(*item);
+            if (auto* inhr = dynamic_cast<TInhrItem*>(item); inhr != nullptr) {
+                if (TComp* inner = inhr->inheritedBean()) {
+                    ForEachBeanItem(*inner, depth + 1, visit, all);
+                }
+            }
+        }
+    }
 }
 
 const TSavedCompDescr* TemplateDescr(std::string_view name) {
@@ -114,8 +107,69 @@ void TInspectorTemplateEditor::CpuDependence(TPrjNode& node, std::string& cpu,
     peripherals = bean->GetUsedPeripherals();
 }
 
-void ApplyTemplateMarks(TPrjNode& bean) {
-    ApplyMarksToBean(bean, 0);
+void ApplyTemplateMarks(TPrjNode& bean, std::vector<TTemplateMarkedItem>* marked) {
+    ForEachBeanItem(bean, 0, [marked](TInspItem& item) {
+        if (item.statusSign() != TemplateFixedSign) {
+            return;
+        }
+        if (!item.getReadOnly()) {
+            if (marked != nullptr) {
+                marked->push_back({&item, item.itemName(), item.getUserReadOnly()});
+            }
+            item.setReadOnly(true);
+            item.setUserReadOnly(true);
+        }
+        item.setStatusSign(-1);
+    });
+}
+
+void RevertTemplateMarks(TPrjNode& bean, const std::vector<TTemplateMarkedItem>& marked) {
+    if (marked.empty()) {
+        return;
+    }
+    // Only items the bean still holds are touched: a list rebuilt meanwhile holds new items.
+    ForEachBeanItem(bean, 0, [&marked](TInspItem& item) {
+        for (const TTemplateMarkedItem& m : marked) {
+            if (m.item == &item && m.name == item.itemName()) {
+                item.setReadOnly(false);
+                item.setUserReadOnly(m.userReadOnly);
+                return;
+            }
+        }
+    });
+}
+
+TTemplateEditedState::TTemplateEditedState(TComp& bean) {
+    (void)bean.WriteStateText(m_settings);
+    ForEachBeanItem(
+        bean, 0,
+        [this](TInspItem& item) {
+            m_levels.push_back({&item, item.itemName(), item.itemLevel()});
+        },
+        true);
+}
+
+void TTemplateEditedState::Restore(TComp& bean) const {
+    if (bean.Owner() != nullptr && bean.Owner()->Project != nullptr) {
+        (void)bean.Owner()->Project->RestoreComponentState(bean, m_settings);
+    }
+    // The levels are no part of the settings text. Only items the bean still holds are touched.
+    std::size_t next = 0;
+    ForEachBeanItem(
+        bean, 0,
+        [this, &next](TInspItem& item) {
+            for (std::size_t tried = 0; tried < m_levels.size(); ++tried) {
+                const TKeptLevel& kept = m_levels[(next + tried) % m_levels.size()];
+                if (kept.item == &item && kept.name == item.itemName()) {
+                    if (item.itemLevel() != kept.level) {
+                        item.setItemLevel(kept.level);
+                    }
+                    next = (next + tried + 1) % m_levels.size();
+                    return;
+                }
+            }
+        },
+        true);
 }
 
 TTemplateDialogPresenter::TTemplateDialogPresenter(ITemplateDialogView& view,
@@ -124,6 +178,8 @@ TTemplateDialogPresenter::TTemplateDialogPresenter(ITemplateDialogView& view,
 
 void TTemplateDialogPresenter::Open(const TBeanTemplateRequest& request) {
     m_bean = request.bean;
+    m_marked.clear();
+    m_keptState.reset();
     m_customizeVisible = m_bean != nullptr && m_editor.IsAvailable();
     name = request.name;
     description = request.description;
@@ -180,13 +236,13 @@ bool TTemplateDialogPresenter::CanClose() {
         return false;
     }
     switch (ProjectEnvironment().FindCompType(name)) {
-    case 0:
-    case 1:
+    case CompClassCpu:
+    case CompClassBean:
         ShowMessageBox(ERROR, "Bean \"" + name +
                                   "\" is already defined. Please, enter another template name.");
         return false;
-    case 2:
-    case 3:
+    case CompClassCpuTemplate:
+    case CompClassBeanTemplate:
         // Only an explicit Yes overwrites; No, Escape or the close button keep the dialog open.
         return ShowMessageBox(MsgYesNoConfirm, "Template \"" + name +
                                                    "\" already exists. Do you want to overwrite "
@@ -222,11 +278,15 @@ void TTemplateDialogPresenter::ChooseIcon(
 }
 
 void TTemplateDialogPresenter::Customize() {
+    if (auto* comp = dynamic_cast<TComp*>(m_bean); comp != nullptr && !m_keptState) {
+        // The settings edited for the template are the bean's own: Cancel gives back these.
+        m_keptState.emplace(*comp);
+    }
     if (m_bean == nullptr || !m_editor.EditTemplate(*m_bean)) {
         m_view.ShowState();
         return;
     }
-    ApplyTemplateMarks(*m_bean);
+    ApplyTemplateMarks(*m_bean, &m_marked);
     std::string cpu;
     std::vector<std::string> peripherals;
     m_editor.CpuDependence(*m_bean, cpu, peripherals);
@@ -246,6 +306,17 @@ void TTemplateDialogPresenter::Customize() {
             found == m_prphEntries.end() ? -1 : static_cast<int>(found - m_prphEntries.begin());
     }
     m_view.ShowState();
+}
+
+void TTemplateDialogPresenter::Cancel() {
+    if (auto* comp = dynamic_cast<TComp*>(m_bean); comp != nullptr && m_keptState) {
+        m_keptState->Restore(*comp);
+    }
+    if (m_bean != nullptr) {
+        RevertTemplateMarks(*m_bean, m_marked);
+    }
+    m_marked.clear();
+    m_keptState.reset();
 }
 
 void TTemplateDialogPresenter::PickExisting(int index) {

@@ -5,9 +5,12 @@
 
 #include "projectui/i_bean_icon_dialog.h"
 
+#include "foundation/sectioned_text.h"
+#include "items/item_level.h"
 #include "project/i_project_windows.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +18,8 @@
 
 namespace ds {
 
+class TComp;
+class TInspItem;
 class TPrjNode;
 
 constexpr std::string_view AllPossibleMode = "all possible";
@@ -60,9 +65,37 @@ public:
                        std::vector<std::string>& peripherals) override;
 };
 
+// An item the template marks made read-only, with its user read-only flag as it was.
+struct TTemplateMarkedItem {
+    const TInspItem* item = nullptr;
+    std::string name;
+    bool userReadOnly = false;
+};
+
 // Applies the marks the template editor left (status sign 15: fixed by the template) to the
-// bean's property, method and event lists and to the beans its inheritance items hold.
-void ApplyTemplateMarks(TPrjNode& bean);
+// bean's property, method and event lists and to the beans its inheritance items hold; the items
+// made read-only are added to marked when it is given.
+void ApplyTemplateMarks(TPrjNode& bean, std::vector<TTemplateMarkedItem>* marked = nullptr);
+// Gives the marked items that the bean still holds the read-only state they had.
+void RevertTemplateMarks(TPrjNode& bean, const std::vector<TTemplateMarkedItem>& marked);
+
+// What a template editing run changes in a bean without recording it (its settings and its
+// items' levels), kept to be given back when the run or its dialog is cancelled.
+class TTemplateEditedState {
+public:
+    explicit TTemplateEditedState(TComp& bean);
+    // Gives the bean its kept settings and re-checks the beans; nothing is recorded.
+    void Restore(TComp& bean) const;
+
+private:
+    struct TKeptLevel {
+        const TInspItem* item = nullptr;
+        std::string name;
+        TItemLevel level{};
+    };
+    TLines m_settings;
+    std::vector<TKeptLevel> m_levels;
+};
 
 class ITemplateDialogView {
 public:
@@ -84,6 +117,8 @@ public:
     // The icon button: chooser (name, current index) gives the new index.
     void ChooseIcon(const std::function<int(std::string_view, int)>& chooser);
     void Customize();
+    // The dialog closed without OK: the bean's items fixed by Customize are as they were.
+    void Cancel();
     // A click on an existing template takes its name and description.
     void PickExisting(int index);
     // Hint of the existing template under the mouse (its description); empty for none.
@@ -122,6 +157,9 @@ private:
     int m_openingIconIndex = -1;
     std::string m_openingName;
     std::string m_prphSettingsForCpu;
+    std::vector<TTemplateMarkedItem> m_marked;
+    // The bean's state before the first editing run of this dialog.
+    std::optional<TTemplateEditedState> m_keptState;
 };
 
 // One entry of the icon list.

@@ -5,6 +5,7 @@
 #include "foundation/path_utils.h"
 #include "items/strng_list_editor_model.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "project/i_cpu_views.h"
 
 #include <algorithm>
@@ -399,7 +400,7 @@ bool TDesktopFile::Write(TDesktopMode mode, const TDesktopContext& context, bool
             return false;
         }
         return SaveStringsAsking(Build(context, true),
-                                 JoinPath(context.userDataRoot, "Config/KS/UserLayout.dsk"));
+                                 ResolveUnderRoot(context.userDataRoot, UserLayoutFile));
     }
     const std::string file = FileToWrite(mode, context);
     if (file.empty()) {

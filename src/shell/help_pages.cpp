@@ -213,7 +213,16 @@ void THelpPages::SetViewer(IHelpViewer* viewer) {
 
 void THelpPages::ShowPage(std::string_view browserFile, std::string_view page,
                           std::string_view anchor) {
-    if (m_opener.OpenFile(browserFile) || m_viewer->ShowPage(page, anchor)) {
+    ++m_pagesAsked;
+    // A desktop that refused a page once has no browser for the next one either; asking again
+    // would only write its refusal to the terminal once more for every page.
+    if (!m_desktopRefused) {
+        if (m_opener.OpenFile(browserFile)) {
+            return;
+        }
+        m_desktopRefused = true;
+    }
+    if (m_viewer->ShowPage(page, anchor)) {
         return;
     }
     // The desktop tells only the standard error why it refused: the box says what is missing and

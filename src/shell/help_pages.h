@@ -68,8 +68,12 @@ public:
     void OpenDocPage(std::string_view page);
     // browserFile (a native path) handed to the desktop's browser; where the desktop has none,
     // the page (a native path) at the anchor in the program's help window; where that fails too,
-    // an error naming the page, what is missing and where the help book begins.
+    // an error naming the page, what is missing and where the help book begins. Once the desktop
+    // refused a page, the later ones go straight to the help window.
     void ShowPage(std::string_view browserFile, std::string_view page, std::string_view anchor);
+    // How many pages were asked to be shown so far, whether they opened or their error did: a
+    // key's caller learns whether the help answered at all.
+    [[nodiscard]] int PagesAsked() const { return m_pagesAsked; }
     // A document opened by the desktop: only an existing regular file that is neither
     // executable nor a ".desktop" file; relative names are taken from the installation root.
     void OpenDocumentFile(std::string_view fileName);
@@ -89,6 +93,8 @@ private:
     IHelpViewer* m_viewer = &m_nullViewer;
     TKS_Sts* m_sts;
     int m_counter = 0;
+    int m_pagesAsked = 0;
+    bool m_desktopRefused = false;
     // Kind -> upper-cased key -> page name.
     std::map<std::string, std::map<std::string, std::string>> m_registry;
 };

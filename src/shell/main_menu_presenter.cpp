@@ -4,6 +4,7 @@
 
 #include "foundation/i_message_responder.h"
 #include "foundation/message_box.h"
+#include "foundation/program_messages.h"
 
 #include <algorithm>
 #include <exception>
@@ -201,8 +202,15 @@ void TMainMenuPresenter::UpdateView(const TMenuFacts& facts) {
 
 // A grey item alone does not say why; the user reads the missing step in its hint.
 std::string_view StartDebugHint(const TMenuFacts& facts) {
-    if (Initialized(facts.debugState) || facts.debuggerSelected) {
+    if (Initialized(facts.debugState)) {
         return {};
+    }
+    // The start refuses code that is not made; its message does not say what to do.
+    if (facts.debuggerSelected) {
+        return facts.built && !facts.codeOutOfDate
+                   ? std::string_view()
+                   : "Start Debug loads the made program: make the project first (Tools > Make, "
+                     "F9)";
     }
     if (!facts.hasCpuBean) {
         return "Start Debug needs a project with a target CPU";
@@ -451,8 +459,7 @@ void TMainMenuPresenter::ToggleFreeze() {
     }
     const TMenuFacts facts = m_services.Facts();
     if (!facts.frozen && facts.codeOutOfDate &&
-        ShowMessageBox(YN_CNFRM_N, "Generated code is not updated. Do you want to re-generate "
-                                   "the code before freezing?") == ModalYes) {
+        ShowProgramMessage(YN_CNFRM_N, MsgRegenerateBeforeFreezing) == ModalYes) {
         GenerateCode();
     }
     m_services.SetFrozen(!facts.frozen);

@@ -147,6 +147,8 @@ struct TMenuFacts {
     bool webUpdateKnown = false;
     bool hasPdfDocumentation = false;
     bool debuggerSelected = false;
+    // The last make of the project succeeded (the debugger loads what it made).
+    bool built = false;
     int debugState = DebugStateNone;
     // The editor is the active tool window and reports a debuggable position.
     bool editorActive = false;

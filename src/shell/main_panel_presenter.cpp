@@ -53,7 +53,7 @@ template <typename Step> static void Protected(Step&& step) {
     try {
         step();
     } catch (const std::exception& error) {
-        ShowMessageBox(WARN, error.what());
+        ShowCaughtError(error, WARN);
     }
 }
 
@@ -357,7 +357,7 @@ bool TMainPanelPresenter::CloseProjects() {
         closed = m_services.CloseAllProjects();
     } catch (const std::exception& error) {
         // The projects not yet asked would lose their changes if the program closed now.
-        ShowMessageBox(ERROR, error.what());
+        ShowCaughtError(error);
         closed = false;
     }
     if (!closed) {

@@ -9,6 +9,7 @@
 #include "foundation/message_box.h"
 #include "items/i_shell.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 #include <algorithm>
 #include <optional>
@@ -197,7 +198,7 @@ bool FindAndSaveMissingTools(bool ask, bool offerDoNotAsk, const TToolSearchPlac
 }
 
 std::string AutoFindToolsMarker() {
-    return JoinPath(DataFiles().UserRoot(), "Config/KS/Tools/autofindtools.yes");
+    return ResolveUnderRoot(DataFiles().UserRoot(), "Config\\KS\\Tools\\autofindtools.yes");
 }
 
 void FindMissingToolsOnMarker(const TToolSearchPlaces& places) {

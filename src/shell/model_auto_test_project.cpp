@@ -9,6 +9,7 @@
 #include "foundation/i_message_responder.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
+#include "foundation/program_messages.h"
 #include "platform/path_resolver.h"
 #include "project/bean.h"
 #include "project/comp.h"
@@ -155,8 +156,7 @@ bool TModelAutoTestProject::LoadProject(std::string_view file) {
     }
     (void)m_project->Close(false);
     Forget();
-    const std::string message =
-        "Cannot load project from file: \"" + std::string(file) + "\"\r (" + failure + ")";
+    const std::string message = ProjectLoadFailureText(file, failure);
     m_loadErrors.push_back(ProtocolText(message));
     (void)ShowMessageBox(ERROR, message);
     return false;

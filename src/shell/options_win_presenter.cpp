@@ -21,6 +21,7 @@
 #include <array>
 #include <cassert>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -376,7 +377,9 @@ bool TOptionsWinPresenter::ResolveDirectories() {
         try {
             return !EnsureDirectory(base, option, true, absolute, askAlways || ask);
         } catch (const std::exception& e) {
-            return Refuse(e.what(), control);
+            (void)ShowCaughtError(e);
+            m_view.FocusControl(control);
+            return false;
         }
     };
     if (saved) {
@@ -513,7 +516,7 @@ int TOptionsWinPresenter::Store() {
 void TOptionsWinPresenter::BrowseRelative(std::string_view control, std::string_view title) {
     const std::string projectDir = StatusOf(m_homes).ProjectDir;
     // An absolute folder in the edit is kept as it is.
-    std::string folder = ExpandRelativePath(projectDir, At(control).text, false);
+    std::string folder = StoredFolderPath(projectDir, At(control).text).value_or(At(control).text);
     if (!Shell().BrowseForFolder("", true, folder, title)) {
         return;
     }
@@ -531,7 +534,7 @@ void TOptionsWinPresenter::BrowseRelative(std::string_view control, std::string_
 // The folder dialog of a direct subdirectory of the code directory.
 void TOptionsWinPresenter::BrowseSubdir(std::string_view control, std::string_view title) {
     const std::string codeDir = StatusOf(m_homes).EventsDirAbs;
-    std::string folder = ExpandRelativePath(codeDir, At(control).text, false);
+    std::string folder = StoredFolderPath(codeDir, At(control).text).value_or(At(control).text);
     if (!Shell().BrowseForFolder("", true, folder, title)) {
         return;
     }

@@ -75,7 +75,7 @@ template <typename Step> static void Guarded(Step&& step) {
     try {
         step();
     } catch (const std::exception& error) {
-        ShowMessageBox(INTERNAL_ERROR, error.what());
+        ShowCaughtError(error);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/message_box.h"
 #include "foundation/name_registry.h"
 #include "foundation/path_utils.h"
+#include "foundation/program_messages.h"
 #include "items/insp_item.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
@@ -21,7 +22,9 @@
 #include "project/i_debugger.h"
 #include "project/prj_node.h"
 #include "project/program.h"
+#include "project/project.h"
 #include "project/project_std.h"
+#include "shell/desktop_file.h"
 #include "template/compiler_desc.h"
 #include "template/compiler_notation.h"
 
@@ -41,6 +44,13 @@ namespace {
 // Save As comes back after "Untitled" or a templates folder was chosen; the user ends it by
 // cancelling, but a dialog that keeps answering the same cannot loop for ever.
 constexpr int MaxSaveAsRounds = 32;
+
+// The project templates' folder below a data root, found as the data files find the templates.
+[[nodiscard]] std::string ProjectTemplateDir(std::string_view root) {
+    std::string_view folder = ProjectTemplateFolder;
+    folder.remove_suffix(1); // its trailing separator
+    return ResolveUnderRoot(root, folder);
+}
 
 [[nodiscard]] bool IsUntitledFile(std::string_view fileName) {
     return IsUntitledName(fileName);
@@ -287,8 +297,7 @@ void TProjectFileCommands::LoadFailed(std::string_view fileName, TProjectStd& ta
         (void)target.Close(true);
     }
     if (!IsUntitledFile(fileName)) {
-        (void)ShowMessageBox(ERROR, "Cannot load project from file: " + Quoted(fileName) + "\r (" +
-                                        std::string(reason) + ")");
+        (void)ShowMessageBox(ERROR, ProjectLoadFailureText(fileName, reason));
     }
     if (keep) {
         return;
@@ -372,7 +381,7 @@ bool TProjectFileCommands::NewProjectFromTemplate(int kind, std::string_view tex
         }
     } catch (const std::exception& error) {
         // A half-made item or project must not pass unnoticed.
-        (void)ShowMessageBox(ERROR, error.what());
+        (void)ShowCaughtError(error);
         return false;
     }
 }
@@ -449,7 +458,7 @@ bool TProjectFileCommands::SaveAsProjectTemplate() {
             ERROR, "The project template name is duplicated with any name in the project");
         return false;
     }
-    const std::string folder = JoinPath(UserDataRoot(), "Config/KS/PrjTempl");
+    const std::string folder = ProjectTemplateDir(UserDataRoot());
     const std::string file = folder + "/" + name + ".ks";
     if (FileExists(file) &&
         ShowMessageBox(YN_CNFRM, "Project template " + Quoted(file) +
@@ -489,7 +498,7 @@ bool TProjectFileCommands::SaveProject() {
         return true;
     } catch (const std::exception& error) {
         // The project may be only partly saved: the user must know.
-        (void)ShowMessageBox(ERROR, error.what());
+        (void)ShowCaughtError(error);
         return false;
     }
 }
@@ -498,7 +507,7 @@ bool TProjectFileCommands::SaveProjectAs(bool copy, bool askRegenerate) {
     try {
         return SaveAsSteps(copy, askRegenerate);
     } catch (const std::exception& error) {
-        (void)ShowMessageBox(ERROR, error.what());
+        (void)ShowCaughtError(error);
         return false;
     }
 }
@@ -544,8 +553,8 @@ bool TProjectFileCommands::SaveAsSteps(bool copy, bool askRegenerate) {
             (void)ShowMessageBox(ERROR, "Name " + Quoted(name) + " is duplicated in the project");
             return false;
         }
-        if (SameText(split.directory, JoinPath(UserDataRoot(), "Config/KS/PrjTempl") + "/") ||
-            SameText(split.directory, JoinPath(InstallRoot(), "Config/KS/PrjTempl") + "/")) {
+        if (SameText(split.directory, ProjectTemplateDir(UserDataRoot()) + "/") ||
+            SameText(split.directory, ProjectTemplateDir(InstallRoot()) + "/")) {
             (void)ShowMessageBox(ERROR, "The selected directory contains Dadarev Studio project "
                                         "templates. Please select another directory.");
             copy = false;
@@ -843,7 +852,7 @@ void TProjectFileCommands::SaveUserLayout() {
 }
 
 bool TProjectFileCommands::RestoreUserLayout() {
-    const std::string file = JoinPath(UserDataRoot(), "Config/KS/UserLayout.dsk");
+    const std::string file = ResolveUnderRoot(UserDataRoot(), UserLayoutFile);
     if (!FileExists(file)) {
         return false;
     }

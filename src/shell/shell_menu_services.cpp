@@ -33,6 +33,7 @@
 #include "project/i_project_windows.h"
 #include "project/program_options.h"
 #include "project/project_std.h"
+#include "shell/desktop_file.h"
 #include "template/compiler_desc.h"
 #include "template/compiler_notation.h"
 #include "template/macro_processor.h"
@@ -306,7 +307,7 @@ std::optional<std::string> TShellBuildServices::ExpandToolMacros(std::string_vie
     try {
         return ds::ExpandToolMacros(text, MacroValues(), ToolQuestions());
     } catch (const std::runtime_error& error) {
-        ShowMessageBox(ERROR, error.what());
+        ShowCaughtError(error);
         return std::nullopt;
     }
 }
@@ -566,7 +567,7 @@ TProjectStd* TShellMenuServices::Project() const {
 
 TMenuFacts TShellMenuServices::Facts() const {
     TMenuFacts facts;
-    facts.userLayoutExists = FileExists(JoinPath(UserDataRoot(), "Config/KS/UserLayout.dsk"));
+    facts.userLayoutExists = FileExists(ResolveUnderRoot(UserDataRoot(), UserLayoutFile));
     facts.webUpdateKnown = !Environment().UpdatePageUrl.empty();
     const IDebugger& debugger = Debugger();
     facts.debugState = debugger.GetDebugState();
@@ -579,6 +580,7 @@ TMenuFacts TShellMenuServices::Facts() const {
     }
     facts.frozen = project->Status().Frozen;
     facts.codeOutOfDate = project->GetNeedsGeneration();
+    facts.built = project->BuildState();
     facts.hasCpuBean = project->TargetCpuBean() != nullptr;
     facts.hasCpuComponent = facts.hasCpuBean;
     if (const TComp* cpu = project->TargetCpuBean()) {

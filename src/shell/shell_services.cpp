@@ -32,6 +32,7 @@
 #include "project/i_cpu_views.h"
 #include "project/i_generation_driver.h"
 #include "project/i_project_windows.h"
+#include "project/prj_node.h"
 #include "project/program_options.h"
 #include "project/project.h"
 #include "project/project_std.h"
@@ -182,10 +183,27 @@ void TShellServices::ActivateProject(std::shared_ptr<TProjectStd> project) {
         (void)m_project->RecheckAll();
         m_project->NotifyActivated();
     }
+    ForgetOtherProjectsNode();
     // The meters and the selector's fitting beans are the current project's.
     CpuViews().UpdateMeters();
     BeanSelector().RebuildTree();
     m_files.UpdateCaption();
+}
+
+// The inspector shows only what the current project holds: a bean of a project in another tab
+// would take the user's edits to a project the panel no longer shows, and an empty project
+// has nothing to show. The project panel hands over the new project's node as it selects one.
+void TShellServices::ForgetOtherProjectsNode() {
+    IInspectorWindow& inspector = InspectorWindow();
+    const TPrjNode* node = inspector.InspectedNode();
+    if (node == nullptr || (m_project && node->Owner() == &m_project->Status())) {
+        return;
+    }
+    const TInspectMode mode = inspector.InspectMode();
+    inspector.SetInspectMode(TInspectMode::Nothing);
+    if (mode != TInspectMode::Nothing) {
+        inspector.SetInspectMode(mode);
+    }
 }
 
 void TShellServices::SelectProjectTab(std::string_view projectName) {
@@ -262,7 +280,7 @@ void TShellServices::WriteDesktop(bool userLayout) {
                 PalettePages().changed = false;
             }
         } catch (const std::exception& error) {
-            ShowMessageBox(WARN, error.what());
+            ShowCaughtError(error, WARN);
         }
     }
     // The remembered dialog folders go with the desktop, so that a program that ends without
@@ -285,7 +303,7 @@ void TShellServices::ReadEnvironmentConfiguration() {
     try {
         GenerateDocIndexes(*GlobalStatus(), m_model->CompilerDescriptions());
     } catch (const std::exception& error) {
-        ShowMessageBox(WARN, error.what());
+        ShowCaughtError(error, WARN);
     }
 }
 

@@ -142,6 +142,7 @@ public:
     [[nodiscard]] const TModelServices* Model() const { return m_model.get(); }
 
 private:
+    void ForgetOtherProjectsNode();
     // A desktop's undo settings take effect in the current project.
     void ApplyDesktopProjectOptions(const TDesktopProjectOptions& options);
     void ReopenLastProject(bool projectsOnCommandLine);

@@ -7,6 +7,7 @@
 #include "foundation/text_utils.h"
 #include "foundation/xml_reader.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -58,14 +59,10 @@ bool FamiliesAvailable(TDataFiles& files, std::string_view families) {
 
 } // namespace
 
-TTipsOfDay::TTipsOfDay(TDataFiles& files, std::function<int(int)> random)
-    : m_files([&files]() -> TDataFiles& { return files; }), m_random(std::move(random)) {}
-
-TTipsOfDay::TTipsOfDay(std::function<TDataFiles&()> files, std::function<int(int)> random)
-    : m_files(std::move(files)), m_random(std::move(random)) {}
+TTipsOfDay::TTipsOfDay(std::function<int(int)> random) : m_random(std::move(random)) {}
 
 bool TTipsOfDay::ReadTips() {
-    const std::optional<std::string> text = LoadText(m_files(), TipsFile);
+    const std::optional<std::string> text = LoadText(DataFiles(), TipsFile);
     if (!text) {
         return false;
     }
@@ -110,7 +107,7 @@ bool TTipsOfDay::ReadTips() {
             }
             if (const auto families = Attribute(names, values, "CPUfamilies");
                 families && !tip.excluded) {
-                tip.excluded = !FamiliesAvailable(m_files(), *families);
+                tip.excluded = !FamiliesAvailable(DataFiles(), *families);
             }
             tip.text = std::move(tipText);
             const bool known = std::any_of(m_tips.begin(), m_tips.end(),
@@ -127,7 +124,7 @@ bool TTipsOfDay::ReadTips() {
 }
 
 void TTipsOfDay::ReadStatistics() {
-    const std::optional<std::string> text = LoadText(m_files(), StatisticsFile);
+    const std::optional<std::string> text = LoadText(DataFiles(), StatisticsFile);
     if (!text) {
         return;
     }
@@ -174,8 +171,8 @@ void TTipsOfDay::WriteStatistics() const {
     // Written at every start while the splash is up, so it is not flushed: it is still replaced
     // whole, and a power loss at worst shows a tip once more.
     (void)SaveTextWithRetry(JoinLines(lines),
-                            JoinPath(m_files().UserRoot(), "Config/KS/tips_statistics.xml"), false,
-                            true, TDurability::Unflushed);
+                            ResolveUnderRoot(DataFiles().UserRoot(), StatisticsFile), false, true,
+                            TDurability::Unflushed);
 }
 
 std::string TTipsOfDay::GetTipOfTheDay() {

@@ -10,8 +10,6 @@
 
 namespace ds {
 
-class TDataFiles;
-
 struct TTipOfADayInfo {
     int id = -1;
     int used = 0;
@@ -24,11 +22,10 @@ struct TTipOfADayInfo {
 
 class TTipsOfDay final {
 public:
-    // random(n) gives a number in 0 .. n - 1 (0 for n = 0).
-    TTipsOfDay(TDataFiles& files, std::function<int(int)> random);
-    // The data files asked at each read: the program's tips are made with its main window,
-    // before the model starts and makes the layer anew.
-    TTipsOfDay(std::function<TDataFiles&()> files, std::function<int(int)> random);
+    // random(n) gives a number in 0 .. n - 1 (0 for n = 0). The tips are read through the
+    // program's data files as they are when read: the object is made before the model's start,
+    // which makes those files anew.
+    explicit TTipsOfDay(std::function<int(int)> random);
 
     // The current tip as group + "=" + text, chosen on first use; empty when there is none.
     [[nodiscard]] std::string GetTipOfTheDay();
@@ -44,7 +41,6 @@ private:
     void ReadStatistics();
     void WriteStatistics() const;
 
-    std::function<TDataFiles&()> m_files;
     std::function<int(int)> m_random;
     std::vector<TTipOfADayInfo> m_tips;
     bool m_listMade = false;

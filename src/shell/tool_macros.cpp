@@ -1,6 +1,7 @@
 #include "shell/tool_macros.h"
 
 #include "foundation/path_utils.h"
+#include "foundation/program_messages.h"
 #include "template/macro_processor.h"
 
 #include <array>
@@ -186,7 +187,7 @@ std::optional<std::string> ModuleList(const TSpecialMacro& macro, std::string_vi
         return std::nullopt;
     }
     if (!v.hasCpu) {
-        throw std::runtime_error("Target CPU is not selected");
+        throw std::runtime_error(GetProgramMessage(MsgTargetCpuNotSelected));
     }
     if (!v.generatedForCpu) {
         throw std::runtime_error("Project is not generated");

@@ -312,7 +312,7 @@ bool TToolRunner::ExpandActionFields(TToolEntry& copy) const {
             }
             *field = *expanded;
         } catch (const std::runtime_error& error) {
-            ShowMessageBox(ERROR, error.what());
+            ShowCaughtError(error);
             return false;
         }
     }

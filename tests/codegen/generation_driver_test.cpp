@@ -594,11 +594,20 @@ TEST_F(GenerationDriverTest, AnUnchangedRunKeepsItsDocumentsAndDatesItsInformati
     }
 }
 
-// The undo copy of a user module the run leaves as it is stays when it is a copy of that module
-// already (same bytes, same date); a module dated anew, or a copy changed, is copied again.
+// The undo copy of a user module the run leaves as it is: a run that changes no file leaves it
+// as it stands, so that undo still takes back the last change; a run that changes another file
+// keeps it when it is a copy of the module already (same bytes, same date) and otherwise copies
+// the module again.
 TEST_F(GenerationDriverTest, AnUndoCopyOfAnUnchangedUserModuleStays) {
+    // A new text of the lamp's driver changes its module in the next run.
+    int take = 0;
+    const auto changingRun = [&] {
+        m_folder.Write("Install/Drivers/NoticeLamp.src",
+                       "%IMPLEMENTATION\n/* lamp, take " + std::to_string(++take) + " */\n");
+        return Generate();
+    };
     ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
-    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    ASSERT_TRUE(changingRun()) << ::testing::PrintToString(Complaints());
     const std::string events = Code("Events.c");
     const std::string undo = events + ".undo";
     ASSERT_TRUE(FileExists(undo));
@@ -611,21 +620,26 @@ TEST_F(GenerationDriverTest, AnUndoCopyOfAnUnchangedUserModuleStays) {
     };
     const TFileStamp stamp = StampOf(undo);
     const auto before = changed();
-    ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+    ASSERT_TRUE(changingRun()) << ::testing::PrintToString(Complaints());
     EXPECT_EQ(StampOf(undo), stamp);
     EXPECT_EQ(changed(), before);
     const std::int64_t day = 86400LL * 1000000000;
     const std::string text = ReadFileBytes(events);
     for (const bool moduleDated : {true, false}) {
         SCOPED_TRACE(moduleDated ? "module_dated_anew" : "copy_changed");
+        const std::string older = moduleDated ? text : std::string(text.size(), 'x');
         if (moduleDated) {
             SetFileModTimeNs(events, 3 * day);
         } else {
             const std::optional<std::int64_t> date = FileModTimeNs(undo);
-            WriteFileAtomic(undo, std::string(text.size(), 'x'));
+            WriteFileAtomic(undo, older);
             SetFileModTimeNs(undo, date.value_or(0));
         }
+        const TFileStamp kept = StampOf(undo);
         ASSERT_TRUE(Generate()) << ::testing::PrintToString(Complaints());
+        EXPECT_EQ(StampOf(undo), kept) << "a run that changes nothing leaves the copy";
+        EXPECT_EQ(ReadFileBytes(undo), older);
+        ASSERT_TRUE(changingRun()) << ::testing::PrintToString(Complaints());
         EXPECT_EQ(ReadFileBytes(undo), text);
         EXPECT_EQ(FileModTimeNs(undo), FileModTimeNs(events));
         EXPECT_EQ(FileModTimeNs(undo), 3 * day);

@@ -25,6 +25,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -211,6 +212,81 @@ TEST_F(ItemAttributesTest, EveryFamilyGetsAndSetsItsAttributes) {
     EXPECT_EQ(cfpi->GetMinCount(), 7);
     EXPECT_EQ(prior->MainPriority(), prio);
     EXPECT_EQ(lines->stringList(), (std::vector<std::string>{"one", "TWO", "three"}));
+}
+
+// The message column shows an item's text whether or not it is a message: a status text (no
+// message shown) is what ExtraText answers, while Error answers only a shown message.
+TEST_F(ItemAttributesTest, ExtraTextAnswersTheTextTheItemShows) {
+    ASSERT_NE(bean, nullptr);
+    str->showStatusText("Xtal * 4");
+    ASSERT_FALSE(str->isMessageShown());
+    EXPECT_EQ(Get("Str", "ExtraText"), "Xtal * 4");
+    EXPECT_EQ(Get("Str", "Error"), "");
+    str->setError("broken");
+    EXPECT_EQ(Get("Str", "ExtraText"), "broken");
+    EXPECT_EQ(Get("Str", "Error"), "broken");
+}
+
+// Index asks for another run only when the setter really moved the index: one it refuses or
+// clamps back onto the current index leaves the level alone.
+TEST_F(ItemAttributesTest, IndexRaisesTheLevelOnlyWhenTheIndexMoved) {
+    ASSERT_NE(bean, nullptr);
+    struct TRow {
+        std::string name;
+        int before;
+        std::string value;
+        int after;
+        int level;
+    };
+    const std::vector<TRow> rows = {
+        {"moved", 1, "0", 0, 1},
+        {"unset_refused_without_delete", 1, "-1", 1, 0},
+        {"beyond_the_last_clamped_onto_it", 2, "7", 2, 0},
+        {"beyond_the_last_clamped_from_another", 0, "7", 2, 1},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        enumItem->setIndex(row.before);
+        ASSERT_EQ(enumItem->index(), row.before);
+        mp().SetResultByte(0);
+        Set("Enum", "Index", row.value);
+        EXPECT_EQ(Errors(), "");
+        EXPECT_EQ(enumItem->index(), row.after);
+        EXPECT_EQ(mp().ResultByte(), row.level);
+    }
+}
+
+// A kind of timing a template names is the kind the timing item keeps and writes into the
+// project file, and the template reads it back under the same name.
+TEST_F(ItemAttributesTest, TimingKindsOfTemplatesAreTheKindsTheItemStores) {
+    ASSERT_NE(bean, nullptr);
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"BAUD", "baud"},
+        {"BAUD_LIST", "baud_list"},
+        {"CATPURE", "capture"},
+        {"PERIOD", "period"},
+        {"PERIOD_LIST", "period_list"},
+        {"PERIOD_COMPACT", "compact"},
+        {"AD_CONV_TIME", "convtime"},
+        {"UNIVERSAL", "universal"},
+        {"UNVERSAL_incl0", "universal_0"},
+        {"COMPARE_VALUE", "compval"},
+        {"COMPARE_VALUE_NoHiLIMIT", "compval_nohilimit"},
+        {"COMPARE_VALUE_COMPACT", "compval_compact"},
+        {"COMPARE_VALUE_COMPACT_full", "compval_full_compact"},
+        {"COMPARE_VALUE_NoHiLIMIT_COMPACT", "compval_nohilimit_compact"},
+        {"COMPARE_VALUE_incl0", "compval_0"},
+        {"COMPARE_VALUE_full", "compval_full"},
+    };
+    for (const auto& [macro, stored] : rows) {
+        SCOPED_TRACE(macro);
+        Set("Tmng", "TimingType", macro);
+        EXPECT_EQ(Errors(), "");
+        EXPECT_EQ(TimingTypeFileName(tmng->GetTimingType()), stored);
+        EXPECT_EQ(Get("Tmng", "TimingType"), macro);
+    }
+    Set("Tmng", "TimingType", "CAPTURE");
+    EXPECT_EQ(Errors(), "Unsupported value\n");
 }
 
 TEST_F(ItemAttributesTest, TemplateLinesReachTheItemsOfTheRunningBean) {

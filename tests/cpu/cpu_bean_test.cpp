@@ -358,6 +358,8 @@ TEST_F(CpuBeanTest, TheNullModelAnswersNeutrally) {
     EXPECT_EQ(y, 65535);
     EXPECT_EQ(cpu.GetVariantName(), "Vostan7X");
     EXPECT_EQ(cpu.GetTypeName(), "Vostan7X");
+    // The hint names a CPU bean, though the placeholder's kind is not a CPU kind.
+    EXPECT_EQ(cpu.Description(), "The CPU bean is not supported in this version of Dadarev Studio");
     EXPECT_EQ(cpu.GetModelName(), "_@ Unsupported Bean @");
     EXPECT_EQ(cpu.GetDBVersion(), "0");
     EXPECT_EQ(cpu.GetPinCount(), 0);

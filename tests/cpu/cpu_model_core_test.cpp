@@ -619,6 +619,10 @@ TEST(CpuModelCore, ChecksThatEachGroupHasAFreeDevice) {
     EXPECT_FALSE(t.core.HasFreeDeviceInEachGroup("PD3,PD4;PD5"));
     t.core.ResourceUse("PD3", &t.first);
     EXPECT_TRUE(t.core.HasFreeDeviceInEachGroup("PD3,PD4;PD5,PD6"));
+    // As the allocation list writes them: each group after its property's name.
+    EXPECT_FALSE(t.core.HasFreeDeviceInEachGroup("Pin=PD5"));
+    EXPECT_FALSE(t.core.HasFreeDeviceInEachGroup("Pin=PD3,PD5;Clock=PD4"));
+    EXPECT_TRUE(t.core.HasFreeDeviceInEachGroup("Pin=PD3,PD4;Clock=PD6"));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
 #include "items/items_test_support.h"
+#include "project/project_test_support.h"
 #include "support/recording_bean_project.h"
 #include "support/test_data_roots.h"
 
@@ -589,6 +590,32 @@ TEST_F(CpuOverridesTest, ANewCompilersPropertiesTakeTheirRememberedValues) {
     ASSERT_NE(cpu->CompilerProperties(), nullptr);
     EXPECT_EQ(cpu->FindCpuItem("Path")->getText(), "C:\\avr");
     ClearDefaultAnswers();
+}
+
+// The CPU lists an A/D problem that no requester took under the timing build's group, and the
+// project's timing re-check deletes that group's entries: what one writes the other must find.
+TEST(CpuTimingGroupTest, TheProjectDeletesWhatTheCpuListsUnderTheTimingGroup) {
+    const test::TItemsEnv items;
+    RegisterBeanItemClasses();
+    RegisterCpuItemClasses();
+    const test::TTestDataRoots roots;
+    test::InstallSampleCpu(roots);
+    test::TTestProject project;
+    const std::unique_ptr<tCPUUniversal_GDN> cpu = test::MakeSampleCpu(project.Status());
+    ASSERT_NE(cpu, nullptr);
+    // The CPU bean's own entries stay; only the group's are counted.
+    const auto timingEntries = [&project] {
+        std::vector<std::string> entries = test::TProjectEnv::Reported(project.Status());
+        std::erase_if(entries, [](const std::string& e) { return !e.starts_with("Timing"); });
+        return entries;
+    };
+    std::string text;
+    EXPECT_FALSE(cpu->ReportResourceMessage(6, "ADC", text, "Conversion too fast"));
+    EXPECT_EQ(timingEntries(),
+              std::vector<std::string>{
+                  "Timing settings: ERROR: Conversion too fast (A/D converter: ADC)"});
+    project.ClearTimingErrors();
+    EXPECT_EQ(timingEntries(), std::vector<std::string>{});
 }
 
 } // namespace

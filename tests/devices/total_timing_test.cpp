@@ -53,7 +53,7 @@ TEST(TotalTiming, ReadsDefaultsFromAnEmptySection) {
 }
 
 TEST(TotalTiming, ReadsTheFileFormIntoMemory) {
-    const TLines lines = {"RuntimeSetting=1", "InitValue=10 us", "Precision=0.5", "PrecInProc=No",
+    const TLines lines = {"RuntimeSetting=2", "InitValue=10 us", "Precision=0.5", "PrecInProc=No",
                           "LowLimit=bus",     "HighLimit=1 ms",  "List=2",        "Line=2us",
                           "Line=5 us",        "UnitText=us"};
     TTotalTiming t;
@@ -80,7 +80,7 @@ TEST(TotalTiming, WritesUsAndReadsItBackInBothForms) {
     t.UnitText = TotalUs;
     TLines lines;
     t.SaveToFields(lines);
-    EXPECT_EQ(lines, (TLines{"RuntimeSetting=2", "InitValue=100 us", "Precision=5",
+    EXPECT_EQ(lines, (TLines{"RuntimeSetting=1", "InitValue=100 us", "Precision=5",
                              "PrecInProc=Yes", "LowLimit=50 us", "HighLimit=2 ms", "List=2",
                              "Line=1us", "Line=3 ms", "UnitText=us"}));
 

@@ -230,7 +230,7 @@ TEST(EditorWinPresenter, AnUntitledFileIsSavedThroughSaveAs) {
     };
     const std::string closing = "New file was changed, do you want to save it?";
     const std::string generating =
-        "File was changed ().\r\nDo you want to save it before code generation?";
+        "File was changed (New file).\r\nDo you want to save it before code generation?";
     const TRow rows[] = {
         {"save", TAsk::Save, EditorAt("new.c"), 0, {}},
         {"save_cancelled", TAsk::Save, "", 0, {}},

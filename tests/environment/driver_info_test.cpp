@@ -1,9 +1,17 @@
 #include "environment/driver_info.h"
 
 #include "environment/env_test_support.h"
+#include "foundation/data_files.h"
+#include "foundation/data_roots.h"
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace ds {
 namespace {
@@ -150,6 +158,57 @@ TEST_F(DriverInfoTest, CpuBeansReadNoDirectivesAndNoCache) {
     EXPECT_EQ(std::count(ready.calls.begin(), ready.calls.end(), "Device TMR0"), 0);
     gatherer.SaveCache();
     EXPECT_FALSE(FileExists(Cache("DrvNfo.cch")));
+}
+
+// A packaged copy of a data file, newer than the plain file, whose package is damaged.
+class TDamagedDriverPackage final : public IPackageSet {
+public:
+    explicit TDamagedDriverPackage(std::string_view relative) : m_key(DataNameKey(relative)) {}
+    std::optional<std::int32_t> PackagedDate(std::string_view fullName) override {
+        // 1.1.2040: newer than any plain file of the test.
+        return DataNameKey(fullName).ends_with("/" + m_key)
+                   ? std::optional((60 << 25) | (1 << 21) | (1 << 16))
+                   : std::nullopt;
+    }
+    std::string ReadPackaged(std::string_view) override {
+        throw std::runtime_error("Package is corrupted");
+    }
+    std::vector<std::string> PackagedNames() override { return {}; }
+
+private:
+    std::string m_key;
+};
+
+// A CPU bean's driver that cannot be read now takes the lines the cache kept of it, once the
+// cache is open for another bean's driver.
+TEST_F(DriverInfoTest, AnUnreadableDriverFallsBackOnTheCacheMember) {
+    {
+        TDriverInfoGatherer gatherer(true, nullptr);
+        TLines info;
+        ASSERT_TRUE(gatherer.GatherDriverInfo(false, "Timer", "Timer\\Timer.drv", info));
+        gatherer.SaveCache();
+    }
+    // The layer of the test's roots comes back however the test ends.
+    struct TLayerBack {
+        TLayerBack(const TLayerBack&) = delete;
+        TLayerBack& operator=(const TLayerBack&) = delete;
+        TLayerBack() = default;
+        ~TLayerBack() { SetDataFiles(nullptr); }
+    } const layerBack;
+    SetDataFiles(std::make_unique<TDataFiles>(
+        UserDataRoot(), InstallRoot(),
+        std::make_unique<TDamagedDriverPackage>("Drivers\\Timer\\Timer.drv")));
+    MakeDirectories(tree.Install("Drivers/Gen"));
+    WriteFileAtomic(tree.Install("Drivers/Gen/Other.drv"), "%define DriverAuthor Other\n");
+    TDriverInfoGatherer gatherer(true, nullptr);
+    TLines other; // another bean's driver opens the cache
+    ASSERT_TRUE(gatherer.GatherDriverInfo(false, "Other", "Gen\\Other.drv", other));
+    TLines info;
+    EXPECT_TRUE(gatherer.GatherDriverInfo(true, "Davez", "Timer\\Timer.drv", info));
+    TLines expected = TimerInfo;
+    expected[1] = "Status=full source, compressed"; // the damaged packaged copy is the newer one
+    EXPECT_EQ(info, expected);
+    EXPECT_EQ(responder.texts, std::vector<std::string>{"Package is corrupted"});
 }
 
 TEST_F(DriverInfoTest, DamagedCacheStartsEmpty) {

@@ -3,6 +3,7 @@
 #include "environment/env_test_support.h"
 #include "environment/generation_info.h"
 #include "foundation/ks_sts.h"
+#include "foundation/path_utils.h"
 #include "foundation/strings_storage.h"
 #include "platform/file_system.h"
 #include "projectui/error_adapter.h"
@@ -220,6 +221,7 @@ TEST_F(ProjectOptionsTest, AStoredFolderNamesOneFolderForEveryReader) {
         {"plain", "Out\\", base + "Out"},
         {"other_case_no_separator", "OUT", base + "Out"},
         {"inner_parent_step", "CODE\\..\\OUT\\", base + "Out"},
+        {"inner_parent_step_past_a_missing_folder", "Missing\\..\\OUT\\", base + "Out"},
         {"leading_parent_step", "..\\Shared\\", beside},
         {"leading_current_step", ".\\Out\\", base + "Out"},
         {"native_separators", "Code/../Out/", base + "Out"},

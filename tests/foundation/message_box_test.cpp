@@ -2,8 +2,12 @@
 
 #include "foundation/headless_responder.h"
 
+#include "support/recording_responder.h"
+
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <system_error>
 #include <vector>
 
 namespace ds {
@@ -206,6 +210,61 @@ TEST_F(MessageBox, BatchDeclinesEveryQuestionAndLogs) {
                      "Internal Error: Internal error: Retry? [Yes/OK/Cancel] -> Cancel\n"
                      "Internal Error: Internal error: boom [OK] -> OK\n"
                      "Internal Error: Internal error: boom [] -> closed\n");
+}
+
+struct CaughtRow {
+    const char* what;
+    std::exception_ptr error;
+    TMsgFlags userStyle;
+    TMsgKind kind;
+    std::string text;
+};
+
+// The one rule every command edge and the program's edge show a caught exception by: only a
+// runtime error is the user's to read; a fault of the program says so.
+TEST(CaughtError, RuntimeErrorIsTheUsersAnyOtherIsInternal) {
+    const CaughtRow rows[] = {
+        {"runtime_error", std::make_exception_ptr(std::runtime_error("Cannot open file \"a.ks\"")),
+         ERROR, TMsgKind::Error, "Cannot open file \"a.ks\""},
+        {"derived runtime error",
+         std::make_exception_ptr(
+             std::system_error(std::make_error_code(std::errc::io_error), "Disk")),
+         ERROR, TMsgKind::Error,
+         std::system_error(std::make_error_code(std::errc::io_error), "Disk").what()},
+        {"logic_error", std::make_exception_ptr(std::logic_error("bad state")), ERROR,
+         TMsgKind::InternalError, "Internal error: bad state"},
+        {"out_of_range", std::make_exception_ptr(std::out_of_range("vector::at")), ERROR,
+         TMsgKind::InternalError, "Internal error: vector::at"},
+        {"runtime_error as a warning", std::make_exception_ptr(std::runtime_error("No index")),
+         WARN, TMsgKind::Warning, "No index"},
+        {"out_of_range as a warning", std::make_exception_ptr(std::out_of_range("vector::at")),
+         WARN, TMsgKind::InternalError, "Internal error: vector::at"},
+        {"no exception class", std::make_exception_ptr(42), ERROR, TMsgKind::InternalError,
+         "Internal error: An exception of an unknown type was raised."},
+        {"nothing caught", std::exception_ptr(), ERROR, TMsgKind::InternalError,
+         "Internal error: An exception of an unknown type was raised."},
+    };
+    for (const CaughtRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        test::TRecordingResponder boxes(ModalCancel);
+        std::vector<std::string> texts{row.text};
+        std::vector<TMsgKind> kinds{row.kind};
+        EXPECT_EQ(ShowCaughtError(row.error, row.userStyle), ModalCancel);
+        // A catch of std::exception hands the reference: it is shown alike.
+        if (row.error) {
+            try {
+                std::rethrow_exception(row.error);
+            } catch (const std::exception& error) {
+                EXPECT_EQ(ShowCaughtError(error, row.userStyle), ModalCancel);
+                texts.push_back(row.text);
+                kinds.push_back(row.kind);
+            } catch (...) {
+                // No reference to hand: only the pointer shows it.
+            }
+        }
+        EXPECT_EQ(boxes.texts, texts);
+        EXPECT_EQ(boxes.kinds, kinds);
+    }
 }
 
 TEST(ModalResult, Names) {

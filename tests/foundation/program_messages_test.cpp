@@ -30,6 +30,13 @@ TEST(ProgramMessages, FormatsArguments) {
     EXPECT_THROW(FormatProgramMessage(6), std::runtime_error);
 }
 
+// Every command that loads a project words its failure so; a file or reason that holds "%"
+// stays as it is.
+TEST(ProgramMessages, ALoadFailureNamesTheFileAndTheReason) {
+    EXPECT_EQ(ProjectLoadFailureText("C:\\a b\\100%s.ks", "Unknown 50% section"),
+              "Cannot load project from file: \"C:\\a b\\100%s.ks\"\r (Unknown 50% section)");
+}
+
 TEST(ProgramMessages, ShowsThroughMessageBox) {
     THeadlessResponder responder{[](std::string_view) {}};
     TMessageResponderScope scope{responder};

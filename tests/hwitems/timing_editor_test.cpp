@@ -510,6 +510,28 @@ TEST_F(TimingEditorCpuTest, CancelWithdrawsTheConversionTimeRequest) {
     EXPECT_EQ(conv->Timing().InitValue, "13 \xC2\xB5s");
 }
 
+// Beans marked for a check wait while the dialog solves the project's timings anew: the A/D
+// requests it hands in tell the CPU of resources in use, and the marked timer bean is not
+// checked in the middle of the solve. The guard is given back afterwards.
+TEST_F(TimingEditorCpuTest, MarkedBeansWaitWhileTheDialogSolves) {
+    roots.WriteInstalled("Beans/AdTm/AdTm.bean", AdTmDescription);
+    catalogue.beans.insert("AdTm");
+    TBean* const adBean = AddEnabled("AdTm", "Ad");
+    ASSERT_NE(adBean, nullptr);
+    Item(adBean, "Presc").setText("ADC_MODE");
+    TTmngItem* const conv = Timing(adBean, "Conv");
+    ASSERT_NE(conv, nullptr);
+    conv->setText("13 us");
+    bean->SetNeedsCheck(true);
+    TTimingEditorPresenter p(view, ArgsOf(*conv), davez, true);
+    p.Open();
+    EXPECT_EQ(view.texts[TTimingControl::ErrorMessage], "");
+    EXPECT_EQ(view.texts[TTimingControl::SetValueH], "13 \xC2\xB5s");
+    EXPECT_TRUE(bean->NeedsCheck());
+    EXPECT_FALSE(env.Status().ReallocGuard);
+    p.Cancel();
+}
+
 // The dialog as the item's drop-down runs it, on the recording view: the script acts in it and
 // the dialog is cancelled.
 class TScriptedTimingEditor final : public ITimingEditor {

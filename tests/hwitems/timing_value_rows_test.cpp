@@ -90,6 +90,9 @@ TEST(TimingValueRowsTest, OkAsksOncePerDuplicateAndWritesEachValueOnce) {
                   "Mode 2 and mode 4 are the same. Mode 4 will be removed. Continue?"}));
     EXPECT_EQ(ListWithoutDuplicates("3 ms", list), (TLines{"1 ms", "2 ms"}));
     EXPECT_TRUE(ListDuplicateQuestions("9 ms", {"1 ms", "2 ms"}).empty());
+    // Rows without a value are neither asked about nor written.
+    EXPECT_TRUE(ListDuplicateQuestions("", {"", "1 ms", ""}).empty());
+    EXPECT_EQ(ListWithoutDuplicates("", {"", "1 ms", " "}), (TLines{"1 ms"}));
 }
 
 class TimingSpeedModeTest : public TPrphBeanFixture<tCPUUniversal_GDN> {};

@@ -165,6 +165,10 @@ TEST_F(InspectorBoxModel, TheMessageColumnsHintShowsTheWholeMessage) {
     const int y = 2;
     ASSERT_EQ(box.RowAtY(y), 0);
     bool html = true;
+    ASSERT_EQ(item->getFullHint(html), "");
+    EXPECT_EQ(box.HintAt(250, y), (html ? "<HTML>" : "") + message)
+        << "an item without a hint of its own adds no empty paragraph";
+    item->setHint("Which mode");
     const std::string own = item->getFullHint(html);
     EXPECT_EQ(box.HintAt(250, y),
               (html ? "<HTML>" + message + "<BR/><BR/>" : message + "\r\r") + own);

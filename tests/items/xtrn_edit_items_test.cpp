@@ -252,6 +252,39 @@ TEST_F(XtrnEditItemsTest, NameThatMustExistBecomesAFolder) {
     EXPECT_EQ(item.errorText(), "Unknown file name");
 }
 
+// A refused name leaves the folder of the current value, however often it is refused: the value
+// itself when it is a folder, the folder it lies in when it is a file, the project folder when
+// there is no value; never a folder above.
+TEST_F(XtrnEditItemsTest, ARefusedNameKeepsTheFolderOfTheCurrentValue) {
+    folder.Write("Sub/a.txt", "x");
+    const std::string project = WithTrailingBackslash(folder.Path());
+    const std::string sub = WithTrailingBackslash(folder.File("Sub"));
+    struct TRow {
+        const char* name;
+        std::string start;
+        std::string folder;
+    };
+    const TRow rows[] = {
+        {"no_value", "", project},
+        {"file_in_a_folder", "Sub/a.txt", sub},
+        {"folder", sub, sub},
+        {"file_in_the_project", "x.txt", project},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TFileItem& item = Add<TFileItem>("F");
+        item.setText(row.start);
+        item.setFileMustExist(true);
+        for (int refusal = 1; refusal <= 2; ++refusal) {
+            SCOPED_TRACE(refusal);
+            const int beeps = test::BeepCount();
+            item.setText("missing.txt");
+            EXPECT_EQ(test::BeepCount(), beeps + 1);
+            EXPECT_EQ(item.getText(), row.folder);
+        }
+    }
+}
+
 TEST_F(XtrnEditItemsTest, OpenDialogGetsTheModulesFilter) {
     test::TRecordingShell shell;
     TFileItem& item = Add<TFileItem>("Src");

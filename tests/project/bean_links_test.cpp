@@ -270,7 +270,9 @@ TEST_F(BeanLinksTest, LinkItemsWithoutBeanAskForOne) {
     ASSERT_NE(user, nullptr);
     project.calls.clear();
     user->ChooseMissingSharedBeans();
-    EXPECT_EQ(std::count(project.calls.begin(), project.calls.end(), "ChooseSharedBean"), 1);
+    // A bean created for the link is asked for its own shared beans in turn.
+    EXPECT_EQ(std::count(project.calls.begin(), project.calls.end(), "ChooseSharedBean further"),
+              1);
 }
 
 } // namespace

@@ -251,6 +251,19 @@ TEST_F(ProjectAutomationTest, TwoGenerateRequestsBeforeTheIdleStepGenerateOnce) 
     EXPECT_EQ(std::count(driver.calls.begin(), driver.calls.end(), "generateCode"), 1);
 }
 
+// A client that asked for a generation hears that it failed when preparation refuses it, and
+// does not wait for an answer that never comes.
+TEST_F(ProjectAutomationTest, ARefusedPreparationAnswersTheRequestWithAFailure) {
+    const auto log = std::make_shared<TEventLog>();
+    const auto automation = project.Automation();
+    ASSERT_EQ(automation->setEventHandler(log), S_OK);
+    driver.prepareAnswer = false;
+    EXPECT_EQ(automation->generate(1), S_OK);
+    project.ProcessPendingRequests();
+    EXPECT_EQ(driver.calls, std::vector<std::string>{"prepareGeneration"});
+    EXPECT_EQ(log->events, std::vector<std::string>{"generated " + std::to_string(E_FAIL)});
+}
+
 TEST_F(ProjectAutomationTest, SinksHearEventsAndMayVetoClosing) {
     const auto first = std::make_shared<TEventLog>();
     const auto second = std::make_shared<TEventLog>();

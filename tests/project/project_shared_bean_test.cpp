@@ -44,11 +44,12 @@ public:
 
 class ProjectSharedBeanTest : public ::testing::Test {
 protected:
-    ProjectSharedBeanTest() {
+    ProjectSharedBeanTest() : ProjectSharedBeanTest(LoneInterface) {}
+    explicit ProjectSharedBeanTest(std::string_view loneInterface) {
         const std::string beans = JoinPath(DataFiles().UserRoot(), "Beans");
         MakeDirectories(JoinPath(beans, "Sharer"));
         WriteFileAtomic(JoinPath(beans, "Sharer/Sharer.bean"), SharerDescription);
-        WriteFileAtomic(JoinPath(beans, "Lone.int"), LoneInterface);
+        WriteFileAtomic(JoinPath(beans, "Lone.int"), loneInterface);
         env.catalogue.beans.insert("Sharer");
         SetSharedBeanChooserDialog(&chooser);
         for (std::string_view name : {"Lamp1", "Lamp2"}) {
@@ -76,7 +77,7 @@ protected:
 TEST_F(ProjectSharedBeanTest, SingleCandidateIsLinkedWithoutTheDialog) {
     ASSERT_NE(owner->FindItem("SharedLamp"), nullptr);
     project.candidates = {"Lamp1"};
-    EXPECT_FALSE(project.ChooseSharedBean(Link()));
+    EXPECT_FALSE(project.ChooseSharedBean(Link(), true));
     EXPECT_EQ(Link().getText(), "Lamp1");
     EXPECT_TRUE(chooser.headers.empty());
 }
@@ -85,7 +86,7 @@ TEST_F(ProjectSharedBeanTest, DialogStaysOpenWithoutSelectionAndCutsTheTemplateP
     ASSERT_NE(owner->FindItem("SharedLamp"), nullptr);
     project.candidates = {"Lamp1", "Lamp2"};
     chooser.presses = {-1, 1};
-    EXPECT_TRUE(project.ChooseSharedBean(Link()));
+    EXPECT_TRUE(project.ChooseSharedBean(Link(), true));
     EXPECT_EQ(chooser.refusedOks, 1);
     EXPECT_EQ(Link().getText(), "Lamp2");
     ASSERT_EQ(chooser.headers.size(), 1U);
@@ -93,18 +94,44 @@ TEST_F(ProjectSharedBeanTest, DialogStaysOpenWithoutSelectionAndCutsTheTemplateP
               "The bean \"Sharer\" uses shared bean for item \"Shared lamp\".\r\n"
               "You may choose existing or add new appropriate bean just now.");
     // Cancel changes nothing.
-    EXPECT_FALSE(project.ChooseSharedBean(Link()));
+    EXPECT_FALSE(project.ChooseSharedBean(Link(), true));
     EXPECT_EQ(Link().getText(), "Lamp2");
 }
 
 TEST_F(ProjectSharedBeanTest, NoCandidateShowsTheError) {
     ASSERT_NE(owner->FindItem("SharedLamp"), nullptr);
-    EXPECT_FALSE(project.ChooseSharedBean(Link()));
+    EXPECT_FALSE(project.ChooseSharedBean(Link(), true));
     ASSERT_FALSE(env.responder.texts.empty());
     EXPECT_NE(env.responder.texts.back().find(
                   "This item does not support any other bean from your version of"),
               std::string::npos);
     EXPECT_TRUE(chooser.headers.empty());
+}
+
+// The Lone interface served by new Sharer beans, which need a Lone bean of their own.
+constexpr std::string_view LoneBySharerInterface =
+    "[Lone]\nDescription=A lamp service\n[Methods]\n[Method]\nName=Notify\n"
+    "Mode=meiOptReq_!Exist\nScope=PRIVATE\n[EndOfMethod]\n[Registration]\nTemplateCount=1\n"
+    "Template=Sharer\n[_end_]\n";
+
+class ProjectSharedBeanChainTest : public ProjectSharedBeanTest {
+protected:
+    ProjectSharedBeanChainTest() : ProjectSharedBeanTest(LoneBySharerInterface) {}
+};
+
+// A bean created from the chooser is asked for its own shared bean only when the caller asks
+// to choose further.
+TEST_F(ProjectSharedBeanChainTest, ABeanCreatedFromTheChooserChoosesFurtherOnlyWhenAsked) {
+    ASSERT_NE(owner->FindItem("SharedLamp"), nullptr);
+    for (const bool further : {false, true}) {
+        SCOPED_TRACE(further);
+        chooser.headers.clear();
+        Link().setText("");
+        chooser.presses = {0}; // "Add new shared bean: Sharer", then Cancel for the new one
+        EXPECT_TRUE(project.ChooseSharedBean(Link(), further));
+        ASSERT_NE(dynamic_cast<TInhrLinkItem&>(Link()).findLinkedBean(), nullptr);
+        EXPECT_EQ(chooser.headers.size(), further ? 2U : 1U);
+    }
 }
 
 // The project's own answers about the beans that serve an interface and their links.

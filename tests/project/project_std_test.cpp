@@ -8,6 +8,7 @@
 #include "project/documentation.h"
 #include "project/i_debugger.h"
 #include "project/i_generation_driver.h"
+#include "project/i_ks_project.h"
 #include "project/i_project_environment.h"
 #include "project/interface_registry.h"
 #include "project/item_bool_list.h"
@@ -21,6 +22,7 @@
 #include "template/status_macro_owner.h"
 
 #include "cpu/unsupported_cpu.h"
+#include "environment/env_config.h"
 
 #include "foundation/data_roots.h"
 #include "foundation/headless_responder.h"
@@ -28,6 +30,7 @@
 #include "foundation/undo_queue.h"
 #include "platform/file_system.h"
 
+#include "project/project_event_log.h"
 #include "project/project_test_support.h"
 #include "support/fake_clock.h"
 #include "support/options_test_environment.h"
@@ -43,6 +46,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace ds {
@@ -519,13 +523,17 @@ TEST_F(ProjectStdTest, TheIdleStepRunsTheStandardGenerationStart) {
     EXPECT_EQ(driver.calls, (std::vector<std::string>{"prepareGeneration", "generateCode"}));
     EXPECT_TRUE(FileExists(env.folder.File("Demo.~ks")));
 
-    // Refused by its checks, the driver is not asked.
+    // Refused by its checks, the driver is not asked, and the client that asked hears that the
+    // generation failed.
+    const auto log = std::make_shared<TEventLog>();
+    ASSERT_EQ(project.Automation()->setEventHandler(log), S_OK);
     driver.calls.clear();
     debugger.state = DebugStateRunning;
     responder.Script(ModalNo);
     project.RequestGeneration(true);
     project.ProcessPendingRequests();
     EXPECT_TRUE(driver.calls.empty());
+    EXPECT_EQ(log->events, std::vector<std::string>{"generated " + std::to_string(E_FAIL)});
 }
 
 TEST_F(ProjectStdTest, OverridesKeepTheTreeAndTheInspectorInStep) {
@@ -1156,11 +1164,11 @@ TEST_F(ProjectStdTest, NewDocumentIsExpandedFromItsTemplate) {
 
     const std::string folder = JoinPath(DataFiles().UserRoot(), "Config/KS");
     MakeDirectories(folder);
-    WriteFileAtomic(JoinPath(folder, "doctxt.tmplt"), "%ModuleName\n");
+    WriteFileAtomic(JoinPath(folder, "doc.txt.tmplt"), "%ModuleName\n");
     driver.templateOutput = {"Notes", "of the project"};
     shell.dialogAnswer = env.folder.File("notes.txt");
     ASSERT_NE(project.AddDocumentation(true, 0), nullptr);
-    EXPECT_EQ(driver.calls, std::vector<std::string>{"RunTemplate Config\\KS\\doctxt.tmplt"});
+    EXPECT_EQ(driver.calls, std::vector<std::string>{"RunTemplate Config\\KS\\doc.txt.tmplt"});
     EXPECT_EQ(driver.templateModuleName, env.folder.File("notes.txt"));
     EXPECT_EQ(LoadStringsFromFile(env.folder.File("notes.txt")),
               (TLines{"Notes", "of the project"}));
@@ -1172,7 +1180,7 @@ TEST_F(ProjectStdTest, NewDocumentIsExpandedFromItsTemplate) {
     EXPECT_EQ(project.AddDocumentation(true, 0), nullptr);
     EXPECT_FALSE(FileExists(env.folder.File("broken.txt")));
     EXPECT_EQ(project.GetDocumentationCount(), 2);
-    (void)RemoveFile(JoinPath(folder, "doctxt.tmplt"));
+    (void)RemoveFile(JoinPath(folder, "doc.txt.tmplt"));
 }
 
 TEST_F(ProjectStdTest, NewUserModuleIsExpandedFromTheCompilersDescription) {
@@ -1198,7 +1206,7 @@ TEST_F(ProjectStdTest, NewUserModuleIsExpandedFromTheCompilersDescription) {
     // The main module's run comes first so that its symbols exist; the default description
     // serves where the compiler has none of its own.
     EXPECT_EQ(driver.calls,
-              (std::vector<std::string>{"RunTemplate Drivers\\main.src",
+              (std::vector<std::string>{"RunTemplate Drivers\\Main.src",
                                         "RunTemplate Config\\Compiler\\_default_c.prog"}));
     // What the main module's run reports is not shown; the description's problems are.
     EXPECT_EQ(driver.templateRunsShown, (std::vector<bool>{false, true}));
@@ -1706,6 +1714,89 @@ TEST_F(ProjectStdFilesTest, SaveAsCarriesTheGeneratedModulesUnderTheNewName) {
         EXPECT_EQ(info.LastGenEventsDir, generatedIn + "/CODE/");
         EXPECT_TRUE(project.GetNeedsGeneration());
         project.Status().Compiler = nullptr;
+    }
+}
+
+// A stored folder text with an inner ".." step names the folder beside its first step for every
+// reader, also where that first folder is missing: a document, the view file, the stand-in
+// environment, the installation's paths and what Save As carries into the new folder.
+TEST_F(ProjectStdFilesTest, AnInnerParentStepNamesOneFolderForEveryReader) {
+    const std::string text = "CODE\\..\\OUT\\";
+    const std::string base = env.folder.Path() + "/";
+    env.folder.Write("OUT/view.c", "");
+    env.folder.Write("OUT/image.bin", std::string("\x01\x00\x02", 3));
+    ASSERT_FALSE(DirectoryExists(env.folder.File("CODE")));
+
+    TTestProjectStd project;
+    MakeProject(project);
+    TKS_Sts& sts = project.Status();
+    sts.CodeDir = text;
+    sts.DocDir = text;
+    sts.GenerationInfo.LastGenProjectDir = base;
+    sts.GenerationInfo.LastGenEventsDir = base + "CODE/";
+    TLines lines;
+    project.WriteProjectText(lines, nullptr);
+    auto at = std::find(lines.begin(), lines.end(), "[Options]");
+    ASSERT_NE(at, lines.end());
+    at = std::find_if(at + 1, lines.end(),
+                      [](const std::string& line) { return line.starts_with("["); });
+    lines.insert(at, "ViewFile=" + text + "view.c");
+    TTestProjectStd reader;
+    reader.SetFileName(env.folder.File("Reader.ks"));
+    int cursor = 0;
+    TTemplateInfo info;
+    (void)reader.LoadFromText(lines, cursor, 0, info);
+
+    // Its file is found: the bytes outside plain text are seen.
+    ASSERT_TRUE(sts.DocDirAbs.empty());
+    TDocumentation doc(&sts);
+    doc.SetName(text + "image.bin");
+    const std::string document = doc.IsBinary() ? "binary" : "not read";
+
+    test::TTestFolder target;
+    MakeDirectories(target.File("OUT"));
+    responder.Script(ModalYes); // the user module is copied along
+    responder.Script(ModalYes); // and the document
+    ASSERT_TRUE(project.SaveAs(target.File("Moved.ks"), false));
+
+    struct TRow {
+        std::string name;
+        std::function<std::string()> answer;
+        std::string expected;
+    };
+    const std::vector<TRow> rows = {
+        {"document", [&] { return document; }, "binary"},
+        {"view_file", [&] { return reader.Status().ViewFile; }, env.folder.File("OUT/view.c")},
+        {"stand_in_environment",
+         [&] {
+             TStandInProjectEnvironment standIn;
+             std::string option = text;
+             std::string absolute;
+             (void)standIn.EnsureDirectory(base, option, false, absolute);
+             return absolute;
+         },
+         env.folder.File("OUT") + "/"},
+        {"installation_path",
+         [&] {
+             int line = 0;
+             return ReadRelativePath({"Path=" + text}, line, "Path", "");
+         },
+         JoinPath(InstallRoot(), "OUT") + "/"},
+        {"generation_record_after_save_as", [&] { return sts.GenerationInfo.LastGenEventsDir; },
+         target.File("OUT") + "/"},
+        {"document_copied_by_save_as",
+         [&] {
+             // and through no CODE folder made on the way
+             return FileExists(target.File("OUT/notes.txt")) &&
+                            !DirectoryExists(target.File("CODE"))
+                        ? "copied"
+                        : "not copied or CODE made";
+         },
+         "copied"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.answer(), row.expected);
     }
 }
 

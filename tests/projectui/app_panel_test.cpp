@@ -1,5 +1,8 @@
 #include "projectui/app_panel.h"
 
+#include "foundation/data_files.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
 #include "project/project_std.h"
 
 #include "projectui/project_tree_fixture.h"
@@ -84,6 +87,18 @@ TEST_F(AppPanelTest, MultiProjectsFileListsTheOtherNamedTabs) {
               (TLines{"MultipleProjectsOpened=2", "M_Prj=" + env.folder.File("Beta.ks")}));
 }
 
+// The multi-projects file goes where the data files find the user's other settings: a settings
+// folder spelt "CONFIG" (a tree copied from another system) goes on holding all of them.
+TEST_F(AppPanelTest, MultiProjectsFileJoinsTheSettingsFolderInItsOwnLetterCase) {
+    const std::string settingsFolder = JoinPath(DataFiles().UserRoot(), "CONFIG/KS");
+    MakeDirectories(settingsFolder);
+    WriteFileAtomic(JoinPath(settingsFolder, "KSglbl.val"), "Fifo=8\n");
+    InvalidatePathCache();
+    host.WriteMultiProjectsFile({"MultipleProjectsOpened=0"});
+    EXPECT_EQ(host.ReadMultiProjectsFile(), (TLines{"MultipleProjectsOpened=0"}));
+    EXPECT_EQ(DataFiles().LoadDataFile("Config\\KS\\KSglbl.val"), (TLines{"Fifo=8"}));
+}
+
 TEST_F(AppPanelTest, ListedProjectsLoadOnceWhenFirstChosen) {
     const std::string alpha = Saved("Alpha")->GetFileName();
     panel.AddProject(std::make_shared<TProjectStd>());
@@ -102,6 +117,17 @@ TEST_F(AppPanelTest, ListedProjectsLoadOnceWhenFirstChosen) {
     panel.SelectProject(0);
     panel.SelectProject(1);
     EXPECT_EQ(host.made, 1);
+}
+
+// An empty entry of a hand-edited file is passed over and still counts as one of the entries.
+TEST_F(AppPanelTest, AnEmptyListedProjectIsSkippedAndReadingGoesOn) {
+    const std::string alpha = Saved("Alpha")->GetFileName();
+    const std::string beta = Saved("Beta")->GetFileName();
+    panel.AddProject(std::make_shared<TProjectStd>());
+    panel.ReadMultiProjectsLines(
+        {"MultipleProjectsOpened=2", "M_Prj=", "M_Prj=" + alpha, "M_Prj=" + beta});
+    ASSERT_EQ(panel.ProjectCount(), 2);
+    EXPECT_EQ(panel.GetProjectFile(1), alpha);
 }
 
 TEST_F(AppPanelTest, SwitchingWhileDebuggingAsksFirst) {

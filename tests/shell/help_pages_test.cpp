@@ -106,8 +106,8 @@ TEST_F(HelpPagesTest, PageTheDesktopRefusesShowsInTheHelpWindowElseNamesTheBook)
     m_pages.SetViewer(&viewer);
     m_pages.BuildHelpPage("DOCs\\Timer", "Methods\\Enable");
     m_pages.OpenDocPage("DOCs\\Timer");
-    // The browser is asked first, with the frame page and the page itself.
-    ASSERT_EQ(m_opener.files.size(), 2u);
+    // The browser is asked first, with the frame page; once it refused, the help window alone.
+    ASSERT_EQ(m_opener.files.size(), 1u);
     EXPECT_TRUE(m_opener.files[0].ends_with("/Cache/DOCs/KShlp00.html"));
     EXPECT_EQ(viewer.pages, (std::vector<std::string>{Install() + "DOCs/Timer.html#Methods/Enable",
                                                       Install() + "DOCs/Timer.html#"}));

@@ -283,17 +283,25 @@ TEST(MainMenuPresenter, AGreyStartDebugSaysWhatItNeeds) {
         bool cpu, selected;
         int state;
         std::string hint;
+        bool built = false;
+        bool outOfDate = false;
     };
     const std::string debugger =
         "Start Debug needs a debugger: choose one in Options > Application Options (Ctrl+F12)";
+    const std::string make =
+        "Start Debug loads the made program: make the project first (Tools > Make, F9)";
     for (const TRow& row : std::vector<TRow>{
              {"no_project", false, false, 0, "Start Debug needs a project with a target CPU"},
              {"no_debugger", true, false, 0, debugger},
-             {"debugger_chosen", true, true, 0, ""},
+             {"debugger_chosen_not_made", true, true, 0, make},
+             {"made", true, true, 0, "", true},
+             {"made_then_changed", true, true, 0, make, true, true},
              {"session_on", true, false, DebugStateStopped, ""}}) {
         SCOPED_TRACE(row.name);
         TMenuFixture f;
         f.services.facts.hasCpuBean = row.cpu;
+        f.services.facts.built = row.built;
+        f.services.facts.codeOutOfDate = row.outOfDate;
         f.services.facts.debuggerSelected = row.selected;
         f.services.facts.debugState = row.state;
         f.presenter.MenuOpening(TMenu::Debug);

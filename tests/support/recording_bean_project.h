@@ -124,8 +124,8 @@ public:
     }
     void RegisterLinkItem(TInspItem&) override { calls.emplace_back("RegisterLinkItem"); }
     void UnregisterLinkItem(TInspItem&) override { calls.emplace_back("UnregisterLinkItem"); }
-    bool ChooseSharedBean(TInspItem&) override {
-        calls.emplace_back("ChooseSharedBean");
+    bool ChooseSharedBean(TInspItem&, bool chooseFurther) override {
+        calls.emplace_back(chooseFurther ? "ChooseSharedBean further" : "ChooseSharedBean");
         return chooserChanges;
     }
     void ClearTimingErrors() override { calls.emplace_back("ClearTimingErrors"); }

@@ -64,6 +64,9 @@ void TSmartBeanGenDlg::Open(std::string_view fileName, int selected) {
     m_fileName->setText(ToQString(fileName));
     if (QRadioButton* choice = Choice(selected)) {
         choice->setChecked(true);
+        // The question is asked again for the next module: the focus left on another choice
+        // would make the arrow keys move it without choosing.
+        choice->setFocus();
     }
 }
 

@@ -105,11 +105,9 @@ TBeanManagerWin::TBeanManagerWin(TBeanListing listing, QWidget* parent)
     beanHelp->setShortcut(QKeySequence(Qt::Key_F1));
     addAction(beanHelp);
     connect(beanHelp, &QAction::triggered, this, [this] {
-        const std::string bean = m_presenter->BeanOfRow(m_table->currentRow());
-        if (bean.empty()) {
-            QApplication::beep();
-        } else if (onHelp) {
-            onHelp(bean);
+        // Without a bean chosen, F1 shows the window's own page rather than nothing.
+        if (onHelp) {
+            onHelp(m_presenter->BeanOfRow(m_table->currentRow()));
         }
     });
     connect(m_helpMenu->addAction(tr("Help on this &Window")), &QAction::triggered, this, [this] {
@@ -240,7 +238,7 @@ void TBeanManagerWin::ExportHtml() {
         WriteFileAtomic(file, html);
     } catch (const std::exception& e) {
         // The platform's text names the folder or file and the system's reason.
-        (void)ShowMessageBox(ERROR, e.what());
+        (void)ShowCaughtError(e);
         return;
     }
     // A page of this run only: the program's record deletes it when the program ends.

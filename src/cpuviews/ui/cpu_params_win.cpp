@@ -347,7 +347,7 @@ void TCpuParamsWin::AddSelectedCpu() {
     try {
         m_addCpu(chosen.cpu->GetTypeName(), chosen.variant);
     } catch (const std::exception& e) {
-        (void)ShowMessageBox(MsgKindError | MsgButtonOk, e.what());
+        (void)ShowCaughtError(e);
     }
 }
 

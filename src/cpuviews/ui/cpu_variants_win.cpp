@@ -86,7 +86,7 @@ TCpuVariantsWin::TCpuVariantsWin(
         try {
             m_presenter.AddFocused();
         } catch (const std::exception& e) {
-            (void)ShowMessageBox(MsgKindError | MsgButtonOk, e.what());
+            (void)ShowCaughtError(e);
         }
     });
     const TTreeExpandActions expand = AddTreeExpandActions(*m_menu, *m_tree);
@@ -127,7 +127,7 @@ void TCpuVariantsWin::FocusItem(QTreeWidgetItem* item) {
     try {
         m_presenter.Focus(NodeOf(item));
     } catch (const std::exception& e) {
-        (void)ShowMessageBox(MsgKindError | MsgButtonOk, e.what());
+        (void)ShowCaughtError(e);
     }
     setWindowTitle(ToQString(m_presenter.CaptionText()));
 }

@@ -246,7 +246,7 @@ struct TProgramCpuViews {
             try {
                 inspector.Presenter().ShowPeripheralInit(name, 0);
             } catch (const std::exception& error) {
-                (void)ShowMessageBox(ERROR, error.what());
+                (void)ShowCaughtError(error);
             }
         };
         panel->onShowPeripheralUsage = [this](const std::string& name) {

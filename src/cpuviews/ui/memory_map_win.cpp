@@ -77,7 +77,7 @@ void TMemoryMapWin::Guarded(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& e) {
-        (void)ShowMessageBox(MsgKindError | MsgButtonOk, e.what());
+        (void)ShowCaughtError(e);
     }
 }
 

@@ -137,7 +137,6 @@ TPrphInspWin::TPrphInspWin(std::function<TProject*()> project, QWidget* parent)
     setMinimumSize(MinimumWidth, MinimumHeight);
     setMaximumWidth(MaximumWidth);
     resize(360, 420);
-    PlaceAtRightEdge(*this);
     m_presenter->SetMode(1);
     SetPrphInspWindow(this);
 }
@@ -161,7 +160,7 @@ void TPrphInspWin::Guarded(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& error) {
-        (void)ShowMessageBox(ERROR, error.what());
+        (void)ShowCaughtError(error);
     }
 }
 
@@ -279,6 +278,7 @@ void TPrphInspWin::RefreshAfterCheck() {
 
 void TPrphInspWin::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    ApplyMinimumWidth();
     m_listed.Shown();
     RefreshFromProject();
     // The values are computed at the project's next check, against the values after reset.
@@ -355,7 +355,10 @@ void TPrphInspWin::ApplyMinimumWidth() {
     int minimum = MinimumWidth;
     const bool usage = m_presenter->Mode() == 1;
     TInspectorBox& list = usage ? m_usage->Box() : *m_box;
-    if (list.isVisibleTo(this) && (usage || m_schematic.View() != TSchematicView::Both)) {
+    // Until the window shows, its layout has not sized the list: the room beside the list would
+    // read as the whole width, and each placement would widen the window again.
+    if (isVisible() && list.isVisibleTo(this) &&
+        (usage || m_schematic.View() != TSchematicView::Both)) {
         const int columns = std::max(list.Model().Column1End(), list.Model().Column2End());
         minimum = std::max(minimum, columns + width() - list.width() + 50);
     }

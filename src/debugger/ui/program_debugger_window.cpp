@@ -218,6 +218,8 @@ private:
             m_state, m_session, m_session,
             DumpAddressSpaceEnd(cpu != nullptr ? cpu->GetAddressSpace() : std::nullopt),
             m_holder.MainWindow());
+        // Beside the registers, which stay on top in the project panel's column.
+        PlaceInDebugColumn(*window, TDebugColumn::Inspector);
         PlaceWindow(*window, m_state.Rect, false);
         window->onEdit = [this](const std::string& expression, bool hex) {
             if (onEdit) {
@@ -478,6 +480,9 @@ public:
     void ShowRegistersWindow() override {
         if (m_holder.Window() == nullptr) {
             auto* window = new TRegistersWin(m_access, m_holder.Parent());
+            // Staying on top, they take the project panel's column, where they cover no other
+            // debug window nor the editor's text.
+            PlaceInDebugColumn(*window, TDebugColumn::Panel);
             PlaceWindow(*window, m_state.Rect, false);
             m_holder.Adopt(window, [this](const TRect& bounds) { m_state.Rect = bounds; });
         }

@@ -119,7 +119,7 @@ void TRegistersWin::RefreshRegisters() {
         }
         UpdateFlags();
         m_control->update();
-        (void)ShowMessageBox(ERROR, error.what());
+        (void)ShowCaughtError(error);
         return;
     }
     if (parsed) {
@@ -255,7 +255,7 @@ void TRegistersWin::RegistersChanged() {
     } catch (const std::exception& error) {
         // The re-read after a refusal broke the grammar.
         accepted = false;
-        (void)ShowMessageBox(ERROR, error.what());
+        (void)ShowCaughtError(error);
     }
     if (!accepted) {
         ItemBeep(CurrentStatus());

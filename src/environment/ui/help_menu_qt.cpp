@@ -197,6 +197,8 @@ TMenuEditor::TMenuEditor(THelpMenu menu, QWidget* parent)
     const auto popupItem = [&](const char* text, const QKeySequence& key, auto handler) {
         QAction* action = popup->addAction(QString::fromLatin1(text));
         action->setShortcut(key);
+        // The tree's keys: Insert or Delete typed into a field or on a button stays there.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         m_tree->addAction(action);
         connect(action, &QAction::triggered, this, handler);
         return action;

@@ -3,6 +3,7 @@
 #include "foundation/data_files.h"
 #include "foundation/data_roots.h"
 #include "foundation/message_box.h"
+#include "foundation/ui/help_topic_property.h"
 #include "foundation/ui/qt_text.h"
 #include "platform/path_resolver.h"
 
@@ -46,6 +47,8 @@ TNewProjectDlg::TNewProjectDlg(const TNewItemContext& context, bool projectOnly,
     : QDialog(parent), m_context(context), m_tabs(new QTabBar), m_list(new QListWidget),
       m_small(new QToolButton), m_large(new QToolButton) {
     setWindowTitle(projectOnly ? QStringLiteral("New project") : QStringLiteral("New ..."));
+    // The book has no page of this dialog; its quick start begins with a new project.
+    setProperty(HelpTopicProperty, QStringLiteral("Quickstart"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     m_tabs->addTab(QStringLiteral("&Project"));
@@ -76,8 +79,8 @@ TNewProjectDlg::TNewProjectDlg(const TNewItemContext& context, bool projectOnly,
     wizard->setToolTip(
         QStringLiteral("Please select startup project prepared for you by Dadarev Studio"));
     LoadWizardImage(*wizard);
-    auto* hint = new QLabel(QStringLiteral(
-        "You can create you own project template using File | Save As Template from main menu"));
+    auto* hint = new QLabel(QStringLiteral("You can create you own project template using File | "
+                                           "Save As Project Template from main menu"));
     hint->setObjectName(QStringLiteral("StaticHint"));
     hint->setWordWrap(true);
     panelLayout->addWidget(wizard);

@@ -37,7 +37,7 @@ void Guarded(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& error) {
-        (void)ShowMessageBox(ERROR, error.what());
+        (void)ShowCaughtError(error);
     }
 }
 

@@ -109,17 +109,42 @@ bool TDateEditorDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// The screen that holds the point, else the one nearest to it, so that the calendar opens on a
+// screen also for a point beyond every screen's edge.
+static const QScreen* DateEditorScreenNear(QPoint point) {
+    if (const QScreen* screen = QGuiApplication::screenAt(point)) {
+        return screen;
+    }
+    const QScreen* nearest = QGuiApplication::primaryScreen();
+    qint64 best = -1;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        const qint64 dx = std::max({area.left() - point.x(), 0, point.x() - area.right()});
+        const qint64 dy = std::max({area.top() - point.y(), 0, point.y() - area.bottom()});
+        const qint64 distance = dx * dx + dy * dy;
+        if (best < 0 || distance < best) {
+            best = distance;
+            nearest = screen;
+        }
+    }
+    return nearest;
+}
+
 bool ExecuteDateEditor(double& date, int x, int y, double minDate, double maxDate,
                        QWidget* parent) {
     TDateEditorDlg dialog(date, minDate, maxDate, parent);
     dialog.adjustSize();
-    QPoint at(x - dialog.width() / 2, y);
-    if (const QScreen* screen = QGuiApplication::screenAt(QPoint(x, y))) {
+    // What has to lie on the screen is the window with its frame, whose size is known once the
+    // window exists.
+    (void)dialog.winId();
+    const QSize size = dialog.frameGeometry().size();
+    QPoint at(x - size.width() / 2, y);
+    if (const QScreen* screen = DateEditorScreenNear(QPoint(x, y))) {
         const QRect area = screen->geometry();
-        at.setX(
-            std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - dialog.width())));
-        at.setY(
-            std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - dialog.height())));
+        at.setX(std::clamp(at.x(), area.left(),
+                           std::max(area.left(), area.left() + area.width() - size.width())));
+        at.setY(std::clamp(at.y(), area.top(),
+                           std::max(area.top(), area.top() + area.height() - size.height())));
     }
     dialog.move(std::max(at.x(), 0), std::max(at.y(), 0));
     if (dialog.exec() != QDialog::Accepted) {

@@ -587,7 +587,8 @@ void TInspectorBox::PaintRow(QPainter& p, int row, bool selected) {
         p.setPen(rowColour(m_model->MessageColour(row)));
         p.save();
         p.setClipRect(message);
-        p.drawText(message, Qt::AlignLeft | Qt::AlignVCenter, ToQString(item->errorText()));
+        p.drawText(message, Qt::AlignLeft | Qt::AlignVCenter,
+                   ToQString(m_model->ThirdColumnText(row)));
         p.restore();
     }
     // Grid.

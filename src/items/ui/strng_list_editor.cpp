@@ -150,7 +150,7 @@ void TStrngListEditor::Guarded(void (TStrngListEditorModel::*action)()) {
     try {
         (m_model.*action)();
     } catch (const std::exception& error) {
-        ShowMessageBox(ERROR, error.what());
+        ShowCaughtError(error);
     }
 }
 

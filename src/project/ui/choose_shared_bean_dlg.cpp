@@ -43,8 +43,11 @@ TChooseSharedBeanDlg::TChooseSharedBeanDlg(QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] { m_presenter.HelpClick(); });
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { OkClick(); });
-    connect(m_list, &QListWidget::currentRowChanged, this,
-            [this](int row) { m_presenter.Select(row); });
+    // The selection, not the current line: Ctrl and a click clears the line but keeps it current.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> selected = m_list->selectedItems();
+        m_presenter.Select(selected.isEmpty() ? -1 : m_list->row(selected.front()));
+    });
 }
 
 TChooseSharedBeanDlg::~TChooseSharedBeanDlg() = default;

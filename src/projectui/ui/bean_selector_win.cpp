@@ -5,6 +5,7 @@
 #include "foundation/ui/color_dlg.h"
 #include "foundation/ui/placed_widget.h"
 #include "foundation/ui/qt_text.h"
+#include "foundation/ui/tab_row.h"
 #include "items/i_shell.h"
 #include "items/window_names.h"
 #include "project/value_guard.h"
@@ -251,6 +252,7 @@ void TBeanSelectorWin::BuildLayout(bool modal) {
         m_tabs->addTab(QString::fromLatin1(caption));
     }
     m_tabs->setToolTip({});
+    KeepTabCaptionsInView(*m_tabs);
     m_tabs->installEventFilter(this);
     m_tabs->setMouseTracking(true);
     tabRow->addWidget(m_tabs, 1);

@@ -4,6 +4,7 @@
 
 #include "foundation/ui/placed_widget.h"
 #include "foundation/ui/qt_text.h"
+#include "foundation/ui/tab_row.h"
 #include "items/i_shell.h"
 #include "items/inspector_box_model.h"
 #include "items/ui/inspector_box.h"
@@ -150,9 +151,7 @@ TObjInspWin::TObjInspWin(const TInspectorControlMaker& makeControl, QWidget* par
 
     m_tabs = new QTabBar(this);
     m_tabs->setDrawBase(false);
-    // A page name is never cut to "Debu…": a bar too short for all of them scrolls instead.
-    m_tabs->setElideMode(Qt::ElideNone);
-    m_tabs->setUsesScrollButtons(true);
+    KeepTabCaptionsInView(*m_tabs);
     m_tabs->hide();
     layout->addWidget(m_tabs);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
@@ -760,13 +759,17 @@ void TObjInspWin::SetPrphButton(bool down, const std::string& caption) {
     PlacePrphButton();
 }
 
+// The outer bounds, frame included, as the peripheral inspector gives and takes its own: the two
+// windows are placed edge to edge by them.
 TWinRect TObjInspWin::Bounds() const {
-    const QRect rect = geometry();
+    const QRect rect = frameGeometry();
     return {rect.left(), rect.top(), rect.width(), rect.height()};
 }
 
 void TObjInspWin::SetBounds(const TWinRect& bounds) {
-    setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+    move(bounds.left, bounds.top);
+    resize(bounds.width - (frameGeometry().width() - width()),
+           bounds.height - (frameGeometry().height() - height()));
 }
 
 int TObjInspWin::ScreenWidth() const {

@@ -74,9 +74,16 @@ void FillPanelMenu(QMenu& menu, const std::vector<TPanelMenuItem>& items,
     }
 }
 
+// The key as the menus name it: "Enter" is the Return key as well as the keypad's Enter.
+QKeySequence PressedShortcut(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const int code = key.key() == Qt::Key_Return ? Qt::Key_Enter : key.key();
+    return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(code)));
+}
+
 const TPanelMenuItem* FindShortcutItem(const std::vector<TPanelMenuItem>& items,
                                        const QKeyEvent& key, bool& usable) {
-    const QKeySequence pressed(key.keyCombination());
+    const QKeySequence pressed = PressedShortcut(key);
     for (const TPanelMenuItem& item : items) {
         if (!item.items.empty()) {
             if (const TPanelMenuItem* found = FindShortcutItem(item.items, key, usable)) {

@@ -414,7 +414,7 @@ void TProjectTreeWidget::dropEvent(QDropEvent* event) {
             try {
                 (void)m_tree.CanDropOn(*at);
             } catch (const std::exception& e) {
-                (void)ShowMessageBox(ERROR, e.what());
+                (void)ShowCaughtError(e);
             }
         }
         event->ignore();
@@ -423,7 +423,7 @@ void TProjectTreeWidget::dropEvent(QDropEvent* event) {
     try {
         (void)m_tree.Drop(*item);
     } catch (const std::exception& e) {
-        (void)ShowMessageBox(ERROR, e.what());
+        (void)ShowCaughtError(e);
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();

@@ -166,6 +166,7 @@ bool TNewDevDlg::RunBeanTemplateDialog(TBeanTemplateRequest& request) {
     m_presenter.Open(request);
     CentreOnScreen(*this);
     if (exec() != QDialog::Accepted) {
+        m_presenter.Cancel();
         return false;
     }
     m_presenter.Confirm(request);

@@ -1,5 +1,6 @@
 #include "shell/ui/check_list_dlg.h"
 
+#include "foundation/ui/help_topic_property.h"
 #include "foundation/ui/qt_text.h"
 
 #include <QApplication>
@@ -27,6 +28,9 @@ TCheckListDlg::TCheckListDlg(TCheckListPresenter& presenter, QWidget* parent)
     : QDialog(parent), m_presenter(presenter), m_list(new QListWidget(this)) {
     const TCheckListRequest& request = presenter.Request();
     setWindowTitle(ToQString(request.caption));
+    if (!request.helpTopic.empty()) {
+        setProperty(HelpTopicProperty, ToQString(request.helpTopic));
+    }
     auto* layout = new QVBoxLayout(this);
     auto* header = new QLabel(ToQString(request.headerText), this);
     header->setAlignment(Qt::AlignCenter);
@@ -83,19 +87,41 @@ TCheckListDlg::TCheckListDlg(TCheckListPresenter& presenter, QWidget* parent)
         m_list->setCurrentRow(0);
     }
 
+    setMinimumSize(CheckListDesignWidth, CheckListMinHeight);
+    // Never narrower than the button row needs, whatever the font.
+    resize(std::max(CheckListDesignWidth, sizeHint().width()), CheckListDesignHeight);
+    Widen();
+}
+
+TCheckListDlg::~TCheckListDlg() = default;
+
+void TCheckListDlg::Widen() {
+    if (m_list->count() == 0) {
+        return;
+    }
+    // The list's client width as laid out at the dialog's first size.
+    layout()->activate();
     std::vector<int> widths;
     for (int i = 0; i < m_list->count(); ++i) {
         widths.push_back(m_list->fontMetrics().horizontalAdvance(m_list->item(i)->text()));
     }
-    const int itemHeight = m_list->fontMetrics().height();
-    const int wider = TCheckListPresenter::WidthIncrease(
-        widths, itemHeight, CheckListDesignWidth - 2 * layout->spacing() - 24);
-    // Never narrower than the button row needs, whatever the font.
-    resize(std::max(CheckListDesignWidth + wider, sizeHint().width()), CheckListDesignHeight);
-    setMinimumSize(CheckListDesignWidth, CheckListMinHeight);
+    // The item height stands for the check box before the text: at least the room the style
+    // gives an item besides its text.
+    const int widest = *std::max_element(widths.begin(), widths.end());
+    const int itemHeight =
+        std::max(m_list->sizeHintForRow(0), m_list->sizeHintForColumn(0) - widest);
+    const int wider =
+        TCheckListPresenter::WidthIncrease(widths, itemHeight, m_list->viewport()->width());
+    int width = this->width() + wider;
+    // A text wider than the screen leaves OK and Cancel on it: the list scrolls instead.
+    const QScreen* screen =
+        this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        width =
+            std::min(width, std::max(CheckListDesignWidth, screen->availableGeometry().width()));
+    }
+    resize(width, height());
 }
-
-TCheckListDlg::~TCheckListDlg() = default;
 
 void TCheckListDlg::ShowChecks() {
     const QSignalBlocker block(m_list);
@@ -119,8 +145,7 @@ bool TCheckListDlgHost::Execute(TCheckListPresenter& presenter) {
     TCheckListDlg dialog(presenter, QApplication::activeWindow());
     // Centred on the window that happened to be active, the question came at a new place each
     // time (the panel's Generate Code, Make's generation from the main window): it comes in the
-    // middle of the screen instead.
-    dialog.adjustSize();
+    // middle of the screen instead, at the size it was given for its texts.
     const QScreen* screen =
         dialog.screen() != nullptr ? dialog.screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr) {

@@ -25,6 +25,8 @@ public:
 
 private:
     void ShowChecks();
+    // Widens the dialog so that the widest text shows whole.
+    void Widen();
 
     TCheckListPresenter& m_presenter;
     QListWidget* m_list;

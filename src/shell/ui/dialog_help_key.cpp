@@ -13,6 +13,10 @@
 #include <QKeySequence>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVariant>
+
+#include <string>
+#include <utility>
 
 namespace ds {
 
@@ -81,7 +85,10 @@ bool ReplayHelpKey(QWidget& window) {
 
 } // namespace
 
-TDialogHelpKey::TDialogHelpKey(QWidget& mainWindow) : m_mainWindow(&mainWindow) {
+TDialogHelpKey::TDialogHelpKey(QWidget& mainWindow, std::function<int()> pagesAsked,
+                               std::function<void(std::string_view topic)> showTopic)
+    : m_mainWindow(&mainWindow), m_pagesAsked(std::move(pagesAsked)),
+      m_showTopic(std::move(showTopic)) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -117,6 +124,11 @@ bool TDialogHelpKey::ShowHelpOf(QWidget& window, int depth) {
     }
     if (QAction* action = HelpKeyAction(window)) {
         action->trigger();
+        return true;
+    }
+    const QVariant topic = window.property(HelpTopicProperty);
+    if (dialog && topic.isValid() && m_showTopic) {
+        m_showTopic(topic.toString().toStdString());
         return true;
     }
     // The chain of openers is short; the bound only guards a cycle.
@@ -166,7 +178,13 @@ bool TDialogHelpKey::eventFilter(QObject* watched, QEvent* event) {
     }
     key->accept();
     const QKeyCombination pressed = key->keyCombination();
+    // An opener may answer without a page (a beep, a grey command while the program is busy):
+    // the user still gets the book.
+    const int asked = m_pagesAsked ? m_pagesAsked() : 0;
     (void)ShowHelpOf(*window, 0);
+    if (m_pagesAsked && m_showTopic && m_pagesAsked() == asked) {
+        m_showTopic("index");
+    }
     m_taken = pressed;
     return true;
 }

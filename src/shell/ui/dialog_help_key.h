@@ -2,14 +2,20 @@
 // F1 in the program's dialogs: a dialog with a Help button answers F1 as its button does, and a
 // dialog without one shows the page of the window that opened it (its owner, or for a dialog of
 // the main window the window active when it opened), as F1 pressed there would. A key the dialog's
-// own actions or widgets hold stays theirs. The program host owns it for the main window's life.
+// own actions or widgets hold stays theirs. A dialog that names its page (the property
+// HelpTopicProperty) shows that page, and one whose F1 found nothing to answer shows the help
+// book's index, so F1 never goes unanswered. The program host owns it for the main window's life.
+
+#include "foundation/ui/help_topic_property.h"
 
 #include <QKeyCombination>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+#include <string_view>
 
 class QAbstractButton;
 
@@ -17,7 +23,10 @@ namespace ds {
 
 class TDialogHelpKey final : public QObject {
 public:
-    explicit TDialogHelpKey(QWidget& mainWindow);
+    // pagesAsked: how many help pages were asked for so far; showTopic shows a help topic.
+    // Without them a dialog shows only what its own help and its opener's give.
+    explicit TDialogHelpKey(QWidget& mainWindow, std::function<int()> pagesAsked = {},
+                            std::function<void(std::string_view topic)> showTopic = {});
     ~TDialogHelpKey() override;
     TDialogHelpKey(const TDialogHelpKey&) = delete;
     TDialogHelpKey& operator=(const TDialogHelpKey&) = delete;
@@ -36,6 +45,8 @@ private:
     [[nodiscard]] QWidget* Opener(const QWidget& dialog) const;
 
     QPointer<QWidget> m_mainWindow;
+    std::function<int()> m_pagesAsked;
+    std::function<void(std::string_view topic)> m_showTopic;
     // The last window other than a dialog that was active: the opener of a dialog without owner.
     QPointer<QWidget> m_lastActive;
     // The F1 just answered here, whose key press follows.

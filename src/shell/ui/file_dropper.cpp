@@ -42,7 +42,7 @@ bool TFileDropper::eventFilter(QObject* watched, QEvent* event) {
             WalkDroppedName(FromQString(url.toLocalFile()), m_options, m_onDrop);
         } catch (const std::exception& e) {
             // A folder nested beyond the walk's limit: the files found so far arrived already.
-            (void)ShowMessageBox(ERROR, e.what());
+            (void)ShowCaughtError(e);
         }
     }
     drop->acceptProposedAction();

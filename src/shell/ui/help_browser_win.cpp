@@ -131,12 +131,24 @@ void THelpBrowserWin::ShowSource(std::string_view path, std::string_view anchor,
 }
 
 void THelpBrowserWin::BringToFront() {
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != this) {
+        m_returnTo = active;
+    }
     if (isMinimized()) {
         showNormal();
     }
     show();
     raise();
     activateWindow();
+}
+
+void THelpBrowserWin::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    QWidget* active = QApplication::activeWindow();
+    if (m_returnTo != nullptr && m_returnTo->isVisible() && (active == nullptr || active == this)) {
+        m_returnTo->activateWindow();
+        QApplication::setActiveWindow(m_returnTo);
+    }
 }
 
 void THelpBrowserWin::StayUsableOver(QWidget* modal) {

@@ -53,6 +53,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void FollowLink(const QUrl& url);
@@ -68,6 +69,9 @@ private:
     QAction* m_contents = nullptr;
     QLineEdit* m_searchField = nullptr;
     QPointer<QWidget> m_modal;
+    // The window that was active when help was asked for: it gets the keys back as the help
+    // window closes, which no window manager may do.
+    QPointer<QWidget> m_returnTo;
 };
 
 class TProgramHelpViewer final : public IHelpViewer {

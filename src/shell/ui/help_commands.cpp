@@ -100,7 +100,7 @@ public:
         try {
             m_projects->RestoreSavedProjects(reload);
         } catch (const std::exception& e) {
-            ShowMessageBox(ERROR, e.what());
+            ShowCaughtError(e);
         }
     }
 
@@ -179,11 +179,9 @@ std::string ExecutePackageDialog(QWidget* parent, const QString& title, const QS
 }
 
 THelpCommands::THelpCommands(TKS_MainPanel& mainPanel)
-    : m_mainPanel(mainPanel),
-      m_tips([]() -> TDataFiles& { return DataFiles(); },
-             [](int n) {
-                 return n <= 0 ? 0 : static_cast<int>(QRandomGenerator::global()->bounded(n));
-             }),
+    : m_mainPanel(mainPanel), m_tips([](int n) {
+          return n <= 0 ? 0 : static_cast<int>(QRandomGenerator::global()->bounded(n));
+      }),
       m_check(m_fetcher, *this) {
     m_check.openPage = [this](const std::string& url) { m_mainPanel.HelpPages().OpenWebPage(url); };
 }
@@ -198,7 +196,7 @@ void THelpCommands::ShowHelpPage(std::string_view page, std::string_view link) {
     try {
         m_mainPanel.HelpPages().BuildHelpPage(page, link);
     } catch (const std::exception& e) {
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
     }
 }
 
@@ -236,7 +234,7 @@ void THelpCommands::InstallUpdatePackages(std::string_view text) {
     try {
         installer.InstallUpdatePackages(text);
     } catch (const std::exception& e) {
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
     }
 }
 

@@ -15,7 +15,7 @@ std::optional<int> THelpStartPanel::RunStartPanel(bool canReopenLast) {
         (void)HelpCommands().RunStartPanel(canReopenLast, choice);
     } catch (const std::exception& error) {
         // The user learns which file is missing; nothing was chosen, so nothing is opened.
-        ShowMessageBox(ERROR, error.what());
+        ShowCaughtError(error);
         return std::nullopt;
     }
     return choice;

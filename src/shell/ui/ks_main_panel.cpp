@@ -35,6 +35,7 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QInputDialog>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -54,6 +55,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -71,7 +73,7 @@ template <typename Step> static void AtEdge(Step&& step) {
     try {
         step();
     } catch (const std::exception& error) {
-        ShowMessageBox(ERROR, error.what());
+        ShowCaughtError(error);
     }
 }
 
@@ -374,7 +376,7 @@ void TKS_MainPanel::ShowHelpTopic(std::string_view name) {
     try {
         HelpPages().ShowHelpTopic(name, {});
     } catch (const std::exception& e) {
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
     }
 }
 
@@ -383,7 +385,7 @@ void TKS_MainPanel::BuildHelpPage(std::string_view file, std::string_view suffix
     try {
         HelpPages().BuildHelpPage(std::string(file) + std::string(suffix), {});
     } catch (const std::exception& e) {
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
     }
 }
 
@@ -391,7 +393,7 @@ void TKS_MainPanel::ShowHelpPageAt(std::string_view page, std::string_view ancho
     try {
         HelpPages().BuildHelpPage(page, anchor);
     } catch (const std::exception& e) {
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
     }
 }
 
@@ -512,7 +514,7 @@ void TKS_MainPanel::BuildMenus() {
     QMenu* code = addMenu(TMenu::Code, "&Code generation");
     code->setToolTip(QStringLiteral("Genrate code for application"));
     AddItem(code, I::GenerateCode, "&Generate Code", "Ctrl+G");
-    // A hidden item in the form; its command is reached by its own key alone.
+    // A hidden item in the form, with no key of its own: no menu entry and no key reach it.
     AddItem(code, I::UndoGeneration, "#&Undo Last Code Generation", nullptr)->setVisible(false);
     AddItem(code, I::FreezeCode, "Freeze Generated Code", nullptr)->setCheckable(true);
 
@@ -1026,6 +1028,21 @@ void TKS_MainPanel::ShowEditMenu(const TEditMenu& menu) {
     m_edit.paste->setEnabled(menu.paste);
     m_edit.cut->setEnabled(menu.cut);
     m_edit.clear->setEnabled(menu.clear);
+}
+
+void TKS_MainPanel::BringKeyUpToDate(QKeyCombination key) {
+    const QKeySequence pressed(key);
+    std::set<TMenu> holding;
+    for (const auto& [menu, popup] : m_menus) {
+        const QList<QAction*> items = popup->actions();
+        if (std::any_of(items.begin(), items.end(),
+                        [&](const QAction* item) { return item->shortcuts().contains(pressed); })) {
+            holding.insert(menu);
+        }
+    }
+    for (const TMenu menu : holding) {
+        AtEdge([&] { m_menuPresenter->MenuOpening(menu); });
+    }
 }
 
 void TKS_MainPanel::UpdateBuildCommands() {

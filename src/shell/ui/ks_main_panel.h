@@ -18,6 +18,7 @@
 #include "items/i_shell.h"
 #include "items/window_names.h"
 
+#include <QKeyCombination>
 #include <QMainWindow>
 
 #include <cstdint>
@@ -79,6 +80,10 @@ public:
     // The QAction of a menu or tool-bar item; the top-level menu of a menu.
     [[nodiscard]] QAction* Action(TMenuItem item) const;
     [[nodiscard]] QMenu* Menu(TMenu menu) const;
+    // A key is about to be matched against the shortcuts: the menus holding an item on it take
+    // their items' states as their opening gives them, so the key meets the state of this moment
+    // (the debugger's, the project's, the active window's), as the menu would show it.
+    void BringKeyUpToDate(QKeyCombination key);
     // The About box, modal, answering its code field; a stand-in until the About box exists.
     std::function<std::string()> runAboutDialog;
     // Not owned; nullptr: no wait window.

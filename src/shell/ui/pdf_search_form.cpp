@@ -191,7 +191,7 @@ void TPDFSearchForm::StartSearch() {
             break;
         }
     } catch (const std::exception& e) {
-        ShowMessageBox(ERROR, e.what());
+        ShowCaughtError(e);
     }
     ShowResults();
 }

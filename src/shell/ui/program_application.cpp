@@ -2,8 +2,9 @@
 
 #include "foundation/message_box.h"
 
+#include <QEvent>
+
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 
 namespace ds {
@@ -11,23 +12,6 @@ namespace ds {
 namespace {
 
 bool s_boxShown = false;
-
-struct TEscaped {
-    TMsgFlags style = INTERNAL_ERROR;
-    std::string text;
-};
-
-TEscaped Describe(const std::exception_ptr& escaped) {
-    try {
-        std::rethrow_exception(escaped);
-    } catch (const std::runtime_error& error) {
-        return {ERROR, error.what()};
-    } catch (const std::exception& error) {
-        return {INTERNAL_ERROR, error.what()};
-    } catch (...) {
-        return {INTERNAL_ERROR, "An exception of an unknown type was raised."};
-    }
-}
 
 } // namespace
 
@@ -39,6 +23,11 @@ bool TProgramApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
+        // A close that failed before it decided keeps the window: closing it half done could
+        // drop what its close was to ask about.
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+        }
         ShowEscapedException(std::current_exception());
     }
     // The event counts as handled: nobody else is to act on it half done.
@@ -47,7 +36,7 @@ bool TProgramApplication::notify(QObject* receiver, QEvent* event) {
 
 void ShowEscapedException(const std::exception_ptr& escaped) noexcept {
     try {
-        const TEscaped shown = Describe(escaped);
+        const TCaughtError shown = DescribeCaughtError(escaped);
         // Also on standard error, where a run nobody watches (or a test) finds it.
         std::fprintf(stderr, "Dadarev Studio: an exception escaped a window's handler: %s%s\n",
                      shown.text.c_str(), s_boxShown ? " (not shown: another error is open)" : "");
@@ -58,7 +47,7 @@ void ShowEscapedException(const std::exception_ptr& escaped) noexcept {
         struct TBoxClosed {
             ~TBoxClosed() { s_boxShown = false; }
         } closed;
-        (void)ShowMessageBox(shown.style, shown.text);
+        (void)ShowCaughtError(escaped);
     } catch (...) {
         // The box itself failed (no memory, say): the program still goes on.
         std::fputs("Dadarev Studio: an error could not be shown\n", stderr);

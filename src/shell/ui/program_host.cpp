@@ -130,7 +130,7 @@ void TProgramHost::ReleaseAtEnd(std::string_view className) noexcept {
     try {
         ReleaseWindow(className);
     } catch (const std::exception& error) {
-        ShowMessageBox(INTERNAL_ERROR, error.what());
+        ShowCaughtError(error);
     }
 }
 

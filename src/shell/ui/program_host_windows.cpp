@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/ui/single_instance.h"
 #include "project/project_std.h"
+#include "shell/help_pages.h"
 #include "template/compiler_desc.h"
 
 #include <QDesktopServices>
@@ -107,8 +108,11 @@ bool TProgramHost::CreateWindow(std::string_view className) {
         *m_mainPanel,
         [this] { return m_inspectorWin ? m_inspectorWin->frameGeometry().width() : 0; },
         [this] { return m_services.Options().TileCpuPanelAndInspector; });
-    m_toolWindowKeys = std::make_unique<TToolWindowKeys>(*m_mainPanel);
-    m_dialogHelpKey = std::make_unique<TDialogHelpKey>(*m_mainPanel);
+    m_toolWindowKeys = std::make_unique<TToolWindowKeys>(
+        *m_mainPanel, [this](QKeyCombination key) { m_mainPanel->BringKeyUpToDate(key); });
+    m_dialogHelpKey = std::make_unique<TDialogHelpKey>(
+        *m_mainPanel, [this] { return m_mainPanel->HelpPages().PagesAsked(); },
+        [this](std::string_view topic) { m_mainPanel->ShowHelpTopic(topic); });
     SetShell(m_mainPanel.get());
     // A refused or corrected edit sounds the system beep while the window is there.
     SetWarningBeepHandler(&TKS_MainPanel::SystemBeep);

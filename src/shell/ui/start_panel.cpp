@@ -141,7 +141,7 @@ void TStartPanel::ShowSplash() {
         m_presenter.LoadStartImage();
     } catch (const std::exception& error) {
         // The splash keeps its plain layout without a picture; the user learns which is missing.
-        ShowMessageBox(ERROR, error.what());
+        ShowCaughtError(error);
     }
     m_chooser = false;
     CentreOnScreen();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace ds {
 
@@ -73,7 +74,9 @@ QAction* LiveAction(const QWidget& window, const QKeySequence& key, bool enabled
 
 } // namespace
 
-TToolWindowKeys::TToolWindowKeys(QWidget& mainWindow) : m_mainWindow(&mainWindow) {
+TToolWindowKeys::TToolWindowKeys(QWidget& mainWindow,
+                                 std::function<void(QKeyCombination)> bringUpToDate)
+    : m_mainWindow(&mainWindow), m_bringUpToDate(std::move(bringUpToDate)) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -107,6 +110,15 @@ void TToolWindowKeys::Run(QKeyEvent& key, QAction& action) {
 
 bool TToolWindowKeys::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::Shortcut) {
+        m_upToDate = false;
+    }
+    if (type == QEvent::ShortcutOverride && !m_upToDate && m_bringUpToDate) {
+        // Qt matches the key after every widget up to the window declined it; the states read
+        // here, at its first receiver, are those the match meets.
+        m_upToDate = true;
+        m_bringUpToDate(static_cast<QKeyEvent*>(event)->keyCombination());
+    }
     if (type == QEvent::KeyPress && m_taken) {
         // The key press that follows a key taken as a shortcut is the shortcut's, as Qt's own
         // shortcuts take it: the focused widget never sees it.

@@ -4,13 +4,16 @@
 // other key of the main menu runs the main menu's command, from every non-modal window (the
 // editor, the inspector, the CPU views, the debug windows), with the focus left where it is. Qt
 // keeps the main window's shortcuts live only in a tool window the main window owns, and of two
-// live actions on one key it runs neither. The program host owns it for the main window's life.
+// live actions on one key it runs neither. Before any key is matched, wherever it is pressed, the
+// main window's commands on it are brought up to date, since a disabled action lets its key pass
+// unseen. The program host owns it for the main window's life.
 
 #include <QKeyCombination>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -21,7 +24,10 @@ namespace ds {
 
 class TToolWindowKeys final : public QObject {
 public:
-    explicit TToolWindowKeys(QWidget& mainWindow);
+    // bringUpToDate: the main window's items on the key take the states of this moment (none:
+    // the states stand as they are).
+    explicit TToolWindowKeys(QWidget& mainWindow,
+                             std::function<void(QKeyCombination)> bringUpToDate = {});
     ~TToolWindowKeys() override;
     TToolWindowKeys(const TToolWindowKeys&) = delete;
     TToolWindowKeys& operator=(const TToolWindowKeys&) = delete;
@@ -41,6 +47,10 @@ private:
     void Run(QKeyEvent& key, QAction& action);
 
     QPointer<QWidget> m_mainWindow;
+    std::function<void(QKeyCombination)> m_bringUpToDate;
+    // The key's states are up to date: its override is asked of each widget up to its window,
+    // and the states are read once for the key, until its press, release or shortcut comes.
+    bool m_upToDate = false;
     // The key just run as a window's shortcut, whose key press follows.
     std::optional<QKeyCombination> m_taken;
 };

@@ -20,6 +20,7 @@ namespace {
 
 constexpr char ErrorsRowProperty[] = "dsPlaceInErrorsRow";
 constexpr char RightEdgeProperty[] = "dsPlaceAtRightEdge";
+constexpr char DebugColumnProperty[] = "dsPlaceInDebugColumn";
 
 TRect FrameRectOf(const QRect& r) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
@@ -65,6 +66,37 @@ void PlaceInErrorsRow(QWidget& window) {
 void PlaceAtRightEdge(QWidget& window) {
     window.setProperty(RightEdgeProperty, true);
 }
+
+void PlaceInDebugColumn(QWidget& window, TDebugColumn column) {
+    window.setProperty(DebugColumnProperty, static_cast<int>(column) + 1);
+}
+
+namespace {
+
+// The column's area for a window of the height (frame included); empty when the arrangement
+// has no such column.
+TRect DebugColumnArea(TDebugColumn column, const TArrangeInput& input, int height) {
+    TArrangeInput arranged = input;
+    arranged.hasCpuWindow = false;
+    const TArrangement out = ArrangeWindows(arranged);
+    const TRect& errors = out.errors;
+    switch (column) {
+    case TDebugColumn::Panel:
+        if (!out.panel) {
+            return {};
+        }
+        return {out.panel->left, std::max(out.panel->top, out.panel->bottom - height),
+                out.panel->right, out.panel->bottom};
+    case TDebugColumn::Inspector: {
+        const int top = out.panel ? out.panel->top : input.mainWindow.bottom;
+        return {input.workArea.right - std::max(input.inspectorWidth, 0), top, input.workArea.right,
+                errors.top};
+    }
+    }
+    return {};
+}
+
+} // namespace
 
 TToolWindowPlacer::TToolWindowPlacer(QWidget& mainWindow, std::function<int()> inspectorWidth,
                                      std::function<bool()> tiled)
@@ -129,13 +161,24 @@ void TToolWindowPlacer::Place(QWidget& window) {
     const QSize least = window.minimumSize().expandedTo(window.minimumSizeHint());
     request.minWidth = least.width() + frame.width();
     request.minHeight = least.height() + frame.height();
-    const bool errorsRow = window.property(ErrorsRowProperty).toBool();
-    if (errorsRow) {
+    bool errorsRow = window.property(ErrorsRowProperty).toBool();
+    if (const int column = window.property(DebugColumnProperty).toInt(); column > 0) {
+        const TRect area =
+            DebugColumnArea(static_cast<TDebugColumn>(column - 1), input, request.height);
+        if (area.left < area.right && area.top < area.bottom) {
+            request.freeArea = area;
+            // The window the column lies on is the one it is meant to cover.
+            errorsRow = true;
+        }
+    } else if (errorsRow) {
         TArrangeInput arranged = input;
         arranged.hasCpuWindow = false;
         const TRect row = ArrangeWindows(arranged).errors;
         if (row.left < row.right && row.top < row.bottom) {
-            request.freeArea = {std::max(row.left, row.right - request.width), row.top, row.right,
+            // Two thirds of the row at most, as the arrangement gives the watches: the
+            // breakpoints, on the whole row, keep their left third in view.
+            const int left = row.left + (row.right - row.left) / 3;
+            request.freeArea = {std::max(left, row.right - request.width), row.top, row.right,
                                 row.bottom};
         }
     }

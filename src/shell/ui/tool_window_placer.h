@@ -24,6 +24,11 @@ void PlaceInErrorsRow(QWidget& window);
 // Marks a tool window that, without a remembered place, opens against the right edge of the
 // screen, out of the way of the project panel and the editor on the left.
 void PlaceAtRightEdge(QWidget& window);
+// Where a debug window without a remembered place opens, so that those of a session open side by
+// side and none covers another: the project panel's column (its bottom on the panel's) or the
+// bean inspector's column above the Errors window.
+enum class TDebugColumn { Panel, Inspector };
+void PlaceInDebugColumn(QWidget& window, TDebugColumn column);
 
 class TToolWindowPlacer final : public QObject {
 public:

@@ -1,5 +1,6 @@
 #include "shell/ui/window_list_dlg.h"
 
+#include "foundation/ui/help_topic_property.h"
 #include "foundation/ui/qt_text.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@ namespace ds {
 TWindowListDlg::TWindowListDlg(const std::vector<std::string>& names, int selected, QWidget* parent)
     : QDialog(parent, Qt::Tool), m_list(new QListWidget(this)) {
     setWindowTitle(ToQString(WindowListCaption));
+    // The book describes the windows on its page of the user interface.
+    setProperty(HelpTopicProperty, QStringLiteral("UserInterface"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
     for (const std::string& name : names) {

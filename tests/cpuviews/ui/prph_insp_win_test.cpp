@@ -16,6 +16,7 @@
 #include "cpuviews/ui/register_box.h"
 #include "cpuviews/ui/registers_control_widget.h"
 #include "foundation/data_roots.h"
+#include "foundation/ui/placed_widget.h"
 #include "foundation/user_colors.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
@@ -33,12 +34,14 @@
 #include "projectui/ui/project_panel_program.h"
 #include "shell/desktop_file.h"
 #include "shell/ui/fe_jpeg.h"
+#include "shell/ui/ks_main_panel.h"
 #include "shell/ui/program_host.h"
 #include "shell/window_list.h"
 
 #include "support/recording_shell.h"
 #include "support/section_of.h"
 #include "support/ui/program_test_setup.h"
+#include "support/ui/screen_rects.h"
 
 #include <QAction>
 #include <QApplication>
@@ -206,16 +209,37 @@ TEST_F(PrphInspProgram, TheMenuShowsTheTimersRegisters) {
     Photograph("peripheral_initialization_tc0");
 }
 
-// Made for the first time, the window stands at the right edge of the screen, out of the way of
-// the project panel and the editor.
-TEST_F(PrphInspProgram, FirstMadeAtTheRightEdgeOfTheScreen) {
+// Made for the first time, the window opens in the free area the default arrangement leaves, not
+// over the bean inspector at the screen's right edge.
+TEST_F(PrphInspProgram, FirstMadeInTheFreeArea) {
     ASSERT_NE(OpenSample(), nullptr);
     host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
     QApplication::processEvents();
     ASSERT_TRUE(Window().isVisible());
-    const QRect frame = Window().frameGeometry();
-    const QRect area = Window().screen()->availableGeometry();
-    EXPECT_EQ(frame.left() + frame.width(), area.left() + area.width());
+    TArrangeInput input;
+    input.workArea = WorkAreaOf(*host.MainPanel());
+    input.mainWindow = test::ScreenRectOf(host.MainPanel()->frameGeometry());
+    const TRect frame = test::ScreenRectOf(Window().frameGeometry());
+    EXPECT_TRUE(test::ScreenRectInside(frame, FreeToolArea(input)) ||
+                frame.right < input.workArea.right)
+        << frame.left << "," << frame.top << " " << frame.right << "," << frame.bottom;
+}
+
+// Opened from the menu with no peripheral chosen, the window shows one at once, the first it
+// offers, rather than an empty table.
+TEST_F(PrphInspProgram, TheMenuOpensItOnAPeripheral) {
+    ASSERT_NE(OpenSample(), nullptr);
+    host.Automation()->onShowWindow(TMenuItem::PeripheralInit, false);
+    QApplication::processEvents();
+    ASSERT_TRUE(Window().isVisible());
+    EXPECT_FALSE(Window().Presenter().PeripheralName().empty());
+    EXPECT_EQ(Window().Selector().currentText().toStdString(),
+              Window().Presenter().PeripheralName());
+    TInspList* list = Window().Box().Model().ShownList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->GetCount(), 0);
+    EXPECT_NE(Window().windowTitle().toStdString(), "Peripheral Initialization")
+        << "the caption names the peripheral";
 }
 
 // A register of the list in the "Control Registers" window: its fields over its bits with the
@@ -413,9 +437,12 @@ TEST_F(PrphInspProgram, BeanPeripheralsPickTheirPeripheral) {
         }
     }
     ASSERT_NE(timer, nullptr);
-    // Only while following does a bean change move the window.
+    // Only while following does a bean change move the window: it stays on the peripheral it
+    // opened with.
+    const std::string opened = Window().Presenter().PeripheralName();
     Window().ShowBeanPeripherals(*timer, 1);
-    EXPECT_EQ(Window().Presenter().PeripheralName(), "");
+    EXPECT_EQ(Window().Presenter().PeripheralName(), opened);
+    ASSERT_NE(opened, "TC0");
     Window().ShowBeanPeripherals(*timer, 2);
     EXPECT_EQ(Window().Presenter().PeripheralName(), "TC0");
     EXPECT_TRUE(Window().Presenter().Following());
@@ -712,6 +739,63 @@ TEST_F(PrphInspProgram, ABeansPeripheralsShowTheInitializationMode) {
     EXPECT_EQ(Window().Presenter().Mode(), 2);
 }
 
+// Two starts of the program on one user data root: the window the user closed stays closed at
+// the next start, and the one left open comes back under the name it had, whichever of its two
+// modes it showed.
+TEST(PrphInspRestart, AClosedWindowStaysClosedAndAnOpenOneKeepsItsName) {
+    struct TCase {
+        TMenuItem command;
+        bool closed;
+        std::string caption;
+    };
+    const TCase cases[] = {
+        {TMenuItem::PeripheralInit, true, "Peripheral Initialization - TC0"},
+        {TMenuItem::PeripheralsUsage, true, "Peripheral Usage"},
+        {TMenuItem::PeripheralInit, false, "Peripheral Initialization - TC0"},
+        {TMenuItem::PeripheralsUsage, false, "Peripheral Usage"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.caption + (c.closed ? ", closed" : ", left open"));
+        test::TProgramTestSetUp setUp;
+        QRect left;
+        {
+            TProgramHost host({}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel);
+            host.SetCpuViewsMaker(MakeProgramCpuViews);
+            test::StartProgramWindows(host);
+            ASSERT_NE(test::LoadSampleCopy(host, setUp), nullptr);
+            host.MainPanel()->MenuPresenter().Choose(c.command);
+            QApplication::processEvents();
+            TPrphInspWin* window = PrphInspectorWindowIfMade(host.CpuViews());
+            ASSERT_NE(window, nullptr);
+            if (c.command == TMenuItem::PeripheralInit) {
+                window->Selector().setCurrentIndex(window->Selector().findText("TC0"));
+                QApplication::processEvents();
+            }
+            ASSERT_EQ(window->windowTitle().toStdString(), c.caption);
+            left = window->geometry();
+            if (c.closed) {
+                window->close();
+                QApplication::processEvents();
+            }
+            test::EndProgram(host);
+        }
+        TProgramHost host({}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel);
+        host.SetCpuViewsMaker(MakeProgramCpuViews);
+        // The start opens the last project with its desktop.
+        test::StartProgramWindows(host);
+        ASSERT_NE(host.Services().CurrentProject(), nullptr);
+        ASSERT_EQ(host.Services().CurrentProject()->GetName(), "TimerUart");
+        const TPrphInspWin* window = PrphInspectorWindowIfMade(host.CpuViews());
+        const bool shown = window != nullptr && window->isVisible();
+        EXPECT_EQ(shown, !c.closed);
+        if (shown) {
+            EXPECT_EQ(window->windowTitle().toStdString(), c.caption);
+            EXPECT_EQ(window->geometry(), left) << "where and as large as it was left";
+        }
+        test::EndProgram(host);
+    }
+}
+
 // The program with the bean inspector too, for the docking of the two windows.
 class PrphInspDocking : public ::testing::Test {
 protected:
@@ -724,8 +808,9 @@ protected:
 
     TPrphInspWin& Window() { return *PrphInspectorWindow(host.CpuViews()); }
     TObjInspWin& Inspector() { return dynamic_cast<TObjInspWin&>(*host.InspectorWin()); }
+    // Its outer bounds, frame included, as the Peripheral Inspector's Bounds gives its own.
     TWinRect InspectorBounds() {
-        const QRect shown = Inspector().geometry();
+        const QRect shown = Inspector().frameGeometry();
         return {shown.x(), shown.y(), shown.width(), shown.height()};
     }
     // Top-level moves arrive as events; a bounded number of rounds must settle both windows.

@@ -913,7 +913,7 @@ TEST_F(EditorProgram, EditOfAMissingDocumentWritesNothingWhenItsTemplateFails) {
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.name);
         (void)RemoveFile(file);
-        WriteFileAtomic(JoinPath(templates, "dochtml.tmplt"), row.templateText);
+        WriteFileAtomic(JoinPath(templates, "doc.html.tmplt"), row.templateText);
         const int errors = project->Status().ErrorReport().ErrorCount();
         ASSERT_TRUE(tree.SelectNode(*guide));
         panel->show();
@@ -1178,7 +1178,7 @@ TEST_F(EditorProgram, GenerationWaitsForAnUntitledFileThatWasNotSaved) {
         ClickModalButton(modal, QStringLiteral("&Yes"));
     };
     const std::string question =
-        "File was changed ().\r\nDo you want to save it before code generation?";
+        "File was changed (New file).\r\nDo you want to save it before code generation?";
     EXPECT_EQ(SourceEditor().SaveModifiedEditorFiles("code generation", true), 2);
     EXPECT_EQ(asked, (std::vector<std::string>{question, "Save file as"}));
     asked.clear();

@@ -7,6 +7,7 @@
 #include "hwitems/tmng_fixture.h"
 #include "items/ui/value_popup.h"
 #include "support/recording_shell.h"
+#include "template/macro_processor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -181,6 +183,22 @@ protected:
         args.active = {true, false, false};
         return args;
     }
+    static QLineEdit* Edit(TTimingEditorDlg& dlg, TTimingControl c) {
+        return qobject_cast<QLineEdit*>(dlg.Control(c));
+    }
+    static std::string TextOf(TTimingEditorDlg& dlg, TTimingControl c) {
+        return Edit(dlg, c)->text().toStdString();
+    }
+    // Replaces the field's text as the user does: select all, then type.
+    static void TypeInto(QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    }
+    static void ClickOk(TTimingEditorDlg& dlg) {
+        QTest::mouseClick(dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+    }
 };
 
 // The timing item's drop-down opens the registered dialog: it shows the model's result and the
@@ -337,6 +355,277 @@ TEST_F(TimingEditorDlgOnChip, TheHiddenOverflowCountsHoldTheSolution) {
     req->setText(QStringLiteral("x"));
     emit req->textEdited(req->text());
     EXPECT_EQ(text(TTimingControl::SetOverH), "");
+}
+
+// A list of symbol values as the macro processor packs it.
+std::string RuntimeDlgPackedList(const std::vector<std::string>& items) {
+    std::string text = "\x01";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : "\x03") + items[i];
+    }
+    return text + "\x02";
+}
+
+// The inspector's level for a test, given back at its end.
+struct TRuntimeDlgLevel {
+    int saved = InspectorDisplayLevel();
+    explicit TRuntimeDlgLevel(int level) { SetInspectorDisplayLevel(level); }
+    ~TRuntimeDlgLevel() { SetInspectorDisplayLevel(saved); }
+    TRuntimeDlgLevel(const TRuntimeDlgLevel&) = delete;
+    TRuntimeDlgLevel& operator=(const TRuntimeDlgLevel&) = delete;
+};
+
+// A list and an interval chosen in the dialog are stored as the item reads them: OK leaves the
+// item with no error, its symbols name the chosen setting, and each stored setting opens the
+// dialog on its own entry again.
+TEST_F(TimingEditorDlgOnChip, AListAndAnIntervalChosenInTheDialogAreTheItemsOwn) {
+    ASSERT_NE(period, nullptr);
+    const TRuntimeDlgLevel level(2);
+    TTimingEditorWindow window;
+    SetTimingEditor(&window);
+    TMacroProcessor& mp = *env.Status().MacroProcessor;
+    // What the dialog opens on, closed with Cancel.
+    const auto openedOn = [&] {
+        std::string entry;
+        QTimer::singleShot(0, [&] {
+            auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            entry = dlg->RuntimeSetting()->currentText().toStdString();
+            dlg->reject();
+        });
+        EXPECT_EQ(period->action(nullptr, 4, 0, 0), 8);
+        return entry;
+    };
+
+    {
+        SCOPED_TRACE("list");
+        period->SetTimingType(TTimingType::tmgPERIOD_LIST);
+        period->setText("1 ms");
+        std::string status;
+        QTimer::singleShot(0, [&] {
+            auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            QComboBox* const runtime = dlg->RuntimeSetting();
+            runtime->setFocus();
+            QTest::keyClick(runtime, Qt::Key_Down);
+            ASSERT_EQ(runtime->currentText(), QStringLiteral("from list of values"));
+            QTest::mouseClick(
+                qobject_cast<QPushButton*>(dlg->Control(TTimingControl::AddToListBtn)),
+                Qt::LeftButton);
+            TypeInto(Edit(*dlg, TTimingControl::ReqValue), QStringLiteral("2"));
+            dlg->ValueList()->setFocus();
+            QTest::keyClick(dlg->ValueList(), Qt::Key_Up);
+            ASSERT_EQ(dlg->ValueList()->currentRow(), 0);
+            status = TextOf(*dlg, TTimingControl::ErrorMessage);
+            ClickOk(*dlg);
+        });
+        EXPECT_EQ(period->action(nullptr, 4, 0, 0), 10);
+        EXPECT_EQ(status, "");
+        EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FromList);
+        EXPECT_EQ(period->Timing().List, TLines{"2 ms"});
+        ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+        EXPECT_FALSE(period->hasError()) << period->errorText();
+        EXPECT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+        bean->SelectSymbolLists();
+        bean->ClearSymbols();
+        period->makeDefines();
+        EXPECT_EQ(mp.SymbolValue("PeriodRuntimeSetting"), "list");
+        EXPECT_EQ(mp.SymbolValue("PeriodModeLast"), "1");
+        EXPECT_EQ(mp.SymbolValue("PeriodModeNum"), "2");
+        EXPECT_EQ(mp.SymbolValue("PeriodModeNames"), RuntimeDlgPackedList({"1ms", "2ms"}));
+        EXPECT_EQ(openedOn(), "from list of values");
+    }
+    {
+        SCOPED_TRACE("interval");
+        period->Timing() = TTotalTiming{};
+        period->SetTimingType(TTimingType::tmgCOMPACT_PERIOD);
+        period->setText("1 ms");
+        QTimer::singleShot(0, [&] {
+            auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            QComboBox* const runtime = dlg->RuntimeSetting();
+            runtime->setFocus();
+            QTest::keyClick(runtime, Qt::Key_Down);
+            QTest::keyClick(runtime, Qt::Key_Down);
+            ASSERT_EQ(runtime->currentText(), QStringLiteral("from time interval"));
+            QListWidget* const rows = dlg->ValueList();
+            for (const QString& limit : {QStringLiteral("0.5"), QStringLiteral("2")}) {
+                rows->setFocus();
+                QTest::keyClick(rows, Qt::Key_Down);
+                TypeInto(Edit(*dlg, TTimingControl::ReqValue), limit);
+            }
+            EXPECT_EQ(rows->item(1)->text(), QStringLiteral("Low limit: 0.5 ms"));
+            EXPECT_EQ(rows->item(2)->text(), QStringLiteral("High limit: 2 ms"));
+            ClickOk(*dlg);
+        });
+        EXPECT_EQ(period->action(nullptr, 4, 0, 0), 10);
+        EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FromInterval);
+        EXPECT_EQ(period->Timing().LowLimit, "0.5 ms");
+        EXPECT_EQ(period->Timing().HighLimit, "2 ms");
+        ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+        EXPECT_FALSE(period->hasError()) << period->errorText();
+        EXPECT_EQ(period->State(), TTmngState::Solved) << period->errorText();
+        bean->SelectSymbolLists();
+        bean->ClearSymbols();
+        period->makeDefines();
+        EXPECT_EQ(mp.SymbolValue("PeriodRuntimeSetting"), "interval");
+        EXPECT_TRUE(mp.SymbolValue("PeriodMinInterval_ticks").has_value());
+        EXPECT_EQ(openedOn(), "from time interval");
+    }
+    // Settings given by the item's text open the dialog on their entries too.
+    period->setText("RTS: list");
+    EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FromList);
+    EXPECT_EQ(openedOn(), "from list of values");
+    period->setText("RTS: limits");
+    EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FromInterval);
+    EXPECT_EQ(openedOn(), "from time interval");
+    SetTimingEditor(nullptr);
+}
+
+// Rows added to the list and left without a value are no modes: OK says that fewer than two
+// values were entered and stores the fixed value, which the item solves without an error.
+TEST_F(TimingEditorDlgOnChip, RowsLeftWithoutAValueAreNoModes) {
+    ASSERT_NE(period, nullptr);
+    const TRuntimeDlgLevel level(2);
+    period->SetTimingType(TTimingType::tmgPERIOD_LIST);
+    period->setText("1 ms");
+    TTimingEditorWindow window;
+    SetTimingEditor(&window);
+    std::vector<std::string> messages;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        if (auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            messages.push_back(box->text().toStdString());
+            box->close();
+        }
+    });
+    boxes.start(10);
+    QTimer::singleShot(0, [&] {
+        auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        QComboBox* const runtime = dlg->RuntimeSetting();
+        runtime->setFocus();
+        QTest::keyClick(runtime, Qt::Key_Down);
+        ASSERT_EQ(runtime->currentText(), QStringLiteral("from list of values"));
+        auto* const add = qobject_cast<QPushButton*>(dlg->Control(TTimingControl::AddToListBtn));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTest::mouseClick(add, Qt::LeftButton);
+        ASSERT_EQ(dlg->ValueList()->count(), 3);
+        ClickOk(*dlg);
+        if (dlg->isVisible()) {
+            dlg->reject();
+        }
+    });
+    EXPECT_EQ(period->action(nullptr, 4, 0, 0), 10);
+    SetTimingEditor(nullptr);
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_TRUE(
+        messages.front().starts_with("You have entered less that two values into the list."))
+        << messages.front();
+    EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FixedValue);
+    EXPECT_TRUE(period->Timing().List.empty());
+    ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+    EXPECT_FALSE(period->hasError()) << period->errorText();
+}
+
+// A row dragged onto another takes its value there, and the value fields follow the dragged row:
+// a unit chosen afterwards changes that row only, never the value now under the old selection.
+TEST_F(TimingEditorDlgOnChip, TheValueFieldsFollowADraggedRow) {
+    ASSERT_NE(period, nullptr);
+    const TRuntimeDlgLevel level(2);
+    period->SetTimingType(TTimingType::tmgPERIOD_LIST);
+    period->setText("1 ms");
+    TTimingEditorWindow window;
+    SetTimingEditor(&window);
+    const auto rowTexts = [](QListWidget* rows) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < rows->count(); ++i) {
+            texts.push_back(rows->item(i)->text().toStdString());
+        }
+        return texts;
+    };
+    QTimer::singleShot(0, [&] {
+        auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        QComboBox* const runtime = dlg->RuntimeSetting();
+        runtime->setFocus();
+        QTest::keyClick(runtime, Qt::Key_Down);
+        auto* const add = qobject_cast<QPushButton*>(dlg->Control(TTimingControl::AddToListBtn));
+        for (const QString& value :
+             {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}) {
+            QTest::mouseClick(add, Qt::LeftButton);
+            TypeInto(Edit(*dlg, TTimingControl::ReqValue), value);
+        }
+        QListWidget* const rows = dlg->ValueList();
+        rows->setFocus();
+        QTest::keyClick(rows, Qt::Key_Up);
+        QTest::keyClick(rows, Qt::Key_Up);
+        ASSERT_EQ(rows->currentRow(), 1);
+        // "Mode 1" dropped below "Mode 3", as the list's own drag moves it.
+        ASSERT_TRUE(rows->model()->moveRow({}, 1, {}, 4));
+        QApplication::processEvents();
+        EXPECT_EQ(rowTexts(rows), (std::vector<std::string>{"Init.value: 1 ms", "Mode 1: 3 ms",
+                                                            "Mode 2: 4 ms", "Mode 3: 2 ms"}));
+        EXPECT_EQ(rows->currentRow(), 3);
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::ReqValue), "2");
+        const QList<QListWidgetItem*> us =
+            dlg->UnitList()->findItems(QString::fromUtf8("\xC2\xB5s"), Qt::MatchExactly);
+        ASSERT_EQ(us.size(), 1);
+        QTest::mouseClick(dlg->UnitList()->viewport(), Qt::LeftButton, {},
+                          dlg->UnitList()->visualItemRect(us.front()).center());
+        EXPECT_EQ(rowTexts(rows),
+                  (std::vector<std::string>{"Init.value: 1 ms", "Mode 1: 3 ms", "Mode 2: 4 ms",
+                                            "Mode 3: 2 \xC2\xB5s"}));
+        dlg->reject();
+    });
+    EXPECT_EQ(period->action(nullptr, 4, 0, 0), 8);
+    SetTimingEditor(nullptr);
+    EXPECT_TRUE(period->Timing().List.empty()) << "Cancel keeps the item's list";
+}
+
+// A runtime check that failed is forgotten: back on the fixed value the dialog solves as it did
+// at opening, a typed value is solved anew, and Cancel leaves the item's error as it was.
+TEST_F(TimingEditorDlgOnChip, AFailedRuntimeCheckIsForgottenOnTheFixedValue) {
+    ASSERT_NE(period, nullptr);
+    const TRuntimeDlgLevel level(2);
+    period->SetTimingType(TTimingType::tmgCOMPACT_PERIOD);
+    period->setText("1 ms");
+    ASSERT_TRUE(project.ChooseTimingSpeedMode()) << period->errorText();
+    const bool hadError = period->hasError();
+    const std::string shown = period->errorText();
+    TTimingEditorWindow window;
+    SetTimingEditor(&window);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* const dlg = qobject_cast<TTimingEditorDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::SetValueH), "1 ms");
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::SetPrescH), "64");
+        QComboBox* const runtime = dlg->RuntimeSetting();
+        runtime->setFocus();
+        // An interval without limits.
+        QTest::keyClick(runtime, Qt::Key_Down);
+        QTest::keyClick(runtime, Qt::Key_Down);
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::ErrorMessage), "Error in the interval: No value");
+        QTest::keyClick(runtime, Qt::Key_Up);
+        QTest::keyClick(runtime, Qt::Key_Up);
+        ASSERT_EQ(runtime->currentText(), QStringLiteral("fixed value"));
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::ErrorMessage), "");
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::SetValueH), "1 ms");
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::SetPrescH), "64");
+        TypeInto(Edit(*dlg, TTimingControl::ReqValue), QStringLiteral("2"));
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::ErrorMessage), "");
+        EXPECT_EQ(TextOf(*dlg, TTimingControl::SetValueH), "2 ms");
+        dlg->reject();
+    });
+    EXPECT_EQ(period->action(nullptr, 4, 0, 0), 8);
+    SetTimingEditor(nullptr);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(period->Timing().RuntimeSetting, TTotalTiming::FixedValue);
+    EXPECT_EQ(period->Timing().InitValue, "1 ms");
+    EXPECT_EQ(period->hasError(), hadError);
+    EXPECT_EQ(period->errorText(), shown);
 }
 
 // An error raised by an edit ends the dialog as Cancel does instead of crossing the event loop.

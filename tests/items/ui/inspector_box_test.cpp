@@ -542,6 +542,35 @@ TEST_F(InspectorBoxWidget, AltDownAddsAListElementAndDeleteListElementRemovesIt)
     EXPECT_EQ(elements->count(), before);
 }
 
+// A list's element count is typed in place as its value: "3" and Enter make three elements;
+// a count beyond the list's maximum beeps once and keeps the elements it has.
+TEST_F(InspectorBoxWidget, AListsCountIsTypedInPlace) {
+    const auto loaded = test::LoadList(
+        env.Status(), "PropertyCount=1\n[Property]\nType=TListItem\nSymbol=Steps\nName=Steps\n"
+                      "ItemsType=TIntgItem\nMinItems=1\nMaxItems=3\n[EndOfProperty]\n");
+    auto* const steps = dynamic_cast<TListItem*>(loaded->GetItem(0));
+    ASSERT_NE(steps, nullptr);
+    list.Add(loaded->Delete(0));
+    steps->setList(&list);
+    steps->check();
+    ASSERT_EQ(steps->count(), 1);
+    box.Model().RebuildRows();
+    Select(steps);
+    ASSERT_TRUE(box.Editor()->isVisible());
+    EXPECT_EQ(box.Editor()->text(), QStringLiteral("1"));
+    QTest::keyClicks(box.Editor(), "3");
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    EXPECT_EQ(steps->count(), 3);
+    const int beeps = test::BeepCount();
+    Select(steps);
+    ASSERT_TRUE(box.Editor()->isVisible());
+    QTest::keyClicks(box.Editor(), "5");
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    EXPECT_EQ(steps->count(), 3);
+    EXPECT_EQ(test::BeepCount(), beeps + 1);
+    EXPECT_EQ(steps->getText(), "3");
+}
+
 TEST_F(InspectorBoxWidget, ClicksReachTheButtonsAndDoubleClicksTheName) {
     // A click on the list's first button adds an element.
     Select(elements);

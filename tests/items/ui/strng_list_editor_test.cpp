@@ -9,16 +9,20 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace ds {
@@ -163,6 +167,49 @@ TEST(DateEditorDlg, OkAnswersTheChosenDateCancelNothing) {
     });
     EXPECT_FALSE(ExecuteDateEditor(date, 100, 100, 0, 0));
     EXPECT_EQ(date, EncodeDate(2026, 4, 5));
+}
+
+// The calendar opens centred under its point and lies on the screen wherever the point is, also
+// beyond every screen's edge.
+TEST(DateEditorDlg, TheCalendarLiesOnTheScreenWhereverItsPointIs) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct TRow {
+        const char* name;
+        QPoint at;
+    };
+    const TRow rows[] = {
+        {"inside", screen.center()},
+        {"near_the_top_left", screen.topLeft() + QPoint(10, 10)},
+        {"near_the_bottom_right", screen.bottomRight() - QPoint(10, 10)},
+        {"beyond_the_bottom_right", screen.bottomRight() + QPoint(5000, 5000)},
+        {"beyond_the_top_left", screen.topLeft() - QPoint(5000, 5000)},
+        {"beyond_the_right_only", QPoint(screen.right() + 300, screen.center().y())},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        QRect placed;
+        WhenDialogOpens<TDateEditorDlg>([&placed](TDateEditorDlg& dialog) {
+            placed = dialog.frameGeometry();
+            dialog.reject();
+        });
+        double date = EncodeDate(2026, 3, 5);
+        EXPECT_FALSE(ExecuteDateEditor(date, row.at.x(), row.at.y(), 0, 0));
+        ASSERT_TRUE(placed.isValid());
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        EXPECT_TRUE(std::any_of(screens.begin(), screens.end(),
+                                [&](const QScreen* s) { return s->geometry().contains(placed); }))
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    }
+    // A point well inside puts the dialog's top there, centred under it.
+    QRect placed;
+    WhenDialogOpens<TDateEditorDlg>([&placed](TDateEditorDlg& dialog) {
+        placed = dialog.frameGeometry();
+        dialog.reject();
+    });
+    double date = EncodeDate(2026, 3, 5);
+    (void)ExecuteDateEditor(date, screen.center().x(), screen.top() + 20, 0, 0);
+    EXPECT_EQ(placed.y(), screen.top() + 20);
+    EXPECT_LE(std::abs(placed.center().x() - screen.center().x()), 1);
 }
 
 } // namespace

@@ -259,6 +259,174 @@ TEST_F(InspectorProgram, SavedTemplateIsCustomisedInTheTemplateEditor) {
     EXPECT_EQ(fileName, "TimerT");
 }
 
+// A value typed and a level cycled in the template editor are the bean's own settings only once
+// a template is saved: a cancelled editing run, or a template dialog cancelled after a confirmed
+// run, leaves the bean, its errors and the project's modified flag as they were.
+TEST_F(InspectorProgram, CancelledTemplateEditingLeavesTheBeanAsItWas) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    TBean* timer = InspectSampleTimer(*window);
+    ASSERT_NE(timer, nullptr);
+    TProjectStd* project = host.Services().CurrentProject();
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    const std::string text = period->getText();
+    const TItemLevel level = period->itemLevel();
+    const bool modified = project->Modified();
+    const std::uint8_t errors = timer->ErrorFlags();
+    // In the editor: "3 ms" typed over the period and its level cycled in the third column.
+    const auto editInTheEditor = [&](TObjInspWin& editor) {
+        auto& box = *dynamic_cast<TInspectorBox*>(editor.Control());
+        box.Model().SelectItem(period);
+        ASSERT_TRUE(box.Model().OpenEditor(true));
+        box.Editor()->setText(QStringLiteral("3 ms"));
+        emit box.Editor()->textEdited(box.Editor()->text());
+        box.Model().ApplyEdit();
+        ASSERT_EQ(period->getText(), "3 ms");
+        editor.Presenter().BoxThirdColClick(*period);
+        ASSERT_NE(period->itemLevel(), level);
+    };
+    const auto asBefore = [&] {
+        EXPECT_EQ(period->getText(), text);
+        EXPECT_EQ(period->itemLevel(), level);
+        EXPECT_EQ(project->Modified(), modified);
+        EXPECT_EQ(timer->ErrorFlags(), errors);
+    };
+    {
+        SCOPED_TRACE("the editor's Cancel");
+        QTimer::singleShot(0, window, [&] {
+            auto* editor = dynamic_cast<TObjInspWin*>(QApplication::activeModalWidget());
+            if (editor == nullptr) {
+                CloseModal();
+                return;
+            }
+            editInTheEditor(*editor);
+            editor->CloseWithResult(false);
+        });
+        EXPECT_FALSE(window->Presenter().EditTemplate(timer));
+        asBefore();
+    }
+    {
+        SCOPED_TRACE("the template dialog's Cancel after the editor's OK");
+        bool edited = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<TNewDevDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                CloseModal();
+                return;
+            }
+            QTimer::singleShot(0, [&] {
+                auto* editor = dynamic_cast<TObjInspWin*>(QApplication::activeModalWidget());
+                if (editor == nullptr) {
+                    CloseModal();
+                    return;
+                }
+                editInTheEditor(*editor);
+                edited = true;
+                editor->CloseWithResult(true);
+            });
+            dialog->CustomizeButton()->click();
+            dialog->reject();
+        });
+        std::string fileName;
+        project->SaveBeanAsTemplate("", "", fileName, timer);
+        EXPECT_TRUE(edited);
+        EXPECT_TRUE(fileName.empty());
+        asBefore();
+    }
+}
+
+// In the template editor the third column shows each item's level, and a double-click there
+// cycles it; the inspector shows the error texts there again afterwards.
+TEST_F(InspectorProgram, TemplateEditorShowsAndCyclesLevelsInTheThirdColumn) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    TBean* timer = InspectSampleTimer(*window);
+    ASSERT_NE(timer, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    ASSERT_EQ(period->itemLevel(), TItemLevel::itlBASIC);
+    std::vector<std::string> shown;
+    TItemLevel cycled = TItemLevel::itlBASIC;
+    QTimer::singleShot(0, window, [&] {
+        auto* editor = dynamic_cast<TObjInspWin*>(QApplication::activeModalWidget());
+        if (editor == nullptr) {
+            CloseModal();
+            return;
+        }
+        auto& box = *dynamic_cast<TInspectorBox*>(editor->Control());
+        TInspectorBoxModel& model = box.Model();
+        model.SelectItem(period);
+        const int row = model.SelectedRow();
+        shown.push_back(model.ThirdColumnText(row));
+        const int height = model.ItemHeight();
+        const QPoint third((model.Column2End() + box.width()) / 2,
+                           (row - model.TopRow()) * height + height / 2);
+        QTest::mouseDClick(&box, Qt::LeftButton, {}, third);
+        QApplication::processEvents();
+        shown.push_back(model.ThirdColumnText(row));
+        cycled = period->itemLevel();
+        editor->CloseWithResult(false);
+    });
+    EXPECT_FALSE(window->Presenter().EditTemplate(timer));
+    EXPECT_EQ(shown, (std::vector<std::string>{"BASIC", "ADVANCED"}));
+    EXPECT_EQ(cycled, TItemLevel::itlADVANCED);
+    auto& model = dynamic_cast<TInspectorBox*>(window->Control())->Model();
+    model.SelectItem(period);
+    EXPECT_EQ(model.ThirdColumnText(model.SelectedRow()), period->errorText());
+}
+
+// The window's keys pressed with the focus in the control: Alt+2 and Alt+1 choose the level,
+// Ctrl+D disconnects the bean with its undo text; the browse buttons go back and forth.
+TEST_F(InspectorProgram, KeysAndBrowseButtonsActWithTheFocusInTheControl) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    project->Status().UndoQueue->SetDepth(20);
+    project->TakeUndoSnapshot();
+    TBean* timer = Bean(*project, "PTmr1");
+    TBean* serial = Bean(*project, "Ser1");
+    ASSERT_NE(timer, nullptr);
+    ASSERT_NE(serial, nullptr);
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().Inspect(serial);
+    window->Presenter().Inspect(timer);
+    window->show();
+    window->activateWindow();
+    QWidget* control = window->Control();
+    control->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    QTest::keyClick(control, Qt::Key_2, Qt::AltModifier);
+    EXPECT_EQ(InspectorDisplayLevel(), 1);
+    QTest::keyClick(control, Qt::Key_1, Qt::AltModifier);
+    EXPECT_EQ(InspectorDisplayLevel(), 0);
+    QTest::keyClick(control, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(project->Status().UndoQueue->UndoCaption(),
+              "Disconnect bean \"PTmr1\" from the Target CPU");
+    const auto buttonNamed = [&](const char* text) -> QToolButton* {
+        for (QToolButton* button : window->findChildren<QToolButton*>()) {
+            if (button->text() == QLatin1String(text)) {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    QToolButton* back = buttonNamed("<");
+    QToolButton* forward = buttonNamed(">");
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(forward, nullptr);
+    ASSERT_TRUE(back->isEnabled());
+    EXPECT_FALSE(forward->isEnabled());
+    back->click();
+    EXPECT_EQ(window->Presenter().InspectedBean(), serial);
+    EXPECT_TRUE(forward->isEnabled());
+    forward->click();
+    EXPECT_EQ(window->Presenter().InspectedBean(), timer);
+    EXPECT_FALSE(forward->isEnabled());
+}
+
 // "Change bean icon": the icon dialog lists the loaded bean icons with the bean's own focused;
 // the one chosen becomes the bean's icon by its name.
 TEST_F(InspectorProgram, ChangeBeanIconPicksOneOfTheLoadedIcons) {
@@ -492,6 +660,54 @@ TEST_F(InspectorProgram, ALevelChangeKeepsAValueTypedIntoARowItHides) {
     EXPECT_EQ(window->Presenter().Status().level, 0);
     EXPECT_EQ(box.Model().RowIndexOf(*period), -1);
     EXPECT_EQ(period->getText(), "2 ms") << "the typed value went with its row";
+}
+
+// A value whose change shows the page again (the CPU's clock with its low speed mode on) leaves
+// the column the user dragged and the row the user typed into as they were.
+TEST_F(InspectorProgram, APageShownAgainKeepsTheDraggedColumnAndTheRow) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    auto* cpu = dynamic_cast<TCpu*>(project->TargetCpuBean());
+    ASSERT_NE(cpu, nullptr);
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().Inspect(cpu);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto& box = *dynamic_cast<TInspectorBox*>(window->Control());
+    TInspectorBoxModel& model = box.Model();
+    const auto rowOf = [&](std::string_view name) {
+        for (int row = 0; row < model.RowCount(); ++row) {
+            if (model.ItemAtRow(row)->getItemName() == name) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    const int lowSpeed = rowOf("Low speed mode");
+    ASSERT_GE(lowSpeed, 0);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, box.ValuePoint(lowSpeed));
+    QTest::keyClick(&box, Qt::Key_Return);
+    ASSERT_EQ(model.ItemAtRow(lowSpeed)->getDisplayText(), "yes");
+
+    const int end = model.Column1End();
+    QTest::mousePress(&box, Qt::LeftButton, {}, QPoint(end, 24));
+    QTest::mouseMove(&box, QPoint(end - 40, 24));
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, QPoint(end - 40, 24));
+    ASSERT_EQ(model.Column1End(), end - 40);
+    const int clock = rowOf("Clock frequency");
+    ASSERT_GE(clock, 0);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, box.ValuePoint(clock));
+    ASSERT_TRUE(box.Editor()->isVisible());
+    QTest::keyClick(box.Editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box.Editor(), "12");
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(model.ItemAtRow(clock)->getText(), "12.0");
+    EXPECT_EQ(model.Column1End(), end - 40);
+    EXPECT_EQ(model.SelectedRow(), clock);
 }
 
 TEST_F(InspectorProgram, MenusShortcutTwinsAndTheControlsMenu) {

@@ -25,13 +25,16 @@
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/inspector_box_model.h"
+#include "items/list_items.h"
 #include "items/ui/inspector_box.h"
 #include "items/window_names.h"
 #include "platform/file_system.h"
 #include "project/bean.h"
 #include "project/configuration.h"
+#include "project/documentation.h"
 #include "project/i_debugger.h"
 #include "project/i_project_windows.h"
+#include "project/program.h"
 #include "project/program_options.h"
 #include "project/project_std.h"
 #include "projectui/app_panel.h"
@@ -1371,6 +1374,74 @@ TEST_F(ProgramWindows, MainEditMenuServesTheActivePanel) {
     EXPECT_NE(QApplication::clipboard()->text().toStdString().find("PTmr1"), std::string::npos);
 }
 
+// The main and the event module are never removed by the clipboard commands: Ctrl+X in the tree
+// and the main window's Cut and Clear (enabled while a bean was focused when the menu opened)
+// leave them in the project, where the fragment could not have brought them back.
+TEST_F(ProgramWindows, CutAndClearKeepTheMainAndEventModules) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->activateWindow();
+    QMenu* edit = MainMenu(QStringLiteral("&Edit"));
+    ASSERT_NE(edit, nullptr);
+    std::vector<TPrjNode*> modules;
+    for (const auto& node : project->NodeList(11)) {
+        if (dynamic_cast<const TMainEventProgram*>(node.get()) != nullptr && node->IsEnabled()) {
+            modules.push_back(node.get());
+        }
+    }
+    // The main module always; the event module while its file exists.
+    ASSERT_FALSE(modules.empty());
+    test::TScriptedResponder answers(ModalYes);
+    const auto inProject = [&](const TPrjNode* module) {
+        const auto& list = project->NodeList(11);
+        return std::any_of(list.begin(), list.end(),
+                           [&](const auto& node) { return node.get() == module; });
+    };
+    for (TPrjNode* module : modules) {
+        const std::string name = module->GetName();
+        FocusInTree(*panel, *module);
+        QTest::keyClick(panel->TreeWidget(), Qt::Key_X, Qt::ControlModifier);
+        ASSERT_TRUE(inProject(module)) << name << ": Ctrl+X";
+        for (const char* command : {"Cut", "Clear"}) {
+            FocusInTree(*panel, *Bean(*project, "PTmr1"));
+            emit edit->aboutToShow();
+            QAction* action = ActionOf(*edit, QString::fromLatin1(command));
+            ASSERT_NE(action, nullptr);
+            ASSERT_TRUE(action->isEnabled()) << command;
+            FocusInTree(*panel, *module);
+            action->trigger();
+            QApplication::processEvents();
+            ASSERT_TRUE(inProject(module)) << name << ": " << command;
+        }
+    }
+    EXPECT_NE(Bean(*project, "PTmr1"), nullptr);
+}
+
+// Enter on a document runs "Open in External Viewer": the file goes to the desktop's program.
+TEST_F(ProgramWindows, EnterOnADocumentOpensItExternally) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TProjectPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    const std::string file = DocumentationFile(project->Status(), "notes.txt");
+    MakeDirectories(ParentDirectory(file));
+    WriteFileAtomic(file, "notes\n");
+    auto doc = std::make_unique<TDocumentation>(&project->Status());
+    doc->SetName("notes.txt");
+    auto& added = *project->AddNode(std::move(doc));
+    panel->activateWindow();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        FocusInTree(*panel, added);
+        opened.files.clear();
+        QTest::keyClick(panel->TreeWidget(), key);
+        QApplication::processEvents();
+        ASSERT_EQ(opened.files.size(), 1U) << key;
+        EXPECT_EQ(AbsolutePath(opened.files.front()), AbsolutePath(file));
+    }
+}
+
 // "Export Beans ...": the main window's save dialog names the file; the selection is written.
 TEST_F(ProgramWindows, ExportBeansWritesTheSelectionToTheChosenFile) {
     TProjectStd* project = OpenSample();
@@ -2167,6 +2238,45 @@ TEST_F(ProgramWindows, PanelAndSelectorSearchTheManualThroughTheMenusSearch) {
     QApplication::processEvents();
     EXPECT_EQ(searchShown(), "PDF Search - manual.pdf") << peripheral->text;
     closeSearch();
+}
+
+// The element count of a list is typed in the program's inspector: on the shipped PulseTally
+// bean, "3" and Enter on "Step sizes" give three steps; a count beyond its four steps beeps once
+// and gives four.
+TEST_F(ProgramWindows, AListsCountIsTypedInTheInspector) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    auto* tally = dynamic_cast<TBean*>(project->AddBean("PulseTally", "", true, false, false));
+    ASSERT_NE(tally, nullptr);
+    auto* steps = dynamic_cast<TListItem*>(tally->PropertyList()->FindBySymbol("Steps"));
+    ASSERT_NE(steps, nullptr);
+    ASSERT_EQ(steps->count(), 1);
+    TObjInspWin* window = Inspector();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    window->Presenter().SetInspectMode(TInspectMode::Bean);
+    window->Presenter().Inspect(tally);
+    window->activateWindow();
+    QApplication::processEvents();
+    auto& box = *dynamic_cast<TInspectorBox*>(window->Control());
+    const auto select = [&] {
+        const int row = box.Model().RowIndexOf(*steps);
+        ASSERT_GE(row, 0);
+        QTest::mouseClick(&box, Qt::LeftButton, {}, box.NamePoint(row));
+        QApplication::processEvents();
+        ASSERT_TRUE(box.Editor()->isVisible());
+    };
+    select();
+    QTest::keyClicks(box.Editor(), "3");
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    EXPECT_EQ(steps->count(), 3);
+    EXPECT_EQ(steps->getText(), "3");
+    const TBeepCount beeps;
+    select();
+    QTest::keyClicks(box.Editor(), "9");
+    QTest::keyClick(box.Editor(), Qt::Key_Return);
+    EXPECT_EQ(steps->count(), 4);
+    EXPECT_EQ(TBeepCount::beeps, 1);
 }
 } // namespace
 } // namespace ds

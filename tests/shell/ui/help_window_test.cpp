@@ -37,6 +37,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QWidget>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -101,8 +102,24 @@ protected:
     TProjectStd* project = nullptr;
 };
 
+// The lines the desktop's opener wrote while the handler was installed.
+static int& HelpWindowOpenerLines() {
+    static int lines = 0;
+    return lines;
+}
+
+static void CountHelpWindowOpenerLines(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (text.contains(QStringLiteral("openDocument")) ||
+        text.contains(QStringLiteral("launcher"))) {
+        ++HelpWindowOpenerLines();
+    }
+}
+
 TEST_F(HelpWindow, F1ShowsTheWindowsPageWithoutABrowser) {
     ASSERT_NE(project, nullptr);
+    // Without a desktop browser the help window's road writes one line at most to the terminal.
+    HelpWindowOpenerLines() = 0;
+    const QtMessageHandler previousHandler = qInstallMessageHandler(CountHelpWindowOpenerLines);
     QAction* mainHelp = KeyAction(*host.MainPanel(), QKeySequence(Qt::Key_F1));
     ASSERT_NE(mainHelp, nullptr);
     mainHelp->trigger();
@@ -150,6 +167,8 @@ TEST_F(HelpWindow, F1ShowsTheWindowsPageWithoutABrowser) {
     QApplication::processEvents();
     EXPECT_EQ(Title(), "The editor");
     EXPECT_TRUE(modals.empty()) << modals.front();
+    qInstallMessageHandler(previousHandler);
+    EXPECT_LE(HelpWindowOpenerLines(), 1);
 }
 
 TEST_F(HelpWindow, LinksBackContentsAndSearchWorkOnTheBook) {

@@ -1063,6 +1063,55 @@ TEST_F(ProgramCommands, ACancelledReviewLeavesTheCodeOutOfDateForMake) {
     EXPECT_FALSE(project->GetNeedsGeneration());
 }
 
+// A generation that changes no file leaves the undo copies of the last one that did: undoing the
+// code generation then gives back the text the modules had before that change.
+TEST_F(ProgramCommands, AnUnchangedGenerationKeepsTheUndoOfTheLastChange) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    ASSERT_TRUE(project->Status().UndoCodeGeneration);
+    const auto generate = [this] {
+        OpenMenu(TMenu::Code);
+        ASSERT_TRUE(Action(TMenuItem::GenerateCode)->isEnabled());
+        Action(TMenuItem::GenerateCode)->trigger();
+        QApplication::processEvents();
+    };
+    // The generated files of the code folder by name, without their undo copies.
+    const std::string folder = project->Status().EventsDirAbs;
+    const auto texts = [&folder] {
+        std::map<std::string, std::string> files;
+        for (const TDirEntry& entry : ListDirectory(folder)) {
+            if (!entry.isDirectory && !entry.name.ends_with(".undo")) {
+                files[entry.name] = ReadFileBytes(folder + entry.name);
+            }
+        }
+        return files;
+    };
+    generate();
+    const std::map<std::string, std::string> before = texts();
+    ASSERT_FALSE(before.empty());
+    TBean* timer = Bean(*project, "PTmr1");
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    ASSERT_NE(period->getText(), "3 ms");
+    period->setText("3 ms");
+    generate();
+    const std::map<std::string, std::string> changed = texts();
+    ASSERT_NE(changed, before) << "the new period changed a module";
+    generate();
+    ASSERT_EQ(texts(), changed) << "the second generation changed no file";
+
+    // The menu's item is hidden and so never enabled: its command is chosen as the menu would.
+    host.MainPanel()->MenuPresenter().Choose(TMenuItem::UndoGeneration, false);
+    QApplication::processEvents();
+    for (const auto& [name, text] : changed) {
+        SCOPED_TRACE(name);
+        const auto old = before.find(name);
+        if (old != before.end()) {
+            EXPECT_EQ(ReadFileBytes(folder + name), old->second);
+        }
+    }
+}
+
 // Closing the web check's wait window, with Escape or as a window manager closes it, stops the
 // check as its "&Stop" button does (pressed here by its key): the busy state ends and the user
 // learns it was cancelled.

@@ -11,6 +11,7 @@
 #include "debugger/watches.h"
 #include "editor/ui/editor_win.h"
 #include "editor/ui/source_editor_window.h"
+#include "environment/palette_pages.h"
 #include "environment/ui/palette_editor_dlg.h"
 #include "items/i_shell.h"
 #include "items/i_source_editor.h"
@@ -39,7 +40,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +261,70 @@ TEST_F(ProgramEscapedException, EachWindowsHandlerShowsItsErrorAndTheProgramGoes
     EXPECT_EQ(period->getText(), "2 ms");
 }
 
+// A fault of the program looks the same whether a command's own edge caught it or the program's
+// edge did: the palette editor's page delete, whose question fails, from its button and from the
+// pages tree's Delete key. The failed deletes and the cancelled dialog leave the pages as they
+// were.
+TEST_F(ProgramEscapedException, ACommandsEdgeShowsAFaultAsTheProgramsEdgeDoes) {
+    struct TFailingQuestion final : IMessageResponder {
+        std::vector<std::string> texts;
+        std::vector<TMsgKind> kinds;
+        TMessageAnswer Respond(const TMessageRequest& request) override {
+            if (request.text.starts_with("Do you really want to remove page")) {
+                throw std::out_of_range("vector::at");
+            }
+            texts.push_back(request.text);
+            kinds.push_back(request.kind);
+            return {ModalOk, false};
+        }
+    } failing;
+    ASSERT_GE(PalettePages().pages.size(), 2U);
+    std::vector<std::string> before;
+    for (const TPalettePage& page : PalettePages().pages) {
+        before.push_back(page.name);
+    }
+    bool steps = false;
+    onModal = [&](QWidget& modal) {
+        auto* dialog = qobject_cast<TPagesEditorDlg*>(&modal);
+        if (dialog == nullptr || steps) {
+            return;
+        }
+        QTreeWidget& pages = *dialog->PagesTree();
+        const int shown = static_cast<int>(before.size()) + 1;
+        // A page of its own to delete, so that the Delete button is offered.
+        QLineEdit& name = *dialog->NewPageName();
+        Focus(name);
+        QTest::keyClicks(&name, "Extra");
+        QTest::keyClick(&name, Qt::Key_Return);
+        ASSERT_EQ(pages.topLevelItemCount(), shown);
+        QPushButton* deletePage = dialog->Button("Delete selected page");
+        ASSERT_TRUE(deletePage->isEnabled());
+        TMessageResponderScope scope(failing);
+        // The button's command catches at its own edge; the tree's Delete key leaves the same
+        // command's failure to the program's edge.
+        QTest::mouseClick(deletePage, Qt::LeftButton);
+        Focus(pages);
+        QTest::keyClick(&pages, Qt::Key_Delete);
+        QApplication::processEvents();
+        EXPECT_EQ(failing.texts, (std::vector<std::string>{"Internal error: vector::at",
+                                                           "Internal error: vector::at"}));
+        EXPECT_EQ(failing.kinds,
+                  (std::vector<TMsgKind>{TMsgKind::InternalError, TMsgKind::InternalError}));
+        EXPECT_EQ(pages.topLevelItemCount(), shown);
+        EXPECT_TRUE(dialog->isVisible());
+        steps = true;
+    };
+    host.MainPanel()->Action(TMenuItem::PaletteEditor)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(steps);
+    std::vector<std::string> after;
+    for (const TPalettePage& page : PalettePages().pages) {
+        after.push_back(page.name);
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(PalettePages().changed);
+}
+
 // While the box of one escaped exception is open, the same event again (delivered by the box's
 // own loop) opens no box over it; once it is closed, the next one is shown.
 TEST_F(ProgramEscapedException, ABoxIsNotOpenedOverAnotherOne) {
@@ -294,6 +361,30 @@ TEST_F(ProgramEscapedException, ABoxIsNotOpenedOverAnotherOne) {
     EXPECT_EQ(nesting.texts, std::vector<std::string>{"Error 1"});
     PressEscapingKey(box);
     EXPECT_EQ(nesting.texts, (std::vector<std::string>{"Error 1", "Error 4"}));
+}
+
+// A window whose close fails before it decided stays open: closing it half done could drop what
+// its close was to ask about.
+TEST_F(ProgramEscapedException, AFailedCloseLeavesTheWindowOpen) {
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    Focus(*inspector);
+    ASSERT_TRUE(inspector->isVisible());
+    struct TRaisingCloseFilter final : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Close) {
+                throw std::runtime_error("Cannot write the window's settings");
+            }
+            return QObject::eventFilter(watched, event);
+        }
+    } raising;
+    inspector->installEventFilter(&raising);
+    EXPECT_FALSE(inspector->close());
+    QApplication::processEvents();
+    ExpectOneBox(TMsgKind::Error, "Cannot write the window's settings");
+    EXPECT_TRUE(inspector->isVisible());
+    inspector->removeEventFilter(&raising);
+    EXPECT_TRUE(inspector->close());
 }
 
 } // namespace

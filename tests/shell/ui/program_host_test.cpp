@@ -26,6 +26,7 @@
 #include "project/comp.h"
 #include "project/project_std.h"
 #include "project/shared_bean_chooser.h"
+#include "project/ui/choose_shared_bean_dlg.h"
 #include "projectui/error_adapter.h"
 #include "projectui/error_list.h"
 #include "projectui/ui/error_win.h"
@@ -49,6 +50,7 @@
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -226,6 +228,32 @@ TEST_F(ProgramHost, TheQuestionsAreMadeWhenFirstAskedAndAnswerThen) {
 
     ReleaseWindows();
     EXPECT_NE(dynamic_cast<TNullSmartBeanAction*>(&SmartBeanAction()), nullptr);
+}
+
+// A line the user clears with Ctrl and a click is no choice: OK keeps the chooser open, and the
+// dialog closed then chooses nothing.
+TEST_F(ProgramHost, SharedBeanChooserRefusesOkOnceTheLineIsCleared) {
+    CreateWindows();
+    bool openAfterOk = false;
+    answerModal = [&](QWidget& modal) {
+        auto* chooser = dynamic_cast<TChooseSharedBeanDlg*>(&modal);
+        ASSERT_NE(chooser, nullptr);
+        QListWidget* list = chooser->ChoiceList();
+        const QRect line = list->visualItemRect(list->item(0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, line.center());
+        ASSERT_TRUE(list->selectedItems().isEmpty());
+        QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("OKbtn")),
+                          Qt::LeftButton);
+        openAfterOk = chooser->isVisible();
+        if (openAfterOk) {
+            chooser->reject();
+        }
+    };
+    EXPECT_EQ(SharedBeanChooserDialog().Choose(
+                  "The bean ...", BuildSharedBeanChoices({{"Tally1", ""}}, {{"Tally", false}})),
+              std::nullopt);
+    EXPECT_TRUE(openAfterOk);
+    answerModal = nullptr;
 }
 
 // A package installed through the program's Help commands: the description is accepted, the new

@@ -17,16 +17,19 @@
 #include "projectui/project_tree.h"
 #include "projectui/ui/bean_selector_win.h"
 #include "projectui/ui/error_win.h"
+#include "projectui/ui/obj_insp_win.h"
 #include "projectui/ui/project_panel.h"
 #include "projectui/ui/project_panel_program.h"
 #include "projectui/ui/project_tree_widget.h"
 
 #include "support/recording_help_commands.h"
+#include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -48,9 +51,12 @@ namespace {
 class ProgramProjects : public ::testing::Test {
 protected:
     // A program's windows made as the main block makes them, and the first activation run.
-    std::unique_ptr<TProgramHost> Start() {
+    std::unique_ptr<TProgramHost> Start(bool withInspector = false) {
         auto host = std::make_unique<TProgramHost>(std::vector<std::string>{}, m_setUp.roots,
                                                    MakeProgramErrorWindow, MakeProgramProjectPanel);
+        if (withInspector) {
+            host->SetInspectorWindowMaker(MakeProgramInspectorWindow);
+        }
         test::StartProgramWindows(*host);
         return host;
     }
@@ -148,10 +154,14 @@ TEST_F(ProgramProjects, TwoOpenProjectsComeBackInTheirTabsAtTheNextStart) {
 
 TEST_F(ProgramProjects, FileNewProjectMakesAndOpensAProjectFromTheSampleTemplate) {
     std::vector<std::string> offered;
-    onModal = [&offered](QWidget& modal) {
+    QString hint;
+    onModal = [&offered, &hint](QWidget& modal) {
         auto* dialog = qobject_cast<TNewProjectDlg*>(&modal);
         if (dialog == nullptr) {
             return;
+        }
+        if (const auto* label = dialog->findChild<QLabel*>(QStringLiteral("StaticHint"))) {
+            hint = label->text();
         }
         for (int row = 0; row < dialog->List()->count(); ++row) {
             offered.push_back(dialog->List()->item(row)->text().toStdString());
@@ -172,6 +182,11 @@ TEST_F(ProgramProjects, FileNewProjectMakesAndOpensAProjectFromTheSampleTemplate
     QApplication::processEvents();
 
     EXPECT_EQ(offered, (std::vector<std::string>{"Empty project", "Timer and serial port"}));
+    // The dialog's hint names the File menu's item as the menu reads it.
+    QString templateItem = host->MainPanel()->Action(TMenuItem::SaveAsTemplate)->text();
+    templateItem.remove(QLatin1Char('&')).remove(QStringLiteral(" ..."));
+    EXPECT_TRUE(hint.contains(QStringLiteral("File | ") + templateItem + QLatin1Char(' ')))
+        << hint.toStdString() << " / " << templateItem.toStdString();
     ASSERT_EQ(services.Panel().ProjectCount(), tabs + 1) << "the new project has a tab of its own";
     TProjectStd* project = services.CurrentProject();
     ASSERT_NE(project, nullptr);
@@ -204,6 +219,53 @@ TEST_F(ProgramProjects, FileNewProjectMakesAndOpensAProjectFromTheSampleTemplate
     ASSERT_NE(services.CurrentProject(), nullptr);
     EXPECT_NE(services.CurrentProject()->GetBean(0), nullptr);
     services.CurrentProject()->SetModifiedFlag(false);
+    End(*host);
+}
+
+// A new empty project empties the inspector: the other tab's bean is no longer shown there, nor
+// open to edits that would go to a project the panel does not show.
+TEST_F(ProgramProjects, AnEmptyNewProjectEmptiesTheInspector) {
+    onModal = [](QWidget& modal) {
+        auto* dialog = qobject_cast<TNewProjectDlg*>(&modal);
+        if (dialog == nullptr) {
+            return;
+        }
+        for (int row = 0; row < dialog->List()->count(); ++row) {
+            if (dialog->List()->item(row)->text() == QStringLiteral("Empty project")) {
+                dialog->List()->setCurrentRow(row);
+                dialog->OkButton()->click();
+                return;
+            }
+        }
+    };
+    std::unique_ptr<TProgramHost> host = Start(true);
+    TShellServices& services = host->Services();
+    ASSERT_TRUE(services.Files().OpenProjectFile(Sample("TimerUart")));
+    QApplication::processEvents();
+    TProjectStd* sample = services.CurrentProject();
+    ASSERT_NE(sample, nullptr);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host->InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    TBean* timer = test::BeanOfName(*sample, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    inspector->Presenter().SetInspectMode(TInspectMode::Bean);
+    inspector->Presenter().Inspect(timer);
+    ASSERT_EQ(inspector->Presenter().InspectedBean(), timer);
+
+    QAction* action = host->MainPanel()->Action(TMenuItem::NewProject);
+    ASSERT_NE(action, nullptr);
+    action->setEnabled(true);
+    action->trigger();
+    QApplication::processEvents();
+    TProjectStd* empty = services.CurrentProject();
+    ASSERT_NE(empty, sample);
+    ASSERT_EQ(empty->GetBean(0), nullptr) << "the empty project has no bean";
+    EXPECT_EQ(inspector->Presenter().InspectedBean(), nullptr);
+    EXPECT_EQ(inspector->Presenter().InspectedNode(), nullptr);
+    EXPECT_FALSE(inspector->windowTitle().contains(QStringLiteral("PTmr1")))
+        << inspector->windowTitle().toStdString();
+    empty->SetModifiedFlag(false);
+    sample->SetModifiedFlag(false);
     End(*host);
 }
 

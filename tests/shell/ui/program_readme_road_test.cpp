@@ -20,7 +20,9 @@
 #include "editor/ui/source_editor_window.h"
 #include "environment/ui/new_project_dlg.h"
 #include "foundation/ascii.h"
+#include "foundation/ks_sts.h"
 #include "foundation/path_utils.h"
+#include "foundation/undo_queue.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/ui/inspector_box.h"
@@ -52,6 +54,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
@@ -219,6 +222,17 @@ TEST_F(ProgramReadmeRoad, TheReadmesRoadByKeys) {
     QApplication::processEvents();
     EXPECT_EQ(period->getText(), "2 ms");
     test::ShootScreenIfAsked("road_1_period.png");
+    // The project panel on the left, the Bean Inspector on the right.
+    const QRect panelFrame = Panel().frameGeometry();
+    const QRect inspectorFrame = inspector->frameGeometry();
+    EXPECT_LT(panelFrame.right(), inspectorFrame.left());
+    EXPECT_GE(inspectorFrame.right() + 10, host->MainPanel()->frameGeometry().right());
+    // A new user keeps no undo steps: Undo stays grey after the change.
+    ASSERT_NE(project->Status().UndoQueue, nullptr);
+    EXPECT_EQ(project->Status().UndoQueue->GetDepth(), 0);
+    QMenu* edit = host->MainPanel()->Menu(TMenu::Edit);
+    emit edit->aboutToShow();
+    EXPECT_FALSE(edit->actions().at(0)->isEnabled()) << edit->actions().at(0)->text().toStdString();
 
     // Back in the project panel (a click on PTmr1), Ctrl+G generates the code.
     ClickRow(*timerRow, false);
@@ -258,6 +272,10 @@ TEST_F(ProgramReadmeRoad, TheReadmesRoadByKeys) {
     EXPECT_TRUE(FileExists(project->Status().EventsDirAbs + "TimerUart.elf"));
     EXPECT_EQ(Debugger().GetDebugState(), DebugStateNone);
     test::ShootScreenIfAsked("road_3_make.png");
+    // Made: Start Debug's hint asks for nothing more.
+    emit host->MainPanel()->Menu(TMenu::Debug)->aboutToShow();
+    EXPECT_EQ(host->MainPanel()->Action(TMenuItem::StartEndDebug)->toolTip().toStdString(),
+              "Start Debug");
 
     // Shift+F10 starts the debug session on the simulated chip (the focus back where it was).
     Activate(control);
@@ -311,9 +329,61 @@ TEST_F(ProgramReadmeRoad, TheReadmesRoadByKeys) {
     EXPECT_EQ(Debugger().GetDebugState(), DebugStateNone);
 }
 
+// The help window opened with F1 on the Period's name and closed again: the next click on the
+// name takes the typed value, and the project turns modified only with a changed value.
+TEST_F(ProgramReadmeRoad, TypingAfterTheHelpWindowClosedReachesTheValue) {
+    TProjectStd* project = host->Services().CurrentProject();
+    ASSERT_NE(project, nullptr);
+    project->SetModifiedFlag(false);
+    TBean* timer = test::BeanOfName(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TTreeItem* timerRow = Panel().TreeWidget()->Tree().FindNodeItem(timer);
+    ASSERT_NE(timerRow, nullptr);
+    ClickRow(*timerRow, false);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host->InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    auto* box = dynamic_cast<TInspectorBox*>(inspector->Control());
+    ASSERT_NE(box, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    const std::string before = period->getText();
+    const QPoint name = box->NamePoint(box->Model().RowIndexOf(*period));
+    Activate(*box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, name);
+    QApplication::processEvents();
+    Press(Qt::Key_F1);
+    QWidget* help = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        help = widget->objectName() == QStringLiteral("THelpBrowserWin") && widget->isVisible()
+                   ? widget
+                   : help;
+    }
+    ASSERT_NE(help, nullptr) << "F1 opened the help window";
+    help->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(project->Modified()) << "nothing changed yet";
+
+    // Back with a click on the name, as the user comes back without a window manager.
+    QTest::mouseClick(box, Qt::LeftButton, {}, name);
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(period->getText(), before);
+    EXPECT_FALSE(project->Modified()) << "Enter on the unchanged value changed nothing";
+    QTest::mouseClick(box, Qt::LeftButton, {}, name);
+    QApplication::processEvents();
+    Press(Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : QStringLiteral("2 ms")) {
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    }
+    Press(Qt::Key_Return);
+    EXPECT_EQ(period->getText(), "2 ms");
+    EXPECT_TRUE(project->Modified());
+}
+
 // A project made with File > New Project from "Timer and serial port" names the simulator as
-// the sample does, so Start Debug is offered; a project without a debugger greys it, and its hint
-// says what it needs.
+// the sample does, so Start Debug is offered, its hint saying to make it first; a project without a
+// debugger greys it, and its hint says what it needs.
 TEST_F(ProgramReadmeRoad, ATemplateProjectOffersStartDebugAndAGreyOneSaysWhy) {
     onModal = [](QWidget& modal) {
         auto* dialog = qobject_cast<TNewProjectDlg*>(&modal);
@@ -338,7 +408,9 @@ TEST_F(ProgramReadmeRoad, ATemplateProjectOffersStartDebugAndAGreyOneSaysWhy) {
     ASSERT_NE(made->GetFileName(), m_sample) << "a new project was made";
     openDebugMenu();
     EXPECT_TRUE(startDebug->isEnabled());
-    EXPECT_EQ(startDebug->toolTip().toStdString(), "Start Debug");
+    // Not made yet: the start would refuse it, and the hint says what to do first.
+    EXPECT_EQ(startDebug->toolTip().toStdString(),
+              "Start Debug loads the made program: make the project first (Tools > Make, F9)");
     made->SetModifiedFlag(false);
 
     ASSERT_TRUE(host->Services().Files().OpenProjectFile(m_setUp.SampleCopyWithDebugger(

@@ -48,6 +48,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -157,8 +158,8 @@ TEST_F(ScreenPlacement, ToolWindowsOfTheSampleFindRoom) {
 
     // The default arrangement of the start (no desktop file) gave the Target CPU window, the
     // Memory Map, the CPU Structure window, the meter and the editor their places, and the
-    // Peripheral Initialization window has its own at the right edge of the screen; the others
-    // open in the free area.
+    // Memory Dump has its own in the inspector's column (TheDebugWindowsOpenSideBySide); the
+    // others, the Peripheral Initialization window among them, open in the free area.
     const auto menu = [this](TMenuItem item) {
         return [this, item] { host.MainPanel()->Action(item)->trigger(); };
     };
@@ -170,12 +171,12 @@ TEST_F(ScreenPlacement, ToolWindowsOfTheSampleFindRoom) {
     };
     const std::vector<TItem> items = {
         {"Target CPU", menu(TMenuItem::TargetCpuPackage), true},
-        {"Peripheral Initialization", menu(TMenuItem::PeripheralInit), true},
+        {"Peripheral Initialization", menu(TMenuItem::PeripheralInit), false},
         {"Memory Map", menu(TMenuItem::MemoryMap), true},
         {"CPU Structure", menu(TMenuItem::CpuStructure), true},
         {"Resource Meter", menu(TMenuItem::ResourceMeter), true},
         {"Editor", menu(TMenuItem::FileEditor), true},
-        {"Memory Dump", [&debugger] { debugger.ShowDumpWindow(); }, false},
+        {"Memory Dump", [&debugger] { debugger.ShowDumpWindow(); }, true},
         {"Interrupt Vectors", [&debugger] { debugger.ShowIntVectWindow(); }, false},
     };
     std::set<QWidget*> seen = test::ShownToolWindows();
@@ -341,6 +342,89 @@ TEST_F(ScreenPlacement, TheWatchListOpensBesideTheEditorsText) {
         << "over the editor";
     test::ShootScreenIfAsked("watch_list_place.png");
     host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    fake->SetModifiedFlag(false);
+}
+
+// The debug windows of a session, opened without remembered places beside the editor showing
+// the code, open side by side: none covers another, the editor's text included, so that the
+// stay-on-top registers are over no dump after a stop either.
+TEST_F(ScreenPlacement, TheDebugWindowsOpenSideBySide) {
+    ASSERT_NE(project, nullptr);
+    const TRect screen = WorkAreaOf(*host.MainPanel());
+    if (screen.right - screen.left < 1366 || screen.bottom - screen.top < 768) {
+        GTEST_SKIP() << "a screen smaller than a laptop's leaves no room side by side";
+    }
+    TProjectStd* fake = OpenFakeDebugSample();
+    ASSERT_NE(fake, nullptr);
+    std::string registers;
+    for (int i = 0; i < 32; ++i) {
+        registers += "R" + std::to_string(i) + ":8=" + std::to_string(i) + ";";
+    }
+    StartFakeDebug(registers + "PC:16=1;SP:16=2303;");
+    host.MainPanel()->Action(TMenuItem::FileEditor)->trigger();
+    QApplication::processEvents();
+    TEditorWin* editor = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(editor, nullptr);
+    SetProgramWatchDialog(host.DebuggerFrontEnd(), [](TWatchDialogPresenter& dialog) {
+        dialog.Watch.Expression = "calls";
+        return true;
+    });
+    struct TItem {
+        const char* name;
+        TMenuItem item;
+    };
+    std::set<QWidget*> seen = test::ShownToolWindows();
+    std::vector<std::pair<std::string, QWidget*>> opened{{"Editor", editor}};
+    for (const TItem& item : {TItem{"Registers", TMenuItem::ViewRegisters},
+                              TItem{"Memory Dump", TMenuItem::ViewMemoryDump},
+                              TItem{"Watch List", TMenuItem::AddWatch}}) {
+        SCOPED_TRACE(item.name);
+        host.MainPanel()->Action(item.item)->trigger();
+        QApplication::processEvents();
+        QWidget* window = nullptr;
+        for (QWidget* shown : test::ShownToolWindows()) {
+            window = seen.insert(shown).second ? shown : window;
+        }
+        ASSERT_NE(window, nullptr) << "the menu item opened no window";
+        opened.emplace_back(item.name, window);
+    }
+    test::ShootScreenIfAsked("debug_windows.png");
+    const TRect work = WorkAreaOf(*host.MainPanel());
+    const TRect mainRect = test::ScreenRectOf(host.MainPanel()->frameGeometry());
+    // The editor's text shows left of the bean inspector, which stands over its right part.
+    const auto rectOf = [&](const QWidget* window) {
+        TRect r = test::ScreenRectOf(window->frameGeometry());
+        const TRect inspector = test::ScreenRectOf(host.InspectorWin()->frameGeometry());
+        if (window == editor && host.InspectorWin()->isVisible() &&
+            test::ScreenRectsOverlap(r, inspector)) {
+            r.right = std::min(r.right, inspector.left);
+        }
+        return r;
+    };
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+        const TRect r = rectOf(opened[i].second);
+        EXPECT_TRUE(test::ScreenRectInside(r, work)) << opened[i].first;
+        EXPECT_FALSE(test::ScreenRectsOverlap(r, mainRect)) << opened[i].first;
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_FALSE(test::ScreenRectsOverlap(r, rectOf(opened[j].second)))
+                << opened[i].first << " over " << opened[j].first;
+        }
+    }
+    // The breakpoints take the Errors window's row, the watches staying over its right two
+    // thirds: its left third stays in view.
+    host.MainPanel()->Action(TMenuItem::ViewBreakpoints)->trigger();
+    QApplication::processEvents();
+    QWidget* breakpoints = nullptr;
+    for (QWidget* shown : test::ShownToolWindows()) {
+        breakpoints = seen.insert(shown).second ? shown : breakpoints;
+    }
+    ASSERT_NE(breakpoints, nullptr);
+    const TRect breaks = rectOf(breakpoints);
+    const TRect watches = rectOf(opened.back().second);
+    EXPECT_GE(watches.left - breaks.left, (breaks.right - breaks.left) / 3);
+    test::ShootScreenIfAsked("debug_windows_breakpoints.png");
+    host.MainPanel()->Action(TMenuItem::StartEndDebug)->trigger();
+    QApplication::processEvents();
     fake->SetModifiedFlag(false);
 }
 

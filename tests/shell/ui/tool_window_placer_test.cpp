@@ -102,9 +102,11 @@ TEST(ToolWindowPlacer, EachToolWindowOpensInTheFreeArea) {
                 EXPECT_EQ(r.right, inspectorRect.right);
                 continue;
             }
-            if (item == TMenuItem::PeripheralInit) {
-                // It has its own place too, against the right edge of the screen.
-                EXPECT_EQ(r.right, work.right);
+            if (item == TMenuItem::ViewMemoryDump) {
+                // It has its own place in the inspector's column, beside the registers in the
+                // project panel's, which stay on top.
+                EXPECT_GE(r.left, inspectorRect.left);
+                EXPECT_FALSE(test::ScreenRectsOverlap(r, mainRect)) << "over the main window";
                 continue;
             }
             if (item == TMenuItem::CpuTypesOverview) {
