@@ -59,11 +59,10 @@ bool FamiliesAvailable(TDataFiles& files, std::string_view families) {
 
 } // namespace
 
-TTipsOfDay::TTipsOfDay(TDataFiles& files, std::function<int(int)> random)
-    : m_files(files), m_random(std::move(random)) {}
+TTipsOfDay::TTipsOfDay(std::function<int(int)> random) : m_random(std::move(random)) {}
 
 bool TTipsOfDay::ReadTips() {
-    const std::optional<std::string> text = LoadText(m_files, TipsFile);
+    const std::optional<std::string> text = LoadText(DataFiles(), TipsFile);
     if (!text) {
         return false;
     }
@@ -108,7 +107,7 @@ bool TTipsOfDay::ReadTips() {
             }
             if (const auto families = Attribute(names, values, "CPUfamilies");
                 families && !tip.excluded) {
-                tip.excluded = !FamiliesAvailable(m_files, *families);
+                tip.excluded = !FamiliesAvailable(DataFiles(), *families);
             }
             tip.text = std::move(tipText);
             const bool known = std::any_of(m_tips.begin(), m_tips.end(),
@@ -125,7 +124,7 @@ bool TTipsOfDay::ReadTips() {
 }
 
 void TTipsOfDay::ReadStatistics() {
-    const std::optional<std::string> text = LoadText(m_files, StatisticsFile);
+    const std::optional<std::string> text = LoadText(DataFiles(), StatisticsFile);
     if (!text) {
         return;
     }
@@ -171,8 +170,9 @@ void TTipsOfDay::WriteStatistics() const {
     lines.emplace_back("</tips_statistics>");
     // Written at every start while the splash is up, so it is not flushed: it is still replaced
     // whole, and a power loss at worst shows a tip once more.
-    (void)SaveTextWithRetry(JoinLines(lines), ResolveUnderRoot(m_files.UserRoot(), StatisticsFile),
-                            false, true, TDurability::Unflushed);
+    (void)SaveTextWithRetry(JoinLines(lines),
+                            ResolveUnderRoot(DataFiles().UserRoot(), StatisticsFile), false, true,
+                            TDurability::Unflushed);
 }
 
 std::string TTipsOfDay::GetTipOfTheDay() {

@@ -10,8 +10,6 @@
 
 namespace ds {
 
-class TDataFiles;
-
 struct TTipOfADayInfo {
     int id = -1;
     int used = 0;
@@ -24,8 +22,10 @@ struct TTipOfADayInfo {
 
 class TTipsOfDay final {
 public:
-    // random(n) gives a number in 0 .. n - 1 (0 for n = 0).
-    TTipsOfDay(TDataFiles& files, std::function<int(int)> random);
+    // random(n) gives a number in 0 .. n - 1 (0 for n = 0). The files are read through the
+    // program's data files layer of the moment: the model's start makes it anew after this
+    // object is made.
+    explicit TTipsOfDay(std::function<int(int)> random);
 
     // The current tip as group + "=" + text, chosen on first use; empty when there is none.
     [[nodiscard]] std::string GetTipOfTheDay();
@@ -41,7 +41,6 @@ private:
     void ReadStatistics();
     void WriteStatistics() const;
 
-    TDataFiles& m_files;
     std::function<int(int)> m_random;
     std::vector<TTipOfADayInfo> m_tips;
     bool m_listMade = false;

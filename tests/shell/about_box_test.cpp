@@ -60,7 +60,7 @@ TEST(AboutBox, NextTipReplacesTheTip) {
     const test::TTestDataRoots roots;
     roots.WriteInstalled("Config/KS/tips.xml",
                          "<daytips><tip id=\"1\">One</tip><tip id=\"2\">Two</tip></daytips>");
-    TTipsOfDay tips(DataFiles(), [](int n) { return n - 1; });
+    TTipsOfDay tips([](int n) { return n - 1; });
     TAboutBox box(&tips);
     EXPECT_EQ(box.TipHtml(), "<html><b><u>Tip of the day:</u></b> <small>(General)</small> One");
     EXPECT_EQ(box.NextTipHtml(),

@@ -76,7 +76,7 @@ TEST(StartPanel, ChooserWithTipTutorialAndChoice) {
     Environment().TutorialProjects = {"*=Projects\\Tutorial\\Tutorial.ks"};
     roots.WriteInstalled("Projects/Tutorial/Tutorial.ks", "x");
     roots.WriteInstalled("Config/KS/tips.xml", "<daytips><tip id=\"1\">Hello</tip></daytips>");
-    TTipsOfDay tips(DataFiles(), [](int) { return 0; });
+    TTipsOfDay tips([](int) { return 0; });
     TRecordingStartView view;
     view.pictureWidth = 400;
     TStartPanelPresenter panel(view, &tips);

@@ -29,7 +29,7 @@ protected:
         return ReadFileBytes(JoinPath(UserDataRoot(), "Config/KS/tips_statistics.xml"));
     }
     [[nodiscard]] TTipsOfDay Make() {
-        return TTipsOfDay(DataFiles(), [this](int n) {
+        return TTipsOfDay([this](int n) {
             ranges.push_back(n);
             return n == 0 ? 0 : pick % n;
         });

@@ -179,11 +179,9 @@ std::string ExecutePackageDialog(QWidget* parent, const QString& title, const QS
 }
 
 THelpCommands::THelpCommands(TKS_MainPanel& mainPanel)
-    : m_mainPanel(mainPanel),
-      m_tips(DataFiles(),
-             [](int n) {
-                 return n <= 0 ? 0 : static_cast<int>(QRandomGenerator::global()->bounded(n));
-             }),
+    : m_mainPanel(mainPanel), m_tips([](int n) {
+          return n <= 0 ? 0 : static_cast<int>(QRandomGenerator::global()->bounded(n));
+      }),
       m_check(m_fetcher, *this) {
     m_check.openPage = [this](const std::string& url) { m_mainPanel.HelpPages().OpenWebPage(url); };
 }

@@ -255,7 +255,7 @@ TEST_F(StartPanelWidget, ChooserButtonsChooseAndNarrowPictureMovesThem) {
     Picture(400, 200);
     roots.WriteInstalled("Config/KS/tips.xml",
                          "<daytips><tip id=\"1\">Use <b>F1</b></tip></daytips>");
-    TTipsOfDay tips(DataFiles(), [](int) { return 0; });
+    TTipsOfDay tips([](int) { return 0; });
     TStartPanel panel(&tips);
     TStartChoice choice = TStartChoice::None;
     QTimer::singleShot(0, &panel, [&] {
@@ -397,7 +397,7 @@ TEST(AboutDlg, DebuggerLineTipAndNextTip) {
     const test::TTestDataRoots roots;
     roots.WriteInstalled("Config/KS/tips.xml",
                          "<daytips><tip id=\"1\">One</tip><tip id=\"2\">Two</tip></daytips>");
-    TTipsOfDay tips(DataFiles(), [](int n) { return n - 1; });
+    TTipsOfDay tips([](int n) { return n - 1; });
     TAboutDlg dialog(&tips, "not initialized");
     EXPECT_EQ(dialog.DebugLabel()->text().toStdString(), "Debugger: not initialized");
     EXPECT_EQ(dialog.IdeVersion()->toolTip().toStdString(),

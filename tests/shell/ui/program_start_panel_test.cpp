@@ -276,5 +276,36 @@ TEST_F(ProgramStartPanel, AltNChoosesANewProjectWithOrWithoutTips) {
     }
 }
 
+// "&Next Tip >>" pressed in the chooser reads the tips again, from the data files the model
+// started with, and shows another tip above the panel, which stays open for a choice.
+TEST_F(ProgramStartPanel, NextTipInTheChooserShowsAnotherTip) {
+    StartWithTips(true, Sample());
+    std::string before;
+    std::string after;
+    bool stayedOpen = false;
+    bool tipShown = false;
+    m_onModal = [&](QWidget& modal) {
+        auto* panel = qobject_cast<TStartPanel*>(&modal);
+        if (panel == nullptr) {
+            return;
+        }
+        before = ProgramHelp().Tips().GetTipOfTheDayHtml();
+        QTest::mouseClick(panel->NextTipButton(), Qt::LeftButton);
+        after = ProgramHelp().Tips().GetTipOfTheDayHtml();
+        stayedOpen = panel->isVisible();
+        tipShown = panel->TipWindow() != nullptr && panel->TipWindow()->isVisible();
+    };
+    std::unique_ptr<TProgramHost> host = Create();
+    host->MainPanel()->FirstActivation();
+    QApplication::processEvents();
+    m_onModal = nullptr;
+    EXPECT_FALSE(before.empty()) << "the data tree has tips";
+    EXPECT_FALSE(after.empty());
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(tipShown);
+    End(*host);
+}
+
 } // namespace
 } // namespace ds
