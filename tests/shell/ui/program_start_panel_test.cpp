@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -304,6 +305,34 @@ TEST_F(ProgramStartPanel, NextTipInTheChooserShowsAnotherTip) {
     EXPECT_NE(after, before);
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(tipShown);
+    End(*host);
+}
+
+// Without a last project "&Open last project" cannot be chosen, and it does not look as if it
+// could: its letters are drawn otherwise than when it can.
+TEST_F(ProgramStartPanel, OpenLastWithoutALastProjectLooksDisabled) {
+    StartWithTips(true, {});
+    bool enabled = true;
+    QImage disabledLook;
+    QImage enabledLook;
+    m_onModal = [&](QWidget& modal) {
+        auto* panel = qobject_cast<TStartPanel*>(&modal);
+        if (panel == nullptr) {
+            return;
+        }
+        QPushButton* openLast = panel->Button(TStartChoice::OpenLast);
+        enabled = openLast->isEnabled();
+        disabledLook = openLast->grab().toImage();
+        openLast->setEnabled(true);
+        enabledLook = openLast->grab().toImage();
+    };
+    std::unique_ptr<TProgramHost> host = Create();
+    host->MainPanel()->FirstActivation();
+    QApplication::processEvents();
+    m_onModal = nullptr;
+    EXPECT_FALSE(enabled);
+    ASSERT_FALSE(disabledLook.isNull());
+    EXPECT_NE(disabledLook, enabledLook);
     End(*host);
 }
 
