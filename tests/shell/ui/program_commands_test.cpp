@@ -226,6 +226,46 @@ TEST_F(ProgramCommands, EditUndoAndRedoTakeThePeriodBackAndReturnToTheInspector)
     EXPECT_EQ(timer->PropertyList()->FindBySymbol("Period")->getText(), "2 ms");
 }
 
+// Alt+Backspace and Shift+Alt+Backspace, pressed as keys without the Edit menu opened since the
+// change, take the change back and bring it again, in the main window and in the inspector.
+TEST_F(ProgramCommands, TheUndoKeysActWithoutTheEditMenuOpened) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    project->Status().UndoQueue->SetDepth(20);
+    const auto period = [this] {
+        return Bean(*host.Services().CurrentProject(), "PTmr1")
+            ->PropertyList()
+            ->FindBySymbol("Period")
+            ->getText();
+    };
+    const std::string before = period();
+    const auto press = [](QWidget& window, Qt::KeyboardModifiers keys) {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : &window, Qt::Key_Backspace, keys);
+        QApplication::processEvents();
+    };
+    QWidget* inspector = host.InspectorWin();
+    ASSERT_NE(inspector, nullptr);
+    for (QWidget* window : {static_cast<QWidget*>(host.MainPanel()), inspector}) {
+        SCOPED_TRACE(window->metaObject()->className());
+        project = host.Services().CurrentProject();
+        project->TakeUndoSnapshot();
+        Bean(*project, "PTmr1")->PropertyList()->FindBySymbol("Period")->setText("2 ms");
+        project->ProjectChanged("Change property \"Period\" from bean PTmr1");
+        QApplication::processEvents();
+        ASSERT_EQ(period(), "2 ms");
+        press(*window, Qt::AltModifier);
+        EXPECT_EQ(period(), before);
+        press(*window, Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_EQ(period(), "2 ms");
+        press(*window, Qt::AltModifier);
+        EXPECT_EQ(period(), before);
+    }
+}
+
 // The Period's "..." opens the Timing dialog; Cancel leaves the project as it was, unmodified.
 TEST_F(ProgramCommands, CancelInTheTimingDialogChangesNothing) {
     TProjectStd* project = OpenSample();
