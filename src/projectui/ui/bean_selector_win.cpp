@@ -302,6 +302,15 @@ void TBeanSelectorWin::BuildLayout(bool modal) {
         done(QDialog::Accepted);
     });
     connect(closeBtn, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    // Where the tree has no say (the quick-help pane, the buttons), the window's own menu holds
+    // F1: the help on the selector.
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_quickHelp), static_cast<QWidget*>(m_quickHelpBtn),
+          static_cast<QWidget*>(m_addBtn), static_cast<QWidget*>(m_addCloseBtn),
+          static_cast<QWidget*>(closeBtn)}) {
+        widget->installEventFilter(this);
+        m_windowHelpKeys.push_back(widget);
+    }
 
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
@@ -385,6 +394,16 @@ bool TBeanSelectorWin::eventFilter(QObject* watched, QEvent* event) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const int tab = m_tabs->tabAt(mouse->position().toPoint());
         m_tabs->setToolTip(ToQString(TBeanSelectorPresenter::TabHint(tab)).replace('\r', '\n'));
+    }
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->keyCombination() == QKeyCombination(Qt::Key_F1) &&
+        std::find(m_windowHelpKeys.begin(), m_windowHelpKeys.end(), watched) !=
+            m_windowHelpKeys.end()) {
+        if (event->type() == QEvent::KeyPress) {
+            m_presenter->HelpOnSelector();
+        }
+        event->accept();
+        return true;
     }
     // The window's shortcuts come before the main window's, which Qt would otherwise run first.
     if (watched == m_tree && event->type() == QEvent::ShortcutOverride &&

@@ -864,6 +864,33 @@ TEST_F(ProgramWindows, SelectorKeysRunTheFocusedNodesMenuItems) {
     EXPECT_NE(selector->Presenter().Focused(), timer) << "the tree was built again";
 }
 
+// F1 outside the tree (the quick-help pane, its button) is the window menu's: the selector's
+// page of the help book.
+TEST_F(ProgramWindows, SelectorF1OutsideTheTreeShowsTheSelectorsPage) {
+    ASSERT_NE(OpenSample(), nullptr);
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->Presenter().RebuildTree();
+    selector->show();
+    selector->QuickHelpButton()->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(selector->QuickHelp()->isVisible());
+    for (QWidget* widget : {static_cast<QWidget*>(selector->QuickHelp()),
+                            static_cast<QWidget*>(selector->QuickHelpButton())}) {
+        SCOPED_TRACE(widget->metaObject()->className());
+        opened.files.clear();
+        QApplication::setActiveWindow(selector);
+        widget->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), widget);
+        QTest::keyClick(widget, Qt::Key_F1);
+        QApplication::processEvents();
+        ASSERT_EQ(opened.files.size(), 1U);
+        EXPECT_NE(ReadFileBytes(opened.files.front()).find("/DOCs/BeanSelector.html"),
+                  std::string::npos);
+    }
+}
+
 // Counts the warning beeps while it lives.
 class TBeepCount final {
 public:
