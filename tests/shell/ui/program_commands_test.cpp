@@ -266,6 +266,54 @@ TEST_F(ProgramCommands, TheUndoKeysActWithoutTheEditMenuOpened) {
     }
 }
 
+// The user's Help menu items: an ".html" page of the data roots is shown as a help page around
+// the page; a file that is not there says so and nothing is opened.
+TEST(ProgramHelpMenuItems, APageShowsAsHelpAndAMissingFileSaysSo) {
+    std::vector<std::string> shown;
+    test::TProgramTestSetUp setUp{[&](QWidget& modal) {
+        std::string text;
+        for (const QLabel* label : modal.findChildren<QLabel*>()) {
+            text += label->text().toStdString();
+        }
+        shown.push_back(text);
+    }};
+    setUp.folder.Write("Data/dadarev-studio/Config/KS/KS_Help.mnu",
+                       "[Menu]\n[MenuItem]\nMenuItemName=Start page\nMenuItemType=File\n"
+                       "MenuCommand=DOCs\\index.html\nMenuHotKey=0\n[MenuItem]\n"
+                       "MenuItemName=Notes\nMenuItemType=File\nMenuCommand=DOCs\\notes.txt\n"
+                       "MenuHotKey=0\n[MenuEnd]\n");
+    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+    test::StartProgramWindows(host);
+    TOpenedFiles opened;
+    const auto item = [&host](const char* caption) -> QAction* {
+        for (QAction* action : host.MainPanel()->Menu(TMenu::Help)->actions()) {
+            if (action->text() == QString::fromUtf8(caption)) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(item("Start page"), nullptr);
+    item("Start page")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(opened.files.size(), 1U);
+    EXPECT_NE(opened.files[0], "DOCs\\index.html");
+    EXPECT_NE(ReadFileBytes(opened.files[0]).find("/DOCs/index.html"), std::string::npos);
+
+    opened.files.clear();
+    ASSERT_NE(item("Notes"), nullptr);
+    item("Notes")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(opened.files.empty());
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_NE(shown[0].find("File not found or cannot display \"DOCs\\notes.txt\""),
+              std::string::npos)
+        << shown[0];
+    (void)host.MainPanel()->Presenter().CloseQuery();
+    test::ReleaseProgramWindows(host);
+}
+
 // The Period's "..." opens the Timing dialog; Cancel leaves the project as it was, unmodified.
 TEST_F(ProgramCommands, CancelInTheTimingDialogChangesNothing) {
     TProjectStd* project = OpenSample();
