@@ -864,9 +864,9 @@ TEST_F(ProgramWindows, SelectorKeysRunTheFocusedNodesMenuItems) {
     EXPECT_NE(selector->Presenter().Focused(), timer) << "the tree was built again";
 }
 
-// F1 outside the tree (the quick-help pane, its button) is the window menu's: the selector's
-// page of the help book.
-TEST_F(ProgramWindows, SelectorF1OutsideTheTreeShowsTheSelectorsPage) {
+// F1 and Ctrl+R outside the tree (the quick-help pane, its button) are the window menu's: the
+// selector's page of the help book and "Update".
+TEST_F(ProgramWindows, SelectorKeysOutsideTheTreeAreTheWindowMenus) {
     ASSERT_NE(OpenSample(), nullptr);
     TBeanSelectorWin* selector = Selector();
     ASSERT_NE(selector, nullptr);
@@ -888,6 +888,18 @@ TEST_F(ProgramWindows, SelectorF1OutsideTheTreeShowsTheSelectorsPage) {
         ASSERT_EQ(opened.files.size(), 1U);
         EXPECT_NE(ReadFileBytes(opened.files.front()).find("/DOCs/BeanSelector.html"),
                   std::string::npos);
+        // Ctrl+R: the window menu's "Update" builds the tree again, the focused path kept.
+        TSelectorNode* timer = selector->Presenter().FindByPath("Timers-PeriodicTimer");
+        ASSERT_NE(timer, nullptr);
+        selector->SelectNode(timer);
+        widget->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(widget, Qt::Key_R, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_NE(selector->Presenter().Focused(), nullptr);
+        EXPECT_EQ(selector->Presenter().PathOf(*selector->Presenter().Focused()),
+                  "Timers-PeriodicTimer");
+        EXPECT_NE(selector->Presenter().Focused(), timer) << "the tree was built again";
     }
 }
 
