@@ -36,6 +36,16 @@ void ShowTutorialHelp(IHelpCommands& help, std::string_view cpuFamily) {
     help.ShowHelpTopic("Tutorial");
 }
 
+void OpenHelpMenuFile(IHelpCommands& help, std::string_view file) {
+    constexpr std::string_view Page = ".html";
+    if (file.size() > Page.size() && SameText(file.substr(file.size() - Page.size()), Page) &&
+        DataFiles().DataFileExistsInRoots(file)) {
+        help.ShowHelpPage(file.substr(0, file.size() - Page.size()), {});
+        return;
+    }
+    help.OpenDocumentFile(file);
+}
+
 void ShowTutorialCourseHelp(IHelpCommands& help, std::string_view cpuFamily) {
     std::string page = ConfiguredPage(Environment().TutorialHelpPages, {}, true);
     char kind = 'F';

@@ -87,6 +87,11 @@ void ShowTutorialHelp(IHelpCommands& help, std::string_view cpuFamily);
 // Help > Tutorial (for the CPU family) instead.
 void ShowTutorialCourseHelp(IHelpCommands& help, std::string_view cpuFamily);
 
+// A file item of the user's Help menu: an ".html" page of the data roots is shown as a help page
+// (its name without the extension); any other file, and a page found in no data root, opens as
+// a document, which says when it cannot be shown.
+void OpenHelpMenuFile(IHelpCommands& help, std::string_view file);
+
 // The implementation registered at start-up; the null one until then.
 [[nodiscard]] IHelpCommands& HelpCommands();
 void SetHelpCommands(IHelpCommands* commands);

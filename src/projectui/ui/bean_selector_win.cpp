@@ -304,6 +304,15 @@ void TBeanSelectorWin::BuildLayout(bool modal) {
         done(QDialog::Accepted);
     });
     connect(closeBtn, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    // Where the tree has no say (the quick-help pane, the buttons), the window's own menu holds
+    // F1 (the help on the selector) and Ctrl+R ("Update").
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_quickHelp), static_cast<QWidget*>(m_quickHelpBtn),
+          static_cast<QWidget*>(m_addBtn), static_cast<QWidget*>(m_addCloseBtn),
+          static_cast<QWidget*>(closeBtn)}) {
+        widget->installEventFilter(this);
+        m_windowKeys.push_back(widget);
+    }
 
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
@@ -387,6 +396,22 @@ bool TBeanSelectorWin::eventFilter(QObject* watched, QEvent* event) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const int tab = m_tabs->tabAt(mouse->position().toPoint());
         m_tabs->setToolTip(ToQString(TBeanSelectorPresenter::TabHint(tab)).replace('\r', '\n'));
+    }
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        std::find(m_windowKeys.begin(), m_windowKeys.end(), watched) != m_windowKeys.end()) {
+        const QKeyCombination key = static_cast<QKeyEvent*>(event)->keyCombination();
+        const bool help = key == QKeyCombination(Qt::Key_F1);
+        if (help || key == QKeyCombination(Qt::ControlModifier, Qt::Key_R)) {
+            if (event->type() == QEvent::KeyPress) {
+                if (help) {
+                    m_presenter->HelpOnSelector();
+                } else {
+                    m_presenter->Update();
+                }
+            }
+            event->accept();
+            return true;
+        }
     }
     // The window's shortcuts come before the main window's, which Qt would otherwise run first.
     if (watched == m_tree && event->type() == QEvent::ShortcutOverride &&

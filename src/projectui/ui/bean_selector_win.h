@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QKeyEvent;
 class QLabel;
@@ -141,6 +142,8 @@ private:
     QSplitter* m_splitter = nullptr;
     QTreeView* m_tree = nullptr;
     QTextBrowser* m_quickHelp = nullptr;
+    // The widgets outside the tree whose F1 and Ctrl+R are the window menu's.
+    std::vector<QObject*> m_windowKeys;
     QLabel* m_filterLabel = nullptr;
     QLabel* m_filterPanel = nullptr;
     QLabel* m_statusLabel = nullptr;

@@ -1041,7 +1041,14 @@ void TKS_MainPanel::BringKeyUpToDate(QKeyCombination key) {
         }
     }
     for (const TMenu menu : holding) {
-        AtEdge([&] { m_menuPresenter->MenuOpening(menu); });
+        AtEdge([&] {
+            m_menuPresenter->MenuOpening(menu);
+            // The Edit menu's opening also asks the active tool window, or the project, for the
+            // undo, redo and clipboard items (a change of the project does not refresh them).
+            if (menu == TMenu::Edit) {
+                m_presenter.EditMenuOpening();
+            }
+        });
     }
 }
 

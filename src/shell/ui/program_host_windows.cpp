@@ -17,11 +17,10 @@
 #include "platform/ui/single_instance.h"
 #include "project/project_std.h"
 #include "shell/help_pages.h"
+#include "shell/i_help_commands.h"
 #include "template/compiler_desc.h"
 
-#include <QDesktopServices>
 #include <QTimer>
-#include <QUrl>
 
 #include <utility>
 
@@ -178,9 +177,7 @@ bool TProgramHost::CreateWindow(std::string_view className) {
     SplashStep();
     m_optionWindows = std::make_unique<TOptionWindows>(
         *m_mainPanel, m_services.Options(),
-        [](const std::string& document) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(document)));
-        },
+        [](const std::string& document) { OpenHelpMenuFile(HelpCommands(), document); },
         m_services.Model() != nullptr ? &m_services.Model()->CompilerDescriptions() : nullptr);
     m_automation->SetOptionsDialog([this](bool projectPage) {
         return m_optionWindows->RunOptions(m_services.CurrentProject(), projectPage ? 1 : 0);

@@ -38,9 +38,12 @@ QPushButton* MakeChoiceButton(QWidget* parent, const char* objectName, const QSt
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(hint);
+    // A button that cannot be chosen ("Open last project" without a last project) is grey, as
+    // the white letters would show it as open to a click.
     button->setStyleSheet(
         QStringLiteral("QPushButton { color: white; font-weight: bold; border: none; }"
-                       "QPushButton:hover { text-decoration: underline; }"));
+                       "QPushButton:hover { text-decoration: underline; }"
+                       "QPushButton:disabled { color: gray; }"));
     button->adjustSize();
     button->hide();
     return button;
@@ -301,7 +304,8 @@ void TStartPanel::PlaceButtons() {
     QPushButton* row[] = {b.openLast, b.load, b.newProject, b.tutorial, b.benefits};
     if (layout.leftColumn) {
         const QString black = QStringLiteral("QPushButton { color: black; font-weight: bold; "
-                                             "border: none; }");
+                                             "border: none; }"
+                                             "QPushButton:disabled { color: gray; }");
         const TPoint places[] = {layout.openLast, layout.load, layout.newProject, layout.tutorial};
         for (int i = 0; i < 4; ++i) {
             row[i]->setStyleSheet(black);

@@ -866,6 +866,45 @@ TEST_F(ProgramWindows, SelectorKeysRunTheFocusedNodesMenuItems) {
     EXPECT_NE(selector->Presenter().Focused(), timer) << "the tree was built again";
 }
 
+// F1 and Ctrl+R outside the tree (the quick-help pane, its button) are the window menu's: the
+// selector's page of the help book and "Update".
+TEST_F(ProgramWindows, SelectorKeysOutsideTheTreeAreTheWindowMenus) {
+    ASSERT_NE(OpenSample(), nullptr);
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->Presenter().RebuildTree();
+    selector->show();
+    selector->QuickHelpButton()->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(selector->QuickHelp()->isVisible());
+    for (QWidget* widget : {static_cast<QWidget*>(selector->QuickHelp()),
+                            static_cast<QWidget*>(selector->QuickHelpButton())}) {
+        SCOPED_TRACE(widget->metaObject()->className());
+        opened.files.clear();
+        QApplication::setActiveWindow(selector);
+        widget->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), widget);
+        QTest::keyClick(widget, Qt::Key_F1);
+        QApplication::processEvents();
+        ASSERT_EQ(opened.files.size(), 1U);
+        EXPECT_NE(ReadFileBytes(opened.files.front()).find("/DOCs/BeanSelector.html"),
+                  std::string::npos);
+        // Ctrl+R: the window menu's "Update" builds the tree again, the focused path kept.
+        TSelectorNode* timer = selector->Presenter().FindByPath("Timers-PeriodicTimer");
+        ASSERT_NE(timer, nullptr);
+        selector->SelectNode(timer);
+        widget->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(widget, Qt::Key_R, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_NE(selector->Presenter().Focused(), nullptr);
+        EXPECT_EQ(selector->Presenter().PathOf(*selector->Presenter().Focused()),
+                  "Timers-PeriodicTimer");
+        EXPECT_NE(selector->Presenter().Focused(), timer) << "the tree was built again";
+    }
+}
+
 // Counts the warning beeps while it lives.
 class TBeepCount final {
 public:

@@ -226,6 +226,94 @@ TEST_F(ProgramCommands, EditUndoAndRedoTakeThePeriodBackAndReturnToTheInspector)
     EXPECT_EQ(timer->PropertyList()->FindBySymbol("Period")->getText(), "2 ms");
 }
 
+// Alt+Backspace and Shift+Alt+Backspace, pressed as keys without the Edit menu opened since the
+// change, take the change back and bring it again, in the main window and in the inspector.
+TEST_F(ProgramCommands, TheUndoKeysActWithoutTheEditMenuOpened) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    project->Status().UndoQueue->SetDepth(20);
+    const auto period = [this] {
+        return Bean(*host.Services().CurrentProject(), "PTmr1")
+            ->PropertyList()
+            ->FindBySymbol("Period")
+            ->getText();
+    };
+    const std::string before = period();
+    const auto press = [](QWidget& window, Qt::KeyboardModifiers keys) {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : &window, Qt::Key_Backspace, keys);
+        QApplication::processEvents();
+    };
+    QWidget* inspector = host.InspectorWin();
+    ASSERT_NE(inspector, nullptr);
+    for (QWidget* window : {static_cast<QWidget*>(host.MainPanel()), inspector}) {
+        SCOPED_TRACE(window->metaObject()->className());
+        project = host.Services().CurrentProject();
+        project->TakeUndoSnapshot();
+        Bean(*project, "PTmr1")->PropertyList()->FindBySymbol("Period")->setText("2 ms");
+        project->ProjectChanged("Change property \"Period\" from bean PTmr1");
+        QApplication::processEvents();
+        ASSERT_EQ(period(), "2 ms");
+        press(*window, Qt::AltModifier);
+        EXPECT_EQ(period(), before);
+        press(*window, Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_EQ(period(), "2 ms");
+        press(*window, Qt::AltModifier);
+        EXPECT_EQ(period(), before);
+    }
+}
+
+// The user's Help menu items: an ".html" page of the data roots is shown as a help page around
+// the page; a file that is not there says so and nothing is opened.
+TEST(ProgramHelpMenuItems, APageShowsAsHelpAndAMissingFileSaysSo) {
+    std::vector<std::string> shown;
+    test::TProgramTestSetUp setUp{[&](QWidget& modal) {
+        std::string text;
+        for (const QLabel* label : modal.findChildren<QLabel*>()) {
+            text += label->text().toStdString();
+        }
+        shown.push_back(text);
+    }};
+    setUp.folder.Write("Data/dadarev-studio/Config/KS/KS_Help.mnu",
+                       "[Menu]\n[MenuItem]\nMenuItemName=Start page\nMenuItemType=File\n"
+                       "MenuCommand=DOCs\\index.html\nMenuHotKey=0\n[MenuItem]\n"
+                       "MenuItemName=Notes\nMenuItemType=File\nMenuCommand=DOCs\\notes.txt\n"
+                       "MenuHotKey=0\n[MenuEnd]\n");
+    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+    test::StartProgramWindows(host);
+    TOpenedFiles opened;
+    const auto item = [&host](const char* caption) -> QAction* {
+        for (QAction* action : host.MainPanel()->Menu(TMenu::Help)->actions()) {
+            if (action->text() == QString::fromUtf8(caption)) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(item("Start page"), nullptr);
+    item("Start page")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(opened.files.size(), 1U);
+    EXPECT_NE(opened.files[0], "DOCs\\index.html");
+    EXPECT_NE(ReadFileBytes(opened.files[0]).find("/DOCs/index.html"), std::string::npos);
+
+    opened.files.clear();
+    ASSERT_NE(item("Notes"), nullptr);
+    item("Notes")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(opened.files.empty());
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_NE(shown[0].find("File not found or cannot display \"DOCs\\notes.txt\""),
+              std::string::npos)
+        << shown[0];
+    (void)host.MainPanel()->Presenter().CloseQuery();
+    test::ReleaseProgramWindows(host);
+}
+
 // The Period's "..." opens the Timing dialog; Cancel leaves the project as it was, unmodified.
 TEST_F(ProgramCommands, CancelInTheTimingDialogChangesNothing) {
     TProjectStd* project = OpenSample();

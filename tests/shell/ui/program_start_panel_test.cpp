@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -274,6 +275,65 @@ TEST_F(ProgramStartPanel, AltNChoosesANewProjectWithOrWithoutTips) {
         EXPECT_EQ(m_modals, (std::vector<std::string>{"ds::TStartPanel", "ds::TNewProjectDlg"}));
         End(*host);
     }
+}
+
+// "&Next Tip >>" pressed in the chooser reads the tips again, from the data files the model
+// started with, and shows another tip above the panel, which stays open for a choice.
+TEST_F(ProgramStartPanel, NextTipInTheChooserShowsAnotherTip) {
+    StartWithTips(true, Sample());
+    std::string before;
+    std::string after;
+    bool stayedOpen = false;
+    bool tipShown = false;
+    m_onModal = [&](QWidget& modal) {
+        auto* panel = qobject_cast<TStartPanel*>(&modal);
+        if (panel == nullptr) {
+            return;
+        }
+        before = ProgramHelp().Tips().GetTipOfTheDayHtml();
+        QTest::mouseClick(panel->NextTipButton(), Qt::LeftButton);
+        after = ProgramHelp().Tips().GetTipOfTheDayHtml();
+        stayedOpen = panel->isVisible();
+        tipShown = panel->TipWindow() != nullptr && panel->TipWindow()->isVisible();
+    };
+    std::unique_ptr<TProgramHost> host = Create();
+    host->MainPanel()->FirstActivation();
+    QApplication::processEvents();
+    m_onModal = nullptr;
+    EXPECT_FALSE(before.empty()) << "the data tree has tips";
+    EXPECT_FALSE(after.empty());
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(tipShown);
+    End(*host);
+}
+
+// Without a last project "&Open last project" cannot be chosen, and it does not look as if it
+// could: its letters are drawn otherwise than when it can.
+TEST_F(ProgramStartPanel, OpenLastWithoutALastProjectLooksDisabled) {
+    StartWithTips(true, {});
+    bool enabled = true;
+    QImage disabledLook;
+    QImage enabledLook;
+    m_onModal = [&](QWidget& modal) {
+        auto* panel = qobject_cast<TStartPanel*>(&modal);
+        if (panel == nullptr) {
+            return;
+        }
+        QPushButton* openLast = panel->Button(TStartChoice::OpenLast);
+        enabled = openLast->isEnabled();
+        disabledLook = openLast->grab().toImage();
+        openLast->setEnabled(true);
+        enabledLook = openLast->grab().toImage();
+    };
+    std::unique_ptr<TProgramHost> host = Create();
+    host->MainPanel()->FirstActivation();
+    QApplication::processEvents();
+    m_onModal = nullptr;
+    EXPECT_FALSE(enabled);
+    ASSERT_FALSE(disabledLook.isNull());
+    EXPECT_NE(disabledLook, enabledLook);
+    End(*host);
 }
 
 } // namespace
