@@ -255,6 +255,7 @@ void TProgramHost::ReleaseWindow(std::string_view className) {
     m_mainPanel->SetProjectFiles(nullptr);
     m_services.SetStartPanel(nullptr);
     m_services.onEndProgram = nullptr;
+    m_services.onShowStartWindows = nullptr;
     m_mainPanel->onCloseSplash = nullptr;
     m_services.Desktop().onSectionRead = nullptr;
     SetHelpCommands(nullptr);
