@@ -19,6 +19,7 @@
 #include "foundation/data_roots.h"
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
+#include "foundation/path_utils.h"
 #include "foundation/program_messages.h"
 #include "foundation/ui/qt_text.h"
 #include "items/i_source_editor.h"
