@@ -196,6 +196,13 @@ void TPagesEditorPresenter::ShowEntriesAndCommands() {
         }
         if (!row.isGroup && row.text == PaletteSeparator) {
             row.text = std::string(SeparatorRowText);
+        } else if (!row.isGroup) {
+            std::string hint;
+            try {
+                (void)GetCompTypeText(row.text, row.image, hint, false);
+            } catch (const std::exception&) {
+                row.image = -1;
+            }
         }
         rows.push_back(std::move(row));
     }

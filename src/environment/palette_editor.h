@@ -17,6 +17,9 @@ struct TPagesEditorRow {
     std::string text; // "--------" for a separator
     bool isGroup = false;
     bool inGroup = false;
+    // The bean image of a bean or template row, as on the main palette; -1 for a group, a
+    // separator and a name the catalogue does not know.
+    int image = -1;
 
     friend bool operator==(const TPagesEditorRow&, const TPagesEditorRow&) = default;
 };

@@ -523,6 +523,24 @@ TRect FreeToolArea(const TArrangeInput& input) {
     return area;
 }
 
+TRect BesideNeededWindows(const TRect& place, const std::vector<TRect>& needed, int minWidth) {
+    TRect r = place;
+    for (const TRect& other : needed) {
+        const bool overlap = r.left < other.right && other.left < r.right && r.top < other.bottom &&
+                             other.top < r.bottom;
+        if (!overlap) {
+            continue;
+        }
+        // Cut from the side the other window stands on.
+        if (other.left + other.right < r.left + r.right) {
+            r.left = std::max(r.left, other.right);
+        } else {
+            r.right = std::min(r.right, other.left);
+        }
+    }
+    return r.right - r.left >= std::max(minWidth, 1) ? r : place;
+}
+
 namespace {
 
 constexpr int CascadeStep = 24;

@@ -225,6 +225,12 @@ ArrangedPlaceOf(TArrangedPlace place, const TArrangement& arrangement, const TRe
 // empty (a main window moved away from the top).
 [[nodiscard]] TRect FreeToolArea(const TArrangeInput& input);
 
+// The Target CPU window shown at the start beside windows the user needs whole then (the project
+// panel and the bean inspector): its place cut back from the side of each one it covers, when what
+// is left keeps its least width; else its place, and those windows are raised over it.
+[[nodiscard]] TRect BesideNeededWindows(const TRect& place, const std::vector<TRect>& needed,
+                                        int minWidth);
+
 // A tool window about to open without a remembered place: its wanted frame size, the least size
 // it can work with, the frames of the other tool windows shown and, when one of its own kind is
 // shown, the frame of the last of them.

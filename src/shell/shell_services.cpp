@@ -317,11 +317,32 @@ void TShellServices::ShowErrorWindow() {
     }
 }
 
+namespace {
+
+// Removes the marker from both data roots, in whatever letter case it was written there (a
+// package may name it in capitals, a setup puts it in the installation): the installer finds it
+// so, and one left would ask for a restart after every later installation. True when one was
+// there.
+bool TakeMarker(std::string_view marker) {
+    bool found = false;
+    for (const std::string* root : {&UserDataRoot(), &InstallRoot()}) {
+        if (root->empty()) {
+            continue;
+        }
+        const std::string native = ResolveUnderRoot(*root, marker);
+        if (RemoveFile(native)) {
+            NotePathRemoved(native);
+            found = true;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
 void TShellServices::ApplyDatabaseMarkers() {
-    // The markers live in the user data root: the installation is never written.
-    const std::string config = JoinPath(UserDataRoot(), "Config");
-    (void)RemoveFile(JoinPath(config, "DoNotUpdateCDB.$$$"));
-    if (RemoveFile(JoinPath(config, "DoUpdateCDB.$$$"))) {
+    (void)TakeMarker(DoNotUpdateDatabasesMarker);
+    if (TakeMarker(DoUpdateDatabasesMarker)) {
         TNullUpdateRunShell nowhere;
         UpdateBeanDatabases(*GlobalStatus(), m_updateShell != nullptr ? *m_updateShell : nowhere);
     }
@@ -534,11 +555,11 @@ void TShellServices::ReopenLastProject(bool projectsOnCommandLine) {
         ShowErrorWindow();
     }
     Panel().ReadMultiProjects();
-    m_files.ShowProjectWindows();
+    ShowStartWindows();
 }
 
 void TShellServices::StartTutorial() {
-    m_files.ShowProjectWindows();
+    ShowStartWindows();
     const std::string project = ConfiguredPage(Environment().TutorialProjects, {}, true);
     if (const std::optional<std::string> root =
             project.empty() ? std::nullopt : DataFiles().FindDataRootPlain(project)) {
@@ -557,8 +578,16 @@ void TShellServices::StartWithoutProject() {
     if (m_desktop.onArrange) {
         m_desktop.onArrange();
     }
-    m_files.ShowProjectWindows();
+    ShowStartWindows();
     ShowErrorWindow();
+}
+
+void TShellServices::ShowStartWindows() {
+    if (onShowStartWindows) {
+        onShowStartWindows();
+    } else {
+        m_files.ShowProjectWindows();
+    }
 }
 
 } // namespace ds

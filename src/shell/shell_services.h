@@ -87,6 +87,9 @@ public:
     std::function<void(bool)> onErrorWindowIgnoresEntries;
     // The start panel asked to end the program.
     std::function<void()> onEndProgram;
+    // The start's windows: the Target CPU window, the bean inspector and the project panel
+    // shown where hidden; without it only the project windows are.
+    std::function<void()> onShowStartWindows;
     // The menu's manual search, on a peripheral when one is named (the panel's and the
     // selector's items reach it here).
     std::function<void(const std::string& peripheral)> onSearchManual;
@@ -150,6 +153,7 @@ private:
     void StartWithoutProject();
     // The start panel's tutorial course: its project from the data roots, then its help.
     void StartTutorial();
+    void ShowStartWindows();
 
     TModelStartInputs m_inputs;
     IUpdateRunShell* m_updateShell = nullptr;

@@ -75,8 +75,6 @@ constexpr std::string_view NoDescription =
 constexpr std::string_view TempPackage = "upd.tmp";
 constexpr std::string_view BackupSuffix = ".tmpupd";
 constexpr std::string_view PluginsFolder = "Config\\KS\\plugins\\";
-constexpr std::string_view DoNotUpdateMarker = "Config\\DoNotUpdateCDB.$$$";
-constexpr std::string_view DoUpdateMarker = "Config\\DoUpdateCDB.$$$";
 
 void EraseLines(TLines& lines, int from, int to) {
     lines.erase(lines.begin() + from, lines.begin() + to);
@@ -253,7 +251,8 @@ void TUpdateInstaller::InstallUpdatePackages(std::string_view text) {
     }
     m_host.RescanInstalled();
     m_host.GenerateDocIndexes();
-    if (m_files.FindDataRootPlain(DoNotUpdateMarker) || m_files.FindDataRootPlain(DoUpdateMarker)) {
+    if (m_files.FindDataRootPlain(DoNotUpdateDatabasesMarker) ||
+        m_files.FindDataRootPlain(DoUpdateDatabasesMarker)) {
         ShowMessageBox(INFO, "To finish update please restart Dadarev Studio.");
     } else {
         m_host.UpdateBeanDatabases();

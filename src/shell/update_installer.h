@@ -22,6 +22,11 @@ class TDataFiles;
 // The package list of a run given instead of file names: every "UPDATE\*.KSupd" of both roots.
 inline constexpr std::string_view UpdateFolderToken = "*update*from*UPDATE*";
 
+// The markers, below either data root, that leave the bean databases to the next start: the
+// installer asks for a restart while one is found there, and the start takes both away.
+inline constexpr std::string_view DoNotUpdateDatabasesMarker = "Config\\DoNotUpdateCDB.$$$";
+inline constexpr std::string_view DoUpdateDatabasesMarker = "Config\\DoUpdateCDB.$$$";
+
 // Reduces a package description in place to the text shown to the user, appends the palette
 // pairs (page, bean, page, bean ...) when pairs is given, and answers the version error text
 // (empty when the package fits this version). packageName serves only the message.

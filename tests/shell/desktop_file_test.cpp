@@ -617,6 +617,35 @@ TEST(FirstToolWindowPlaces, FreePlaceElseCascadeInTheFreeArea) {
     EXPECT_EQ(FreeToolArea(input), input.workArea);
 }
 
+// The arranged Target CPU window of a 1366 by 768 screen (panel 0..341, inspector 1116..1366).
+TEST(BesideNeededWindows, CutsThePlaceFromTheWindowsItCovers) {
+    const TRect cpu{341, 118, 1366, 640};
+    const TRect panel{0, 118, 341, 768};
+    const TRect inspector{1116, 118, 1366, 640};
+    struct TRow {
+        const char* name;
+        TRect place;
+        std::vector<TRect> needed;
+        int minWidth;
+        TRect expected;
+    };
+    const std::vector<TRow> rows = {
+        {"inspector_on_the_right", cpu, {panel, inspector}, 200, {341, 118, 1116, 640}},
+        {"panel_on_the_left",
+         {200, 118, 1000, 640},
+         {panel, inspector},
+         200,
+         {341, 118, 1000, 640}},
+        {"covers_none", {400, 118, 1000, 640}, {panel, inspector}, 200, {400, 118, 1000, 640}},
+        {"too_narrow_keeps_its_place", cpu, {panel, inspector}, 800, cpu},
+        {"below_them", {341, 650, 1366, 700}, {inspector}, 200, {341, 650, 1366, 700}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(BesideNeededWindows(row.place, row.needed, row.minWidth), row.expected);
+    }
+}
+
 TEST(MovedIntoWorkArea, KeepsTheWindowOnTheScreen) {
     const TRect work{0, 20, 1280, 800};
     EXPECT_EQ(MovedIntoWorkArea({1100, 700, 1400, 900}, work), (TRect{980, 600, 1280, 800}));

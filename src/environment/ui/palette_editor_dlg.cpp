@@ -24,12 +24,20 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 
 namespace ds {
 
 namespace {
 
 constexpr std::string_view PalettesHelpTopic = "BeansPaletteEditor";
+// Room for a page name of the longest accepted length.
+constexpr int NewPageNameChars = 16;
+
+TPaletteEditorIconSource& EditorIconSource() {
+    static TPaletteEditorIconSource source;
+    return source;
+}
 
 // Runs a command the event loop started; Qt lets no exception through its loop, so a failure
 // (a template file gone since the catalogue was read, say) is shown here and the dialog stays.
@@ -129,7 +137,12 @@ TPagesEditorDlg::TPagesEditorDlg(std::string_view pageName, std::string_view typ
     m_allDevices->setToolTip(tr("All beans and templates in your version of Dadarev Studio"));
     m_allDevices->setMouseTracking(true);
     m_devicesTree->setMouseTracking(true);
-    m_newPageName->setMaxLength(16);
+    m_newPageName->setMaxLength(NewPageNameChars);
+    // The line edit's frame and text margins take a few pixels beside the text.
+    constexpr int LineEditFrame = 8;
+    m_newPageName->setMinimumWidth(m_newPageName->fontMetrics().horizontalAdvance(
+                                       QString(NewPageNameChars, QLatin1Char('n'))) +
+                                   LineEditFrame);
 
     auto* columns = new QHBoxLayout;
     // Pages.
@@ -406,6 +419,8 @@ void TPagesEditorDlg::ShowEntries(const std::vector<TPagesEditorRow>& rows, int 
         if (row.isGroup) {
             item->setFlags(item->flags() | Qt::ItemIsEditable);
             item->setIcon(0, style()->standardIcon(QStyle::SP_DirClosedIcon));
+        } else if (row.image >= 0 && EditorIconSource()) {
+            item->setIcon(0, EditorIconSource()(row.image));
         }
     }
     m_devicesTree->expandAll();
@@ -457,6 +472,10 @@ void TPagesEditorDlg::EditGroupName(int row) {
 
 void TPagesEditorDlg::Beep() {
     QApplication::beep();
+}
+
+void SetPaletteEditorIconSource(TPaletteEditorIconSource source) {
+    EditorIconSource() = std::move(source);
 }
 
 bool EditBeansPaletteDialog(QWidget* parent, std::string_view pageName, std::string_view typeName) {

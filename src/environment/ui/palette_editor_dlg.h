@@ -5,7 +5,9 @@
 #include "environment/palette_editor.h"
 
 #include <QDialog>
+#include <QIcon>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -64,6 +66,11 @@ private:
     QPushButton* m_newPageBtn;
     bool m_filling = false;
 };
+
+// The picture of a bean image index. The program host gives the main window's bean images;
+// without a source the rows show no pictures.
+using TPaletteEditorIconSource = std::function<QIcon(int index)>;
+void SetPaletteEditorIconSource(TPaletteEditorIconSource source);
 
 // Runs the dialog modally; true when the palette must be rebuilt.
 bool EditBeansPaletteDialog(QWidget* parent, std::string_view pageName, std::string_view typeName);

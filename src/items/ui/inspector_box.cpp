@@ -754,6 +754,12 @@ void TInspectorBox::wheelEvent(QWheelEvent* event) {
 
 void TInspectorBox::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    if (event->reason() == Qt::ActiveWindowFocusReason && m_editor->isVisible()) {
+        // A click in the box while another window was active left the window's focus on the box,
+        // and no focus change told the open editor; what the user types belongs to the editor.
+        m_editor->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
     if (m_committing || event->reason() == Qt::MouseFocusReason) {
         return;
     }

@@ -194,6 +194,9 @@ TObjInspWin::TObjInspWin(const TInspectorControlMaker& makeControl, QWidget* par
         m_levelPanels[i] = panel;
     }
     m_statusText = new QLabel(m_statusLine);
+    // A long text (the template editor's how to save or cancel) takes a second line rather than
+    // being cut at the window's edge.
+    m_statusText->setWordWrap(true);
     statusLayout->addWidget(m_statusText, 1);
     layout->addWidget(m_statusLine);
 

@@ -1,6 +1,7 @@
 #include "shell/ui/procent_win.h"
 
 #include "foundation/ui/qt_text.h"
+#include "shell/ui/cancel_on_escape.h"
 #include "shell/ui/progress_led_widget.h"
 
 #include <QApplication>
@@ -121,6 +122,12 @@ void InstallProcentWin(TWaitWindowPresenter* waitWindow) {
             return window;
         },
         waitWindow);
+}
+
+void TProcentWin::keyPressEvent(QKeyEvent* event) {
+    if (!PressCancelOnEscape(*event, *m_cancel)) {
+        QWidget::keyPressEvent(event);
+    }
 }
 
 } // namespace ds

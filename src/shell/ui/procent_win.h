@@ -43,6 +43,8 @@ public:
 protected:
     // The close box cancels too and only hides the window.
     void closeEvent(QCloseEvent* event) override;
+    // Escape presses Cancel while it is offered.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLabel* m_label;

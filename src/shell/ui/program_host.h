@@ -227,6 +227,9 @@ private:
     // "Arrange All" keeps the project panel on the side it is on: on the right when it stands
     // right of the Target CPU window, else on the left.
     [[nodiscard]] bool PanelStaysLeft() const;
+    // The start's windows shown where hidden: the Target CPU window, kept off the bean inspector
+    // and the project panel where it can be, then those two over it, so that both are seen whole.
+    void ShowStartWindows();
 
     [[nodiscard]] QWidget* FindProjectWindow() const;
 

@@ -5,12 +5,14 @@
 
 #include "foundation/rect.h"
 #include "foundation/ui/placed_widget.h"
+#include "project/i_cpu_views.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace ds {
 
@@ -160,6 +162,41 @@ void TProgramHost::ArrangeWindows(bool panelLeft) {
         const QMargins m = marginsOf(selector);
         r.left = std::min(r.left, r.right - (selector->minimumWidth() + m.left() + m.right()));
         apply(selector, r);
+    }
+}
+
+void TProgramHost::ShowStartWindows() {
+    QWidget* const cpuWindow = m_cpuViews.cpuPanel;
+    QWidget* const inspector = m_inspectorWin.get();
+    std::vector<QWidget*> needed;
+    for (QWidget* window : {inspector, m_projectWindow}) {
+        if (window != nullptr) {
+            window->show();
+            needed.push_back(window);
+        }
+    }
+    if (cpuWindow != nullptr) {
+        ds::CpuViews().ShowTargetCpu();
+        // Its arranged place spans the inspector's column (and a desktop's may cover the
+        // panel): the start leaves it the room between them, where it fits there.
+        std::vector<TRect> neededRects;
+        for (const QWidget* window : needed) {
+            neededRects.push_back(RectOf(window->frameGeometry()));
+        }
+        const QRect frame = cpuWindow->frameGeometry();
+        const QSize margins = frame.size() - cpuWindow->size();
+        const int minWidth =
+            cpuWindow->minimumSize().expandedTo(cpuWindow->minimumSizeHint()).width() +
+            margins.width();
+        const TRect r = BesideNeededWindows(RectOf(frame), neededRects, minWidth);
+        if (r != RectOf(frame)) {
+            cpuWindow->move(r.left, r.top);
+            cpuWindow->resize(r.right - r.left - margins.width(),
+                              r.bottom - r.top - margins.height());
+        }
+    }
+    for (QWidget* window : needed) {
+        window->raise();
     }
 }
 

@@ -47,6 +47,7 @@ void TProgramHost::ConnectSettings() {
             m_projectWindow->show();
         }
     };
+    m_services.onShowStartWindows = [this] { ShowStartWindows(); };
     m_mainPlace.Place(m_services.Desktop(), *m_mainPanel, "CpuDadarev", true);
     // Maximised, the main window keeps the place it is restored to.
     m_mainPlace.section->normalBounds = [this]() -> std::optional<TRect> {

@@ -7,6 +7,7 @@
 #include "shell/ui/tool_window_keys.h"
 #include "shell/ui/tool_window_placer.h"
 
+#include "environment/ui/palette_editor_dlg.h"
 #include "foundation/ks_sts.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/placed_widget.h"
@@ -154,6 +155,8 @@ bool TProgramHost::CreateWindow(std::string_view className) {
     SetExternalEditors(&m_externalEditors);
     SetPopupIconSource(
         [panel = m_mainPanel.get()](int index) { return panel->BeanImageList().Icon(index); });
+    SetPaletteEditorIconSource(
+        [panel = m_mainPanel.get()](int index) { return panel->BeanImageList().Icon(index); });
     SplashStep();
     m_mainPanel->Create(std::move(line.startProjects), std::move(line.startUpdatePackages));
     // The model has started: its generation shows its progress in the Code Generation window.
@@ -247,6 +250,7 @@ void TProgramHost::ReleaseWindow(std::string_view className) {
     m_debugger.reset();
     m_sourceEditor.reset();
     SetPopupIconSource({});
+    SetPaletteEditorIconSource({});
     SetExternalEditors(nullptr);
     m_mainPlace.Forget(m_services.Desktop());
     m_services.Desktop().Unregister(&m_beanManagerSection);
@@ -255,6 +259,7 @@ void TProgramHost::ReleaseWindow(std::string_view className) {
     m_mainPanel->SetProjectFiles(nullptr);
     m_services.SetStartPanel(nullptr);
     m_services.onEndProgram = nullptr;
+    m_services.onShowStartWindows = nullptr;
     m_mainPanel->onCloseSplash = nullptr;
     m_services.Desktop().onSectionRead = nullptr;
     SetHelpCommands(nullptr);

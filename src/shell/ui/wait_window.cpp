@@ -3,6 +3,7 @@
 #include "shell/ui/tool_button_icon.h"
 
 #include "foundation/ui/qt_text.h"
+#include "shell/ui/cancel_on_escape.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -76,6 +77,12 @@ void TWaitWindow::RepaintNow() {
 
 void TWaitWindow::ProcessPendingMessages() {
     QApplication::processEvents();
+}
+
+void TWaitWindow::keyPressEvent(QKeyEvent* event) {
+    if (!PressCancelOnEscape(*event, *m_cancel)) {
+        QWidget::keyPressEvent(event);
+    }
 }
 
 } // namespace ds

@@ -30,6 +30,10 @@ public:
     void Show(std::string_view caption) override { m_presenter.Show(caption); }
     void Hide() override { m_presenter.Hide(); }
 
+protected:
+    // Escape presses Cancel while it is offered.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     // IWaitWindowView
     void SetCaption(std::string_view caption) override;

@@ -262,6 +262,9 @@ TEST_P(CpuViewsLeaveTheProject, OpenedUsedAndClosedWithoutAChoice) {
                                     [&name](const TLookingRow& row) { return row.name == name; });
     ASSERT_NE(named, rows.end());
     const TLookingRow& row = *named;
+    // The start showed the Target CPU window; each view is opened here from closed.
+    ASSERT_NE(host.CpuViews().cpuPanel, nullptr);
+    host.CpuViews().cpuPanel->close();
     TProjectStd* plain = LoadSample("Plain");
     ASSERT_NE(plain, nullptr);
     const std::map<std::string, std::string> generated = Generate(*plain);

@@ -597,8 +597,8 @@ protected:
             EXPECT_EQ(mainRan.count(), 0);
             // Nothing ran, so the state is the key's: the menu shows the item grey in it.
             BringDebuggerTo(state);
-            for (QObject* host : mainAction->associatedObjects()) {
-                if (auto* menu = qobject_cast<QMenu*>(host)) {
+            for (QObject* owner : mainAction->associatedObjects()) {
+                if (auto* menu = qobject_cast<QMenu*>(owner)) {
                     emit menu->aboutToShow();
                 }
             }
@@ -753,8 +753,8 @@ INSTANTIATE_TEST_SUITE_P(, ProgramMainMenuKeysByState,
                                            TKeysDebugState{"loaded", DebugStateLoaded},
                                            TKeysDebugState{"running", DebugStateRunning},
                                            TKeysDebugState{"stopped", DebugStateStopped}),
-                         [](const ::testing::TestParamInfo<TKeysDebugState>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<TKeysDebugState>& paramInfo) {
+                             return std::string(paramInfo.param.name);
                          });
 
 // A dialog of the F1 table: how it opens, and where F1 shows its page without a Help button.

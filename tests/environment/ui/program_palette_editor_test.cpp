@@ -8,11 +8,14 @@
 #include "environment/palette_pages.h"
 #include "environment/ui/palette_editor_dlg.h"
 #include "platform/file_system.h"
+#include "project/comp.h"
 #include "projectui/ui/error_win.h"
+#include "shell/ui/image_list.h"
 #include "shell/ui/ks_main_panel.h"
 
 #include "support/scripted_responder.h"
 #include "support/ui/program_test_setup.h"
+#include "support/ui/screen_shot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -276,6 +280,38 @@ TEST_F(ProgramPaletteEditor, OpensOnTheActivePalettePage) {
         selected = dlg.PagesTree()->currentItem()->text(0).toStdString();
     }));
     EXPECT_EQ(selected, "_Extra");
+}
+
+// Each bean row of the page shows the main window's picture of that bean, a group its folder and
+// a separator none; the new page's name field has room for a whole name.
+TEST_F(ProgramPaletteEditor, RowsShowTheMainWindowsBeanPictures) {
+    int beans = 0;
+    ASSERT_TRUE(RunEditor([&](TPagesEditorDlg& dlg) {
+        const QTreeWidget& tree = *dlg.DevicesTree();
+        QTreeWidgetItemIterator it(dlg.DevicesTree());
+        for (; *it != nullptr; ++it) {
+            const QTreeWidgetItem& row = **it;
+            const std::string name = row.text(0).toStdString();
+            int image = -1;
+            std::string hint;
+            if (row.childCount() > 0 || name == "--------" || (row.flags() & Qt::ItemIsEditable)) {
+                continue;
+            }
+            (void)GetCompTypeText(name, image, hint, false);
+            ASSERT_GE(image, 0) << name;
+            const QImage shown = row.icon(0).pixmap(16).toImage();
+            ASSERT_FALSE(shown.isNull()) << name;
+            EXPECT_EQ(shown, host.MainPanel()->BeanImageList().Icon(image).pixmap(16).toImage())
+                << name;
+            ++beans;
+        }
+        EXPECT_GT(tree.topLevelItemCount(), 0);
+        QLineEdit& pageName = *dlg.NewPageName();
+        EXPECT_GE(pageName.width(),
+                  pageName.fontMetrics().horizontalAdvance(QStringLiteral("Communication16")));
+        test::ShootScreenIfAsked("polish_palette.png");
+    }));
+    EXPECT_GT(beans, 0);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 
 #include "support/scripted_responder.h"
 #include "support/ui/program_test_setup.h"
+#include "support/ui/screen_shot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,6 +199,37 @@ TEST_F(InspectorProgram, TemplateEditorRunsModallyUntilOkOrCancel) {
         }
     });
     EXPECT_TRUE(window->Presenter().EditTemplate(timer));
+}
+
+// At the template editor's first size its status text, how to save or cancel, shows whole.
+TEST_F(InspectorProgram, TheTemplateEditorsStatusTextShowsWhole) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    TBean* timer = InspectSampleTimer(*window);
+    ASSERT_NE(timer, nullptr);
+    const QString text =
+        QStringLiteral("Click icons on the toolbar to SAVE the bean template or CANCEL");
+    bool found = false;
+    QTimer::singleShot(0, window, [&] {
+        auto* editor = dynamic_cast<TObjInspWin*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        QApplication::processEvents();
+        for (const QLabel* label : editor->findChildren<QLabel*>()) {
+            if (label->text() != text) {
+                continue;
+            }
+            found = true;
+            const QRect room = label->contentsRect();
+            const QRect needed = label->fontMetrics().boundingRect(
+                room, label->wordWrap() ? Qt::TextWordWrap : 0, text);
+            EXPECT_LE(needed.width(), room.width());
+            EXPECT_LE(needed.height(), room.height());
+        }
+        test::ShootScreenIfAsked("polish_template_editor.png");
+        editor->CloseWithResult(false);
+    });
+    EXPECT_FALSE(window->Presenter().EditTemplate(timer));
+    EXPECT_TRUE(found);
 }
 
 // "Save Bean Settings as Template": the template dialog's "Customize Settings ..." runs the

@@ -19,6 +19,7 @@
 #include "projectui/error_list.h"
 #include "shell/ui/program_host.h"
 
+#include "support/ui/opened_files.h"
 #include "support/ui/program_test_setup.h"
 #include "support/ui/screen_shot.h"
 
@@ -42,21 +43,6 @@
 
 namespace ds {
 namespace {
-
-// The files the desktop would open (help pages), recorded instead of starting a browser.
-class TSelectorErrorsUrls final : public QObject {
-    Q_OBJECT
-
-public:
-    TSelectorErrorsUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~TSelectorErrorsUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    TSelectorErrorsUrls(const TSelectorErrorsUrls&) = delete;
-    TSelectorErrorsUrls& operator=(const TSelectorErrorsUrls&) = delete;
-    std::vector<std::string> files;
-
-public slots:
-    void Open(const QUrl& url) { files.push_back(url.toLocalFile().toStdString()); }
-};
 
 class ProgramSelectorErrors : public ::testing::Test {
 protected:
@@ -89,7 +75,7 @@ protected:
             onModal(modal);
         }
     }};
-    TSelectorErrorsUrls opened;
+    test::TOpenedFiles opened;
     TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
@@ -398,5 +384,3 @@ TEST_F(ProgramSelectorErrors, ErrorsWindowKeysWorkWithTheFocusInTheList) {
 
 } // namespace
 } // namespace ds
-
-#include "program_selector_errors_test.moc"

@@ -19,6 +19,7 @@
 #include "foundation/data_roots.h"
 #include "foundation/i_error_report.h"
 #include "foundation/ks_sts.h"
+#include "foundation/path_utils.h"
 #include "foundation/program_messages.h"
 #include "foundation/ui/qt_text.h"
 #include "items/i_source_editor.h"
@@ -51,6 +52,7 @@
 #include "support/minimal_pdf.h"
 #include "support/scripted_responder.h"
 #include "support/ui/file_dialog_answer.h"
+#include "support/ui/opened_files.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -96,21 +98,6 @@ TLines TimersTable() {
     return {"[TABLE]", "HEADER=Timers",         "COL=Name",
             "[LINE]",  "FORBEAN=PeriodicTimer", "COL=INSTANCE.DeviceName"};
 }
-
-// Records the files the desktop would open (help pages) instead of starting a browser.
-class TOpenedUrls final : public QObject {
-    Q_OBJECT
-
-public:
-    TOpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~TOpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    TOpenedUrls(const TOpenedUrls&) = delete;
-    TOpenedUrls& operator=(const TOpenedUrls&) = delete;
-    std::vector<std::string> files;
-
-public slots:
-    void Open(const QUrl& url) { files.push_back(url.toLocalFile().toStdString()); }
-};
 
 class ProgramWindows : public ::testing::Test {
 protected:
@@ -236,7 +223,7 @@ protected:
             onModal(modal);
         }
     }};
-    TOpenedUrls opened;
+    test::TOpenedFiles opened;
     TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
 };
 
@@ -2319,5 +2306,3 @@ TEST_F(ProgramWindows, AListsCountIsTypedInTheInspector) {
 }
 } // namespace
 } // namespace ds
-
-#include "program_windows_test.moc"

@@ -48,6 +48,7 @@
 #include "support/recording_shell.h"
 #include "support/ui/file_dialog_answer.h"
 #include "support/ui/inspector_steps.h"
+#include "support/ui/opened_files.h"
 #include "support/ui/program_test_setup.h"
 
 #include <QAction>
@@ -92,22 +93,6 @@ namespace ds {
 namespace {
 
 constexpr std::int32_t CommandsDate2020 = (40 << 25) | (1 << 21) | (1 << 16);
-
-// The files the desktop is asked to open.
-class TOpenedFiles final : public QObject {
-    Q_OBJECT
-
-public:
-    TOpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~TOpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    TOpenedFiles(const TOpenedFiles&) = delete;
-    TOpenedFiles& operator=(const TOpenedFiles&) = delete;
-
-    std::vector<std::string> files;
-
-public Q_SLOTS:
-    void Open(const QUrl& url) { files.push_back(url.toLocalFile().toStdString()); }
-};
 
 class ProgramCommands : public ::testing::Test {
 protected:
@@ -284,7 +269,7 @@ TEST(ProgramHelpMenuItems, APageShowsAsHelpAndAMissingFileSaysSo) {
                        "MenuHotKey=0\n[MenuEnd]\n");
     TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
     test::StartProgramWindows(host);
-    TOpenedFiles opened;
+    test::TOpenedFiles opened;
     const auto item = [&host](const char* caption) -> QAction* {
         for (QAction* action : host.MainPanel()->Menu(TMenu::Help)->actions()) {
             if (action->text() == QString::fromUtf8(caption)) {
@@ -622,7 +607,7 @@ TEST_F(ProgramCommands, AnOpenedProjectUnderAnAmpersandFolderIsChosenByItsEntry)
 }
 
 TEST_F(ProgramCommands, TheOverviewsHelpItemsShowTheirPages) {
-    TOpenedFiles opened;
+    test::TOpenedFiles opened;
     OpenMenu(TMenu::View);
     Action(TMenuItem::BeansOverview)->trigger();
     QApplication::processEvents();
@@ -676,7 +661,7 @@ TEST_F(ProgramCommands, TheOverviewsHelpItemsShowTheirPages) {
 
 // Help's first item and every topic the windows ask for open a page of the shipped help book.
 TEST_F(ProgramCommands, HelpOpensThePagesOfTheHelpBook) {
-    TOpenedFiles opened;
+    test::TOpenedFiles opened;
     const auto lastPageShows = [&opened](const std::string& topic) {
         QApplication::processEvents();
         return !opened.files.empty() &&
@@ -765,7 +750,7 @@ TEST_F(ProgramCommands, ToolsSetupBrowsesHelpsAndReordersByDragging) {
     m_setUp.folder.Write("Picked/my cc", "");
     m_setUp.folder.Write("Picked/input.txt", "");
     MakeDirectories(m_setUp.folder.File("Work Folder"));
-    TOpenedFiles opened;
+    test::TOpenedFiles opened;
     std::vector<std::string> fileDialogs;
     std::vector<std::string> names;
     std::vector<std::string> buttons;
@@ -1434,5 +1419,3 @@ TEST_F(ProgramCommands, TheBusyMainWindowBringsALibrarysWindowForward) {
 
 } // namespace
 } // namespace ds
-
-#include "program_commands_test.moc"

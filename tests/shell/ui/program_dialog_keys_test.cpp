@@ -14,6 +14,7 @@
 #include "projectui/error_list.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
+#include "projectui/ui/project_panel_program.h"
 #include "shell/main_menu_presenter.h"
 #include "shell/ui/about_dlg.h"
 #include "shell/ui/check_list_dlg.h"

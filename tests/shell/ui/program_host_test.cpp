@@ -37,9 +37,11 @@
 #include "shell/ui/ks_main_panel.h"
 #include "shell/ui/model_windows.h"
 #include "shell/ui/palette_toolbar.h"
+#include "shell/ui/procent_win.h"
 #include "shell/ui/running_tool_win.h"
 #include "shell/ui/tool_questions_dlg.h"
 #include "shell/ui/tools_setup_dlg.h"
+#include "shell/ui/wait_window.h"
 #include "shell/window_list.h"
 
 #include "support/scripted_responder.h"
@@ -745,6 +747,40 @@ TEST_F(ProgramHost, TheOverviewChecksNoFileWhileItGathers) {
     EXPECT_EQ(questions(), before + 1) << "the removed file is asked about now";
     overview->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ReleaseWindows();
+}
+
+// Escape presses Cancel in the wait window and the progress window of busy work, as the button
+// does; while the window offers no Cancel, Escape stops nothing.
+TEST_F(ProgramHost, EscapeCancelsTheWaitAndProgressWindows) {
+    CreateWindows();
+    ASSERT_NE(host.WaitWindow(), nullptr);
+    TMainPanelPresenter& panel = host.MainPanel()->Presenter();
+    panel.BeginBusy("Generating code");
+    TWaitWindow* wait = host.WaitWindow();
+    ASSERT_NE(wait, nullptr);
+    ASSERT_TRUE(wait->isVisible());
+    QTest::keyClick(wait, Qt::Key_Escape);
+    wait->Presenter().ShowCancel(true);
+    EXPECT_FALSE(wait->Presenter().CheckCancel()) << "no Cancel was offered at the press";
+    QTest::keyClick(wait, Qt::Key_Escape);
+    EXPECT_TRUE(wait->Presenter().CheckCancel());
+    panel.EndBusy(true);
+
+    for (const bool cancel : {false, true}) {
+        ShowProgressWindow("Update", "Reading beans", 0, 50, 3, cancel);
+        TProcentWin* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* p = qobject_cast<TProcentWin*>(w); p != nullptr && p->isVisible()) {
+                shown = p;
+            }
+        }
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(ProgressWindowStep(10));
+        QTest::keyClick(shown, Qt::Key_Escape);
+        EXPECT_EQ(ProgressWindowStep(11), !cancel) << cancel;
+        CloseProgressWindow();
+    }
     ReleaseWindows();
 }
 

@@ -381,6 +381,46 @@ TEST_F(ProgramReadmeRoad, TypingAfterTheHelpWindowClosedReachesTheValue) {
     EXPECT_TRUE(project->Modified());
 }
 
+// The help window left open: a click on the name makes the inspector the active window after
+// the click, as the display reports it without a window manager, and the typed value reaches
+// the field.
+TEST_F(ProgramReadmeRoad, TypingBesideTheOpenHelpWindowReachesTheValue) {
+    TProjectStd* project = host->Services().CurrentProject();
+    ASSERT_NE(project, nullptr);
+    TBean* timer = test::BeanOfName(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TTreeItem* timerRow = Panel().TreeWidget()->Tree().FindNodeItem(timer);
+    ASSERT_NE(timerRow, nullptr);
+    ClickRow(*timerRow, false);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host->InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    auto* box = dynamic_cast<TInspectorBox*>(inspector->Control());
+    ASSERT_NE(box, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    const QPoint name = box->NamePoint(box->Model().RowIndexOf(*period));
+    Activate(*box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, name);
+    QApplication::processEvents();
+    Press(Qt::Key_F1);
+    QWidget* help = QApplication::activeWindow();
+    ASSERT_NE(help, nullptr);
+    ASSERT_EQ(help->objectName(), QStringLiteral("THelpBrowserWin")) << "F1 opened the help window";
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, name);
+    QApplication::setActiveWindow(inspector);
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->window(), inspector);
+    Press(Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : QStringLiteral("2 ms")) {
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    }
+    Press(Qt::Key_Return);
+    EXPECT_EQ(period->getText(), "2 ms");
+    EXPECT_TRUE(help->isVisible()) << "the help window stays open beside the inspector";
+}
+
 // A project made with File > New Project from "Timer and serial port" names the simulator as
 // the sample does, so Start Debug is offered, its hint saying to make it first; a project without a
 // debugger greys it, and its hint says what it needs.

@@ -179,6 +179,10 @@ TEST_F(ScreenPlacement, ToolWindowsOfTheSampleFindRoom) {
         {"Memory Dump", [&debugger] { debugger.ShowDumpWindow(); }, true},
         {"Interrupt Vectors", [&debugger] { debugger.ShowIntVectWindow(); }, false},
     };
+    // The start showed the Target CPU window; it is opened here from its menu item.
+    ASSERT_NE(host.CpuViews().cpuPanel, nullptr);
+    host.CpuViews().cpuPanel->close();
+    QApplication::processEvents();
     std::set<QWidget*> seen = test::ShownToolWindows();
     std::vector<TRect> opened;
     for (const auto& [name, open, arranged] : items) {

@@ -43,6 +43,9 @@ TEST(ToolWindowPlacer, EachToolWindowOpensInTheFreeArea) {
     host.SetCpuViewsMaker(MakeProgramCpuViews);
     test::StartProgramWindows(host);
     ASSERT_NE(test::LoadSampleCopy(host, setUp), nullptr);
+    // The start showed the Target CPU window; it is opened here from its menu item.
+    ASSERT_NE(host.CpuViews().cpuPanel, nullptr);
+    host.CpuViews().cpuPanel->close();
     QApplication::processEvents();
     QWidget* main = host.MainPanel();
     QWidget* inspector = host.InspectorWin();
