@@ -25,6 +25,7 @@
 #include "projectui/ui/obj_insp_win.h"
 #include "shell/ui/ks_main_panel.h"
 
+#include "support/recording_responder.h"
 #include "support/ui/program_test_setup.h"
 #include "support/ui/window_exerciser.h"
 
@@ -32,7 +33,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -49,6 +52,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -530,9 +534,66 @@ TEST_P(ProgramExerciser, NoUserActionEndsTheProgramOrLeavesAFault) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ProgramExerciser, ::testing::ValuesIn(ExerciseSeeds()));
 
+// The debug window of the given class that is shown; null when none is.
+QWidget* ShownWindowOfClass(const char* className) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && std::string(window->metaObject()->className()) == className) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
 // Found by the exerciser: a main menu key pressed in a debug window runs a command that ends the
-// session (Generate Code, answered Yes), which closes that window while its key is delivered.
+// session (Generate Code answered Yes, End Debug), which closes that window while its key is
+// delivered.
 TEST_F(ProgramExerciser, AMainKeyThatEndsTheSessionInADebugWindowLeavesTheProgramRunning) {
+    test::TRecordingResponder yes(ModalYes);
+    m_sample = m_setUp.SampleCopyWithDebugger("Data/dadarev-studio/Projects/TimerUart/TimerUart.ks",
+                                              "Fake debugger");
+    ASSERT_TRUE(host.Services().Files().OpenProjectFile(m_sample));
+    QApplication::processEvents();
+    Shell().GenerateCode();
+    QApplication::processEvents();
+    const std::pair<TMenuItem, const char*> windows[] = {
+        {TMenuItem::ViewRegisters, "ds::TRegistersWin"},
+        {TMenuItem::ViewWatches, "ds::TWatchWin"},
+        {TMenuItem::ViewBrowser, "ds::TBrowseWin"},
+        {TMenuItem::ViewMemoryDump, "ds::TDumpWin"},
+        {TMenuItem::ViewIntVectors, "ds::TIntVectWin"}};
+    const std::pair<QKeyCombination, const char*> keys[] = {
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_G), "Ctrl+G"},
+        {QKeyCombination(Qt::ShiftModifier, Qt::Key_F10), "Shift+F10"}};
+    for (const auto& [view, className] : windows) {
+        for (const auto& [key, keyName] : keys) {
+            SCOPED_TRACE(std::string(className) + ", " + keyName);
+            host.Services().CurrentProject()->SetBuildState(true);
+            emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
+            Action(TMenuItem::StartEndDebug)->trigger();
+            ASSERT_NE(Debugger().GetDebugState(), DebugStateNone);
+            emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
+            Action(view)->trigger();
+            QApplication::processEvents();
+            const QPointer<QWidget> window = ShownWindowOfClass(className);
+            ASSERT_FALSE(window.isNull());
+            window->activateWindow();
+            // Pressed and released as the display delivers them: the release goes to whatever
+            // has the keyboard then.
+            QWidget* focus =
+                window->focusWidget() != nullptr ? window->focusWidget() : window.data();
+            test::ExerciseKey(focus, key.key(), key.keyboardModifiers());
+            QApplication::processEvents();
+            EXPECT_EQ(Debugger().GetDebugState(), DebugStateNone);
+            EXPECT_TRUE(window.isNull()) << "the session's end frees its windows";
+            EXPECT_TRUE(host.MainPanel()->isVisible());
+            EXPECT_EQ(host.Services().CurrentProject()->GetFileName(), m_sample);
+        }
+    }
+}
+
+// A session that ends while a watch's dialog is open (the target went away, say) frees the Watch
+// List the dialog belongs to only once the dialog is done with.
+TEST_F(ProgramExerciser, ASessionEndingUnderTheWatchDialogLeavesTheProgramRunning) {
     m_sample = m_setUp.SampleCopyWithDebugger("Data/dadarev-studio/Projects/TimerUart/TimerUart.ks",
                                               "Fake debugger");
     ASSERT_TRUE(host.Services().Files().OpenProjectFile(m_sample));
@@ -544,21 +605,31 @@ TEST_F(ProgramExerciser, AMainKeyThatEndsTheSessionInADebugWindowLeavesTheProgra
     Action(TMenuItem::StartEndDebug)->trigger();
     ASSERT_NE(Debugger().GetDebugState(), DebugStateNone);
     emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
-    Action(TMenuItem::ViewRegisters)->trigger();
+    Action(TMenuItem::ViewWatches)->trigger();
     QApplication::processEvents();
-    QWidget* registers = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() &&
-            std::string(window->metaObject()->className()) == "ds::TRegistersWin") {
-            registers = window;
+    const QPointer<QWidget> list = ShownWindowOfClass("ds::TWatchWin");
+    ASSERT_FALSE(list.isNull());
+    list->activateWindow();
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        dialogSeen = dialog != nullptr &&
+                     std::string(dialog->metaObject()->className()) == "ds::TWatchDialog";
+        Action(TMenuItem::StartEndDebug)->trigger();
+        // The session's end is seen by the dialog's own loop before the user leaves it.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        if (QWidget* still = QApplication::activeModalWidget()) {
+            test::ExerciseKey(still, Qt::Key_Escape);
         }
-    }
-    ASSERT_NE(registers, nullptr);
-    QWidget* focus = registers->focusWidget() != nullptr ? registers->focusWidget() : registers;
-    // The question "end debugging and re-generate?" is answered with its first button, Yes.
-    QTest::keyClick(focus, Qt::Key_G, Qt::ControlModifier);
+    });
+    QWidget* focus = list->focusWidget() != nullptr ? list->focusWidget() : list.data();
+    test::ExerciseKey(focus, Qt::Key_Insert);
     QApplication::processEvents();
+    EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(Debugger().GetDebugState(), DebugStateNone);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(list.isNull());
     EXPECT_TRUE(host.MainPanel()->isVisible());
 }
 
