@@ -15,17 +15,25 @@
 
 #include "shell/ui/program_host.h"
 
+#include "cpuviews/ui/cpu_view_windows.h"
 #include "cpuviews/ui/cpu_views_program.h"
+#include "debugger/ui/debugger_windows.h"
 #include "debugger/ui/program_debugger_window.h"
+#include "editor/ui/editor_windows.h"
 #include "editor/ui/source_editor_window.h"
 #include "project/bean.h"
 #include "project/i_debugger.h"
 #include "project/project_std.h"
+#include "projectui/project_tree.h"
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
+#include "projectui/ui/project_panel.h"
+#include "projectui/ui/project_tree_widget.h"
+#include "projectui/ui/projectui_windows.h"
 #include "shell/ui/ks_main_panel.h"
 
 #include "support/recording_responder.h"
+#include "support/ui/inspector_steps.h"
 #include "support/ui/program_test_setup.h"
 #include "support/ui/window_exerciser.h"
 
@@ -34,6 +42,7 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QPointer>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -93,12 +102,12 @@ const char* const ExercisedWindows[] = {
     "ds::TPagesEditorDlg", "ds::TPrphInspWin",           "ds::TResMeterWin",
     "ds::TSearchDlg",      "ds::TToolsSetupDlg",         "ds::TWindowListDlg",
 };
-// And, where a debug session started, the debug windows.
-const char* const ExercisedDebugWindows[] = {
-    "ds::TBreaksWin",
-    "ds::TWatchWin",
-    "ds::TWatchDialog",
-    "ds::TIntVectWin",
+// And, where a debug session started, the debug windows, each with the entry that opens it.
+const std::pair<TMenuItem, const char*> ExercisedDebugWindows[] = {
+    {TMenuItem::ViewBreakpoints, "ds::TBreaksWin"},
+    {TMenuItem::ViewWatches, "ds::TWatchWin"},
+    {TMenuItem::AddWatch, "ds::TWatchDialog"},
+    {TMenuItem::ViewIntVectors, "ds::TIntVectWin"},
 };
 
 std::vector<std::uint64_t> ExerciseSeeds() {
@@ -138,10 +147,11 @@ protected:
           }) {
         m_setUp.WriteFakeDebugger(m_setUp.folder.File("fake.script"));
         m_setUp.folder.Write("fake.script", FakeTarget(false));
-        host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
-        host.SetSourceEditorMaker(MakeProgramSourceEditor);
-        host.SetDebuggerMaker(MakeProgramDebugger);
-        host.SetCpuViewsMaker(MakeProgramCpuViews);
+        // Every window as the program's start registers it.
+        RegisterProjectWindows(host);
+        RegisterEditorWindows(host);
+        RegisterDebuggerWindows(host);
+        RegisterCpuViewWindows(host);
         test::CreateProgramWindows(host);
         host.MainPanel()->FirstActivation();
         host.MainPanel()->show();
@@ -337,6 +347,86 @@ protected:
         }
     }
 
+    // Each bean of the project clicked in the project panel, as a user picks the bean to set,
+    // and the inspector then swept anew: its items' dialogs are reached only from their bean.
+    void InspectEachBean() {
+        TProjectStd* project = host.Services().CurrentProject();
+        auto* panel =
+            host.MainPanel()->findChild<TProjectPanel*>(QString(), Qt::FindDirectChildrenOnly);
+        if (project == nullptr || panel == nullptr || panel->TreeWidget() == nullptr) {
+            return;
+        }
+        std::vector<std::string> names;
+        for (int i = 0; i < project->GetBeanCount(); ++i) {
+            names.push_back(project->GetBean(i)->GetDeviceName());
+        }
+        for (const std::string& name : names) {
+            if (!m_exerciser->faults.empty()) {
+                return;
+            }
+            // The panel and the inspector brought up from the View menu where a step hid them.
+            for (const TMenuItem view : {TMenuItem::ProjectPanel, TMenuItem::Inspector}) {
+                QWidget* shown = view == TMenuItem::Inspector ? host.InspectorWin() : panel;
+                if (shown != nullptr && !shown->isVisible() && Action(view)->isEnabled()) {
+                    m_exerciser->Step("ds::TKS_MainPanel",
+                                      "main menu \"" + EntryName(*Action(view)) + "\"",
+                                      [this, view] { Action(view)->trigger(); });
+                }
+            }
+            m_exerciser->Step("ds::TKS_MainPanel", "bean " + name + " clicked in the project panel",
+                              [this, name] { ClickBeanInPanel(name); });
+            KeepTheSample();
+            // Each page of the bean (properties, methods, events...) walked line by line.
+            QTabBar* pages = host.InspectorWin() != nullptr
+                                 ? host.InspectorWin()->findChild<QTabBar*>()
+                                 : nullptr;
+            const int count = pages != nullptr && pages->isVisible() ? pages->count() : 1;
+            for (int page = 0; page < count && m_exerciser->faults.empty(); ++page) {
+                const QPointer<QTabBar> tabs(pages);
+                if (tabs != nullptr && page < tabs->count()) {
+                    m_exerciser->Step(
+                        "QWidget(ds::TInspectorBox)",
+                        "page \"" + tabs->tabText(page).toStdString() + "\" of " + name,
+                        [tabs, page] {
+                            if (tabs && page < tabs->count() && tabs->isVisible()) {
+                                test::ExerciseClick(tabs, tabs->tabRect(page).center());
+                            }
+                        });
+                }
+                KeepTheSample();
+                std::erase_if(m_exerciser->swept, [](const std::string& window) {
+                    return window.find("TInspectorBox") != std::string::npos;
+                });
+                VisitShownWindows(true);
+            }
+        }
+    }
+    void ClickBeanInPanel(const std::string& name) {
+        TProjectStd* project = host.Services().CurrentProject();
+        auto* panel =
+            host.MainPanel()->findChild<TProjectPanel*>(QString(), Qt::FindDirectChildrenOnly);
+        TBean* bean = project != nullptr ? test::BeanOfName(*project, name) : nullptr;
+        if (bean == nullptr || panel == nullptr || panel->TreeWidget() == nullptr) {
+            return;
+        }
+        TProjectTreeWidget& view = *panel->TreeWidget();
+        const TTreeItem* row = view.Tree().FindNodeItem(bean);
+        if (row == nullptr) {
+            return;
+        }
+        const QModelIndex index = view.Model().IndexOf(row);
+        view.scrollTo(index);
+        const QRect rect = view.visualRect(index);
+        QPoint at = rect.center();
+        for (QPoint point(rect.left(), rect.center().y()); point.x() < rect.right(); ++point.rx()) {
+            if (view.PartAt(point) == TItemPart::Text) {
+                at = point + QPoint(2, 0);
+                break;
+            }
+        }
+        test::ExerciseClick(view.viewport(), at);
+    }
+
     // One round: every main menu entry (with a session, the Debug menu's first), each window it
     // shows visited, then random steps. With a session, one a step ended starts again.
     void Round(const std::string& name, long actions, std::optional<bool> running) {
@@ -378,6 +468,32 @@ protected:
                               });
             keep();
             VisitShownWindows(true);
+        }
+        if (!running) {
+            InspectEachBean();
+        } else {
+            // A step of the sweep may have ended the session before the Debug menu's entry of a
+            // debug window came: that window is opened again in a session.
+            for (const auto& [entry, window] : ExercisedDebugWindows) {
+                if (!m_exerciser->faults.empty()) {
+                    return;
+                }
+                keep();
+                if (m_exerciser->stepsPerWindow.contains(window) ||
+                    Debugger().GetDebugState() == DebugStateNone) {
+                    continue;
+                }
+                emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
+                const QPointer<QAction> held(Action(entry));
+                m_exerciser->Step("ds::TKS_MainPanel", "main menu \"" + EntryName(*held) + "\"",
+                                  [held] {
+                                      if (held && held->isEnabled()) {
+                                          held->trigger();
+                                      }
+                                  });
+                keep();
+                VisitShownWindows(true);
+            }
         }
         m_exerciser->budget = actions;
         while (m_exerciser->budget > 0 && m_exerciser->faults.empty()) {
@@ -433,7 +549,13 @@ protected:
                         if (Action(TMenuItem::FreezeCode)->isChecked()) {
                             Action(TMenuItem::FreezeCode)->trigger();
                         }
+                        // The session's own generation is not the exerciser's to cancel: it
+                        // shows no progress window a modal visit could close.
+                        bool& progress = host.Services().Options().ShowGenProgress;
+                        const bool shown = progress;
+                        progress = false;
                         Shell().GenerateCode();
+                        progress = shown;
                         QApplication::processEvents();
                         project->SetBuildState(true);
                         // The menu takes its states as it opens.
@@ -458,6 +580,10 @@ protected:
         m_exerciser->skip = [this](const QObject& object) { return Skipped(object); };
         m_exerciser->afterStep = [this](bool outermost) { return AfterStep(outermost); };
         m_exerciser->onModalWithoutChoice = [this](const std::string&) {
+            // What an earlier step left for the idle step (a recheck of the beans) is done first:
+            // the idle step runs inside a dialog's loop too, and what it changes is not the
+            // dialog's.
+            host.Services().ProcessPendingRequests();
             m_before = ProjectState();
         };
         m_exerciser->leftWithoutChoice = [this](const std::string& window) {
@@ -502,7 +628,7 @@ protected:
                 EXPECT_TRUE(m_exerciser->stepsPerWindow.contains(window))
                     << "seed " << seed << " did not reach " << window;
             }
-            for (const char* window : ExercisedDebugWindows) {
+            for (const auto& [entry, window] : ExercisedDebugWindows) {
                 EXPECT_TRUE(m_sessions == 0 || m_exerciser->stepsPerWindow.contains(window))
                     << "seed " << seed << " did not reach " << window;
             }
@@ -516,7 +642,7 @@ protected:
     test::TExerciseLog m_log;
     test::TExerciseResponder m_responder{m_log};
     test::TProgramTestSetUp m_setUp;
-    TProgramHost host{{}, m_setUp.roots, MakeProgramErrorWindow};
+    TProgramHost host{{}, m_setUp.roots};
     TExercisedPages m_pages;
     std::unique_ptr<test::TWindowExerciser> m_exerciser;
     IMessageResponder* m_previousResponder = nullptr;

@@ -405,7 +405,7 @@ public:
     std::function<void(const std::string& window)> onModalWithoutChoice;
 
 private:
-    enum TKind { Button, Action, Key, Combo, View, Edit, Tab, Drawn, DrawnKey, Text };
+    enum TKind { Button, Action, Key, Combo, View, Edit, Tab, Drawn, DrawnKey, Text, LineWalk };
     struct TCandidate {
         TCandidate(int k, std::string w, std::function<void()> r, bool e = false,
                    std::string i = {})
@@ -622,6 +622,14 @@ private:
             "Alt+Up",       "Insert",    "Return",      "Delete",    "F2",        "Shift+Down",
             "Ctrl+Down",    "Alt+End",   "Alt+Home",    "Alt+Left",  "Alt+Right", "Ctrl+Return",
             "Shift+Return", "Alt+Return"};
+        return keys;
+    }
+
+    // The moving keys that act on the line they are pressed on rather than move from it.
+    static const std::vector<const char*>& LineKeys() {
+        static const std::vector<const char*> keys{"Alt+End",    "Alt+Home",    "Alt+Left",
+                                                   "Alt+Right",  "Alt+Down",    "Alt+Up",
+                                                   "Alt+Return", "Ctrl+Return", "Shift+Return"};
         return keys;
     }
 
@@ -865,21 +873,60 @@ private:
             const QPoint at(static_cast<int>(Random(static_cast<std::uint32_t>(widget->width()))),
                             static_cast<int>(Random(static_cast<std::uint32_t>(widget->height()))));
             const bool twice = !withoutChoice && Random(3) == 0;
+            // A drawn list shows the buttons of the line it edits at the line's right end (an
+            // inspector item's dialog and menu buttons): a click on a line is followed by one
+            // there, as a user clicks a line, then its button.
+            const int buttonAt = withoutChoice || Random(2) == 0
+                                     ? -1
+                                     : widget->width() - 1 - static_cast<int>(Random(2)) * 20 - 4 -
+                                           static_cast<int>(Random(8));
             const QPointer<QWidget> w(widget);
-            steps.push_back({Drawn,
-                             std::string(twice ? "double-click " : "click ") + Named(*widget) +
-                                 " at " + std::to_string(at.x()) + "," + std::to_string(at.y()),
-                             [w, at, twice] {
-                                 if (!w || !w->isVisible()) {
-                                     return;
-                                 }
-                                 w->setFocus(Qt::MouseFocusReason);
-                                 ExerciseClick(w, at);
-                                 if (w && twice) {
-                                     QTest::mouseDClick(w, Qt::LeftButton, {}, at);
-                                 }
-                             },
-                             false, Id("drawn", widget)});
+            steps.push_back(
+                {Drawn,
+                 std::string(twice ? "double-click " : "click ") + Named(*widget) + " at " +
+                     std::to_string(at.x()) + "," + std::to_string(at.y()) +
+                     (buttonAt >= 0 ? ", then at " + std::to_string(buttonAt) : std::string()),
+                 [w, at, twice, buttonAt] {
+                     if (!w || !w->isVisible()) {
+                         return;
+                     }
+                     w->setFocus(Qt::MouseFocusReason);
+                     ExerciseClick(w, at);
+                     if (w && twice) {
+                         QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+                     }
+                     if (w && w->isVisible() && buttonAt >= 0) {
+                         ExerciseClick(w, QPoint(buttonAt, at.y()));
+                     }
+                 },
+                 false, Id("drawn", widget)});
+            if (sweep) {
+                // A drawn list's line keys (an inspector line's Alt+End opens its dialog) act on
+                // the line they are pressed on: in a sweep, each of them on each line in turn.
+                steps.push_back({LineWalk, "line keys on each line of " + Named(*widget),
+                                 [w] {
+                                     if (!w || !w->isVisible()) {
+                                         return;
+                                     }
+                                     w->setFocus(Qt::OtherFocusReason);
+                                     ExerciseKey(w, Qt::Key_Home, Qt::ControlModifier);
+                                     for (int line = 0; line < 30 && w && w->isVisible(); ++line) {
+                                         for (const char* name : LineKeys()) {
+                                             const QKeyCombination key =
+                                                 QKeySequence(QString::fromLatin1(name))[0];
+                                             if (w && w->isVisible()) {
+                                                 w->setFocus(Qt::OtherFocusReason);
+                                                 ExerciseKey(w, key.key(), key.keyboardModifiers());
+                                             }
+                                         }
+                                         if (w && w->isVisible()) {
+                                             w->setFocus(Qt::OtherFocusReason);
+                                             ExerciseKey(w, Qt::Key_Down);
+                                         }
+                                     }
+                                 },
+                                 false, Id("line keys", widget)});
+            }
             // The widget's own keys (a drawn view holds its key table in its key handler): in a
             // sweep each of them, else one.
             std::vector<const char*> keys;
@@ -974,9 +1021,9 @@ private:
             std::stable_sort(
                 steps.begin(), steps.end(), [](const TCandidate& a, const TCandidate& b) {
                     const auto order = [](const TCandidate& c) {
-                        static const std::map<int, int> kinds{{Edit, 0}, {Combo, 1}, {View, 2},
-                                                              {Tab, 3},  {Drawn, 4}, {DrawnKey, 4},
-                                                              {Text, 5}, {Key, 6},   {Action, 7}};
+                        static const std::map<int, int> kinds{
+                            {Edit, 0},  {Combo, 1},    {View, 2}, {LineWalk, 2}, {Tab, 3},
+                            {Drawn, 4}, {DrawnKey, 4}, {Text, 5}, {Key, 6},      {Action, 7}};
                         const auto it = kinds.find(c.kind);
                         return (it == kinds.end() ? 8 : it->second) + (c.ends ? 10 : 0);
                     };
