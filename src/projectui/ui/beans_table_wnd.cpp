@@ -35,6 +35,12 @@ QIcon RowIcon(int index) {
     return panel != nullptr ? panel->BeanImageList().Icon(index) : QIcon();
 }
 
+// The kept place is the inner geometry's, as hiding and the desktop take it: moving the frame
+// there would shift the window by its frame at each reopening.
+void PlaceTableAt(QWidget& window, const TRect& place) {
+    window.setGeometry(QRect(QPoint(place.left, place.top), window.size()));
+}
+
 } // namespace
 
 TBeansTableWnd::TBeansTableWnd(QWidget* parent)
@@ -115,7 +121,7 @@ void TBeansTableWnd::LoadDesktop(TLinesView lines, int& cursor) {
     m_presenter.LoadDesktop(lines, cursor, ScreenSizeOf(*this));
     const TRect& place = m_presenter.Placement();
     if (isVisible() && place.right > place.left) {
-        move(place.left, place.top);
+        PlaceTableAt(*this, place);
     }
 }
 
@@ -126,7 +132,7 @@ void TBeansTableWnd::ShowTable(const TLines& description, std::int32_t beanId, T
     if (!isVisible()) {
         const TRect& place = m_presenter.Placement();
         if (place.right > place.left) {
-            move(place.left, place.top);
+            PlaceTableAt(*this, place);
         }
     }
     show();

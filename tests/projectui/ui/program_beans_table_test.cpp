@@ -266,5 +266,29 @@ TEST_F(BeansTableProgram, UndoInTheTableLetsGoOfTheBeansItTakesBack) {
     EXPECT_EQ(ColumnTexts(list, 0), (std::vector<std::string>{"Tally3", "Tally2", "Tally1"}));
 }
 
+// Moved, closed with its close box and opened again by the group's button, the table comes back
+// where the user left it; so does the place the desktop keeps.
+TEST_F(BeansTableProgram, TheTableReopensWhereTheUserLeftIt) {
+    WriteTallyWithTable();
+    ASSERT_EQ(OpenTallies().size(), 3U);
+    TBeansTableWnd* table = ClickTableButton();
+    ASSERT_NE(table, nullptr);
+    table->move(300, 200);
+    QApplication::processEvents();
+    ASSERT_TRUE(table->close());
+    QApplication::processEvents();
+    ASSERT_EQ(ClickTableButton(), table);
+    EXPECT_EQ(table->pos(), QPoint(300, 200));
+
+    TLines desktop;
+    table->SaveDesktop(desktop);
+    table->move(500, 100);
+    QApplication::processEvents();
+    int cursor = 0;
+    table->LoadDesktop(desktop, cursor);
+    QApplication::processEvents();
+    EXPECT_EQ(table->pos(), QPoint(300, 200));
+}
+
 } // namespace
 } // namespace ds
