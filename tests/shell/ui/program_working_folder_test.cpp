@@ -1,0 +1,211 @@
+// Files the running program writes keep to the project: a project without a name of its own
+// (cleared, or saved as ".ks") never writes into the program's working folder or beside its
+// folder, and an untitled editor tab never turns into a tab of the editor's folder. The program
+// runs offscreen on the shipped sample with its working folder an empty folder of the test.
+
+#include "shell/ui/program_host.h"
+
+#include "editor/editor_win_presenter.h"
+#include "editor/ui/editor_win.h"
+#include "editor/ui/source_editor_window.h"
+#include "items/i_source_editor.h"
+#include "platform/file_system.h"
+#include "project/project_std.h"
+#include "projectui/ui/error_win.h"
+#include "projectui/ui/obj_insp_win.h"
+#include "projectui/ui/project_panel_program.h"
+#include "shell/project_file_commands.h"
+#include "shell/ui/ks_main_panel.h"
+
+#include "support/ui/file_dialog_answer.h"
+#include "support/ui/program_test_setup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ds {
+namespace {
+
+class ProgramWorkingFolder : public ::testing::Test {
+protected:
+    ProgramWorkingFolder() {
+        MakeDirectories(setUp.folder.File("Work"));
+        char* was = getcwd(nullptr, 0);
+        m_formerFolder = was != nullptr ? was : "";
+        std::free(was);
+        EXPECT_EQ(chdir(setUp.folder.File("Work").c_str()), 0);
+        host.SetInspectorWindowMaker(MakeProgramInspectorWindow);
+        host.SetSourceEditorMaker(MakeProgramSourceEditor);
+        test::StartProgramWindows(host);
+    }
+    ~ProgramWorkingFolder() override {
+        (void)host.MainPanel()->Presenter().CloseQuery();
+        test::ReleaseProgramWindows(host);
+        if (!m_formerFolder.empty()) {
+            (void)chdir(m_formerFolder.c_str());
+        }
+    }
+
+    [[nodiscard]] std::vector<std::string> WorkingFolder() const {
+        std::vector<std::string> names;
+        for (const TDirEntry& entry : ListDirectory(setUp.folder.File("Work"))) {
+            names.push_back(entry.name);
+        }
+        return names;
+    }
+    TProjectStd* OpenSample() {
+        EXPECT_TRUE(host.Services().Files().OpenProjectFile(sample));
+        QApplication::processEvents();
+        return host.Services().CurrentProject();
+    }
+    void Choose(TMenuItem item) const {
+        QAction* action = host.MainPanel()->Action(item);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        QApplication::processEvents();
+    }
+
+    // The texts of the modal windows shown, their title first.
+    std::vector<std::string> modals;
+    // Yes to every question while set.
+    bool answerYes = false;
+    // A file dialog is answered with this file when it is set.
+    std::string chooseFile;
+    // Sees each modal window first, when set.
+    std::function<void(QWidget&)> onModal;
+    test::TProgramTestSetUp setUp{[this](QWidget& modal) {
+        if (onModal) {
+            onModal(modal);
+        }
+        std::string text = modal.windowTitle().toStdString();
+        for (const QLabel* label : modal.findChildren<QLabel*>()) {
+            text += " " + label->text().toStdString();
+        }
+        modals.push_back(text);
+        if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
+            if (!chooseFile.empty()) {
+                test::ChooseInFileDialog(*dialog, chooseFile);
+                chooseFile.clear(); // asked again, the dialog is closed
+            }
+            return;
+        }
+        if (!answerYes) {
+            return;
+        }
+        for (QPushButton* button : modal.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("&Yes")) {
+                button->click();
+                return;
+            }
+        }
+    }};
+    const std::string sample =
+        setUp.SampleCopy("Data/dadarev-studio/Projects/TimerUart/TimerUart.ks");
+    TProgramHost host{{}, setUp.roots, MakeProgramErrorWindow, MakeProgramProjectPanel};
+
+private:
+    std::string m_formerFolder;
+};
+
+// Clear Project deletes the components, not the project: Save Project afterwards writes the
+// emptied project over its own file, and the working folder stays empty.
+TEST_F(ProgramWorkingFolder, ClearProjectThenSaveWritesTheProjectsOwnFile) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    ASSERT_GT(project->GetBeanCount(), 0);
+    answerYes = true;
+    Choose(TMenuItem::ClearProject);
+    ASSERT_EQ(project->GetBeanCount(), 0);
+    EXPECT_EQ(project->GetFileName(), sample);
+    EXPECT_EQ(project->GetName(), "TimerUart");
+    Choose(TMenuItem::SaveProject);
+    EXPECT_EQ(WorkingFolder(), std::vector<std::string>{});
+    EXPECT_FALSE(project->Modified());
+    const std::string saved = ReadFileBytes(sample);
+    EXPECT_EQ(saved.find("PTmr1"), std::string::npos)
+        << "the project file holds the cleared project";
+}
+
+// Save Project As with a file that has no name before ".ks" is refused with the reason and
+// the dialog offered again; closed then, nothing is written and the project stays untitled.
+TEST_F(ProgramWorkingFolder, SaveProjectAsRefusesAFileWithoutAName) {
+    const std::string elsewhere = setUp.folder.File("Elsewhere");
+    MakeDirectories(elsewhere);
+    for (const char* name : {".ks", "..ks"}) {
+        SCOPED_TRACE(name);
+        TProjectStd* project = host.Services().CurrentProject();
+        ASSERT_NE(project, nullptr);
+        ASSERT_TRUE(IsUntitledName(project->GetFileName()));
+        const std::string before = project->GetFileName();
+        modals.clear();
+        chooseFile = elsewhere + "/" + name;
+        Choose(TMenuItem::SaveProjectAs);
+        EXPECT_EQ(ListDirectory(elsewhere).size(), 0U);
+        EXPECT_EQ(WorkingFolder(), std::vector<std::string>{});
+        ASSERT_EQ(modals.size(), 3U);
+        EXPECT_NE(modals[1].find("Invalid project name - \"" + elsewhere + "/" + name + "\""),
+                  std::string::npos)
+            << modals[1];
+        EXPECT_EQ(project->GetFileName(), before);
+    }
+}
+
+// An untitled editor tab has no extension for the compiler's kinds to sort it by: after
+// Application Options' OK it is still the untitled tab, never the editor's folder, and Save All
+// asks for its name instead of writing onto that folder.
+TEST_F(ProgramWorkingFolder, AnUntitledEditorTabStaysUntitledAfterTheApplicationOptions) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    setUp.folder.Write("Src/notes.txt", "notes\n");
+    ASSERT_TRUE(SourceEditor().OpenInEditor(setUp.folder.File("Src/notes.txt"), -1, true));
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    QAction* newFile = window->FindAction(QStringLiteral("&New"));
+    ASSERT_NE(newFile, nullptr);
+    newFile->trigger();
+    ASSERT_EQ(window->Presenter().TabCount(), 2);
+    ASSERT_EQ(window->Presenter().CurrentFileName(), "");
+
+    // OK of the options window sorts the tabs by the compiler's extensions.
+    bool okPressed = false;
+    onModal = [&okPressed](QWidget& modal) {
+        if (!modal.inherits("ds::TCpuOptionsWin")) {
+            return;
+        }
+        auto* buttons = modal.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        buttons->button(QDialogButtonBox::Ok)->click();
+        okPressed = true;
+    };
+    emit host.MainPanel()->Menu(TMenu::Options)->aboutToShow();
+    Choose(TMenuItem::ApplicationOptions);
+    onModal = nullptr;
+    ASSERT_TRUE(okPressed);
+    EXPECT_EQ(window->Presenter().CurrentFileName(), "");
+    EXPECT_EQ(window->Presenter().TabCount(), 2);
+
+    modals.clear();
+    QAction* saveAll = window->FindAction(QStringLiteral("Save &All"));
+    ASSERT_NE(saveAll, nullptr);
+    saveAll->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(modals.empty());
+    EXPECT_EQ(modals.front().substr(0, 12), "Save file as") << modals.front();
+    EXPECT_EQ(WorkingFolder(), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace ds
