@@ -20,12 +20,15 @@
 #include "support/ui/file_dialog_answer.h"
 #include "support/ui/program_test_setup.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -163,21 +166,28 @@ TEST_F(ProgramWorkingFolder, SaveProjectAsRefusesAFileWithoutAName) {
     }
 }
 
-// An untitled editor tab has no extension for the compiler's kinds to sort it by: after
-// Application Options' OK it is still the untitled tab, never the editor's folder, and Save All
-// asks for its name instead of writing onto that folder.
-TEST_F(ProgramWorkingFolder, AnUntitledEditorTabStaysUntitledAfterTheApplicationOptions) {
+// A tab whose name has no extension (untitled, or a file such as "Makefile") matches no kind of
+// the compiler, not even one it has no extension for: after Application Options' OK the tab
+// keeps its name, never the editor's folder ("CODE/.") or the name with a dot, and Save All
+// asks for the untitled tab's name and writes the other file where it is.
+TEST_F(ProgramWorkingFolder, ATabWithoutExtensionKeepsItsNameAfterTheApplicationOptions) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
-    setUp.folder.Write("Src/notes.txt", "notes\n");
-    ASSERT_TRUE(SourceEditor().OpenInEditor(setUp.folder.File("Src/notes.txt"), -1, true));
+    setUp.folder.Write("Src/Makefile", "all:\n");
+    ASSERT_TRUE(SourceEditor().OpenInEditor(setUp.folder.File("Src/Makefile"), -1, true));
     TEditorWin* window = SourceEditorWindow(host.SourceEditor());
     ASSERT_NE(window, nullptr);
+    const auto type = [window] {
+        window->Control()->setFocus();
+        QTest::keyClick(window->Control(), Qt::Key_X);
+    };
+    type();
     QAction* newFile = window->FindAction(QStringLiteral("&New"));
     ASSERT_NE(newFile, nullptr);
     newFile->trigger();
     ASSERT_EQ(window->Presenter().TabCount(), 2);
     ASSERT_EQ(window->Presenter().CurrentFileName(), "");
+    type();
 
     // OK of the options window sorts the tabs by the compiler's extensions.
     bool okPressed = false;
@@ -194,16 +204,30 @@ TEST_F(ProgramWorkingFolder, AnUntitledEditorTabStaysUntitledAfterTheApplication
     Choose(TMenuItem::ApplicationOptions);
     onModal = nullptr;
     ASSERT_TRUE(okPressed);
-    EXPECT_EQ(window->Presenter().CurrentFileName(), "");
-    EXPECT_EQ(window->Presenter().TabCount(), 2);
+    ASSERT_EQ(window->Presenter().TabCount(), 2);
+    const auto tabFile = [window](int tab) {
+        const TEditorWinPresenter& editor = window->Presenter();
+        return editor.FileNameOfTab(tab, editor.Tab(tab).CurKind());
+    };
+    EXPECT_EQ(tabFile(0), setUp.folder.File("Src/Makefile"));
+    EXPECT_EQ(tabFile(1), "");
 
     modals.clear();
     QAction* saveAll = window->FindAction(QStringLiteral("Save &All"));
     ASSERT_NE(saveAll, nullptr);
     saveAll->trigger();
     QApplication::processEvents();
-    ASSERT_FALSE(modals.empty());
+    ASSERT_EQ(modals.size(), 1U);
     EXPECT_EQ(modals.front().substr(0, 12), "Save file as") << modals.front();
+    // The dialog closed ends Save All; Save writes the other tab.
+    window->Presenter().TabSelected(0);
+    QAction* save = window->FindAction(QStringLiteral("&Save"));
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(setUp.folder.Read("Src/Makefile"), "xall:\n");
+    // Beside it only the editor's backup copy.
+    EXPECT_FALSE(PathExists(setUp.folder.File("Src/Makefile.")));
     EXPECT_EQ(WorkingFolder(), std::vector<std::string>{});
 }
 
