@@ -1,7 +1,8 @@
-// Files the running program writes keep to the project: a project without a name of its own
-// (cleared, or saved as ".ks") never writes into the program's working folder or beside its
-// folder, and an untitled editor tab never turns into a tab of the editor's folder. The program
-// runs offscreen on the shipped sample with its working folder an empty folder of the test.
+// Files the running program writes or looks up keep to the project: a project without a name
+// of its own (cleared, or saved as ".ks") never writes into the program's working folder or
+// beside its folder, a tab without extension never turns into a tab of the editor's folder
+// ("CODE/."), and Open File at Cursor never looks in the working folder. The program runs
+// offscreen on the shipped sample with its working folder an empty folder of the test.
 
 #include "shell/ui/program_host.h"
 
@@ -229,6 +230,50 @@ TEST_F(ProgramWorkingFolder, ATabWithoutExtensionKeepsItsNameAfterTheApplication
     // Beside it only the editor's backup copy.
     EXPECT_FALSE(PathExists(setUp.folder.File("Src/Makefile.")));
     EXPECT_EQ(WorkingFolder(), std::vector<std::string>{});
+}
+
+// Open File at Cursor in an untitled tab takes the name in the tab's folder, the editor's, not in
+// the program's working folder: a file there opens without a question, a file only in the
+// working folder is not found and the open dialog is offered.
+TEST_F(ProgramWorkingFolder, OpenFileAtCursorInAnUntitledTabLooksInTheEditorsFolder) {
+    ASSERT_NE(OpenSample(), nullptr);
+    setUp.folder.Write("Src/start.c", "start\n");
+    ASSERT_TRUE(SourceEditor().OpenInEditor(setUp.folder.File("Src/start.c"), -1, true));
+    TEditorWin* window = SourceEditorWindow(host.SourceEditor());
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    QApplication::processEvents();
+    window->FindAction(QStringLiteral("&New"))->trigger();
+    ASSERT_EQ(window->Presenter().CurrentFileName(), "");
+    const std::string folder = window->Presenter().Tab(window->Presenter().CurrentTab()).Dir;
+    ASSERT_FALSE(folder.empty());
+    MakeDirectories(folder);
+    WriteFileAtomic(folder + "notes.txt", "notes\n");
+    WriteFileAtomic(setUp.folder.File("Work/other.txt"), "other\n");
+    struct TRow {
+        const char* name;
+        std::string opened; // the current file afterwards
+        bool dialog;        // the open dialog was offered
+    };
+    const std::vector<TRow> rows = {
+        {"notes.txt", folder + "notes.txt", false},
+        {"other.txt", "", true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!window->Presenter().CurrentFileName().empty()) {
+            window->FindAction(QStringLiteral("&New"))->trigger();
+        }
+        window->Control()->setFocus();
+        QTest::keyClicks(window->Control(), QString::fromLatin1(row.name));
+        window->Select({0, 1}, {0, 1});
+        modals.clear();
+        QTest::keyClick(window->Control(), Qt::Key_Return, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(window->Presenter().CurrentFileName(), row.opened);
+        EXPECT_EQ(!modals.empty() && modals.front().starts_with("Open file"), row.dialog)
+            << (modals.empty() ? std::string() : modals.front());
+    }
 }
 
 } // namespace
