@@ -45,6 +45,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -757,6 +759,60 @@ TEST_F(ProgramExerciser, ASessionEndingUnderTheWatchDialogLeavesTheProgramRunnin
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(list.isNull());
     EXPECT_TRUE(host.MainPanel()->isVisible());
+}
+
+// Found by the exerciser: the CPU Types Overview previews a CPU on the project current when its
+// row is clicked; that project, left for another tab while the overview is open, keeps its own
+// CPU once the overview closes, and coming back to it shows that CPU.
+TEST_F(ProgramExerciser, APreviewedCpuStaysWithTheProjectThatLeftForAnotherTab) {
+    const std::string first = m_setUp.SampleCopy("Data/dadarev-studio/Projects/First/First.ks");
+    const std::string second = m_setUp.SampleCopy("Data/dadarev-studio/Projects/Second/Second.ks");
+    ASSERT_TRUE(host.Services().Files().OpenProjectFile(first));
+    ASSERT_TRUE(host.Services().Files().OpenProjectFile(second));
+    QApplication::processEvents();
+    auto* panel =
+        host.MainPanel()->findChild<TProjectPanel*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->Tabs()->count(), 2);
+    const auto choose = [panel](int tab) {
+        test::ExerciseClick(panel->Tabs(), panel->Tabs()->tabRect(tab).center());
+        QApplication::processEvents();
+    };
+    choose(0);
+    TProjectStd* project = host.Services().CurrentProject();
+    ASSERT_EQ(project->GetFileName(), first);
+    const TComp* own = project->TargetCpuBean();
+    ASSERT_NE(own, nullptr);
+
+    Action(TMenuItem::CpuTypesOverview)->trigger();
+    QApplication::processEvents();
+    const QPointer<QWidget> overview = ShownWindowOfClass("ds::TCpuVariantsWin");
+    ASSERT_FALSE(overview.isNull());
+    auto* tree = overview->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    for (QTreeWidgetItemIterator row(tree); *row != nullptr; ++row) {
+        tree->scrollToItem(*row);
+        test::ExerciseClick(tree->viewport(), tree->visualItemRect(*row).center());
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(project->IsCpuPreview()) << "a row of the tree shows its CPU as the target";
+
+    choose(1);
+    ASSERT_EQ(host.Services().CurrentProject()->GetFileName(), second);
+    overview->activateWindow();
+    QApplication::processEvents();
+    test::ExerciseKey(overview->focusWidget() != nullptr ? overview->focusWidget()
+                                                         : overview.data(),
+                      Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_TRUE(overview.isNull() || !overview->isVisible());
+
+    choose(0);
+    ASSERT_EQ(host.Services().CurrentProject(), project);
+    EXPECT_FALSE(project->IsCpuPreview());
+    EXPECT_EQ(project->TargetCpuBean(), own);
+    Action(TMenuItem::ResourceMeter)->trigger();
+    QApplication::processEvents();
 }
 
 } // namespace
