@@ -384,12 +384,7 @@ void TCpu::ShowMemoryUser(std::int64_t address, std::uint16_t kind) {
     }
     IInspectorWindow& inspector = InspectorWindow();
     inspector.InspectComponent(*bean);
-    for (TInspItem* parent = item->parentItem(); parent != nullptr; parent = parent->parentItem()) {
-        if (auto* const group = dynamic_cast<TGrupItem*>(parent);
-            group != nullptr && group->expanded() == TExpanded::expNO) {
-            group->setExpanded(TExpanded::expYES);
-        }
-    }
+    ExpandGroupsAbove(*item);
     inspector.SelectTab(buildOption ? "&Build options" : "&Properties");
     inspector.SelectItem(*item);
 }

@@ -430,7 +430,8 @@ void TEditorWinPresenter::OpenWithDialog() {
 }
 
 void TEditorWinPresenter::OpenFileAtCursor(std::string_view picked) {
-    if (CurrentInfo() == nullptr) {
+    const TEditorFileInfo* info = CurrentInfo();
+    if (info == nullptr) {
         return;
     }
     if (picked.empty()) {
@@ -445,9 +446,11 @@ void TEditorWinPresenter::OpenFileAtCursor(std::string_view picked) {
         name += "." + ExtOf(NameOf(current));
     }
     if (name.front() != '/') {
-        name = DirOf(current) + name;
+        // An untitled tab has no file, but its folder; the program's working folder is never
+        // the base: a name without one is only offered in the dialog.
+        name = (current.empty() ? info->Dir : DirOf(current)) + name;
     }
-    if (!m_disk.Exists(name)) {
+    if (name.front() != '/' || !m_disk.Exists(name)) {
         TFileDialogRequest request =
             EditorDialog("Editor@", "Open file", FileFilterOfCompiler(), DialogStartDirectory());
         request.startFileName = NameOf(name);

@@ -250,7 +250,9 @@ void TEditorWinPresenter::ResortTab(TEditorFileInfo& info, const TCompilerDesc* 
     }
     if (desc != nullptr && info.Kind == KindOtherFile) {
         for (int k = CompanionKinds - 1; k >= 0; --k) {
-            if (!SameText(ExtOfKind(k), ext)) {
+            // A kind the compiler has no extension for takes no file: an untitled tab or a
+            // file without extension would become the folder's "." or the name with a dot.
+            if (ExtOfKind(k).empty() || !SameText(ExtOfKind(k), ext)) {
                 continue;
             }
             MoveCompanion(info, 0, static_cast<std::size_t>(k));

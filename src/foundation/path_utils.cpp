@@ -58,6 +58,10 @@ std::string FileExtNoDot(std::string_view path) {
     return SplitFileName(path).extension;
 }
 
+bool HasNoName(std::string_view path) {
+    return FileNameNoExt(path).find_first_not_of('.') == std::string::npos;
+}
+
 std::string ShortPathName(std::string_view path) {
     return ResolveStoredPath(path);
 }

@@ -30,6 +30,10 @@ struct TSplitFileName {
 [[nodiscard]] std::string FileNameNoExt(std::string_view path);
 // The extension of the file name part without the dot; empty without one.
 [[nodiscard]] std::string FileExtNoDot(std::string_view path);
+// A file whose name part, without its extension, names nothing: empty or only dots ("/a/.ks",
+// "..ks", "/a/b/" or ""). Saved under such a name a file would hide among the folder's entries
+// or be the folder itself.
+[[nodiscard]] bool HasNoName(std::string_view path);
 
 // There are no short names here: the native form of the full name serves where one is needed.
 [[nodiscard]] std::string ShortPathName(std::string_view path);

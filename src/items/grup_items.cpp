@@ -904,6 +904,15 @@ int CountDescendants(const TGrupPrev& group, bool onlyExpanded) {
     return count;
 }
 
+void ExpandGroupsAbove(const TInspItem& item) {
+    for (TInspItem* parent = item.parentItem(); parent != nullptr; parent = parent->parentItem()) {
+        if (auto* const group = dynamic_cast<TGrupPrev*>(parent);
+            group != nullptr && group->expanded() == TExpanded::expNO) {
+            group->setExpanded(TExpanded::expYES);
+        }
+    }
+}
+
 void RegisterGroupItemClasses() {
     RegisterItemClass("TGrupItem", &MakeItemOfClass<TGrupItem>);
     RegisterItemClass("TBoolGrupItem", &MakeItemOfClass<TBoolGrupItem>);

@@ -209,6 +209,10 @@ public:
 // collapsed group counts 0. The inspector uses it to keep an expanded group in view.
 [[nodiscard]] int CountDescendants(const TGrupPrev& group, bool onlyExpanded);
 
+// Opens every collapsed group that holds the item: a window that shows the item in the
+// inspector finds its row then.
+void ExpandGroupsAbove(const TInspItem& item);
+
 void RegisterGroupItemClasses();
 
 } // namespace ds

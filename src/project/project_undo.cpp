@@ -105,6 +105,9 @@ void TProject::UndoRedo(bool redo) {
         // change, so they come back as they were.
         AddGeneratedModules();
     }
+    // The step's text has replaced beans and items that the table of beans settings points to:
+    // it must not touch them before it is built again.
+    BeansTableWindow().InvalidateTable();
     m_undoSnapshot = text;
     m_snapshotValid = true;
     if (redo) {

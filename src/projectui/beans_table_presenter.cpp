@@ -4,6 +4,7 @@
 #include "foundation/message_box.h"
 #include "foundation/number_conv.h"
 #include "foundation/text_utils.h"
+#include "items/grup_items.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
 #include "items/item_level.h"
@@ -529,6 +530,8 @@ bool TBeansTablePresenter::OpenCell(int row, int column) {
     if (cell == nullptr || cell->item == nullptr || cell->bean == nullptr) {
         return false;
     }
+    // The item's row exists only once the groups that hold it are open.
+    ExpandGroupsAbove(*cell->item);
     // Shown as a bean also while the inspector shows a configuration.
     ShowInInspector(*cell->bean);
     IInspectorWindow& inspector = InspectorWindow();

@@ -143,7 +143,9 @@ private:
 } // namespace
 
 bool IsUntitledName(std::string_view fileName) {
-    return SameText(FileNameNoExt(fileName), UntitledName);
+    // A file without a name (".ks") is no project's own file either: saving goes through Save
+    // As, never to that name.
+    return SameText(FileNameNoExt(fileName), UntitledName) || HasNoName(fileName);
 }
 
 std::string NumberedCaption(int number, std::string_view text) {
@@ -449,7 +451,7 @@ bool TProjectFileCommands::SaveAsProjectTemplate() {
     }
     // Only the name counts: the template goes into the user's templates folder, never elsewhere.
     const std::string name = FileNameNoExt(fileName);
-    if (name.find_first_not_of('.') == std::string::npos) {
+    if (HasNoName(fileName)) {
         (void)ShowMessageBox(ERROR, "Invalid project name - " + Quoted(fileName));
         return false;
     }
@@ -542,6 +544,11 @@ bool TProjectFileCommands::SaveAsSteps(bool copy, bool askRegenerate) {
         }
         const TSplitFileName split = SplitFileName(answer);
         const std::string name = FileNameNoExt(answer);
+        if (HasNoName(answer)) {
+            (void)ShowMessageBox(ERROR, "Invalid project name - " + Quoted(answer));
+            copy = false;
+            continue;
+        }
         if (SameText(name, UntitledName)) {
             (void)ShowMessageBox(ERROR, "Project can't be saved as \"Untitled\", plase choose "
                                         "another name ...");

@@ -6,6 +6,7 @@
 #include "shell/internal_make.h"
 #include "shell/main_panel_presenter.h"
 #include "shell/palette_click.h"
+#include "shell/project_file_commands.h"
 #include "shell/running_tool.h"
 #include "shell/shell_services.h"
 #include "shell/tool_macros.h"
@@ -883,8 +884,20 @@ int TShellMenuServices::BeanCount() const {
 }
 
 void TShellMenuServices::EmptyProject() {
-    if (TProjectStd* project = Project()) {
-        (void)project->Close(false);
+    TProjectStd* project = Project();
+    if (project == nullptr) {
+        return;
+    }
+    // Emptying takes the components, not the project: it keeps its file, so that a save writes
+    // the emptied project there. Without it the nameless project would be saved as ".ks" in the
+    // program's working folder.
+    const std::string file = project->GetFileName();
+    if (project->Close(false)) {
+        project->SetFileName(file);
+        if (!IsUntitledName(file)) {
+            // No bean or module may take the project's name.
+            (void)project->Status().SymbolNames.Add(project->GetName());
+        }
     }
 }
 

@@ -171,6 +171,12 @@ void TShellServices::ActivateProject(std::shared_ptr<TProjectStd> project) {
     if (project == m_project) {
         return;
     }
+    // A CPU the CPU Types Overview previews stands in for the project current when it was
+    // shown, and the overview ends the preview on the project current when it closes: the
+    // project left ends it now, or it would keep the overview's bean after the window freed it.
+    if (m_project && m_project->IsCpuPreview()) {
+        m_project->EndCpuPreview();
+    }
     // The old project leaves the current places before it may be destroyed.
     MakeProjectCurrent(project.get());
     if (onCurrentProjectChanged) {

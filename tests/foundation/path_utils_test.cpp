@@ -49,6 +49,15 @@ TEST(PathUtils, SplitsFileNames) {
     EXPECT_EQ(WithTrailingBackslash(""), "");
 }
 
+TEST(PathUtils, AFileWithoutANameIsTold) {
+    for (const char* path : {"", ".ks", "..ks", "/a/.ks", "/a/b/", "C:\\a\\.ks"}) {
+        EXPECT_TRUE(HasNoName(path)) << path;
+    }
+    for (const char* path : {"a.ks", "/a/.hidden.ks", "/a/b", "x..ks"}) {
+        EXPECT_FALSE(HasNoName(path)) << path;
+    }
+}
+
 TEST(PathUtils, ExpandRelativePathResolvesOnlyLeadingSteps) {
     struct Row {
         const char* name;

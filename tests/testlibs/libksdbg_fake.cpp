@@ -183,6 +183,18 @@ TProgramInfo& Program() {
     return info;
 }
 
+// True when "failRead" covers some address of [address, address + count).
+bool ReadRefused(uint32_t address, uint32_t count) {
+    const std::string range = Text("failRead");
+    const std::size_t dash = range.find('-');
+    if (dash == std::string::npos || count == 0) {
+        return false;
+    }
+    const unsigned long from = std::strtoul(range.substr(0, dash).c_str(), nullptr, 10);
+    const unsigned long to = std::strtoul(range.substr(dash + 1).c_str(), nullptr, 10);
+    return address<to&& static_cast<unsigned long>(address) + count> from;
+}
+
 std::string g_lastError;
 ksdbgStatusCallback g_status = nullptr;
 // Single steps taken; a step finishes after "stepFinishAfter" of them, on a source line.
@@ -258,6 +270,10 @@ int32_t verifyMem(void) {
 int32_t readMemHideBreaks(uint8_t* destination, uint32_t address, uint32_t count, int32_t) {
     for (uint32_t i = 0; i < count; ++i) {
         destination[i] = static_cast<uint8_t>(address + i);
+    }
+    if (ReadRefused(address, count)) {
+        Call("readMemHideBreaks");
+        return 1;
     }
     return Call("readMemHideBreaks");
 }
@@ -376,15 +392,20 @@ const ksdbgNameList* getAllModules(void) {
     list.symbols = nullptr;
     return names.empty() ? nullptr : &list;
 }
+// The module of the last getAddrFromLine (see "addrModule").
+static uint16_t g_askedModule = 0;
+
 // "line.N=ADDRESS" for line N of any module; 0 without.
-uint32_t getAddrFromLine(uint16_t, uint16_t line, int32_t) {
+uint32_t getAddrFromLine(uint16_t module, uint16_t line, int32_t) {
     Call("getAddrFromLine");
+    g_askedModule = module;
     return static_cast<uint32_t>(Status("line." + std::to_string(line)));
 }
 // "addrLine.ADDRESS=LINE" in decimal: the address lies in the line of module 0 (starting it
-// when "line.LINE" names it).
+// when "line.LINE" names it); with "addrModule=asked", of the module getAddrFromLine was last
+// asked about, so that every module has the same code.
 uint16_t getLineFromAddr(uint32_t address, uint16_t* module, int32_t* lineFound) {
-    *module = 0;
+    *module = Text("addrModule") == "asked" ? g_askedModule : 0;
     const std::string scripted = Text("addrLine." + std::to_string(address));
     if (!scripted.empty()) {
         Call("getLineFromAddr");
@@ -470,6 +491,10 @@ int32_t getUsedMemory(const ksdbgUsedMemory** first) {
 int32_t getInitMemory(uint32_t address, uint8_t* destination, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
         destination[i] = static_cast<uint8_t>(address + i);
+    }
+    if (ReadRefused(address, count)) {
+        Call("getInitMemory");
+        return 1;
     }
     return Call("getInitMemory");
 }

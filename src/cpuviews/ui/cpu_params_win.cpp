@@ -9,6 +9,7 @@
 #include "items/window_names.h"
 #include "project/comp.h"
 #include "shell/procent_win_presenter.h"
+#include "shell/ui/escape_close_action.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -261,6 +262,7 @@ TCpuParamsWin::TCpuParamsWin(
     helpAction = m_menu->addAction(QStringLiteral("Help"));
     ConnectHelpAction(*this, *helpAction, "CpuParametersOverview");
     addActions({addAction, queryAction});
+    AddEscapeCloseAction(*this);
 
     m_query = new TCpuQueryDlg(this);
     m_query->familiesOf = [this](const std::string& producer) {

@@ -6,6 +6,7 @@
 #include "foundation/message_box.h"
 #include "foundation/ui/qt_text.h"
 #include "project/comp.h"
+#include "shell/ui/escape_close_action.h"
 #include "shell/ui/image_list.h"
 
 #include <QAction>
@@ -95,6 +96,7 @@ TCpuVariantsWin::TCpuVariantsWin(
     collapseAllAction = expand.collapseAll;
     helpAction = m_menu->addAction(QStringLiteral("Help"));
     ConnectHelpAction(*this, *helpAction, "CpuTypesOverview");
+    AddEscapeCloseAction(*this);
 }
 
 TCpuVariantsWin::~TCpuVariantsWin() {

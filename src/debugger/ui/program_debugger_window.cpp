@@ -66,6 +66,9 @@ public:
         window->onClosed = [this, closed = std::move(closed)](const TRect& bounds) {
             closed(bounds);
             Unlist();
+            // Closed, the window is gone for every caller even while its deletion waits for
+            // the handler that closed it: showing it again makes a new one.
+            m_window = nullptr;
         };
         if (m_mainPanel != nullptr) {
             m_mainPanel->AddToolWindow(window);

@@ -172,7 +172,7 @@ TWatchDialog::TWatchDialog(TWatchDialogPresenter& presenter, const TWatchState& 
     });
     connect(m_ok, &QPushButton::clicked, this, &TWatchDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &TWatchDialog::reject);
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateButtons(); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateButtons(); });
     ReadControls();
     UpdateButtons();
     if (m_presenter.CanUpdate()) {
@@ -197,6 +197,11 @@ void TWatchDialog::ReadControls() {
     watch.MemberNames = m_detail->isChecked();
     watch.BusBreak = static_cast<std::uint8_t>(std::max(m_breakOn->checkedId(), 0));
     m_presenter.NewValue = m_newValue->text().toStdString();
+}
+
+// The focus leaves a child as the children are deleted, after some of the buttons are gone.
+TWatchDialog::~TWatchDialog() {
+    disconnect(m_focusWatch);
 }
 
 void TWatchDialog::UpdateButtons() {

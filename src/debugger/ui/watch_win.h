@@ -39,6 +39,9 @@ public:
     TWatchDialog(TWatchDialogPresenter& presenter, const TWatchState& state, bool focusNewValue,
                  std::function<bool()> dumpOpen, std::function<void(std::uint32_t)> dumpTo,
                  QWidget* parent);
+    ~TWatchDialog() override;
+    TWatchDialog(const TWatchDialog&) = delete;
+    TWatchDialog& operator=(const TWatchDialog&) = delete;
 
     [[nodiscard]] QComboBox* ExpressionBox() const { return m_expression; }
     [[nodiscard]] QLineEdit* CurrentValueBox() const { return m_current; }
@@ -56,6 +59,7 @@ private:
     void UpdateValue();
 
     TWatchDialogPresenter& m_presenter;
+    QMetaObject::Connection m_focusWatch;
     std::function<bool()> m_dumpOpen;
     std::function<void(std::uint32_t)> m_dumpTo;
     QComboBox* m_expression;

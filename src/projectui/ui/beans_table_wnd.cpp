@@ -25,6 +25,7 @@ namespace {
 
 constexpr int ColumnPadding = 15;
 constexpr int FrameWidth = 30;
+constexpr int TableMinimumWidth = 200;
 
 QIcon RowIcon(int index) {
     if (index < 0) {
@@ -32,6 +33,12 @@ QIcon RowIcon(int index) {
     }
     const auto* panel = dynamic_cast<const TKS_MainPanel*>(&Shell());
     return panel != nullptr ? panel->BeanImageList().Icon(index) : QIcon();
+}
+
+// The kept place is the inner geometry's, as hiding and the desktop take it: moving the frame
+// there would shift the window by its frame at each reopening.
+void PlaceTableAt(QWidget& window, const TRect& place) {
+    window.setGeometry(QRect(QPoint(place.left, place.top), window.size()));
 }
 
 } // namespace
@@ -60,9 +67,11 @@ QTreeWidget* TBeansTableWnd::List() {
     m_list = new QTreeWidget(this);
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setMouseTracking(true);
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSortIndicatorShown(true);
+    // Each column is as wide as the table or the user makes it, the last one too: the window's
+    // width is the sum of the columns'.
+    m_list->header()->setStretchLastSection(false);
     layout()->addWidget(m_list);
     connect(m_list->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_presenter.ColumnClick(column); });
@@ -76,10 +85,6 @@ QTreeWidget* TBeansTableWnd::List() {
         QMenu menu(this);
         menu.addAction(m_help);
         menu.exec(m_list->viewport()->mapToGlobal(at));
-    });
-    connect(m_list, &QTreeWidget::itemEntered, this, [this](QTreeWidgetItem* item, int column) {
-        m_list->setToolTip(
-            ToQString(m_presenter.CellHint(item->data(0, Qt::UserRole).toInt(), column)));
     });
     return m_list;
 }
@@ -116,16 +121,18 @@ void TBeansTableWnd::LoadDesktop(TLinesView lines, int& cursor) {
     m_presenter.LoadDesktop(lines, cursor, ScreenSizeOf(*this));
     const TRect& place = m_presenter.Placement();
     if (isVisible() && place.right > place.left) {
-        move(place.left, place.top);
+        PlaceTableAt(*this, place);
     }
 }
 
 void TBeansTableWnd::ShowTable(const TLines& description, std::int32_t beanId, TProject* project) {
     m_presenter.ShowTable(description, beanId, project);
+    // Only a new table sets the width: a rebuild for a project change keeps the user's.
+    resize(std::max(m_tableWidth, TableMinimumWidth), height());
     if (!isVisible()) {
         const TRect& place = m_presenter.Placement();
         if (place.right > place.left) {
-            move(place.left, place.top);
+            PlaceTableAt(*this, place);
         }
     }
     show();
@@ -157,12 +164,18 @@ void TBeansTableWnd::ShowTable() {
         labels << ToQString(caption);
     }
     m_list->setHeaderLabels(labels);
+    // A shown table keeps the widths the user gave its columns, down to each caption's room.
+    const bool hidden = !isVisible();
     int width = FrameWidth;
     const QFontMetrics metrics(m_list->header()->font());
     for (int c = 0; c < static_cast<int>(captions.size()); ++c) {
-        int column = metrics.horizontalAdvance(labels.at(c)) + ColumnPadding;
-        if (c == m_presenter.SortColumn()) {
-            column += SortArrowWidth;
+        const int minimum = metrics.horizontalAdvance(labels.at(c)) + ColumnPadding;
+        int column = m_list->columnWidth(c);
+        if (hidden || column < minimum) {
+            column = minimum;
+            if (hidden && c == m_presenter.SortColumn()) {
+                column += SortArrowWidth;
+            }
         }
         m_list->setColumnWidth(c, column);
         width += column;
@@ -171,7 +184,7 @@ void TBeansTableWnd::ShowTable() {
     if (screen != nullptr) {
         width = std::min(width, screen->availableGeometry().width() * 2 / 3);
     }
-    resize(std::max(width, 200), height());
+    m_tableWidth = width;
     ShowOrder();
 }
 
@@ -186,6 +199,9 @@ void TBeansTableWnd::ShowOrder() {
         item->setData(0, Qt::UserRole, index);
         for (int c = 0; c < columns; ++c) {
             item->setText(c, ToQString(m_presenter.CellText(row, c)));
+            // Each cell answers with its own item's hint; a cell without an item and the room
+            // beside the rows show none.
+            item->setToolTip(c, ToQString(m_presenter.CellHint(index, c)));
             const bool hasError = c < static_cast<int>(row.cells.size()) &&
                                   row.cells[static_cast<std::size_t>(c)].error;
             if (hasError) {

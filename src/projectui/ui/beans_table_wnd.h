@@ -53,6 +53,8 @@ private:
     TBeansTablePresenter m_presenter;
     QTreeWidget* m_list = nullptr;
     QAction* m_help = nullptr;
+    // The width the last build's columns ask for.
+    int m_tableWidth = 0;
     TListedWidget m_listed;
 };
 

@@ -153,8 +153,12 @@ void TProjectPanelProgram::RunShellCommand(TPanelCommand command) {
         (void)files.CloseProject(true);
     } else if (command == TPanelCommand::SaveAllModified) {
         m_app.SaveModifiedProjects();
+        m_link->RefreshTabs();
     } else if (command == TPanelCommand::CloseProjects) {
         m_app.CloseProjectsCommand();
+        // A tab whose project was never loaded goes without a switch of projects, which is
+        // what otherwise shows the tabs again.
+        m_link->RefreshTabs();
     } else if (command == TPanelCommand::ViewMainModule) {
         OpenMainModule();
     } else if (command == TPanelCommand::SearchPdf && m_services.onSearchManual) {

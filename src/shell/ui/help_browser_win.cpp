@@ -1,5 +1,6 @@
 #include "shell/ui/help_browser_win.h"
 
+#include "shell/ui/escape_close_action.h"
 #include "shell/ui/listed_widget.h"
 
 #include "foundation/data_roots.h"
@@ -98,6 +99,11 @@ THelpBrowserWin::THelpBrowserWin(const std::string& bookFolder,
     const auto runSearch = [this] { m_presenter->Search(FromQString(m_searchField->text())); };
     connect(search, &QAction::triggered, this, runSearch);
     connect(m_searchField, &QLineEdit::returnPressed, this, runSearch);
+    // A display without a window manager gives the window no close box: its own button and
+    // Escape close it, and the window help was asked from gets the keys back.
+    bar->addSeparator();
+    m_close = AddEscapeCloseAction(*this);
+    bar->addAction(m_close);
 
     connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QAction::setEnabled);

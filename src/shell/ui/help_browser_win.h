@@ -1,7 +1,7 @@
 #pragma once
 // The program's own help window: the pages of the help book in a text browser with Back,
-// Forward, Contents and the book's search, for a desktop without a web browser to hand them
-// to. TProgramHelpViewer makes the window on the first page it shows and owns it.
+// Forward, Contents, the book's search and Close, for a desktop without a web browser to hand
+// them to. TProgramHelpViewer makes the window on the first page it shows and owns it.
 
 #include "shell/help_browser_presenter.h"
 #include "shell/i_help_viewer.h"
@@ -37,6 +37,8 @@ public:
     [[nodiscard]] QAction* BackAction() const { return m_back; }
     [[nodiscard]] QAction* ForwardAction() const { return m_forward; }
     [[nodiscard]] QAction* ContentsAction() const { return m_contents; }
+    // Closes the window; Escape too.
+    [[nodiscard]] QAction* CloseAction() const { return m_close; }
     [[nodiscard]] QLineEdit* SearchField() const { return m_searchField; }
 
     void ShowSource(std::string_view path, std::string_view anchor,
@@ -67,6 +69,7 @@ private:
     QAction* m_back = nullptr;
     QAction* m_forward = nullptr;
     QAction* m_contents = nullptr;
+    QAction* m_close = nullptr;
     QLineEdit* m_searchField = nullptr;
     QPointer<QWidget> m_modal;
     // The window that was active when help was asked for: it gets the keys back as the help

@@ -20,6 +20,21 @@ TProgramApplication::TProgramApplication(int& argc, char** argv) : QApplication(
 TProgramApplication::~TProgramApplication() = default;
 
 bool TProgramApplication::notify(QObject* receiver, QEvent* event) {
+    if (event->type() == QEvent::DeferredDelete && m_handling > 0 && receiver->isWidgetType()) {
+        m_heldDeletes.emplace_back(receiver);
+        return true;
+    }
+    struct THandling {
+        explicit THandling(TProgramApplication& handler) : app(handler) { ++app.m_handling; }
+        ~THandling() {
+            if (--app.m_handling == 0 && !app.m_heldDeletes.empty()) {
+                app.DeleteHeldWidgets();
+            }
+        }
+        THandling(const THandling&) = delete;
+        THandling& operator=(const THandling&) = delete;
+        TProgramApplication& app;
+    } handling(*this);
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
@@ -32,6 +47,18 @@ bool TProgramApplication::notify(QObject* receiver, QEvent* event) {
     }
     // The event counts as handled: nobody else is to act on it half done.
     return true;
+}
+
+void TProgramApplication::DeleteHeldWidgets() {
+    // Posted again from here, where no event is being handled any more: the next pass of the
+    // event loop deletes them as Qt deletes any object given to deleteLater.
+    std::vector<QPointer<QObject>> held;
+    held.swap(m_heldDeletes);
+    for (const QPointer<QObject>& widget : held) {
+        if (widget) {
+            QCoreApplication::postEvent(widget.data(), new QDeferredDeleteEvent());
+        }
+    }
 }
 
 void ShowEscapedException(const std::exception_ptr& escaped) noexcept {

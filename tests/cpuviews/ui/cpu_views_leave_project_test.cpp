@@ -5,6 +5,7 @@
 // is in the window list while shown, and only then. A Timing dialog left with Cancel leaves the
 // beans as a run without it.
 
+#include "cpu/cpu_bean.h"
 #include "cpuviews/regs_grup_bits_item.h"
 #include "cpuviews/ui/cpu_browsers_program.h"
 #include "cpuviews/ui/cpu_panel_win.h"
@@ -17,6 +18,7 @@
 #include "cpuviews/ui/memory_map_win.h"
 #include "cpuviews/ui/prph_insp_win.h"
 #include "foundation/ascii.h"
+#include "foundation/ks_sts.h"
 #include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
@@ -30,6 +32,7 @@
 #include "projectui/ui/error_win.h"
 #include "projectui/ui/obj_insp_win.h"
 #include "projectui/ui/project_panel_program.h"
+#include "shell/ui/ks_main_panel.h"
 #include "shell/ui/program_host.h"
 #include "shell/window_list.h"
 
@@ -39,7 +42,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -331,6 +337,267 @@ TEST_F(LookingProgram, ACancelledTimingDialogLeavesTheBeansAsTheyWere) {
     EXPECT_EQ(cancelled, registers);
     EXPECT_EQ(cancelledStates, States(*plain));
 }
+
+// Clicks every producer, family and variant row of the tree, its own CPU's among them, each
+// parent opened with the key a user opens it with.
+void ClickEveryRowOfTheTree(QWidget& window) {
+    QTreeWidget& tree = dynamic_cast<TCpuVariantsWin&>(window).Tree();
+    std::vector<QTreeWidgetItem*> rows;
+    for (QTreeWidgetItemIterator item(&tree); *item != nullptr; ++item) {
+        rows.push_back(*item);
+    }
+    for (QTreeWidgetItem* row : rows) {
+        tree.scrollToItem(row);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(row).center());
+        QTest::keyClick(&tree, Qt::Key_Right);
+        QApplication::processEvents();
+    }
+}
+
+// Clicks each row of the table.
+void ClickEveryRowOfTheTable(QWidget& window) {
+    QTableWidget& table = dynamic_cast<TCpuParamsWin&>(window).Table();
+    for (int row = 0; row < table.rowCount(); ++row) {
+        QTableWidgetItem* cell = table.item(row, 1);
+        if (cell == nullptr) {
+            continue;
+        }
+        table.scrollToItem(cell);
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {},
+                          table.visualItemRect(cell).center());
+        QApplication::processEvents();
+    }
+}
+
+// A user's hands on the overviews: opens one from the main menu, leaves one without a choice.
+class TOverviewUser {
+public:
+    TOverviewUser(TProgramHost& host, std::function<void(QWidget&)>& onModal)
+        : m_host(host), m_onModal(onModal) {}
+
+    // The overview of the command, opened from the main menu and active; its query (the
+    // parameters') closed without a choice.
+    QPointer<QWidget> Open(TMenuItem command) {
+        m_host.MainPanel()->Action(command)->trigger();
+        QApplication::processEvents();
+        TCpuBrowsersProgram* browsers = CpuBrowsersProgram(m_host.CpuViews());
+        QPointer<QWidget> window;
+        if (command == TMenuItem::CpuTypesOverview) {
+            window = browsers->TypesWindow();
+        } else {
+            window = browsers->ParamsWindow();
+        }
+        EXPECT_FALSE(window.isNull());
+        if (!window.isNull()) {
+            window->activateWindow();
+            QApplication::processEvents();
+        }
+        return window;
+    }
+    // The parameters' query asked again with its key and answered "Show all CPU types".
+    void QueryAll(QWidget& window) {
+        bool asked = false;
+        m_onModal = [&asked](QWidget& modal) {
+            if (auto* query = qobject_cast<TCpuQueryDlg*>(&modal)) {
+                asked = true;
+                query->done(TCpuQueryDlg::ResultAll);
+            }
+        };
+        QTest::keyClick(&dynamic_cast<TCpuParamsWin&>(window).Table(), Qt::Key_Q,
+                        Qt::ControlModifier);
+        QApplication::processEvents();
+        m_onModal = {};
+        EXPECT_TRUE(asked) << "the query was asked";
+    }
+    // Left with Escape on its focused widget, or with its close box.
+    static void Leave(const QPointer<QWidget>& window, bool escape) {
+        ASSERT_FALSE(window.isNull());
+        window->activateWindow();
+        QApplication::processEvents();
+        if (escape) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus != nullptr && focus->window() == window ? focus : window.data(),
+                            Qt::Key_Escape);
+        } else {
+            window->close();
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(window.isNull() || !window->isVisible()) << "the overview was left";
+    }
+
+private:
+    TProgramHost& m_host;
+    std::function<void(QWidget&)>& m_onModal;
+};
+
+// What a user does with the overviews, left without a choice at the end.
+struct TOverviewLeaving {
+    const char* name;
+    std::function<void(TOverviewUser&)> use;
+};
+
+// One overview opened, its rows clicked or not, and left with Escape or its close box.
+TOverviewLeaving OneOverview(const char* name, TMenuItem command, void (*click)(QWidget&),
+                             bool escape) {
+    return {name, [command, click, escape](TOverviewUser& user) {
+                const QPointer<QWidget> window = user.Open(command);
+                ASSERT_FALSE(window.isNull());
+                if (click != nullptr) {
+                    click(*window);
+                }
+                TOverviewUser::Leave(window, escape);
+            }};
+}
+
+std::vector<TOverviewLeaving> OverviewLeavings() {
+    constexpr TMenuItem types = TMenuItem::CpuTypesOverview;
+    constexpr TMenuItem parameters = TMenuItem::CpuParametersOverview;
+    return {
+        OneOverview("types_close_box", types, nullptr, false),
+        OneOverview("types_escape", types, nullptr, true),
+        OneOverview("types_clicked_close_box", types, ClickEveryRowOfTheTree, false),
+        OneOverview("types_clicked_escape", types, ClickEveryRowOfTheTree, true),
+        OneOverview("parameters_close_box", parameters, nullptr, false),
+        OneOverview("parameters_escape", parameters, nullptr, true),
+        OneOverview("parameters_clicked_close_box", parameters, ClickEveryRowOfTheTable, false),
+        {"parameters_query_all_clicked_escape",
+         [](TOverviewUser& user) {
+             const QPointer<QWidget> window = user.Open(parameters);
+             ASSERT_FALSE(window.isNull());
+             user.QueryAll(*window);
+             ClickEveryRowOfTheTable(*window);
+             TOverviewUser::Leave(window, true);
+         }},
+        // The parameters' browsing beans made while the types overview shows a CPU of the
+        // project's type.
+        {"both_types_first",
+         [](TOverviewUser& user) {
+             const QPointer<QWidget> typesWindow = user.Open(types);
+             ASSERT_FALSE(typesWindow.isNull());
+             ClickEveryRowOfTheTree(*typesWindow);
+             const QPointer<QWidget> parametersWindow = user.Open(parameters);
+             ASSERT_FALSE(parametersWindow.isNull());
+             ClickEveryRowOfTheTable(*parametersWindow);
+             TOverviewUser::Leave(parametersWindow, true);
+             TOverviewUser::Leave(typesWindow, true);
+         }},
+        {"both_parameters_first",
+         [](TOverviewUser& user) {
+             const QPointer<QWidget> parametersWindow = user.Open(parameters);
+             ASSERT_FALSE(parametersWindow.isNull());
+             const QPointer<QWidget> typesWindow = user.Open(types);
+             ASSERT_FALSE(typesWindow.isNull());
+             ClickEveryRowOfTheTree(*typesWindow);
+             ClickEveryRowOfTheTable(*parametersWindow);
+             TOverviewUser::Leave(typesWindow, false);
+             TOverviewUser::Leave(parametersWindow, false);
+         }},
+        {"types_reopened",
+         [](TOverviewUser& user) {
+             for (const bool escape : {false, true}) {
+                 const QPointer<QWidget> window = user.Open(types);
+                 ASSERT_FALSE(window.isNull());
+                 ClickEveryRowOfTheTree(*window);
+                 TOverviewUser::Leave(window, escape);
+             }
+         }},
+    };
+}
+
+class OverviewsLeaveTheTargetCpu : public LookingProgram,
+                                   public ::testing::WithParamInterface<std::string> {
+protected:
+    void Trigger(TMenuItem item) {
+        QAction* action = host.MainPanel()->Action(item);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        QApplication::processEvents();
+    }
+    // What the user meets of the target CPU: the project's CPU bean, its status record's CPU,
+    // the current record, and what Application Options and View All Generated Sources show.
+    std::vector<std::string> TargetCpuSeen(TProjectStd& project) {
+        std::vector<std::string> seen;
+        const TComp* target = project.TargetCpuBean();
+        seen.push_back("target " + (target != nullptr
+                                        ? target->GetName() + " [" + target->GetTypeName() + "]"
+                                        : std::string("none")));
+        seen.push_back(
+            std::string("the project's own CPU bean: ") +
+            (target != nullptr && project.GetCpuCount() > 0 && target == project.GetCpu(0) ? "yes"
+                                                                                           : "no"));
+        seen.push_back(std::string("the record's CPU is the target: ") +
+                       (project.Status().Cpu != nullptr &&
+                                static_cast<const TComp*>(project.Status().Cpu) == target
+                            ? "yes"
+                            : "no"));
+        seen.push_back(std::string("the current record is the project's: ") +
+                       (CurrentStatus() == &project.Status() ? "yes" : "no"));
+        seen.push_back(std::string("preview: ") + (project.IsCpuPreview() ? "yes" : "no"));
+        onModal = [&seen](QWidget& modal) {
+            const auto* box = qobject_cast<QMessageBox*>(&modal);
+            seen.push_back("shown " +
+                           (box != nullptr ? box->text() : modal.windowTitle()).toStdString());
+        };
+        Trigger(TMenuItem::ApplicationOptions);
+        Trigger(TMenuItem::ViewAllSources);
+        onModal = {};
+        return seen;
+    }
+    // The project file as File > Save Project writes it now.
+    std::string Saved(TProjectStd& project) {
+        Trigger(TMenuItem::SaveProject);
+        return ReadFileBytes(project.GetFileName());
+    }
+};
+
+// The overviews opened from the main menu, looked around in and left without a choice give the
+// project its own CPU back: the same target, what Application Options and View All Generated
+// Sources show, every bean's errors, the Modified flag, the generated and the saved files.
+TEST_P(OverviewsLeaveTheTargetCpu, LeftWithoutAChoice) {
+    const std::vector<TOverviewLeaving> rows = OverviewLeavings();
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const TOverviewLeaving& leaving) {
+        return leaving.name == GetParam();
+    });
+    ASSERT_NE(row, rows.end());
+    TProjectStd* plain = LoadSample("Plain");
+    ASSERT_NE(plain, nullptr);
+    const std::map<std::string, std::string> generated = Generate(*plain);
+
+    TProjectStd* project = LoadSample("Overview");
+    ASSERT_NE(project, nullptr);
+    (void)Generate(*project);
+    const std::string saved = Saved(*project);
+    project->SetModifiedFlag(false);
+    const std::vector<std::string> states = States(*project);
+    const std::vector<std::string> seen = TargetCpuSeen(*project);
+    ASSERT_NE(std::find(seen.begin(), seen.end(), "the project's own CPU bean: yes"), seen.end());
+    ASSERT_NE(std::find(seen.begin(), seen.end(), "the record's CPU is the target: yes"),
+              seen.end());
+
+    TOverviewUser user(host, onModal);
+    row->use(user);
+    // The user comes back to the main window.
+    host.MainPanel()->activateWindow();
+    QApplication::processEvents();
+
+    EXPECT_EQ(TargetCpuSeen(*project), seen);
+    EXPECT_EQ(States(*project), states);
+    EXPECT_FALSE(project->Modified());
+    EXPECT_EQ(Generate(*project), generated);
+    EXPECT_EQ(Saved(*project), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, OverviewsLeaveTheTargetCpu, ::testing::ValuesIn([] {
+                             std::vector<std::string> names;
+                             for (const TOverviewLeaving& row : OverviewLeavings()) {
+                                 names.emplace_back(row.name);
+                             }
+                             return names;
+                         }()),
+                         [](const ::testing::TestParamInfo<std::string>& row) {
+                             return row.param;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(EachView, CpuViewsLeaveTheProject,
                          ::testing::Values("CpuTypesOverview", "CpuParametersOverview", "MemoryMap",

@@ -27,6 +27,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -41,7 +42,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -274,6 +277,142 @@ TEST_F(HelpWindow, HelpFromAModalDialogIsUsableBesideIt) {
     QWidget* window = Window();
     ASSERT_NE(window, nullptr) << "closed with the dialog";
     EXPECT_EQ(window->parentWidget(), nullptr);
+}
+
+// The .ks files below the folder (a trailing "/"), with their texts; links are not followed.
+static void CollectHelpWindowProjectFiles(const std::string& folder,
+                                          std::map<std::string, std::string>& files) {
+    for (const TDirEntry& entry : ListDirectory(folder)) {
+        if (entry.isLink) {
+            continue;
+        }
+        const std::string name = folder + entry.name;
+        if (entry.isDirectory) {
+            CollectHelpWindowProjectFiles(name + "/", files);
+        } else if (name.ends_with(".ks")) {
+            files[name] = ReadFileBytes(name);
+        }
+    }
+}
+
+// The help window closes with Escape wherever its focus is, and with its Close button, so a
+// display without a window manager can close it; the window F1 was pressed in has the keys
+// again.
+TEST_F(HelpWindow, EscapeOrItsCloseButtonClosesItAndGivesTheKeysBack) {
+    ASSERT_NE(project, nullptr);
+    TBean* timer = test::BeanOfName(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    ASSERT_NE(inspector, nullptr);
+    inspector->show();
+    inspector->Presenter().Inspect(timer);
+    struct TRow {
+        const char* name;
+        std::function<void(QWidget& help)> close;
+    };
+    const auto escapeIn = [](auto find) {
+        return [find](QWidget& help) {
+            QWidget* widget = find(help);
+            ASSERT_NE(widget, nullptr);
+            widget->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        };
+    };
+    const std::vector<TRow> rows = {
+        {"escape_in_the_page",
+         escapeIn([](QWidget& help) -> QWidget* { return help.findChild<QTextBrowser*>(); })},
+        {"escape_in_the_search_field",
+         escapeIn([](QWidget& help) -> QWidget* { return help.findChild<QLineEdit*>(); })},
+        {"close_button",
+         [](QWidget& help) {
+             QAction* close = ToolBarAction("Close");
+             ASSERT_NE(close, nullptr);
+             QWidget* button = help.findChild<QToolBar*>()->widgetForAction(close);
+             ASSERT_NE(button, nullptr);
+             ASSERT_TRUE(button->isVisible());
+             QTest::mouseClick(button, Qt::LeftButton);
+         }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        inspector->activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), inspector);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : inspector, Qt::Key_F1);
+        QApplication::processEvents();
+        QWidget* help = Window();
+        ASSERT_NE(help, nullptr) << "F1 opened the help window";
+        ASSERT_EQ(QApplication::activeWindow(), help);
+        row.close(*help);
+        QApplication::processEvents();
+        EXPECT_EQ(Window(), nullptr) << "closed";
+        EXPECT_EQ(QApplication::activeWindow(), inspector);
+    }
+    EXPECT_TRUE(modals.empty());
+}
+
+// F1 in a modal file dialog shows the help, which takes the keys as it does everywhere: Escape
+// closes it and gives the keys back to the dialog, whose own Escape then cancels it. Nothing is
+// saved, and the help window outlives the dialog, the program's own again.
+TEST_F(HelpWindow, F1InTheSaveAsDialogThenEscapesCloseTheHelpAndCancelTheDialog) {
+    ASSERT_NE(project, nullptr);
+    project->SetModifiedFlag(false);
+    const std::string fileName = project->GetFileName();
+    std::map<std::string, std::string> before;
+    CollectHelpWindowProjectFiles(setUp.folder.Path() + "/", before);
+    ASSERT_TRUE(before.contains(fileName)) << fileName;
+    bool asked = false;
+    inModal = [&](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        if (asked || dialog == nullptr) {
+            return;
+        }
+        asked = true;
+        dialog->activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), dialog);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        ASSERT_EQ(focus->window(), dialog);
+        QTest::keyClick(focus, Qt::Key_F1);
+        QApplication::processEvents();
+        QWidget* help = Window();
+        ASSERT_NE(help, nullptr) << "F1 showed the help";
+        EXPECT_EQ(QApplication::activeWindow(), help);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(Window(), nullptr) << "the first Escape closed the help";
+        EXPECT_TRUE(dialog->isVisible()) << "the dialog is still open";
+        ASSERT_EQ(QApplication::activeWindow(), dialog) << "the dialog has the keys again";
+
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog->isVisible()) << "the second Escape cancelled the dialog";
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    };
+    host.MainPanel()->activateWindow();
+    QApplication::processEvents();
+    host.MainPanel()->Action(TMenuItem::SaveProjectAs)->trigger();
+    QApplication::processEvents();
+    inModal = nullptr;
+    ASSERT_TRUE(asked) << "Save Project As showed its file dialog";
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_NE(std::find_if(windows.begin(), windows.end(),
+                           [](const QWidget* window) {
+                               return window->objectName() == QStringLiteral("THelpBrowserWin");
+                           }),
+              windows.end())
+        << "the help window outlived the dialog";
+    EXPECT_EQ(project->GetFileName(), fileName);
+    EXPECT_FALSE(project->Modified());
+    std::map<std::string, std::string> after;
+    CollectHelpWindowProjectFiles(setUp.folder.Path() + "/", after);
+    EXPECT_EQ(after, before) << "nothing saved";
+    // No box told of a failed save: the file dialog was the only modal window.
+    EXPECT_EQ(modals, std::vector<std::string>{"QFileDialog"});
 }
 
 // F1 in a tool window opens the help beside that window, wherever the help window stood

@@ -1258,6 +1258,24 @@ TEST_F(ProgramCommands, AboutNamesTheDebuggerInUse) {
     EXPECT_EQ(label, "Debugger: Simulator (chip, 16000000 Hz)");
 }
 
+// The About box's next tip reads the tips through the data files of the running model: the
+// tips are made after the model started, not with the main window before it.
+TEST_F(ProgramCommands, AboutShowsTheNextTipOfTheDay) {
+    bool shown = false;
+    answerDialog = [&](QWidget& modal) {
+        auto* next = modal.findChild<QPushButton*>(QStringLiteral("NextTipBtn"));
+        if (dynamic_cast<TAboutDlg*>(&modal) != nullptr && next != nullptr && next->isVisible()) {
+            QTest::mouseClick(next, Qt::LeftButton);
+            QTest::mouseClick(next, Qt::LeftButton);
+            shown = next->isVisible();
+        }
+    };
+    Action(TMenuItem::About)->trigger();
+    QApplication::processEvents();
+    answerDialog = nullptr;
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(ProgramCommands, TestAllGoesThroughTheProgramsProjectsWithoutABox) {
     ASSERT_NE(OpenSample("Open"), nullptr);
     host.Services().CurrentProject()->SetModifiedFlag(false);

@@ -4,10 +4,12 @@
 #include "shell/ui/program_host.h"
 
 #include "shell/i_help_commands.h"
+#include "shell/ui/check_list_dlg.h"
 
 #include "environment/ui/new_project_dlg.h"
 #include "foundation/file_pak.h"
 #include "foundation/message_box.h"
+#include "foundation/ui/message_dlg.h"
 #include "items/i_shell.h"
 #include "items/insp_item.h"
 #include "items/insp_list.h"
@@ -127,6 +129,7 @@ TEST_F(ProgramProjects, TwoOpenProjectsComeBackInTheirTabsAtTheNextStart) {
 
     EXPECT_TRUE(FileExists(m_setUp.folder.File("Data/dadarev-studio/Projects/Pump/Pump.dsk")));
 
+    m_setUp.BeforeNextStart();
     std::unique_ptr<TProgramHost> host = Start();
     TShellServices& services = host->Services();
     EXPECT_EQ(host->ErrorWindow()->geometry(), QRect(100, 300, 500, 200));
@@ -486,6 +489,137 @@ TEST_F(ProgramProjects, TestingCompileShowsNothingAndAsksNothing) {
         End(*host);
     }
     onModal = nullptr;
+}
+
+// The item of the panel's project menu, the menu closed again; nullptr without it.
+QAction* ProjectMenuItem(TProjectPanel& panel, const QString& caption) {
+    panel.PopupMenu(TPanelMenu::Prj, QPoint(0, 0));
+    QAction* found = nullptr;
+    for (QAction* candidate : panel.LastMenu()->actions()) {
+        if (candidate->text() == caption) {
+            found = candidate;
+        }
+    }
+    panel.LastMenu()->close();
+    return found;
+}
+
+// A tab the multi-projects file brought back, its project not loaded yet, closed through "Close
+// Projects ...": Cancel keeps both tabs, OK takes it off the tab bar too.
+TEST_F(ProgramProjects, CloseProjectsTakesATabNotLoadedYetOffTheBar) {
+    const std::string motor = Sample("Motor");
+    const std::string pump = Sample("Pump");
+    m_setUp.SetStartPanel(false, pump);
+    m_setUp.folder.Write("Data/dadarev-studio/Config/KS/MultiProjects.dsk",
+                         "MultipleProjectsOpened=1\nM_Prj=" + motor + "\n");
+    std::unique_ptr<TProgramHost> host = Start();
+    IMultiProjectPanel& tabs = host->Services().Panel();
+    TProjectPanel* panel = PanelWindow(*host);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(tabs.ProjectCount(), 2);
+    ASSERT_EQ(tabs.GetProjectFile(tabs.SelectedTab()), pump);
+    QAction* close = ProjectMenuItem(*panel, QStringLiteral("Close Projects ..."));
+    ASSERT_NE(close, nullptr);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        onModal = [&](QWidget& modal) {
+            auto* dialog = dynamic_cast<TCheckListDlg*>(&modal);
+            if (dialog == nullptr) {
+                return;
+            }
+            for (int row = 0; row < dialog->List()->count(); ++row) {
+                QListWidgetItem* item = dialog->List()->item(row);
+                if (item->text().toStdString() == motor) {
+                    item->setCheckState(Qt::Checked);
+                }
+            }
+            dialog->Button(ok ? QStringLiteral("OK") : QStringLiteral("Cancel"))->click();
+        };
+        close->trigger();
+        QApplication::processEvents();
+        onModal = nullptr;
+        const int left = ok ? 1 : 2;
+        EXPECT_EQ(tabs.ProjectCount(), left);
+        ASSERT_EQ(panel->Tabs()->count(), left);
+        EXPECT_EQ(panel->Tabs()->tabText(0).toStdString(), "Pump");
+        EXPECT_EQ(panel->Tabs()->currentIndex(), 0);
+        ASSERT_NE(host->Services().CurrentProject(), nullptr);
+        EXPECT_EQ(host->Services().CurrentProject()->GetFileName(), pump);
+    }
+    End(*host);
+}
+
+// The shut-down asks about a modified untitled project: Cancel, and Yes whose Save As is
+// cancelled, keep the program with every tab and the change; No lets it close.
+TEST_F(ProgramProjects, TheUntitledQuestionAtTheEndAnsweredEachWay) {
+    struct TRow {
+        const char* name;
+        int answer;
+        bool closes;
+    };
+    for (const TRow row : {TRow{"Cancel", ModalCancel, false}, TRow{"No", ModalNo, true},
+                           TRow{"Yes", ModalYes, false}}) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> asked;
+        onModal = [&](QWidget& modal) {
+            if (auto* dialog = qobject_cast<TNewProjectDlg*>(&modal)) {
+                for (int r = 0; r < dialog->List()->count(); ++r) {
+                    if (dialog->List()->item(r)->text() == QStringLiteral("Empty project")) {
+                        dialog->List()->setCurrentRow(r);
+                        dialog->OkButton()->click();
+                    }
+                }
+                return;
+            }
+            auto* box = qobject_cast<TMessageDlg*>(&modal);
+            if (box == nullptr) {
+                return; // the Save As dialog of Yes, closed
+            }
+            QString text;
+            for (const QLabel* label : box->findChildren<QLabel*>()) {
+                text += label->text();
+            }
+            asked.push_back(text.toStdString());
+            if (QPushButton* button = box->Button(row.answer)) {
+                button->click();
+            }
+        };
+        m_setUp.BeforeNextStart();
+        m_setUp.SetStartPanel(false);
+        const std::string multi =
+            m_setUp.folder.File("Data/dadarev-studio/Config/KS/MultiProjects.dsk");
+        (void)RemoveFile(multi);
+        std::unique_ptr<TProgramHost> host = Start();
+        TShellServices& services = host->Services();
+        ASSERT_TRUE(services.Files().OpenProjectFile(Sample(std::string("Motor") + row.name)));
+        services.CurrentProject()->SetModifiedFlag(false);
+        QAction* action = host->MainPanel()->Action(TMenuItem::NewProject);
+        action->setEnabled(true);
+        action->trigger();
+        QApplication::processEvents();
+        TProjectStd* untitled = services.CurrentProject();
+        ASSERT_NE(untitled, nullptr);
+        ASSERT_EQ(untitled->GetName(), "Untitled");
+        untitled->SetModifiedFlag(true);
+        const int tabs = services.Panel().ProjectCount();
+        ASSERT_EQ(tabs, 2);
+
+        EXPECT_EQ(host->MainPanel()->Presenter().CloseQuery(), row.closes);
+        onModal = nullptr;
+        EXPECT_EQ(asked,
+                  std::vector<std::string>{"Save current \"Untitled\" project before closing?"});
+        if (row.closes) {
+            EXPECT_TRUE(FileExists(multi));
+            test::ReleaseProgramWindows(*host);
+            continue;
+        }
+        EXPECT_FALSE(FileExists(multi)) << "the end's files are written after the question";
+        EXPECT_EQ(services.Panel().ProjectCount(), tabs);
+        EXPECT_EQ(services.CurrentProject(), untitled);
+        EXPECT_TRUE(untitled->Modified());
+        untitled->SetModifiedFlag(false);
+        End(*host);
+    }
 }
 
 } // namespace

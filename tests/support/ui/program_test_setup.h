@@ -102,6 +102,10 @@ public:
     TProgramTestSetUp(const TProgramTestSetUp&) = delete;
     TProgramTestSetUp& operator=(const TProgramTestSetUp&) = delete;
 
+    // The program's main block sets the data roots before it makes its windows, and the end of
+    // the model clears them: a test that starts the program again sets them as that block does.
+    void BeforeNextStart() const { InitDataRoots(roots); }
+
     // The watch of modal windows is a timer of the test's own: held while a test counts what
     // wakes the program.
     void HoldModalWatch(bool held) {
