@@ -2,6 +2,7 @@
 
 #include "project/project.h"
 
+#include "project/i_project_windows.h"
 #include "project/project_internal.h"
 
 #include "items/insp_item.h"
