@@ -150,7 +150,11 @@ TTemplateEditedState::TTemplateEditedState(TComp& bean) {
 }
 
 void TTemplateEditedState::Restore(TComp& bean) const {
-    if (bean.Owner() != nullptr && bean.Owner()->Project != nullptr) {
+    // Settings the editor left as they were are not read back: reading them re-checks every
+    // bean, which would change the errors shown after a dialog left without a change.
+    TLines now;
+    const bool unchanged = bean.WriteStateText(now) && now == m_settings;
+    if (!unchanged && bean.Owner() != nullptr && bean.Owner()->Project != nullptr) {
         (void)bean.Owner()->Project->RestoreComponentState(bean, m_settings);
     }
     // The levels are no part of the settings text. Only items the bean still holds are touched.

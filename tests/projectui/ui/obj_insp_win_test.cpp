@@ -291,6 +291,47 @@ TEST_F(InspectorProgram, SavedTemplateIsCustomisedInTheTemplateEditor) {
     EXPECT_EQ(fileName, "TimerT");
 }
 
+// Found by the exerciser: the template dialog left with Cancel, its editor opened and left
+// without a change, reads
+// nothing back into the bean and so checks no bean again: every bean's errors stay as shown,
+// even an error a full check would have taken away.
+TEST_F(InspectorProgram, ATemplateDialogLeftWithoutAChangeChecksNoBeanAgain) {
+    TObjInspWin* window = Window();
+    ASSERT_NE(window, nullptr);
+    TBean* timer = InspectSampleTimer(*window);
+    ASSERT_NE(timer, nullptr);
+    TProjectStd* project = host.Services().CurrentProject();
+    timer->AddErrorFlags(TBeanError::ItemError);
+    const std::uint8_t errors = timer->ErrorFlags();
+    const bool modified = project->Modified();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<TNewDevDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            CloseModal();
+            return;
+        }
+        shown = true;
+        // The editor opened from it and left without a change.
+        QTimer::singleShot(0, [] {
+            auto* editor = dynamic_cast<TObjInspWin*>(QApplication::activeModalWidget());
+            if (editor == nullptr) {
+                CloseModal();
+                return;
+            }
+            editor->CloseWithResult(true);
+        });
+        dialog->CustomizeButton()->click();
+        dialog->reject();
+    });
+    std::string fileName;
+    project->SaveBeanAsTemplate("", "", fileName, timer);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(fileName.empty());
+    EXPECT_EQ(timer->ErrorFlags(), errors);
+    EXPECT_EQ(project->Modified(), modified);
+}
+
 // A value typed and a level cycled in the template editor are the bean's own settings only once
 // a template is saved: a cancelled editing run, or a template dialog cancelled after a confirmed
 // run, leaves the bean, its errors and the project's modified flag as they were.

@@ -63,6 +63,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -159,8 +160,15 @@ protected:
         host.MainPanel()->show();
         QApplication::processEvents();
         m_previousResponder = SetMessageResponder(&m_responder);
+        // An empty working folder of the test's own: what lands in it is a fault.
+        m_previousWorkingFolder = std::filesystem::current_path();
+        m_workingFolder = m_setUp.folder.File("working");
+        std::filesystem::create_directories(m_workingFolder);
+        std::filesystem::current_path(m_workingFolder);
     }
     ~ProgramExerciser() override {
+        std::error_code error;
+        std::filesystem::current_path(m_previousWorkingFolder, error);
         m_exerciser.reset();
         (void)host.MainPanel()->Presenter().CloseQuery();
         test::ReleaseProgramWindows(host);
@@ -289,6 +297,17 @@ protected:
     }
 
     // The checks after each step; a fault's text, or empty.
+    // The names in the working folder, which the program never writes into: a file there is a
+    // file saved under a name that named no folder.
+    [[nodiscard]] std::set<std::string> WorkingFolderEntries() const {
+        std::set<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(m_workingFolder, error)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
     std::string AfterStep(bool outermost) {
         if (m_responder.faults.size() > m_faultsSeen) {
             m_faultsSeen = m_responder.faults.size();
@@ -305,6 +324,9 @@ protected:
         }
         if (QWidget* modal = QApplication::activeModalWidget()) {
             return std::string("a modal window left waiting: ") + modal->metaObject()->className();
+        }
+        if (const std::set<std::string> written = WorkingFolderEntries(); !written.empty()) {
+            return "written into the program's working folder: " + *written.begin();
         }
         if (m_leftWithoutChoice) {
             m_leftWithoutChoice = false;
@@ -654,6 +676,8 @@ protected:
     bool m_leftWithoutChoice = false;
     int m_sessions = 0; // sessions started
     std::string m_leftWindow;
+    std::filesystem::path m_workingFolder;
+    std::filesystem::path m_previousWorkingFolder;
 };
 
 TEST_P(ProgramExerciser, NoUserActionEndsTheProgramOrLeavesAFault) {
