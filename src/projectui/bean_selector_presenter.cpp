@@ -336,12 +336,16 @@ TSelectorNode* TBeanSelectorPresenter::FindByPath(std::string_view path) const {
 void TBeanSelectorPresenter::SelectByPath(std::string_view path) {
     TSelectorNode* node = FindByPath(path);
     if (node != nullptr) {
+        TSelectorNode* const parent = node->parent;
         for (TSelectorNode* p = node->parent; p != nullptr && p != &m_root; p = p->parent) {
             if (!p->expanded) {
                 SetExpanded(*p, true);
             }
         }
-        FocusNode(node, false);
+        // Opening a CPU fills it anew: its placeholder row, the path's own row perhaps, is gone
+        // and its CPU takes the focus.
+        node = FindByPath(path);
+        FocusNode(node != nullptr ? node : parent, false);
         return;
     }
     if (m_focused == nullptr && !m_root.children.empty()) {
@@ -358,7 +362,7 @@ void TBeanSelectorPresenter::FocusNode(TSelectorNode* node, bool clearSearch) {
     if (node != nullptr && clearSearch) {
         ClearSearch();
     }
-    m_view.SetAddEnabled(node != nullptr &&
+    m_view.SetAddEnabled(node != nullptr && !node->IsPlaceholder() &&
                          (node->kind == TSelectorNodeKind::Bean ||
                           node->kind == TSelectorNodeKind::Cpu ||
                           (node->kind == TSelectorNodeKind::Other && node->children.empty())));
@@ -366,8 +370,10 @@ void TBeanSelectorPresenter::FocusNode(TSelectorNode* node, bool clearSearch) {
 }
 
 void TBeanSelectorPresenter::SetExpanded(TSelectorNode& node, bool expanded) {
-    if (expanded && node.children.size() == 1 && node.children.front()->children.empty() &&
-        node.children.front()->text == SelectorPlaceholderText) {
+    if (expanded && node.children.size() == 1 && node.children.front()->IsPlaceholder()) {
+        if (m_focused == node.children.front().get()) {
+            m_focused = &node; // the placeholder goes
+        }
         node.children.clear();
         std::string cpu;
         std::string family;

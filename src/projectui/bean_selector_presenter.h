@@ -77,6 +77,10 @@ struct TSelectorNode {
     }
     [[nodiscard]] int Depth() const;
     [[nodiscard]] int IndexInParent() const;
+    // The row that stands in for a CPU's peripherals until the CPU is first opened: no bean.
+    [[nodiscard]] bool IsPlaceholder() const {
+        return children.empty() && text == SelectorPlaceholderText;
+    }
 };
 
 // The context menu a node gets.

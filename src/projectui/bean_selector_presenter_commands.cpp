@@ -93,7 +93,7 @@ bool TBeanSelectorPresenter::CanAdd() const {
 
 void TBeanSelectorPresenter::AddFocused() {
     TSelectorNode* node = m_focused;
-    if (node == nullptr ||
+    if (node == nullptr || node->IsPlaceholder() ||
         !(node->children.empty() || node->kind == TSelectorNodeKind::Bean ||
           node->kind == TSelectorNodeKind::Cpu) ||
         node->kind == TSelectorNodeKind::KsslMethod) {
@@ -204,8 +204,9 @@ void TBeanSelectorPresenter::AddAllBeans() {
     UpdateLock(false);
     try {
         for (TSelectorNode* node : walk) {
-            if (node->kind != TSelectorNodeKind::Bean && node->kind != TSelectorNodeKind::Cpu &&
-                node->kind != TSelectorNodeKind::Other) {
+            if ((node->kind != TSelectorNodeKind::Bean && node->kind != TSelectorNodeKind::Cpu &&
+                 node->kind != TSelectorNodeKind::Other) ||
+                node->IsPlaceholder()) {
                 continue;
             }
             if (node->isTemplate ? !templates : templatesOnly) {

@@ -386,6 +386,40 @@ TEST_F(BeanSelector, AddPassesTheTargetPeripheralOnlyUnderTheTargetCpu) {
     EXPECT_EQ(host.added[0], "TimerInt||0");
 }
 
+// Found by the exerciser: the row that stands in for an unopened CPU's peripherals is no bean:
+// it adds nothing (alone or in Add All Beans), and a focus kept on it moves to its CPU when the
+// CPU is filled, by a click or by the tree rebuilt after an add.
+TEST_F(BeanSelector, APlaceholderRowAddsNothingAndItsFocusGoesToItsCpu) {
+    UseTargetCpu();
+    auto& selector = Open();
+    ASSERT_TRUE(selector.SetMode(TSelectorMode::OnChip));
+    selector.RunPendingRefresh();
+    const std::string cpu = "All Chips-Davez-DavezFast";
+    const std::string placeholder = cpu + "-" + std::string(SelectorPlaceholderText);
+    ASSERT_NE(Find(placeholder), nullptr);
+    TScriptedResponder answers;
+    selector.Focus(Find(placeholder));
+    EXPECT_FALSE(view.addEnabled);
+    selector.AddFocused();
+    EXPECT_TRUE(host.added.empty());
+    selector.Focus(Find(cpu));
+    selector.AddAllBeans();
+    for (const std::string& added : host.added) {
+        EXPECT_EQ(added.find("Loading"), std::string::npos) << added;
+    }
+    for (const std::string& text : answers.texts) {
+        EXPECT_EQ(text.find("Unknown component"), std::string::npos) << text;
+    }
+    // The rebuilt tree takes the focus back to the placeholder's path: filling the CPU frees it.
+    selector.SelectByPath(placeholder);
+    EXPECT_EQ(selector.Focused(), Find(cpu));
+    selector.RebuildTree();
+    selector.Focus(Find(placeholder));
+    selector.SetExpanded(*Find(cpu), true);
+    EXPECT_EQ(selector.Focused(), Find(cpu));
+    EXPECT_EQ(Find(placeholder), nullptr);
+}
+
 TEST_F(BeanSelector, AddCutsTheBaseSuffixAndReportsFailures) {
     TScriptedResponder answers;
     auto& selector = Open();
