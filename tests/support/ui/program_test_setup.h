@@ -14,10 +14,13 @@
 
 #include "support/test_folder.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileDevice>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -81,12 +84,36 @@ public:
             if (window) {
                 window->close();
             }
+            if (window && window->isVisible()) {
+                LeaveByCancel(*window); // a window that refuses its close box, as a user leaves it
+            }
             std::erase_if(m_answering, [&](const QPointer<QWidget>& answering) {
                 return answering.isNull() || answering == window;
             });
         });
         m_modalWatch.start();
     }
+    // Its Cancel: the button or the command of that name (Escape where it has none).
+    static void LeaveByCancel(QWidget& window) {
+        const auto isCancel = [](QString text) {
+            text.remove(QLatin1Char('&'));
+            return text.trimmed() == QStringLiteral("Cancel");
+        };
+        for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->isEnabled() && isCancel(button->text())) {
+                button->click();
+                return;
+            }
+        }
+        for (QAction* action : window.findChildren<QAction*>()) {
+            if (action->isEnabled() && isCancel(action->text())) {
+                action->trigger();
+                return;
+            }
+        }
+        QTest::keyClick(&window, Qt::Key_Escape);
+    }
+
     ~TProgramTestSetUp() {
         if (m_runtime) {
             setenv("XDG_RUNTIME_DIR", m_runtime->c_str(), 1);
