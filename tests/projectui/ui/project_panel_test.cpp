@@ -6,6 +6,7 @@
 #include "projectui/project_tree_fixture.h"
 
 #include "support/test_folder.h"
+#include "support/ui/panel_rows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -50,16 +52,11 @@ protected:
     QModelIndex IndexOf(std::string_view text) { return View().Model().IndexOf(Item(text)); }
     // A point on the row's text.
     QPoint TextPoint(std::string_view text) {
-        const QModelIndex at = IndexOf(text);
-        View().scrollTo(at);
-        const QRect rect = View().visualRect(at);
-        for (QPoint point(rect.left(), rect.center().y()); point.x() < rect.right(); ++point.rx()) {
-            if (View().PartAt(point) == TItemPart::Text) {
-                return point + QPoint(2, 0);
-            }
+        if (const std::optional<QPoint> at = test::PanelRowTextPoint(View(), *Item(text))) {
+            return *at;
         }
         ADD_FAILURE() << "No text on the row " << text;
-        return rect.center();
+        return View().visualRect(IndexOf(text)).center();
     }
     // Focuses the row as a click on its text does.
     void Focus(std::string_view text) {

@@ -34,6 +34,7 @@
 
 #include "support/recording_responder.h"
 #include "support/ui/inspector_steps.h"
+#include "support/ui/panel_rows.h"
 #include "support/ui/program_test_setup.h"
 #include "support/ui/window_exerciser.h"
 
@@ -371,6 +372,16 @@ protected:
         }
     }
 
+    // A main menu entry chosen, as one step; an entry a step before removed or disabled is
+    // passed over.
+    void EntryStep(const QPointer<QAction>& held) {
+        m_exerciser->Step("ds::TKS_MainPanel", "main menu \"" + EntryName(*held) + "\"", [held] {
+            if (held && held->isEnabled()) {
+                held->trigger();
+            }
+        });
+    }
+
     // Each bean of the project clicked in the project panel, as a user picks the bean to set,
     // and the inspector then swept anew: its items' dialogs are reached only from their bean.
     void InspectEachBean() {
@@ -392,9 +403,7 @@ protected:
             for (const TMenuItem view : {TMenuItem::ProjectPanel, TMenuItem::Inspector}) {
                 QWidget* shown = view == TMenuItem::Inspector ? host.InspectorWin() : panel;
                 if (shown != nullptr && !shown->isVisible() && Action(view)->isEnabled()) {
-                    m_exerciser->Step("ds::TKS_MainPanel",
-                                      "main menu \"" + EntryName(*Action(view)) + "\"",
-                                      [this, view] { Action(view)->trigger(); });
+                    EntryStep(Action(view));
                 }
             }
             m_exerciser->Step("ds::TKS_MainPanel", "bean " + name + " clicked in the project panel",
@@ -438,16 +447,8 @@ protected:
         if (row == nullptr) {
             return;
         }
-        const QModelIndex index = view.Model().IndexOf(row);
-        view.scrollTo(index);
-        const QRect rect = view.visualRect(index);
-        QPoint at = rect.center();
-        for (QPoint point(rect.left(), rect.center().y()); point.x() < rect.right(); ++point.rx()) {
-            if (view.PartAt(point) == TItemPart::Text) {
-                at = point + QPoint(2, 0);
-                break;
-            }
-        }
+        const QPoint at = test::PanelRowTextPoint(view, *row)
+                              .value_or(view.visualRect(view.Model().IndexOf(row)).center());
         test::ExerciseClick(view.viewport(), at);
     }
 
@@ -484,12 +485,7 @@ protected:
             if (!held || !held->isEnabled()) {
                 continue;
             }
-            m_exerciser->Step("ds::TKS_MainPanel", "main menu \"" + EntryName(*held) + "\"",
-                              [held] {
-                                  if (held && held->isEnabled()) {
-                                      held->trigger();
-                                  }
-                              });
+            EntryStep(held);
             keep();
             VisitShownWindows(true);
         }
@@ -509,12 +505,7 @@ protected:
                 }
                 emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
                 const QPointer<QAction> held(Action(entry));
-                m_exerciser->Step("ds::TKS_MainPanel", "main menu \"" + EntryName(*held) + "\"",
-                                  [held] {
-                                      if (held && held->isEnabled()) {
-                                          held->trigger();
-                                      }
-                                  });
+                EntryStep(held);
                 keep();
                 VisitShownWindows(true);
             }
@@ -524,14 +515,7 @@ protected:
             keep();
             if (m_exerciser->Random(5) == 0) {
                 const std::vector<QAction*> now = MainMenuEntries();
-                QAction* entry = now[m_exerciser->Random(static_cast<std::uint32_t>(now.size()))];
-                const QPointer<QAction> held(entry);
-                m_exerciser->Step("ds::TKS_MainPanel", "main menu \"" + EntryName(*entry) + "\"",
-                                  [held] {
-                                      if (held && held->isEnabled()) {
-                                          held->trigger();
-                                      }
-                                  });
+                EntryStep(now[m_exerciser->Random(static_cast<std::uint32_t>(now.size()))]);
                 continue;
             }
             std::vector<QPointer<QWidget>> shown;
@@ -608,6 +592,12 @@ protected:
             // the idle step runs inside a dialog's loop too, and what it changes is not the
             // dialog's.
             host.Services().ProcessPendingRequests();
+            // A dialog that gives a bean its settings back checks every bean again, as loading
+            // does; the state compared is the one such a check gives, so that errors the steps
+            // before left as they were met are not taken for the dialog's.
+            if (TProjectStd* project = host.Services().CurrentProject()) {
+                (void)project->RecheckAll();
+            }
             m_before = ProjectState();
         };
         m_exerciser->leftWithoutChoice = [this](const std::string& window) {

@@ -41,6 +41,7 @@
 
 #include "support/ui/file_dialog_answer.h"
 #include "support/ui/inspector_steps.h"
+#include "support/ui/panel_rows.h"
 #include "support/ui/program_test_setup.h"
 #include "support/ui/screen_shot.h"
 
@@ -116,16 +117,8 @@ protected:
     void ClickRow(const TTreeItem& item, bool twice) {
         TProjectTreeWidget& view = *Panel().TreeWidget();
         Activate(view);
-        const QModelIndex index = view.Model().IndexOf(&item);
-        view.scrollTo(index);
-        const QRect rect = view.visualRect(index);
-        QPoint at = rect.center();
-        for (QPoint point(rect.left(), rect.center().y()); point.x() < rect.right(); ++point.rx()) {
-            if (view.PartAt(point) == TItemPart::Text) {
-                at = point + QPoint(2, 0);
-                break;
-            }
-        }
+        const QPoint at = test::PanelRowTextPoint(view, item)
+                              .value_or(view.visualRect(view.Model().IndexOf(&item)).center());
         if (twice) {
             QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
         } else {
