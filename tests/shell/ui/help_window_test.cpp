@@ -62,6 +62,18 @@ protected:
     }
     ~HelpWindow() override { test::EndProgram(host); }
 
+    // The inspector shown on the sample's timer PTmr1; null when either is missing.
+    [[nodiscard]] TObjInspWin* InspectTheTimer() {
+        TBean* timer = project != nullptr ? test::BeanOfName(*project, "PTmr1") : nullptr;
+        auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+        if (timer == nullptr || inspector == nullptr) {
+            return nullptr;
+        }
+        inspector->show();
+        inspector->Presenter().Inspect(timer);
+        return inspector;
+    }
+
     [[nodiscard]] static QWidget* Window() {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->objectName() == QStringLiteral("THelpBrowserWin") && widget->isVisible()) {
@@ -137,12 +149,9 @@ TEST_F(HelpWindow, F1ShowsTheWindowsPageWithoutABrowser) {
               1);
 
     // The inspector on the timer's Period: the bean's page of properties.
-    TBean* timer = test::BeanOfName(*project, "PTmr1");
-    ASSERT_NE(timer, nullptr);
-    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    TObjInspWin* const inspector = InspectTheTimer();
     ASSERT_NE(inspector, nullptr);
-    inspector->show();
-    inspector->Presenter().Inspect(timer);
+    TBean* const timer = test::BeanOfName(*project, "PTmr1");
     auto* control = dynamic_cast<TInspectorBox*>(inspector->Control());
     ASSERT_NE(control, nullptr);
     control->Model().SelectItem(timer->PropertyList()->FindBySymbol("Period"));
@@ -300,12 +309,8 @@ static void CollectHelpWindowProjectFiles(const std::string& folder,
 // again.
 TEST_F(HelpWindow, EscapeOrItsCloseButtonClosesItAndGivesTheKeysBack) {
     ASSERT_NE(project, nullptr);
-    TBean* timer = test::BeanOfName(*project, "PTmr1");
-    ASSERT_NE(timer, nullptr);
-    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    TObjInspWin* const inspector = InspectTheTimer();
     ASSERT_NE(inspector, nullptr);
-    inspector->show();
-    inspector->Presenter().Inspect(timer);
     struct TRow {
         const char* name;
         std::function<void(QWidget& help)> close;
@@ -422,12 +427,8 @@ TEST_F(HelpWindow, HelpOpensBesideTheWindowAskedAboutBelowTheMenus) {
     TKS_MainPanel& main = *host.MainPanel();
     main.show();
     main.setGeometry(0, 0, 800, 100);
-    TBean* timer = test::BeanOfName(*project, "PTmr1");
-    ASSERT_NE(timer, nullptr);
-    auto* inspector = dynamic_cast<TObjInspWin*>(host.InspectorWin());
+    TObjInspWin* const inspector = InspectTheTimer();
     ASSERT_NE(inspector, nullptr);
-    inspector->show();
-    inspector->Presenter().Inspect(timer);
     QAction* inspectorHelp = KeyAction(*inspector, QKeySequence(Qt::Key_F1));
     ASSERT_NE(inspectorHelp, nullptr);
     const QRect screen = main.screen()->availableGeometry();

@@ -372,6 +372,16 @@ protected:
         }
     }
 
+    // The sample with the fake debugger chosen, opened and generated.
+    void OpenGeneratedSample() {
+        m_sample = m_setUp.SampleCopyWithDebugger(
+            "Data/dadarev-studio/Projects/TimerUart/TimerUart.ks", "Fake debugger");
+        ASSERT_TRUE(host.Services().Files().OpenProjectFile(m_sample));
+        QApplication::processEvents();
+        Shell().GenerateCode();
+        QApplication::processEvents();
+    }
+
     // A main menu entry chosen, as one step; an entry a step before removed or disabled is
     // passed over.
     void EntryStep(const QPointer<QAction>& held) {
@@ -691,12 +701,7 @@ QWidget* ShownWindowOfClass(const char* className) {
 // delivered.
 TEST_F(ProgramExerciser, AMainKeyThatEndsTheSessionInADebugWindowLeavesTheProgramRunning) {
     test::TRecordingResponder yes(ModalYes);
-    m_sample = m_setUp.SampleCopyWithDebugger("Data/dadarev-studio/Projects/TimerUart/TimerUart.ks",
-                                              "Fake debugger");
-    ASSERT_TRUE(host.Services().Files().OpenProjectFile(m_sample));
-    QApplication::processEvents();
-    Shell().GenerateCode();
-    QApplication::processEvents();
+    OpenGeneratedSample();
     const std::pair<TMenuItem, const char*> windows[] = {
         {TMenuItem::ViewRegisters, "ds::TRegistersWin"},
         {TMenuItem::ViewWatches, "ds::TWatchWin"},
@@ -736,12 +741,7 @@ TEST_F(ProgramExerciser, AMainKeyThatEndsTheSessionInADebugWindowLeavesTheProgra
 // A session that ends while a watch's dialog is open (the target went away, say) frees the Watch
 // List the dialog belongs to only once the dialog is done with.
 TEST_F(ProgramExerciser, ASessionEndingUnderTheWatchDialogLeavesTheProgramRunning) {
-    m_sample = m_setUp.SampleCopyWithDebugger("Data/dadarev-studio/Projects/TimerUart/TimerUart.ks",
-                                              "Fake debugger");
-    ASSERT_TRUE(host.Services().Files().OpenProjectFile(m_sample));
-    QApplication::processEvents();
-    Shell().GenerateCode();
-    QApplication::processEvents();
+    OpenGeneratedSample();
     host.Services().CurrentProject()->SetBuildState(true);
     emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
     Action(TMenuItem::StartEndDebug)->trigger();
