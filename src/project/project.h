@@ -600,6 +600,9 @@ public:
     [[nodiscard]] int UpdateLock() const { return m_updateLock; }
 
 protected:
+    // True while a clear or the project's end frees every bean: what a leaving bean tells of
+    // itself concerns no other bean, and the project tree is rebuilt afterwards.
+    [[nodiscard]] bool DroppingAllBeans() const { return m_droppingAllBeans; }
     // The generation the idle step runs: the driver's checks, then its generation. The standard
     // project wraps them with its own checks and what follows a generation.
     virtual void StartGeneration();

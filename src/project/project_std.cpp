@@ -338,7 +338,9 @@ void TProjectStd::EnableDisableBean(TComp& bean, bool enable) {
 }
 
 void TProjectStd::NodeRenamed(TPrjNode* node, std::string_view oldName, std::string_view newName) {
-    if (m_projectTree != nullptr && node != nullptr) {
+    // The tree's rows of the beans freed before this one point at freed nodes until the tree
+    // is rebuilt after the clear: a leaving bean's rename is not shown there.
+    if (m_projectTree != nullptr && node != nullptr && !DroppingAllBeans()) {
         m_projectTree->UpdateRenamedNode(*node, oldName, newName);
     }
     TProject::NodeRenamed(node, oldName, newName);

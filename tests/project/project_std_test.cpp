@@ -497,6 +497,24 @@ TEST_F(ProjectStdTest, APreviewedCpuLeavesTheProjectsWindowsAlone) {
     project.SetProjectTree(nullptr);
 }
 
+// Found by the exerciser: the project tree's rows of the beans a clear has freed still point at
+// them until the tree is rebuilt, so the clear tells the tree of no bean leaving (the bean's
+// rename to "" as it goes made the tree read the rows of beans freed before it).
+TEST_F(ProjectStdTest, AClearTellsTheTreeOfNoBeanItFrees) {
+    test::TRecordingProjectTree tree;
+    TTestProjectStd project;
+    project.SetProjectTree(&tree);
+    project.SetFileName(env.folder.File("Demo.ks"));
+    (void)AddBean(project, "NoticeLamp");
+    (void)AddBean(project, "NoticeLamp");
+    (void)AddBean(project, "PulseTally");
+    tree.calls.clear();
+    ASSERT_TRUE(project.Close(false));
+    EXPECT_EQ(std::count(tree.calls.begin(), tree.calls.end(), "UpdateRenamedNode"), 0);
+    EXPECT_EQ(project.GetBeanCount(), 0);
+    project.SetProjectTree(nullptr);
+}
+
 TEST_F(ProjectStdTest, SuccessfulGenerationOfAModifiedProjectWritesTheRecoveryCopy) {
     TTestProjectStd project;
     project.SetFileName(env.folder.File("Demo.ks"));

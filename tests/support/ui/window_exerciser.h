@@ -319,6 +319,12 @@ public:
         }
         QApplication::processEvents();
         EditInPlace();
+        CheckAfter(window, what);
+    }
+
+    // The checks after a step (or, within a step, after a dialog it opened); a fault ends the
+    // run.
+    void CheckAfter(const std::string& window, const std::string& what) {
         if (afterStep) {
             if (std::string fault = afterStep(m_modalDepth == 0); !fault.empty()) {
                 m_log.Line("FAULT: " + fault);
@@ -364,6 +370,7 @@ public:
             return;
         }
         ++m_modalDepth;
+        ++m_modalVisits;
         const QPointer<QWidget> held(&window);
         const bool withoutChoice = m_modalDepth == 1 && visits[name] % 2 == 0;
         if (withoutChoice) {
@@ -904,19 +911,31 @@ private:
                 // A drawn list's line keys (an inspector line's Alt+End opens its dialog) act on
                 // the line they are pressed on: in a sweep, each of them on each line in turn.
                 steps.push_back({LineWalk, "line keys on each line of " + Named(*widget),
-                                 [w] {
+                                 [this, w] {
                                      if (!w || !w->isVisible()) {
                                          return;
                                      }
+                                     // What a dialog a key opened leaves is checked at once,
+                                     // before a further key changes the project.
+                                     long modals = m_modalVisits;
                                      w->setFocus(Qt::OtherFocusReason);
                                      ExerciseKey(w, Qt::Key_Home, Qt::ControlModifier);
-                                     for (int line = 0; line < 30 && w && w->isVisible(); ++line) {
+                                     for (int line = 0;
+                                          line < 30 && w && w->isVisible() && faults.empty();
+                                          ++line) {
                                          for (const char* name : LineKeys()) {
                                              const QKeyCombination key =
                                                  QKeySequence(QString::fromLatin1(name))[0];
-                                             if (w && w->isVisible()) {
+                                             if (w && w->isVisible() && faults.empty()) {
                                                  w->setFocus(Qt::OtherFocusReason);
                                                  ExerciseKey(w, key.key(), key.keyboardModifiers());
+                                             }
+                                             if (m_modalVisits != modals) {
+                                                 modals = m_modalVisits;
+                                                 QApplication::processEvents();
+                                                 CheckAfter("line walk",
+                                                            "key " + std::string(name) +
+                                                                " on line " + std::to_string(line));
                                              }
                                          }
                                          if (w && w->isVisible()) {
@@ -1052,6 +1071,7 @@ private:
     TExerciseResponder& m_responder;
     QTimer m_popupWatch;
     int m_modalDepth = 0;
+    long m_modalVisits = 0; // modal windows driven so far
     std::set<std::string> m_mainKeysSwept;
     bool m_answeringList = false;
     int m_listTurn = 0;
