@@ -19,6 +19,7 @@
 #include "projectui/error_list.h"
 #include "shell/ui/program_host.h"
 
+#include "support/recording_responder.h"
 #include "support/ui/opened_files.h"
 #include "support/ui/program_test_setup.h"
 #include "support/ui/screen_shot.h"
@@ -260,8 +261,7 @@ TEST_F(ProgramSelectorErrors, OnChipModeFillsTheTargetCpuAndACpuWhenOpened) {
     }
     ASSERT_FALSE(folder->children.empty());
     const auto placeholderOnly = [](const TSelectorNode& cpu) {
-        return cpu.children.size() == 1 &&
-               cpu.children.front()->text == "#> Loading, please wait ...";
+        return cpu.children.size() == 1 && cpu.children.front()->IsPlaceholder();
     };
     TSelectorNode* first = folder->children.front().get();
     ASSERT_TRUE(placeholderOnly(*first));
@@ -284,6 +284,45 @@ TEST_F(ProgramSelectorErrors, OnChipModeFillsTheTargetCpuAndACpuWhenOpened) {
         EXPECT_FALSE(placeholderOnly(*cpu)) << cpu->text;
         break;
     }
+}
+
+// Found by the exerciser: Add All Beans (Shift+Return) on a folder of "All Chips" takes the
+// "Loading, please wait" row of a CPU not yet opened for no bean, and the tree rebuilt after the
+// adds keeps its focus on a row that is there.
+TEST_F(ProgramSelectorErrors, AddAllBeansOnAnUnopenedCpuTakesItsPlaceholderForNoBean) {
+    TProjectStd* project = OpenSample();
+    ASSERT_NE(project, nullptr);
+    TBeanSelectorWin* selector = Selector();
+    ASSERT_NE(selector, nullptr);
+    selector->show();
+    QApplication::processEvents();
+    ClickTab(*selector, 1);
+    TBeanSelectorPresenter& p = selector->Presenter();
+    TSelectorNode* folder = p.FindByPath("All Chips");
+    ASSERT_NE(folder, nullptr);
+    while (!folder->children.empty() && folder->children.front()->kind != TSelectorNodeKind::Cpu) {
+        folder = folder->children.front().get();
+    }
+    ASSERT_FALSE(folder->children.empty());
+    TSelectorNode* cpu = folder->children.front().get();
+    ASSERT_EQ(cpu->children.size(), 1U);
+    ASSERT_TRUE(cpu->children.front()->IsPlaceholder());
+    // The folder of the CPUs: Shift+Return adds all its beans.
+    selector->SelectNode(folder);
+    QTreeView* tree = selector->Tree();
+    tree->setFocus();
+    test::TRecordingResponder answers(ModalYes);
+    QTest::keyClick(tree, Qt::Key_Return, Qt::ShiftModifier);
+    QApplication::processEvents();
+    for (const std::string& text : answers.texts) {
+        EXPECT_EQ(text.find("Internal error"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Loading"), std::string::npos) << text;
+    }
+    ASSERT_NE(p.Focused(), nullptr);
+    EXPECT_FALSE(p.Focused()->IsPlaceholder());
+    QTest::keyClick(tree, Qt::Key_Down);
+    QApplication::processEvents();
+    project->SetModifiedFlag(false);
 }
 
 // A bean added from a peripheral of the target CPU takes the peripheral: the refreshed node
