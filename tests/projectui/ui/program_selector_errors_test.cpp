@@ -69,6 +69,16 @@ protected:
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
         QApplication::processEvents();
     }
+    // The selector shown in its on-chip mode, its second tab clicked; null without one.
+    static TBeanSelectorWin* ShowOnChip() {
+        TBeanSelectorWin* selector = Selector();
+        if (selector != nullptr) {
+            selector->show();
+            QApplication::processEvents();
+            ClickTab(*selector, 1);
+        }
+        return selector;
+    }
 
     std::function<void(QWidget&)> onModal;
     test::TProgramTestSetUp m_setUp{[this](QWidget& modal) {
@@ -238,11 +248,8 @@ TEST_F(ProgramSelectorErrors, TabsBackRestoreTheExpansionSeen) {
 TEST_F(ProgramSelectorErrors, OnChipModeFillsTheTargetCpuAndACpuWhenOpened) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
-    TBeanSelectorWin* selector = Selector();
+    TBeanSelectorWin* selector = ShowOnChip();
     ASSERT_NE(selector, nullptr);
-    selector->show();
-    QApplication::processEvents();
-    ClickTab(*selector, 1);
     TBeanSelectorPresenter& p = selector->Presenter();
     ASSERT_FALSE(p.Root().children.empty());
     const TSelectorNode& top = *p.Root().children.front();
@@ -292,11 +299,8 @@ TEST_F(ProgramSelectorErrors, OnChipModeFillsTheTargetCpuAndACpuWhenOpened) {
 TEST_F(ProgramSelectorErrors, AddAllBeansOnAnUnopenedCpuTakesItsPlaceholderForNoBean) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
-    TBeanSelectorWin* selector = Selector();
+    TBeanSelectorWin* selector = ShowOnChip();
     ASSERT_NE(selector, nullptr);
-    selector->show();
-    QApplication::processEvents();
-    ClickTab(*selector, 1);
     TBeanSelectorPresenter& p = selector->Presenter();
     TSelectorNode* folder = p.FindByPath("All Chips");
     ASSERT_NE(folder, nullptr);
@@ -330,12 +334,8 @@ TEST_F(ProgramSelectorErrors, AddAllBeansOnAnUnopenedCpuTakesItsPlaceholderForNo
 TEST_F(ProgramSelectorErrors, AnAddedBeanShowsItsPeripheralTaken) {
     TProjectStd* project = OpenSample();
     ASSERT_NE(project, nullptr);
-    TBeanSelectorWin* selector = Selector();
+    TBeanSelectorWin* selector = ShowOnChip();
     ASSERT_NE(selector, nullptr);
-    selector->show();
-    QApplication::processEvents();
-    ClickTab(*selector, 1);
-    QApplication::processEvents();
     TBeanSelectorPresenter& p = selector->Presenter();
     const std::string cpu = project->TargetCpuBean()->GetTypeName();
     TSelectorNode* pin = p.FindByPath(cpu + "-Pin: PB0");
