@@ -19,12 +19,16 @@ timings=()
 failed=0
 
 # Runs one step and records its time; a failed step is noted and the next ones still run, so
-# the log shows every step's result.
+# the log shows every step's result. A failed step's lines of failure are printed again at the
+# log's end, the part a reader sees first.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+failures=()
 phase() { # name command...
-  local name=$1 start=$SECONDS result=ok
+  local name=$1 start=$SECONDS result=ok log="$logs/${#timings[@]}.txt"
   shift
   echo "=== $name"
-  "$@" || { result=FAILED; failed=1; }
+  "$@" 2>&1 | tee "$log" || { result=FAILED; failed=1; failures+=("$name"$'\t'"$log"); }
   timings+=("$(printf '%-28s %5ds  %s' "$name" $((SECONDS - start)) "$result")")
 }
 
@@ -72,6 +76,11 @@ readme_build() { # folder
   return "$result"
 }
 phase "README test command (g++)" readme_build "$build-readme"
+for entry in "${failures[@]}"; do
+  echo "=== what failed in: ${entry%%$'\t'*}"
+  grep -E 'FAILED|error:|warning:|Failure$|\*\*\*|Sanitizer|^[[:space:]]*[0-9]+ - ' \
+    "${entry#*$'\t'}" | tail -n 60 || true
+done
 echo "=== timings"
 printf '%s\n' "${timings[@]}"
 exit "$failed"

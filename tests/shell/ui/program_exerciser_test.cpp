@@ -355,16 +355,7 @@ protected:
     }
 
     void VisitShownWindows(bool sweep) {
-        std::vector<QPointer<QWidget>> shown;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible() && window->isWindow() &&
-                qobject_cast<QMenu*>(window) == nullptr &&
-                (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog ||
-                 window->windowType() == Qt::Tool)) {
-                shown.emplace_back(window);
-            }
-        }
-        for (const QPointer<QWidget>& window : shown) {
+        for (const QPointer<QWidget>& window : test::ShownWindows()) {
             if (window && window->isVisible() && m_exerciser->budget > 0 &&
                 (!sweep || !m_exerciser->swept.contains(test::ExercisedWindowName(*window)))) {
                 m_exerciser->Drive(*window, sweep ? 6 : 4, sweep);
@@ -528,14 +519,7 @@ protected:
                 EntryStep(now[m_exerciser->Random(static_cast<std::uint32_t>(now.size()))]);
                 continue;
             }
-            std::vector<QPointer<QWidget>> shown;
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (window->isVisible() && qobject_cast<QMenu*>(window) == nullptr &&
-                    (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog ||
-                     window->windowType() == Qt::Tool)) {
-                    shown.emplace_back(window);
-                }
-            }
+            const std::vector<QPointer<QWidget>> shown = test::ShownWindows();
             const QPointer<QWidget> window =
                 shown[m_exerciser->Random(static_cast<std::uint32_t>(shown.size()))];
             m_exerciser->Drive(*window, 1 + static_cast<int>(m_exerciser->Random(8)), true);

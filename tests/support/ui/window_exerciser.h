@@ -41,6 +41,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -200,6 +201,32 @@ inline std::string ExercisedWindowName(const QWidget& window) {
         level = std::move(next);
     }
     return own;
+}
+
+// The shown top-level windows, menus left out, in an order that does not depend on where they
+// sit in memory (Qt keeps them in a set of pointers): a seed then takes the same steps in every
+// run.
+inline std::vector<QPointer<QWidget>> ShownWindows() {
+    std::vector<std::pair<std::string, QWidget*>> keyed;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isWindow() && qobject_cast<QMenu*>(window) == nullptr &&
+            (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog ||
+             window->windowType() == Qt::Tool)) {
+            const QRect at = window->geometry();
+            keyed.emplace_back(ExercisedWindowName(*window) + "|" +
+                                   window->windowTitle().toStdString() + "|" +
+                                   window->objectName().toStdString() + "|" +
+                                   std::to_string(at.x()) + "," + std::to_string(at.y()),
+                               window);
+        }
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QPointer<QWidget>> shown;
+    for (const auto& [key, window] : keyed) {
+        shown.emplace_back(window);
+    }
+    return shown;
 }
 
 class TWindowExerciser final {
