@@ -450,6 +450,10 @@ void TTmngItem::PrepareTimingRequest() {
         if (!cpu->IsDevice(device)) {
             return;
         }
+        // The peripheral item is checked first: a full re-check clears every item's error
+        // before it checks them, and a request built on a peripheral not set properly would be
+        // solved with the others and fail them.
+        m_periphery->checkIt_Ex();
         checkIt_Ex();
         if (m_state != TTmngState::ToSet) {
             SubmitTimingRequest();

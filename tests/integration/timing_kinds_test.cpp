@@ -246,5 +246,39 @@ TEST_F(TimingKinds, TheSampleProjectWithAnIntervalAndAnEmptyChannelChecksClean) 
     project.SetModifiedFlag(false);
 }
 
+// A period on a compare channel of another counter is the item's own error, "Peripheral is not
+// set properly": a full re-check, which clears every item's error before it checks them, builds
+// no request on it either, so the CPU's timing choice does not fail on it, as the check of the
+// bean alone does not.
+TEST_F(TimingKinds, APeriodOnAChannelOfAnotherCounterIsNotSolvedByAFullCheck) {
+    TProjectStd project;
+    const TCurrentProject current(project);
+    project.SetFileName(m_folder.File("Crossed.ks"));
+    TCpu* const cpu = AddDavez(project);
+    ASSERT_NE(cpu, nullptr);
+    auto* const bean =
+        dynamic_cast<TBean*>(project.AddBean("PeriodicTimer", "", true, false, false));
+    ASSERT_NE(bean, nullptr);
+    ItemOf(bean, "Counter")->setText("TC2");
+    ItemOf(bean, "Compare")->setText("TC0_OCA");
+    auto* const period = dynamic_cast<TTmngItem*>(ItemOf(bean, "Period"));
+    ASSERT_NE(period, nullptr);
+    constexpr std::uint8_t CpuTimingError = 0x80;
+    const auto checked = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_TRUE(ItemOf(bean, "Compare")->hasError());
+        EXPECT_EQ(period->errorText(), "Peripheral is not set properly (property \"" +
+                                           ItemOf(bean, "Compare")->itemName() + "\")");
+        EXPECT_EQ(period->Request(2).TimingMode, 0) << "no request on the channel";
+        EXPECT_EQ(cpu->ErrorFlags() & CpuTimingError, 0);
+    };
+    bean->SetNeedsCheck(true);
+    bean->Check(true, period);
+    checked("the bean checked");
+    (void)project.RecheckAll();
+    checked("a full re-check");
+    project.SetModifiedFlag(false);
+}
+
 } // namespace
 } // namespace ds
