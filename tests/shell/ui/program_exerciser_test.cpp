@@ -526,6 +526,52 @@ protected:
         }
     }
 
+    // The session's start, when none runs, on a fresh copy of the sample; then the target run
+    // when asked.
+    void StartSession(bool running) {
+        if (Debugger().GetDebugState() == DebugStateNone) {
+            if (TProjectStd* project = host.Services().CurrentProject()) {
+                project->SetModifiedFlag(false);
+                (void)host.Services().Files().CloseProject(true);
+            }
+            // The steps before may have saved the project's modules in a shape that no longer
+            // generates: the session starts on the sample as shipped, in a folder of its own
+            // (removing the old one would tell the editor of its files at a moment no step
+            // chose).
+            ++m_sampleCopies;
+            m_sample =
+                m_setUp.SampleCopyWithDebugger("Data/dadarev-studio/Projects/TimerUart" +
+                                                   std::to_string(m_sampleCopies) + "/TimerUart.ks",
+                                               "Fake debugger");
+            (void)host.Services().Files().OpenProjectFile(m_sample);
+            QApplication::processEvents();
+            if (TProjectStd* project = host.Services().CurrentProject()) {
+                m_sample = project->GetFileName();
+                // A step before may have frozen the generated code.
+                emit host.MainPanel()->Menu(TMenu::Code)->aboutToShow();
+                if (Action(TMenuItem::FreezeCode)->isChecked()) {
+                    Action(TMenuItem::FreezeCode)->trigger();
+                }
+                // The session's own generation is not the exerciser's to cancel: it shows no
+                // progress window a modal visit could close.
+                bool& progress = host.Services().Options().ShowGenProgress;
+                const bool shown = progress;
+                progress = false;
+                Shell().GenerateCode();
+                progress = shown;
+                QApplication::processEvents();
+                project->SetBuildState(true);
+                // The menu takes its states as it opens.
+                emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
+                Action(TMenuItem::StartEndDebug)->trigger();
+            }
+        }
+        emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
+        if (running && Action(TMenuItem::Run)->isEnabled()) {
+            Action(TMenuItem::Run)->trigger();
+        }
+    }
+
     // A fresh copy of the sample (the rounds before may have left it in error), generated and
     // built, and the debug session started with the target stopped or running.
     void Session(bool running) {
@@ -534,42 +580,8 @@ protected:
                                   ? "log=" + std::string(std::getenv("DS_EXERCISE_CALLS")) + "\n"
                                   : std::string()) +
                                  FakeTarget(running));
-        m_exerciser->Step(
-            "ds::TKS_MainPanel", running ? "run the target" : "start a session", [this, running] {
-                if (Debugger().GetDebugState() == DebugStateNone) {
-                    if (TProjectStd* project = host.Services().CurrentProject()) {
-                        project->SetModifiedFlag(false);
-                        (void)host.Services().Files().CloseProject(true);
-                    }
-                    (void)m_setUp.SampleCopyWithDebugger(
-                        "Data/dadarev-studio/Projects/TimerUart/TimerUart.ks", "Fake debugger");
-                    (void)host.Services().Files().OpenProjectFile(m_sample);
-                    QApplication::processEvents();
-                    if (TProjectStd* project = host.Services().CurrentProject()) {
-                        // A step before may have frozen the generated code.
-                        emit host.MainPanel()->Menu(TMenu::Code)->aboutToShow();
-                        if (Action(TMenuItem::FreezeCode)->isChecked()) {
-                            Action(TMenuItem::FreezeCode)->trigger();
-                        }
-                        // The session's own generation is not the exerciser's to cancel: it
-                        // shows no progress window a modal visit could close.
-                        bool& progress = host.Services().Options().ShowGenProgress;
-                        const bool shown = progress;
-                        progress = false;
-                        Shell().GenerateCode();
-                        progress = shown;
-                        QApplication::processEvents();
-                        project->SetBuildState(true);
-                        // The menu takes its states as it opens.
-                        emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
-                        Action(TMenuItem::StartEndDebug)->trigger();
-                    }
-                }
-                emit host.MainPanel()->Menu(TMenu::Debug)->aboutToShow();
-                if (running && Action(TMenuItem::Run)->isEnabled()) {
-                    Action(TMenuItem::Run)->trigger();
-                }
-            });
+        m_exerciser->Step("ds::TKS_MainPanel", running ? "run the target" : "start a session",
+                          [this, running] { StartSession(running); });
         m_log.Line("    debug state " + std::to_string(Debugger().GetDebugState()));
         m_sessions += Debugger().GetDebugState() != DebugStateNone ? 1 : 0;
     }
@@ -656,6 +668,7 @@ protected:
     IMessageResponder* m_previousResponder = nullptr;
     std::size_t m_faultsSeen = 0;
     std::string m_sample;
+    int m_sampleCopies = 0; // the sessions' own copies of the sample
     std::vector<std::string> m_before;
     bool m_leftWithoutChoice = false;
     int m_sessions = 0; // sessions started
