@@ -269,7 +269,8 @@ TEST_F(TimingKinds, APeriodOnAChannelOfAnotherCounterIsNotSolvedByAFullCheck) {
         EXPECT_TRUE(ItemOf(bean, "Compare")->hasError());
         EXPECT_EQ(period->errorText(), "Peripheral is not set properly (property \"" +
                                            ItemOf(bean, "Compare")->itemName() + "\")");
-        EXPECT_EQ(period->Request(2).TimingMode, 0) << "no request on the channel";
+        // The high speed mode's request: the chip's other modes are off and build none.
+        EXPECT_EQ(period->Request(0).TimingMode, 0) << "no request on the channel";
         EXPECT_EQ(cpu->ErrorFlags() & CpuTimingError, 0);
     };
     bean->SetNeedsCheck(true);

@@ -345,6 +345,13 @@ public:
             return;
         }
         QApplication::processEvents();
+        // A drop-down a step opened without waiting in it (a combo's list) is closed before the
+        // next step, so that step never depends on whether the watch met it first.
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            m_log.Line("    popup closed: " + Named(*popup));
+            popup->close();
+            QApplication::processEvents();
+        }
         EditInPlace();
         CheckAfter(window, what);
     }
