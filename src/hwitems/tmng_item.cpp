@@ -886,8 +886,9 @@ int TTmngItem::action(IInspectorBox* box, int code, int x, int y) {
     // The dialog tried its values on the CPU model with every bean's timings handed in again,
     // which leaves this item's own request unsolved. Cancel keeps the item as it was and has its
     // bean checked anew with it, now that the dialog is gone; nothing the project keeps changed,
-    // so the inspector records no change.
-    if (bean != nullptr) {
+    // so the inspector records no change. Without a CPU the dialog solved nothing, and the bean
+    // keeps the errors the project's check gave it.
+    if (bean != nullptr && GetItemCpu(*this) != nullptr) {
         bean->SetNeedsCheck(true);
         bean->Check(true, this);
     }

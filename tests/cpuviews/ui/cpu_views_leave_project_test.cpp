@@ -338,6 +338,29 @@ TEST_F(LookingProgram, ACancelledTimingDialogLeavesTheBeansAsTheyWere) {
     EXPECT_EQ(cancelledStates, States(*plain));
 }
 
+// Without a CPU the Timing dialog solves nothing: left with Cancel, it leaves the bean's errors
+// as the project's check left them.
+TEST_F(LookingProgram, ACancelledTimingDialogWithoutACpuLeavesTheBeansAsTheyWere) {
+    TProjectStd* project = LoadSample("NoCpu");
+    ASSERT_NE(project, nullptr);
+    ASSERT_EQ(project->GetCpuCount(), 1);
+    ASSERT_TRUE(project->DeleteAndFree(project->GetCpu(0)));
+    (void)project->RecheckAll();
+    project->SetModifiedFlag(false);
+    TBean* timer = test::BeanOfName(*project, "PTmr1");
+    ASSERT_NE(timer, nullptr);
+    TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
+    ASSERT_NE(period, nullptr);
+    const std::vector<std::string> before = States(*project);
+    bool shown = false;
+    onModal = [&shown](QWidget& modal) { shown = shown || modal.inherits("ds::TTimingEditorDlg"); };
+    test::PressItemButton(host, *timer, *period);
+    onModal = {};
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(States(*project), before);
+    EXPECT_FALSE(project->Modified());
+}
+
 // Clicks every producer, family and variant row of the tree, its own CPU's among them, each
 // parent opened with the key a user opens it with.
 void ClickEveryRowOfTheTree(QWidget& window) {
