@@ -886,9 +886,12 @@ int TTmngItem::action(IInspectorBox* box, int code, int x, int y) {
     // The dialog tried its values on the CPU model with every bean's timings handed in again,
     // which leaves this item's own request unsolved. Cancel keeps the item as it was and has its
     // bean checked anew with it, now that the dialog is gone; nothing the project keeps changed,
-    // so the inspector records no change. Without a CPU the dialog solved nothing, and the bean
-    // keeps the errors the project's check gave it.
-    if (bean != nullptr && GetItemCpu(*this) != nullptr) {
+    // so the inspector records no change. Without a CPU, or for a bean active in no speed mode,
+    // the dialog solved nothing, and the bean keeps the errors the project's check gave it.
+    const bool solved =
+        GetItemCpu(*this) != nullptr &&
+        std::any_of(args.active.begin(), args.active.end(), [](bool on) { return on; });
+    if (bean != nullptr && solved) {
         bean->SetNeedsCheck(true);
         bean->Check(true, this);
     }

@@ -338,17 +338,35 @@ TEST_F(LookingProgram, ACancelledTimingDialogLeavesTheBeansAsTheyWere) {
     EXPECT_EQ(cancelledStates, States(*plain));
 }
 
-// Without a CPU the Timing dialog solves nothing: left with Cancel, it leaves the bean's errors
-// as the project's check left them.
-TEST_F(LookingProgram, ACancelledTimingDialogWithoutACpuLeavesTheBeansAsTheyWere) {
-    TProjectStd* project = LoadSample("NoCpu");
+// Without a CPU, or for a bean disabled in every speed mode, the Timing dialog solves nothing:
+// left with Cancel, it leaves the beans' errors and the errors listed as the project's check left
+// them.
+struct TUnsolvedRow {
+    const char* name;
+    bool withoutCpu;
+};
+
+class CancelledTimingDialog : public LookingProgram,
+                              public ::testing::WithParamInterface<TUnsolvedRow> {};
+
+TEST_P(CancelledTimingDialog, ThatSolvedNothingLeavesTheBeansAsTheyWere) {
+    TProjectStd* project = LoadSample(GetParam().name);
     ASSERT_NE(project, nullptr);
-    ASSERT_EQ(project->GetCpuCount(), 1);
-    ASSERT_TRUE(project->DeleteAndFree(project->GetCpu(0)));
-    (void)project->RecheckAll();
-    project->SetModifiedFlag(false);
     TBean* timer = test::BeanOfName(*project, "PTmr1");
     ASSERT_NE(timer, nullptr);
+    if (GetParam().withoutCpu) {
+        ASSERT_EQ(project->GetCpuCount(), 1);
+        ASSERT_TRUE(project->DeleteAndFree(project->GetCpu(0)));
+    } else {
+        for (const char* mode : {"HighSpeed", "LowSpeed", "SlowSpeed"}) {
+            TInspItem* item = timer->PropertyList()->FindBySymbol(mode);
+            ASSERT_NE(item, nullptr) << mode;
+            item->setText("Disabled");
+        }
+    }
+    (void)project->RecheckAll();
+    ASSERT_TRUE(GetParam().withoutCpu || !timer->IsActive());
+    project->SetModifiedFlag(false);
     TInspItem* period = timer->PropertyList()->FindBySymbol("Period");
     ASSERT_NE(period, nullptr);
     const std::vector<std::string> before = States(*project);
@@ -360,6 +378,11 @@ TEST_F(LookingProgram, ACancelledTimingDialogWithoutACpuLeavesTheBeansAsTheyWere
     EXPECT_EQ(States(*project), before);
     EXPECT_FALSE(project->Modified());
 }
+
+INSTANTIATE_TEST_SUITE_P(Unsolved, CancelledTimingDialog,
+                         ::testing::Values(TUnsolvedRow{"NoCpu", true},
+                                           TUnsolvedRow{"NoMode", false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Clicks every producer, family and variant row of the tree, its own CPU's among them, each
 // parent opened with the key a user opens it with.
