@@ -241,9 +241,7 @@ public:
         // list has the focus) gets, in turn, Escape, Return, and Down and Return.
         m_popupWatch.setInterval(50);
         QObject::connect(&m_popupWatch, &QTimer::timeout, [this] {
-            if (QWidget* popup = QApplication::activePopupWidget()) {
-                m_log.Line("    popup closed: " + Named(*popup));
-                popup->close();
+            if (ClosePopup()) {
                 return;
             }
             QWidget* focus = QApplication::focusWidget();
@@ -347,9 +345,7 @@ public:
         QApplication::processEvents();
         // A drop-down a step opened without waiting in it (a combo's list) is closed before the
         // next step, so that step never depends on whether the watch met it first.
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            m_log.Line("    popup closed: " + Named(*popup));
-            popup->close();
+        if (ClosePopup()) {
             QApplication::processEvents();
         }
         EditInPlace();
@@ -486,6 +482,17 @@ private:
         QString plain = text;
         plain.remove(QLatin1Char('&'));
         return plain.left(50).toStdString();
+    }
+    // The popup that is up (a menu, a combo's list) closed as a click elsewhere closes it,
+    // logged; false when none is up.
+    bool ClosePopup() {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup == nullptr) {
+            return false;
+        }
+        m_log.Line("    popup closed: " + Named(*popup));
+        popup->close();
+        return true;
     }
     static std::string Named(const QObject& object) {
         std::string name = object.metaObject()->className();
